@@ -1,0 +1,26 @@
+// JSON values as the back end sends them. Qt's own JSON reader folds 45.0 into 45; records
+// must tell them apart (a decimal where an integer is required fails the record), so answers
+// are read by our reader into CBOR values, which keep integers and decimals apart.
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QJsonObject>
+#include <QStringView>
+
+using JsonValue = QCborValue;
+using JsonObject = QCborMap;
+using JsonArray = QCborArray;
+
+// Parses JSON text. Integers written without fraction or exponent become integers (or
+// doubles beyond 64 bits); every other number stays a double. Throws JsonFormatException.
+JsonValue parseJson(QStringView text);
+JsonValue parseJson(const QByteArray &utf8);
+// As parseJson, and the result must be an object.
+JsonObject parseJsonObject(QStringView text);
+
+// Conversions for building request bodies and for tests.
+JsonObject toJsonObject(const QJsonObject &object);
+QJsonObject toQJsonObject(const JsonObject &object);
+QByteArray toJsonText(const JsonValue &value);

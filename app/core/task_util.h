@@ -1,0 +1,11 @@
+// Running a task that nobody awaits. QCoro drops the exception of such a task silently,
+// so every one of them goes through here and its failure is logged as "Unable to <what>: <error>".
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+void runDetached(QCoro::Task<> task, QString what);
+
+// Logs a failure that must not stop the program.
+void logFailure(const QString &what, std::exception_ptr error);

@@ -1,0 +1,41 @@
+// The entry of the App library, called by the host's engine once the library is loaded.
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/realtime_service.h"
+#include "engine/app_entry.h"
+#include "engine/method_channel.h"
+#include "platform/keychain_secure_store.h"
+#include "vemtor_app.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// The services that live for the whole run.
+struct AppServices {
+  engine::Messenger *messenger = nullptr;
+  AppConfig config;
+  KeychainSecureStore secureStore;
+  ApiClient *api = nullptr;
+  RealtimeService *realtime = nullptr;
+};
+
+AppServices *services = nullptr;
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT bool vemtorAppMain(QWidget *container, engine::Messenger *messenger) {
+  if (!container || services) return false;
+  services = new AppServices;
+  services->messenger = messenger;
+  services->config = AppConfig::fromEnvironment();
+  // One client for the whole run; no token is loaded here, bootstrap does that.
+  services->api = new ApiClient(services->config.apiBaseUrl, &services->secureStore, container);
+  services->realtime = new RealtimeService(services->api, services->config, container);
+
+  auto *root = new VemtorApp(services->api, services->realtime, container);
+  if (!container->layout()) new QVBoxLayout(container);
+  container->layout()->addWidget(root);
+  return true;
+}

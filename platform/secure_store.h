@@ -1,0 +1,23 @@
+// The secure key store for secrets such as session tokens: asynchronous read, write and delete.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+class SecureStore {
+public:
+  virtual ~SecureStore() = default;
+  // Completes with the stored value, or none when the key is absent.
+  virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+  virtual QCoro::Task<> write(QString key, QString value) = 0;
+  // Deleting an absent key succeeds.
+  virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+// A failure of the store itself (locked, refused); the text is for the user.
+class SecureStoreError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,28 @@
+// vemtor-standin: the stand-in back end with sample data, for development runs of the program.
+// Prints the API base URL on its first line of output.
+#include "backend/sample_data.h"
+#include "backend/standin_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Stand-in Vemtor back end on loopback"));
+  parser.addHelpOption();
+  QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
+  parser.addOption(portOption);
+  parser.process(app);
+
+  StandinServer server;
+  installSampleData(server);
+  if (!server.start(parser.value(portOption).toUShort())) {
+    QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
+    return 1;
+  }
+  QTextStream out(stdout);
+  out << "api " << server.apiBaseUrl() << Qt::endl;
+  return app.exec();
+}

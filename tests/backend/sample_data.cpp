@@ -1,0 +1,30 @@
+#include "backend/sample_data.h"
+
+#include "backend/standin_server.h"
+
+#include <QJsonArray>
+
+namespace {
+
+bool authorized(const StandinRequest &request) {
+  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
+}
+
+StandinResponse unauthenticated() {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
+}
+
+}  // namespace
+
+void installSampleData(StandinServer &server) {
+  server.route("GET", QStringLiteral("/api/platform/settings/public"),
+               StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+  server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
+    if (!authorized(request)) return unauthenticated();
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{
+                                                                          {QStringLiteral("id"), 1},
+                                                                          {QStringLiteral("name"), QStringLiteral("Arben Krasniqi")},
+                                                                          {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
+                                                                      }}});
+  });
+}

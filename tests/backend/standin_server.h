@@ -1,0 +1,103 @@
+// The stand-in back end: a small HTTP/1.1 server on loopback that answers scripted routes
+// and records every request it receives.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+struct StandinPart {
+  QString name;         // form field name
+  QString filename;     // empty for a text field
+  QByteArray contentType;
+  QByteArray bytes;
+};
+
+struct StandinRequest {
+  QByteArray method;
+  QString path;                      // decoded path, without the query
+  QUrlQuery query;
+  QHash<QByteArray, QByteArray> headers;  // names in lower case
+  QByteArray body;
+  QList<StandinPart> parts;          // for multipart/form-data bodies
+  QMap<QString, QString> params;     // values of {name} segments of the matched route
+
+  QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+  QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+  // The decoded members of an application/x-www-form-urlencoded body.
+  QUrlQuery form() const;
+};
+
+struct StandinResponse {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+  QList<QPair<QByteArray, QByteArray>> headers;
+  int delayMs = 0;
+
+  static StandinResponse json(const QJsonObject &object, int status = 200);
+  static StandinResponse json(const QJsonDocument &document, int status = 200);
+  static StandinResponse empty(int status);
+  static StandinResponse raw(int status, QByteArray body, QByteArray contentType);
+};
+
+using StandinHandler = std::function<StandinResponse(const StandinRequest &)>;
+
+class StandinServer : public QObject {
+  Q_OBJECT
+public:
+  explicit StandinServer(QObject *parent = nullptr);
+  ~StandinServer() override;
+
+  // Listens on 127.0.0.1; port 0 lets the system choose.
+  bool start(quint16 port = 0);
+  quint16 port() const;
+  // "http://127.0.0.1:<port>/api"
+  QString apiBaseUrl() const;
+  QString origin() const;
+
+  // Routes match the method and the path; "{name}" matches one segment and a trailing "*"
+  // matches the rest. A later route wins over an earlier one with the same pattern.
+  void route(const QByteArray &method, const QString &pattern, StandinHandler handler);
+  void route(const QByteArray &method, const QString &pattern, StandinResponse response);
+
+  const QList<StandinRequest> &requests() const { return log_; }
+  QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;
+  void clearLog() { log_.clear(); }
+
+Q_SIGNALS:
+  void requestReceived(const StandinRequest &request);
+
+private:
+  struct Route {
+    QByteArray method;
+    QStringList segments;
+    bool wildcard = false;
+    StandinHandler handler;
+  };
+  struct Connection;
+
+  void onNewConnection();
+  void onReadyRead(QTcpSocket *socket);
+  void dispatch(QTcpSocket *socket, StandinRequest request, bool keepAlive);
+  bool match(const Route &route, const StandinRequest &request, QMap<QString, QString> &params) const;
+
+  QTcpServer *server_;
+  QList<Route> routes_;
+  QList<StandinRequest> log_;
+  QHash<QTcpSocket *, QByteArray> buffers_;
+};
+
+// Splits a multipart/form-data body into its parts.
+QList<StandinPart> parseMultipart(const QByteArray &body, const QByteArray &contentType);
