@@ -198,8 +198,10 @@ QCoro::Task<JsonObject> ApiClient::sendJson(QByteArray verb, QUrl url, std::opti
 
 QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields,
                                                   ProgressCallback onProgress) {
-  QByteArray boundary = "vemtor-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
-                        QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+  // A fixed-length random boundary: the body's size does not depend on the draw.
+  QByteArray boundary = "vemtor-";
+  for (int i = 0; i < 2; ++i)
+    boundary += QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
   QByteArray body;
   for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
     body += "--" + boundary + "\r\n";
