@@ -229,7 +229,7 @@ def main():
     options.out.mkdir(parents=True, exist_ok=True)
     decls = []
     for key in keys:
-        decls.append(f"  virtual {signature(key, reference[key].args, names=True)} = 0;")
+        decls.append(f"  virtual {signature(key, reference[key].args, names=True)} = 0;  // \"{reference[key].text}\"")
     template = options.template.read_text(encoding="utf-8")
     if "@ACCESSORS@" not in template:
         problems.add(options.template, "has no @ACCESSORS@ line")
@@ -252,6 +252,19 @@ def main():
     tables_h.append("// A new table for exactly this language code, or none when no table has it.\n")
     tables_h.append("std::unique_ptr<AppLocalizations> createAppLocalizations(QStringView languageCode);\n")
     write_if_changed(options.out / "app_localizations_tables.h", "".join(tables_h))
+
+    visitor = [HEADER_NOTE,
+               "// Every key of AppLocalizations with its text in one table, for checks that run over whole tables.\n",
+               "// Keys with values get sample values: each text value is its name in angle brackets, each number 12.\n",
+               "#pragma once\n\n#include \"l10n/app_localizations.h\"\n\n",
+               "// Calls visit(key, text, number of values) once per key, in the order of the reference file.\n",
+               "template <typename Visit>\nvoid forEachAppLocalizationsText(const AppLocalizations &table, Visit &&visit) {\n"]
+    for key in keys:
+        args = reference[key].args or []
+        samples = ", ".join(cpp_literal(f"<{n}>") if t == "text" else "12" for n, t in args)
+        visitor.append(f'  visit(u"{key}", table.{cpp_name(key)}({samples}), {len(args)});\n')
+    visitor.append("}\n")
+    write_if_changed(options.out / "app_localizations_keys.h", "".join(visitor))
 
     for code in languages:
         cls = class_name(code)

@@ -5,7 +5,7 @@ find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
 set(l10n_languages de en fr sq sr)
 set(l10n_out ${CMAKE_BINARY_DIR}/generated/l10n)
 set(l10n_outputs ${l10n_out}/app_localizations.h ${l10n_out}/app_localizations_tables.h
-  ${l10n_out}/app_localizations_tables.cpp)
+  ${l10n_out}/app_localizations_tables.cpp ${l10n_out}/app_localizations_keys.h)
 foreach(code IN LISTS l10n_languages)
   list(APPEND l10n_outputs ${l10n_out}/app_localizations_${code}.cpp)
 endforeach()
