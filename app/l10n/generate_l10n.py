@@ -70,10 +70,10 @@ def read_language(path, problems):
         args = None
         if m.group("args") is not None:
             args = []
-            for piece in filter(None, (p.strip() for p in m.group("args").split(","))):
-                a = ARG.match(piece)
+            for segment in filter(None, (p.strip() for p in m.group("args").split(","))):
+                a = ARG.match(segment)
                 if not a or a.group("type") not in TYPES:
-                    problems.add(where, f"bad value declaration {piece!r} (write 'name: text' or 'name: int')")
+                    problems.add(where, f"bad value declaration {segment!r} (write 'name: text' or 'name: int')")
                     continue
                 args.append((a.group("name"), a.group("type")))
         if key in entries:
@@ -84,26 +84,26 @@ def read_language(path, problems):
 
 
 def split_text(entry, arg_names, problems):
-    """The text as pieces: ('lit', str) and ('arg', name). Reports stray braces and unknown values."""
-    pieces, pos = [], 0
+    """The text as segments: ('lit', str) and ('arg', name). Reports stray braces and unknown values."""
+    segments, pos = [], 0
     for m in PLACEHOLDER.finditer(entry.text):
         if m.start() > pos:
-            pieces.append(("lit", entry.text[pos:m.start()]))
+            segments.append(("lit", entry.text[pos:m.start()]))
         name = m.group(1)
         if name not in arg_names:
             problems.add(entry.where, f"'{entry.key}' has no value {{{name}}}")
-        pieces.append(("arg", name))
+        segments.append(("arg", name))
         pos = m.end()
     if pos < len(entry.text):
-        pieces.append(("lit", entry.text[pos:]))
-    if any(("{" in p or "}" in p) for kind, p in pieces if kind == "lit"):
+        segments.append(("lit", entry.text[pos:]))
+    if any(("{" in p or "}" in p) for kind, p in segments if kind == "lit"):
         problems.add(entry.where, f"'{entry.key}' has a brace outside a {{value}}")
-    if not "".join(p for kind, p in pieces if kind == "lit").strip():
+    if not "".join(p for kind, p in segments if kind == "lit").strip():
         problems.add(entry.where, f"'{entry.key}' has an empty text")
-    for kind, p in pieces:
+    for kind, p in segments:
         if kind == "lit" and any(ord(c) < 0x20 for c in p):
             problems.add(entry.where, f"'{entry.key}' has a control character")
-    return pieces
+    return segments
 
 
 def cpp_name(key):
@@ -133,10 +133,10 @@ def signature(key, args, names=True, used=None):
     return f"QString {cpp_name(key)}({', '.join(params)}) const"
 
 
-def body(pieces, args):
+def body(segments, args):
     types = dict(args or [])
     parts = []
-    for kind, p in pieces:
+    for kind, p in segments:
         if kind == "lit":
             parts.append(cpp_literal(p))
         elif types[p] == "int":
@@ -198,7 +198,7 @@ def main():
         if len(set(names)) != len(names):
             problems.add(entry.where, f"'{key}' declares a value twice")
 
-    pieces = {}
+    segments = {}
     for code, entries in tables.items():
         for key in keys:
             if key not in entries:
@@ -210,15 +210,15 @@ def main():
             if code != REFERENCE and entry.args is not None:
                 problems.add(entry.where, f"declare the values of '{key}' in {REFERENCE}.txt only")
             ref_args = reference[key].args or []
-            pieces[(code, key)] = split_text(entry, {n for n, _ in ref_args}, problems)
+            segments[(code, key)] = split_text(entry, {n for n, _ in ref_args}, problems)
     for code in tables:
         if code == REFERENCE:
             continue
         for key in keys:
-            if (code, key) not in pieces or (REFERENCE, key) not in pieces:
+            if (code, key) not in segments or (REFERENCE, key) not in segments:
                 continue
-            wanted = {p for kind, p in pieces[(REFERENCE, key)] if kind == "arg"}
-            given = {p for kind, p in pieces[(code, key)] if kind == "arg"}
+            wanted = {p for kind, p in segments[(REFERENCE, key)] if kind == "arg"}
+            given = {p for kind, p in segments[(code, key)] if kind == "arg"}
             for name in sorted(wanted - given):
                 problems.add(tables[code][key].where, f"'{key}' drops the value {{{name}}}")
             for name in sorted(given - wanted):
@@ -271,7 +271,7 @@ def main():
         out = [HEADER_NOTE, '#include "l10n/app_localizations_tables.h"\n\n']
         for key in keys:
             args = reference[key].args
-            ps = pieces[(code, key)]
+            ps = segments[(code, key)]
             used = {p for kind, p in ps if kind == "arg"}
             sig = signature(key, args, used=used).replace(f"QString {cpp_name(key)}(", f"QString {cls}::{cpp_name(key)}(", 1)
             out.append(f"{sig} {{ return {body(ps, args)}; }}\n")
