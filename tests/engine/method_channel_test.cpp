@@ -14,7 +14,7 @@ private:
   static MethodResponse call(MethodChannel &channel, const QString &method, const QVariant &args) {
     std::optional<MethodResponse> answer;
     channel.invokeMethod(method, args, [&](const MethodResponse &r) { answer = r; });
-    QTest::qWaitFor([&] { return answer.has_value(); }, 2000);
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 2000);
     if (!answer) return MethodResponse::error("timeout", "no answer");
     return *answer;
   }
