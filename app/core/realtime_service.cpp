@@ -239,8 +239,13 @@ QCoro::Task<> RealtimeService::waitForReady(std::shared_ptr<ReadySignal> ready) 
 
 QCoro::Task<> RealtimeService::resubscribeDesiredChannels() {
   const auto channels = desiredChannels_;
+  const quint64 generation = socketGeneration_;
   subscribedChannels_.clear();
-  for (const auto &[name, isPrivate] : channels) co_await subscribe(name, isPrivate, false);
+  for (const auto &[name, isPrivate] : channels) {
+    // A socket that went away mid-way leaves the rest to its successor's own resubscription.
+    if (generation != socketGeneration_ || !connected_) co_return;
+    co_await subscribe(name, isPrivate, false);
+  }
 }
 
 QCoro::Task<> RealtimeService::closeCurrentConnection() {

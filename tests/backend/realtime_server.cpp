@@ -204,8 +204,11 @@ void installRealtimeAuth(StandinServer &server, RealtimeStandin &realtime) {
     const QUrlQuery form = request.form();
     const QString socketId = form.queryItemValue(QStringLiteral("socket_id"), QUrl::FullyDecoded);
     const QString channel = form.queryItemValue(QStringLiteral("channel_name"), QUrl::FullyDecoded);
-    if (socketId.isEmpty() || channel.isEmpty() || !realtime.mayAuthorize(token, channel))
-      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Forbidden")}}, 403);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("auth"), realtime.signature(socketId, channel)}});
+    StandinResponse response =
+        socketId.isEmpty() || channel.isEmpty() || !realtime.mayAuthorize(token, channel)
+            ? StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Forbidden")}}, 403)
+            : StandinResponse::json(QJsonObject{{QStringLiteral("auth"), realtime.signature(socketId, channel)}});
+    response.delayMs = realtime.authDelay();
+    return response;
   });
 }

@@ -48,6 +48,9 @@ public:
   using AuthPolicy = std::function<bool(const QString &token, const QString &channel)>;
   void setAuthPolicy(AuthPolicy policy) { authPolicy_ = std::move(policy); }
   bool mayAuthorize(const QString &token, const QString &channel) const;
+  // How long /broadcasting/auth takes to answer.
+  void setAuthDelay(int ms) { authDelayMs_ = ms; }
+  int authDelay() const { return authDelayMs_; }
 
   // With greeting off, new sockets get no connection-established message (a hanging server).
   void setGreeting(bool on) { greeting_ = on; }
@@ -100,6 +103,7 @@ private:
   QString secret_ = kDefaultSecret;
   AuthPolicy authPolicy_;
   bool greeting_ = true;
+  int authDelayMs_ = 0;
   QHash<QString, Client> clients_;  // by socket id
   QList<QWebSocket *> sockets_;
   int peakOpenSockets_ = 0;

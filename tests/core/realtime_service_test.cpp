@@ -382,6 +382,9 @@ private Q_SLOTS:
 
   void survivesTwentyDropsInARowWhileEventsFlow() {
     Rig rig;
+    // Authorisations outlast the back-off, so some answers arrive after their socket is gone.
+    rig.realtime.setAuthDelay(15);
+    QSignalSpy refused(&rig.realtime, &RealtimeStandin::subscriptionRefused);
     awaitTask(rig.connect());
     awaitTask(rig.service->subscribeExchangeBoard());
     awaitTask(rig.service->subscribeUser(1));
@@ -424,6 +427,8 @@ private Q_SLOTS:
       QCOMPARE(QSet<QString>(channels.begin(), channels.end()).size(), channels.size());
     }
     QTRY_COMPARE(rig.reconnects, 20);
+    // No signature made for an earlier socket was ever offered on a later one.
+    QCOMPARE(refused.count(), 0);
   }
 };
 
