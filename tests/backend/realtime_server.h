@@ -18,7 +18,7 @@ struct StandinRequest;
 
 class RealtimeStandin : public QObject {
   Q_OBJECT
-public:
+ public:
   static inline const QString kDefaultKey = QStringLiteral("tulip-swamp-bead");
   static inline const QString kDefaultSecret = QStringLiteral("standin-realtime-secret");
 
@@ -78,14 +78,14 @@ public:
   QList<Frame> framesOf(const QString &event) const;
   void clearFrames() { frames_.clear(); }
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void socketOpened(const QString &socketId);
   void socketClosed(const QString &socketId);
   void frameReceived(const QString &socketId, const QString &text);
   void subscribed(const QString &socketId, const QString &channel);
   void subscriptionRefused(const QString &socketId, const QString &channel);
 
-private:
+ private:
   struct Client {
     QWebSocket *socket = nullptr;
     QSet<QString> channels;
