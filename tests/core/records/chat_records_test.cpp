@@ -135,6 +135,21 @@ class ChatRecordsTest : public QObject {
     QVERIFY(!ChatMessage::fromJson(json(R"({"link_preview": "x", "location": 3})")).location.has_value());
   }
 
+  void hostileValuesAreReadOrRefused() {
+    // The reader's deepest nesting as a chain of quoted messages.
+    const int depth = 500;
+    const QString deep =
+        QStringLiteral("{\"reply_to\":").repeated(depth) + QStringLiteral("{}") + QStringLiteral("}").repeated(depth);
+    const ChatMessage quoted = ChatMessage::fromJson(parseJsonObject(deep));
+    QVERIFY(quoted.replyTo != nullptr);
+    const QString longText = QString(1 << 20, u'x');
+    const ChatMessage longBody = ChatMessage::fromJson(
+        json(QStringLiteral("{\"body\": \"%1\", \"attachment_size\": -0.0, \"voice_duration_seconds\": 1e308}")
+                 .arg(longText)));
+    QCOMPARE(longBody.body->size(), longText.size());
+    QVERIFY(!longBody.attachmentSize && !longBody.voiceDurationSeconds);
+  }
+
   void deletedMessageHasNoAttachment() {
     const ChatMessage m = ChatMessage::fromJson(json(R"({"is_deleted_for_everyone": true, "attachment_url": "/f/1"})"));
     QVERIFY(!m.hasAttachment());
