@@ -1,18 +1,13 @@
 #include "core/app_preferences.h"
 
-#include "core/json_text_form.h"
+#include "core/json_read.h"
 
 #include <limits>
 
 namespace {
 
-bool present(const JsonObject &json, QLatin1StringView key) {
-  const JsonValue value = json.value(key);
-  return !value.isUndefined() && !value.isNull();
-}
-
 QString textOr(const JsonObject &json, QLatin1StringView key, const QString &fallback) {
-  return present(json, key) ? jsonTextForm(json.value(key)) : fallback;
+  return json_read::Reader(json).text(key, fallback);
 }
 
 bool isTrue(const JsonValue &value) { return value.isTrue(); }
@@ -31,7 +26,7 @@ AppPreferences AppPreferences::fromJson(const JsonObject &json) {
   AppPreferences p;
   p.themeMode = textOr(json, QLatin1StringView("theme_mode"), p.themeMode);
   p.language = textOr(json, QLatin1StringView("language"), p.language);
-  const qint64 scale = jsonWholeNumber(json.value(QLatin1StringView("font_scale"))).value_or(100);
+  const qint64 scale = json_read::Reader(json).integerFromText(QLatin1StringView("font_scale"), 100);
   p.fontScale = scale >= std::numeric_limits<int>::min() && scale <= std::numeric_limits<int>::max() ? int(scale) : 100;
   p.lastSeenVisibility = textOr(json, QLatin1StringView("last_seen_visibility"), p.lastSeenVisibility);
   p.profilePictureVisibility =

@@ -1,5 +1,7 @@
 #include "core/list_reading.h"
 
+#include "core/json_read.h"
+
 JsonObject jsonMap(const JsonValue &value) { return value.isMap() ? value.toMap() : JsonObject{}; }
 
 JsonObject recordObject(const JsonObject &answer) {
@@ -10,10 +12,15 @@ JsonObject recordObject(const JsonObject &answer) {
   return data.toMap();
 }
 
+JsonObject dataOrWhole(const JsonObject &answer) {
+  return answer.contains(QLatin1StringView("data")) ? jsonMap(answer.value(QLatin1StringView("data"))) : answer;
+}
+
 qint64 metaInt(const JsonObject &answer, const QString &key, qint64 fallback) {
   const JsonValue meta = answer.value(QLatin1StringView("meta"));
   if (!meta.isMap()) return fallback;
-  return jsonWholeNumber(meta.toMap().value(key)).value_or(fallback);
+  const JsonObject members = meta.toMap();
+  return json_read::Reader(members).integerFromText(QLatin1StringView(key.toLatin1()), fallback);
 }
 
 namespace list_reading_detail {

@@ -5,7 +5,6 @@
 
 #include "core/errors.h"
 #include "core/json.h"
-#include "core/json_text_form.h"
 
 #include <QDebug>
 #include <QHash>
@@ -20,6 +19,9 @@ JsonObject jsonMap(const JsonValue &value);
 // The record object of a single-record answer: its "data" member when present, else the whole
 // answer. Throws JsonFormatException when that is not an object.
 JsonObject recordObject(const JsonObject &answer);
+
+// An answer's "data" member as a map (see jsonMap) when it has one, else the whole answer.
+JsonObject dataOrWhole(const JsonObject &answer);
 
 // A paging member of "meta" read through its text form as a whole number, or the fallback.
 qint64 metaInt(const JsonObject &answer, const QString &key, qint64 fallback);

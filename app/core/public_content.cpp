@@ -1,6 +1,6 @@
 #include "core/public_content.h"
 
-#include "core/json_text_form.h"
+#include "core/json_read.h"
 
 namespace {
 
@@ -107,10 +107,7 @@ JsonObject overlay(JsonObject base, const JsonValue &over) {
 }
 
 // A missing or null value is blank, never the text "null".
-QString trimmedText(const JsonValue &value) {
-  if (value.isUndefined() || value.isNull()) return {};
-  return jsonTextForm(value).trimmed();
-}
+QString trimmedText(const JsonValue &value) { return json_read::textForm(value).trimmed(); }
 
 QList<PublicQuestion> questionList(const JsonValue &value) {
   QList<PublicQuestion> out;
@@ -155,14 +152,14 @@ QString PublicContent::string(const QString &section, const QString &key,
 QStringList PublicContent::list(const QString &section, const QString &key) const {
   QStringList defaults;
   for (const JsonValue &item : defaultPublicContent().value(section).toMap().value(key).toArray())
-    defaults.append(jsonTextForm(item));
+    defaults.append(json_read::textForm(item));
   const JsonValue held = content_.value(section);
   if (!held.isMap()) return defaults;
   const JsonValue value = held.toMap().value(key);
   if (!value.isArray()) return defaults;
   QStringList out;
   for (const JsonValue &item : value.toArray()) {
-    const QString text = jsonTextForm(item).trimmed();
+    const QString text = json_read::textForm(item).trimmed();
     if (!text.isEmpty()) out.append(text);
   }
   return out.isEmpty() ? defaults : out;
@@ -236,8 +233,8 @@ AppDownloadEntry AppDownloadLinks::entry(const QString &platform) const {
   AppDownloadEntry entry;
   entry.platform = platform;
   const JsonValue label = merged.value(QLatin1StringView("label"));
-  entry.label = label.isUndefined() || label.isNull() ? jsonTextForm(base.value(QLatin1StringView("label")))
-                                                      : jsonTextForm(label);
+  entry.label = label.isUndefined() || label.isNull() ? json_read::textForm(base.value(QLatin1StringView("label")))
+                                                      : json_read::textForm(label);
   entry.storeUrl = cleanUrl(merged.value(QLatin1StringView("store_url")));
   entry.directUrl = cleanUrl(merged.value(QLatin1StringView("direct_url")));
   entry.preferredLinkType = merged.value(QLatin1StringView("preferred_link_type")) == JsonValue(QStringLiteral("store"))
