@@ -55,7 +55,7 @@ QString textOf(const JsonValue &value) {
 // failed when the socket goes away first. Several callers may wait for the same one.
 class RealtimeService::ReadySignal : public QObject {
   Q_OBJECT
-public:
+ public:
   bool done = false;
   std::optional<QString> error;
 
@@ -69,7 +69,7 @@ public:
     Q_EMIT finished();
   }
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void finished();
 };
 
@@ -87,7 +87,7 @@ QUrl RealtimeService::socketUrl() const {
   const QString setting = config_.realtimeScheme.toLower();
   QUrl url;
   url.setScheme(setting == QLatin1String("https") || setting == QLatin1String("wss") ? QStringLiteral("wss")
-                                                                                      : QStringLiteral("ws"));
+                                                                                     : QStringLiteral("ws"));
   url.setHost(config_.realtimeHost.isEmpty() ? api_->baseUrl().host() : config_.realtimeHost);
   url.setPort(config_.realtimePort);
   url.setPath(QStringLiteral("/app/") + config_.realtimeKey);
@@ -177,8 +177,8 @@ QCoro::Task<JsonObject> RealtimeService::authorize(QString channel, QString sock
   request.setRawHeader("Accept", "application/json");
   request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-  const QByteArray body = "socket_id=" + QUrl::toPercentEncoding(socketId) +
-                          "&channel_name=" + QUrl::toPercentEncoding(channel);
+  const QByteArray body =
+      "socket_id=" + QUrl::toPercentEncoding(socketId) + "&channel_name=" + QUrl::toPercentEncoding(channel);
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(api_->network()->post(request, body));
   co_await reply.get();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -239,8 +239,13 @@ QCoro::Task<> RealtimeService::waitForReady(std::shared_ptr<ReadySignal> ready) 
 
 QCoro::Task<> RealtimeService::resubscribeDesiredChannels() {
   const auto channels = desiredChannels_;
+  const quint64 generation = socketGeneration_;
   subscribedChannels_.clear();
-  for (const auto &[name, isPrivate] : channels) co_await subscribe(name, isPrivate, false);
+  for (const auto &[name, isPrivate] : channels) {
+    // A socket that went away mid-way leaves the rest to its successor's own resubscription.
+    if (generation != socketGeneration_ || !connected_) co_return;
+    co_await subscribe(name, isPrivate, false);
+  }
 }
 
 QCoro::Task<> RealtimeService::closeCurrentConnection() {

@@ -25,7 +25,7 @@ class QWebSocket;
 
 class RealtimeService : public QObject {
   Q_OBJECT
-public:
+ public:
   // Called synchronously for every application event: its name and its payload.
   using EventHandler = std::function<void(const QString &event, const JsonObject &payload)>;
   // Called after every successful reconnection so the caller can catch up.
@@ -58,11 +58,11 @@ public:
   void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
   void setBackoffUnit(std::chrono::milliseconds unit) { backoffUnit_ = unit; }
 
-Q_SIGNALS:
+ Q_SIGNALS:
   // A reconnection timer was started with this delay in milliseconds.
   void reconnectScheduled(qint64 delayMs);
 
-private:
+ private:
   class ReadySignal;
 
   QCoro::Task<> subscribe(QString channel, bool isPrivate, bool remember = true);

@@ -13,10 +13,12 @@ int main(int argc, char **argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Stand-in Vemtor back end on loopback"));
   parser.addHelpOption();
-  QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
+  QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."),
+                                QStringLiteral("port"), QStringLiteral("0"));
   parser.addOption(portOption);
-  QCommandLineOption realtimePortOption(QStringLiteral("realtime-port"), QStringLiteral("Realtime port to listen on (0: any)."),
-                                        QStringLiteral("port"), QStringLiteral("0"));
+  QCommandLineOption realtimePortOption(QStringLiteral("realtime-port"),
+                                        QStringLiteral("Realtime port to listen on (0: any)."), QStringLiteral("port"),
+                                        QStringLiteral("0"));
   parser.addOption(realtimePortOption);
   parser.process(app);
 

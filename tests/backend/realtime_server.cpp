@@ -20,9 +20,9 @@ QString compact(const QJsonObject &object) {
 
 // The protocol's error message; the real server sends its data as an object.
 QJsonObject protocolError(const QJsonValue &code, const QString &message) {
-  return QJsonObject{{QStringLiteral("event"), QStringLiteral("pusher:error")},
-                     {QStringLiteral("data"), QJsonObject{{QStringLiteral("code"), code},
-                                                          {QStringLiteral("message"), message}}}};
+  return QJsonObject{
+      {QStringLiteral("event"), QStringLiteral("pusher:error")},
+      {QStringLiteral("data"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}};
 }
 
 }  // namespace
@@ -76,7 +76,8 @@ void RealtimeStandin::onNewConnection() {
       socket->deleteLater();
       continue;
     }
-    const QString id = QString::number(nextId_++) + u'.' + QString::number(QRandomGenerator::global()->bounded(1000000, 9999999));
+    const QString id =
+        QString::number(nextId_++) + u'.' + QString::number(QRandomGenerator::global()->bounded(1000000, 9999999));
     socket->setProperty("socketId", id);
     clients_.insert(id, Client{socket, {}});
     sockets_.append(socket);
@@ -108,7 +109,8 @@ void RealtimeStandin::onMessage(QWebSocket *socket, const QString &text) {
     data = QJsonDocument::fromJson(message.value(QStringLiteral("data")).toString().toUtf8()).object();
 
   if (event == QLatin1String("pusher:ping")) {
-    sendTo(socket, QJsonObject{{QStringLiteral("event"), QStringLiteral("pusher:pong")}, {QStringLiteral("data"), QStringLiteral("{}")}});
+    sendTo(socket, QJsonObject{{QStringLiteral("event"), QStringLiteral("pusher:pong")},
+                               {QStringLiteral("data"), QStringLiteral("{}")}});
   } else if (event == QLatin1String("pusher:subscribe")) {
     handleSubscribe(id, data);
   } else if (event == QLatin1String("pusher:unsubscribe")) {
@@ -122,7 +124,8 @@ void RealtimeStandin::handleSubscribe(const QString &socketId, const QJsonObject
   if (it == clients_.end()) return;
   const QString channel = data.value(QStringLiteral("channel")).toString();
   if (channel.isEmpty()) return;
-  if (channel.startsWith(kPrivatePrefix) && data.value(QStringLiteral("auth")).toString() != signature(socketId, channel)) {
+  if (channel.startsWith(kPrivatePrefix) &&
+      data.value(QStringLiteral("auth")).toString() != signature(socketId, channel)) {
     sendTo(it->socket, protocolError(QJsonValue::Null, QStringLiteral("Invalid signature for channel ") + channel));
     Q_EMIT subscriptionRefused(socketId, channel);
     return;
@@ -135,9 +138,8 @@ void RealtimeStandin::handleSubscribe(const QString &socketId, const QJsonObject
 }
 
 int RealtimeStandin::trigger(const QString &channel, const QString &event, const QJsonObject &data) {
-  const QJsonObject message{{QStringLiteral("event"), event},
-                            {QStringLiteral("channel"), channel},
-                            {QStringLiteral("data"), compact(data)}};
+  const QJsonObject message{
+      {QStringLiteral("event"), event}, {QStringLiteral("channel"), channel}, {QStringLiteral("data"), compact(data)}};
   int sent = 0;
   for (const Client &client : std::as_const(clients_)) {
     if (!client.channels.contains(channel)) continue;
@@ -153,7 +155,8 @@ void RealtimeStandin::sendRaw(const QString &text) {
 
 void RealtimeStandin::ping() {
   for (QWebSocket *socket : std::as_const(sockets_))
-    sendTo(socket, QJsonObject{{QStringLiteral("event"), QStringLiteral("pusher:ping")}, {QStringLiteral("data"), QStringLiteral("{}")}});
+    sendTo(socket, QJsonObject{{QStringLiteral("event"), QStringLiteral("pusher:ping")},
+                               {QStringLiteral("data"), QStringLiteral("{}")}});
 }
 
 void RealtimeStandin::dropAll() {
@@ -195,7 +198,9 @@ void RealtimeStandin::forget(QWebSocket *socket) {
   Q_EMIT socketClosed(id);
 }
 
-void RealtimeStandin::sendTo(QWebSocket *socket, const QJsonObject &message) { socket->sendTextMessage(compact(message)); }
+void RealtimeStandin::sendTo(QWebSocket *socket, const QJsonObject &message) {
+  socket->sendTextMessage(compact(message));
+}
 
 void installRealtimeAuth(StandinServer &server, RealtimeStandin &realtime) {
   server.route("POST", QStringLiteral("/broadcasting/auth"), [&realtime](const StandinRequest &request) {
@@ -204,8 +209,11 @@ void installRealtimeAuth(StandinServer &server, RealtimeStandin &realtime) {
     const QUrlQuery form = request.form();
     const QString socketId = form.queryItemValue(QStringLiteral("socket_id"), QUrl::FullyDecoded);
     const QString channel = form.queryItemValue(QStringLiteral("channel_name"), QUrl::FullyDecoded);
-    if (socketId.isEmpty() || channel.isEmpty() || !realtime.mayAuthorize(token, channel))
-      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Forbidden")}}, 403);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("auth"), realtime.signature(socketId, channel)}});
+    StandinResponse response =
+        socketId.isEmpty() || channel.isEmpty() || !realtime.mayAuthorize(token, channel)
+            ? StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Forbidden")}}, 403)
+            : StandinResponse::json(QJsonObject{{QStringLiteral("auth"), realtime.signature(socketId, channel)}});
+    response.delayMs = realtime.authDelay();
+    return response;
   });
 }

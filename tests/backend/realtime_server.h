@@ -18,7 +18,7 @@ struct StandinRequest;
 
 class RealtimeStandin : public QObject {
   Q_OBJECT
-public:
+ public:
   static inline const QString kDefaultKey = QStringLiteral("tulip-swamp-bead");
   static inline const QString kDefaultSecret = QStringLiteral("standin-realtime-secret");
 
@@ -48,6 +48,9 @@ public:
   using AuthPolicy = std::function<bool(const QString &token, const QString &channel)>;
   void setAuthPolicy(AuthPolicy policy) { authPolicy_ = std::move(policy); }
   bool mayAuthorize(const QString &token, const QString &channel) const;
+  // How long /broadcasting/auth takes to answer.
+  void setAuthDelay(int ms) { authDelayMs_ = ms; }
+  int authDelay() const { return authDelayMs_; }
 
   // With greeting off, new sockets get no connection-established message (a hanging server).
   void setGreeting(bool on) { greeting_ = on; }
@@ -75,14 +78,14 @@ public:
   QList<Frame> framesOf(const QString &event) const;
   void clearFrames() { frames_.clear(); }
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void socketOpened(const QString &socketId);
   void socketClosed(const QString &socketId);
   void frameReceived(const QString &socketId, const QString &text);
   void subscribed(const QString &socketId, const QString &channel);
   void subscriptionRefused(const QString &socketId, const QString &channel);
 
-private:
+ private:
   struct Client {
     QWebSocket *socket = nullptr;
     QSet<QString> channels;
@@ -100,6 +103,7 @@ private:
   QString secret_ = kDefaultSecret;
   AuthPolicy authPolicy_;
   bool greeting_ = true;
+  int authDelayMs_ = 0;
   QHash<QString, Client> clients_;  // by socket id
   QList<QWebSocket *> sockets_;
   int peakOpenSockets_ = 0;

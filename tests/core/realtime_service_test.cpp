@@ -1,9 +1,9 @@
 // test-label: realtime
+#include "core/realtime_service.h"
 #include "backend/realtime_server.h"
 #include "backend/standin_server.h"
 #include "core/api_client.h"
 #include "core/errors.h"
-#include "core/realtime_service.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
@@ -51,7 +51,10 @@ struct Rig {
 
   QCoro::Task<> connect(QString token = kToken) {
     return service->connect(
-        token, [this](const QString &event, const JsonObject &payload) { events.append({event, payload}); },
+        token,
+        [this](const QString &event, const JsonObject &payload) {
+          events.append({event, payload});
+        },
         [this]() -> QCoro::Task<> {
           ++reconnects;
           co_return;
@@ -69,7 +72,8 @@ struct Rig {
     QStringList channels;
     for (const auto &frame : realtime.framesOf(kSubscribe))
       if (frame.socketId == socketId)
-        channels.append(frame.json().value(QStringLiteral("data")).toObject().value(QStringLiteral("channel")).toString());
+        channels.append(
+            frame.json().value(QStringLiteral("data")).toObject().value(QStringLiteral("channel")).toString());
     return channels;
   }
 
@@ -90,7 +94,7 @@ QString failureOf(QCoro::Task<> task) {
 class RealtimeServiceTest : public QObject {
   Q_OBJECT
 
-private Q_SLOTS:
+ private Q_SLOTS:
   void socketUrlFollowsTheSchemeSetting_data() {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("url");
@@ -143,7 +147,8 @@ private Q_SLOTS:
 
     // "channel" comes first in the subscribe data, the authorisation after it.
     const QString chatFrame = rig.realtime.framesOf(kSubscribe).last().text;
-    QVERIFY2(chatFrame.startsWith(QStringLiteral("{\"event\":\"pusher:subscribe\",\"data\":{\"channel\":\"private-chat.41\",\"auth\":\"")),
+    QVERIFY2(chatFrame.startsWith(QStringLiteral(
+                 "{\"event\":\"pusher:subscribe\",\"data\":{\"channel\":\"private-chat.41\",\"auth\":\"")),
              qPrintable(chatFrame));
 
     // The acknowledgements reach the handler; the channel is not passed on.
@@ -156,20 +161,28 @@ private Q_SLOTS:
     awaitTask(rig.connect());
     rig.realtime.ping();
     QTRY_COMPARE(rig.realtime.framesOf(QStringLiteral("pusher:pong")).size(), 1);
-    QCOMPARE(rig.realtime.framesOf(QStringLiteral("pusher:pong")).first().text, QStringLiteral("{\"event\":\"pusher:pong\"}"));
+    QCOMPARE(rig.realtime.framesOf(QStringLiteral("pusher:pong")).first().text,
+             QStringLiteral("{\"event\":\"pusher:pong\"}"));
     QVERIFY(rig.events.isEmpty());
   }
 
   void payloadIsDecodedLeniently_data() {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("payload");  // compact JSON of what the handler gets
-    QTest::newRow("object") << "{\"event\":\"x.updated\",\"data\":{\"id\":5,\"name\":\"A\"}}" << "{\"id\":5,\"name\":\"A\"}";
-    QTest::newRow("object as text") << "{\"event\":\"x.updated\",\"data\":\"{\\\"id\\\":5}\"}" << "{\"id\":5}";
-    QTest::newRow("empty text") << "{\"event\":\"x.updated\",\"data\":\"\"}" << "{}";
-    QTest::newRow("array as text") << "{\"event\":\"x.updated\",\"data\":\"[1,2]\"}" << "{}";
-    QTest::newRow("number") << "{\"event\":\"x.updated\",\"data\":7}" << "{}";
-    QTest::newRow("absent") << "{\"event\":\"x.updated\"}" << "{}";
-    QTest::newRow("no event name") << "{\"data\":{\"a\":1}}" << "{\"a\":1}";
+    QTest::newRow("object") << "{\"event\":\"x.updated\",\"data\":{\"id\":5,\"name\":\"A\"}}"
+                            << "{\"id\":5,\"name\":\"A\"}";
+    QTest::newRow("object as text") << "{\"event\":\"x.updated\",\"data\":\"{\\\"id\\\":5}\"}"
+                                    << "{\"id\":5}";
+    QTest::newRow("empty text") << "{\"event\":\"x.updated\",\"data\":\"\"}"
+                                << "{}";
+    QTest::newRow("array as text") << "{\"event\":\"x.updated\",\"data\":\"[1,2]\"}"
+                                   << "{}";
+    QTest::newRow("number") << "{\"event\":\"x.updated\",\"data\":7}"
+                            << "{}";
+    QTest::newRow("absent") << "{\"event\":\"x.updated\"}"
+                            << "{}";
+    QTest::newRow("no event name") << "{\"data\":{\"a\":1}}"
+                                   << "{\"a\":1}";
   }
   void payloadIsDecodedLeniently() {
     QFETCH(QString, frame);
@@ -214,7 +227,9 @@ private Q_SLOTS:
     QVERIFY(rig.http.requestsTo("POST", QStringLiteral("/broadcasting/auth")).isEmpty());
 
     const QString socket = rig.onlySocket();
-    rig.realtime.sendRaw(QStringLiteral("{\"event\":\"pusher:connection_established\",\"data\":\"{\\\"socket_id\\\":\\\"%1\\\"}\"}").arg(socket));
+    rig.realtime.sendRaw(
+        QStringLiteral("{\"event\":\"pusher:connection_established\",\"data\":\"{\\\"socket_id\\\":\\\"%1\\\"}\"}")
+            .arg(socket));
     QTRY_VERIFY(done);
     QTRY_COMPARE(rig.realtime.subscriptions(socket), (QSet<QString>{"private-chat.5", "private-chat.6"}));
     QCOMPARE(rig.subscribeFrames(socket), (QStringList{"private-chat.5", "private-chat.6"}));
@@ -236,7 +251,8 @@ private Q_SLOTS:
     Rig rig;
     rig.realtime.setAuthPolicy([](const QString &, const QString &channel) { return channel != "private-chat.9"; });
     awaitTask(rig.connect());
-    QCOMPARE(failureOf(rig.service->subscribeChat(9)), QStringLiteral("Unable to authorize realtime channel private-chat.9"));
+    QCOMPARE(failureOf(rig.service->subscribeChat(9)),
+             QStringLiteral("Unable to authorize realtime channel private-chat.9"));
     QVERIFY(rig.subscribeFrames(rig.onlySocket()).isEmpty());
     QVERIFY(rig.service->isConnected());
   }
@@ -382,6 +398,9 @@ private Q_SLOTS:
 
   void survivesTwentyDropsInARowWhileEventsFlow() {
     Rig rig;
+    // Authorisations outlast the back-off, so some answers arrive after their socket is gone.
+    rig.realtime.setAuthDelay(15);
+    QSignalSpy refused(&rig.realtime, &RealtimeStandin::subscriptionRefused);
     awaitTask(rig.connect());
     awaitTask(rig.service->subscribeExchangeBoard());
     awaitTask(rig.service->subscribeUser(1));
@@ -424,6 +443,8 @@ private Q_SLOTS:
       QCOMPARE(QSet<QString>(channels.begin(), channels.end()).size(), channels.size());
     }
     QTRY_COMPARE(rig.reconnects, 20);
+    // No signature made for an earlier socket was ever offered on a later one.
+    QCOMPARE(refused.count(), 0);
   }
 };
 
