@@ -1,9 +1,11 @@
 // test-label: state
 #include "core/app_state.h"
+#include "backend/realtime_server.h"
 #include "backend/sample_data.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 #include "core/api_client.h"
+#include "core/realtime_service.h"
 #include "core/task_util.h"
 #include "platform/memory_secure_store.h"
 #include "support/state_doubles.h"
@@ -20,11 +22,22 @@ namespace {
 // The stand-in with the sample account, a client, a private preferences file and recording
 // doubles, wired into one AppState.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(bool withRealtime = false) {
     installSampleData(server);
     server.start();
     api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    state = std::make_unique<AppState>(api.get(), &hooks, nullptr, &host, &settings);
+    if (withRealtime) {
+      realtimeServer.start();
+      installRealtimeAuth(server, realtimeServer);
+      AppConfig config;
+      config.apiBaseUrl = QUrl(server.apiBaseUrl());
+      config.realtimeScheme = QStringLiteral("ws");
+      config.realtimeHost = QStringLiteral("127.0.0.1");
+      config.realtimePort = realtimeServer.port();
+      config.realtimeKey = realtimeServer.key();
+      realtime = std::make_unique<RealtimeService>(api.get(), config);
+    }
+    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
   }
 
   // Signs in the sample account the way a restored session does, without the refresh.
@@ -48,6 +61,8 @@ struct Fixture {
   QTemporaryDir dir;
   QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
   std::unique_ptr<ApiClient> api;
+  RealtimeStandin realtimeServer;
+  std::unique_ptr<RealtimeService> realtime;
   RecordingHostBridge host;
   RecordingNotificationHooks hooks;
   std::unique_ptr<AppState> state;
@@ -142,6 +157,19 @@ class AppStateTest : public QObject {
     QCOMPARE(f.state->unreadNotificationCount(), 1);
     QVERIFY(!f.state->notificationPreferences().advertisingUpdates);
     QCOMPARE(f.hooks.badges.last(), 1);
+  }
+
+  void restoredSessionSubscribesItsChannels() {
+    Fixture f(true);
+    f.store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
+    awaitTask(f.state->bootstrap());
+    QVERIFY(QTest::qWaitFor([&] { return f.hooks.registrations == 1; }, 5000));
+    QVERIFY(f.realtime->isConnected());
+    const QStringList sockets = f.realtimeServer.socketIds();
+    QCOMPARE(sockets.size(), 1);
+    QTRY_COMPARE(f.realtimeServer.subscriptions(sockets.first()),
+                 (QSet<QString>{QStringLiteral("public-exchange-board"), QStringLiteral("private-user.1"),
+                                QStringLiteral("private-chat.41")}));
   }
 
   void failedRestoreDeletesBothTokens_data() {
