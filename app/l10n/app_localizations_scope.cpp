@@ -1,0 +1,33 @@
+#include "l10n/app_localizations_scope.h"
+
+#include "l10n/app_localizations_delegate.h"
+
+#include <QDebug>
+#include <stdexcept>
+
+const AppLocalizations &AppLocalizations::of(const QObject *place) {
+  for (const QObject *object = place; object; object = object->parent()) {
+    if (auto *scope = object->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly))
+      return scope->localizations();
+  }
+  throw std::logic_error("AppLocalizations::of: no AppLocalizationsScope above this object");
+}
+
+AppLocalizationsScope::AppLocalizationsScope(QObject *owner, const QLocale &locale)
+    : QObject(owner), table_(load(locale)) {}
+
+void AppLocalizationsScope::setLocale(const QLocale &locale) {
+  auto table = load(locale);
+  if (*table == *table_) return;
+  table_ = std::move(table);
+  Q_EMIT changed();
+}
+
+std::unique_ptr<const AppLocalizations> AppLocalizationsScope::load(const QLocale &locale) {
+  const AppLocalizationsDelegate delegate;
+  if (delegate.isSupported(locale)) return delegate.load(locale);
+  qDebug().noquote() << QStringLiteral(
+                            "Unable to load the texts of \"%1\": no table for this language, showing English")
+                            .arg(locale.bcp47Name());
+  return delegate.load(QLocale(QLocale::English));
+}
