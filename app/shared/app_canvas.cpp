@@ -44,7 +44,11 @@ QSize AppCanvas::canvasSizeFor(const QSize &window) {
 
 void AppCanvas::setRoute(QWidget *route) {
   if (route_ == route) return;
-  if (route_) route_->deleteLater();
+  if (route_) {
+    route_->hide();
+    box_->layout()->removeWidget(route_);
+    route_->deleteLater();
+  }
   route_ = route;
   if (route) {
     route->setParent(box_);

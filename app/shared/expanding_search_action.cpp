@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,11 +67,6 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   connect(field_, &QLineEdit::textEdited, this, &ExpandingSearchAction::searchChanged);
   connect(field_, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchSubmitted(field_->text()); });
 
-  auto *shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.12)));
-  shadow->setOffset(0, 8);
-  shadow->setBlurRadius(18);
-  setGraphicsEffect(shadow);
 
   resize_->setDuration(kResizeMs);
   resize_->setEasingCurve(QEasingCurve::OutCubic);
