@@ -2,43 +2,160 @@
 
 #include "core/app_state.h"
 #include "core/task_util.h"
+#include "core/theme.h"
+#include "l10n/app_localizations_scope.h"
+#include "platform/system_appearance.h"
+#include "root_screens.h"
+#include "shared/app_canvas.h"
+#include "shared/keyboard_dismiss_scope.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
 
-// The launch screen: the brand icon, 72 by 72, centred on a plain page.
-QWidget *makeLaunchScreen(QWidget *parent) {
-  auto *page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("launchScreen"));
-  page->setAutoFillBackground(true);
-  auto *layout = new QVBoxLayout(page);
-  auto *icon = new QLabel(page);
-  const qreal dpr = page->devicePixelRatioF();
-  QPixmap pixmap(QSize(72, 72) * dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QSvgRenderer(QStringLiteral(":/brand/favicon.svg")).render(&painter);
-  painter.end();
-  pixmap.setDevicePixelRatio(dpr);
-  icon->setPixmap(pixmap);
-  icon->setFixedSize(72, 72);
-  layout->addWidget(icon, 0, Qt::AlignCenter);
-  return page;
+VemtorApp::Screens programScreens() {
+  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder, makeSignInPlaceholder};
+}
+
+// Lays a snapshot of the old look over the root and fades it out, so a theme change blends
+// instead of flashing.
+void crossFade(QWidget *root, const QPixmap &before) {
+  auto *cover = new QLabel(root);
+  cover->setPixmap(before);
+  cover->setGeometry(root->rect());
+  cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto *effect = new QGraphicsOpacityEffect(cover);
+  cover->setGraphicsEffect(effect);
+  cover->show();
+  cover->raise();
+  auto *fade = new QPropertyAnimation(effect, "opacity", cover);
+  fade->setDuration(VemtorApp::kThemeChangeMs);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  QObject::connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+  fade->start();
 }
 
 }  // namespace
 
+FirstScreen chooseFirstScreen(bool initialized, bool restoringSession, const std::optional<UserProfile> &user) {
+  if (!initialized || restoringSession) return FirstScreen::launch;
+  if (user && user->mustResetPassword) return FirstScreen::forcedPasswordReset;
+  if (user) return FirstScreen::shell;
+  return FirstScreen::signIn;
+}
+
+FirstScreen chooseFirstScreen(const AppState &state) {
+  return chooseFirstScreen(state.initialized(), state.restoringSession(), state.user());
+}
+
 VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent)
-    : QWidget(parent), api_(api), realtime_(realtime) {
-  // The host side of the desktop channel and the notification service are not wired yet;
-  // the state runs without them until they are.
-  state_ = new AppState(api_, nullptr, realtime_, nullptr, nullptr, this);
-  runDetached(state_->bootstrap(), QStringLiteral("start the application"));
+    : VemtorApp(api, realtime, Options{}, parent) {}
+
+VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options, QWidget *parent)
+    : QWidget(parent),
+      api_(api),
+      realtime_(realtime),
+      screens_(options.screens ? *options.screens : programScreens()),
+      appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)) {
+  setObjectName(QStringLiteral("vemtorApp"));
+  // The one AppState for the whole run. Push registration is wired in by the notification
+  // service; until then the state runs without it.
+  state_ = std::make_unique<AppState>(api_, nullptr, realtime_, nullptr, options.settings);
+  l10n_ = new AppLocalizationsScope(this, state_->locale());
+
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeLaunchScreen(this));
+  layout->setSpacing(0);
+  scope_ = new KeyboardDismissScope(this);
+  canvas_ = new AppCanvas;
+  scope_->setChild(canvas_);
+  layout->addWidget(scope_);
+
+  rebuild();
+
+  connect(state_.get(), &AppState::changed, this, &VemtorApp::rebuild);
+  connect(appearance_, &SystemAppearance::changed, this, &VemtorApp::rebuild);
+  runDetached(state_->bootstrap(), QStringLiteral("start the application"));
+}
+
+VemtorApp::~VemtorApp() {
+  // The screens read the state while they go; they go first.
+  delete scope_;
+}
+
+AppState *VemtorApp::stateOf(const QWidget *widget) {
+  for (const QWidget *w = widget; w; w = w->parentWidget())
+    if (auto *root = qobject_cast<const VemtorApp *>(w)) return root->state();
+  return nullptr;
+}
+
+QWidget *VemtorApp::firstScreenWidget() const { return canvas_->route(); }
+
+void VemtorApp::rebuild() {
+  const AppState &state = *state_;
+  window()->setWindowTitle(QStringLiteral("Vemtor"));
+
+  bool dark = false;
+  switch (state.themeMode()) {
+    case AppState::ThemeMode::Dark:
+      dark = true;
+      break;
+    case AppState::ThemeMode::Light:
+      dark = false;
+      break;
+    case AppState::ThemeMode::System:
+      dark = appearance_ && appearance_->prefersDark();
+      break;
+  }
+  const auto scaler = DesktopPreferenceTextScaler::fromFontScalePercent(state.preferences().fontScale);
+  applyTheme(dark, scaler);
+  canvas_->setTextScaler(scaler);
+
+  if (QLocale() != state.locale()) QLocale::setDefault(state.locale());
+  l10n_->setLocale(state.locale());
+
+  showFirstScreen(chooseFirstScreen(state));
+}
+
+void VemtorApp::applyTheme(bool dark, const DesktopPreferenceTextScaler &scaler) {
+  if (themeApplied_ && dark == dark_ && scaler == scaler_) return;
+  const bool animate = themeApplied_ && dark != dark_ && isVisible();
+  const QPixmap before = animate ? grab() : QPixmap();
+  const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
+  VemtorTheme::setCurrent(theme);
+  qApp->setPalette(theme.palette());
+  qApp->setFont(theme.applicationFont(scaler));
+  qApp->setStyleSheet(theme.styleSheet(scaler));
+  themeApplied_ = true;
+  dark_ = dark;
+  scaler_ = scaler;
+  if (animate) crossFade(this, before);
+}
+
+void VemtorApp::showFirstScreen(FirstScreen screen) {
+  // The same kind of screen stays, with its state; a new kind replaces it.
+  if (screen == current_ && canvas_->route()) return;
+  current_ = screen;
+  QWidget *box = canvas_->box();
+  QWidget *widget = nullptr;
+  switch (screen) {
+    case FirstScreen::launch:
+      widget = makeLaunchScreen(box);
+      break;
+    case FirstScreen::forcedPasswordReset:
+      widget = screens_.forcedPasswordReset(state_.get(), box);
+      break;
+    case FirstScreen::shell:
+      widget = screens_.shell(state_.get(), box);
+      break;
+    case FirstScreen::signIn:
+      widget = screens_.signIn(state_.get(), box);
+      break;
+  }
+  canvas_->setRoute(widget);
 }

@@ -1,22 +1,78 @@
-// The root view of the application: holds the process-wide services and shows the first screen.
+// The root view of the application: creates the one AppState and starts its bootstrap, applies
+// theme, text scale and language from the preferences, lays every route out on the canvas and
+// shows the first screen that AppState calls for, switching whenever it notifies.
 #pragma once
 
+#include "core/media_query.h"
+
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class ApiClient;
+class AppCanvas;
+class AppLocalizationsScope;
 class AppState;
+class KeyboardDismissScope;
+class QSettings;
 class RealtimeService;
+class SystemAppearance;
+struct UserProfile;
+
+enum class FirstScreen { launch, forcedPasswordReset, shell, signIn };
+
+// Undecided start-up or a session being restored: launch; a user who must reset the password:
+// the forced reset; any other user: the shell; nobody: sign-in.
+FirstScreen chooseFirstScreen(bool initialized, bool restoringSession, const std::optional<UserProfile> &user);
+FirstScreen chooseFirstScreen(const AppState &state);
 
 class VemtorApp : public QWidget {
   Q_OBJECT
  public:
-  VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent = nullptr);
+  // Build the screens that follow the launch screen as children of `parent`.
+  struct Screens {
+    std::function<QWidget *(AppState *, QWidget *parent)> forcedPasswordReset;
+    std::function<QWidget *(AppState *, QWidget *parent)> shell;
+    std::function<QWidget *(AppState *, QWidget *parent)> signIn;
+  };
+  struct Options {
+    SystemAppearance *appearance = nullptr;  // the desktop's portal when null
+    QSettings *settings = nullptr;           // AppState's preferences store; its default when null
+    std::optional<Screens> screens;          // the program's own screens when absent
+  };
 
-  // The one application state of the run, created here and never replaced.
-  AppState *state() const { return state_; }
+  VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent = nullptr);
+  VemtorApp(ApiClient *api, RealtimeService *realtime, Options options, QWidget *parent = nullptr);
+  ~VemtorApp() override;
+
+  AppState *state() const { return state_.get(); }
+  // The AppState of the root above `widget`, or null.
+  static AppState *stateOf(const QWidget *widget);
+
+  FirstScreen firstScreen() const { return current_; }
+  QWidget *firstScreenWidget() const;
+  AppCanvas *canvas() const { return canvas_; }
+  bool darkTheme() const { return dark_; }
+
+  static constexpr int kThemeChangeMs = 200;
 
  private:
+  void rebuild();
+  void applyTheme(bool dark, const DesktopPreferenceTextScaler &scaler);
+  void showFirstScreen(FirstScreen screen);
+
   ApiClient *api_;
   RealtimeService *realtime_;
-  AppState *state_;
+  Screens screens_;
+  QPointer<SystemAppearance> appearance_;
+  std::unique_ptr<AppState> state_;
+  AppLocalizationsScope *l10n_ = nullptr;
+  KeyboardDismissScope *scope_ = nullptr;
+  AppCanvas *canvas_ = nullptr;
+  FirstScreen current_ = FirstScreen::launch;
+  bool themeApplied_ = false;
+  bool dark_ = false;
+  DesktopPreferenceTextScaler scaler_;
 };

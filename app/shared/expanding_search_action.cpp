@@ -1,0 +1,159 @@
+#include "shared/expanding_search_action.h"
+
+#include "core/media_query.h"
+#include "core/theme.h"
+#include "shared/adaptive_ios_glass_icon_button.h"
+#include "shared/icons.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
+    : QWidget(parent),
+      collapsedView_(new QWidget(this)),
+      expandedView_(new QWidget(this)),
+      openButton_(new QToolButton),
+      searchIcon_(new QLabel),
+      field_(new QLineEdit),
+      closeButton_(new QToolButton),
+      resize_(new QVariantAnimation(this)) {
+  setObjectName(QStringLiteral("expandingSearchAction"));
+  setFixedHeight(kHeight);
+  setAttribute(Qt::WA_TranslucentBackground);
+
+  // Collapsed: a round button in a 48 x 48 pill, the fallback of the glass button.
+  openButton_->setObjectName(QStringLiteral("expandingSearchOpen"));
+  openButton_->setToolTip(QCoreApplication::translate("ExpandingSearchAction", "Search"));
+  openButton_->setAutoRaise(true);
+  openButton_->setCursor(Qt::PointingHandCursor);
+  openButton_->setFixedSize(kHeight, kHeight);
+  openButton_->setIconSize(QSize(22, 22));
+  connect(openButton_, &QToolButton::clicked, this, &ExpandingSearchAction::openRequested);
+  AdaptiveIosGlassIconButton::Options glassOptions;
+  glassOptions.symbolName = QStringLiteral("magnifyingglass");
+  glassOptions.accessibilityLabel = openButton_->toolTip();
+  glassOptions.accessibilityIdentifier = QStringLiteral("expandingSearchGlass");
+  glassOptions.onPressed = [this] { Q_EMIT openRequested(); };
+  auto *glass = new AdaptiveIosGlassIconButton(glassOptions, openButton_);
+  auto *collapsedLayout = new QHBoxLayout(collapsedView_);
+  collapsedLayout->setContentsMargins(0, 0, 0, 0);
+  collapsedLayout->addWidget(glass);
+
+  // Expanded: gap, search icon, gap, the field, the close button.
+  auto *row = new QHBoxLayout(expandedView_);
+  row->setContentsMargins(12, 0, 4, 0);
+  row->setSpacing(0);
+  searchIcon_->setFixedSize(20, 20);
+  row->addWidget(searchIcon_);
+  row->addSpacing(8);
+  field_->setObjectName(QStringLiteral("expandingSearchField"));
+  field_->setFrame(false);
+  field_->setClearButtonEnabled(false);
+  row->addWidget(field_, 1);
+  closeButton_->setObjectName(QStringLiteral("expandingSearchClose"));
+  closeButton_->setAutoRaise(true);
+  closeButton_->setCursor(Qt::PointingHandCursor);
+  closeButton_->setFixedSize(40, 40);
+  closeButton_->setIconSize(QSize(18, 18));
+  row->addWidget(closeButton_);
+  connect(closeButton_, &QToolButton::clicked, this, &ExpandingSearchAction::closeRequested);
+  connect(field_, &QLineEdit::textEdited, this, &ExpandingSearchAction::searchChanged);
+  connect(field_, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchSubmitted(field_->text()); });
+
+
+  resize_->setDuration(kResizeMs);
+  resize_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+    setFixedWidth(v.toInt());
+    collapsedView_->setGeometry(0, 0, kHeight, kHeight);
+    expandedView_->setGeometry(rect());
+  });
+  restyle();
+  applyWidth(false);
+}
+
+void ExpandingSearchAction::setExpanded(bool expanded) {
+  if (expanded_ == expanded) return;
+  expanded_ = expanded;
+  applyWidth(true);
+  if (expanded_) field_->setFocus(Qt::OtherFocusReason);
+}
+
+void ExpandingSearchAction::setHintText(const QString &hint) { field_->setPlaceholderText(hint); }
+
+void ExpandingSearchAction::setCloseTooltip(const QString &tooltip) { closeButton_->setToolTip(tooltip); }
+
+void ExpandingSearchAction::setExpandedWidth(double width) {
+  expandedWidth_ = width;
+  if (expanded_) applyWidth(false);
+}
+
+int ExpandingSearchAction::targetExpandedWidth() const {
+  const double mediaWidth = MediaData::of(this).size.width();
+  const double upper = std::max<double>(kMinExpandedWidth, mediaWidth - 32);
+  return qRound(std::clamp(expandedWidth_, static_cast<double>(kMinExpandedWidth), upper));
+}
+
+void ExpandingSearchAction::applyWidth(bool animate) {
+  collapsedView_->setVisible(!expanded_);
+  expandedView_->setVisible(expanded_);
+  const int target = expanded_ ? targetExpandedWidth() : kHeight;
+  resize_->stop();
+  if (!animate || width() == target) {
+    setFixedWidth(target);
+    collapsedView_->setGeometry(0, 0, kHeight, kHeight);
+    expandedView_->setGeometry(0, 0, target, kHeight);
+    return;
+  }
+  resize_->setStartValue(width());
+  resize_->setEndValue(target);
+  resize_->start();
+}
+
+void ExpandingSearchAction::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::PaletteChange) restyle();
+  QWidget::changeEvent(event);
+}
+
+void ExpandingSearchAction::restyle() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  const ColorScheme &s = theme.scheme;
+  const qreal dpr = devicePixelRatioF();
+  openButton_->setIcon(tintedIconSet(QStringLiteral("search"), 22, s.onSurface, dpr));
+  closeButton_->setIcon(tintedIconSet(QStringLiteral("close"), 18, s.onSurfaceVariant, dpr));
+  searchIcon_->setPixmap(tintedIcon(QStringLiteral("search"), 20, s.onSurfaceVariant, dpr));
+  const QColor hint = withOpacity(s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface, 0.86);
+  const QColor selection = withOpacity(s.primary, 0.28);
+  field_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; margin: 0;"
+                                       " color: %1; selection-background-color: %2; selection-color: %1; }")
+                            .arg(s.onSurface.name(QColor::HexArgb), selection.name(QColor::HexArgb)));
+  QPalette p = field_->palette();
+  p.setColor(QPalette::PlaceholderText, hint);
+  p.setColor(QPalette::Text, s.onSurface);
+  field_->setPalette(p);
+  const QString round = QStringLiteral(
+      "QToolButton { border: none; border-radius: %1px; background: transparent; }"
+      "QToolButton:hover { background: %2; }");
+  openButton_->setStyleSheet(round.arg(kHeight / 2).arg(withOpacity(s.onSurface, 0.08).name(QColor::HexArgb)));
+  closeButton_->setStyleSheet(round.arg(20).arg(withOpacity(s.onSurface, 0.08).name(QColor::HexArgb)));
+  update();
+}
+
+void ExpandingSearchAction::paintEvent(QPaintEvent *) {
+  const ColorScheme &s = VemtorTheme::current().scheme;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = pill.height() / 2;
+  const QColor fill = s.surfaceContainerHighest.isValid() ? s.surfaceContainerHighest : s.surface;
+  painter.setPen(QPen(withOpacity(s.outlineVariant, 0.55), 1));
+  painter.setBrush(withOpacity(fill, 0.92));
+  painter.drawRoundedRect(pill, radius, radius);
+}
