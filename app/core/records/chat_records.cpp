@@ -1,0 +1,136 @@
+#include "core/records/chat_records.h"
+
+#include "core/json_read.h"
+
+using json_read::Reader;
+using L1 = QLatin1StringView;
+
+ChatDraft ChatDraft::fromJson(const JsonObject &json) { return ChatDraft{.body = Reader(json).textOrNone(L1("body"))}; }
+
+ChatReference ChatReference::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  r.integer(L1("id"));  // checked, not kept
+  return ChatReference{.summary = r.text(L1("summary"))};
+}
+
+ChatLocation ChatLocation::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  return ChatLocation{
+      .latitude = r.decimal(L1("latitude")),
+      .longitude = r.decimal(L1("longitude")),
+      .label = r.text(L1("label")),
+      .address = r.text(L1("address")),
+      .mapPreviewUrl = r.textOrNone(L1("map_preview_url")),
+  };
+}
+
+ChatLinkPreview ChatLinkPreview::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  return ChatLinkPreview{
+      .url = r.text(L1("url")),
+      .title = r.text(L1("title")),
+      .description = r.text(L1("description")),
+      .siteName = r.text(L1("site_name")),
+      .imageUrl = r.textOrNone(L1("image_url")),
+  };
+}
+
+MessageReaction MessageReaction::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  r.integer(L1("id"));  // checked, not kept
+  r.integer(L1("user_id"));
+  return MessageReaction{.reaction = r.text(L1("reaction"))};
+}
+
+ChatMessage ChatMessage::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  std::shared_ptr<const ChatMessage> replyTo;
+  if (auto quoted = r.strictRecord(L1("reply_to"), &ChatMessage::fromJson))
+    replyTo = std::make_shared<const ChatMessage>(std::move(*quoted));
+  return ChatMessage{
+      .id = r.integer(L1("id")),
+      .chatRoomId = r.integer(L1("chat_room_id")),
+      .sender = r.strictRecord(L1("sender"), &UserProfile::fromJson).value_or(UserProfile()),
+      .messageType = r.strictText(L1("message_type"), QStringLiteral("text")),
+      .reactions = r.strictList<MessageReaction>(L1("reactions"), &MessageReaction::fromJson),
+      .replyTo = std::move(replyTo),
+      .body = r.strictTextOrNone(L1("body")),
+      .linkPreview = r.lenientRecord(L1("link_preview"), &ChatLinkPreview::fromJson),
+      .location = r.lenientRecord(L1("location"), &ChatLocation::fromJson),
+      .attachmentName = r.textOrNone(L1("attachment_name")),
+      .attachmentMime = r.textOrNone(L1("attachment_mime")),
+      .attachmentUrl = r.textOrNone(L1("attachment_url")),
+      .videoStreamUrl = r.textOrNone(L1("video_stream_url")),
+      .attachmentSize = r.optionalInteger(L1("attachment_size")),
+      .localBytes = std::nullopt,
+      .uploadProgress = std::nullopt,
+      .voiceDurationSeconds = r.optionalInteger(L1("voice_duration_seconds")),
+      .isDeletedForEveryone = r.flag(L1("is_deleted_for_everyone")),
+      .deletedForEveryoneAt = r.textOrNone(L1("deleted_for_everyone_at")),
+      .editedAt = r.textOrNone(L1("edited_at")),
+      .forwardedAt = r.textOrNone(L1("forwarded_at")),
+      .canEditUntil = r.textOrNone(L1("can_edit_until")),
+      .status = r.text(L1("status"), QStringLiteral("sent")),
+      .deliveredAt = r.textOrNone(L1("delivered_at")),
+      .readAt = r.textOrNone(L1("read_at")),
+      .createdAt = r.textOrNone(L1("created_at")),
+  };
+}
+
+ChatMessage ChatMessage::copyWith(const Changes &changes) const {
+  ChatMessage copy = *this;
+  if (changes.status) copy.status = *changes.status;
+  if (changes.readAt) copy.readAt = changes.readAt;
+  if (changes.deliveredAt) copy.deliveredAt = changes.deliveredAt;
+  if (changes.uploadProgress) copy.uploadProgress = changes.uploadProgress;
+  return copy;
+}
+
+bool ChatMessage::hasAttachment() const {
+  if (isDeletedForEveryone) return false;
+  return (attachmentName && !attachmentName->isEmpty()) || (attachmentUrl && !attachmentUrl->isEmpty());
+}
+
+ChatRoom ChatRoom::fromJson(const JsonObject &json) {
+  const Reader r(json);
+  // Paging is read only from an object; without one the room counts as fully loaded.
+  const JsonObject paging = json_read::mapOrNull(r.value(L1("message_pagination"))).value_or(JsonObject());
+  const Reader p(paging);
+  return ChatRoom{
+      .id = r.integer(L1("id")),
+      .contextType = r.strictText(L1("context_type"), QStringLiteral("load")),
+      .startedBy = r.strictRecord(L1("started_by"), &UserProfile::fromJson).value_or(UserProfile()),
+      .participants = r.strictList<UserProfile>(L1("participants"), &UserProfile::fromJson),
+      .messages = r.strictList<ChatMessage>(L1("messages"), &ChatMessage::fromJson),
+      .unreadCount = r.integer(L1("unread_count")),
+      .isMarkedUnread = r.flag(L1("is_marked_unread")),
+      .isMuted = r.flag(L1("is_muted")),
+      .mutedUntil = r.textOrNone(L1("muted_until")),
+      .mutedForever = r.flag(L1("muted_forever")),
+      .isPinned = r.flag(L1("is_pinned")),
+      .messagesLoaded = !p.value(L1("loaded")).isFalse(),
+      .hasOlderMessages = p.flag(L1("has_older")),
+      .olderMessagesCursor = p.optionalInteger(L1("older_cursor")),
+      .pinnedAt = r.textOrNone(L1("pinned_at")),
+      .isArchived = r.flag(L1("is_archived")),
+      .archivedAt = r.textOrNone(L1("archived_at")),
+      .load = r.strictRecord(L1("load"), &FreightLoad::fromJson),
+      .vehicle = r.strictRecord(L1("vehicle"), &VehiclePost::fromJson),
+      .latestReference = r.strictRecord(L1("latest_reference"), &ChatReference::fromJson),
+      .lastMessageAt = r.textOrNone(L1("last_message_at")),
+      .draft = r.strictRecord(L1("draft"), &ChatDraft::fromJson),
+  };
+}
+
+ChatRoom ChatRoom::copyWith(const Changes &changes) const {
+  ChatRoom copy = *this;
+  if (changes.messages) copy.messages = *changes.messages;
+  if (changes.unreadCount) copy.unreadCount = *changes.unreadCount;
+  if (changes.isMarkedUnread) copy.isMarkedUnread = *changes.isMarkedUnread;
+  if (changes.isPinned) copy.isPinned = *changes.isPinned;
+  if (changes.lastMessageAt) copy.lastMessageAt = changes.lastMessageAt;
+  if (changes.messagesLoaded) copy.messagesLoaded = *changes.messagesLoaded;
+  if (changes.hasOlderMessages) copy.hasOlderMessages = *changes.hasOlderMessages;
+  if (changes.olderMessagesCursor) copy.olderMessagesCursor = *changes.olderMessagesCursor;
+  return copy;
+}
