@@ -1,5 +1,8 @@
 #include "vemtor_app.h"
 
+#include "core/app_state.h"
+#include "core/task_util.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -31,6 +34,10 @@ QWidget *makeLaunchScreen(QWidget *parent) {
 
 VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent)
     : QWidget(parent), api_(api), realtime_(realtime) {
+  // The host side of the desktop channel and the notification service are not wired yet;
+  // the state runs without them until they are.
+  state_ = new AppState(api_, nullptr, realtime_, nullptr, nullptr, this);
+  runDetached(state_->bootstrap(), QStringLiteral("start the application"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(makeLaunchScreen(this));

@@ -4,14 +4,19 @@
 #include <QWidget>
 
 class ApiClient;
+class AppState;
 class RealtimeService;
 
 class VemtorApp : public QWidget {
   Q_OBJECT
-public:
+ public:
   VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent = nullptr);
 
-private:
+  // The one application state of the run, created here and never replaced.
+  AppState *state() const { return state_; }
+
+ private:
   ApiClient *api_;
   RealtimeService *realtime_;
+  AppState *state_;
 };

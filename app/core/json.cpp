@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 
 namespace {

@@ -1,5 +1,6 @@
 // vemtor-standin: the stand-in back end with sample data, for development runs of the program.
-// Prints the API base URL on its first line of output.
+// Prints the API base URL on its first line of output and the realtime port on the next.
+#include "backend/realtime_server.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 
@@ -12,8 +13,13 @@ int main(int argc, char **argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Stand-in Vemtor back end on loopback"));
   parser.addHelpOption();
-  QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
+  QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."),
+                                QStringLiteral("port"), QStringLiteral("0"));
   parser.addOption(portOption);
+  QCommandLineOption realtimePortOption(QStringLiteral("realtime-port"),
+                                        QStringLiteral("Realtime port to listen on (0: any)."), QStringLiteral("port"),
+                                        QStringLiteral("0"));
+  parser.addOption(realtimePortOption);
   parser.process(app);
 
   StandinServer server;
@@ -22,7 +28,17 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;
   }
+  RealtimeStandin realtime;
+  // The signing secret comes from the environment, not the command line, which other users can read.
+  const QString secret = qEnvironmentVariable("VEMTOR_STANDIN_REALTIME_SECRET");
+  if (!secret.isEmpty()) realtime.setSecret(secret);
+  installRealtimeAuth(server, realtime);
+  if (!realtime.start(parser.value(realtimePortOption).toUShort())) {
+    QTextStream(stderr) << "Unable to listen for realtime sockets on 127.0.0.1\n";
+    return 1;
+  }
   QTextStream out(stdout);
   out << "api " << server.apiBaseUrl() << Qt::endl;
+  out << "realtime " << realtime.port() << Qt::endl;
   return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "backend/sample_data.h"
 
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QJsonArray>
@@ -27,4 +28,5 @@ void installSampleData(StandinServer &server) {
                                                                           {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
                                                                       }}});
   });
+  installSampleState(server);
 }

@@ -1,0 +1,30 @@
+#include "core/app_state.h"
+
+#include <QSettings>
+
+AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host,
+                   QSettings *settings, QObject *parent)
+    : QObject(parent),
+      api_(api),
+      notificationHooks_(notifications),
+      realtime_(realtime),
+      host_(host),
+      settings_(settings ? settings : new QSettings(this)),
+      preferenceWrites_(this) {}
+
+AppState::~AppState() = default;
+
+QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
+  busy_ = true;
+  notify();
+  std::exception_ptr failure;
+  try {
+    co_await action();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Overlapping actions are not prevented; the first to end clears the flag.
+  busy_ = false;
+  notify();
+  if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,15 @@
+// What the application state asks of the notification service: push registration once a
+// session is up, and the dock badge with the unread chat total.
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class ApiClient;
+
+class NotificationHooks {
+ public:
+  virtual ~NotificationHooks() = default;
+
+  virtual QCoro::Task<> registerDevice(ApiClient *api) = 0;
+  virtual void updateUnreadBadge(int count) = 0;
+};

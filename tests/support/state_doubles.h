@@ -1,0 +1,44 @@
+// Recording stand-ins for what the application state asks of the host and of the
+// notification service.
+#pragma once
+
+#include "core/errors.h"
+#include "core/host_bridge.h"
+#include "core/notification_hooks.h"
+
+#include <QList>
+
+class RecordingHostBridge : public HostBridge {
+ public:
+  struct Applied {
+    AppPreferences preferences;
+    bool loginItem = false;
+  };
+
+  QCoro::Task<> applyPreferences(AppPreferences preferences, bool loginItem) override {
+    applied.append({std::move(preferences), loginItem});
+    co_return;
+  }
+
+  QCoro::Task<bool> setLaunchAtStartup(bool enabled) override {
+    launchAtStartup.append(enabled);
+    if (failLaunchAtStartup) throw AppError(QStringLiteral("The login item could not be changed."));
+    co_return enabled;
+  }
+
+  QList<Applied> applied;
+  QList<bool> launchAtStartup;
+  bool failLaunchAtStartup = false;
+};
+
+class RecordingNotificationHooks : public NotificationHooks {
+ public:
+  QCoro::Task<> registerDevice(ApiClient *) override {
+    ++registrations;
+    co_return;
+  }
+  void updateUnreadBadge(int count) override { badges.append(count); }
+
+  int registrations = 0;
+  QList<int> badges;
+};
