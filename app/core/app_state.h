@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/app_preferences.h"
+#include "core/attachment_cache_info.h"
 #include "core/json.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class ApiClient;
+struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
 class QSettings;
@@ -126,6 +128,33 @@ class AppState : public QObject {
   // Shows the change at once; rolls back to the record current before it when the server refuses.
   QCoro::Task<> updateNotificationPreferences(NotificationPreferences next);
 
+  // Chats: reloads the list (with a new search text when given), keeps the active chat valid,
+  // subscribes the listed chats' channels and updates the badge.
+  QCoro::Task<> refreshChats(std::optional<QString> search = std::nullopt);
+
+  // Account (app_state_account.cpp). Each fails with the request's error and leaves the state
+  // as it was; nothing here is optimistic.
+  // Saves the company profile; returns once the user's company is replaced.
+  QCoro::Task<> updateCompany(QJsonObject fields);
+  QCoro::Task<> uploadProfilePicture(ApiUpload upload);
+  QCoro::Task<> uploadCoverPicture(ApiUpload upload);
+  QCoro::Task<> uploadCompanyDocument(QString documentType, std::optional<QString> expiresAt,
+                                      std::optional<qint64> replacesDocumentId, ApiUpload upload);
+  QCoro::Task<> refreshSessions();
+  // Ends one session, then reloads the list.
+  QCoro::Task<> revokeSession(QString sessionId);
+  // Ends every session but this client's, then reloads the list.
+  QCoro::Task<> revokeOtherSessions();
+  // The newest 100 entries of the activity log.
+  QCoro::Task<> refreshActivity();
+  // Blocks the user and reloads the chat list; the blocked list follows with the next full refresh.
+  QCoro::Task<> blockUser(qint64 userId);
+  QCoro::Task<> unblockUser(qint64 userId);
+  QCoro::Task<> reportUser(qint64 reportedUserId, qint64 chatRoomId, QString reason, QString details);
+  // The process-wide attachment cache, for the settings' storage page.
+  QCoro::Task<AttachmentCacheInfo> attachmentCacheInfo();
+  QCoro::Task<> clearAttachmentCache();
+
   // The preferences-store key of a user's copy, or of the guest copy without a user.
   static QString preferenceStorageKey(std::optional<qint64> userId);
 
@@ -150,6 +179,9 @@ class AppState : public QObject {
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
+
+  // Account (app_state_account.cpp): a copy of the signed-in user with another company.
+  void replaceCompany(const Company &company);
 
   // Full refresh (app_state_refresh.cpp).
   QCoro::Task<> runFullRefresh();

@@ -1,5 +1,6 @@
 // The chat list as the full refresh applies it: the list query, the page that keeps threads
 // already loaded, the active chat and the unread badge.
+#include "core/api_client.h"
 #include "core/app_state.h"
 #include "core/list_reading.h"
 #include "core/notification_hooks.h"
@@ -53,4 +54,17 @@ void AppState::syncUnreadBadge() {
   qint64 total = 0;
   for (const ChatRoom &room : chats_) total += room.unreadCount;
   notificationHooks_->updateUnreadBadge(int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max())));
+}
+
+QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
+  if (search) chatSearch_ = search->trimmed();
+  const QMap<QString, QString> query = chatQuery();
+  const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
+  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
+  const JsonObject answer = co_await std::move(request);
+  applyChatPage(answer);
+  keepActiveChatValid();
+  co_await subscribeRealtimeChannels();
+  syncUnreadBadge();
+  notify();
 }
