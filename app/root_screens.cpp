@@ -154,7 +154,9 @@ QWidget *makeShellPlaceholder(AppState *state, QWidget *parent) {
   barLayout->addWidget(title, 1);
   const QString company = state && state->user() ? state->user()->company.companyName : QStringLiteral("Vemtor");
   barLayout->addWidget(styledLabel(company, type.bodyMedium, page, true), 0);
-  barLayout->addWidget(new CompanyInitialsBox(company, 18));
+  const std::optional<Company> avatarCompany =
+      state && state->user() ? std::optional<Company>(state->user()->company) : std::nullopt;
+  barLayout->addWidget(new CompanyAvatar(avatarCompany, 18));
   layout->addWidget(bar);
   auto *body = new QVBoxLayout;
   body->setContentsMargins(24, 24, 24, 24);

@@ -1,6 +1,8 @@
 #include "shared/brand_views.h"
 
+#include "core/records/account_records.h"
 #include "core/theme.h"
+#include "shared/cached_profile_picture.h"
 #include "shared/icons.h"
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 namespace brand_detail {
 
@@ -47,6 +50,12 @@ CompanyInitialsBox::CompanyInitialsBox(const QString &name, double radius, QWidg
   setFixedSize(side, side);
 }
 
+void CompanyInitialsBox::setName(const QString &name) {
+  initials_ = brand_detail::initials(name);
+  seed_ = brand_detail::seedColor(name);
+  update();
+}
+
 void CompanyInitialsBox::paintEvent(QPaintEvent *) {
   const VemtorTheme &theme = VemtorTheme::current();
   QPainter painter(this);
@@ -60,6 +69,36 @@ void CompanyInitialsBox::paintEvent(QPaintEvent *) {
   painter.setFont(font);
   painter.setPen(theme.dark ? QColor(Qt::white) : QColor::fromRgba(kBrandInk));
   painter.drawText(rect(), Qt::AlignCenter, initials_);
+}
+
+namespace {
+
+QString avatarName(const std::optional<Company> &company) {
+  // An empty company name stays empty, and so shows "VT".
+  return company ? company->companyName : QStringLiteral("Vemtor");
+}
+
+std::optional<QString> avatarUrl(const std::optional<Company> &company) {
+  return company ? company->profilePictureUrl : std::nullopt;
+}
+
+}  // namespace
+
+CompanyAvatar::CompanyAvatar(const std::optional<Company> &company, double radius, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("companyAvatar"));
+  const int side = qCeil(2 * radius);
+  setFixedSize(side, side);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  initials_ = new CompanyInitialsBox(avatarName(company), radius);
+  picture_ = new CachedProfilePicture(avatarUrl(company), initials_, QSize(side, side), this);
+  picture_->setOvalClip(true);
+  layout->addWidget(picture_);
+}
+
+void CompanyAvatar::setCompany(const std::optional<Company> &company) {
+  initials_->setName(avatarName(company));
+  picture_->setUrl(avatarUrl(company));
 }
 
 GeneratedCover::GeneratedCover(const QString &companyName, const std::optional<QString> &coverPictureUrl,

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <optional>
 
+class CachedProfilePicture;
 class QNetworkReply;
+struct Company;
 
 namespace brand_detail {
 // Up to two upper-cased initials of the first two words; "VT" when the name has none.
@@ -33,6 +35,7 @@ class CompanyInitialsBox : public QWidget {
   Q_OBJECT
  public:
   CompanyInitialsBox(const QString &name, double radius, QWidget *parent = nullptr);
+  void setName(const QString &name);
   QString initials() const { return initials_; }
   QColor seedColor() const { return seed_; }
 
@@ -43,6 +46,23 @@ class CompanyInitialsBox : public QWidget {
   double radius_;
   QString initials_;
   QColor seed_;
+};
+
+// A company's round picture, 2r across, or its initials box while there is none, while it loads
+// and when it fails. Without a company it stands for the product itself ("Vemtor").
+class CompanyAvatar : public QWidget {
+  Q_OBJECT
+ public:
+  CompanyAvatar(const std::optional<Company> &company, double radius, QWidget *parent = nullptr);
+  // For views that follow a changing company without rebuilding.
+  void setCompany(const std::optional<Company> &company);
+
+  CompanyInitialsBox *initialsBox() const { return initials_; }
+  CachedProfilePicture *picture() const { return picture_; }
+
+ private:
+  CompanyInitialsBox *initials_;
+  CachedProfilePicture *picture_;
 };
 
 // A company's cover picture, or a generated one in the company's colour family while there is
