@@ -1,5 +1,6 @@
 #include "backend/sample_data.h"
 
+#include "backend/sample_account.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -22,11 +23,13 @@ void installSampleData(StandinServer &server) {
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{
-                                                                          {QStringLiteral("id"), 1},
-                                                                          {QStringLiteral("name"), QStringLiteral("Arben Krasniqi")},
-                                                                          {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
-                                                                      }}});
+    return StandinResponse::json(
+        QJsonObject{{QStringLiteral("data"), QJsonObject{
+                                                 {QStringLiteral("id"), 1},
+                                                 {QStringLiteral("name"), QStringLiteral("Arben Krasniqi")},
+                                                 {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
+                                             }}});
   });
   installSampleState(server);
+  installSampleAccount(server);
 }

@@ -7,11 +7,13 @@
 #include <QJsonDocument>
 #include <memory>
 
-namespace {
-
-bool authorized(const StandinRequest &request) {
+bool sample::authorized(const StandinRequest &request) {
   return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
 }
+
+namespace {
+
+using sample::authorized;
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
@@ -31,16 +33,6 @@ const char *kCompany = R"({"id": 7, "company_name": "Krasniqi Transport Sh.p.k."
   "city": "Prishtinë", "verification_level": "silver", "verification_status": "verified",
   "phone": "+38344123456", "email": "dispatch@krasniqi-transport.example", "fleet_size": 14,
   "years_in_business": 9, "about": "Full and part loads between the Balkans and Western Europe."})";
-
-QJsonObject profile() {
-  QJsonObject user = object(R"({"id": 1, "name": "Arben Krasniqi", "email": "arben@krasniqi-transport.example",
-    "phone": "+38344123456", "user_type": "transport_company", "company_role": "owner",
-    "company_role_label": "Owner", "two_factor_enabled": false, "must_reset_password": false,
-    "company_permissions": ["company.profile.manage", "company.branding.manage", "company.documents.manage",
-                            "company.members.manage", "company.posts.manage_all"]})");
-  user.insert(QStringLiteral("company"), object(kCompany));
-  return user;
-}
 
 QJsonObject page(const QJsonArray &items, int unread = -1) {
   QJsonObject meta{
@@ -81,7 +73,7 @@ QJsonArray vehicles() {
 QJsonArray chats() {
   QJsonObject partner = object(R"({"id": 21, "name": "Elira Hoxha", "user_type": "freight_forwarder"})");
   partner.insert(QStringLiteral("company"), object(R"({"id": 12, "company_name": "Balkan Cargo Logistics"})"));
-  QJsonObject me = profile();
+  QJsonObject me = sample::profile();
   QJsonObject message = object(R"({"id": 9001, "chat_room_id": 41, "message_type": "text",
     "body": "Can you load on Wednesday morning in Prishtinë?", "status": "delivered",
     "created_at": "2026-12-14T08:55:00Z"})");
@@ -107,6 +99,16 @@ QJsonArray notifications() {
 
 }  // namespace
 
+QJsonObject sample::profile() {
+  QJsonObject user = object(R"({"id": 1, "name": "Arben Krasniqi", "email": "arben@krasniqi-transport.example",
+    "phone": "+38344123456", "user_type": "transport_company", "company_role": "owner",
+    "company_role_label": "Owner", "two_factor_enabled": false, "must_reset_password": false,
+    "company_permissions": ["company.profile.manage", "company.branding.manage", "company.documents.manage",
+                            "company.members.manage", "company.posts.manage_all"]})");
+  user.insert(QStringLiteral("company"), object(kCompany));
+  return user;
+}
+
 void installSampleState(StandinServer &server) {
   server.route("GET", QStringLiteral("/api/platform/settings/public"), [](const StandinRequest &) {
     QJsonObject settings;
@@ -120,7 +122,7 @@ void installSampleState(StandinServer &server) {
 
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), profile()}});
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::profile()}});
   });
 
   // The account's preferences live for the run of the stand-in, so a change survives a restart

@@ -3,6 +3,16 @@
 // inbox and the public platform settings.
 #pragma once
 
+#include <QJsonObject>
+
 class StandinServer;
+struct StandinRequest;
+
+namespace sample {
+// The sample account's profile as "/me" first answers it, with its company under "company".
+QJsonObject profile();
+// Whether the request carries the sample account's token.
+bool authorized(const StandinRequest &request);
+}  // namespace sample
 
 void installSampleState(StandinServer &server);

@@ -1,0 +1,9 @@
+// Sample answers for the account operations: the company profile with its pictures and
+// verification documents, the device sessions, the activity log, blocking and reports. Changes
+// last for the run of the stand-in and show in "/me"; VEMTOR_STANDIN_ME_DELAY_MS slows "/me" down.
+#pragma once
+
+class StandinServer;
+
+// Installed after the sample state, whose "/me" and "/blocked-users" it takes over.
+void installSampleAccount(StandinServer &server);
