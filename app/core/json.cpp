@@ -7,11 +7,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVarLengthArray>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <QtEndian>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -277,12 +281,22 @@ class CborTranscoder {
   using Unit = std::make_unsigned_t<Char>;
 
  public:
-  CborTranscoder(const Char *text, qsizetype size) : p_(reinterpret_cast<const Unit *>(text)), end_(p_ + size) {
+  CborTranscoder(const Char *text, qsizetype size)
+      : p_(reinterpret_cast<const Unit *>(text)), end_(p_ + size), out_(std::exchange(spareBuffer(), QByteArray())) {
     // CBOR is about as long as the JSON text: strings lose their quotes, integers shrink;
     // decimals and container headers grow. The writer grows the buffer when it must.
     out_.resize(size + size / 4 + 64);
-    w_ = 0;
   }
+
+  ~CborTranscoder() {
+    // The buffer is kept for the next answer: a page of several megabytes would otherwise be
+    // mapped, faulted in and handed back to the system on every read, slowing everything that
+    // allocates after it.
+    if (out_.capacity() <= kSpareBufferLimit && out_.isDetached()) spareBuffer() = std::move(out_);
+  }
+
+  CborTranscoder(const CborTranscoder &) = delete;
+  CborTranscoder &operator=(const CborTranscoder &) = delete;
 
   JsonValue run() {
     skipSpace();
@@ -297,6 +311,13 @@ class CborTranscoder {
   }
 
  private:
+  static constexpr qsizetype kSpareBufferLimit = qsizetype(16) << 20;
+
+  static QByteArray &spareBuffer() {
+    thread_local QByteArray buffer;
+    return buffer;
+  }
+
   // Output --------------------------------------------------------------------------------
   char *reserve(qsizetype n) {
     if (w_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, w_ + n + 64));
@@ -475,7 +496,7 @@ class CborTranscoder {
     ++p_;
     // Fast path: plain ASCII up to the closing quote, copied as it is.
     const Unit *start = p_;
-    while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ >= 0x20 && *p_ < 0x80) ++p_;
+    p_ = plainEnd(p_, end_);
     if (p_ != end_ && *p_ == '"') {
       const qsizetype n = p_ - start;
       head(3, quint64(n));
@@ -490,7 +511,7 @@ class CborTranscoder {
       return;
     }
     // Slow path: escapes or non-ASCII text, decoded to UTF-8 in scratch_ first.
-    scratch_.clear();
+    scratch_.resize(0);  // keeps the capacity, unlike clear()
     if constexpr (sizeof(Char) == 1) {
       scratch_.append(reinterpret_cast<const char *>(start), p_ - start);
     } else {
@@ -562,6 +583,30 @@ class CborTranscoder {
     head(3, quint64(scratch_.size()));
     memcpy(reserve(scratch_.size()), scratch_.constData(), size_t(scratch_.size()));
     finishString(key, scratch_.size());
+  }
+
+  // The first unit from `p` on that is a quote, a backslash, a control character or not ASCII.
+  static const Unit *plainEnd(const Unit *p, const Unit *end) {
+    auto plain = [](Unit c) { return c != '"' && c != '\\' && c >= 0x20 && c < 0x80; };
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+      // Sixteen bytes at a time: as signed bytes, control characters and non-ASCII bytes
+      // are both below 0x20.
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i space = _mm_set1_epi8(0x20);
+      while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmplt_epi8(v, space));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+      }
+    }
+#endif
+    while (p != end && plain(*p)) ++p;
+    return p;
   }
 
   void finishString(Key *key, qsizetype n) {

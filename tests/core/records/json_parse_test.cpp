@@ -42,6 +42,12 @@ void compareWithReference(const QByteArray &utf8) {
   }
 }
 
+QByteArray manyMembers(int count) {
+  QByteArray out = "{";
+  for (int i = 0; i < count; ++i) out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+  return out + '}';
+}
+
 QByteArray nested(int depth) { return QByteArray(depth, '[') + "1" + QByteArray(depth, ']'); }
 
 }  // namespace
@@ -85,13 +91,7 @@ class JsonParseTest : public QObject {
         {"whitespace", " \t\r\n{ \"a\" : [ 1 , 2 ] }\n"},
         {"scalar document", "\"text\""},
         {"long text", '"' + QByteArray(70000, 'x') + '"'},
-        {"many members",
-         [] {
-           QByteArray out = "{";
-           for (int i = 0; i < 300; ++i)
-             out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
-           return out + "}";
-         }()},
+        {"many members", manyMembers(300)},
         {"deepest nesting", nested(513)},
         {"too deep", nested(514)},
         {"empty", ""},
