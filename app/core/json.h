@@ -17,6 +17,9 @@ using JsonArray = QCborArray;
 // doubles beyond 64 bits); every other number stays a double. Throws JsonFormatException.
 JsonValue parseJson(QStringView text);
 JsonValue parseJson(const QByteArray &utf8);
+// The member-by-member reader that defines what parseJson reads (values and errors alike).
+// parseJson gives the same result faster; this one stays for comparing against it.
+JsonValue parseJsonReference(QStringView text);
 // As parseJson, and the result must be an object.
 JsonObject parseJsonObject(QStringView text);
 

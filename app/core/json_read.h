@@ -19,6 +19,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // A record whose member has a type the record cannot take. The message names the member path
@@ -37,6 +38,8 @@ class RecordFormatException : public AppError {
 };
 
 namespace json_read {
+
+class KeyIndex;
 
 bool isAbsent(const JsonValue &value);
 QString textForm(const JsonValue &value);
@@ -57,8 +60,9 @@ class Reader {
   explicit Reader(const JsonObject &object) : object_(object) {}
 
   const JsonObject &object() const { return object_; }
-  JsonValue value(QLatin1StringView key) const { return object_.value(key); }
-  bool has(QLatin1StringView key) const { return !isAbsent(object_.value(key)); }
+  // As object().value(key).
+  JsonValue value(QLatin1StringView key) const;
+  bool has(QLatin1StringView key) const { return !isAbsent(value(key)); }
 
   // integer: must be a JSON integer; absent gives 0; anything else fails the record.
   qint64 integer(QLatin1StringView key) const;
@@ -131,7 +135,7 @@ class Reader {
   // A nested record read only when the member is an object; anything else gives none.
   template <typename F>
   auto lenientRecord(QLatin1StringView key, F &&fromJson) const -> std::optional<decltype(fromJson(JsonObject()))> {
-    const JsonValue inner = object_.value(key);
+    const JsonValue inner = value(key);
     if (!inner.isMap()) return std::nullopt;
     return nested(QString(key), [&] { return fromJson(inner.toMap()); });
   }
@@ -140,6 +144,9 @@ class Reader {
   static QString itemPath(QLatin1StringView key, qsizetype index);
   [[noreturn]] static void fail(QLatin1StringView key, const char *expected);
   const JsonObject &object_;
+  // Where each member name of a large object sits, found on the first lookup.
+  mutable std::shared_ptr<const KeyIndex> index_;
+  mutable bool indexed_ = false;
 };
 
 // The date part of a server timestamp: the text form (empty when absent), cut to its first

@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
-template <typename T> void tryRead(const JsonObject &object) {
+template <typename T>
+void tryRead(const JsonObject &object) {
   try {
     const T record = T::fromJson(object);
     (void)record;
@@ -59,29 +61,67 @@ void readEverything(const JsonObject &object) {
   try {
     const ChatRoom room = ChatRoom::fromJson(object);
     // Every message as the user's own, read up to the largest identifier.
-    applyMessageReceiptToChats({room}, MessageReceipt{.chatRoomId = room.id, .userId = 1,
+    applyMessageReceiptToChats({room}, MessageReceipt{.chatRoomId = room.id,
+                                                      .userId = 1,
                                                       .lastMessageId = std::numeric_limits<qint64>::max(),
-                                                      .isRead = true, .at = QStringLiteral("t"), .readerId = 2});
+                                                      .isRead = true,
+                                                      .at = QStringLiteral("t"),
+                                                      .readerId = 2});
   } catch (const RecordFormatException &) {
   }
 }
 
 }  // namespace
 
+// The value as CBOR, or the error text: what must agree between the fast reader and the
+// reference reader.
+template <typename F>
+QByteArray outcomeOf(F &&parse) {
+  try {
+    return parse().toCbor();
+  } catch (const JsonFormatException &error) {
+    return "error: " + error.message().toUtf8();
+  }
+}
+
+// The reader's member lookups against the map's own.
+void compareLookups(const JsonObject &object) {
+  const json_read::Reader reader(object);
+  for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+    const QByteArray name = it.key().toString().toLatin1();
+    const QLatin1StringView key(name);
+    if (!(reader.value(key) == object.value(key)) || reader.value(key).type() != object.value(key).type()) abort();
+  }
+  const QLatin1StringView absent(
+      "\x01"
+      "absent");
+  if (!(reader.value(absent) == object.value(absent))) abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+  const QString text = QString::fromUtf8(bytes);
+  const QByteArray reference = outcomeOf([&] { return parseJsonReference(text); });
+  if (outcomeOf([&] { return parseJson(bytes); }) != reference) abort();
+  if (outcomeOf([&] { return parseJson(QStringView(text)); }) != reference) abort();
+
   JsonValue value;
   try {
-    value = parseJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    value = parseJson(bytes);
   } catch (const JsonFormatException &) {
     return 0;
   }
   if (!value.isMap()) return 0;
   const JsonObject object = value.toMap();
+  compareLookups(object);
   readEverything(object);
   // A list answer: every item of "data" as a record, as the list readers do.
   const JsonValue items = object.value(QLatin1StringView("data"));
   if (items.isArray())
     for (const JsonValue &item : items.toArray())
-      if (item.isMap()) readEverything(item.toMap());
+      if (item.isMap()) {
+        compareLookups(item.toMap());
+        readEverything(item.toMap());
+      }
   return 0;
 }
