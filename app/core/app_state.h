@@ -172,6 +172,8 @@ class AppState : public QObject {
 
   // Session (app_state_session.cpp).
   QCoro::Task<> restoreSavedSession();
+  // Ends start-up on the sign-in screens with both saved tokens deleted.
+  QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
 
   // Realtime (app_state_realtime.cpp).

@@ -25,6 +25,10 @@ QCoro::Task<> AppState::bootstrap() {
   }
   if (!failed) co_return;
   // Start-up never shows an error: whatever went wrong ends signed out with the token gone.
+  co_await endStartupSignedOut();
+}
+
+QCoro::Task<> AppState::endStartupSignedOut() {
   initialized_ = true;
   restoringSession_ = false;
   user_.reset();
@@ -53,14 +57,7 @@ QCoro::Task<> AppState::restoreSavedSession() {
   if (!failure) co_return;
   // A refused token, a network failure and a malformed profile all end on the sign-in screens.
   logFailure(QStringLiteral("restore saved session"), failure);
-  restoringSession_ = false;
-  user_.reset();
-  try {
-    co_await api_->clearToken();
-  } catch (...) {
-    logFailure(QStringLiteral("delete the saved session"), std::current_exception());
-  }
-  notify();
+  co_await endStartupSignedOut();
 }
 
 QCoro::Task<> AppState::finishAuthenticatedStartup() {
