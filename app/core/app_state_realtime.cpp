@@ -7,10 +7,14 @@
 QCoro::Task<> AppState::connectRealtime() {
   if (!api_->token() || !realtime_) co_return;
   try {
-    co_await realtime_->connect(
-        *api_->token(),
-        [this](const QString &event, const JsonObject &payload) { handleRealtimeEvent(event, payload); },
-        [this]() { return syncAfterRealtimeReconnect(); });
+    // The handlers are built before the await: GCC 12 destroys temporaries made inside a
+    // co_await expression twice.
+    RealtimeService::EventHandler onEvent = [this](const QString &event, const JsonObject &payload) {
+      handleRealtimeEvent(event, payload);
+    };
+    RealtimeService::ReconnectHandler afterReconnect = [this]() { return syncAfterRealtimeReconnect(); };
+    QCoro::Task<> connecting = realtime_->connect(*api_->token(), std::move(onEvent), std::move(afterReconnect));
+    co_await std::move(connecting);
     co_await subscribeRealtimeChannels();
   } catch (...) {
     // The client keeps retrying on its own; a realtime failure never fails a session.
