@@ -19,6 +19,21 @@
 
 namespace {
 
+// The character of a one-letter escape after a backslash, or 0 when the letter is not one.
+char16_t simpleEscape(char16_t letter) {
+  switch (letter) {
+    case '"': return u'"';
+    case '\\': return u'\\';
+    case '/': return u'/';
+    case 'b': return u'\b';
+    case 'f': return u'\f';
+    case 'n': return u'\n';
+    case 'r': return u'\r';
+    case 't': return u'\t';
+    default: return 0;
+  }
+}
+
 constexpr int kMaxDepth = 512;
 
 // The reference reader: builds the values member by member. Slow, but it defines the behaviour
@@ -193,37 +208,12 @@ class Parser {
       ++pos_;
       if (pos_ >= s_.size()) break;
       const char16_t e = s_[pos_++].unicode();
-      switch (e) {
-        case '"':
-          out.append(u'"');
-          break;
-        case '\\':
-          out.append(u'\\');
-          break;
-        case '/':
-          out.append(u'/');
-          break;
-        case 'b':
-          out.append(u'\b');
-          break;
-        case 'f':
-          out.append(u'\f');
-          break;
-        case 'n':
-          out.append(u'\n');
-          break;
-        case 'r':
-          out.append(u'\r');
-          break;
-        case 't':
-          out.append(u'\t');
-          break;
-        case 'u':
-          out.append(QChar(char16_t(hex4())));
-          break;
-        default:
-          fail("bad escape");
-      }
+      if (e == 'u')
+        out.append(QChar(char16_t(hex4())));
+      else if (const char16_t simple = simpleEscape(e))
+        out.append(QChar(simple));
+      else
+        fail("bad escape");
     }
     fail("unterminated text");
   }
@@ -528,37 +518,12 @@ class CborTranscoder {
         if (p_ == end_) throw NeedsReference{};
         const Unit e = *p_++;
         char16_t unit = 0;
-        switch (e) {
-          case '"':
-            unit = u'"';
-            break;
-          case '\\':
-            unit = u'\\';
-            break;
-          case '/':
-            unit = u'/';
-            break;
-          case 'b':
-            unit = u'\b';
-            break;
-          case 'f':
-            unit = u'\f';
-            break;
-          case 'n':
-            unit = u'\n';
-            break;
-          case 'r':
-            unit = u'\r';
-            break;
-          case 't':
-            unit = u'\t';
-            break;
-          case 'u':
-            unit = hex4();
-            break;
-          default:
-            throw NeedsReference{};
-        }
+        if (e == 'u')
+          unit = hex4();
+        else if (const char16_t simple = simpleEscape(char16_t(e)))
+          unit = simple;
+        else
+          throw NeedsReference{};
         high = pushUnit(high, unit);
         continue;
       }
