@@ -66,6 +66,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   // The one AppState for the whole run. Push registration is wired in by the notification
   // service; until then the state runs without it.
   state_ = std::make_unique<AppState>(api_, nullptr, realtime_, nullptr, options.settings);
+  AppState::provide(this, state_.get());
   l10n_ = new AppLocalizationsScope(this, state_->locale());
 
   auto *layout = new QVBoxLayout(this);
@@ -88,11 +89,7 @@ VemtorApp::~VemtorApp() {
   delete scope_;
 }
 
-AppState *VemtorApp::stateOf(const QWidget *widget) {
-  for (const QWidget *w = widget; w; w = w->parentWidget())
-    if (auto *root = qobject_cast<const VemtorApp *>(w)) return root->state();
-  return nullptr;
-}
+AppState *VemtorApp::stateOf(const QWidget *widget) { return AppState::of(widget); }
 
 QWidget *VemtorApp::firstScreenWidget() const { return canvas_->route(); }
 

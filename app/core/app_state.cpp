@@ -28,3 +28,19 @@ QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
   notify();
   if (failure) std::rethrow_exception(failure);
 }
+
+namespace {
+constexpr const char *kProvidedState = "vemtorAppState";
+}  // namespace
+
+AppState *AppState::of(const QObject *object) {
+  for (const QObject *o = object; o; o = o->parent()) {
+    const QVariant provided = o->property(kProvidedState);
+    if (provided.isValid()) return qobject_cast<AppState *>(provided.value<QObject *>());
+  }
+  return nullptr;
+}
+
+void AppState::provide(QObject *root, AppState *state) {
+  root->setProperty(kProvidedState, QVariant::fromValue(static_cast<QObject *>(state)));
+}

@@ -32,6 +32,12 @@ class AppState : public QObject {
  public:
   enum class ThemeMode { System, Light, Dark };
 
+  // The AppState that the root view above `object` provides, or null: views find the one
+  // state through their parents without knowing the root view.
+  static AppState *of(const QObject *object);
+  // Makes `root` provide `state` to everything below it.
+  static void provide(QObject *root, AppState *state);
+
   // Sets every field to its initial value; sends no request and reads no storage. `host` and
   // `notifications` may be null while those services are not wired; `settings` is the
   // preferences store (a private default one when null). None of them is owned.

@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/profile_picture_cache.h"
 #include "core/task_util.h"
-#include "vemtor_app.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -31,7 +30,7 @@ QPixmap decode(const QByteArray &bytes) {
 }
 
 ApiClient *clientAbove(const QWidget *widget) {
-  AppState *state = VemtorApp::stateOf(widget);
+  AppState *state = AppState::of(widget);
   return state ? state->api() : nullptr;
 }
 
