@@ -1,26 +1,11 @@
 // test-label: records
 // Account and company records read from JSON fixtures.
+#include "support/record_fixtures.h"
 #include "core/records/account_records.h"
 #include "core/json_read.h"
 
 #include <QTest>
 
-namespace {
-
-JsonObject json(const char *text) { return parseJsonObject(QString::fromUtf8(text)); }
-
-// Reads `text` with `fromJson` and returns the failing member, or an empty text on success.
-template <typename F>
-QString failingMember(F fromJson, const char *text) {
-  try {
-    fromJson(json(text));
-    return {};
-  } catch (const RecordFormatException &error) {
-    return error.member();
-  }
-}
-
-}  // namespace
 
 class AccountRecordsTest : public QObject {
   Q_OBJECT

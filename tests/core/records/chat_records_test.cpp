@@ -1,6 +1,7 @@
 // test-label: records
 // Chat records read from JSON fixtures, their copyWith operations, the receipt merge and the
 // wallpaper table.
+#include "support/record_fixtures.h"
 #include "core/records/chat_records.h"
 #include "core/chat_receipts.h"
 #include "core/chat_wallpapers.h"
@@ -11,8 +12,6 @@
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
-
-JsonObject json(const QString &text) { return parseJsonObject(text); }
 
 // A chat whose messages 1..count alternate between the user (odd ids) and the other side.
 ChatRoom chatWithMessages(qint64 chatId, qint64 userId, qint64 otherId, int count) {

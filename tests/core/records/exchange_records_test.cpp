@@ -1,5 +1,6 @@
 // test-label: records
 // Exchange records read from JSON fixtures.
+#include "support/record_fixtures.h"
 #include "core/records/exchange_records.h"
 #include "core/json_read.h"
 
@@ -9,8 +10,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
-
-JsonObject json(const QString &text) { return parseJsonObject(text); }
 
 const char kLoadReadsEveryField[] = R"({
       "id": 11, "reference_number": "L-11", "origin_country": "DE", "origin_city": "Köln",

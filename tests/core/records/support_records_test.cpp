@@ -1,5 +1,6 @@
 // test-label: records
 // Support and administration records read from JSON fixtures.
+#include "support/record_fixtures.h"
 #include "core/records/support_records.h"
 #include "core/json_read.h"
 
@@ -7,21 +8,6 @@
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-namespace {
-
-JsonObject json(const QString &text) { return parseJsonObject(text); }
-
-template <typename T>
-QString failingMember(const QString &text) {
-  try {
-    T::fromJson(json(text));
-    return {};
-  } catch (const RecordFormatException &error) {
-    return error.member();
-  }
-}
-
-}  // namespace
 
 class SupportRecordsTest : public QObject {
   Q_OBJECT
