@@ -74,9 +74,11 @@ void throwIfNoAnswer(QNetworkReply *reply) {
 
 int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
-// The body as text, by the character set the answer declares: UTF-8 for JSON without one,
-// Latin-1 for anything else without one or with one we do not know.
-QString decodeBody(const QByteArray &bytes, const QByteArray &contentType) {
+// The body as a JSON object, read by the character set the answer declares: UTF-8 for JSON
+// without one, Latin-1 for anything else without one or with one we do not know. UTF-8 bodies
+// are parsed from their bytes, without a detour through UTF-16 text.
+JsonObject readBody(const QByteArray &bytes, const QByteArray &contentType) {
+  if (bytes.isEmpty()) return {};
   QByteArray charset;
   bool json = false;
   const QList<QByteArray> params = contentType.split(';');
@@ -91,10 +93,11 @@ QString decodeBody(const QByteArray &bytes, const QByteArray &contentType) {
       if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
     }
   }
-  if (charset.isEmpty()) return json ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+  const QByteArray name = charset.toLower();
+  if (name == "utf-8" || name == "utf8" || (charset.isEmpty() && json)) return parseJsonObject(bytes);
+  if (charset.isEmpty()) return parseJsonObject(QString::fromLatin1(bytes));
   QStringDecoder decoder(charset.constData());
-  if (!decoder.isValid()) return QString::fromLatin1(bytes);
-  return decoder.decode(bytes);
+  return parseJsonObject(decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes));
 }
 
 // Quotes a name for a Content-Disposition parameter; line breaks and quotes cannot end it early.
@@ -115,9 +118,7 @@ QByteArray encodeQuery(const QueryMap &query) {
 
 }  // namespace
 
-JsonObject decodeApiAnswer(int status, const QString &body) {
-  JsonObject map;
-  if (!body.isEmpty()) map = parseJsonObject(body);
+JsonObject checkApiAnswer(int status, JsonObject map) {
   if (status >= 200 && status <= 299) return map;
   const JsonValue message = map.value(QStringLiteral("message"));
   if (message.isUndefined() || message.isNull()) throw ApiException(QStringLiteral("Request failed"), map);
@@ -192,8 +193,8 @@ QCoro::Task<JsonObject> ApiClient::sendJson(QByteArray verb, QUrl url, std::opti
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
   co_await reply.get();
   throwIfNoAnswer(reply.get());
-  const QString text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
-  co_return decodeApiAnswer(statusOf(reply.get()), text);
+  JsonObject map = readBody(reply->readAll(), reply->rawHeader("Content-Type"));
+  co_return checkApiAnswer(statusOf(reply.get()), std::move(map));
 }
 
 QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields,
@@ -233,7 +234,8 @@ QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> 
   co_await reply.get();
   throwIfNoAnswer(reply.get());
   if (onProgress) onProgress(1.0);
-  co_return decodeApiAnswer(statusOf(reply.get()), QString::fromUtf8(reply->readAll()));
+  const QByteArray answer = reply->readAll();
+  co_return checkApiAnswer(statusOf(reply.get()), answer.isEmpty() ? JsonObject() : parseJsonObject(answer));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString pathOrUrl) { co_return co_await download(pathOrUrl, true); }

@@ -91,6 +91,6 @@ private:
   int uploadChunkSize_ = 64 * 1024;
 };
 
-// Answer handling shared by every JSON call: decodes `body` (already text), parses it before
-// the status is looked at, and returns the object for 200–299 or throws ApiException.
-JsonObject decodeApiAnswer(int status, const QString &body);
+// The status check shared by every JSON call, after the body was parsed: the object for
+// 200–299, else ApiException with the server's "message" (or "Request failed").
+JsonObject checkApiAnswer(int status, JsonObject map);

@@ -739,12 +739,17 @@ JsonValue parseJson(const QByteArray &utf8) {
   }
 }
 
-JsonObject parseJsonObject(QStringView text) {
-  JsonValue value = parseJson(text);
+namespace {
+JsonObject requireObject(const JsonValue &value) {
   if (!value.isMap())
     throw JsonFormatException(QStringLiteral("The server's answer could not be read: expected a JSON object"));
   return value.toMap();
 }
+}  // namespace
+
+JsonObject parseJsonObject(QStringView text) { return requireObject(parseJson(text)); }
+
+JsonObject parseJsonObject(const QByteArray &utf8) { return requireObject(parseJson(utf8)); }
 
 JsonObject toJsonObject(const QJsonObject &object) { return QCborMap::fromJsonObject(object); }
 

@@ -22,6 +22,7 @@ JsonValue parseJson(const QByteArray &utf8);
 JsonValue parseJsonReference(QStringView text);
 // As parseJson, and the result must be an object.
 JsonObject parseJsonObject(QStringView text);
+JsonObject parseJsonObject(const QByteArray &utf8);
 
 // Conversions for building request bodies and for tests.
 JsonObject toJsonObject(const QJsonObject &object);
