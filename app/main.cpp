@@ -1,7 +1,7 @@
 // The entry of the App library, called by the host's engine once the library is loaded.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/app_config.h"
-#include "core/realtime_service.h"
+#include "core/net/realtime_service.h"
 #include "engine/app_entry.h"
 #include "engine/method_channel.h"
 #include "platform/keychain_secure_store.h"

@@ -1,8 +1,8 @@
 #include "root_screens.h"
 
-#include "core/app_state.h"
-#include "core/media_query.h"
-#include "core/theme.h"
+#include "core/state/app_state.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/icons.h"

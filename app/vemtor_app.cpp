@@ -1,8 +1,8 @@
 #include "vemtor_app.h"
 
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "core/theme.h"
+#include "theme/theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"

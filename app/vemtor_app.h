@@ -3,7 +3,7 @@
 // shows the first screen that AppState calls for, switching whenever it notifies.
 #pragma once
 
-#include "core/media_query.h"
+#include "theme/media_query.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Writes 10,000 attachment-cache entries of mixed sizes and reports what the prune after each
 // write costs, against one prune that has to list the whole folder.
 // Usage: cache_prune_bench [folder]   (default: a temporary folder)
-#include "core/attachment_cache_disk.h"
+#include "core/media/attachment_cache_disk.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Record building against the bare JSON parse on the same bytes: a 5,000-load board page and a
 // 10,000-message chat page, then the receipt merge over 1,000 chats of 50 messages.
-#include "core/chat_receipts.h"
-#include "core/json.h"
+#include "core/records/chat_receipts.h"
+#include "core/net/json.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 

@@ -7,9 +7,9 @@
 // Each child prints "launch", "signin"/"painted" and "rss <kB>" lines; the parent times the
 // lines from the moment it started the child.
 #include "backend/standin_server.h"
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/app_config.h"
-#include "core/realtime_service.h"
+#include "core/net/realtime_service.h"
 #include "platform/memory_secure_store.h"
 #include "shared/app_canvas.h"
 #include "vemtor_app.h"

@@ -2,7 +2,7 @@
 // either direction when the window is smaller, so screens only ever need their wide layout.
 #pragma once
 
-#include "core/media_query.h"
+#include "theme/media_query.h"
 
 #include <QPointer>
 #include <QScrollArea>

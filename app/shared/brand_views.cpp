@@ -1,7 +1,7 @@
 #include "shared/brand_views.h"
 
 #include "core/records/account_records.h"
-#include "core/theme.h"
+#include "theme/theme.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/icons.h"
 

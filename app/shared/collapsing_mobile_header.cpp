@@ -1,8 +1,8 @@
 #include "shared/collapsing_mobile_header.h"
 
-#include "core/app_typography.h"
-#include "core/media_query.h"
-#include "core/theme.h"
+#include "theme/app_typography.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

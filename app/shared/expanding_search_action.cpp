@@ -1,7 +1,7 @@
 #include "shared/expanding_search_action.h"
 
-#include "core/media_query.h"
-#include "core/theme.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/icons.h"
 

@@ -2,10 +2,10 @@
 // Profile pictures through the media cache under the root view, and company avatars built on them.
 #include "shared/cached_profile_picture.h"
 #include "backend/standin_server.h"
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/app_config.h"
-#include "core/attachment_cache.h"
-#include "core/realtime_service.h"
+#include "core/media/attachment_cache.h"
+#include "core/net/realtime_service.h"
 #include "core/records/account_records.h"
 #include "platform/memory_secure_store.h"
 #include "platform/system_appearance.h"

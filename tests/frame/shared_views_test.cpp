@@ -1,8 +1,8 @@
 // test-label: frame
 // The canvas, the page header, the search action, the keyboard scope and the brand views.
 #include "backend/standin_server.h"
-#include "core/media_query.h"
-#include "core/theme.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 #include "shared/app_canvas.h"
 #include "shared/brand_views.h"
 #include "shared/collapsing_mobile_header.h"

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes through the JSON reader into every record reader. Any failure other
 // than our own reading errors, and any crash or hang, is a finding.
-#include "core/chat_receipts.h"
-#include "core/json.h"
-#include "core/json_read.h"
+#include "core/records/chat_receipts.h"
+#include "core/net/json.h"
+#include "core/records/json_read.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"

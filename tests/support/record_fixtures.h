@@ -1,8 +1,8 @@
 // Helpers of the record tests: JSON text to an object, and which member made a record fail.
 #pragma once
 
-#include "core/json.h"
-#include "core/json_read.h"
+#include "core/net/json.h"
+#include "core/records/json_read.h"
 
 #include <QString>
 

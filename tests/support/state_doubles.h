@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/errors.h"
-#include "core/host_bridge.h"
-#include "core/notification_hooks.h"
+#include "core/state/host_bridge.h"
+#include "core/state/notification_hooks.h"
 
 #include <QList>
 

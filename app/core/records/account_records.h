@@ -4,7 +4,7 @@
 // the record read from an empty object.
 #pragma once
 
-#include "core/json.h"
+#include "core/net/json.h"
 
 #include <QList>
 #include <QString>

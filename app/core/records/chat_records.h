@@ -3,7 +3,7 @@
 // records inside them. Immutable values; state changes build new ones with copyWith.
 #pragma once
 
-#include "core/json.h"
+#include "core/net/json.h"
 #include "core/records/account_records.h"
 #include "core/records/exchange_records.h"
 

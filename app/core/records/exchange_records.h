@@ -3,7 +3,7 @@
 // reading rules (core/json_read.h); a default-built record equals one read from an empty object.
 #pragma once
 
-#include "core/json.h"
+#include "core/net/json.h"
 #include "core/records/account_records.h"
 
 #include <QString>

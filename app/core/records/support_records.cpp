@@ -1,6 +1,6 @@
 #include "core/records/support_records.h"
 
-#include "core/json_read.h"
+#include "core/records/json_read.h"
 
 using json_read::Reader;
 using L1 = QLatin1StringView;

@@ -2,7 +2,7 @@
 // show them load and read them. Immutable values read by the shared reading rules.
 #pragma once
 
-#include "core/json.h"
+#include "core/net/json.h"
 #include "core/records/account_records.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // Account and company records read from JSON fixtures.
 #include "support/record_fixtures.h"
 #include "core/records/account_records.h"
-#include "core/json_read.h"
+#include "core/records/json_read.h"
 
 #include <QTest>
 

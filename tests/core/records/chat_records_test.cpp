@@ -3,9 +3,9 @@
 // wallpaper table.
 #include "support/record_fixtures.h"
 #include "core/records/chat_records.h"
-#include "core/chat_receipts.h"
-#include "core/chat_wallpapers.h"
-#include "core/json_read.h"
+#include "core/records/chat_receipts.h"
+#include "core/records/chat_wallpapers.h"
+#include "core/records/json_read.h"
 
 #include <QTest>
 

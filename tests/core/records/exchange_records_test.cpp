@@ -2,7 +2,7 @@
 // Exchange records read from JSON fixtures.
 #include "support/record_fixtures.h"
 #include "core/records/exchange_records.h"
-#include "core/json_read.h"
+#include "core/records/json_read.h"
 
 #include <QTest>
 

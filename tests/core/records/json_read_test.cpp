@@ -1,6 +1,6 @@
 // test-label: records
 // The shared reading rules: one table per rule, each row a JSON member and what it reads as.
-#include "core/json_read.h"
+#include "core/records/json_read.h"
 
 #include <QTest>
 

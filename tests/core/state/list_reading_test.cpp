@@ -1,7 +1,7 @@
 // test-label: state
-#include "core/list_reading.h"
+#include "core/state/list_reading.h"
 #include "core/errors.h"
-#include "core/json.h"
+#include "core/net/json.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // test-label: state
-#include "core/app_preferences.h"
-#include "core/json.h"
+#include "core/state/app_preferences.h"
+#include "core/net/json.h"
 
 #include <QTest>
 

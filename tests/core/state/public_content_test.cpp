@@ -1,6 +1,6 @@
 // test-label: state
-#include "core/public_content.h"
-#include "core/json.h"
+#include "core/state/public_content.h"
+#include "core/net/json.h"
 
 #include <QTest>
 

@@ -1,0 +1,96 @@
+// The one client of the Vemtor REST API: JSON requests with the shared headers and the
+// session token, multipart uploads with progress, downloads, file-reference resolution and
+// the session tokens in the secure store.
+#pragma once
+
+#include "core/errors.h"
+#include "core/net/json.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class SecureStore;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+using QueryMap = QMap<QString, QString>;
+using ProgressCallback = std::function<void(double)>;
+
+// One file part of a multipart upload.
+struct ApiUpload {
+  QString name;      // form field name ("attachment", "document", "profile_picture", ...)
+  QString filename;  // file name sent with the part
+  QByteArray bytes;  // the content
+};
+
+class ApiClient : public QObject {
+  Q_OBJECT
+public:
+  static inline const QString kTokenKey = QStringLiteral("jwt");
+  static inline const QString kAdminTokenKey = QStringLiteral("admin_jwt");
+
+  // `baseUrl` ends in "/api"; the store keeps the tokens. Neither is owned.
+  ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent = nullptr);
+
+  QCoro::Task<JsonObject> get(QString path, std::optional<QueryMap> query = std::nullopt);
+  QCoro::Task<JsonObject> post(QString path, QJsonObject body = {});
+  QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
+  QCoro::Task<JsonObject> del(QString path);
+  QCoro::Task<JsonObject> multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields = {},
+                                         ProgressCallback onProgress = {});
+
+  // Downloads with the media headers (credentials only to the API's own origin).
+  QCoro::Task<QByteArray> getBytes(QString pathOrUrl);
+  // Downloads with no header at all (public files such as profile pictures).
+  QCoro::Task<QByteArray> getPublicBytes(QString pathOrUrl);
+
+  QUrl resolveUri(const QString &text) const;
+  // "Accept: */*", the platform header and the bearer token when one is held.
+  HttpHeaders mediaHeaders() const;
+  // The media headers fit for `url`: without the bearer token unless `url` is the API's origin.
+  HttpHeaders mediaHeadersFor(const QUrl &url) const;
+  // Whether `url` has the API base URL's scheme, host and port, the only place the token goes.
+  bool isApiOrigin(const QUrl &url) const;
+
+  const std::optional<QString> &token() const { return token_; }
+  QCoro::Task<> loadToken();
+  QCoro::Task<> saveToken(QString token);
+  QCoro::Task<> clearToken();
+  QCoro::Task<> beginImpersonation(QString userToken);
+  QCoro::Task<bool> endImpersonation();
+
+  const QUrl &baseUrl() const { return baseUrl_; }
+  QNetworkAccessManager *network() const { return network_; }
+  SecureStore *secureStore() const { return store_; }
+
+  // How many bytes of an upload go to the connection at a time (a seam for tests).
+  void setUploadChunkSize(int bytes) { uploadChunkSize_ = bytes; }
+
+private:
+  QCoro::Task<JsonObject> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
+  QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
+  void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;
+  HttpHeaders jsonHeaders() const;
+  QUrl urlFor(const QString &path) const;
+
+  QUrl baseUrl_;
+  QString baseText_;
+  SecureStore *store_;
+  QNetworkAccessManager *network_;
+  std::optional<QString> token_;
+  int uploadChunkSize_ = 64 * 1024;
+};
+
+// The status check shared by every JSON call, after the body was parsed: the object for
+// 200–299, else ApiException with the server's "message" (or "Request failed").
+JsonObject checkApiAnswer(int status, JsonObject map);

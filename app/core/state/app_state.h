@@ -1,0 +1,282 @@
+// The one observable state of the application: the session, the signed-in user, every shared
+// list and the preferences, and every operation that changes them. Screens read it through
+// the const getters and update on `changed()`; nothing else writes shared data.
+// The operations live in app_state_*.cpp by area.
+#pragma once
+
+#include "core/state/app_preferences.h"
+#include "core/media/attachment_cache_info.h"
+#include "core/net/json.h"
+#include "core/records/account_records.h"
+#include "core/records/chat_records.h"
+#include "core/records/exchange_records.h"
+#include "core/state/serial_queue.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+struct ApiUpload;
+class HostBridge;
+class NotificationHooks;
+class QSettings;
+class RealtimeService;
+
+class AppState : public QObject {
+  Q_OBJECT
+ public:
+  enum class ThemeMode { System, Light, Dark };
+
+  // The AppState that the root view above `object` provides, or null: views find the one
+  // state through their parents without knowing the root view.
+  static AppState *of(const QObject *object);
+  // Makes `root` provide `state` to everything below it.
+  static void provide(QObject *root, AppState *state);
+
+  // Sets every field to its initial value; sends no request and reads no storage. `host` and
+  // `notifications` may be null while those services are not wired; `settings` is the
+  // preferences store (a private default one when null). None of them is owned.
+  AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host = nullptr,
+           QSettings *settings = nullptr, QObject *parent = nullptr);
+  ~AppState() override;
+
+  ApiClient *api() const { return api_; }
+  RealtimeService *realtime() const { return realtime_; }
+
+  // Session.
+  bool busy() const { return busy_; }
+  bool initialized() const { return initialized_; }
+  bool restoringSession() const { return restoringSession_; }
+  const std::optional<UserProfile> &user() const { return user_; }
+  const std::optional<JsonObject> &impersonation() const { return impersonation_; }
+  const std::optional<QString> &otpChallengeId() const { return otpChallengeId_; }
+  const std::optional<QString> &otpDebugCode() const { return otpDebugCode_; }
+  // The "review_account" public platform setting, read by the sign-in screens.
+  const JsonObject &reviewAccount() const { return reviewAccount_; }
+
+  // Preferences and what derives from them.
+  const AppPreferences &preferences() const { return preferences_; }
+  const NotificationPreferences &notificationPreferences() const { return notificationPreferences_; }
+  ThemeMode themeMode() const { return themeMode_; }
+  QLocale locale() const { return QLocale(preferences_.language); }
+
+  // Chats.
+  const QList<ChatRoom> &chats() const { return chats_; }
+
+  // The exchange boards and the user's own posts.
+  const QList<FreightLoad> &exchangeLoads() const { return exchangeLoads_; }
+  const QList<VehiclePost> &exchangeVehicles() const { return exchangeVehicles_; }
+  qint64 exchangeLoadsTotal() const { return exchangeLoadsTotal_; }
+  qint64 exchangeVehiclesTotal() const { return exchangeVehiclesTotal_; }
+  qint64 exchangeLoadsPage() const { return exchangeLoadsPage_; }
+  qint64 exchangeLoadsLastPage() const { return exchangeLoadsLastPage_; }
+  qint64 exchangeVehiclesPage() const { return exchangeVehiclesPage_; }
+  qint64 exchangeVehiclesLastPage() const { return exchangeVehiclesLastPage_; }
+  bool loadingMoreExchangeLoads() const { return loadingMoreExchangeLoads_; }
+  bool loadingMoreExchangeVehicles() const { return loadingMoreExchangeVehicles_; }
+  bool boardHasUpdates() const { return boardHasUpdates_; }
+  int boardUpdateCount() const { return boardUpdateCount_; }
+  const QList<AdvertisementBanner> &bannerAds() const { return bannerAds_; }
+  const QList<SavedLoadFilter> &savedLoadFilters() const { return savedLoadFilters_; }
+  const QList<EquipmentOption> &equipmentTypes() const { return equipmentTypes_; }
+  const QList<FreightLoad> &myLoads() const { return myLoads_; }
+  const QList<VehiclePost> &myVehicles() const { return myVehicles_; }
+  qint64 myLoadsTotal() const { return myLoadsTotal_; }
+  qint64 myVehiclesTotal() const { return myVehiclesTotal_; }
+  qint64 myLoadsPage() const { return myLoadsPage_; }
+  qint64 myLoadsLastPage() const { return myLoadsLastPage_; }
+  qint64 myVehiclesPage() const { return myVehiclesPage_; }
+  qint64 myVehiclesLastPage() const { return myVehiclesLastPage_; }
+  bool loadingMoreMyLoads() const { return loadingMoreMyLoads_; }
+  bool loadingMoreMyVehicles() const { return loadingMoreMyVehicles_; }
+
+  // A board or own-posts query: the filters, then "page" and "per_page" = "20".
+  static QMap<QString, QString> exchangeQuery(QMap<QString, QString> filters, qint64 page);
+
+  // Account lists.
+  const QList<UserProfile> &blockedUsers() const { return blockedUsers_; }
+  const QList<DeviceSession> &sessions() const { return sessions_; }
+  const QList<ActivityItem> &activity() const { return activity_; }
+  int unreadNotificationCount() const { return unreadNotificationCount_; }
+  const QString &chatSearch() const { return chatSearch_; }
+  bool showArchivedChats() const { return showArchivedChats_; }
+  std::optional<qint64> activeChatId() const { return activeChatId_; }
+
+  // Start-up: applies the guest preferences, reads the saved token and restores the session.
+  // Never fails; started without waiting by the root view.
+  QCoro::Task<> bootstrap();
+  // Reloads all shared data in one sweep. While one runs, further calls complete at once and
+  // cause exactly one more sweep after it succeeds. Fails with the first error of the sweep.
+  QCoro::Task<> refreshAll();
+  // Reloads the review-account setting; falls back to an empty one on any error.
+  QCoro::Task<> refreshPublicPlatformSettings();
+
+  // Preferences: each change applies at once; saves run one at a time in the order of the
+  // changes, and a later change voids the answer (and the rollback) of an earlier one.
+  QCoro::Task<> updatePreferences(AppPreferences next);
+  QCoro::Task<> setThemeMode(QString mode);
+  QCoro::Task<> setLanguage(QString code);
+  QCoro::Task<> setFontScale(int percent);
+  QCoro::Task<> setPrivacy(std::optional<QString> about, std::optional<QString> lastSeen,
+                           std::optional<QString> profilePicture);
+  QCoro::Task<> setReadReceiptsEnabled(bool enabled);
+  QCoro::Task<> setEnterIsSend(bool enabled);
+  QCoro::Task<> setChatWallpaperKey(QString key);
+  QCoro::Task<> setChatWallpaperDoodles(bool enabled);
+  QCoro::Task<> setMinimizeToSystemTray(bool enabled);
+  // Asks the host first; a failed save afterwards puts the host's login item back.
+  QCoro::Task<> setStartAtLogin(bool enabled);
+  // Shows the change at once; rolls back to the record current before it when the server refuses.
+  QCoro::Task<> updateNotificationPreferences(NotificationPreferences next);
+
+  // Chats: reloads the list (with a new search text when given), keeps the active chat valid,
+  // subscribes the listed chats' channels and updates the badge.
+  QCoro::Task<> refreshChats(std::optional<QString> search = std::nullopt);
+
+  // Account (app_state_account.cpp). Each fails with the request's error and leaves the state
+  // as it was; nothing here is optimistic.
+  // Saves the company profile; returns once the user's company is replaced.
+  QCoro::Task<> updateCompany(QJsonObject fields);
+  QCoro::Task<> uploadProfilePicture(ApiUpload upload);
+  QCoro::Task<> uploadCoverPicture(ApiUpload upload);
+  QCoro::Task<> uploadCompanyDocument(QString documentType, std::optional<QString> expiresAt,
+                                      std::optional<qint64> replacesDocumentId, ApiUpload upload);
+  QCoro::Task<> refreshSessions();
+  // Ends one session, then reloads the list.
+  QCoro::Task<> revokeSession(QString sessionId);
+  // Ends every session but this client's, then reloads the list.
+  QCoro::Task<> revokeOtherSessions();
+  // The newest 100 entries of the activity log.
+  QCoro::Task<> refreshActivity();
+  // Blocks the user and reloads the chat list; the blocked list follows with the next full refresh.
+  QCoro::Task<> blockUser(qint64 userId);
+  QCoro::Task<> unblockUser(qint64 userId);
+  QCoro::Task<> reportUser(qint64 reportedUserId, qint64 chatRoomId, QString reason, QString details);
+  // The process-wide attachment cache, for the settings' storage page.
+  QCoro::Task<AttachmentCacheInfo> attachmentCacheInfo();
+  QCoro::Task<> clearAttachmentCache();
+
+  // The preferences-store key of a user's copy, or of the guest copy without a user.
+  static QString preferenceStorageKey(std::optional<qint64> userId);
+
+ Q_SIGNALS:
+  // Something changed; observers read the fields again.
+  void changed();
+
+ protected:
+  // Runs a sign-in action with the busy flag set; the flag clears however it ends.
+  QCoro::Task<> runBusy(std::function<QCoro::Task<>()> action);
+
+ private:
+  void notify() { Q_EMIT changed(); }
+  std::optional<qint64> userId() const { return user_ ? std::optional<qint64>(user_->id) : std::nullopt; }
+
+  // Session (app_state_session.cpp).
+  QCoro::Task<> restoreSavedSession();
+  // Ends start-up on the sign-in screens with both saved tokens deleted.
+  QCoro::Task<> endStartupSignedOut();
+  QCoro::Task<> finishAuthenticatedStartup();
+
+  // Realtime (app_state_realtime.cpp).
+  QCoro::Task<> connectRealtime();
+  QCoro::Task<> subscribeRealtimeChannels();
+  void handleRealtimeEvent(const QString &event, const JsonObject &payload);
+  QCoro::Task<> syncAfterRealtimeReconnect();
+
+  // Account (app_state_account.cpp): a copy of the signed-in user with another company.
+  void replaceCompany(const Company &company);
+
+  // Full refresh (app_state_refresh.cpp).
+  QCoro::Task<> runFullRefresh();
+
+  // The pieces of the chat and board operations that the full refresh shares
+  // (app_state_chats.cpp, app_state_exchange.cpp).
+  QMap<QString, QString> chatQuery() const;
+  void applyChatPage(const JsonObject &answer);
+  void keepActiveChatValid();
+  void syncUnreadBadge();
+  void applyExchangeLoadsResponse(const JsonObject &answer, bool append);
+  void applyExchangeVehiclesResponse(const JsonObject &answer, bool append);
+
+  // Preferences (app_state_preferences.cpp).
+  QCoro::Task<> loadLocalPreferences(std::optional<qint64> userId);
+  void saveLocalPreferences(std::optional<qint64> userId, const AppPreferences &record);
+  void applyPreferences(const AppPreferences &record);
+  QCoro::Task<> savePreferences(AppPreferences next, AppPreferences previous, quint64 generation,
+                                std::optional<qint64> rememberedUser);
+
+  ApiClient *api_;
+  NotificationHooks *notificationHooks_;
+  RealtimeService *realtime_;
+  HostBridge *host_;
+  QSettings *settings_;
+
+  bool busy_ = false;
+  bool initialized_ = false;
+  bool restoringSession_ = false;
+  std::optional<UserProfile> user_;
+  std::optional<JsonObject> impersonation_;
+  std::optional<QString> otpChallengeId_;
+  std::optional<QString> otpDebugCode_;
+  JsonObject reviewAccount_;
+
+  AppPreferences preferences_;
+  NotificationPreferences notificationPreferences_;
+  ThemeMode themeMode_ = ThemeMode::System;
+
+  QList<UserProfile> blockedUsers_;
+  QList<DeviceSession> sessions_;
+  QList<ActivityItem> activity_;
+  int unreadNotificationCount_ = 0;
+
+  QList<ChatRoom> chats_;
+  QString chatSearch_;
+  bool showArchivedChats_ = false;
+  std::optional<qint64> activeChatId_;
+
+  QList<FreightLoad> exchangeLoads_;
+  QList<VehiclePost> exchangeVehicles_;
+  qint64 exchangeLoadsTotal_ = 0;
+  qint64 exchangeVehiclesTotal_ = 0;
+  qint64 exchangeLoadsPage_ = 1;
+  qint64 exchangeLoadsLastPage_ = 1;
+  qint64 exchangeVehiclesPage_ = 1;
+  qint64 exchangeVehiclesLastPage_ = 1;
+  bool loadingMoreExchangeLoads_ = false;
+  bool loadingMoreExchangeVehicles_ = false;
+  bool boardHasUpdates_ = false;
+  int boardUpdateCount_ = 0;
+  QList<AdvertisementBanner> bannerAds_;
+  QList<SavedLoadFilter> savedLoadFilters_;
+  QList<EquipmentOption> equipmentTypes_;
+  QList<FreightLoad> myLoads_;
+  QList<VehiclePost> myVehicles_;
+  qint64 myLoadsTotal_ = 0;
+  qint64 myVehiclesTotal_ = 0;
+  qint64 myLoadsPage_ = 1;
+  qint64 myLoadsLastPage_ = 1;
+  qint64 myVehiclesPage_ = 1;
+  qint64 myVehiclesLastPage_ = 1;
+  bool loadingMoreMyLoads_ = false;
+  bool loadingMoreMyVehicles_ = false;
+  QMap<QString, QString> loadBoardFilters_;
+  QMap<QString, QString> vehicleBoardFilters_;
+  QString myPostsSearch_;
+  QString myPostsScope_ = QStringLiteral("mine");
+  QString myLoadsStatus_;
+  QString myVehiclesStatus_;
+  QMap<QString, QString> myLoadsQuery_;
+  QMap<QString, QString> myVehiclesQuery_;
+
+  bool refreshing_ = false;
+  bool refreshQueued_ = false;
+
+  SerialQueue preferenceWrites_;
+  quint64 preferenceGeneration_ = 0;
+  int pendingPreferenceWrites_ = 0;
+};

@@ -1,0 +1,142 @@
+// The full refresh: every shared list reloaded in one coalesced sweep.
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
+#include "core/state/list_reading.h"
+#include "core/state/notification_hooks.h"
+#include "core/task_util.h"
+
+#include <vector>
+
+namespace {
+
+// One request's outcome; a failure remembers when it happened among its siblings.
+struct Settled {
+  JsonObject answer;
+  std::exception_ptr error;
+  int failedAs = 0;
+};
+
+QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request, std::shared_ptr<int> failures) {
+  Settled out;
+  try {
+    out.answer = co_await std::move(request);
+  } catch (...) {
+    out.error = std::current_exception();
+    out.failedAs = ++*failures;
+  }
+  co_return out;
+}
+
+// Waits until every request (all already under way) has ended; the answers in request order,
+// or the first failure once all have ended.
+QCoro::Task<QList<JsonObject>> allAnswers(std::vector<QCoro::Task<JsonObject>> requests) {
+  auto failures = std::make_shared<int>(0);
+  std::vector<QCoro::Task<Settled>> pending;
+  pending.reserve(requests.size());
+  for (auto &request : requests) pending.push_back(settle(std::move(request), failures));
+  QList<JsonObject> answers;
+  Settled first;
+  for (auto &task : pending) {
+    Settled settled = co_await std::move(task);
+    if (settled.error && (!first.error || settled.failedAs < first.failedAs)) first = settled;
+    answers.append(settled.answer);
+  }
+  if (first.error) std::rethrow_exception(first.error);
+  co_return answers;
+}
+
+}  // namespace
+
+QCoro::Task<> AppState::refreshAll() {
+  // Coalescing: a call during a sweep asks for one more and returns at once.
+  if (refreshing_) {
+    refreshQueued_ = true;
+    co_return;
+  }
+  refreshing_ = true;
+  try {
+    co_await runFullRefresh();
+  } catch (...) {
+    refreshing_ = false;
+    throw;
+  }
+  refreshing_ = false;
+  if (refreshQueued_) {
+    refreshQueued_ = false;
+    co_await refreshAll();
+  }
+}
+
+QCoro::Task<> AppState::runFullRefresh() {
+  // A preference change while the answers travel makes the server's copy stale.
+  const quint64 generation = preferenceGeneration_;
+  const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
+  const auto optionalQuery = [](QMap<QString, QString> query) {
+    return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
+  };
+
+  std::vector<QCoro::Task<JsonObject>> requests;
+  requests.push_back(api_->get(QStringLiteral("/me")));
+  requests.push_back(api_->get(QStringLiteral("/dashboard")));
+  requests.push_back(api_->get(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
+  requests.push_back(api_->get(QStringLiteral("/saved-load-filters")));
+  requests.push_back(api_->get(QStringLiteral("/notification-preferences")));
+  requests.push_back(api_->get(QStringLiteral("/preferences")));
+  requests.push_back(
+      api_->get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
+  requests.push_back(api_->get(QStringLiteral("/equipment-types")));
+  requests.push_back(api_->get(QStringLiteral("/blocked-users")));
+  requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
+  requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
+  requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(chatQuery())));
+  const QList<JsonObject> answers = co_await allAnswers(std::move(requests));
+  const JsonObject &me = answers[0];
+  const JsonObject &loads = answers[2];
+  const JsonObject &savedFilters = answers[3];
+  const JsonObject &notificationPreferences = answers[4];
+  const JsonObject &preferences = answers[5];
+  const JsonObject &notifications = answers[6];
+  const JsonObject &equipmentTypes = answers[7];
+  const JsonObject &blockedUsers = answers[8];
+  const JsonObject &vehicles = answers[9];
+  const JsonObject &banners = answers[10];
+  const JsonObject &chats = answers[11];
+
+  user_ = UserProfile::fromJson(recordObject(me));
+  applyExchangeLoadsResponse(loads, false);
+  applyExchangeVehiclesResponse(vehicles, false);
+  applyChatPage(chats);
+  savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
+  equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
+  blockedUsers_ = parseList(blockedUsers, UserProfile::fromJson, QStringLiteral("blocked users"));
+  bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
+  // INBOX-RECORD: the inbox list is read here, every notification of the page kept (the
+  // user's own messages included), once the notification record exists.
+
+  try {
+    const JsonValue data = notificationPreferences.value(QLatin1StringView("data"));
+    if (!data.isMap() && !data.isUndefined() && !data.isNull())
+      throw JsonFormatException(QStringLiteral("response data is not an object"));
+    notificationPreferences_ = NotificationPreferences::fromJson(jsonMap(data));
+  } catch (...) {
+    logFailure(QStringLiteral("parse notification preferences"), std::current_exception());
+  }
+
+  try {
+    const AppPreferences server = AppPreferences::fromJson(dataOrWhole(preferences));
+    // The server's copy only counts when no local change was made or saved meanwhile.
+    if (!writePendingAtStart && pendingPreferenceWrites_ == 0 && preferenceGeneration_ == generation) {
+      ++preferenceGeneration_;
+      applyPreferences(server);
+      saveLocalPreferences(userId(), server);
+    }
+  } catch (...) {
+    logFailure(QStringLiteral("parse app preferences"), std::current_exception());
+  }
+
+  unreadNotificationCount_ = int(metaInt(notifications, QStringLiteral("unread_count"), 0));
+  keepActiveChatValid();
+  co_await subscribeRealtimeChannels();
+  syncUnreadBadge();
+  notify();
+}

@@ -1,0 +1,177 @@
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+namespace {
+
+VemtorTheme buildTheme(bool dark) {
+  VemtorTheme t;
+  t.dark = dark;
+  t.seed = QColor::fromRgba(kBrandSeed);
+  t.scheme = ColorScheme::fromSeed(kBrandSeed, dark);
+  t.scheme.primary = QColor::fromRgba(dark ? 0xFF28B487 : 0xFF0F5F4C);
+  t.scheme.secondary = QColor::fromRgba(dark ? 0xFFE0A24A : 0xFFC67521);
+  t.scheme.surface = QColor::fromRgba(dark ? 0xFF1B2220 : 0xFFFFFFFF);
+  t.scaffoldBackground = QColor::fromRgba(dark ? 0xFF111715 : 0xFFF3F5F2);
+  t.cardBackground = QColor::fromRgba(dark ? 0xFF1B2220 : 0xFFFFFFFF);
+  t.border = QColor::fromRgba(dark ? 0xFF303A36 : 0xFFDCE4DE);
+  t.fieldFill = QColor::fromRgba(dark ? 0xFF151B19 : 0xFFFFFFFF);
+  t.fieldHint = QColor::fromRgba(dark ? 0xFFAFBBB6 : 0xFF64706A);
+  t.appBarBackground = QColor::fromRgba(dark ? 0xFF1B2220 : 0xFFFFFFFF);
+  t.appBarForeground = QColor::fromRgba(dark ? 0xFFFFFFFF : 0xFF093D32);
+  t.ink = dark ? t.appBarForeground : QColor::fromRgba(kBrandInk);
+  t.muted = dark ? t.fieldHint : QColor::fromRgba(kBrandMuted);
+  t.typography = AppTypography::defaults();
+  t.fontFamilyFallback = {QStringLiteral("Noto Sans Variable")};
+  return t;
+}
+
+VemtorTheme &currentTheme() {
+  static VemtorTheme theme = buildTheme(false);
+  return theme;
+}
+
+QString rgba(const QColor &c) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString px(double v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+
+}  // namespace
+
+VemtorTheme buildVemtorTheme() { return buildTheme(false); }
+VemtorTheme buildVemtorDarkTheme() { return buildTheme(true); }
+
+const VemtorTheme &VemtorTheme::current() { return currentTheme(); }
+void VemtorTheme::setCurrent(const VemtorTheme &theme) { currentTheme() = theme; }
+
+QColor withOpacity(QColor color, double opacity) {
+  color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+  return color;
+}
+
+QColor blend(const QColor &base, const QColor &overlay, double opacity) {
+  auto mix = [opacity](int a, int b) { return qRound(a + (b - a) * opacity); };
+  return QColor(mix(base.red(), overlay.red()), mix(base.green(), overlay.green()), mix(base.blue(), overlay.blue()));
+}
+
+QPalette VemtorTheme::palette() const {
+  const ColorScheme &s = scheme;
+  QPalette p;
+  auto set = [&p](QPalette::ColorRole role, const QColor &c) { p.setColor(QPalette::All, role, c); };
+  set(QPalette::Window, scaffoldBackground);
+  set(QPalette::WindowText, ink);
+  set(QPalette::Base, fieldFill);
+  set(QPalette::AlternateBase, s.surfaceContainerLow);
+  set(QPalette::Text, s.onSurface);
+  set(QPalette::PlaceholderText, fieldHint);
+  set(QPalette::Button, cardBackground);
+  set(QPalette::ButtonText, s.primary);
+  set(QPalette::BrightText, s.error);
+  set(QPalette::Highlight, s.primary);
+  set(QPalette::HighlightedText, s.onPrimary);
+  set(QPalette::Link, s.primary);
+  set(QPalette::LinkVisited, s.primary);
+  set(QPalette::ToolTipBase, s.inverseSurface);
+  set(QPalette::ToolTipText, s.onInverseSurface);
+  set(QPalette::Light, s.surfaceContainerLowest);
+  set(QPalette::Midlight, s.surfaceContainerHigh);
+  set(QPalette::Mid, border);
+  set(QPalette::Dark, s.outline);
+  set(QPalette::Shadow, s.shadow);
+  // Disabled content at the design system's 38 % opacity.
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, withOpacity(s.onSurface, 0.38));
+  p.setColor(QPalette::Disabled, QPalette::Button, withOpacity(s.onSurface, 0.12));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, withOpacity(s.onSurface, 0.12));
+  return p;
+}
+
+QFont VemtorTheme::applicationFont(const DesktopPreferenceTextScaler &scaler) const {
+  const AppTypography &type = typography ? *typography : AppTypography::defaults();
+  QFont base = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QStringList families{base.family()};
+  families += fontFamilyFallback;
+  base.setFamilies(families);
+  return type.bodyMedium.font(scaler, base);
+}
+
+QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const {
+  const ColorScheme &s = scheme;
+  const AppTypography &type = typography ? *typography : AppTypography::defaults();
+  const QString label = px(scaler.scale(type.buttonLabel.size));
+  const QString field = px(scaler.scale(16));
+  const QColor hoverOnPrimary = blend(s.primary, s.onPrimary, 0.08);
+  const QColor pressedOnPrimary = blend(s.primary, s.onPrimary, 0.12);
+  const QColor disabledFill = withOpacity(s.onSurface, 0.12);
+  const QColor disabledText = withOpacity(s.onSurface, 0.38);
+  const QColor hoverTint = withOpacity(s.primary, 0.08);
+  const QColor pressedTint = withOpacity(s.primary, 0.12);
+
+  QString css;
+  // Buttons: outlined by default; "filled" for the main action, "text" for quiet ones.
+  css += QStringLiteral(
+             "QPushButton { min-height: 46px; min-width: 46px; padding: 0 23px; border-radius: 24px;"
+             " border: 1px solid %1; background: transparent; color: %2; font-size: %3; font-weight: 600; }"
+             "QPushButton:hover { background: %4; }"
+             "QPushButton:pressed { background: %5; }"
+             "QPushButton:focus { border-color: %2; }"
+             "QPushButton:disabled { color: %6; border-color: %7; }")
+             .arg(rgba(s.outline), rgba(s.primary), label, rgba(hoverTint), rgba(pressedTint), rgba(disabledText),
+                  rgba(disabledFill));
+  css += QStringLiteral(
+             "QPushButton[variant=\"filled\"] { min-height: 48px; padding: 0 24px; border: none; background: %1;"
+             " color: %2; }"
+             "QPushButton[variant=\"filled\"]:hover { background: %3; }"
+             "QPushButton[variant=\"filled\"]:pressed { background: %4; }"
+             "QPushButton[variant=\"filled\"]:disabled { background: %5; color: %6; }")
+             .arg(rgba(s.primary), rgba(s.onPrimary), rgba(hoverOnPrimary), rgba(pressedOnPrimary), rgba(disabledFill),
+                  rgba(disabledText));
+  css += QStringLiteral(
+             "QPushButton[variant=\"text\"] { min-height: 44px; min-width: 44px; padding: 0 12px; border: none;"
+             " border-radius: 22px; background: transparent; color: %1; }"
+             "QPushButton[variant=\"text\"]:hover { background: %2; }"
+             "QPushButton[variant=\"text\"]:pressed { background: %3; }"
+             "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %4; }")
+             .arg(rgba(s.primary), rgba(hoverTint), rgba(pressedTint), rgba(disabledText));
+  // Fields: filled, an 8-pixel outline that turns primary and 2 pixels wide when focused.
+  css += QStringLiteral(
+             "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+             " background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 11px 13px;"
+             " font-size: %4; selection-background-color: %5; selection-color: %2; }"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+             " QComboBox:focus { border: 2px solid %6; padding: 10px 12px; }"
+             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
+             " color: %7; border-color: %8; }"
+             "QLineEdit[error=\"true\"] { border: 2px solid %9; padding: 10px 12px; }")
+             .arg(rgba(fieldFill), rgba(s.onSurface), rgba(border), field, rgba(withOpacity(s.primary, 0.28)),
+                  rgba(s.primary), rgba(disabledText), rgba(disabledFill), rgba(s.error));
+  // Cards and app bars.
+  css += QStringLiteral(
+             "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }"
+             "QWidget[appBar=\"true\"] { background: %3; }"
+             "QLabel[appBarTitle=\"true\"] { color: %4; font-size: %5; font-weight: 700; }")
+             .arg(rgba(cardBackground), rgba(border), rgba(appBarBackground), rgba(appBarForeground),
+                  px(scaler.scale(18)));
+  // Menus, tooltips and scroll bars.
+  css += QStringLiteral(
+             "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; }"
+             "QMenu::item { padding: 9px 20px; }"
+             "QMenu::item:selected { background: %4; }"
+             "QMenu::separator { height: 1px; background: %3; margin: 4px 0; }"
+             "QToolTip { background: %5; color: %6; border: none; border-radius: 4px; padding: 4px 8px; }")
+             .arg(rgba(s.surfaceContainer), rgba(s.onSurface), rgba(border), rgba(hoverTint), rgba(s.inverseSurface),
+                  rgba(s.onInverseSurface));
+  css += QStringLiteral(
+             "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }"
+             "QScrollBar::handle { background: %1; border-radius: 3px; }"
+             "QScrollBar::handle:hover { background: %2; }"
+             "QScrollBar::handle:vertical { min-height: 32px; }"
+             "QScrollBar::handle:horizontal { min-width: 32px; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+             .arg(rgba(withOpacity(s.onSurfaceVariant, 0.35)), rgba(withOpacity(s.onSurfaceVariant, 0.6)));
+  return css;
+}

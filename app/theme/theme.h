@@ -1,0 +1,54 @@
+// The light and the dark theme: the generated colour scheme with the brand's own colours, the
+// typography, and what Qt needs of them (a palette and one application style sheet).
+#pragma once
+
+#include "theme/app_typography.h"
+#include "theme/color_scheme.h"
+#include "theme/media_query.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+inline constexpr QRgb kBrandSeed = 0xFF0F5F4C;
+inline constexpr QRgb kBrandInk = 0xFF093D32;
+inline constexpr QRgb kBrandMuted = 0xFF64706A;
+
+struct VemtorTheme {
+  bool dark = false;
+  QColor seed;
+  ColorScheme scheme;  // generated from the seed; primary, secondary and surface replaced
+  QColor scaffoldBackground;
+  QColor cardBackground;
+  QColor border;  // cards and fields
+  QColor fieldFill;
+  QColor fieldHint;
+  QColor appBarBackground;
+  QColor appBarForeground;
+  // Text colours of the screens: the deep green ink and the muted grey in the light theme,
+  // their readable counterparts (app bar foreground, hint) in the dark one.
+  QColor ink;
+  QColor muted;
+  std::optional<AppTypography> typography;  // the theme's typography extension
+  QStringList fontFamilyFallback;
+
+  // The theme the root view applied last (the light theme before it has applied one).
+  static const VemtorTheme &current();
+  static void setCurrent(const VemtorTheme &theme);
+
+  QPalette palette() const;
+  // The application font: the platform's default family with the fallback, body size.
+  QFont applicationFont(const DesktopPreferenceTextScaler &scaler) const;
+  // Styles of the stock controls (buttons, fields, cards, app bars, menus, tooltips, scroll bars).
+  QString styleSheet(const DesktopPreferenceTextScaler &scaler) const;
+};
+
+VemtorTheme buildVemtorTheme();
+VemtorTheme buildVemtorDarkTheme();
+
+// `color` with its alpha set to `opacity` (0..1).
+QColor withOpacity(QColor color, double opacity);
+// `overlay` at `opacity` painted over `base`, as an opaque colour.
+QColor blend(const QColor &base, const QColor &overlay, double opacity);

@@ -1,0 +1,317 @@
+// test-label: rest
+// The REST client against the stand-in back end on loopback.
+#include "backend/standin_server.h"
+#include "core/net/api_client.h"
+#include "platform/memory_secure_store.h"
+#include "support/test_support.h"
+
+#include <QTest>
+
+namespace {
+
+QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> members) { return QJsonObject(members); }
+
+}  // namespace
+
+class ApiClientTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<StandinServer> server;
+  std::unique_ptr<MemorySecureStore> store;
+  std::unique_ptr<ApiClient> api;
+
+private Q_SLOTS:
+  void init() {
+    server = std::make_unique<StandinServer>();
+    QVERIFY(server->start());
+    store = std::make_unique<MemorySecureStore>();
+    api = std::make_unique<ApiClient>(QUrl(server->apiBaseUrl()), store.get());
+  }
+
+  void sendsSharedHeadersAndTokenBuiltAtSendTime() {
+    server->route("GET", "/api/ping", StandinResponse::json(obj({{"ok", true}})));
+    awaitTask(api->get("/ping"));
+    awaitTask(api->saveToken("t-1"));
+    awaitTask(api->get("/ping", QueryMap{{"q", "a b+c&d"}, {"page", "2"}}));
+    const auto log = server->requestsTo("GET", "/api/ping");
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].header("accept"), QByteArray("application/json"));
+    QCOMPARE(log[0].header("content-type"), QByteArray("application/json"));
+    QCOMPARE(log[0].header("x-vemtor-platform"), QByteArray("macos"));
+    QVERIFY(!log[0].headers.contains("authorization"));
+    QCOMPARE(log[1].header("authorization"), QByteArray("Bearer t-1"));
+    QCOMPARE(log[1].query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("a b+c&d"));
+    QCOMPARE(log[1].query.queryItemValue("page"), QStringLiteral("2"));
+  }
+
+  void postAndPutSendJsonBodies() {
+    server->route("POST", "/api/loads", StandinResponse::json(obj({{"data", obj({{"id", 7}})}}), 201));
+    server->route("PUT", "/api/loads/7", StandinResponse::json(obj({})));
+    server->route("DELETE", "/api/loads/7", StandinResponse::empty(204));
+    const JsonObject created = awaitTask(api->post("/loads", obj({{"weight", 45.5}})));
+    QCOMPARE(created.value(QStringLiteral("data")).toMap().value(QStringLiteral("id")).toInteger(), 7);
+    awaitTask(api->put("/loads/7", obj({{"notes", "fragile"}})));
+    awaitTask(api->del("/loads/7"));
+    QCOMPARE(server->requestsTo("POST", "/api/loads").first().json().value("weight").toDouble(), 45.5);
+    QCOMPARE(server->requestsTo("PUT", "/api/loads/7").first().json().value("notes").toString(), QStringLiteral("fragile"));
+    QVERIFY(server->requestsTo("DELETE", "/api/loads/7").first().body.isEmpty());
+  }
+
+  void answerHandling_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("outcome");  // "ok", "api:<message>", "json"
+    QTest::newRow("204 empty") << 204 << QByteArray() << QByteArray() << "ok";
+    QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << QByteArray("application/json") << "ok";
+    QTest::newRow("299 succeeds") << 299 << QByteArray("{}") << QByteArray("application/json") << "ok";
+    QTest::newRow("404 empty") << 404 << QByteArray() << QByteArray() << "api:Request failed";
+    QTest::newRow("300 fails") << 300 << QByteArray("{}") << QByteArray("application/json") << "api:Request failed";
+    QTest::newRow("422 message") << 422 << QByteArray(R"({"message":"The phone is taken."})")
+                                 << QByteArray("application/json") << "api:The phone is taken.";
+    QTest::newRow("500 null message") << 500 << QByteArray(R"({"message":null})") << QByteArray("application/json")
+                                      << "api:Request failed";
+    QTest::newRow("502 html") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << QByteArray("text/html")
+                              << "json";
+    QTest::newRow("200 html") << 200 << QByteArray("<html></html>") << QByteArray("text/html") << "json";
+    QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << QByteArray("application/json") << "json";
+  }
+  void answerHandling() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, outcome);
+    server->route("GET", "/api/x", StandinResponse::raw(status, body, contentType));
+    try {
+      const JsonObject result = awaitTask(api->get("/x"));
+      QCOMPARE(QStringLiteral("ok"), outcome);
+      if (body.isEmpty()) QVERIFY(result.isEmpty());
+    } catch (const ApiException &e) {
+      QCOMPARE(QStringLiteral("api:") + e.message(), outcome);
+      if (body.isEmpty()) QVERIFY(e.data().isEmpty());
+    } catch (const JsonFormatException &e) {
+      QCOMPARE(QStringLiteral("json"), outcome);
+      QVERIFY(!e.message().isEmpty());
+    }
+  }
+
+  void errorKeepsEveryMemberOfTheBody() {
+    server->route("POST", "/api/auth/otp/request",
+                  StandinResponse::json(obj({{"message", "Too many requests."}, {"retry_after", 42}, {"attempts_left", 0}}), 429));
+    try {
+      awaitTask(api->post("/auth/otp/request"));
+      QFAIL("expected ApiException");
+    } catch (const ApiException &e) {
+      QCOMPARE(e.message(), QStringLiteral("Too many requests."));
+      QCOMPARE(e.data().size(), 3);
+      QCOMPARE(e.data().value(QStringLiteral("retry_after")).toInteger(), 42);
+      QVERIFY(e.data().value(QStringLiteral("attempts_left")).isInteger());
+    }
+  }
+
+  void decodesByDeclaredCharset_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("expected");
+    const QString name = QStringLiteral("Zürich");
+    QTest::newRow("json without charset is UTF-8") << name.toUtf8() << QByteArray("application/json") << name;
+    QTest::newRow("latin-1 declared") << name.toLatin1() << QByteArray("application/json; charset=ISO-8859-1") << name;
+    QTest::newRow("text without charset is Latin-1") << name.toLatin1() << QByteArray("text/plain") << name;
+    QTest::newRow("unknown charset is Latin-1") << name.toLatin1() << QByteArray("application/json; charset=x-nope") << name;
+  }
+  void decodesByDeclaredCharset() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, expected);
+    server->route("GET", "/api/city", StandinResponse::raw(200, QByteArray(R"({"name":")") + body + "\"}", contentType));
+    QCOMPARE(awaitTask(api->get("/city")).value(QStringLiteral("name")).toString(), expected);
+  }
+
+  void keepsIntegersApartFromDecimals() {
+    server->route("GET", "/api/n", StandinResponse::raw(200, R"({"a":45,"b":45.0,"c":4.5e1})", "application/json"));
+    const JsonObject n = awaitTask(api->get("/n"));
+    QVERIFY(n.value(QStringLiteral("a")).isInteger());
+    QVERIFY(n.value(QStringLiteral("b")).isDouble());
+    QVERIFY(n.value(QStringLiteral("c")).isDouble());
+  }
+
+  void networkFailureIsItsOwnError() {
+    const quint16 port = server->port();
+    server.reset();  // nothing listens there any more
+    ApiClient offline(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port)), store.get());
+    QVERIFY_THROWS_EXCEPTION(NetworkException, awaitTask(offline.get("/me")));
+  }
+
+  void resolveUri_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absolute https") << "https://api.vemtor.app/api" << "https://cdn.example.org/a.png?x=1"
+                                    << "https://cdn.example.org/a.png?x=1";
+    QTest::newRow("absolute http") << "https://api.vemtor.app/api" << "http://maps.example.org/t.png"
+                                   << "http://maps.example.org/t.png";
+    QTest::newRow("/api path not doubled") << "https://api.vemtor.app/api" << "/api/files/7"
+                                           << "https://api.vemtor.app/api/files/7";
+    QTest::newRow("/api path keeps port") << "http://127.0.0.1:8080/api" << "/api/files/7"
+                                          << "http://127.0.0.1:8080/api/files/7";
+    QTest::newRow("relative appended without slash") << "https://api.vemtor.app/api" << "files/7"
+                                                     << "https://api.vemtor.app/apifiles/7";
+    QTest::newRow("slash path appended") << "https://api.vemtor.app/api" << "/files/7"
+                                         << "https://api.vemtor.app/api/files/7";
+    QTest::newRow("/api/ text on a base without /api") << "https://api.vemtor.app/v2" << "/api/files/7"
+                                                       << "https://api.vemtor.app/v2/api/files/7";
+  }
+  void resolveUri() {
+    QFETCH(QString, base);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    ApiClient client{QUrl(base), store.get()};
+    QCOMPARE(client.resolveUri(text).toString(), expected);
+  }
+
+  void multipartReportsProgressPerChunk() {
+    server->route("POST", "/api/chats/3/messages", [](const StandinRequest &r) {
+      StandinResponse response = StandinResponse::json(obj({{"data", obj({{"id", 9}})}}), 201);
+      response.body = QJsonDocument(obj({{"parts", int(r.parts.size())}})).toJson();
+      return response;
+    });
+    // Size the file so that the whole request body is exactly 1,000 bytes.
+    QList<double> probe;
+    api->setUploadChunkSize(1 << 20);
+    awaitTask(api->multipartPost("/chats/3/messages", {ApiUpload{"attachment", "a.bin", QByteArray(100, 'x')}}, {},
+                                 [&](double f) { probe.append(f); }));
+    const qsizetype overhead = server->requests().last().body.size() - 100;
+    const QByteArray bytes(1000 - overhead, 'y');
+
+    QList<double> progress;
+    api->setUploadChunkSize(400);
+    const JsonObject answer = awaitTask(api->multipartPost(
+        "/chats/3/messages", {ApiUpload{"attachment", "a.bin", bytes}}, {}, [&](double f) { progress.append(f); }));
+    QCOMPARE(server->requests().last().body.size(), 1000);
+    QCOMPARE(progress, (QList<double>{0.0, 0.4, 0.8, 1.0, 1.0}));
+    QCOMPARE(answer.value(QStringLiteral("parts")).toInteger(), 1);
+  }
+
+  void multipartSendsFieldsAndPartsInOrder() {
+    server->route("POST", "/api/company/documents", StandinResponse::json(obj({})));
+    awaitTask(api->saveToken("t-2"));
+    awaitTask(api->multipartPost("/company/documents",
+                                 {ApiUpload{"document", "licence.pdf", "%PDF-1"}, ApiUpload{"creative", "b\"ad\r\nname.png", "PNG"}},
+                                 QueryMap{{"type", "transport_licence"}}));
+    const StandinRequest r = server->requests().last();
+    QVERIFY(r.header("content-type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(r.header("accept"), QByteArray("application/json"));
+    QCOMPARE(r.header("authorization"), QByteArray("Bearer t-2"));
+    QCOMPARE(r.header("x-vemtor-platform"), QByteArray("macos"));
+    QCOMPARE(r.parts.size(), 3);
+    QCOMPARE(r.parts[0].name, QStringLiteral("type"));
+    QCOMPARE(r.parts[0].bytes, QByteArray("transport_licence"));
+    QCOMPARE(r.parts[1].name, QStringLiteral("document"));
+    QCOMPARE(r.parts[1].filename, QStringLiteral("licence.pdf"));
+    QCOMPARE(r.parts[1].contentType, QByteArray("application/octet-stream"));
+    QCOMPARE(r.parts[1].bytes, QByteArray("%PDF-1"));
+    // A hostile file name cannot break out of its part.
+    QCOMPARE(r.parts[2].name, QStringLiteral("creative"));
+    QCOMPARE(r.parts[2].bytes, QByteArray("PNG"));
+  }
+
+  void downloads() {
+    server->route("GET", "/api/files/1", StandinResponse::raw(200, "BYTES", "application/octet-stream"));
+    server->route("GET", "/api/files/2", StandinResponse::raw(403, R"({"message":"no"})", "application/json"));
+    server->route("GET", "/storage/p.png", StandinResponse::raw(200, "PNG", "image/png"));
+    awaitTask(api->saveToken("t-3"));
+    QCOMPARE(awaitTask(api->getBytes("/api/files/1")), QByteArray("BYTES"));
+    const StandinRequest credentialed = server->requests().last();
+    QCOMPARE(credentialed.header("accept"), QByteArray("*/*"));
+    QCOMPARE(credentialed.header("authorization"), QByteArray("Bearer t-3"));
+    QCOMPARE(credentialed.header("x-vemtor-platform"), QByteArray("macos"));
+    try {
+      awaitTask(api->getBytes("/files/2"));
+      QFAIL("expected ApiException");
+    } catch (const ApiException &e) {
+      QCOMPARE(e.message(), QStringLiteral("Unable to download this file."));
+      QVERIFY(e.data().isEmpty());
+    }
+    QCOMPARE(awaitTask(api->getPublicBytes(server->origin() + "/storage/p.png")), QByteArray("PNG"));
+    const StandinRequest pub = server->requests().last();
+    QVERIFY(!pub.headers.contains("authorization"));
+    QVERIFY(!pub.headers.contains("x-vemtor-platform"));
+  }
+
+  void noCredentialsToAnotherOrigin() {
+    StandinServer other;
+    QVERIFY(other.start());
+    other.route("GET", "/preview.png", StandinResponse::raw(200, "IMG", "image/png"));
+    awaitTask(api->saveToken("secret-token"));
+    QCOMPARE(awaitTask(api->getBytes(other.origin() + "/preview.png")), QByteArray("IMG"));
+    QVERIFY(!other.requests().last().headers.contains("authorization"));
+    const HttpHeaders foreign = api->mediaHeadersFor(QUrl(other.origin() + "/video.mp4"));
+    for (const auto &h : foreign) QVERIFY(h.first != "Authorization");
+    const HttpHeaders own = api->mediaHeadersFor(QUrl(server->apiBaseUrl() + "/files/1"));
+    QVERIFY(std::any_of(own.begin(), own.end(), [](const auto &h) { return h.first == "Authorization"; }));
+    // A redirect from the API to another site does not carry the token either.
+    server->route("GET", "/api/redirect", [&](const StandinRequest &) {
+      StandinResponse r = StandinResponse::empty(302);
+      r.headers.append({"Location", (other.origin() + "/preview.png").toUtf8()});
+      return r;
+    });
+    try {
+      awaitTask(api->getBytes("/api/redirect"));
+    } catch (const std::exception &) {
+      // Refusing to follow is fine; following without the token is fine too.
+    }
+    for (const StandinRequest &r : other.requests()) QVERIFY(!r.headers.contains("authorization"));
+  }
+
+  void tokenOperations() {
+    awaitTask(api->saveToken("user-1"));
+    QCOMPARE(store->values.value("jwt"), QStringLiteral("user-1"));
+    ApiClient fresh(QUrl(server->apiBaseUrl()), store.get());
+    QVERIFY(!fresh.token());
+    awaitTask(fresh.loadToken());
+    QCOMPARE(fresh.token().value_or(QString()), QStringLiteral("user-1"));
+
+    server->route("GET", "/api/me", StandinResponse::json(obj({})));
+    awaitTask(api->clearToken());
+    QVERIFY(!api->token());
+    QVERIFY(!store->values.contains("jwt"));
+    awaitTask(api->get("/me"));
+    QVERIFY(!server->requests().last().headers.contains("authorization"));
+  }
+
+  void impersonation() {
+    awaitTask(api->saveToken("admin-token"));
+    awaitTask(api->beginImpersonation("user-token"));
+    QCOMPARE(api->token().value_or(QString()), QStringLiteral("user-token"));
+    QCOMPARE(store->values.value("jwt"), QStringLiteral("user-token"));
+    QCOMPARE(store->values.value("admin_jwt"), QStringLiteral("admin-token"));
+    QVERIFY(awaitTask(api->endImpersonation()));
+    QCOMPARE(api->token().value_or(QString()), QStringLiteral("admin-token"));
+    QCOMPARE(store->values.value("jwt"), QStringLiteral("admin-token"));
+    QVERIFY(!store->values.contains("admin_jwt"));
+  }
+
+  void endImpersonationWithoutAdminTokenChangesNothing_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("absent") << false;
+    QTest::newRow("empty") << true;
+  }
+  void endImpersonationWithoutAdminTokenChangesNothing() {
+    QFETCH(bool, stored);
+    awaitTask(api->saveToken("current"));
+    if (stored) store->values.insert("admin_jwt", QString());
+    QVERIFY(!awaitTask(api->endImpersonation()));
+    QCOMPARE(api->token().value_or(QString()), QStringLiteral("current"));
+    QCOMPARE(store->values.value("jwt"), QStringLiteral("current"));
+  }
+
+  void storeFailureFailsTheTokenOperation() {
+    store->failWith = QStringLiteral("The keyring is locked.");
+    QVERIFY_THROWS_EXCEPTION(SecureStoreError, awaitTask(api->saveToken("x")));
+    // The memory copy changed first, so the session still works for this run.
+    QCOMPARE(api->token().value_or(QString()), QStringLiteral("x"));
+  }
+};
+
+QTEST_MAIN(ApiClientTest)
+#include "api_client_test.moc"

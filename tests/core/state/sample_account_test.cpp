@@ -1,0 +1,103 @@
+// test-label: account
+// The development stand-in answers every account operation of AppState with sample data that
+// the program reads, and keeps the changes for its run.
+#include "backend/sample_data.h"
+#include "backend/standin_server.h"
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
+#include "core/media/profile_picture_cache.h"
+#include "platform/memory_secure_store.h"
+#include "support/state_doubles.h"
+#include "support/test_support.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class SampleAccountTest : public QObject {
+  Q_OBJECT
+
+  StandinServer server;
+  MemorySecureStore store;
+  QTemporaryDir dir;
+  std::unique_ptr<QSettings> settings;
+  std::unique_ptr<ApiClient> api;
+  RecordingHostBridge host;
+  RecordingNotificationHooks hooks;
+  std::unique_ptr<AppState> state;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    installSampleData(server);
+    QVERIFY(server.start());
+    settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
+    state = std::make_unique<AppState>(api.get(), &hooks, nullptr, &host, settings.get());
+    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
+    awaitTask(state->bootstrap());
+    QTRY_VERIFY(state->user().has_value());
+    QTRY_COMPARE(state->blockedUsers().size(), 1);
+    QCOMPARE(state->user()->company.documents.size(), 2);
+  }
+
+  void companyChangesShowInProfile() {
+    awaitTask(state->updateCompany(QJsonObject{{QStringLiteral("company_name"), QStringLiteral("Krasniqi Transport")},
+                                               {QStringLiteral("fleet_size"), 16}}));
+    QCOMPARE(state->user()->company.companyName, QStringLiteral("Krasniqi Transport"));
+    QCOMPARE(state->user()->company.fleetSize, std::optional<qint64>(16));
+    QVERIFY_THROWS_EXCEPTION(
+        ApiException,
+        awaitTask(state->updateCompany(QJsonObject{{QStringLiteral("company_name"), QStringLiteral(" ")}})));
+
+    const QByteArray picture("\xff\xd8\xff\xe0 sample picture");
+    awaitTask(
+        state->uploadProfilePicture(ApiUpload{QStringLiteral("profile_picture"), QStringLiteral("logo.jpg"), picture}));
+    const QString url = state->user()->company.profilePictureUrl.value_or(QString());
+    QVERIFY(url.startsWith(server.origin() + QStringLiteral("/storage/")));
+    // The stored picture is served at its address, without credentials.
+    QCOMPARE(awaitTask(api->getPublicBytes(url)), picture);
+
+    awaitTask(state->uploadCompanyDocument(
+        QStringLiteral("CMR insurance"), QStringLiteral("2027-12-31"), 904,
+        ApiUpload{QStringLiteral("document"), QStringLiteral("cmr.pdf"), QByteArray("%PDF-1.4 renewed")}));
+    const QList<CompanyDocument> documents = state->user()->company.documents;
+    QCOMPARE(documents.size(), 2);
+    QCOMPARE(documents.last().version, 3);
+    QCOMPARE(documents.last().status, QStringLiteral("pending"));
+    QCOMPARE(awaitTask(api->getBytes(documents.last().downloadUrl.value())), QByteArray("%PDF-1.4 renewed"));
+    QVERIFY(awaitTask(api->getBytes(documents.first().downloadUrl.value())).startsWith("%PDF-1.4"));
+
+    // A later profile load brings the same company.
+    awaitTask(state->refreshAll());
+    QCOMPARE(state->user()->company.companyName, QStringLiteral("Krasniqi Transport"));
+  }
+
+  void sessionsAndActivity() {
+    awaitTask(state->refreshSessions());
+    QCOMPARE(state->sessions().size(), 3);
+    QVERIFY(state->sessions().first().isCurrent);
+    awaitTask(state->revokeSession(state->sessions().at(1).id));
+    QCOMPARE(state->sessions().size(), 2);
+    awaitTask(state->revokeOtherSessions());
+    QCOMPARE(state->sessions().size(), 1);
+    awaitTask(state->refreshActivity());
+    QVERIFY(state->activity().size() > 5);
+    QCOMPARE(state->activity().first().action, QStringLiteral("Signed out of all other devices"));
+  }
+
+  void blockingAndReports() {
+    awaitTask(state->blockUser(21));
+    awaitTask(state->refreshAll());
+    QCOMPARE(state->blockedUsers().size(), 2);
+    awaitTask(state->unblockUser(57));
+    QCOMPARE(state->blockedUsers().size(), 1);
+    QCOMPARE(state->blockedUsers().first().id, 21);
+    awaitTask(state->reportUser(21, 41, QStringLiteral("Spam"), QStringLiteral("Repeated offers")));
+    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(state->reportUser(21, 41, QString(), QString())));
+  }
+};
+
+QTEST_MAIN(SampleAccountTest)
+#include "sample_account_test.moc"
