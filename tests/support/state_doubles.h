@@ -37,8 +37,13 @@ class RecordingNotificationHooks : public NotificationHooks {
     ++registrations;
     co_return;
   }
+  QCoro::Task<> unregister(ApiClient *) override {
+    ++unregistrations;
+    co_return;
+  }
   void updateUnreadBadge(int count) override { badges.append(count); }
 
   int registrations = 0;
+  int unregistrations = 0;
   QList<int> badges;
 };

@@ -60,8 +60,10 @@ QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   if (search) chatSearch_ = search->trimmed();
   const QMap<QString, QString> query = chatQuery();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   applyChatPage(answer);
   keepActiveChatValid();
   co_await subscribeRealtimeChannels();
