@@ -62,8 +62,14 @@ QCoro::Task<> AppState::startSessionServices(bool registerPush) {
   if (registerPush && notificationHooks_) co_await notificationHooks_->registerDevice(api_);
 }
 
+// The sign-in actions are built into named locals before they are awaited: GCC 12 destroys the
+// captures of a lambda made inside a co_await expression twice.
+
 QCoro::Task<> AppState::loginWithPassword(QString identifier, QString password) {
-  co_await runBusy([this, identifier, password] { return loginWithPasswordNow(identifier, password); });
+  std::function<QCoro::Task<>()> action = [this, identifier, password] {
+    return loginWithPasswordNow(identifier, password);
+  };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::loginWithPasswordNow(QString identifier, QString password) {
@@ -79,7 +85,8 @@ QCoro::Task<> AppState::loginWithPasswordNow(QString identifier, QString passwor
 }
 
 QCoro::Task<> AppState::loginWithPasskey() {
-  co_await runBusy([this] { return loginWithPasskeyNow(); });
+  std::function<QCoro::Task<>()> action = [this] { return loginWithPasskeyNow(); };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::loginWithPasskeyNow() {
@@ -100,19 +107,22 @@ QCoro::Task<> AppState::loginWithPasskeyNow() {
 
 QCoro::Task<> AppState::requestOtp(QString phone) {
   QJsonObject body{{QStringLiteral("phone"), phone}};
-  co_await runBusy([this, body] { return requestOtpNow(body); });
+  std::function<QCoro::Task<>()> action = [this, body] { return requestOtpNow(body); };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::requestRegistrationOtp(QString phone) {
   QJsonObject body{{QStringLiteral("phone"), phone}, {QStringLiteral("purpose"), QStringLiteral("registration")}};
-  co_await runBusy([this, body] { return requestOtpNow(body); });
+  std::function<QCoro::Task<>()> action = [this, body] { return requestOtpNow(body); };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::requestOtpWithRiskChallenge(QString phone, QString purpose, QString riskChallengeId) {
   QJsonObject body{{QStringLiteral("phone"), phone},
                    {QStringLiteral("purpose"), purpose},
                    {QStringLiteral("risk_challenge_id"), riskChallengeId}};
-  co_await runBusy([this, body] { return requestOtpNow(body); });
+  std::function<QCoro::Task<>()> action = [this, body] { return requestOtpNow(body); };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::requestOtpNow(QJsonObject body) {
@@ -136,7 +146,10 @@ QCoro::Task<OtpRiskChallengeState> AppState::getOtpRiskChallenge(QString riskCha
 QCoro::Task<> AppState::verifyOtp(QString code, QString twoFactorCode) {
   if (!otpChallengeId_) throw ApiException(QStringLiteral("Request a verification code first."));
   const QString challengeId = *otpChallengeId_;
-  co_await runBusy([this, challengeId, code, twoFactorCode] { return verifyOtpNow(challengeId, code, twoFactorCode); });
+  std::function<QCoro::Task<>()> action = [this, challengeId, code, twoFactorCode] {
+    return verifyOtpNow(challengeId, code, twoFactorCode);
+  };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::verifyOtpNow(QString challengeId, QString code, QString twoFactorCode) {
@@ -152,7 +165,8 @@ QCoro::Task<> AppState::verifyOtpNow(QString challengeId, QString code, QString 
 }
 
 QCoro::Task<> AppState::registerAccount(QJsonObject fields) {
-  co_await runBusy([this, fields] { return registerAccountNow(fields); });
+  std::function<QCoro::Task<>()> action = [this, fields] { return registerAccountNow(fields); };
+  co_await runBusy(std::move(action));
 }
 
 QCoro::Task<> AppState::registerAccountNow(QJsonObject fields) {

@@ -190,8 +190,9 @@ QCoro::Task<> AppState::endImpersonation() {
   if (realtime_) co_await realtime_->disconnect();
   co_await api_->post(QStringLiteral("/auth/impersonation/end"));
   startSessionGeneration();
-  if (!co_await api_->endImpersonation())
-    throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+  // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
+  const bool restored = co_await api_->endImpersonation();
+  if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
   impersonation_.reset();
   // The refresh brings the administrator's profile and server-side preferences back.
   co_await refreshAll();
