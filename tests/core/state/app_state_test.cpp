@@ -150,11 +150,12 @@ class AppStateTest : public QObject {
     QCOMPARE(f.state->exchangeLoads().size(), 2);
     QCOMPARE(f.state->exchangeLoadsTotal(), 2);
     QCOMPARE(f.state->exchangeVehicles().size(), 1);
-    QCOMPARE(f.state->chats().size(), 1);
+    QCOMPARE(f.state->chats().size(), 2);
     QCOMPARE(f.state->savedLoadFilters().size(), 1);
     QCOMPARE(f.state->equipmentTypes().size(), 5);
     QCOMPARE(f.state->bannerAds().size(), 1);
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
+    QCOMPARE(f.state->unreadNotificationCount(), 2);
+    QCOMPARE(f.state->notifications().size(), 3);
     QVERIFY(!f.state->notificationPreferences().advertisingUpdates);
     QCOMPARE(f.hooks.badges.last(), 1);
   }
@@ -169,7 +170,7 @@ class AppStateTest : public QObject {
     QCOMPARE(sockets.size(), 1);
     QTRY_COMPARE(f.realtimeServer.subscriptions(sockets.first()),
                  (QSet<QString>{QStringLiteral("public-exchange-board"), QStringLiteral("private-user.1"),
-                                QStringLiteral("private-chat.41")}));
+                                QStringLiteral("private-chat.41"), QStringLiteral("private-chat.42")}));
   }
 
   void failedRestoreDeletesBothTokens_data() {
