@@ -161,6 +161,8 @@ void AppState::resetSharedData() {
   myLoadsStatus_.clear();
   myVehiclesStatus_.clear();
   myPostsScope_ = QStringLiteral("mine");
+  notifications_.clear();
+  recentInboxArrivals_.clear();
   unreadNotificationCount_ = 0;
   chatSearch_.clear();
   showArchivedChats_ = false;

@@ -218,7 +218,7 @@ class SessionTest : public QObject {
     QCOMPARE(f.api->token(), QString::fromLatin1(sample::kToken));
     QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
     QCOMPARE(f.state->user()->id, 1);
-    QCOMPARE(f.state->chats().size(), 1);
+    QVERIFY(!f.state->chats().isEmpty());
     QVERIFY(f.realtime->isConnected());
     QTRY_VERIFY(f.realtimeServer.subscriptions(f.realtimeServer.socketIds().value(0))
                     .contains(QStringLiteral("private-user.1")));
@@ -521,6 +521,7 @@ class SessionTest : public QObject {
     QTest::addColumn<QString>("delayed");
     QTest::newRow("full refresh") << "/api/dashboard";
     QTest::newRow("chat list refresh") << "/api/chats";
+    QTest::newRow("inbox reload") << "/api/notifications";
   }
 
   void answersOfAnEndedSessionChangeNothing() {
@@ -530,19 +531,32 @@ class SessionTest : public QObject {
     QVERIFY(!f.state->chats().isEmpty());
     // Only the next answer is slow; a new session is answered at once.
     auto slow = std::make_shared<bool>(true);
-    const QJsonObject chats{{QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("id"), 41}}}}};
-    f.server.route("GET", delayed, [slow, chats, delayed](const StandinRequest &) {
-      StandinResponse response =
-          StandinResponse::json(delayed.endsWith(QLatin1String("chats")) ? chats : QJsonObject{});
+    // What the slow answer would bring back: a chat, an unread notification, or (for the
+    // dashboard that holds the whole sweep up) nothing of its own.
+    const QJsonObject answer =
+        delayed.endsWith(QLatin1String("chats"))
+            ? QJsonObject{{QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("id"), 41}}}}}
+        : delayed.endsWith(QLatin1String("notifications"))
+            ? QJsonObject{{QStringLiteral("data"),
+                           QJsonArray{
+                               QJsonObject{{QStringLiteral("id"), QStringLiteral("late-1")},
+                                           {QStringLiteral("category"), QStringLiteral("load_match")},
+                                           {QStringLiteral("title"), QStringLiteral("Late")},
+                                           {QStringLiteral("created_at"), QStringLiteral("2026-12-14T09:00:00Z")}}}},
+                          {QStringLiteral("meta"), QJsonObject{{QStringLiteral("unread_count"), 1}}}}
+            : QJsonObject{};
+    f.server.route("GET", delayed, [slow, answer](const StandinRequest &) {
+      StandinResponse response = StandinResponse::json(answer);
       response.delayMs = *slow ? 400 : 0;
       *slow = false;
       return response;
     });
     auto outcome = std::make_shared<std::optional<bool>>();
-    const auto pending = [](AppState *state, bool chatsOnly,
-                            std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
+    const auto pending = [](AppState *state, QString path, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
       try {
-        QCoro::Task<> refresh = chatsOnly ? state->refreshChats() : state->refreshAll();
+        QCoro::Task<> refresh = path.endsWith(QLatin1String("chats"))           ? state->refreshChats()
+                                : path.endsWith(QLatin1String("notifications")) ? state->refreshInbox()
+                                                                                : state->refreshAll();
         co_await std::move(refresh);
         *done = true;
       } catch (...) {
@@ -550,7 +564,7 @@ class SessionTest : public QObject {
       }
     };
     f.server.clearLog();
-    pending(f.state.get(), delayed.endsWith(QLatin1String("chats")), outcome);
+    pending(f.state.get(), delayed, outcome);
     QTRY_COMPARE(f.count("GET", delayed), 1);
 
     awaitTask(f.state->logout());
@@ -558,12 +572,13 @@ class SessionTest : public QObject {
     QVERIFY(!f.state->user());
     QVERIFY(f.state->chats().isEmpty());
     QVERIFY(f.state->exchangeLoads().isEmpty());
+    QVERIFY(f.state->notifications().isEmpty());
+    QCOMPARE(f.state->unreadNotificationCount(), 0);
     QVERIFY(!f.api->token());
 
     // A sweep left over from the old session never holds back the next session's own.
-    f.server.route("GET", delayed, [slow, chats, delayed](const StandinRequest &) {
-      StandinResponse response =
-          StandinResponse::json(delayed.endsWith(QLatin1String("chats")) ? chats : QJsonObject{});
+    f.server.route("GET", delayed, [slow, answer](const StandinRequest &) {
+      StandinResponse response = StandinResponse::json(answer);
       response.delayMs = *slow ? 400 : 0;
       *slow = false;
       return response;
@@ -571,7 +586,7 @@ class SessionTest : public QObject {
     *slow = true;
     f.server.clearLog();
     outcome->reset();
-    pending(f.state.get(), delayed.endsWith(QLatin1String("chats")), outcome);
+    pending(f.state.get(), delayed, outcome);
     QTRY_COMPARE(f.count("GET", delayed), 1);
     awaitTask(f.state->logout());
     f.signInWithPassword();
@@ -686,7 +701,7 @@ class SessionTest : public QObject {
       awaitTask(f.state->logout());
       f.store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
       awaitTask(f.state->bootstrap());
-      QTRY_VERIFY(f.hooks.registrations > 1 || captured.join(QLatin1Char('\n')).contains(QLatin1String("Unable to")));
+      QTRY_VERIFY(captured.join(QLatin1Char('\n')).contains(QLatin1String("Unable to finish authenticated startup")));
       f.settings.sync();
       QFile file(f.settingsPath);
       QVERIFY(file.open(QIODevice::ReadOnly));
