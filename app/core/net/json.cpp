@@ -367,21 +367,25 @@ void writeAny(CborWriter &out, Value &value) {
 
 void writeValue(CborWriter &out, simdjson::ondemand::value value) { writeAny(out, value); }
 
-JsonValue parseOnDemand(const simdjson::padded_string &text) {
+JsonValue parseOnDemand(const char *data, size_t size) {
+  // Read inside an array of its own: the on-demand reader checks what follows a number at the
+  // top level only loosely, and within an array it checks it fully.
+  std::string wrapped;
+  wrapped.reserve(size + 2);
+  wrapped.append(1, '[').append(data, size).append(1, ']');
+  const simdjson::padded_string text(wrapped);
   simdjson::ondemand::parser parser;
-  if (auto error = parser.allocate(text.size(), kMaxDepth)) fail(error);
+  if (auto error = parser.allocate(text.size(), kMaxDepth + 1)) fail(error);
   simdjson::ondemand::document document;
   if (auto error = parser.iterate(text).get(document)) fail(error);
   CborWriter out;
   writeAny(out, document);
-  // Anything after the value is an error. A number alone is left in place by the reader; its
-  // text then ran to the end, so trailing text already failed it.
-  simdjson::ondemand::json_type type;
   const char *rest = nullptr;
-  if (document.type().get(type) == simdjson::SUCCESS && type != simdjson::ondemand::json_type::number &&
-      document.current_location().get(rest) == simdjson::SUCCESS)
+  if (document.current_location().get(rest) == simdjson::SUCCESS)
     fail(QLatin1StringView("unexpected text after the value"));
-  return out.finish();
+  const JsonArray items = out.finish().toArray();
+  if (items.size() != 1) fail(QLatin1StringView("unexpected text after the value"));
+  return items.at(0);
 }
 
 JsonValue parseUtf8(const char *data, size_t size) {
@@ -395,7 +399,7 @@ JsonValue parseUtf8(const char *data, size_t size) {
   const simdjson::error_code error = parser.parse(data, size).get(root);
   if (error == simdjson::NUMBER_ERROR) {
     releaseIfLarge(parser);
-    return parseOnDemand(simdjson::padded_string(data, size));
+    return parseOnDemand(data, size);
   }
   if (error) {
     releaseIfLarge(parser);

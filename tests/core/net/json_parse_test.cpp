@@ -118,6 +118,9 @@ class JsonParseTest : public QObject {
     QTest::newRow("600 nested arrays") << nested(600);
     QTest::newRow("trailing garbage") << QByteArray("{} x");
     QTest::newRow("trailing garbage after an out-of-range number") << QByteArray("[1e400] x");
+    QTest::newRow("two values") << QByteArray("1,2");
+    QTest::newRow("out-of-range number then more") << QByteArray("599999999999999999000,x");
+    QTest::newRow("out-of-range number then space and more") << QByteArray("1e400 2");
     QTest::newRow("trailing comma") << QByteArray("[1,]");
     QTest::newRow("missing colon") << QByteArray(R"({"a" 1})");
     QTest::newRow("name not text") << QByteArray("{1:2}");
