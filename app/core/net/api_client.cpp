@@ -109,9 +109,9 @@ QByteArray quoteParameter(const QString &value) {
 
 QByteArray encodeQuery(const QueryMap &query) {
   QByteArray out;
-  for (auto it = query.cbegin(); it != query.cend(); ++it) {
+  for (const auto &[key, value] : query) {
     if (!out.isEmpty()) out += '&';
-    out += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
   }
   return out;
 }
@@ -204,11 +204,11 @@ QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> 
   for (int i = 0; i < 2; ++i)
     boundary += QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
   QByteArray body;
-  for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+  for (const auto &[key, value] : fields) {
     body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=" + quoteParameter(it.key()) + "\r\n";
+    body += "Content-Disposition: form-data; name=" + quoteParameter(key) + "\r\n";
     body += "content-type: text/plain; charset=utf-8\r\n\r\n";
-    body += it.value().toUtf8() + "\r\n";
+    body += value.toUtf8() + "\r\n";
   }
   for (const ApiUpload &upload : uploads) {
     body += "--" + boundary + "\r\n";

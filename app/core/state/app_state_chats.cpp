@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <limits>
 
-QMap<QString, QString> AppState::chatQuery() const {
-  QMap<QString, QString> query;
+QueryMap AppState::chatQuery() const {
+  QueryMap query;
   const QString search = chatSearch_.trimmed();
   if (!search.isEmpty()) query.insert(QStringLiteral("search"), search);
   if (showArchivedChats_) query.insert(QStringLiteral("archived"), QStringLiteral("1"));
@@ -58,7 +58,7 @@ void AppState::syncUnreadBadge() {
 
 QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   if (search) chatSearch_ = search->trimmed();
-  const QMap<QString, QString> query = chatQuery();
+  const QueryMap query = chatQuery();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
   const JsonObject answer = co_await std::move(request);

@@ -71,7 +71,9 @@ QCoro::Task<> AppState::runFullRefresh() {
   // A preference change while the answers travel makes the server's copy stale.
   const quint64 generation = preferenceGeneration_;
   const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
-  const auto optionalQuery = [](QMap<QString, QString> query) {
+  // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
+  const quint64 boardGenerationAtStart = boardGeneration_;
+  const auto optionalQuery = [](QueryMap query) {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
 
@@ -103,8 +105,11 @@ QCoro::Task<> AppState::runFullRefresh() {
   const JsonObject &chats = answers[11];
 
   user_ = UserProfile::fromJson(recordObject(me));
-  applyExchangeLoadsResponse(loads, false);
-  applyExchangeVehiclesResponse(vehicles, false);
+  if (boardGeneration_ == boardGenerationAtStart) {
+    ++boardGeneration_;
+    applyExchangeLoadsResponse(loads, false);
+    applyExchangeVehiclesResponse(vehicles, false);
+  }
   applyChatPage(chats);
   savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
   equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
