@@ -1,18 +1,18 @@
 #include "platform/keychain_secure_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
 // Errors that mean "there is no secret service here", as opposed to a refusal by one.
 bool isMissingBackend(QKeychain::Error error) {
-  return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-         error == QKeychain::OtherError;
+  return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented || error == QKeychain::OtherError;
 }
 
-template <typename Job> QCoro::Task<> runJob(Job *job) {
+template <typename Job>
+QCoro::Task<> runJob(Job *job) {
   job->setAutoDelete(false);
   job->start();
   co_await qCoro(job, &QKeychain::Job::finished);
@@ -25,8 +25,7 @@ KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(s
 void KeychainSecureStore::switchToMemory(const QString &why) {
   if (fallback_) return;
   fallback_ = true;
-  qDebug() << "No secret service available (" << why
-           << "); secrets are kept in memory for this run only";
+  qDebug() << "No secret service available (" << why << "); secrets are kept in memory for this run only";
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {

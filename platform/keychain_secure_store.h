@@ -6,7 +6,7 @@
 #include "platform/secure_store.h"
 
 class KeychainSecureStore : public SecureStore {
-public:
+ public:
   explicit KeychainSecureStore(QString service = QStringLiteral("vemtor-desktop"));
 
   QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -15,7 +15,7 @@ public:
 
   bool usingMemoryFallback() const { return fallback_; }
 
-private:
+ private:
   void switchToMemory(const QString &why);
 
   QString service_;
