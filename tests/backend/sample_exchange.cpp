@@ -266,7 +266,7 @@ void installSampleExchange(StandinServer &server) {
             copy.remove(QStringLiteral("deleted_at"));
             if (copy.contains(QStringLiteral("reference_number")))
               copy.insert(QStringLiteral("reference_number"),
-                          copy.value(QStringLiteral("reference_number")).toString() + QStringLiteral("-copy"));
+                          QString(copy.value(QStringLiteral("reference_number")).toString() + QStringLiteral("-copy")));
             list.prepend(copy);
             return StandinResponse::json(QJsonObject{{QStringLiteral("data"), copy}}, 201);
           });
