@@ -56,6 +56,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   setWindowTitle(request_.title);
   setModal(true);
   const SheetTexts texts = textsFor(locale());
+  setMinimumWidth(380);
   auto *layout = new QVBoxLayout(this);
 
   if (!request_.subject.isEmpty()) {
@@ -100,6 +101,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
     addButton(texts.saveFile,
               [this] { runDetached(saveShared(this, *request_.file), QStringLiteral("save the shared file")); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addStretch(1);
   layout->addWidget(buttons);
 }
 

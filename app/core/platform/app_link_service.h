@@ -5,10 +5,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 
-class AppLinkSource;
+#include "platform/app_link_source.h"
 
 class AppLinkService : public QObject {
   Q_OBJECT
@@ -35,7 +36,7 @@ class AppLinkService : public QObject {
   AppLinkService() = default;
   void accept(const QString &link);
 
-  AppLinkSource *source_ = nullptr;
+  QPointer<AppLinkSource> source_;
   bool started_ = false;
   std::optional<QString> lastAccepted_;
   QStringList pending_;
