@@ -238,7 +238,8 @@ QCoro::Task<> AppState::openContactedChat(QString path) {
   const JsonObject answer = co_await std::move(request);
   const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
   chatSearch_.clear();
-  activeChatId_ = room.id;
+  // Through the chat list's own assignment, so the notification service knows the open chat.
+  assignActiveChat(room.id);
   QCoro::Task<> listed = refreshChats(QString());
   co_await std::move(listed);
   notify();

@@ -402,6 +402,7 @@ class AppStateExchangeTest : public QObject {
     awaitTask(f.state->contactLoad(f.state->exchangeLoads().first()));
     QCOMPARE(f.log().value(0), QStringLiteral("POST /api/chats/contact-load/501"));
     QCOMPARE(f.state->activeChatId(), std::optional<qint64>(41));
+    QCOMPARE(f.hooks.activeConversations.value(0), std::optional<qint64>(41));
     QVERIFY(f.state->chatSearch().isEmpty());
     QVERIFY(!f.to("GET", "/chats").value(0).query.hasQueryItem("search"));
     // The server refuses contacting one's own post.
