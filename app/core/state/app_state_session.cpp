@@ -167,6 +167,9 @@ void AppState::resetSharedData() {
   chatSearch_.clear();
   showArchivedChats_ = false;
 
+  // Board and own-posts pages still under way belong to the user who left.
+  ++boardGeneration_;
+  ++myPostsGeneration_;
   // Saves still under way belong to the user who left.
   ++preferenceGeneration_;
   preferences_ = AppPreferences{};
