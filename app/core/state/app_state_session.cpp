@@ -153,10 +153,10 @@ void AppState::resetSharedData() {
   loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
   boardUpdateCount_ = 0;
   boardHasUpdates_ = false;
-  loadBoardFilters_.clear();
-  vehicleBoardFilters_.clear();
-  myLoadsQuery_.clear();
-  myVehiclesQuery_.clear();
+  loadBoardFilters_ = QueryMap();
+  vehicleBoardFilters_ = QueryMap();
+  myLoadsQuery_ = QueryMap();
+  myVehiclesQuery_ = QueryMap();
   myPostsSearch_.clear();
   myLoadsStatus_.clear();
   myVehiclesStatus_.clear();
