@@ -1,10 +1,10 @@
 #include "root_screens.h"
 
 #include "core/state/app_state.h"
-#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/icons.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -158,7 +158,8 @@ class ForcedPasswordResetPlaceholder : public Page {
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(brand_.row);
     layout->addSpacing(12);
-    for (QWidget *w : std::initializer_list<QWidget *>{title_, help_, password_, confirm_, submit_}) layout->addWidget(w);
+    for (QWidget *w : std::initializer_list<QWidget *>{title_, help_, password_, confirm_, submit_})
+      layout->addWidget(w);
     centre(this, box);
     retranslate();
   }

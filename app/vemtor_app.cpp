@@ -2,13 +2,13 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "theme/theme.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,6 +32,7 @@ void crossFade(QWidget *root, const QPixmap &before) {
   auto *cover = new QLabel(root);
   cover->setPixmap(before);
   cover->setGeometry(root->rect());
+  cover->setObjectName(QStringLiteral("themeCrossFade"));
   cover->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *effect = new QGraphicsOpacityEffect(cover);
   cover->setGraphicsEffect(effect);

@@ -3,17 +3,17 @@
 #include "core/net/api_client.h"
 #include "core/records/account_records.h"
 #include "core/state/app_state.h"
-#include "theme/theme.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/icons.h"
+#include "theme/theme.h"
 
+#include <QDebug>
+#include <QEvent>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QDebug>
-#include <QEvent>
 #include <QVBoxLayout>
 
 namespace brand_detail {
@@ -169,8 +169,8 @@ void GeneratedCover::load() {
   QNetworkReply *reply = reply_;
   connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
     if (received > kMaxPictureBytes || total > kMaxPictureBytes) {
-      qDebug().noquote() << QStringLiteral("Unable to load the cover picture: larger than %1 bytes")
-                                .arg(kMaxPictureBytes);
+      qDebug().noquote()
+          << QStringLiteral("Unable to load the cover picture: larger than %1 bytes").arg(kMaxPictureBytes);
       reply->abort();
     }
   });

@@ -1,10 +1,10 @@
 #include "shared/expanding_search_action.h"
 
-#include "theme/media_query.h"
-#include "theme/theme.h"
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/app_canvas.h"
 #include "shared/icons.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -47,8 +47,8 @@ const QImage &brandIconSource() {
 
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio) {
   const int device = qMax(1, qRound(size * devicePixelRatio));
-  QPixmap pixmap = QPixmap::fromImage(
-      brandIconSource().scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap pixmap =
+      QPixmap::fromImage(brandIconSource().scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }
