@@ -114,21 +114,21 @@ void SharedViewsTest::canvasGivesRoutesItsMedia() {
 
 void SharedViewsTest::headerPaddings_data() {
   QTest::addColumn<int>("width");
-  QTest::addColumn<int>("fontScale");
+  QTest::addColumn<double>("textScale");  // the desktop's scale times the preference
   QTest::addColumn<double>("scrollPadding");
   QTest::addColumn<double>("compactPadding");
-  QTest::newRow("scale 1") << 900 << 100 << 110.0 << 66.0;
-  QTest::newRow("scale 2") << 900 << 200 << 145.6 << 71.2;
-  QTest::newRow("scale 2, expanded") << 1024 << 200 << 141.0 << 71.2;
+  QTest::newRow("scale 1") << 900 << 1.0 << 110.0 << 66.0;
+  QTest::newRow("scale 2") << 900 << 2.0 << 145.6 << 71.2;
+  QTest::newRow("scale 2, expanded") << 1024 << 2.0 << 141.0 << 71.2;
 }
 
 void SharedViewsTest::headerPaddings() {
   QFETCH(int, width);
-  QFETCH(int, fontScale);
+  QFETCH(double, textScale);
   QFETCH(double, scrollPadding);
   QFETCH(double, compactPadding);
   QWidget page;
-  MediaData::provide(&page, {QSizeF(width, 700), DesktopPreferenceTextScaler::fromFontScalePercent(fontScale)});
+  MediaData::provide(&page, {QSizeF(width, 700), DesktopPreferenceTextScaler::fromFontScalePercent(100, textScale)});
   auto *header = new CollapsingMobileHeader(&page);
   QVERIFY(qAbs(CollapsingMobileHeader::scrollContentTopPaddingFor(header) - scrollPadding) < 1e-9);
   QVERIFY(qAbs(CollapsingMobileHeader::compactContentTopPaddingFor(header) - compactPadding) < 1e-9);

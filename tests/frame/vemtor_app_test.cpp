@@ -2,6 +2,7 @@
 // The root view: which first screen shows for each start-up state, and the screens on show
 // following theme, text scale and language while they run.
 #include "vemtor_app.h"
+#include "backend/sample_data.h"
 #include "backend/standin_server.h"
 #include "core/app_config.h"
 #include "core/net/api_client.h"
@@ -269,8 +270,9 @@ void VemtorAppTest::screensFollowLiveChanges_data() {
 void VemtorAppTest::screensFollowLiveChanges() {
   QFETCH(FirstScreen, screen);
   const bool signedIn = screen == FirstScreen::shell;
-  Fixture f(signedIn ? std::optional<QString>(QStringLiteral("saved-token")) : std::nullopt);
-  f.server.route("GET", QStringLiteral("/api/me"), StandinResponse::json(profile(false)));
+  // Signed in as the stand-in's sample account, whose preferences it keeps.
+  Fixture f(signedIn ? std::optional<QString>(QString::fromLatin1(sample::kToken)) : std::nullopt);
+  installSampleData(f.server);
   VemtorApp &root = f.start();
   QTRY_VERIFY(root.firstScreen() == screen);
   QWidget *page = root.firstScreenWidget();
@@ -341,7 +343,7 @@ void VemtorAppTest::qtOwnTextsAndFormatsFollowLanguage() {
   auto undoText = [] {
     QLineEdit edit;
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-    return menu->actions().value(0)->text();
+    return menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0);  // without the shortcut
   };
   QCOMPARE(undoText(), QStringLiteral("&Undo"));
   awaitTask(root.state()->setLanguage(QStringLiteral("de")));
