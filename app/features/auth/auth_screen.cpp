@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,11 +110,17 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   content->setAutoFillBackground(false);
   auto *centre = new QVBoxLayout(content);
   centre->setContentsMargins(16, 16, 16, 16);
-  cards_ = new QStackedWidget;
-  cards_->addWidget(buildQrCard());
-  cards_->addWidget(buildPhoneCard());
+  qrCard_ = buildQrCard();
+  phoneCard_ = buildPhoneCard();
+  phoneCard_->hide();
   centre->addStretch(1);
-  centre->addWidget(cards_, 0, Qt::AlignHCenter);
+  // The QR card takes the width up to its maximum; the phone card keeps its own.
+  auto *qrRow = new QHBoxLayout;
+  qrRow->addStretch(1);
+  qrRow->addWidget(qrCard_, 100);
+  qrRow->addStretch(1);
+  centre->addLayout(qrRow);
+  centre->addWidget(phoneCard_, 0, Qt::AlignHCenter);
   centre->addStretch(1);
   scroll->setWidget(content);
   auto *layout = new QVBoxLayout(this);
@@ -323,7 +328,8 @@ void AuthScreen::showQrState() {
 void AuthScreen::showPhoneMode() {
   if (phoneMode_) return;
   phoneMode_ = true;
-  cards_->setCurrentIndex(1);
+  qrCard_->hide();
+  phoneCard_->show();
   session_->setActive(false);
 }
 
@@ -331,7 +337,8 @@ void AuthScreen::showQrMode() {
   if (!phoneMode_ && !registrationMode_) return;
   phoneMode_ = false;
   registrationMode_ = false;
-  cards_->setCurrentIndex(0);
+  phoneCard_->hide();
+  qrCard_->show();
   session_->setActive(true);
 }
 

@@ -17,7 +17,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QrCodeView;
 class QrLoginSession;
 class QrStatusLine;
@@ -78,7 +77,8 @@ class AuthScreen : public QWidget {
   QString countryName_;
   bool writingPhone_ = false;
 
-  QStackedWidget *cards_ = nullptr;
+  QWidget *qrCard_ = nullptr;
+  QWidget *phoneCard_ = nullptr;
   // QR card.
   QLabel *wideBrandName_ = nullptr;
   QLabel *qrTitle_ = nullptr;
