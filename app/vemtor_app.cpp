@@ -2,6 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/auth/auth_screen.h"
 #include "theme/theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
@@ -18,7 +19,8 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder, makeSignInPlaceholder};
+  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder,
+          [](AppState *state, QWidget *parent) -> QWidget * { return new AuthScreen(state, {}, parent); }};
 }
 
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends
