@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "l10n/app_localizations_delegate.h"
+#include "features/auth/auth_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
@@ -23,7 +24,8 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder, makeSignInPlaceholder};
+  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder,
+          [](AppState *state, QWidget *parent) -> QWidget * { return new AuthScreen(state, {}, parent); }};
 }
 
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends
