@@ -4,6 +4,7 @@
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
 #include "backend/sample_signin.h"
+#include "backend/sample_session.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -38,4 +39,5 @@ void installSampleData(StandinServer &server) {
   installSampleChats(server);
   installSampleExchange(server);
   installSampleSignin(server);
+  installSampleSession(server);
 }
