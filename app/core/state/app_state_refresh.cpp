@@ -135,7 +135,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   }
 
   try {
-    const AppPreferences server = AppPreferences::fromJson(dataOrWhole(preferences));
+    const AppPreferences server = AppPreferences::fromJson(recordObject(preferences));
     // The server's copy only counts when no local change was made or saved meanwhile.
     if (!writePendingAtStart && pendingPreferenceWrites_ == 0 && preferenceGeneration_ == generation) {
       ++preferenceGeneration_;

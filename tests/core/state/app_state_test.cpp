@@ -378,6 +378,32 @@ class AppStateTest : public QObject {
     QCOMPARE(sent.size(), 14);
   }
 
+  // An answer whose "data" is not an object is unreadable, not a record of defaults: the user's
+  // preferences and their cached copy stay.
+  void preferencesAnswerWithoutAnObjectIsRefused_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("answer to a save") << true;
+    QTest::newRow("full refresh") << false;
+  }
+  void preferencesAnswerWithoutAnObjectIsRefused() {
+    QFETCH(bool, save);
+    Fixture f;
+    f.signIn();
+    awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
+    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
+    const StandinResponse broken = StandinResponse::raw(200, R"({"data":["theme_mode","light"]})", "application/json");
+    if (save) {
+      f.server.route("PUT", QStringLiteral("/api/preferences"), broken);
+      QVERIFY_THROWS_EXCEPTION(JsonFormatException, awaitTask(f.state->setThemeMode(QStringLiteral("light"))));
+    } else {
+      f.server.route("GET", QStringLiteral("/api/preferences"), broken);
+      QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to parse app preferences: ")));
+      awaitTask(f.state->refreshAll());
+    }
+    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("dark"));
+    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
+  }
+
   void startAtLoginAsksTheHostFirst() {
     Fixture f;
     f.signIn();
