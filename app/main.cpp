@@ -1,6 +1,7 @@
 // The entry of the App library, called by the host's engine once the library is loaded.
-#include "core/net/api_client.h"
 #include "core/app_config.h"
+#include "core/desktop/desktop_integration_service.h"
+#include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "engine/app_entry.h"
 #include "engine/method_channel.h"
@@ -29,6 +30,7 @@ extern "C" Q_DECL_EXPORT bool vemtorAppMain(QWidget *container, engine::Messenge
   if (!container || services) return false;
   services = new AppServices;
   services->messenger = messenger;
+  DesktopIntegrationService::attach(messenger);
   services->config = AppConfig::fromEnvironment();
   // One client for the whole run; no token is loaded here, bootstrap does that.
   services->api = new ApiClient(services->config.apiBaseUrl, &services->secureStore, container);

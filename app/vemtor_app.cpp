@@ -1,13 +1,14 @@
 #include "vemtor_app.h"
 
+#include "core/desktop/desktop_integration_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "theme/theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -64,8 +65,9 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)) {
   setObjectName(QStringLiteral("vemtorApp"));
   // The one AppState for the whole run. Push registration is wired in by the notification
-  // service; until then the state runs without it.
-  state_ = std::make_unique<AppState>(api_, nullptr, realtime_, nullptr, options.settings);
+  // service; until then the state runs without it. The host hears the desktop preferences.
+  state_ =
+      std::make_unique<AppState>(api_, nullptr, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
   AppState::provide(this, state_.get());
   l10n_ = new AppLocalizationsScope(this, state_->locale());
 
