@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -32,4 +33,5 @@ void installSampleData(StandinServer &server) {
   });
   installSampleState(server);
   installSampleAccount(server);
+  installSampleNotifications(server);
 }
