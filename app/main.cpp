@@ -1,5 +1,6 @@
 // The entry of the App library, called by the host's engine once the library is loaded.
 #include "core/app_config.h"
+#include "core/desktop/desktop_integration_service.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/platform/app_link_service.h"
@@ -85,6 +86,7 @@ void tearDownServicesAtExit() {
 
 extern "C" Q_DECL_EXPORT bool vemtorAppMain(QWidget *container, engine::Messenger *messenger) {
   if (!container || services || !QCoreApplication::instance()) return false;
+  DesktopIntegrationService::attach(messenger);
   services = new AppServices(container, messenger);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                    &tearDownServices);

@@ -1,5 +1,6 @@
 #include "vemtor_app.h"
 
+#include "core/desktop/desktop_integration_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "l10n/app_localizations_delegate.h"
@@ -73,8 +74,8 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
   // The one AppState for the whole run. Push registration is wired in by the notification
-  // service; until then the state runs without it.
-  state_ = new AppState(api_, nullptr, realtime_, nullptr, options.settings);
+  // service; until then the state runs without it. The host hears the desktop preferences.
+  state_ = new AppState(api_, nullptr, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
   if (options.stateOwner)
     state_->setParent(options.stateOwner);
   else

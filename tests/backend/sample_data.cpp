@@ -5,6 +5,7 @@
 #include "backend/sample_exchange.h"
 #include "backend/sample_signin.h"
 #include "backend/sample_session.h"
+#include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -40,4 +41,5 @@ void installSampleData(StandinServer &server) {
   installSampleExchange(server);
   installSampleSignin(server);
   installSampleSession(server);
+  installSampleNotifications(server);
 }
