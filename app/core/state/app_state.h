@@ -21,6 +21,8 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -30,6 +32,7 @@ class HostBridge;
 class NotificationHooks;
 class PasskeyAuthenticator;
 class QSettings;
+class QTimer;
 class RealtimeService;
 
 class AppState : public QObject {
@@ -213,6 +216,20 @@ class AppState : public QObject {
   QCoro::Task<> markRead(qint64 chatId);
   QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
 
+  // ---- Realtime events (app_state_realtime.cpp).
+  // The debounces of the refreshes that events cause and the life of a typing signal; tests
+  // shorten them.
+  struct RealtimeDelays {
+    std::chrono::milliseconds fullRefresh{450};
+    std::chrono::milliseconds chatRefresh{300};
+    std::chrono::milliseconds typingExpiry{4000};
+  };
+  void setRealtimeDelays(RealtimeDelays delays) { realtimeDelays_ = delays; }
+  // The names of the users typing in the chat, in the order they started.
+  QStringList typingNamesForChat(qint64 chatId) const;
+  // Stops the pending refreshes and typing expiries and forgets who is typing (sign-out).
+  void resetRealtimeState();
+
   // ---- Inbox (app_state_inbox.cpp): the user's notifications, newest first.
   const QList<AppNotification> &notifications() const { return notifications_; }
   // Reloads the first 50 notifications, without those about the user's own messages. An entry
@@ -305,6 +322,11 @@ class AppState : public QObject {
  Q_SIGNALS:
   // Something changed; observers read the fields again.
   void changed();
+  // New inbox notifications from the realtime channel, for the in-app banner; not those about
+  // the open chat. Delivered from the event loop, to the listeners present then.
+  void inAppNotifications(const AppNotification &notification);
+  // The server announced a change of the boards; `count` is the new boardUpdateCount().
+  void exchangeBoardUpdates(int count);
 
  protected:
   // Runs a sign-in action with the busy flag set; the flag clears however it ends.
@@ -342,7 +364,23 @@ class AppState : public QObject {
   QCoro::Task<> connectRealtime();
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
+  void dispatchRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
+  // Page 1 of both boards and the banners again, the update hint cleared.
+  QCoro::Task<> reloadExchangeBoard();
+  // Adds a message unless its identifier is already in its chat; false when its chat is not
+  // listed or it has no identifiers. Counts it unread and sends the receipts as the open chat
+  // and the sender require.
+  bool mergeIncomingMessage(const ChatMessage &message);
+  // Replaces a listed message in place; false when there is none to replace.
+  bool mergeUpdatedMessage(const ChatMessage &message, bool evictDeletedMedia = true);
+  QCoro::Task<> evictMessageMedia(std::optional<ChatMessage> message);
+  void handleTypingEvent(const JsonObject &payload);
+  void removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObservers = true);
+  bool notificationTargetsActiveChat(const AppNotification &notification) const;
+  void playNotificationSound();
+  void scheduleFullRefresh();
+  void scheduleChatRefresh();
 
   // Account (app_state_account.cpp): a copy of the signed-in user with another company.
   void replaceCompany(const Company &company);
@@ -445,6 +483,12 @@ class AppState : public QObject {
   quint64 inboxArrivals_ = 0;
   QList<QPair<quint64, QString>> recentInboxArrivals_;
   int inboxReloadsInFlight_ = 0;
+  RealtimeDelays realtimeDelays_;
+  QTimer *fullRefreshTimer_ = nullptr;
+  QTimer *chatRefreshTimer_ = nullptr;
+  // Per chat, the users typing (identifier and name) in the order they started.
+  QHash<qint64, QList<QPair<qint64, QString>>> typingUsers_;
+  QHash<QString, QTimer *> typingTimers_;
 
   QList<FreightLoad> exchangeLoads_;
   QList<VehiclePost> exchangeVehicles_;

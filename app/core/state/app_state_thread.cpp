@@ -87,7 +87,7 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
     co_return;
   }
   qint64 newest = 0;
-  for (const ChatMessage &m : chats_[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
+  for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
   const quint64 session = sessionGeneration_;
@@ -99,17 +99,23 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   // The list may have changed while the request travelled.
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
-  const ChatRoom &room = chats_[at];
+  // The room is taken out and put back at once, so that its thread is extended, not copied.
+  ChatRoom room = std::move(chats_[at]);
   const qint64 me = userId().value_or(0);
   qint64 fromOthers = 0;
   qint64 newestFromOthers = 0;
+  // Only messages new to the thread count: one that a realtime event merged while the sync
+  // travelled is in the answer as well.
+  QSet<qint64> present;
+  for (const ChatMessage &m : room.messages)
+    if (m.id > newest) present.insert(m.id);
   for (const ChatMessage &m : fetched.messages) {
-    if (m.sender.id == me) continue;
+    if (m.sender.id == me || m.id <= newest || present.contains(m.id)) continue;
     ++fromOthers;
     newestFromOthers = std::max(newestFromOthers, m.id);
   }
   const bool isActive = activeChatId_ == chatId;
-  QList<ChatMessage> messages = mergeMessages(room.messages, fetched.messages);
+  QList<ChatMessage> messages = mergeMessages(std::move(room.messages), fetched.messages);
   std::optional<QString> lastAt = messages.isEmpty() ? std::nullopt : messages.constLast().createdAt;
   chats_[at] = room.copyWith({.messages = std::move(messages),
                               .unreadCount = room.unreadCount + (isActive ? 0 : fromOthers),
