@@ -105,7 +105,7 @@ void AppState::startSessionGeneration() {
 QCoro::Task<> AppState::logout() {
   // First of all: whatever the previous session still has under way lands on nothing.
   startSessionGeneration();
-  // SIGN-OUT-TIMERS: the debounced refreshes and the typing expiries are cancelled here.
+  resetRealtimeState();
   if (realtime_) co_await realtime_->disconnect();
   if (api_->token()) {
     if (notificationHooks_) co_await notificationHooks_->unregister(api_);

@@ -109,6 +109,9 @@ struct Fixture {
     realtime = std::make_unique<RealtimeService>(api.get(), config);
     state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
     state->setPasskeyAuthenticator(&passkeys);
+    // The refreshes that realtime events schedule would blur the request counts; the test
+    // that needs them shortens the delays again.
+    state->setRealtimeDelays({.fullRefresh = std::chrono::hours(1), .chatRefresh = std::chrono::hours(1)});
   }
 
   void signInWithPassword() {
@@ -515,6 +518,19 @@ class SessionTest : public QObject {
     awaitTask(f.state->logout());
     QCOMPARE(f.server.requests().size(), 0);
     QCOMPARE(f.hooks.unregistrations, 1);
+  }
+
+  void signOutCancelsTheRefreshesEventsScheduled() {
+    Fixture f;
+    f.state->setRealtimeDelays(
+        {.fullRefresh = std::chrono::milliseconds(200), .chatRefresh = std::chrono::milliseconds(200)});
+    f.signInWithPassword();
+    // The channel's subscription acknowledgements have scheduled a full refresh by now.
+    awaitTask(f.state->logout());
+    f.server.clearLog();
+    QTest::qWait(500);
+    QCOMPARE(f.server.requests().size(), 0);
+    QVERIFY(!f.state->user());
   }
 
   void answersOfAnEndedSessionChangeNothing_data() {
