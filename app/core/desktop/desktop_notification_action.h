@@ -1,16 +1,20 @@
-// One response to a desktop chat notification as the host reports it: the action (a reply, a
-// mark-as-read or the system's plain click), the conversation and the typed reply.
+// One response to a desktop notification as the host reports it: a click, a typed reply or
+// the mark-as-read action.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 struct DesktopNotificationAction {
-  // "CHAT_REPLY", "CHAT_MARK_READ" or the system's identifier of a plain click; empty when absent.
+  // "CHAT_REPLY", "CHAT_MARK_READ" or the notification server's identifier of a plain click;
+  // empty when the host sent none.
   QString action;
-  // The conversation identifier as the notification carried it, as text.
+  // As the host sent it, not trimmed; empty when absent.
   QString conversationId;
-  // The typed reply, trimmed; empty when absent.
+  // Trimmed; empty when absent.
   QString replyText;
 
   bool operator==(const DesktopNotificationAction &) const = default;
 };
+
+Q_DECLARE_METATYPE(DesktopNotificationAction)

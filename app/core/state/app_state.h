@@ -12,6 +12,7 @@
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 #include "core/records/inbox_records.h"
+#include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
 #include "core/state/serial_queue.h"
 
@@ -30,6 +31,7 @@ class ApiClient;
 struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
+class PasskeyAuthenticator;
 class QSettings;
 class QTimer;
 class RealtimeService;
@@ -63,6 +65,7 @@ class AppState : public QObject {
   const std::optional<JsonObject> &impersonation() const { return impersonation_; }
   const std::optional<QString> &otpChallengeId() const { return otpChallengeId_; }
   const std::optional<QString> &otpDebugCode() const { return otpDebugCode_; }
+  const std::optional<OtpRequestState> &otpRequestState() const { return otpRequestState_; }
   // The "review_account" public platform setting, read by the sign-in screens.
   const JsonObject &reviewAccount() const { return reviewAccount_; }
 
@@ -125,6 +128,35 @@ class AppState : public QObject {
   QCoro::Task<> refreshAll();
   // Reloads the review-account setting; falls back to an empty one on any error.
   QCoro::Task<> refreshPublicPlatformSettings();
+
+  // Session operations (app_state_auth.cpp, app_state_session.cpp). The sign-ins, the code
+  // requests and the registration run with `busy` set. Every failure reaches the caller as it
+  // came; steps done before it stay done (a sign-in whose refresh fails stays signed in).
+  // The name every sign-in gives this client ("device_name").
+  static inline const QString kDeviceName = QStringLiteral("Vemtor Desktop");
+  static inline const QString kDeviceIdKey = QStringLiteral("vemtor_device_id");
+  // The identifier is trimmed and goes as "email" when it contains "@", else as "phone".
+  QCoro::Task<> loginWithPassword(QString identifier, QString password);
+  // Fails with the authenticator's error when the user cancels or the computer has none.
+  QCoro::Task<> loginWithPasskey();
+  QCoro::Task<> requestOtp(QString phone);
+  QCoro::Task<> requestRegistrationOtp(QString phone);
+  // `purpose` is "login" or "registration".
+  QCoro::Task<> requestOtpWithRiskChallenge(QString phone, QString purpose, QString riskChallengeId);
+  QCoro::Task<OtpRiskChallengeState> getOtpRiskChallenge(QString riskChallengeId);
+  // Fails at once with "Request a verification code first." without a code request.
+  QCoro::Task<> verifyOtp(QString code, QString twoFactorCode);
+  // The registration form's members; the push token follows at the next start.
+  QCoro::Task<> registerAccount(QJsonObject fields);
+  // After a forced reset (empty current password) the rest of the sign-in follows.
+  QCoro::Task<> updatePassword(QString currentPassword, QString newPassword);
+  // Never fails through the server; ends signed out with the shared data reset.
+  QCoro::Task<> logout();
+  // `answer` is the server's answer to the console's request to act as a user.
+  QCoro::Task<> beginImpersonation(JsonObject answer);
+  QCoro::Task<> endImpersonation();
+  // The authenticator of the passkey sign-in; the platform's own when none is set. Not owned.
+  void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
 
   // Preferences: each change applies at once; saves run one at a time in the order of the
   // changes, and a later change voids the answer (and the rollback) of an earlier one.
@@ -348,6 +380,24 @@ class AppState : public QObject {
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
+  // The session generation: raised at sign-out and by every sign-in or switch of session, so
+  // that answers of operations started for an earlier session change nothing. Operations
+  // capture it before their first await and check it after each one.
+  bool isCurrentSession(quint64 generation) const { return generation == sessionGeneration_; }
+  void startSessionGeneration();
+  QString ensureDeviceId();
+  // Saves the token, sets the user and applies the user's cached preferences.
+  QCoro::Task<> openSession(QString token, JsonValue user);
+  // The rest of a sign-in: full refresh, realtime, and the push token when asked. Stops when
+  // another session began meanwhile.
+  QCoro::Task<> startSessionServices(bool registerPush);
+  QCoro::Task<> loginWithPasswordNow(QString identifier, QString password);
+  QCoro::Task<> loginWithPasskeyNow();
+  QCoro::Task<> requestOtpNow(QJsonObject body);
+  QCoro::Task<> verifyOtpNow(QString challengeId, QString code, QString twoFactorCode);
+  QCoro::Task<> registerAccountNow(QJsonObject fields);
+  void clearOtpState();
+  void resetSharedData();
 
   // Chat messages and rooms (app_state_messages.cpp, app_state_rooms.cpp).
   std::optional<ChatMessage> findMessageById(std::optional<qint64> messageId) const;
@@ -454,6 +504,10 @@ class AppState : public QObject {
   std::optional<JsonObject> impersonation_;
   std::optional<QString> otpChallengeId_;
   std::optional<QString> otpDebugCode_;
+  std::optional<OtpRequestState> otpRequestState_;
+  std::optional<QString> deviceId_;
+  quint64 sessionGeneration_ = 0;
+  PasskeyAuthenticator *passkeys_ = nullptr;
   JsonObject reviewAccount_;
 
   AppPreferences preferences_;

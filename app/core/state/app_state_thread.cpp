@@ -44,11 +44,12 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   if (at < 0 || chats_[at].messagesLoaded || loadingInitialMessages_.contains(chatId)) co_return;
   loadingInitialMessages_.insert(chatId);
   notify();
+  const quint64 session = sessionGeneration_;
   try {
     QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId),
                                                 QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonObject answer = co_await std::move(request);
-    mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), true);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), true);
   } catch (...) {
     logFailure(QStringLiteral("load chat messages"), std::current_exception());
   }
@@ -65,13 +66,14 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   if (!room.messagesLoaded || !room.hasOlderMessages || !cursor || loadingOlderMessages_.contains(chatId)) co_return;
   loadingOlderMessages_.insert(chatId);
   notify();
+  const quint64 session = sessionGeneration_;
   try {
     QCoro::Task<JsonObject> request =
         api_->get(QStringLiteral("/chats/%1").arg(chatId),
                   QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
                            {QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonObject answer = co_await std::move(request);
-    mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), false);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), false);
   } catch (...) {
     logFailure(QStringLiteral("load older chat messages"), std::current_exception());
   }
@@ -88,8 +90,10 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId), query);
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const ChatRoom fetched = ChatRoom::fromJson(recordObject(answer));
   if (fetched.messages.isEmpty()) co_return;
   // The list may have changed while the request travelled.
