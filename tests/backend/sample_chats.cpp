@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -36,6 +37,10 @@ struct Room {
   qint64 unread = 0;
   bool archived = false;
   bool pinned = false;
+  bool markedUnread = false;
+  bool muted = false;
+  QString mutedUntil;  // empty while muted: forever
+  QString draft;
 };
 
 struct Chats {
@@ -48,7 +53,19 @@ struct Chats {
       if (r.id == id) return &r;
     return nullptr;
   }
+  std::optional<QJsonObject> message(qint64 id) const {
+    for (const Room &r : rooms)
+      for (const QJsonObject &m : r.messages)
+        if (m.value(QStringLiteral("id")).toInteger() == id) return m;
+    return std::nullopt;
+  }
 };
+
+StandinResponse invalid(const QString &field, const QString &text) {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text},
+                                           {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{text}}}}},
+                               422);
+}
 
 QJsonObject me() {
   QJsonObject user = sample::profile();
@@ -80,16 +97,23 @@ void fillThread(Room &room, qint64 firstId, int count, const QDateTime &last, co
 QJsonObject roomJson(const Room &room, const QList<QJsonObject> &messages, bool loaded, bool hasOlder) {
   QJsonArray list;
   for (const QJsonObject &m : messages) list.append(m);
-  QJsonObject out{{QStringLiteral("id"), room.id},
-                  {QStringLiteral("context_type"), room.contextType},
-                  {QStringLiteral("started_by"), room.partner},
-                  {QStringLiteral("participants"), QJsonArray{me(), room.partner}},
-                  {QStringLiteral("messages"), list},
-                  {QStringLiteral("unread_count"), room.unread},
-                  {QStringLiteral("is_pinned"), room.pinned},
-                  {QStringLiteral("is_archived"), room.archived},
-                  {QStringLiteral("last_message_at"),
-                   room.messages.isEmpty() ? QJsonValue() : room.messages.last().value(QStringLiteral("created_at"))}};
+  QJsonObject out{
+      {QStringLiteral("id"), room.id},
+      {QStringLiteral("context_type"), room.contextType},
+      {QStringLiteral("started_by"), room.partner},
+      {QStringLiteral("participants"), QJsonArray{me(), room.partner}},
+      {QStringLiteral("messages"), list},
+      {QStringLiteral("unread_count"), room.unread},
+      {QStringLiteral("is_pinned"), room.pinned},
+      {QStringLiteral("is_marked_unread"), room.markedUnread},
+      {QStringLiteral("is_muted"), room.muted},
+      {QStringLiteral("muted_forever"), room.muted && room.mutedUntil.isEmpty()},
+      {QStringLiteral("muted_until"), room.mutedUntil.isEmpty() ? QJsonValue() : QJsonValue(room.mutedUntil)},
+      {QStringLiteral("draft"),
+       room.draft.isEmpty() ? QJsonValue() : QJsonValue(QJsonObject{{QStringLiteral("body"), room.draft}})},
+      {QStringLiteral("is_archived"), room.archived},
+      {QStringLiteral("last_message_at"),
+       room.messages.isEmpty() ? QJsonValue() : room.messages.last().value(QStringLiteral("created_at"))}};
   out.insert(room.contextType, room.context);
   QJsonObject paging{{QStringLiteral("loaded"), loaded}, {QStringLiteral("has_older"), hasOlder}};
   if (loaded && hasOlder && !messages.isEmpty())
@@ -195,11 +219,15 @@ void installSampleChats(StandinServer &server) {
       if (room.archived == archived && matches(room, search)) listed.append(&room);
     std::stable_sort(listed.begin(), listed.end(), [](const Room *a, const Room *b) {
       if (a->pinned != b->pinned) return a->pinned;
-      return a->messages.last().value("created_at").toString() > b->messages.last().value("created_at").toString();
+      const auto last = [](const Room *r) {
+        return r->messages.isEmpty() ? QString() : r->messages.last().value("created_at").toString();
+      };
+      return last(a) > last(b);
     });
     QJsonArray data;
     for (const Room *room : listed)
-      data.append(roomJson(*room, room->messages.mid(room->messages.size() - 1), false, room->messages.size() > 1));
+      data.append(roomJson(*room, room->messages.mid(std::max<qsizetype>(0, room->messages.size() - 1)), false,
+                           room->messages.size() > 1));
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), data},
                     {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), data.size()},
@@ -237,6 +265,7 @@ void installSampleChats(StandinServer &server) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
     room->unread = 0;
+    room->markedUnread = false;
     const QString link = QStringLiteral("/chats/%1").arg(room->id);
     for (qsizetype i = 0; i < chats->notifications.size(); ++i) {
       QJsonObject n = chats->notifications[i].toObject();
@@ -297,4 +326,161 @@ void installSampleChats(StandinServer &server) {
     chats->notifications = QJsonArray{};
     return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Notifications deleted.")}});
   });
+
+  // Sending: a text or location as JSON, a file as multipart; the answer is the stored message.
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats](const StandinRequest &request) {
+    Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+    if (!room) return notFound();
+    QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
+    stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
+    if (!request.parts.isEmpty()) {
+      QString type = QStringLiteral("document");
+      for (const StandinPart &part : request.parts) {
+        if (part.filename.isEmpty() && part.name == QLatin1String("message_type")) type = QString::fromUtf8(part.bytes);
+        if (part.filename.isEmpty() && part.name == QLatin1String("body"))
+          stored.insert(QStringLiteral("body"), QString::fromUtf8(part.bytes));
+        if (part.filename.isEmpty() && part.name == QLatin1String("voice_duration_seconds"))
+          stored.insert(QStringLiteral("voice_duration_seconds"), QString::fromUtf8(part.bytes).toInt());
+        if (!part.filename.isEmpty()) {
+          stored.insert(QStringLiteral("attachment_name"), part.filename);
+          stored.insert(QStringLiteral("attachment_size"), part.bytes.size());
+          stored.insert(QStringLiteral("attachment_url"),
+                        QStringLiteral("/storage/chats/%1/%2").arg(room->id).arg(part.filename));
+        }
+      }
+      stored.insert(QStringLiteral("message_type"), type);
+      if (!stored.contains(QStringLiteral("body"))) stored.remove(QStringLiteral("body"));
+    } else {
+      const QJsonObject body = request.json();
+      const QString type = body.value(QStringLiteral("message_type")).toString(QStringLiteral("text"));
+      stored.insert(QStringLiteral("message_type"), type);
+      if (type == QLatin1String("location")) {
+        stored.remove(QStringLiteral("body"));
+        stored.insert(QStringLiteral("location"),
+                      QJsonObject{{QStringLiteral("latitude"), body.value(QStringLiteral("location_latitude"))},
+                                  {QStringLiteral("longitude"), body.value(QStringLiteral("location_longitude"))},
+                                  {QStringLiteral("label"), body.value(QStringLiteral("location_label"))},
+                                  {QStringLiteral("address"), body.value(QStringLiteral("location_address"))}});
+      } else {
+        const QString text = body.value(QStringLiteral("body")).toString().trimmed();
+        if (text.isEmpty()) return invalid(QStringLiteral("body"), QStringLiteral("The message may not be empty."));
+        stored.insert(QStringLiteral("body"), text);
+      }
+    }
+    room->messages.append(stored);
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+  });
+
+  privateRoute(
+      server, "POST", QStringLiteral("/api/chats/{id}/messages/forward"), [chats](const StandinRequest &request) {
+        Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+        const auto source = chats->message(request.json().value(QStringLiteral("source_message_id")).toInteger());
+        if (!room || !source) return notFound();
+        QJsonObject stored = *source;
+        stored.insert(QStringLiteral("id"), chats->nextMessageId++);
+        stored.insert(QStringLiteral("chat_room_id"), room->id);
+        stored.insert(QStringLiteral("sender"), me());
+        stored.insert(QStringLiteral("forwarded_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        stored.insert(QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        room->messages.append(stored);
+        return StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+      });
+
+  // Changing one message: edit, reactions, delete for me or for everyone.
+  const auto changeMessage = [chats](const StandinRequest &request, auto change) {
+    const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+    for (Room &room : chats->rooms)
+      for (QJsonObject &m : room.messages)
+        if (m.value(QStringLiteral("id")).toInteger() == id) return change(room, m);
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Message not found.")}}, 404);
+  };
+  privateRoute(server, "PUT", QStringLiteral("/api/messages/{id}"), [changeMessage](const StandinRequest &request) {
+    return changeMessage(request, [&](Room &, QJsonObject &m) {
+      m.insert(QStringLiteral("body"), request.json().value(QStringLiteral("body")).toString());
+      m.insert(QStringLiteral("edited_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});
+    });
+  });
+  privateRoute(
+      server, "POST", QStringLiteral("/api/messages/{id}/reactions"), [changeMessage](const StandinRequest &request) {
+        return changeMessage(request, [&](Room &, QJsonObject &m) {
+          const QString emoji = request.json().value(QStringLiteral("reaction")).toString();
+          QJsonArray reactions = m.value(QStringLiteral("reactions")).toArray();
+          qsizetype mine = -1;
+          for (qsizetype i = 0; i < reactions.size(); ++i)
+            if (reactions[i].toObject().value(QStringLiteral("user_id")).toInteger() == kMe) mine = i;
+          const bool same = mine >= 0 && reactions[mine].toObject().value(QStringLiteral("reaction")) == emoji;
+          if (mine >= 0) reactions.removeAt(mine);
+          // The same emoji again takes the reaction back.
+          if (!same)
+            reactions.append(QJsonObject{{QStringLiteral("id"), m.value(QStringLiteral("id")).toInteger() * 10},
+                                         {QStringLiteral("user_id"), kMe},
+                                         {QStringLiteral("reaction"), emoji}});
+          m.insert(QStringLiteral("reactions"), reactions);
+          return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});
+        });
+      });
+  privateRoute(server, "DELETE", QStringLiteral("/api/messages/{id}"), [chats](const StandinRequest &request) {
+    const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+    for (Room &room : chats->rooms)
+      room.messages.removeIf([&](const QJsonObject &m) { return m.value(QStringLiteral("id")).toInteger() == id; });
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Message deleted.")}});
+  });
+  privateRoute(
+      server, "DELETE", QStringLiteral("/api/messages/{id}/everyone"), [changeMessage](const StandinRequest &request) {
+        return changeMessage(request, [&](Room &, QJsonObject &m) {
+          m.insert(QStringLiteral("is_deleted_for_everyone"), true);
+          m.insert(QStringLiteral("deleted_for_everyone_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+          m.remove(QStringLiteral("body"));
+          m.remove(QStringLiteral("attachment_url"));
+          return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});
+        });
+      });
+
+  // Room actions.
+  const auto roomAction = [&server, chats](const QByteArray &method, const QString &path, auto change) {
+    privateRoute(server, method, path, [chats, change](const StandinRequest &request) {
+      Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+      if (!room) return notFound();
+      change(*chats, *room, request);
+      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Done.")}});
+    });
+  };
+  roomAction("POST", QStringLiteral("/api/chats/{id}/mute"), [](Chats &, Room &room, const StandinRequest &request) {
+    const QJsonObject body = request.json();
+    room.muted = true;
+    room.mutedUntil = body.value(QStringLiteral("forever")).toBool()
+                          ? QString()
+                          : QDateTime::currentDateTimeUtc()
+                                .addSecs(qint64(body.value(QStringLiteral("duration_minutes")).toInt()) * 60)
+                                .toString(Qt::ISODate);
+  });
+  roomAction("DELETE", QStringLiteral("/api/chats/{id}/mute"), [](Chats &, Room &room, const StandinRequest &) {
+    room.muted = false;
+    room.mutedUntil.clear();
+  });
+  roomAction("POST", QStringLiteral("/api/chats/{id}/pin"),
+             [](Chats &, Room &room, const StandinRequest &) { room.pinned = true; });
+  roomAction("DELETE", QStringLiteral("/api/chats/{id}/pin"),
+             [](Chats &, Room &room, const StandinRequest &) { room.pinned = false; });
+  roomAction("POST", QStringLiteral("/api/chats/{id}/unread"),
+             [](Chats &, Room &room, const StandinRequest &) { room.markedUnread = true; });
+  roomAction("POST", QStringLiteral("/api/chats/{id}/archive"),
+             [](Chats &, Room &room, const StandinRequest &) { room.archived = true; });
+  roomAction("DELETE", QStringLiteral("/api/chats/{id}/archive"),
+             [](Chats &, Room &room, const StandinRequest &) { room.archived = false; });
+  roomAction("POST", QStringLiteral("/api/chats/{id}/clear"), [](Chats &, Room &room, const StandinRequest &) {
+    room.messages.clear();
+    room.unread = 0;
+  });
+  roomAction("DELETE", QStringLiteral("/api/chats/{id}"), [](Chats &chats, Room &room, const StandinRequest &) {
+    const qint64 id = room.id;
+    chats.rooms.removeIf([id](const Room &r) { return r.id == id; });
+  });
+  roomAction("PUT", QStringLiteral("/api/chats/{id}/draft"), [](Chats &, Room &room, const StandinRequest &request) {
+    room.draft = request.json().value(QStringLiteral("body")).toString();
+  });
+  roomAction("DELETE", QStringLiteral("/api/chats/{id}/draft"),
+             [](Chats &, Room &room, const StandinRequest &) { room.draft.clear(); });
+  roomAction("POST", QStringLiteral("/api/chats/{id}/typing"), [](Chats &, Room &, const StandinRequest &) {});
 }

@@ -4,6 +4,7 @@
 // The operations live in app_state_*.cpp by area.
 #pragma once
 
+#include "core/desktop/desktop_notification_action.h"
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
 #include "core/net/query_map.h"
@@ -216,6 +217,44 @@ class AppState : public QObject {
   QCoro::Task<> markRead(qint64 chatId);
   QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
 
+  // ---- Chat messages (app_state_messages.cpp). Texts and files show at once as pending
+  // messages with temporary negative identifiers (-1, -2, ... for the life of the state); the
+  // server's answer replaces them, a refusal marks them "failed" and raises.
+  QCoro::Task<> sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId = std::nullopt);
+  // Multipart with the upload as its one file part; the pending message follows the progress.
+  QCoro::Task<> sendAttachment(qint64 chatId, ApiUpload upload, std::optional<QString> mediaType,
+                               std::optional<QString> caption, QString messageType,
+                               std::optional<qint64> replyToMessageId = std::nullopt,
+                               std::optional<qint64> voiceDurationSeconds = std::nullopt);
+  // No pending message: the location shows when the server answered; a refusal leaves nothing.
+  QCoro::Task<> sendLocation(qint64 chatId, QString address, QString label, std::optional<qint64> replyToMessageId,
+                             double latitude, double longitude);
+  // Sends a failed message again as a new pending one; any other message is left alone.
+  QCoro::Task<> retryMessage(ChatMessage message);
+  // One request per message, in order; a refusal stops the rest.
+  QCoro::Task<> forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds);
+  QCoro::Task<> editMessage(qint64 messageId, QString body);
+  QCoro::Task<> deleteMessage(qint64 messageId);
+  QCoro::Task<> deleteMessageForEveryone(qint64 messageId);
+  QCoro::Task<> reactToMessage(qint64 messageId, QString reaction);
+
+  // ---- Chat room actions (app_state_rooms.cpp). Pin, mark unread, archive and back change the
+  // list first and undo only their own change when refused; the others wait for the server.
+  QCoro::Task<> muteChat(qint64 chatId, bool muted, std::optional<int> durationMinutes, bool muteForever);
+  QCoro::Task<> pinChat(qint64 chatId, bool pinned);
+  QCoro::Task<> markUnread(qint64 chatId);
+  // Archives the chat.
+  QCoro::Task<> closeChat(qint64 chatId);
+  QCoro::Task<> unarchiveChat(qint64 chatId);
+  QCoro::Task<> clearChat(qint64 chatId);
+  QCoro::Task<> deleteChat(qint64 chatId);
+  // The server keeps the draft; the local copy "draft:chat:<id>" is written only once it has.
+  QCoro::Task<> saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId);
+  QCoro::Task<> deleteChatDraft(qint64 chatId);
+  QCoro::Task<> sendTyping(qint64 chatId, bool typing);
+  // A reply is sent and the chat marked read; mark-as-read marks it read; anything else is ignored.
+  QCoro::Task<> handleDesktopNotificationAction(DesktopNotificationAction action);
+
   // ---- Realtime events (app_state_realtime.cpp).
   // The debounces of the refreshes that events cause and the life of a typing signal; tests
   // shorten them.
@@ -360,14 +399,26 @@ class AppState : public QObject {
   void clearOtpState();
   void resetSharedData();
 
+  // Chat messages and rooms (app_state_messages.cpp, app_state_rooms.cpp).
+  std::optional<ChatMessage> findMessageById(std::optional<qint64> messageId) const;
+  // The chat's and the message's positions in the list.
+  std::optional<std::pair<qsizetype, qsizetype>> locateMessage(qint64 messageId) const;
+  ChatMessage newOptimisticMessage(qint64 chatId, std::optional<QString> body, std::optional<qint64> replyToMessageId);
+  void showOptimisticMessage(const ChatMessage &message);
+  void replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer);
+  void markOptimisticMessageFailed(qint64 temporaryId);
+  void updateOptimisticUploadProgress(qint64 temporaryId, double fraction);
+  void removeMessage(qint64 messageId);
+  QCoro::Task<> moveChatOutOfList(qint64 chatId, bool archive);
+  void cacheDraft(const QString &key, const QJsonObject &draft);
+  void removeCachedDraft(const QString &key);
+
   // Realtime (app_state_realtime.cpp).
   QCoro::Task<> connectRealtime();
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
   void dispatchRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
-  // Page 1 of both boards and the banners again, the update hint cleared.
-  QCoro::Task<> reloadExchangeBoard();
   // Adds a message unless its identifier is already in its chat; false when its chat is not
   // listed or it has no identifiers. Counts it unread and sends the receipts as the open chat
   // and the sender require.
@@ -427,8 +478,8 @@ class AppState : public QObject {
   quint64 boardGeneration() const { return boardGeneration_; }
   // Fetches the next page of one list and stores it, unless a query that replaces the list
   // started meanwhile; the loading flag follows the latest load-more of that list.
-  QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
-                             const quint64 *generation, std::function<void(const JsonObject &)> store);
+  QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket, const quint64 *generation,
+                             std::function<void(const JsonObject &)> store);
   QCoro::Task<> openContactedChat(QString path);
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
   QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
@@ -483,6 +534,7 @@ class AppState : public QObject {
   quint64 inboxArrivals_ = 0;
   QList<QPair<quint64, QString>> recentInboxArrivals_;
   int inboxReloadsInFlight_ = 0;
+  qint64 nextTemporaryMessageId_ = -1;
   RealtimeDelays realtimeDelays_;
   QTimer *fullRefreshTimer_ = nullptr;
   QTimer *chatRefreshTimer_ = nullptr;

@@ -299,20 +299,6 @@ QCoro::Task<> AppState::syncAfterRealtimeReconnect() {
     }
   }
   if (firstFailure) std::rethrow_exception(firstFailure);
-  co_await reloadExchangeBoard();
+  co_await refreshExchangeBoard();
   co_await refreshInbox();
-}
-
-QCoro::Task<> AppState::reloadExchangeBoard() {
-  std::vector<QCoro::Task<JsonObject>> requests;
-  requests.push_back(api_->get(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
-  requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
-  requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
-  QList<JsonObject> answers;
-  for (auto &request : requests) answers.append(co_await std::move(request));
-  applyExchangeLoadsResponse(answers[0], false);
-  applyExchangeVehiclesResponse(answers[1], false);
-  bannerAds_ = parseList(answers[2], AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
-  boardHasUpdates_ = false;
-  notify();
 }
