@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_chats.h"
 #include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -33,5 +34,6 @@ void installSampleData(StandinServer &server) {
   });
   installSampleState(server);
   installSampleAccount(server);
+  installSampleChats(server);
   installSampleNotifications(server);
 }

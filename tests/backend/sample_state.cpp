@@ -70,33 +70,6 @@ QJsonArray vehicles() {
   return QJsonArray{vehicle};
 }
 
-QJsonArray chats() {
-  QJsonObject partner = object(R"({"id": 21, "name": "Elira Hoxha", "user_type": "freight_forwarder"})");
-  partner.insert(QStringLiteral("company"), object(R"({"id": 12, "company_name": "Balkan Cargo Logistics"})"));
-  QJsonObject me = sample::profile();
-  QJsonObject message = object(R"({"id": 9001, "chat_room_id": 41, "message_type": "text",
-    "body": "Can you load on Wednesday morning in Prishtinë?", "status": "delivered",
-    "created_at": "2026-12-14T08:55:00Z"})");
-  message.insert(QStringLiteral("sender"), partner);
-  QJsonObject room = object(R"({"id": 41, "context_type": "load", "unread_count": 1,
-    "last_message_at": "2026-12-14T08:55:00Z", "message_pagination": {"loaded": false, "has_older": true}})");
-  room.insert(QStringLiteral("participants"), QJsonArray{me, partner});
-  room.insert(QStringLiteral("started_by"), partner);
-  room.insert(QStringLiteral("messages"), QJsonArray{message});
-  return QJsonArray{room};
-}
-
-QJsonArray notifications() {
-  return QJsonArray{object(R"({"id": "6f0c2a52-8d1e-4d7b-9b64-0a1c5e2f7a10", "category": "load_match",
-      "title": "New load matches your filter", "body": "Prishtinë → München, curtainsider, 22 t",
-      "deep_link": "/exchange/loads/501", "read_at": null, "created_at": "2026-12-14T07:10:00Z",
-      "data": {"load_id": 501}})"),
-                    object(R"({"id": "b7d3e9f1-2c44-4b0a-8f3e-5d6a7c8b9e01", "category": "verification",
-      "title": "Company verified", "body": "Your company documents were approved.",
-      "deep_link": "/profile", "read_at": "2026-12-13T12:00:00Z", "created_at": "2026-12-13T11:45:00Z",
-      "data": {}})")};
-}
-
 }  // namespace
 
 QJsonObject sample::profile() {
@@ -177,6 +150,4 @@ void installSampleState(StandinServer &server) {
                object(R"({"data": [{"id": 11, "title": "Winter tyres for your fleet — 15% off",
                  "destination_url": "https://tyres.example/vemtor", "company_name": "Dardania Tyres",
                  "highlight_color": "#0F5F4C"}]})"));
-  privateRoute(server, "GET", QStringLiteral("/api/notifications"), page(notifications(), 1));
-  privateRoute(server, "GET", QStringLiteral("/api/chats"), page(chats()));
 }

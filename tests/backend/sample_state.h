@@ -1,6 +1,6 @@
 // Sample answers for start-up and the full refresh: the sample account's profile, its
-// preferences (kept across PUTs for the run), the boards' first pages, the chat list, the
-// inbox and the public platform settings.
+// preferences (kept across PUTs for the run), the boards' first pages and the public platform
+// settings. The chats and the inbox are in sample_chats.
 #pragma once
 
 #include <QJsonObject>

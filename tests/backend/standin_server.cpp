@@ -10,20 +10,34 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-  case 200: return "OK";
-  case 201: return "Created";
-  case 204: return "No Content";
-  case 300: return "Multiple Choices";
-  case 400: return "Bad Request";
-  case 401: return "Unauthorized";
-  case 403: return "Forbidden";
-  case 404: return "Not Found";
-  case 409: return "Conflict";
-  case 422: return "Unprocessable Content";
-  case 429: return "Too Many Requests";
-  case 500: return "Internal Server Error";
-  case 502: return "Bad Gateway";
-  default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 300:
+      return "Multiple Choices";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 422:
+      return "Unprocessable Content";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    default:
+      return "Status";
   }
 }
 
@@ -242,7 +256,8 @@ void StandinServer::onReadyRead(QTcpSocket *socket) {
 }
 
 void StandinServer::dispatch(QTcpSocket *socket, StandinRequest request, bool keepAlive) {
-  StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}, 404);
+  StandinResponse response =
+      StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}, 404);
   for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
     QMap<QString, QString> params;
     if (match(routes_[i], request, params)) {
@@ -259,13 +274,16 @@ void StandinServer::dispatch(QTcpSocket *socket, StandinRequest request, bool ke
   for (const auto &[name, value] : response.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-  out += "\r\n" + response.body;
+  out += "\r\n";
+  const qsizetype cut = response.truncateAt >= 0 ? response.truncateAt : response.stallAt;
+  out += cut >= 0 ? response.body.first(qMin(cut, response.body.size())) : response.body;
+  const bool close = !keepAlive || response.truncateAt >= 0;
 
   QPointer<QTcpSocket> target(socket);
-  auto send = [target, out, keepAlive] {
+  auto send = [target, out, close] {
     if (!target) return;
     target->write(out);
-    if (!keepAlive) target->disconnectFromHost();
+    if (close) target->disconnectFromHost();
   };
   if (response.delayMs > 0)
     QTimer::singleShot(response.delayMs, this, send);

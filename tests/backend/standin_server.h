@@ -18,20 +18,20 @@ class QTcpServer;
 class QTcpSocket;
 
 struct StandinPart {
-  QString name;         // form field name
-  QString filename;     // empty for a text field
+  QString name;      // form field name
+  QString filename;  // empty for a text field
   QByteArray contentType;
   QByteArray bytes;
 };
 
 struct StandinRequest {
   QByteArray method;
-  QString path;                      // decoded path, without the query
+  QString path;  // decoded path, without the query
   QUrlQuery query;
   QHash<QByteArray, QByteArray> headers;  // names in lower case
   QByteArray body;
-  QList<StandinPart> parts;          // for multipart/form-data bodies
-  QMap<QString, QString> params;     // values of {name} segments of the matched route
+  QList<StandinPart> parts;       // for multipart/form-data bodies
+  QMap<QString, QString> params;  // values of {name} segments of the matched route
 
   QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
   QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
@@ -45,6 +45,11 @@ struct StandinResponse {
   QByteArray contentType = "application/json";
   QList<QPair<QByteArray, QByteArray>> headers;
   int delayMs = 0;
+  // A broken answer: only this many bytes of the body go out (Content-Length still promises
+  // all of it), then the connection is closed...
+  qsizetype truncateAt = -1;
+  // ...or held open with nothing more sent, as a stalled server would.
+  qsizetype stallAt = -1;
 
   static StandinResponse json(const QJsonObject &object, int status = 200);
   static StandinResponse json(const QJsonDocument &document, int status = 200);
@@ -56,7 +61,7 @@ using StandinHandler = std::function<StandinResponse(const StandinRequest &)>;
 
 class StandinServer : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit StandinServer(QObject *parent = nullptr);
   ~StandinServer() override;
 
@@ -76,10 +81,10 @@ public:
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;
   void clearLog() { log_.clear(); }
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void requestReceived(const StandinRequest &request);
 
-private:
+ private:
   struct Route {
     QByteArray method;
     QStringList segments;

@@ -38,7 +38,14 @@ class RecordingNotificationHooks : public NotificationHooks {
     co_return;
   }
   void updateUnreadBadge(int count) override { badges.append(count); }
+  QCoro::Task<> setActiveConversationId(std::optional<qint64> conversationId) override {
+    activeConversations.append(conversationId);
+    co_return;
+  }
+  void playNotification(bool enabled) override { sounds.append(enabled); }
 
   int registrations = 0;
   QList<int> badges;
+  QList<std::optional<qint64>> activeConversations;
+  QList<bool> sounds;
 };

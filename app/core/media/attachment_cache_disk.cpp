@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -104,6 +105,25 @@ QString AttachmentCacheDisk::directory() {
   return directory_;
 }
 
+std::optional<AttachmentCacheDisk::FolderStamp> AttachmentCacheDisk::stampOf(const QString &dir) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(dir).constData(), &status) != 0) return std::nullopt;
+  return FolderStamp{quint64(status.st_ino), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
+}
+
+void AttachmentCacheDisk::checkIndexCurrent(const QString &dir) {
+  if (indexed_ && (!stamp_ || stampOf(dir) != stamp_)) indexed_ = false;
+}
+
+template <typename Change>
+void AttachmentCacheDisk::changeFolder(const QString &dir, Change change) {
+  // Another process may still slip a change into the moment between the check and our own
+  // change; that is microseconds, never the length of a write to the disk.
+  checkIndexCurrent(dir);
+  change();
+  if (indexed_) stamp_ = stampOf(dir);
+}
+
 qint64 AttachmentCacheDisk::now() const {
   return options_.nowMs ? options_.nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
@@ -119,7 +139,7 @@ std::optional<QByteArray> AttachmentCacheDisk::read(const QString &key) {
   if (!isPlainFile(info)) return std::nullopt;
   // Reading leaves the modification time alone: an entry's age counts from its last write.
   if (!isProfilePictureKey(key) && expired(modifiedMs(info), now())) {
-    deleteFile(dir, name);
+    changeFolder(dir, [&] { deleteFile(dir, name); });
     return std::nullopt;
   }
   QFile file(path);
@@ -138,34 +158,44 @@ bool AttachmentCacheDisk::write(const QString &key, const QByteArray &bytes) {
 
   // A fresh temporary file every time: whatever held the name before (a stale file, a
   // folder, a link) is removed, and NewOnly refuses to open through a link.
-  removePath(temp);
   QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  bool opened = false;
+  changeFolder(dir, [&] {
+    removePath(temp);
+    opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+  });
+  if (!opened) return false;
   bool ok = file.write(header(bytes.size())) == kHeaderSize && file.write(bytes) == bytes.size() && file.flush();
   ok = ok && ::fdatasync(file.handle()) == 0;
   file.close();
-  if (!ok || file.error() != QFileDevice::NoError) {
-    QFile::remove(temp);
-    return false;
-  }
-  // rename() replaces a plain file in one step; anything else under the name goes first.
-  if (const QFileInfo existing(path); (existing.exists() || existing.isSymLink()) && !isPlainFile(existing)) {
-    removePath(path);
-  }
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(temp);
-    return false;
-  }
-  if (indexed_) indexFile(dir, name);
-  return true;
+  bool stored = false;
+  changeFolder(dir, [&] {
+    if (!ok || file.error() != QFileDevice::NoError) {
+      QFile::remove(temp);
+      return;
+    }
+    // rename() replaces a plain file in one step; anything else under the name goes first.
+    if (const QFileInfo existing(path); (existing.exists() || existing.isSymLink()) && !isPlainFile(existing)) {
+      removePath(path);
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+      QFile::remove(temp);
+      return;
+    }
+    stored = true;
+    if (indexed_) indexFile(dir, name);
+  });
+  return stored;
 }
 
 void AttachmentCacheDisk::remove(const QString &key) {
   const QString dir = directory();
   if (dir.isEmpty()) return;
   const QString name = fileNameFor(key);
-  deleteFile(dir, name);
-  removePath(dir + u'/' + name + kTempSuffix);
+  changeFolder(dir, [&] {
+    deleteFile(dir, name);
+    removePath(dir + u'/' + name + kTempSuffix);
+  });
 }
 
 AttachmentCacheInfo AttachmentCacheDisk::stats() {
@@ -192,8 +222,12 @@ void AttachmentCacheDisk::clear() {
 void AttachmentCacheDisk::prune() {
   const QString dir = directory();
   if (dir.isEmpty()) return;
+  checkIndexCurrent(dir);
   if (!indexed_) rebuildIndex(dir);
+  changeFolder(dir, [&] { pruneIndexed(dir); });
+}
 
+void AttachmentCacheDisk::pruneIndexed(const QString &dir) {
   const qint64 nowMs = now();
   for (auto it = byAge_.begin(); it != byAge_.end() && expired(it->first.first, nowMs);) {
     if (it->second.profile) {
@@ -210,6 +244,8 @@ void AttachmentCacheDisk::prune() {
 }
 
 void AttachmentCacheDisk::rebuildIndex(const QString &dir) {
+  // Stamped before the listing: a change made while it runs shows at the next check.
+  stamp_ = stampOf(dir);
   byAge_.clear();
   byName_.clear();
   indexedBytes_ = 0;

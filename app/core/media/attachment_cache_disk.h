@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 
 // The limits of the folder, and a clock that tests may replace.
 struct AttachmentCacheDiskOptions {
@@ -50,9 +51,21 @@ class AttachmentCacheDisk {
   };
   using AgeKey = std::pair<qint64, quint64>;  // modification time, then order of arrival
 
+  // The folder's identity and modification time to the nanosecond: every file created,
+  // renamed or removed in it moves the time on.
+  using FolderStamp = std::tuple<quint64, qint64, qint64>;
+  static std::optional<FolderStamp> stampOf(const QString &dir);
+  // Runs one change of our own to the folder. A folder that changed since our last own change
+  // (another instance wrote, something removed a file) first voids the index; after the change
+  // the new stamp is what the next check expects.
+  template <typename Change>
+  void changeFolder(const QString &dir, Change change);
+  void checkIndexCurrent(const QString &dir);
+
   qint64 now() const;
   bool expired(qint64 modifiedMs, qint64 nowMs) const;
   void rebuildIndex(const QString &dir);
+  void pruneIndexed(const QString &dir);
   void indexFile(const QString &dir, const QString &name);
   void forget(const QString &name);
   void deleteFile(const QString &dir, const QString &name);
@@ -62,9 +75,11 @@ class AttachmentCacheDisk {
   QString directory_;
 
   // Every ".cache" file of the folder by age, with the running total of their sizes, so that
-  // a prune after a write costs only the entries it deletes, never a listing of the folder.
-  // Built from one listing at the first prune or statistics of a run.
+  // a prune after a write costs only the entries it deletes, not a listing of the folder.
+  // Built from one listing at the first prune or statistics of a run, and again whenever the
+  // folder's stamp shows a change that was not ours.
   bool indexed_ = false;
+  std::optional<FolderStamp> stamp_;
   std::map<AgeKey, Entry> byAge_;
   QHash<QString, AgeKey> byName_;
   qint64 indexedBytes_ = 0;

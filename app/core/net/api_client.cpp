@@ -1,61 +1,36 @@
 #include "core/net/api_client.h"
 
+#include "core/net/multipart_body.h"
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
-#include <algorithm>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
 const QByteArray kPlatformHeader = QByteArrayLiteral("X-Vemtor-Platform");
 const QByteArray kPlatform = QByteArrayLiteral("macos");
 
-// Streams a prepared body to the connection a chunk at a time, reporting the fraction sent
-// just before each chunk is handed over.
-class ProgressUploadDevice : public QIODevice {
-public:
-  ProgressUploadDevice(QByteArray body, int chunkSize, ProgressCallback onProgress)
-      : body_(std::move(body)), chunkSize_(qMax(1, chunkSize)), onProgress_(std::move(onProgress)) {}
-
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return body_.size(); }
-  bool reset() override {
-    pos_ = 0;
-    return QIODevice::reset();
-  }
-  bool seek(qint64 pos) override {
-    if (pos < 0 || pos > body_.size()) return false;
-    pos_ = pos;
-    return QIODevice::seek(pos);
-  }
-  qint64 bytesAvailable() const override { return body_.size() - pos_ + QIODevice::bytesAvailable(); }
-
-protected:
-  qint64 readData(char *data, qint64 maxlen) override {
-    const qint64 n = std::min<qint64>({maxlen, qint64(chunkSize_), body_.size() - pos_});
-    if (n <= 0) return 0;
-    sent_ += n;
-    if (onProgress_ && body_.size() > 0) onProgress_(qBound(0.0, double(sent_) / double(body_.size()), 1.0));
-    memcpy(data, body_.constData() + pos_, size_t(n));
-    pos_ += n;
-    return n;
-  }
-  qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-  QByteArray body_;
-  int chunkSize_;
-  ProgressCallback onProgress_;
-  qint64 pos_ = 0;
-  qint64 sent_ = 0;
+// The program keeps no cookies: a cookie set by one answer would otherwise travel with every
+// later request, public downloads and requests after sign-out included.
+class NoCookieJar : public QNetworkCookieJar {
+ public:
+  using QNetworkCookieJar::QNetworkCookieJar;
+  QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+  bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
+
+const QString kTimedOut = QStringLiteral("The server stopped answering. Please try again.");
+constexpr int kMaxRedirects = 10;
 
 struct ReplyDeleter {
   void operator()(QNetworkReply *reply) const {
@@ -64,12 +39,28 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-// A reply without an HTTP status never reached the server's answer: a network failure.
-void throwIfNoAnswer(QNetworkReply *reply) {
-  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-    throw NetworkException(reply->errorString().isEmpty() ? QStringLiteral("Network error")
-                                                          : reply->errorString());
+// Whether the reply's error is the network's own (no connection, a broken or stalled
+// exchange, a refused redirect) rather than the one Qt derives from an HTTP error status.
+bool isTransportError(QNetworkReply *reply, bool answered) {
+  const QNetworkReply::NetworkError error = reply->error();
+  if (error == QNetworkReply::NoError) return false;
+  if (!answered) return true;
+  if (error == QNetworkReply::ProxyAuthenticationRequiredError) return false;  // a 407 status
+  return error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ProtocolFailure;
+}
+
+// Fails unless the whole answer arrived: an exchange that broke off, stalled or never reached
+// the server fails with the network's error, even when a status line had already come in.
+void throwIfBroken(QNetworkReply *reply) {
+  const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (!isTransportError(reply, answered)) {
+    if (answered) return;
+    throw NetworkException(QStringLiteral("Network error"));
   }
+  // Nothing here aborts a reply, so a cancelled one is the transfer time-out's doing.
+  if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+    throw NetworkException(kTimedOut);
+  throw NetworkException(reply->errorString().isEmpty() ? QStringLiteral("Network error") : reply->errorString());
 }
 
 int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
@@ -90,7 +81,8 @@ JsonObject readBody(const QByteArray &bytes, const QByteArray &contentType) {
     const QByteArray param = params[i].trimmed();
     if (param.toLower().startsWith("charset=")) {
       charset = param.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+        charset = charset.mid(1, charset.size() - 2);
     }
   }
   const QByteArray name = charset.toLower();
@@ -98,13 +90,6 @@ JsonObject readBody(const QByteArray &bytes, const QByteArray &contentType) {
   if (charset.isEmpty()) return parseJsonObject(QString::fromLatin1(bytes));
   QStringDecoder decoder(charset.constData());
   return parseJsonObject(decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes));
-}
-
-// Quotes a name for a Content-Disposition parameter; line breaks and quotes cannot end it early.
-QByteArray quoteParameter(const QString &value) {
-  QByteArray out = value.toUtf8();
-  out.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', "%0D").replace('\n', "%0A");
-  return '"' + out + '"';
 }
 
 QByteArray encodeQuery(const QueryMap &query) {
@@ -128,10 +113,22 @@ JsonObject checkApiAnswer(int status, JsonObject map) {
 }
 
 ApiClient::ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent)
-    : QObject(parent), baseUrl_(std::move(baseUrl)), baseText_(baseUrl_.toString()), store_(store),
+    : QObject(parent),
+      baseUrl_(std::move(baseUrl)),
+      baseText_(baseUrl_.toString()),
+      store_(store),
       network_(new QNetworkAccessManager(this)) {
-  // Credentials never follow a redirect to another site.
+  // Credentials never follow a redirect to another site; downloads follow theirs by hand.
   network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+  network_->setCookieJar(new NoCookieJar(network_));
+  setIdleTimeout(kIdleTimeout);
+}
+
+void ApiClient::setIdleTimeout(std::chrono::milliseconds timeout) {
+  // Qt's transfer time-out restarts with every byte that moves, so long transfers that keep
+  // moving are never cut. It covers every request of this manager, the realtime
+  // authorisations included.
+  network_->setTransferTimeout(int(timeout.count()));
 }
 
 QUrl ApiClient::urlFor(const QString &path) const { return QUrl(baseText_ + path); }
@@ -146,7 +143,8 @@ bool ApiClient::isApiOrigin(const QUrl &url) const {
 }
 
 HttpHeaders ApiClient::jsonHeaders() const {
-  HttpHeaders headers{{"Accept", "application/json"}, {"Content-Type", "application/json"}, {kPlatformHeader, kPlatform}};
+  HttpHeaders headers{
+      {"Accept", "application/json"}, {"Content-Type", "application/json"}, {kPlatformHeader, kPlatform}};
   if (token_) headers.append({"Authorization", "Bearer " + token_->toUtf8()});
   return headers;
 }
@@ -185,54 +183,44 @@ QCoro::Task<JsonObject> ApiClient::put(QString path, QJsonObject body) {
   co_return co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QCoro::Task<JsonObject> ApiClient::del(QString path) { co_return co_await sendJson("DELETE", urlFor(path), std::nullopt); }
+QCoro::Task<JsonObject> ApiClient::del(QString path) {
+  co_return co_await sendJson("DELETE", urlFor(path), std::nullopt);
+}
 
 QCoro::Task<JsonObject> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body) {
   QNetworkRequest request(url);
   applyHeaders(request, jsonHeaders());
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
   co_await reply.get();
-  throwIfNoAnswer(reply.get());
+  throwIfBroken(reply.get());
   JsonObject map = readBody(reply->readAll(), reply->rawHeader("Content-Type"));
   co_return checkApiAnswer(statusOf(reply.get()), std::move(map));
 }
 
 QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields,
-                                                  ProgressCallback onProgress) {
+                                                 ProgressCallback onProgress) {
   // A fixed-length random boundary: the body's size does not depend on the draw.
   QByteArray boundary = "vemtor-";
   for (int i = 0; i < 2; ++i)
     boundary += QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
-  QByteArray body;
-  for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=" + quoteParameter(it.key()) + "\r\n";
-    body += "content-type: text/plain; charset=utf-8\r\n\r\n";
-    body += it.value().toUtf8() + "\r\n";
-  }
-  for (const ApiUpload &upload : uploads) {
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=" + quoteParameter(upload.name) +
-            "; filename=" + quoteParameter(upload.filename) + "\r\n";
-    body += "content-type: application/octet-stream\r\n\r\n";
-    body += upload.bytes + "\r\n";
-  }
-  body += "--" + boundary + "--\r\n";
+  QList<MultipartBody::File> files;
+  files.reserve(uploads.size());
+  for (const ApiUpload &upload : uploads) files.append({upload.name, upload.filename, upload.bytes});
+  auto *body = new MultipartBody(boundary, fields, files, uploadChunkSize_, onProgress);
+  body->open(QIODevice::ReadOnly);
 
   QNetworkRequest request(urlFor(path));
   HttpHeaders headers{{"Accept", "application/json"}, {kPlatformHeader, kPlatform}};
   if (token_) headers.append({"Authorization", "Bearer " + token_->toUtf8()});
   applyHeaders(request, headers);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
-  request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+  request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
 
-  auto *device = new ProgressUploadDevice(std::move(body), uploadChunkSize_, onProgress);
-  device->open(QIODevice::ReadOnly);
   if (onProgress) onProgress(0.0);
-  ReplyPtr reply(network_->post(request, device));
-  device->setParent(reply.get());
+  ReplyPtr reply(network_->post(request, body));
+  body->setParent(reply.get());
   co_await reply.get();
-  throwIfNoAnswer(reply.get());
+  throwIfBroken(reply.get());
   if (onProgress) onProgress(1.0);
   const QByteArray answer = reply->readAll();
   co_return checkApiAnswer(statusOf(reply.get()), answer.isEmpty() ? JsonObject() : parseJsonObject(answer));
@@ -243,14 +231,31 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString pathOrUrl) { co_return co_aw
 QCoro::Task<QByteArray> ApiClient::getPublicBytes(QString pathOrUrl) { co_return co_await download(pathOrUrl, false); }
 
 QCoro::Task<QByteArray> ApiClient::download(QString pathOrUrl, bool withHeaders) {
-  QNetworkRequest request(resolveUri(pathOrUrl));
-  if (withHeaders) applyHeaders(request, mediaHeaders());
-  ReplyPtr reply(network_->get(request));
-  co_await reply.get();
-  throwIfNoAnswer(reply.get());
-  const int status = statusOf(reply.get());
-  if (status < 200 || status > 299) throw ApiException(QStringLiteral("Unable to download this file."));
-  co_return reply->readAll();
+  QUrl url = resolveUri(pathOrUrl);
+  // Files often live on another host (storage, a CDN) that the API redirects to. Redirects are
+  // followed here rather than by Qt, so that each hop gets the headers fit for its own origin:
+  // the bearer token never leaves the API's origin.
+  for (int hop = 0;; ++hop) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (withHeaders) applyHeaders(request, mediaHeaders());
+    ReplyPtr reply(network_->get(request));
+    co_await reply.get();
+    throwIfBroken(reply.get());
+    const int status = statusOf(reply.get());
+    if (status >= 300 && status <= 399 && hop < kMaxRedirects) {
+      const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+      const QUrl next = url.resolved(target);
+      const QString scheme = next.scheme().toLower();
+      if (!target.isEmpty() && next.isValid() &&
+          (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
+        url = next;
+        continue;
+      }
+    }
+    if (status < 200 || status > 299) throw ApiException(QStringLiteral("Unable to download this file."));
+    co_return reply->readAll();
+  }
 }
 
 QUrl ApiClient::resolveUri(const QString &text) const {
@@ -260,15 +265,14 @@ QUrl ApiClient::resolveUri(const QString &text) const {
     url.setScheme(baseUrl_.scheme());
     url.setHost(baseUrl_.host());
     url.setPort(baseUrl_.port());
-    url.setPath(text);
+    // The text is the path as it stands: its escapes ("%20") are kept, not escaped again.
+    url.setPath(text, QUrl::TolerantMode);
     return url;
   }
   return QUrl(baseText_ + text);
 }
 
-QCoro::Task<> ApiClient::loadToken() {
-  token_ = co_await store_->read(kTokenKey);
-}
+QCoro::Task<> ApiClient::loadToken() { token_ = co_await store_->read(kTokenKey); }
 
 QCoro::Task<> ApiClient::saveToken(QString token) {
   // Memory first, so requests started from here on already carry the new token.

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPair>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -35,9 +36,11 @@ struct ApiUpload {
 
 class ApiClient : public QObject {
   Q_OBJECT
-public:
+ public:
   static inline const QString kTokenKey = QStringLiteral("jwt");
   static inline const QString kAdminTokenKey = QStringLiteral("admin_jwt");
+  // A request that moves no byte for this long fails; one that keeps moving is never cut.
+  static constexpr std::chrono::milliseconds kIdleTimeout{30000};
 
   // `baseUrl` ends in "/api"; the store keeps the tokens. Neither is owned.
   ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent = nullptr);
@@ -47,7 +50,7 @@ public:
   QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
   QCoro::Task<JsonObject> del(QString path);
   QCoro::Task<JsonObject> multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields = {},
-                                         ProgressCallback onProgress = {});
+                                        ProgressCallback onProgress = {});
 
   // Downloads with the media headers (credentials only to the API's own origin).
   QCoro::Task<QByteArray> getBytes(QString pathOrUrl);
@@ -75,8 +78,10 @@ public:
 
   // How many bytes of an upload go to the connection at a time (a seam for tests).
   void setUploadChunkSize(int bytes) { uploadChunkSize_ = bytes; }
+  // How long a request may move no byte before it fails (a seam for tests).
+  void setIdleTimeout(std::chrono::milliseconds timeout);
 
-private:
+ private:
   QCoro::Task<JsonObject> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
   void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;

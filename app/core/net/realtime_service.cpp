@@ -1,11 +1,12 @@
 #include "core/net/realtime_service.h"
 
-#include "core/net/api_client.h"
 #include "core/errors.h"
+#include "core/net/api_client.h"
 #include "core/task_util.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,6 +43,12 @@ JsonObject decodePayload(const JsonValue &data) {
   }
   return {};
 }
+
+// The server said no to a private channel (the user left the chat, say): that channel only.
+class ChannelRefused : public AppError {
+ public:
+  using AppError::AppError;
+};
 
 QString textOf(const JsonValue &value) {
   if (value.isString()) return value.toString();
@@ -157,7 +164,16 @@ QCoro::Task<> RealtimeService::subscribe(QString channel, bool isPrivate, bool r
   if (isPrivate) {
     if (!socketId_ || !token_) throw AppError(kNotReady);
     const quint64 generation = socketGeneration_;
-    const JsonObject auth = co_await authorize(channel, *socketId_, *token_);
+    JsonObject auth;
+    try {
+      auth = co_await authorize(channel, *socketId_, *token_);
+    } catch (const ChannelRefused &refusal) {
+      // A refusal is not a broken connection: the channel is no longer wanted, the socket and
+      // the other channels go on, and whoever lists the chats next asks for it again if needed.
+      forgetChannel(channel);
+      qDebug().noquote() << QStringLiteral("Unable to subscribe %1: %2").arg(channel, refusal.message());
+      co_return;
+    }
     // The signature belongs to the socket it was asked for; a newer socket subscribes its
     // wanted channels itself.
     if (generation != socketGeneration_ || !connected_ || !socket_) co_return;
@@ -182,7 +198,12 @@ QCoro::Task<JsonObject> RealtimeService::authorize(QString channel, QString sock
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(api_->network()->post(request, body));
   co_await reply.get();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status < 200 || status > 299) throw AppError(QStringLiteral("Unable to authorize realtime channel ") + channel);
+  // A refusal needs an answer from the server; a broken exchange is the network's failure.
+  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
+      (reply->error() != QNetworkReply::NoError && (status >= 200 && status <= 299)))
+    throw NetworkException(reply->errorString());
+  if (status < 200 || status > 299)
+    throw ChannelRefused(QStringLiteral("Unable to authorize realtime channel ") + channel);
   co_return parseJsonObject(QString::fromUtf8(reply->readAll()));
 }
 
@@ -323,6 +344,11 @@ void RealtimeService::handleDisconnect(const QString &error) {
     socket_ = nullptr;
   }
   if (!stopped_ && token_ && onEvent_) scheduleReconnect();
+}
+
+void RealtimeService::forgetChannel(const QString &channel) {
+  desiredChannels_.removeIf([&](const auto &entry) { return entry.first == channel; });
+  subscribedChannels_.remove(channel);
 }
 
 void RealtimeService::completeReadyError(const QString &error) {

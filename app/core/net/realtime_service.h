@@ -75,6 +75,7 @@ class RealtimeService : public QObject {
   void handleMessage(const QString &text);
   void handleDisconnect(const QString &error);
   void completeReadyError(const QString &error);
+  void forgetChannel(const QString &channel);
   void scheduleReconnect();
   void cancelReconnectTimer();
   void send(const QByteArray &text);

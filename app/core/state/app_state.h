@@ -4,12 +4,13 @@
 // The operations live in app_state_*.cpp by area.
 #pragma once
 
-#include "core/state/app_preferences.h"
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
+#include "core/records/inbox_records.h"
+#include "core/state/app_preferences.h"
 #include "core/state/serial_queue.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -65,9 +67,6 @@ class AppState : public QObject {
   ThemeMode themeMode() const { return themeMode_; }
   QLocale locale() const { return QLocale(preferences_.language); }
 
-  // Chats.
-  const QList<ChatRoom> &chats() const { return chats_; }
-
   // The exchange boards and the user's own posts.
   const QList<FreightLoad> &exchangeLoads() const { return exchangeLoads_; }
   const QList<VehiclePost> &exchangeVehicles() const { return exchangeVehicles_; }
@@ -103,9 +102,6 @@ class AppState : public QObject {
   const QList<DeviceSession> &sessions() const { return sessions_; }
   const QList<ActivityItem> &activity() const { return activity_; }
   int unreadNotificationCount() const { return unreadNotificationCount_; }
-  const QString &chatSearch() const { return chatSearch_; }
-  bool showArchivedChats() const { return showArchivedChats_; }
-  std::optional<qint64> activeChatId() const { return activeChatId_; }
 
   // Start-up: applies the guest preferences, reads the saved token and restores the session.
   // Never fails; started without waiting by the root view.
@@ -134,9 +130,56 @@ class AppState : public QObject {
   // Shows the change at once; rolls back to the record current before it when the server refuses.
   QCoro::Task<> updateNotificationPreferences(NotificationPreferences next);
 
-  // Chats: reloads the list (with a new search text when given), keeps the active chat valid,
-  // subscribes the listed chats' channels and updates the badge.
+  // ---- Chats: the list, the open chat and its thread (app_state_chats.cpp, app_state_thread.cpp).
+  // The list in display order: the server's after a refresh, newest last message first after a
+  // local merge. A room's messages: server messages by identifier, then this client's
+  // unsent ones in the order they were written.
+  const QList<ChatRoom> &chats() const { return chats_; }
+  const QString &chatSearch() const { return chatSearch_; }
+  bool showArchivedChats() const { return showArchivedChats_; }
+  std::optional<qint64> activeChatId() const { return activeChatId_; }
+  // The listed room of the active chat, if any.
+  std::optional<ChatRoom> activeChat() const;
+  // Assigns the open chat and tells the notification service; notifies when it changed.
+  void setActiveChatId(std::optional<qint64> chatId);
+  // The sum of the rooms' unread counts (a chat only marked unread adds nothing).
+  qint64 totalUnreadChatMessages() const;
+  bool isLoadingInitialChatMessages(qint64 chatId) const { return loadingInitialMessages_.contains(chatId); }
+  bool isLoadingOlderChatMessages(qint64 chatId) const { return loadingOlderMessages_.contains(chatId); }
+
+  // Reloads the list (with a new search text when given), keeps the active chat valid,
+  // subscribes the listed chats' channels and updates the badge. An answer that a newer query
+  // superseded is dropped.
   QCoro::Task<> refreshChats(std::optional<QString> search = std::nullopt);
+  // Switches between the archived and the active chats: clears the open chat and reloads.
+  QCoro::Task<> setArchivedChatsVisible(bool visible);
+  // Opens a listed chat: loads its first page and marks it read, neither waited for.
+  void selectChat(qint64 chatId);
+  // Opens any chat, fetching it when it is not listed; identifiers of 0 or below are ignored.
+  QCoro::Task<> openChatById(qint64 chatId);
+  void clearActiveChat();
+  // The first page (50) of a room shown as a preview; failures are logged, not raised.
+  QCoro::Task<> loadInitialChatMessages(qint64 chatId);
+  // The next older page (50) while the server says there are more; failures are logged.
+  QCoro::Task<> loadOlderChatMessages(qint64 chatId);
+  // The messages after the newest one present (at most 100); counts the other party's as
+  // unread unless the chat is open and sends the receipts. Refreshes the list instead when the
+  // chat is not listed.
+  QCoro::Task<> syncChatMessages(qint64 chatId);
+  // Clears the chat's unread state and its message notifications at once; a refused request
+  // undoes exactly what this call changed and raises the error.
+  QCoro::Task<> markRead(qint64 chatId);
+  QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
+
+  // ---- Inbox (app_state_inbox.cpp): the user's notifications, newest first.
+  const QList<AppNotification> &notifications() const { return notifications_; }
+  // Reloads the first 50 notifications, without those about the user's own messages. An entry
+  // that arrived over the realtime channel while the reload travelled is kept.
+  QCoro::Task<> refreshInbox();
+  // The marks and the delete apply at once; a refused request reloads the inbox and raises.
+  QCoro::Task<> markNotificationRead(QString id);
+  QCoro::Task<> markAllNotificationsRead();
+  QCoro::Task<> deleteAllNotifications();
 
   // Account (app_state_account.cpp). Each fails with the request's error and leaves the state
   // as it was; nothing here is optimistic.
@@ -197,9 +240,33 @@ class AppState : public QObject {
   // The pieces of the chat and board operations that the full refresh shares
   // (app_state_chats.cpp, app_state_exchange.cpp).
   QMap<QString, QString> chatQuery() const;
+  // A chat-list request's ticket; its answer counts only while no newer answer was applied and
+  // the query is still the one the search field and the archived switch ask for.
+  quint64 startChatListRequest() { return ++chatListRequests_; }
+  bool acceptChatListAnswer(quint64 ticket, const QMap<QString, QString> &query);
   void applyChatPage(const JsonObject &answer);
   void keepActiveChatValid();
   void syncUnreadBadge();
+  // An inbox reload under way: realtime arrivals are remembered until the last one ends.
+  quint64 beginInboxReload();
+  void endInboxReload();
+  // Reads the full refresh's inbox page (every entry kept) and the server's unread count.
+  void applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, int unreadCount);
+
+  // ---- Chats and inbox internals (app_state_chats.cpp, app_state_thread.cpp, app_state_inbox.cpp).
+  // Changes the open chat without notifying; tells the notification service when it changed.
+  void assignActiveChat(std::optional<qint64> chatId);
+  qsizetype indexOfChat(qint64 chatId) const;
+  // Re-sorts the list in chat order (one stable sort).
+  void sortChats();
+  void mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace);
+  // Marks the chat's unread message notifications read in memory; the identifiers it marked.
+  QSet<QString> markChatNotificationsRead(qint64 chatId, const QString &readAt);
+  // Puts a notification that arrived over the realtime channel first and counts it unread.
+  void addIncomingNotification(const AppNotification &notification);
+  bool notificationLooksLikeOwnMessage(const AppNotification &notification) const;
+  // `page` with the realtime arrivals since `arrivalsBefore` that it lacks put back in front.
+  QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
   void applyExchangeLoadsResponse(const JsonObject &answer, bool append);
   void applyExchangeVehiclesResponse(const JsonObject &answer, bool append);
 
@@ -234,10 +301,21 @@ class AppState : public QObject {
   QList<ActivityItem> activity_;
   int unreadNotificationCount_ = 0;
 
+  // ---- Chats and inbox.
   QList<ChatRoom> chats_;
   QString chatSearch_;
   bool showArchivedChats_ = false;
   std::optional<qint64> activeChatId_;
+  QSet<qint64> loadingInitialMessages_;
+  QSet<qint64> loadingOlderMessages_;
+  quint64 chatListRequests_ = 0;
+  quint64 chatListApplied_ = 0;
+  QList<AppNotification> notifications_;
+  // Notifications added by the realtime channel, numbered, so a reload that started before one
+  // arrived keeps it.
+  quint64 inboxArrivals_ = 0;
+  QList<QPair<quint64, QString>> recentInboxArrivals_;
+  int inboxReloadsInFlight_ = 0;
 
   QList<FreightLoad> exchangeLoads_;
   QList<VehiclePost> exchangeVehicles_;

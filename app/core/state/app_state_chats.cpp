@@ -1,9 +1,11 @@
-// The chat list as the full refresh applies it: the list query, the page that keeps threads
-// already loaded, the active chat and the unread badge.
+// The chat list: its query and refresh, the page that keeps threads already loaded, the open
+// chat and the unread badge.
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
+#include "core/state/chat_order.h"
 #include "core/state/list_reading.h"
 #include "core/state/notification_hooks.h"
+#include "core/task_util.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +18,14 @@ QMap<QString, QString> AppState::chatQuery() const {
   return query;
 }
 
+bool AppState::acceptChatListAnswer(quint64 ticket, const QMap<QString, QString> &query) {
+  // A slow answer to an older search or archived setting must not replace the list that the
+  // search field and the switch now show.
+  if (ticket < chatListApplied_ || query != chatQuery()) return false;
+  chatListApplied_ = ticket;
+  return true;
+}
+
 void AppState::applyChatPage(const JsonObject &answer) {
   const QList<ChatRoom> incoming = parseList(answer, ChatRoom::fromJson, QStringLiteral("chats"));
   QHash<qint64, const ChatRoom *> current;
@@ -26,11 +36,7 @@ void AppState::applyChatPage(const JsonObject &answer) {
     const ChatRoom *known = current.value(room.id);
     // A list entry carries only a preview: keep the thread already loaded.
     if (known && known->messagesLoaded && !room.messagesLoaded) {
-      QList<ChatMessage> messages =
-          mergeById(known->messages, room.messages, [](const ChatMessage &m) { return m.id; });
-      std::stable_sort(messages.begin(), messages.end(),
-                       [](const ChatMessage &a, const ChatMessage &b) { return a.id < b.id; });
-      next.append(room.copyWith({.messages = std::move(messages),
+      next.append(room.copyWith({.messages = mergeMessages(known->messages, room.messages),
                                  .messagesLoaded = true,
                                  .hasOlderMessages = known->hasOlderMessages,
                                  .olderMessagesCursor = known->olderMessagesCursor}));
@@ -41,30 +47,103 @@ void AppState::applyChatPage(const JsonObject &answer) {
   chats_ = std::move(next);
 }
 
+qsizetype AppState::indexOfChat(qint64 chatId) const {
+  for (qsizetype i = 0; i < chats_.size(); ++i)
+    if (chats_[i].id == chatId) return i;
+  return -1;
+}
+
+void AppState::sortChats() {
+  if (!std::is_sorted(chats_.cbegin(), chats_.cend(), chatBefore))
+    std::stable_sort(chats_.begin(), chats_.end(), chatBefore);
+}
+
+std::optional<ChatRoom> AppState::activeChat() const {
+  if (!activeChatId_) return std::nullopt;
+  const qsizetype at = indexOfChat(*activeChatId_);
+  return at < 0 ? std::nullopt : std::optional<ChatRoom>(chats_[at]);
+}
+
+void AppState::assignActiveChat(std::optional<qint64> chatId) {
+  if (activeChatId_ == chatId) return;
+  activeChatId_ = chatId;
+  if (notificationHooks_)
+    runDetached(notificationHooks_->setActiveConversationId(chatId), QStringLiteral("sync active conversation"));
+}
+
+void AppState::setActiveChatId(std::optional<qint64> chatId) {
+  if (activeChatId_ == chatId) return;
+  assignActiveChat(chatId);
+  notify();
+}
+
+void AppState::clearActiveChat() {
+  assignActiveChat(std::nullopt);
+  notify();
+}
+
 void AppState::keepActiveChatValid() {
-  if (!activeChatId_) return;
-  const bool listed =
-      std::any_of(chats_.cbegin(), chats_.cend(), [&](const ChatRoom &room) { return room.id == *activeChatId_; });
-  if (!listed) activeChatId_.reset();
+  if (activeChatId_ && indexOfChat(*activeChatId_) < 0) assignActiveChat(std::nullopt);
+}
+
+qint64 AppState::totalUnreadChatMessages() const {
+  qint64 total = 0;
+  for (const ChatRoom &room : chats_) total += room.unreadCount;
+  return total;
 }
 
 void AppState::syncUnreadBadge() {
   if (!notificationHooks_) return;
-  // A chat that is only marked unread adds nothing.
-  qint64 total = 0;
-  for (const ChatRoom &room : chats_) total += room.unreadCount;
-  notificationHooks_->updateUnreadBadge(int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max())));
+  notificationHooks_->updateUnreadBadge(
+      int(std::clamp<qint64>(totalUnreadChatMessages(), 0, std::numeric_limits<int>::max())));
 }
 
 QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   if (search) chatSearch_ = search->trimmed();
   const QMap<QString, QString> query = chatQuery();
+  const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
   const JsonObject answer = co_await std::move(request);
+  if (!acceptChatListAnswer(ticket, query)) co_return;
   applyChatPage(answer);
   keepActiveChatValid();
   co_await subscribeRealtimeChannels();
   syncUnreadBadge();
   notify();
+}
+
+QCoro::Task<> AppState::setArchivedChatsVisible(bool visible) {
+  if (showArchivedChats_ == visible) co_return;
+  showArchivedChats_ = visible;
+  assignActiveChat(std::nullopt);
+  notify();
+  co_await refreshChats();
+}
+
+void AppState::selectChat(qint64 chatId) {
+  assignActiveChat(chatId);
+  runDetached(loadInitialChatMessages(chatId), QStringLiteral("load chat messages"));
+  runDetached(markRead(chatId), QStringLiteral("mark chat read"));
+  notify();
+}
+
+QCoro::Task<> AppState::openChatById(qint64 chatId) {
+  if (chatId <= 0) co_return;
+  chatSearch_.clear();
+  if (indexOfChat(chatId) < 0) {
+    QCoro::Task<JsonObject> request =
+        api_->get(QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
+    const JsonObject answer = co_await std::move(request);
+    ChatRoom room = ChatRoom::fromJson(recordObject(answer));
+    room = room.copyWith({.messages = inMessageOrder(room.messages)});
+    // The chat may have been listed while the request travelled.
+    const qsizetype at = indexOfChat(room.id);
+    if (at >= 0)
+      chats_[at] = std::move(room);
+    else
+      chats_.append(std::move(room));
+    sortChats();
+  }
+  selectChat(chatId);
 }

@@ -82,7 +82,8 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
       if (api_->token() && rememberedUser && userId() == rememberedUser) {
         const JsonObject answer = co_await api_->put(QStringLiteral("/preferences"), toQJsonObject(next.toJson()));
         if (current()) {
-          const AppPreferences server = AppPreferences::fromJson(dataOrWhole(answer));
+          // An answer whose "data" is not an object fails the save instead of resetting everything.
+          const AppPreferences server = AppPreferences::fromJson(recordObject(answer));
           applyPreferences(server);
           saveLocalPreferences(rememberedUser, server);
           notify();

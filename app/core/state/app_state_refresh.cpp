@@ -75,6 +75,16 @@ QCoro::Task<> AppState::runFullRefresh() {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
 
+  // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
+  // query, or inbox entries arriving over the realtime channel.
+  const QMap<QString, QString> sentChatQuery = chatQuery();
+  const quint64 chatTicket = startChatListRequest();
+  struct InboxReload {
+    AppState *state;
+    quint64 arrivalsBefore;
+    ~InboxReload() { state->endInboxReload(); }
+  } inboxReload{this, beginInboxReload()};
+
   std::vector<QCoro::Task<JsonObject>> requests;
   requests.push_back(api_->get(QStringLiteral("/me")));
   requests.push_back(api_->get(QStringLiteral("/dashboard")));
@@ -88,7 +98,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   requests.push_back(api_->get(QStringLiteral("/blocked-users")));
   requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
   requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
-  requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(chatQuery())));
+  requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
   const QList<JsonObject> answers = co_await allAnswers(std::move(requests));
   const JsonObject &me = answers[0];
   const JsonObject &loads = answers[2];
@@ -105,13 +115,15 @@ QCoro::Task<> AppState::runFullRefresh() {
   user_ = UserProfile::fromJson(recordObject(me));
   applyExchangeLoadsResponse(loads, false);
   applyExchangeVehiclesResponse(vehicles, false);
-  applyChatPage(chats);
+  const bool chatPageCurrent = acceptChatListAnswer(chatTicket, sentChatQuery);
+  if (chatPageCurrent) applyChatPage(chats);
   savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
   equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
   blockedUsers_ = parseList(blockedUsers, UserProfile::fromJson, QStringLiteral("blocked users"));
   bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
-  // INBOX-RECORD: the inbox list is read here, every notification of the page kept (the
-  // user's own messages included), once the notification record exists.
+  // Unlike the inbox reload, the sweep keeps every notification of its page.
+  applyInboxPage(notifications, inboxReload.arrivalsBefore,
+                 int(metaInt(notifications, QStringLiteral("unread_count"), 0)));
 
   try {
     const JsonValue data = notificationPreferences.value(QLatin1StringView("data"));
@@ -123,7 +135,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   }
 
   try {
-    const AppPreferences server = AppPreferences::fromJson(dataOrWhole(preferences));
+    const AppPreferences server = AppPreferences::fromJson(recordObject(preferences));
     // The server's copy only counts when no local change was made or saved meanwhile.
     if (!writePendingAtStart && pendingPreferenceWrites_ == 0 && preferenceGeneration_ == generation) {
       ++preferenceGeneration_;
@@ -134,8 +146,7 @@ QCoro::Task<> AppState::runFullRefresh() {
     logFailure(QStringLiteral("parse app preferences"), std::current_exception());
   }
 
-  unreadNotificationCount_ = int(metaInt(notifications, QStringLiteral("unread_count"), 0));
-  keepActiveChatValid();
+  if (chatPageCurrent) keepActiveChatValid();
   co_await subscribeRealtimeChannels();
   syncUnreadBadge();
   notify();

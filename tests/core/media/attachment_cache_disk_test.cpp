@@ -253,6 +253,35 @@ class AttachmentCacheDiskTest : public QObject {
     QCOMPARE(small.stats(), (AttachmentCacheInfo{9, 1000}));
   }
 
+  // Another running instance writes into the same folder, or something removes a file from
+  // outside: the running total follows the folder, so the limit holds for the folder as a
+  // whole and no entry that fits is evicted.
+  void twoInstancesOverOneFolderStayWithinTheLimit() {
+    Fixture f;
+    const AttachmentCacheDiskOptions options{.maxBytes = 1000, .nowMs = {}};
+    AttachmentCacheDisk first([&] { return f.dir; }, options);
+    AttachmentCacheDisk second([&] { return f.dir; }, options);
+    const auto folderBytes = [&] {
+      qint64 total = 0;
+      for (const QFileInfo &info : QDir(f.dir).entryInfoList({QStringLiteral("*.cache")}, QDir::Files))
+        total += info.size();
+      return total;
+    };
+    for (int i = 0; i < 30; ++i) {
+      AttachmentCacheDisk &disk = i % 2 ? second : first;
+      QVERIFY(disk.write(QStringLiteral("k%1").arg(i), QByteArray(88, 'x')));  // 100 bytes with the header
+      disk.prune();
+      QVERIFY2(folderBytes() <= 1000, qPrintable(QStringLiteral("%1 bytes after write %2").arg(folderBytes()).arg(i)));
+    }
+    QCOMPARE(folderBytes(), 1000);
+
+    QVERIFY(QFile::remove(f.pathOf(QStringLiteral("k29"))));
+    QVERIFY(first.write(QStringLiteral("k30"), QByteArray(88, 'x')));
+    first.prune();
+    QCOMPARE(folderBytes(), 1000);  // the removed file's room was used; nothing else went
+    QCOMPARE(first.stats(), (AttachmentCacheInfo{10, 1000}));
+  }
+
   void statsCountCacheFilesOnly() {
     Fixture f;
     QCOMPARE(f.disk.stats(), (AttachmentCacheInfo{0, 0}));

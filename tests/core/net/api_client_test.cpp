@@ -1,11 +1,14 @@
 // test-label: rest
 // The REST client against the stand-in back end on loopback.
-#include "backend/standin_server.h"
 #include "core/net/api_client.h"
+#include "backend/standin_server.h"
+#include "core/net/multipart_body.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,7 +23,7 @@ class ApiClientTest : public QObject {
   std::unique_ptr<MemorySecureStore> store;
   std::unique_ptr<ApiClient> api;
 
-private Q_SLOTS:
+ private Q_SLOTS:
   void init() {
     server = std::make_unique<StandinServer>();
     QVERIFY(server->start());
@@ -53,7 +56,8 @@ private Q_SLOTS:
     awaitTask(api->put("/loads/7", obj({{"notes", "fragile"}})));
     awaitTask(api->del("/loads/7"));
     QCOMPARE(server->requestsTo("POST", "/api/loads").first().json().value("weight").toDouble(), 45.5);
-    QCOMPARE(server->requestsTo("PUT", "/api/loads/7").first().json().value("notes").toString(), QStringLiteral("fragile"));
+    QCOMPARE(server->requestsTo("PUT", "/api/loads/7").first().json().value("notes").toString(),
+             QStringLiteral("fragile"));
     QVERIFY(server->requestsTo("DELETE", "/api/loads/7").first().body.isEmpty());
   }
 
@@ -97,7 +101,8 @@ private Q_SLOTS:
 
   void errorKeepsEveryMemberOfTheBody() {
     server->route("POST", "/api/auth/otp/request",
-                  StandinResponse::json(obj({{"message", "Too many requests."}, {"retry_after", 42}, {"attempts_left", 0}}), 429));
+                  StandinResponse::json(
+                      obj({{"message", "Too many requests."}, {"retry_after", 42}, {"attempts_left", 0}}), 429));
     try {
       awaitTask(api->post("/auth/otp/request"));
       QFAIL("expected ApiException");
@@ -117,13 +122,15 @@ private Q_SLOTS:
     QTest::newRow("json without charset is UTF-8") << name.toUtf8() << QByteArray("application/json") << name;
     QTest::newRow("latin-1 declared") << name.toLatin1() << QByteArray("application/json; charset=ISO-8859-1") << name;
     QTest::newRow("text without charset is Latin-1") << name.toLatin1() << QByteArray("text/plain") << name;
-    QTest::newRow("unknown charset is Latin-1") << name.toLatin1() << QByteArray("application/json; charset=x-nope") << name;
+    QTest::newRow("unknown charset is Latin-1")
+        << name.toLatin1() << QByteArray("application/json; charset=x-nope") << name;
   }
   void decodesByDeclaredCharset() {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
     QFETCH(QString, expected);
-    server->route("GET", "/api/city", StandinResponse::raw(200, QByteArray(R"({"name":")") + body + "\"}", contentType));
+    server->route("GET", "/api/city",
+                  StandinResponse::raw(200, QByteArray(R"({"name":")") + body + "\"}", contentType));
     QCOMPARE(awaitTask(api->get("/city")).value(QStringLiteral("name")).toString(), expected);
   }
 
@@ -146,19 +153,29 @@ private Q_SLOTS:
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absolute https") << "https://api.vemtor.app/api" << "https://cdn.example.org/a.png?x=1"
+    QTest::newRow("absolute https") << "https://api.vemtor.app/api"
+                                    << "https://cdn.example.org/a.png?x=1"
                                     << "https://cdn.example.org/a.png?x=1";
-    QTest::newRow("absolute http") << "https://api.vemtor.app/api" << "http://maps.example.org/t.png"
+    QTest::newRow("absolute http") << "https://api.vemtor.app/api"
+                                   << "http://maps.example.org/t.png"
                                    << "http://maps.example.org/t.png";
-    QTest::newRow("/api path not doubled") << "https://api.vemtor.app/api" << "/api/files/7"
+    QTest::newRow("/api path not doubled") << "https://api.vemtor.app/api"
+                                           << "/api/files/7"
                                            << "https://api.vemtor.app/api/files/7";
-    QTest::newRow("/api path keeps port") << "http://127.0.0.1:8080/api" << "/api/files/7"
+    QTest::newRow("/api path keeps its escapes") << "https://api.vemtor.app/api"
+                                                 << "/api/files/a%20b.pdf"
+                                                 << "https://api.vemtor.app/api/files/a%20b.pdf";
+    QTest::newRow("/api path keeps port") << "http://127.0.0.1:8080/api"
+                                          << "/api/files/7"
                                           << "http://127.0.0.1:8080/api/files/7";
-    QTest::newRow("relative appended without slash") << "https://api.vemtor.app/api" << "files/7"
+    QTest::newRow("relative appended without slash") << "https://api.vemtor.app/api"
+                                                     << "files/7"
                                                      << "https://api.vemtor.app/apifiles/7";
-    QTest::newRow("slash path appended") << "https://api.vemtor.app/api" << "/files/7"
+    QTest::newRow("slash path appended") << "https://api.vemtor.app/api"
+                                         << "/files/7"
                                          << "https://api.vemtor.app/api/files/7";
-    QTest::newRow("/api/ text on a base without /api") << "https://api.vemtor.app/v2" << "/api/files/7"
+    QTest::newRow("/api/ text on a base without /api") << "https://api.vemtor.app/v2"
+                                                       << "/api/files/7"
                                                        << "https://api.vemtor.app/v2/api/files/7";
   }
   void resolveUri() {
@@ -166,7 +183,7 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(QString, expected);
     ApiClient client{QUrl(base), store.get()};
-    QCOMPARE(client.resolveUri(text).toString(), expected);
+    QCOMPARE(QString::fromUtf8(client.resolveUri(text).toEncoded()), expected);
   }
 
   void multipartReportsProgressPerChunk() {
@@ -192,12 +209,34 @@ private Q_SLOTS:
     QCOMPARE(answer.value(QStringLiteral("parts")).toInteger(), 1);
   }
 
+  void progressStartsAgainWhenTheBodyIsSentAgain() {
+    QList<double> progress;
+    MultipartBody body("b", {}, {{"attachment", "a.bin", QByteArray(1000, 'z')}}, 600,
+                       [&](double f) { progress.append(f); });
+    body.open(QIODevice::ReadOnly);
+    const auto readOut = [&] {
+      QByteArray all;
+      for (QByteArray chunk; !(chunk = body.read(600)).isEmpty();) all += chunk;
+      return all;
+    };
+    const QByteArray first = readOut();
+    QCOMPARE(first.size(), body.size());
+    const QList<double> once = progress;
+    progress.clear();
+    QVERIFY(body.reset());  // the connection was lost and the request is sent once more
+    QCOMPARE(readOut(), first);
+    QCOMPARE(progress, once);
+    QVERIFY(progress.first() < 1.0);
+    QCOMPARE(progress.last(), 1.0);
+  }
+
   void multipartSendsFieldsAndPartsInOrder() {
     server->route("POST", "/api/company/documents", StandinResponse::json(obj({})));
     awaitTask(api->saveToken("t-2"));
-    awaitTask(api->multipartPost("/company/documents",
-                                 {ApiUpload{"document", "licence.pdf", "%PDF-1"}, ApiUpload{"creative", "b\"ad\r\nname.png", "PNG"}},
-                                 QueryMap{{"type", "transport_licence"}}));
+    awaitTask(api->multipartPost(
+        "/company/documents",
+        {ApiUpload{"document", "licence.pdf", "%PDF-1"}, ApiUpload{"creative", "b\"ad\r\nname.png", "PNG"}},
+        QueryMap{{"type", "transport_licence"}}));
     const StandinRequest r = server->requests().last();
     QVERIFY(r.header("content-type").startsWith("multipart/form-data; boundary="));
     QCOMPARE(r.header("accept"), QByteArray("application/json"));
@@ -249,18 +288,85 @@ private Q_SLOTS:
     for (const auto &h : foreign) QVERIFY(h.first != "Authorization");
     const HttpHeaders own = api->mediaHeadersFor(QUrl(server->apiBaseUrl() + "/files/1"));
     QVERIFY(std::any_of(own.begin(), own.end(), [](const auto &h) { return h.first == "Authorization"; }));
-    // A redirect from the API to another site does not carry the token either.
-    server->route("GET", "/api/redirect", [&](const StandinRequest &) {
+  }
+
+  void downloadsFollowRedirectsWithCredentialsOnlyOnTheApiOrigin() {
+    StandinServer storage;
+    QVERIFY(storage.start());
+    storage.route("GET", "/bucket/a b.pdf", StandinResponse::raw(200, "PDF", "application/pdf"));
+    auto redirect = [](QByteArray location) {
       StandinResponse r = StandinResponse::empty(302);
-      r.headers.append({"Location", (other.origin() + "/preview.png").toUtf8()});
+      r.headers.append({"Location", location});
+      r.headers.append({QByteArray("Set-Cookie"), QByteArray("api_session=s3cret; Path=/")});
       return r;
-    });
+    };
+    // A hop inside the API keeps the token; the hop to the storage host gets neither the
+    // token nor the API's cookie.
+    server->route("GET", "/api/files/5", redirect("/api/files/5/signed"));
+    server->route("GET", "/api/files/5/signed", redirect((storage.origin() + "/bucket/a%20b.pdf").toUtf8()));
+    server->route("GET", "/api/files/6", redirect("ftp://127.0.0.1/a.pdf"));
+    awaitTask(api->saveToken("t-9"));
+    QCOMPARE(awaitTask(api->getBytes("/api/files/5")), QByteArray("PDF"));
+    QCOMPARE(server->requestsTo("GET", "/api/files/5/signed").value(0).header("authorization"),
+             QByteArray("Bearer t-9"));
+    QCOMPARE(storage.requests().size(), 1);
+    QVERIFY(!storage.requests().first().headers.contains("authorization"));
+    QVERIFY(!storage.requests().first().headers.contains("cookie"));
+    QCOMPARE(awaitTask(api->getPublicBytes(server->origin() + "/api/files/5")), QByteArray("PDF"));
+    // Another scheme is not followed.
     try {
-      awaitTask(api->getBytes("/api/redirect"));
-    } catch (const std::exception &) {
-      // Refusing to follow is fine; following without the token is fine too.
+      awaitTask(api->getBytes("/api/files/6"));
+      QFAIL("expected ApiException");
+    } catch (const ApiException &e) {
+      QCOMPARE(e.message(), QStringLiteral("Unable to download this file."));
     }
-    for (const StandinRequest &r : other.requests()) QVERIFY(!r.headers.contains("authorization"));
+  }
+
+  void cookiesAreNeverSentBack() {
+    StandinResponse login = StandinResponse::json(obj({{"token", "t"}}));
+    login.headers.append({QByteArray("Set-Cookie"), QByteArray("laravel_session=abc123; Path=/; HttpOnly")});
+    server->route("POST", "/api/auth/login", login);
+    server->route("GET", "/api/me", StandinResponse::json(obj({})));
+    server->route("GET", "/storage/p.png", StandinResponse::raw(200, "PNG", "image/png"));
+    awaitTask(api->post("/auth/login"));
+    awaitTask(api->get("/me"));
+    awaitTask(api->getPublicBytes(server->origin() + "/storage/p.png"));
+    awaitTask(api->getBytes(server->origin() + "/storage/p.png"));
+    awaitTask(api->clearToken());
+    awaitTask(api->get("/me"));
+    const auto log = server->requests();
+    QCOMPARE(log.size(), 5);
+    for (const StandinRequest &r : log) QVERIFY2(!r.headers.contains("cookie"), qPrintable(r.path));
+  }
+
+  // An answer cut short or stalled fails with the network's error, never as a short success.
+  void brokenAnswersFail_data() {
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("stall");
+    QTest::newRow("JSON answer cut short") << false << false;
+    QTest::newRow("download cut short") << true << false;
+    QTest::newRow("JSON answer stalls") << false << true;
+    QTest::newRow("download stalls") << true << true;
+  }
+  void brokenAnswersFail() {
+    QFETCH(bool, download);
+    QFETCH(bool, stall);
+    api->setIdleTimeout(300ms);
+    StandinResponse answer =
+        download
+            ? StandinResponse::raw(200, QByteArray(100, 'x'), "application/octet-stream")
+            : StandinResponse::raw(200, "{\"data\":{\"notes\":\"" + QByteArray(100, 'x') + "\"}}", "application/json");
+    (stall ? answer.stallAt : answer.truncateAt) = 10;
+    server->route("GET", "/api/files/broken", answer);
+    try {
+      if (download)
+        awaitTask(api->getBytes("/api/files/broken"));
+      else
+        awaitTask(api->get("/files/broken"));
+      QFAIL("expected NetworkException");
+    } catch (const NetworkException &e) {
+      if (stall) QCOMPARE(e.message(), QStringLiteral("The server stopped answering. Please try again."));
+    }
   }
 
   void tokenOperations() {

@@ -2,8 +2,8 @@
 #include "core/net/realtime_service.h"
 #include "backend/realtime_server.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/errors.h"
+#include "core/net/api_client.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
@@ -247,32 +247,42 @@ class RealtimeServiceTest : public QObject {
     QCOMPARE(rig.http.requestsTo("POST", QStringLiteral("/broadcasting/auth")).size(), 1);
   }
 
-  void refusedAuthorisationFailsTheSubscribe() {
+  // A refused channel (the user left that chat) is dropped; the socket and the other channels
+  // go on, and neither a subscribe nor a later resubscription fails because of it.
+  void refusedChannelIsDroppedAndTheOthersGoOn() {
     Rig rig;
-    rig.realtime.setAuthPolicy([](const QString &, const QString &channel) { return channel != "private-chat.9"; });
-    awaitTask(rig.connect());
-    QCOMPARE(failureOf(rig.service->subscribeChat(9)),
-             QStringLiteral("Unable to authorize realtime channel private-chat.9"));
-    QVERIFY(rig.subscribeFrames(rig.onlySocket()).isEmpty());
-    QVERIFY(rig.service->isConnected());
-  }
-
-  void refusedAuthorisationDuringResubscriptionRestartsTheBackoff() {
-    Rig rig;
-    bool refuse = false;
-    rig.realtime.setAuthPolicy([&](const QString &, const QString &) { return !refuse; });
+    bool refuseChat9 = false;
+    rig.realtime.setAuthPolicy([&](const QString &, const QString &channel) {
+      return !(refuseChat9 && channel == QLatin1String("private-chat.9"));
+    });
     awaitTask(rig.connect());
     awaitTask(rig.service->subscribeChat(1));
-    refuse = true;
+    awaitTask(rig.service->subscribeChat(9));
+    awaitTask(rig.service->subscribeExchangeBoard());
+    refuseChat9 = true;
+    awaitTask(rig.service->subscribeChat(2));
+    QTest::ignoreMessage(QtDebugMsg,
+                         "Unable to subscribe private-chat.9: Unable to authorize realtime channel private-chat.9");
     rig.realtime.dropAll();
-    // Drop: first delay. The new socket is established (attempts back to 0), its resubscription
-    // is refused, the socket is closed and the next delay is the first one again.
-    QTRY_VERIFY(rig.delays.size() >= 3);
-    QCOMPARE(rig.delays.mid(0, 3), (QList<qint64>{5, 5, 5}));
-    QCOMPARE(rig.reconnects, 0);
-    refuse = false;
+    // One reconnection, which subscribes the channels still allowed and then stays up.
     QTRY_COMPARE(rig.reconnects, 1);
-    QTRY_COMPARE(rig.realtime.subscriptions(rig.onlySocket()), QSet<QString>{"private-chat.1"});
+    const QString socket = rig.onlySocket();
+    QTRY_COMPARE(rig.realtime.subscriptions(socket), (QSet<QString>{"private-chat.1", "private-chat.2", kBoard}));
+    QTest::qWait(100);  // twenty back-off units: a reconnect loop would show by now
+    QCOMPARE(rig.delays.size(), 1);
+    QCOMPARE(rig.realtime.connectionsAccepted(), 2);
+    QVERIFY(rig.service->isConnected());
+    QCOMPARE(rig.realtime.trigger(QStringLiteral("private-chat.2"), QStringLiteral("message.sent")), 1);
+    QCOMPARE(rig.realtime.trigger(kBoard, QStringLiteral("load.created")), 1);
+    QTRY_VERIFY(rig.eventNames().contains(QStringLiteral("load.created")));
+    QVERIFY(rig.eventNames().contains(QStringLiteral("message.sent")));
+
+    // A direct subscribe of a refused channel completes without sending anything.
+    QTest::ignoreMessage(QtDebugMsg,
+                         "Unable to subscribe private-chat.9: Unable to authorize realtime channel private-chat.9");
+    QCOMPARE(failureOf(rig.service->subscribeChat(9)), QString());
+    QVERIFY(!rig.subscribeFrames(socket).contains(QStringLiteral("private-chat.9")));
+    QVERIFY(rig.service->isConnected());
   }
 
   void backoffDoublesUpToThirtyUnits() {

@@ -1,11 +1,11 @@
 // test-label: records
 // Chat records read from JSON fixtures, their copyWith operations, the receipt merge and the
 // wallpaper table.
-#include "support/record_fixtures.h"
 #include "core/records/chat_records.h"
 #include "core/records/chat_receipts.h"
 #include "core/records/chat_wallpapers.h"
 #include "core/records/json_read.h"
+#include "support/record_fixtures.h"
 
 #include <QTest>
 
@@ -267,14 +267,16 @@ class ChatRecordsTest : public QObject {
     QTest::newRow("no chat") << qint64(0) << qint64(10) << "T" << qint64(2);
     QTest::newRow("no last message") << qint64(9) << qint64(0) << "T" << qint64(2);
     QTest::newRow("no reader") << qint64(9) << qint64(10) << "T" << qint64(0);
-    QTest::newRow("only the other side covered") << qint64(9) << qint64(0) << "T" << qint64(2);
+    QTest::newRow("only the other side covered") << qint64(9) << qint64(1) << "T" << qint64(2);
   }
   void receiptsThatChangeNothingReturnTheSameList() {
     QFETCH(qint64, chat);
     QFETCH(qint64, last);
     QFETCH(QString, at);
     QFETCH(qint64, reader);
-    const QList<ChatRoom> chats{chatWithMessages(9, 1, 2, 10)};
+    // The other side (2) wrote the odd messages, the user (1) the even ones: message 1 alone is
+    // the other side's only.
+    const QList<ChatRoom> chats{chatWithMessages(9, 2, 1, 10)};
     QVERIFY(applyMessageReceiptToChats(chats, receipt(chat, last, true, at, reader)).isSharedWith(chats));
   }
 

@@ -1,10 +1,10 @@
 // test-label: account
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/state/app_state.h"
 #include "core/media/attachment_cache.h"
 #include "core/media/profile_picture_cache.h"
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
 #include "platform/memory_secure_store.h"
 #include "support/state_doubles.h"
 #include "support/test_support.h"
@@ -119,6 +119,7 @@ class AppStateAccountTest : public QObject {
     QFETCH(bool, oldKept);
     QFETCH(bool, newStored);
     Fixture f;
+    awaitTask(f.state->clearAttachmentCache());
     ProfilePictureCache &pictures = ProfilePictureCache::instance();
     f.server.route("PUT", "/api/company", StandinResponse::json(company("Acme", oldUrl)));
     awaitTask(f.state->updateCompany({}));
@@ -142,6 +143,8 @@ class AppStateAccountTest : public QObject {
       QCOMPARE(old.has_value(), oldKept);
       QCOMPARE(pictures.peek(*f.api, newUrl.toString()).has_value(), newStored);
     }
+    // Counted over the whole cache, so that bytes kept under any other key show as well.
+    QCOMPARE(awaitTask(f.state->attachmentCacheInfo()).fileCount, qint64(newStored ? 1 : 0));
     awaitTask(f.state->clearAttachmentCache());
   }
 

@@ -150,11 +150,12 @@ class AppStateTest : public QObject {
     QCOMPARE(f.state->exchangeLoads().size(), 2);
     QCOMPARE(f.state->exchangeLoadsTotal(), 2);
     QCOMPARE(f.state->exchangeVehicles().size(), 1);
-    QCOMPARE(f.state->chats().size(), 1);
+    QCOMPARE(f.state->chats().size(), 2);
     QCOMPARE(f.state->savedLoadFilters().size(), 1);
     QCOMPARE(f.state->equipmentTypes().size(), 5);
     QCOMPARE(f.state->bannerAds().size(), 1);
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
+    QCOMPARE(f.state->unreadNotificationCount(), 2);
+    QCOMPARE(f.state->notifications().size(), 3);
     QVERIFY(!f.state->notificationPreferences().advertisingUpdates);
     QCOMPARE(f.hooks.badges.last(), 1);
   }
@@ -169,7 +170,7 @@ class AppStateTest : public QObject {
     QCOMPARE(sockets.size(), 1);
     QTRY_COMPARE(f.realtimeServer.subscriptions(sockets.first()),
                  (QSet<QString>{QStringLiteral("public-exchange-board"), QStringLiteral("private-user.1"),
-                                QStringLiteral("private-chat.41")}));
+                                QStringLiteral("private-chat.41"), QStringLiteral("private-chat.42")}));
   }
 
   void failedRestoreDeletesBothTokens_data() {
@@ -375,6 +376,32 @@ class AppStateTest : public QObject {
     QCOMPARE(sent.value(QStringLiteral("about_visibility")).toString(), QStringLiteral("everyone"));
     QCOMPARE(sent.value(QStringLiteral("profile_picture_visibility")).toString(), QStringLiteral("everyone"));
     QCOMPARE(sent.size(), 14);
+  }
+
+  // An answer whose "data" is not an object is unreadable, not a record of defaults: the user's
+  // preferences and their cached copy stay.
+  void preferencesAnswerWithoutAnObjectIsRefused_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("answer to a save") << true;
+    QTest::newRow("full refresh") << false;
+  }
+  void preferencesAnswerWithoutAnObjectIsRefused() {
+    QFETCH(bool, save);
+    Fixture f;
+    f.signIn();
+    awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
+    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
+    const StandinResponse broken = StandinResponse::raw(200, R"({"data":["theme_mode","light"]})", "application/json");
+    if (save) {
+      f.server.route("PUT", QStringLiteral("/api/preferences"), broken);
+      QVERIFY_THROWS_EXCEPTION(JsonFormatException, awaitTask(f.state->setThemeMode(QStringLiteral("light"))));
+    } else {
+      f.server.route("GET", QStringLiteral("/api/preferences"), broken);
+      QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to parse app preferences: ")));
+      awaitTask(f.state->refreshAll());
+    }
+    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("dark"));
+    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
   }
 
   void startAtLoginAsksTheHostFirst() {

@@ -1,0 +1,48 @@
+#include "core/state/chat_order.h"
+
+#include <algorithm>
+
+QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages) {
+  if (!std::is_sorted(messages.cbegin(), messages.cend(), messageBefore))
+    std::stable_sort(messages.begin(), messages.end(), messageBefore);
+  return messages;
+}
+
+QList<ChatMessage> mergeMessages(const QList<ChatMessage> &current, QList<ChatMessage> incoming) {
+  if (incoming.isEmpty()) return inMessageOrder(current);
+  incoming = inMessageOrder(std::move(incoming));
+  const QList<ChatMessage> base = inMessageOrder(current);
+  // The fast and common case: everything new is newer than everything present.
+  if (!base.isEmpty() && messageBefore(base.constLast(), incoming.constFirst())) {
+    QList<ChatMessage> out;
+    out.reserve(base.size() + incoming.size());
+    out.append(base);
+    for (qsizetype j = 0; j < incoming.size(); ++j)
+      if (j + 1 == incoming.size() || incoming[j].id != incoming[j + 1].id) out.append(incoming[j]);
+    return out;
+  }
+  QList<ChatMessage> out;
+  out.reserve(base.size() + incoming.size());
+  qsizetype i = 0;
+  qsizetype j = 0;
+  while (i < base.size() || j < incoming.size()) {
+    // Within one list a repeated identifier keeps its last copy.
+    if (j < incoming.size() && j + 1 < incoming.size() && incoming[j].id == incoming[j + 1].id) {
+      ++j;
+      continue;
+    }
+    if (j == incoming.size()) {
+      out.append(base[i++]);
+    } else if (i == base.size()) {
+      out.append(incoming[j++]);
+    } else if (base[i].id == incoming[j].id) {
+      out.append(incoming[j++]);
+      ++i;
+    } else if (messageBefore(base[i], incoming[j])) {
+      out.append(base[i++]);
+    } else {
+      out.append(incoming[j++]);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,300 @@
+#include "backend/sample_chats.h"
+
+#include "backend/sample_state.h"
+#include "backend/standin_server.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using sample::authorized;
+
+constexpr qint64 kMe = 1;
+
+QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+StandinResponse unauthenticated() {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
+}
+
+StandinResponse notFound() {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Conversation not found.")}},
+                               404);
+}
+
+struct Room {
+  qint64 id = 0;
+  QString contextType;
+  QJsonObject partner;
+  QJsonObject context;          // the load or vehicle the conversation is about
+  QList<QJsonObject> messages;  // by identifier ascending
+  qint64 unread = 0;
+  bool archived = false;
+  bool pinned = false;
+};
+
+struct Chats {
+  QList<Room> rooms;
+  QJsonArray notifications;
+  qint64 nextMessageId = 9600;
+
+  Room *room(qint64 id) {
+    for (Room &r : rooms)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+};
+
+QJsonObject me() {
+  QJsonObject user = sample::profile();
+  user.remove(QStringLiteral("company_permissions"));
+  return user;
+}
+
+QJsonObject message(const Room &room, qint64 id, bool mine, const QString &body, const QDateTime &at) {
+  return QJsonObject{{QStringLiteral("id"), id},
+                     {QStringLiteral("chat_room_id"), room.id},
+                     {QStringLiteral("message_type"), QStringLiteral("text")},
+                     {QStringLiteral("body"), body},
+                     {QStringLiteral("status"), mine ? QStringLiteral("read") : QStringLiteral("delivered")},
+                     {QStringLiteral("sender"), mine ? me() : room.partner},
+                     {QStringLiteral("created_at"), at.toString(Qt::ISODate)},
+                     {QStringLiteral("reactions"), QJsonArray{}}};
+}
+
+// A conversation of `count` messages ending at `last`, a few minutes apart, the parties taking
+// turns in small runs.
+void fillThread(Room &room, qint64 firstId, int count, const QDateTime &last, const QStringList &lines) {
+  for (int i = 0; i < count; ++i) {
+    const QDateTime at = last.addSecs(qint64(i - count + 1) * 7 * 60);
+    const bool mine = (i / 2) % 2 == 1;
+    room.messages.append(message(room, firstId + i, mine, lines[i % lines.size()], at));
+  }
+}
+
+QJsonObject roomJson(const Room &room, const QList<QJsonObject> &messages, bool loaded, bool hasOlder) {
+  QJsonArray list;
+  for (const QJsonObject &m : messages) list.append(m);
+  QJsonObject out{{QStringLiteral("id"), room.id},
+                  {QStringLiteral("context_type"), room.contextType},
+                  {QStringLiteral("started_by"), room.partner},
+                  {QStringLiteral("participants"), QJsonArray{me(), room.partner}},
+                  {QStringLiteral("messages"), list},
+                  {QStringLiteral("unread_count"), room.unread},
+                  {QStringLiteral("is_pinned"), room.pinned},
+                  {QStringLiteral("is_archived"), room.archived},
+                  {QStringLiteral("last_message_at"),
+                   room.messages.isEmpty() ? QJsonValue() : room.messages.last().value(QStringLiteral("created_at"))}};
+  out.insert(room.contextType, room.context);
+  QJsonObject paging{{QStringLiteral("loaded"), loaded}, {QStringLiteral("has_older"), hasOlder}};
+  if (loaded && hasOlder && !messages.isEmpty())
+    paging.insert(QStringLiteral("older_cursor"), messages.first().value("id"));
+  out.insert(QStringLiteral("message_pagination"), paging);
+  return out;
+}
+
+bool matches(const Room &room, const QString &search) {
+  if (search.isEmpty()) return true;
+  const QString needle = search.toLower();
+  const auto has = [&](const QJsonValue &v) { return v.toString().toLower().contains(needle); };
+  return has(room.partner.value(QStringLiteral("name"))) ||
+         has(room.partner.value(QStringLiteral("company")).toObject().value(QStringLiteral("company_name"))) ||
+         std::any_of(room.messages.cbegin(), room.messages.cend(),
+                     [&](const QJsonObject &m) { return has(m.value(QStringLiteral("body"))); });
+}
+
+std::shared_ptr<Chats> sampleChats() {
+  auto chats = std::make_shared<Chats>();
+  const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
+
+  Room elira;
+  elira.id = 41;
+  elira.contextType = QStringLiteral("load");
+  elira.partner = object(R"({"id": 21, "name": "Elira Hoxha", "user_type": "freight_forwarder",
+    "company": {"id": 12, "company_name": "Balkan Cargo Logistics"}})");
+  elira.context = object(R"({"id": 501, "reference_number": "VT-2026-0501", "origin_country": "XK",
+    "origin_city": "Prishtinë", "destination_country": "DE", "destination_city": "München", "status": "open"})");
+  fillThread(elira, 9001 - 119, 120, base,
+             {QStringLiteral("Is the curtainsider still free for Wednesday?"),
+              QStringLiteral("Yes, it is back in Prishtinë on Tuesday evening."),
+              QStringLiteral("22 t on 33 pallets, loading with a forklift."), QStringLiteral("That works for us."),
+              QStringLiteral("Customs in Merdare, then straight to München."),
+              QStringLiteral("Please send the CMR copy when loaded.")});
+  // The newest message is the partner's question, still unread.
+  elira.messages.last() =
+      message(elira, 9001, false, QStringLiteral("Can you load on Wednesday morning in Prishtinë?"), base);
+  elira.unread = 1;
+
+  Room vardar;
+  vardar.id = 42;
+  vardar.contextType = QStringLiteral("vehicle");
+  vardar.partner = object(R"({"id": 34, "name": "Goran Petrovski", "user_type": "transport_company",
+    "company": {"id": 15, "company_name": "Vardar Freight DOOEL"}})");
+  vardar.context = object(R"({"id": 301, "truck_type": "Mega trailer", "current_city": "Skopje",
+    "status": "available"})");
+  fillThread(vardar, 8400, 6, base.addSecs(-3 * 3600),
+             {QStringLiteral("Your mega trailer for Austria next week?"), QStringLiteral("Free from Monday."),
+              QStringLiteral("Linz, 24 pallets, 12 t."), QStringLiteral("I will send an offer today.")});
+
+  Room old;
+  old.id = 39;
+  old.contextType = QStringLiteral("load");
+  old.archived = true;
+  old.partner = object(R"({"id": 27, "name": "Marco Bellini", "user_type": "freight_forwarder",
+    "company": {"id": 19, "company_name": "Adriatica Spedizioni S.r.l."}})");
+  old.context = object(R"({"id": 455, "reference_number": "VT-2026-0455", "origin_country": "AL",
+    "origin_city": "Durrës", "destination_country": "IT", "destination_city": "Bari", "status": "completed"})");
+  fillThread(old, 7100, 4, base.addDays(-21),
+             {QStringLiteral("Delivered in Bari, thank you."), QStringLiteral("Invoice follows by e-mail.")});
+
+  chats->rooms = {elira, vardar, old};
+  chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
+        "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
+        "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
+        "data": {"chat_room_id": 41, "sender_id": 21}})"),
+                                    object(R"({"id": "6f0c2a52-8d1e-4d7b-9b64-0a1c5e2f7a10", "category": "load_match",
+        "title": "New load matches your filter", "body": "Prishtinë → München, curtainsider, 22 t",
+        "deep_link": "/exchange/loads/501", "read_at": null, "created_at": "2026-12-14T07:10:00Z",
+        "data": {"load_id": 501}})"),
+                                    object(R"({"id": "b7d3e9f1-2c44-4b0a-8f3e-5d6a7c8b9e01", "category": "verification",
+        "title": "Company verified", "body": "Your company documents were approved.",
+        "deep_link": "/profile", "read_at": "2026-12-13T12:00:00Z", "created_at": "2026-12-13T11:45:00Z",
+        "data": {}})")};
+  return chats;
+}
+
+int unreadOf(const QJsonArray &notifications) {
+  return int(std::count_if(notifications.begin(), notifications.end(),
+                           [](const QJsonValue &n) { return n.toObject().value(QStringLiteral("read_at")).isNull(); }));
+}
+
+using Handler = std::function<StandinResponse(const StandinRequest &)>;
+
+void privateRoute(StandinServer &server, const QByteArray &method, const QString &path, Handler handler) {
+  server.route(method, path, [handler = std::move(handler)](const StandinRequest &request) {
+    if (!authorized(request)) return unauthenticated();
+    return handler(request);
+  });
+}
+
+}  // namespace
+
+void installSampleChats(StandinServer &server) {
+  auto chats = sampleChats();
+
+  privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
+    const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
+    const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
+    QList<const Room *> listed;
+    for (const Room &room : chats->rooms)
+      if (room.archived == archived && matches(room, search)) listed.append(&room);
+    std::stable_sort(listed.begin(), listed.end(), [](const Room *a, const Room *b) {
+      if (a->pinned != b->pinned) return a->pinned;
+      return a->messages.last().value("created_at").toString() > b->messages.last().value("created_at").toString();
+    });
+    QJsonArray data;
+    for (const Room *room : listed)
+      data.append(roomJson(*room, room->messages.mid(room->messages.size() - 1), false, room->messages.size() > 1));
+    return StandinResponse::json(
+        QJsonObject{{QStringLiteral("data"), data},
+                    {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), data.size()},
+                                                         {QStringLiteral("current_page"), 1},
+                                                         {QStringLiteral("last_page"), 1}}}});
+  });
+
+  // One thread page: the newest, the ones before a cursor, or the ones after the newest known.
+  privateRoute(server, "GET", QStringLiteral("/api/chats/{id}"), [chats](const StandinRequest &request) {
+    Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+    if (!room) return notFound();
+    const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+    const QList<QJsonObject> &all = room->messages;
+    QList<QJsonObject> page;
+    bool hasOlder = false;
+    if (request.query.hasQueryItem(QStringLiteral("last_message_id"))) {
+      const qint64 after = request.query.queryItemValue(QStringLiteral("last_message_id")).toLongLong();
+      for (const QJsonObject &m : all)
+        if (m.value("id").toInteger() > after && page.size() < limit) page.append(m);
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), roomJson(*room, page, true, false)}});
+    }
+    qsizetype end = all.size();
+    if (request.query.hasQueryItem(QStringLiteral("before_message_id"))) {
+      const qint64 before = request.query.queryItemValue(QStringLiteral("before_message_id")).toLongLong();
+      end = std::count_if(all.cbegin(), all.cend(),
+                          [&](const QJsonObject &m) { return m.value("id").toInteger() < before; });
+    }
+    const qsizetype start = std::max<qsizetype>(0, end - limit);
+    page = all.mid(start, end - start);
+    hasOlder = start > 0;
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), roomJson(*room, page, true, hasOlder)}});
+  });
+
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/read"), [chats](const StandinRequest &request) {
+    Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+    if (!room) return notFound();
+    room->unread = 0;
+    const QString link = QStringLiteral("/chats/%1").arg(room->id);
+    for (qsizetype i = 0; i < chats->notifications.size(); ++i) {
+      QJsonObject n = chats->notifications[i].toObject();
+      if (n.value("category") == QLatin1String("message") && n.value("deep_link") == link &&
+          n.value("read_at").isNull()) {
+        n.insert(QStringLiteral("read_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        chats->notifications[i] = n;
+      }
+    }
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Conversation read.")}});
+  });
+
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/delivered"), [chats](const StandinRequest &request) {
+    if (!chats->room(request.params.value(QStringLiteral("id")).toLongLong())) return notFound();
+    if (!request.json().value(QStringLiteral("last_message_id")).isDouble())
+      return StandinResponse::json(
+          QJsonObject{{QStringLiteral("message"), QStringLiteral("The last message id is required.")}}, 422);
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Delivered.")}});
+  });
+
+  privateRoute(server, "GET", QStringLiteral("/api/notifications"), [chats](const StandinRequest &request) {
+    const int perPage = std::clamp(request.query.queryItemValue(QStringLiteral("per_page")).toInt(), 1, 100);
+    QJsonArray data;
+    for (qsizetype i = 0; i < chats->notifications.size() && i < perPage; ++i) data.append(chats->notifications[i]);
+    return StandinResponse::json(QJsonObject{
+        {QStringLiteral("data"), data},
+        {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), chats->notifications.size()},
+                                             {QStringLiteral("current_page"), 1},
+                                             {QStringLiteral("last_page"), 1},
+                                             {QStringLiteral("unread_count"), unreadOf(chats->notifications)}}}});
+  });
+
+  privateRoute(server, "POST", QStringLiteral("/api/notifications/{id}/read"), [chats](const StandinRequest &request) {
+    const QString id = request.params.value(QStringLiteral("id"));
+    for (qsizetype i = 0; i < chats->notifications.size(); ++i) {
+      QJsonObject n = chats->notifications[i].toObject();
+      if (n.value("id").toVariant().toString() != id) continue;
+      if (n.value("read_at").isNull())
+        n.insert(QStringLiteral("read_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+      chats->notifications[i] = n;
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), n}});
+    }
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Notification not found.")}},
+                                 404);
+  });
+
+  privateRoute(server, "POST", QStringLiteral("/api/notifications/read-all"), [chats](const StandinRequest &) {
+    for (qsizetype i = 0; i < chats->notifications.size(); ++i) {
+      QJsonObject n = chats->notifications[i].toObject();
+      if (n.value("read_at").isNull())
+        n.insert(QStringLiteral("read_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+      chats->notifications[i] = n;
+    }
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("All read.")}});
+  });
+
+  privateRoute(server, "DELETE", QStringLiteral("/api/notifications"), [chats](const StandinRequest &) {
+    chats->notifications = QJsonArray{};
+    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Notifications deleted.")}});
+  });
+}

@@ -1,0 +1,111 @@
+// The sample account signed in against the stand-in (optionally with its realtime server),
+// for the tests of the chat and inbox operations, and small builders of chat JSON.
+#pragma once
+
+#include "backend/realtime_server.h"
+#include "backend/sample_data.h"
+#include "backend/standin_server.h"
+#include "core/net/api_client.h"
+#include "core/net/realtime_service.h"
+#include "core/state/app_state.h"
+#include "platform/memory_secure_store.h"
+#include "support/state_doubles.h"
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+struct ChatFixture {
+  // `beforeSignIn` may set the state up (durations) before the session starts.
+  explicit ChatFixture(bool withRealtime = false, std::function<void(AppState &)> beforeSignIn = {}) {
+    installSampleData(server);
+    server.start();
+    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
+    if (withRealtime) {
+      realtimeServer.start();
+      installRealtimeAuth(server, realtimeServer);
+      AppConfig config;
+      config.apiBaseUrl = QUrl(server.apiBaseUrl());
+      config.realtimeScheme = QStringLiteral("ws");
+      config.realtimeHost = QStringLiteral("127.0.0.1");
+      config.realtimePort = realtimeServer.port();
+      config.realtimeKey = realtimeServer.key();
+      realtime = std::make_unique<RealtimeService>(api.get(), config);
+    }
+    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
+    if (beforeSignIn) beforeSignIn(*state);
+    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
+    awaitTask(state->bootstrap());
+    QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+  }
+
+  QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
+    return server.requestsTo(method, QStringLiteral("/api") + path);
+  }
+  const ChatRoom *room(qint64 id) const {
+    for (const ChatRoom &r : state->chats())
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+  QList<qint64> chatIds() const {
+    QList<qint64> ids;
+    for (const ChatRoom &r : state->chats()) ids.append(r.id);
+    return ids;
+  }
+  static QList<qint64> messageIds(const ChatRoom &room) {
+    QList<qint64> ids;
+    for (const ChatMessage &m : room.messages) ids.append(m.id);
+    return ids;
+  }
+
+  StandinServer server;
+  MemorySecureStore store;
+  QTemporaryDir dir;
+  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
+  std::unique_ptr<ApiClient> api;
+  RealtimeStandin realtimeServer;
+  std::unique_ptr<RealtimeService> realtime;
+  RecordingHostBridge host;
+  RecordingNotificationHooks hooks;
+  std::unique_ptr<AppState> state;
+};
+
+namespace chat_json {
+
+inline QJsonObject user(qint64 id, const QString &name) { return QJsonObject{{"id", id}, {"name", name}}; }
+
+inline QJsonObject message(qint64 id, qint64 chatId, qint64 senderId, const QString &createdAt = {},
+                           const QString &body = QStringLiteral("Hello")) {
+  QJsonObject m{{"id", id}, {"chat_room_id", chatId}, {"body", body}, {"sender", user(senderId, "Sender")}};
+  if (!createdAt.isEmpty()) m.insert("created_at", createdAt);
+  return m;
+}
+
+inline QJsonObject room(qint64 id, const QJsonValue &lastMessageAt, QJsonArray messages = {}, int unread = 0,
+                        std::optional<bool> loaded = std::nullopt) {
+  QJsonObject r{{"id", id}, {"last_message_at", lastMessageAt}, {"messages", messages}, {"unread_count", unread}};
+  if (loaded) r.insert("message_pagination", QJsonObject{{"loaded", *loaded}, {"has_older", false}});
+  return r;
+}
+
+inline StandinResponse list(QJsonArray rooms, int delayMs = 0) {
+  StandinResponse response = StandinResponse::json(QJsonObject{{"data", rooms}});
+  response.delayMs = delayMs;
+  return response;
+}
+
+inline StandinResponse data(QJsonObject record, int delayMs = 0) {
+  StandinResponse response = StandinResponse::json(QJsonObject{{"data", record}});
+  response.delayMs = delayMs;
+  return response;
+}
+
+inline StandinResponse failure(int delayMs = 0, int status = 500) {
+  StandinResponse response = StandinResponse::json(QJsonObject{{"message", "Server error"}}, status);
+  response.delayMs = delayMs;
+  return response;
+}
+
+}  // namespace chat_json
