@@ -3,6 +3,8 @@
 #include "core/desktop/desktop_integration_service.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
+#include "core/notifications/notification_service.h"
+#include "core/task_util.h"
 #include "engine/app_entry.h"
 #include "engine/method_channel.h"
 #include "platform/keychain_secure_store.h"
@@ -31,6 +33,9 @@ extern "C" Q_DECL_EXPORT bool vemtorAppMain(QWidget *container, engine::Messenge
   services = new AppServices;
   services->messenger = messenger;
   DesktopIntegrationService::attach(messenger);
+  // Pushes that arrive while the library is not in front only make sure the push client is up.
+  runDetached(NotificationService::configureBackgroundHandling(),
+              QStringLiteral("install the background push handler"));
   services->config = AppConfig::fromEnvironment();
   // One client for the whole run; no token is loaded here, bootstrap does that.
   services->api = new ApiClient(services->config.apiBaseUrl, &services->secureStore, container);

@@ -1,6 +1,7 @@
 #include "vemtor_app.h"
 
 #include "core/desktop/desktop_integration_service.h"
+#include "core/notifications/notification_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "l10n/app_localizations_scope.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,10 +66,16 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       screens_(options.screens ? *options.screens : programScreens()),
       appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)) {
   setObjectName(QStringLiteral("vemtorApp"));
-  // The one AppState for the whole run. Push registration is wired in by the notification
-  // service; until then the state runs without it. The host hears the desktop preferences.
-  state_ =
-      std::make_unique<AppState>(api_, nullptr, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
+  // The one AppState for the whole run, with the push service beside it; the host hears the
+  // desktop preferences.
+  QSettings *settings = options.settings;
+  if (!settings) {
+    ownSettings_ = std::make_unique<QSettings>();
+    settings = ownSettings_.get();
+  }
+  notifications_ = std::make_unique<NotificationService>(settings);
+  state_ = std::make_unique<AppState>(api_, notifications_.get(), realtime_, DesktopIntegrationService::hostBridge(),
+                                      settings);
   AppState::provide(this, state_.get());
   l10n_ = new AppLocalizationsScope(this, state_->locale());
 

@@ -16,6 +16,7 @@ class AppCanvas;
 class AppLocalizationsScope;
 class AppState;
 class KeyboardDismissScope;
+class NotificationService;
 class QSettings;
 class RealtimeService;
 class SystemAppearance;
@@ -67,6 +68,10 @@ class VemtorApp : public QWidget {
   RealtimeService *realtime_;
   Screens screens_;
   QPointer<SystemAppearance> appearance_;
+  // The preferences store when the options bring none, and the push service; both outlive the
+  // state that uses them.
+  std::unique_ptr<QSettings> ownSettings_;
+  std::unique_ptr<NotificationService> notifications_;
   std::unique_ptr<AppState> state_;
   AppLocalizationsScope *l10n_ = nullptr;
   KeyboardDismissScope *scope_ = nullptr;

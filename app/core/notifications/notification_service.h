@@ -55,9 +55,9 @@ class NotificationService : public QObject, public NotificationHooks {
   void didChangeAppLifecycleState(Qt::ApplicationState state);
 
   std::optional<QString> consumePendingDeepLink();
-  QCoro::Task<> setActiveConversationId(std::optional<qint64> id);
+  QCoro::Task<> setActiveConversationId(std::optional<qint64> id) override;
   void updateUnreadBadge(int count) override;
-  void playNotification(bool enabled);
+  void playNotification(bool enabled) override;
   QCoro::Task<> cancelConversationNotification(QString conversationId);
 
   bool isRegistered() const { return registered_; }

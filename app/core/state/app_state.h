@@ -26,6 +26,7 @@ class ApiClient;
 struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
+class NotificationService;
 class QSettings;
 class RealtimeService;
 
@@ -48,6 +49,9 @@ class AppState : public QObject {
   ~AppState() override;
 
   ApiClient *api() const { return api_; }
+  // The push service for the screens (enable on this device, its last error); null when the
+  // state runs without one.
+  NotificationService *notificationService() const;
   RealtimeService *realtime() const { return realtime_; }
 
   // Session.
