@@ -3,7 +3,8 @@
 #include "engine/method_channel.h"
 #include "host/app_delegate.h"
 #include "host/main_window.h"
-#include "host/single_instance.h"
+#include "platform/linux_app_link_source.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -15,15 +16,14 @@ int main(int argc, char **argv) {
   QApplication::setOrganizationDomain(QStringLiteral("vemtor.app"));
   QApplication::setDesktopFileName(QStringLiteral("vemtor"));
 
-  // A second start (or a "vemtor" link opened while the program runs) brings the first back.
-  SingleInstance instance;
-  if (instance.handOver(QApplication::arguments())) return 0;
+  // One program per user: a later start hands its link to the running one and ends; the
+  // running one listens once libApp has started its link listener.
+  SingleInstance single;
+  if (single.handOver(LinuxAppLinkSource::linkFromArguments(QApplication::arguments()).value_or(QString()))) return 0;
 
   engine::Messenger messenger;
   MainWindow window(&messenger);
   AppDelegate delegate(window.desktopNotifications(), window.remoteNotifications());
-  QObject::connect(&instance, &SingleInstance::activated, &delegate, [] { AppDelegate::reopen(); });
-  if (!instance.listen()) qWarning().noquote() << "Unable to listen for later starts of the program";
   delegate.applicationDidFinishLaunching();
 
   engine::AppLoader loader;
@@ -32,5 +32,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   window.show();
+  // A later start (with or without a link) brings the window back, also when the link it
+  // carried was dropped as a repeat.
+  QObject::connect(&single, &SingleInstance::activationRequested, &window, [&window] {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    AppDelegate::reopen();
+  });
   return app.exec();
 }

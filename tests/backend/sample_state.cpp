@@ -1,6 +1,7 @@
 #include "backend/sample_state.h"
 
 #include "backend/sample_data.h"
+#include "backend/sample_session.h"
 #include "backend/standin_server.h"
 
 #include <QJsonArray>
@@ -8,7 +9,10 @@
 #include <memory>
 
 bool sample::authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
+  // The administrator acting as another user is answered with the sample data too.
+  const QByteArray authorization = request.header("authorization");
+  return authorization == QByteArray("Bearer ") + sample::kToken ||
+         authorization == QByteArray("Bearer ") + sample::kImpersonationToken;
 }
 
 namespace {
@@ -41,7 +45,9 @@ QJsonObject page(const QJsonArray &items, int unread = -1) {
   return QJsonObject{{QStringLiteral("data"), items}, {QStringLiteral("meta"), meta}};
 }
 
-QJsonArray loads() {
+}  // namespace
+
+QJsonArray sample::boardLoads() {
   QJsonObject partner = object(R"({"id": 12, "company_name": "Balkan Cargo Logistics", "country": "AL",
     "city": "Durrës", "verification_level": "gold", "verification_status": "verified"})");
   QJsonArray out;
@@ -61,7 +67,7 @@ QJsonArray loads() {
   return out;
 }
 
-QJsonArray vehicles() {
+QJsonArray sample::boardVehicles() {
   QJsonObject vehicle = object(R"({"id": 301, "truck_type": "Mega trailer", "current_city": "Skopje",
     "destination_preference": "Germany, Austria", "capacity": 24, "available_date": "2026-12-15",
     "status": "available"})");
@@ -69,8 +75,6 @@ QJsonArray vehicles() {
     "country": "MK", "city": "Skopje", "verification_level": "bronze", "verification_status": "verified"})"));
   return QJsonArray{vehicle};
 }
-
-}  // namespace
 
 QJsonObject sample::profile() {
   QJsonObject user = object(R"({"id": 1, "name": "Arben Krasniqi", "email": "arben@krasniqi-transport.example",
@@ -137,8 +141,8 @@ void installSampleState(StandinServer &server) {
 
   privateRoute(server, "GET", QStringLiteral("/api/dashboard"),
                object(R"({"data": {"open_loads": 2, "available_vehicles": 1, "unread_chats": 1}})"));
-  privateRoute(server, "GET", QStringLiteral("/api/loads"), page(loads()));
-  privateRoute(server, "GET", QStringLiteral("/api/vehicles"), page(vehicles()));
+  privateRoute(server, "GET", QStringLiteral("/api/loads"), page(sample::boardLoads()));
+  privateRoute(server, "GET", QStringLiteral("/api/vehicles"), page(sample::boardVehicles()));
   privateRoute(server, "GET", QStringLiteral("/api/saved-load-filters"),
                object(R"({"data": [{"id": 3, "name": "Kosovo → Germany, curtainsider", "push_enabled": true,
                  "filters": {"origin": "Prishtinë", "destination": "Germany", "equipment": "Curtainsider"}}]})"));

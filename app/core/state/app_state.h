@@ -6,10 +6,12 @@
 
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
+#include "core/net/query_map.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 #include "core/records/inbox_records.h"
+#include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
 #include "core/state/serial_queue.h"
 
@@ -19,6 +21,8 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -27,7 +31,9 @@ struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
 class NotificationService;
+class PasskeyAuthenticator;
 class QSettings;
+class QTimer;
 class RealtimeService;
 
 class AppState : public QObject {
@@ -62,6 +68,7 @@ class AppState : public QObject {
   const std::optional<JsonObject> &impersonation() const { return impersonation_; }
   const std::optional<QString> &otpChallengeId() const { return otpChallengeId_; }
   const std::optional<QString> &otpDebugCode() const { return otpDebugCode_; }
+  const std::optional<OtpRequestState> &otpRequestState() const { return otpRequestState_; }
   // The "review_account" public platform setting, read by the sign-in screens.
   const JsonObject &reviewAccount() const { return reviewAccount_; }
 
@@ -98,8 +105,17 @@ class AppState : public QObject {
   bool loadingMoreMyLoads() const { return loadingMoreMyLoads_; }
   bool loadingMoreMyVehicles() const { return loadingMoreMyVehicles_; }
 
+  const QueryMap &loadBoardFilters() const { return loadBoardFilters_; }
+  const QueryMap &vehicleBoardFilters() const { return vehicleBoardFilters_; }
+  const QString &myPostsSearch() const { return myPostsSearch_; }
+  const QString &myPostsScope() const { return myPostsScope_; }
+  const QString &myLoadsStatus() const { return myLoadsStatus_; }
+  const QString &myVehiclesStatus() const { return myVehiclesStatus_; }
+  const QueryMap &myLoadsQuery() const { return myLoadsQuery_; }
+  const QueryMap &myVehiclesQuery() const { return myVehiclesQuery_; }
+
   // A board or own-posts query: the filters, then "page" and "per_page" = "20".
-  static QMap<QString, QString> exchangeQuery(QMap<QString, QString> filters, qint64 page);
+  static QueryMap exchangeQuery(QueryMap filters, qint64 page);
 
   // Account lists.
   const QList<UserProfile> &blockedUsers() const { return blockedUsers_; }
@@ -115,6 +131,35 @@ class AppState : public QObject {
   QCoro::Task<> refreshAll();
   // Reloads the review-account setting; falls back to an empty one on any error.
   QCoro::Task<> refreshPublicPlatformSettings();
+
+  // Session operations (app_state_auth.cpp, app_state_session.cpp). The sign-ins, the code
+  // requests and the registration run with `busy` set. Every failure reaches the caller as it
+  // came; steps done before it stay done (a sign-in whose refresh fails stays signed in).
+  // The name every sign-in gives this client ("device_name").
+  static inline const QString kDeviceName = QStringLiteral("Vemtor Desktop");
+  static inline const QString kDeviceIdKey = QStringLiteral("vemtor_device_id");
+  // The identifier is trimmed and goes as "email" when it contains "@", else as "phone".
+  QCoro::Task<> loginWithPassword(QString identifier, QString password);
+  // Fails with the authenticator's error when the user cancels or the computer has none.
+  QCoro::Task<> loginWithPasskey();
+  QCoro::Task<> requestOtp(QString phone);
+  QCoro::Task<> requestRegistrationOtp(QString phone);
+  // `purpose` is "login" or "registration".
+  QCoro::Task<> requestOtpWithRiskChallenge(QString phone, QString purpose, QString riskChallengeId);
+  QCoro::Task<OtpRiskChallengeState> getOtpRiskChallenge(QString riskChallengeId);
+  // Fails at once with "Request a verification code first." without a code request.
+  QCoro::Task<> verifyOtp(QString code, QString twoFactorCode);
+  // The registration form's members; the push token follows at the next start.
+  QCoro::Task<> registerAccount(QJsonObject fields);
+  // After a forced reset (empty current password) the rest of the sign-in follows.
+  QCoro::Task<> updatePassword(QString currentPassword, QString newPassword);
+  // Never fails through the server; ends signed out with the shared data reset.
+  QCoro::Task<> logout();
+  // `answer` is the server's answer to the console's request to act as a user.
+  QCoro::Task<> beginImpersonation(JsonObject answer);
+  QCoro::Task<> endImpersonation();
+  // The authenticator of the passkey sign-in; the platform's own when none is set. Not owned.
+  void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
 
   // Preferences: each change applies at once; saves run one at a time in the order of the
   // changes, and a later change voids the answer (and the rollback) of an earlier one.
@@ -175,6 +220,20 @@ class AppState : public QObject {
   QCoro::Task<> markRead(qint64 chatId);
   QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
 
+  // ---- Realtime events (app_state_realtime.cpp).
+  // The debounces of the refreshes that events cause and the life of a typing signal; tests
+  // shorten them.
+  struct RealtimeDelays {
+    std::chrono::milliseconds fullRefresh{450};
+    std::chrono::milliseconds chatRefresh{300};
+    std::chrono::milliseconds typingExpiry{4000};
+  };
+  void setRealtimeDelays(RealtimeDelays delays) { realtimeDelays_ = delays; }
+  // The names of the users typing in the chat, in the order they started.
+  QStringList typingNamesForChat(qint64 chatId) const;
+  // Stops the pending refreshes and typing expiries and forgets who is typing (sign-out).
+  void resetRealtimeState();
+
   // ---- Inbox (app_state_inbox.cpp): the user's notifications, newest first.
   const QList<AppNotification> &notifications() const { return notifications_; }
   // Reloads the first 50 notifications, without those about the user's own messages. An entry
@@ -184,6 +243,59 @@ class AppState : public QObject {
   QCoro::Task<> markNotificationRead(QString id);
   QCoro::Task<> markAllNotificationsRead();
   QCoro::Task<> deleteAllNotifications();
+
+  // Exchange boards (app_state_exchange.cpp). Every board query supersedes the ones before
+  // it: an answer (or a further page) that a newer query overtook is dropped, so the boards
+  // always show the current filters. Request failures reach the caller.
+  // Page 1 of both boards and the banners; given filters replace the stored ones.
+  QCoro::Task<> refreshExchangeBoard(std::optional<QueryMap> loadFilters = std::nullopt,
+                                     std::optional<QueryMap> vehicleFilters = std::nullopt);
+  // The next page of one board; nothing while one is fetched or on the last page.
+  QCoro::Task<> loadMoreExchangeLoads();
+  QCoro::Task<> loadMoreExchangeVehicles();
+  // The post from the board, fetched (and added to the board) when it is not there.
+  QCoro::Task<FreightLoad> ensureExchangeLoad(qint64 id);
+  QCoro::Task<VehiclePost> ensureExchangeVehicle(qint64 id);
+  // Saved load filters; the list changes only once the server has answered.
+  QCoro::Task<> saveLoadFilter(QueryMap filters, QString name, bool pushEnabled);
+  QCoro::Task<> updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled);
+  QCoro::Task<> deleteSavedLoadFilter(qint64 id);
+  // Cities for the posting dialogs' city fields; no request below two characters.
+  QCoro::Task<QList<LocationOption>> searchCities(QString query);
+  // Open the private conversation with the poster or advertiser and make it the active chat.
+  QCoro::Task<> contactLoad(FreightLoad load);
+  QCoro::Task<> contactVehicle(VehiclePost vehicle);
+  QCoro::Task<> contactAdvertisement(AdvertisementBanner banner);
+
+  // Own posts and post changes (app_state_posts.cpp).
+  // Page 1 of the user's loads and vehicles; an omitted value keeps the stored one.
+  QCoro::Task<> refreshMyPosts(std::optional<QString> search = std::nullopt,
+                               std::optional<QString> scope = std::nullopt,
+                               std::optional<QString> loadStatus = std::nullopt,
+                               std::optional<QString> vehicleStatus = std::nullopt);
+  QCoro::Task<> loadMoreMyLoads();
+  QCoro::Task<> loadMoreMyVehicles();
+  // Once the server has accepted a create or an update, the refreshes that follow may fail
+  // without failing the operation (they are logged): the post exists either way.
+  QCoro::Task<> createLoad(QJsonObject payload);
+  QCoro::Task<> createVehicle(QJsonObject payload);
+  QCoro::Task<> updateLoad(qint64 id, QJsonObject payload);
+  QCoro::Task<> updateVehicle(qint64 id, QJsonObject payload);
+  QCoro::Task<> deleteLoad(qint64 id);
+  QCoro::Task<> deleteVehicle(qint64 id);
+  QCoro::Task<> transitionLoad(qint64 id, QString status, std::optional<QString> expiresAt = std::nullopt);
+  QCoro::Task<> transitionVehicle(qint64 id, QString status, std::optional<QString> expiresAt = std::nullopt);
+  QCoro::Task<> restoreLoad(qint64 id);
+  QCoro::Task<> restoreVehicle(qint64 id);
+  QCoro::Task<> duplicateLoad(qint64 id);
+  QCoro::Task<> duplicateVehicle(qint64 id);
+
+  // Drafts of the posting dialogs ("load" or "vehicle"): the server's copy first, the local
+  // one (kept per signed-in user) as a fallback; an empty object when signed in with neither.
+  QCoro::Task<std::optional<QJsonObject>> loadDraft(QString kind);
+  QCoro::Task<> saveDraft(QString kind, QJsonObject payload);
+  // Never fails because of the server.
+  QCoro::Task<> deleteDraft(QString kind);
 
   // Account (app_state_account.cpp). Each fails with the request's error and leaves the state
   // as it was; nothing here is optimistic.
@@ -214,6 +326,11 @@ class AppState : public QObject {
  Q_SIGNALS:
   // Something changed; observers read the fields again.
   void changed();
+  // New inbox notifications from the realtime channel, for the in-app banner; not those about
+  // the open chat. Delivered from the event loop, to the listeners present then.
+  void inAppNotifications(const AppNotification &notification);
+  // The server announced a change of the boards; `count` is the new boardUpdateCount().
+  void exchangeBoardUpdates(int count);
 
  protected:
   // Runs a sign-in action with the busy flag set; the flag clears however it ends.
@@ -228,12 +345,46 @@ class AppState : public QObject {
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
+  // The session generation: raised at sign-out and by every sign-in or switch of session, so
+  // that answers of operations started for an earlier session change nothing. Operations
+  // capture it before their first await and check it after each one.
+  bool isCurrentSession(quint64 generation) const { return generation == sessionGeneration_; }
+  void startSessionGeneration();
+  QString ensureDeviceId();
+  // Saves the token, sets the user and applies the user's cached preferences.
+  QCoro::Task<> openSession(QString token, JsonValue user);
+  // The rest of a sign-in: full refresh, realtime, and the push token when asked. Stops when
+  // another session began meanwhile.
+  QCoro::Task<> startSessionServices(bool registerPush);
+  QCoro::Task<> loginWithPasswordNow(QString identifier, QString password);
+  QCoro::Task<> loginWithPasskeyNow();
+  QCoro::Task<> requestOtpNow(QJsonObject body);
+  QCoro::Task<> verifyOtpNow(QString challengeId, QString code, QString twoFactorCode);
+  QCoro::Task<> registerAccountNow(QJsonObject fields);
+  void clearOtpState();
+  void resetSharedData();
 
   // Realtime (app_state_realtime.cpp).
   QCoro::Task<> connectRealtime();
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
+  void dispatchRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
+  // Page 1 of both boards and the banners again, the update hint cleared.
+  QCoro::Task<> reloadExchangeBoard();
+  // Adds a message unless its identifier is already in its chat; false when its chat is not
+  // listed or it has no identifiers. Counts it unread and sends the receipts as the open chat
+  // and the sender require.
+  bool mergeIncomingMessage(const ChatMessage &message);
+  // Replaces a listed message in place; false when there is none to replace.
+  bool mergeUpdatedMessage(const ChatMessage &message, bool evictDeletedMedia = true);
+  QCoro::Task<> evictMessageMedia(std::optional<ChatMessage> message);
+  void handleTypingEvent(const JsonObject &payload);
+  void removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObservers = true);
+  bool notificationTargetsActiveChat(const AppNotification &notification) const;
+  void playNotificationSound();
+  void scheduleFullRefresh();
+  void scheduleChatRefresh();
 
   // Account (app_state_account.cpp): a copy of the signed-in user with another company.
   void replaceCompany(const Company &company);
@@ -243,11 +394,11 @@ class AppState : public QObject {
 
   // The pieces of the chat and board operations that the full refresh shares
   // (app_state_chats.cpp, app_state_exchange.cpp).
-  QMap<QString, QString> chatQuery() const;
+  QueryMap chatQuery() const;
   // A chat-list request's ticket; its answer counts only while no newer answer was applied and
   // the query is still the one the search field and the archived switch ask for.
   quint64 startChatListRequest() { return ++chatListRequests_; }
-  bool acceptChatListAnswer(quint64 ticket, const QMap<QString, QString> &query);
+  bool acceptChatListAnswer(quint64 ticket, const QueryMap &query);
   void applyChatPage(const JsonObject &answer);
   void keepActiveChatValid();
   void syncUnreadBadge();
@@ -273,6 +424,18 @@ class AppState : public QObject {
   QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
   void applyExchangeLoadsResponse(const JsonObject &answer, bool append);
   void applyExchangeVehiclesResponse(const JsonObject &answer, bool append);
+  void applyMyLoadsResponse(const JsonObject &answer, bool append);
+  void applyMyVehiclesResponse(const JsonObject &answer, bool append);
+  // The board generation rises when a query that replaces the boards starts or lands; an
+  // answer counts only under the generation it was asked in.
+  quint64 boardGeneration() const { return boardGeneration_; }
+  // Fetches the next page of one list and stores it, unless a query that replaces the list
+  // started meanwhile; the loading flag follows the latest load-more of that list.
+  QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
+                             const quint64 *generation, std::function<void(const JsonObject &)> store);
+  QCoro::Task<> openContactedChat(QString path);
+  QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
+  QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
 
   // Preferences (app_state_preferences.cpp).
   QCoro::Task<> loadLocalPreferences(std::optional<qint64> userId);
@@ -294,6 +457,10 @@ class AppState : public QObject {
   std::optional<JsonObject> impersonation_;
   std::optional<QString> otpChallengeId_;
   std::optional<QString> otpDebugCode_;
+  std::optional<OtpRequestState> otpRequestState_;
+  std::optional<QString> deviceId_;
+  quint64 sessionGeneration_ = 0;
+  PasskeyAuthenticator *passkeys_ = nullptr;
   JsonObject reviewAccount_;
 
   AppPreferences preferences_;
@@ -320,6 +487,12 @@ class AppState : public QObject {
   quint64 inboxArrivals_ = 0;
   QList<QPair<quint64, QString>> recentInboxArrivals_;
   int inboxReloadsInFlight_ = 0;
+  RealtimeDelays realtimeDelays_;
+  QTimer *fullRefreshTimer_ = nullptr;
+  QTimer *chatRefreshTimer_ = nullptr;
+  // Per chat, the users typing (identifier and name) in the order they started.
+  QHash<qint64, QList<QPair<qint64, QString>>> typingUsers_;
+  QHash<QString, QTimer *> typingTimers_;
 
   QList<FreightLoad> exchangeLoads_;
   QList<VehiclePost> exchangeVehicles_;
@@ -346,14 +519,23 @@ class AppState : public QObject {
   qint64 myVehiclesLastPage_ = 1;
   bool loadingMoreMyLoads_ = false;
   bool loadingMoreMyVehicles_ = false;
-  QMap<QString, QString> loadBoardFilters_;
-  QMap<QString, QString> vehicleBoardFilters_;
+  QueryMap loadBoardFilters_;
+  QueryMap vehicleBoardFilters_;
   QString myPostsSearch_;
   QString myPostsScope_ = QStringLiteral("mine");
   QString myLoadsStatus_;
   QString myVehiclesStatus_;
-  QMap<QString, QString> myLoadsQuery_;
-  QMap<QString, QString> myVehiclesQuery_;
+  QueryMap myLoadsQuery_;
+  QueryMap myVehiclesQuery_;
+
+  quint64 boardGeneration_ = 0;
+  quint64 myPostsGeneration_ = 0;
+  // Tickets of the latest load-more of each list: only the latest clears its list's flag.
+  quint64 loadMoreTicket_ = 0;
+  quint64 exchangeLoadsTicket_ = 0;
+  quint64 exchangeVehiclesTicket_ = 0;
+  quint64 myLoadsTicket_ = 0;
+  quint64 myVehiclesTicket_ = 0;
 
   bool refreshing_ = false;
   bool refreshQueued_ = false;

@@ -53,13 +53,16 @@ QCoro::Task<> AppState::refreshAll() {
     refreshQueued_ = true;
     co_return;
   }
+  const quint64 session = sessionGeneration_;
   refreshing_ = true;
   try {
     co_await runFullRefresh();
   } catch (...) {
-    refreshing_ = false;
+    if (isCurrentSession(session)) refreshing_ = false;
     throw;
   }
+  // A new session owns the coalescing flags now; this sweep's answers were dropped.
+  if (!isCurrentSession(session)) co_return;
   refreshing_ = false;
   if (refreshQueued_) {
     refreshQueued_ = false;
@@ -71,13 +74,15 @@ QCoro::Task<> AppState::runFullRefresh() {
   // A preference change while the answers travel makes the server's copy stale.
   const quint64 generation = preferenceGeneration_;
   const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
-  const auto optionalQuery = [](QMap<QString, QString> query) {
+  // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
+  const quint64 boardGenerationAtStart = boardGeneration_;
+  const auto optionalQuery = [](QueryMap query) {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
 
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const QMap<QString, QString> sentChatQuery = chatQuery();
+  const QueryMap sentChatQuery = chatQuery();
   const quint64 chatTicket = startChatListRequest();
   struct InboxReload {
     AppState *state;
@@ -99,7 +104,10 @@ QCoro::Task<> AppState::runFullRefresh() {
   requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
   requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
   requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  const quint64 session = sessionGeneration_;
   const QList<JsonObject> answers = co_await allAnswers(std::move(requests));
+  // Signed out or into another session meanwhile: these answers belong to the previous user.
+  if (!isCurrentSession(session)) co_return;
   const JsonObject &me = answers[0];
   const JsonObject &loads = answers[2];
   const JsonObject &savedFilters = answers[3];
@@ -113,8 +121,11 @@ QCoro::Task<> AppState::runFullRefresh() {
   const JsonObject &chats = answers[11];
 
   user_ = UserProfile::fromJson(recordObject(me));
-  applyExchangeLoadsResponse(loads, false);
-  applyExchangeVehiclesResponse(vehicles, false);
+  if (boardGeneration_ == boardGenerationAtStart) {
+    ++boardGeneration_;
+    applyExchangeLoadsResponse(loads, false);
+    applyExchangeVehiclesResponse(vehicles, false);
+  }
   const bool chatPageCurrent = acceptChatListAnswer(chatTicket, sentChatQuery);
   if (chatPageCurrent) applyChatPage(chats);
   savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
