@@ -1,6 +1,7 @@
 // test-label: frame
 // The root view: which first screen shows for each start-up state, and the screens on show
 // following theme, text scale and language while they run.
+#include "root_screens.h"
 #include "vemtor_app.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
@@ -66,6 +67,10 @@ struct Fixture {
     options.appearance = &appearance;
     options.settings = settings.get();
     options.systemTextScale = systemTextScale;
+    // The root's own mechanism is under test here, on the small sign-in card that shows every
+    // kind of text; the sign-in screen itself is tested with the sign-in feature.
+    options.screens = VemtorApp::Screens{makeForcedPasswordResetPlaceholder, makeShellPlaceholder,
+                                         makeSignInPlaceholder};
     root = std::make_unique<VemtorApp>(api.get(), realtime.get(), options);
     root->resize(1000, 700);
     root->show();

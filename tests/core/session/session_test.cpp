@@ -587,7 +587,8 @@ class SessionTest : public QObject {
     f.server.clearLog();
     outcome->reset();
     pending(f.state.get(), delayed, outcome);
-    QTRY_COMPARE(f.count("GET", delayed), 1);
+    // Realtime events of the session may ask for the same list again meanwhile.
+    QTRY_VERIFY(f.count("GET", delayed) >= 1);
     awaitTask(f.state->logout());
     f.signInWithPassword();
     QTRY_VERIFY(outcome->has_value());
