@@ -3,6 +3,7 @@
 #include "core/desktop/desktop_integration_service.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
+#include "core/notifications/notification_service.h"
 #include "core/platform/app_link_service.h"
 #include "core/platform/vemtor_share_service.h"
 #include "core/state/app_state.h"
@@ -87,6 +88,9 @@ void tearDownServicesAtExit() {
 extern "C" Q_DECL_EXPORT bool vemtorAppMain(QWidget *container, engine::Messenger *messenger) {
   if (!container || services || !QCoreApplication::instance()) return false;
   DesktopIntegrationService::attach(messenger);
+  // Pushes that arrive while the library is not in front only make sure the push client is up.
+  runDetached(NotificationService::configureBackgroundHandling(),
+              QStringLiteral("install the background push handler"));
   services = new AppServices(container, messenger);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                    &tearDownServices);

@@ -1,10 +1,11 @@
 #include "vemtor_app.h"
 
 #include "core/desktop/desktop_integration_service.h"
+#include "core/notifications/notification_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "l10n/app_localizations_delegate.h"
 #include "features/auth/auth_screen.h"
+#include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
@@ -73,9 +74,11 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)),
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
-  // The one AppState for the whole run. Push registration is wired in by the notification
-  // service; until then the state runs without it. The host hears the desktop preferences.
-  state_ = new AppState(api_, nullptr, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
+  // The one AppState for the whole run, with the push service that lives as long as it; the host
+  // hears the desktop preferences.
+  auto *notifications = new NotificationService(options.settings);
+  state_ = new AppState(api_, notifications, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
+  notifications->setParent(state_);
   if (options.stateOwner)
     state_->setParent(options.stateOwner);
   else

@@ -60,12 +60,12 @@ NotificationService::NotificationService(QSettings *settings, PushMessaging *mes
                                          std::unique_ptr<NativePlatformNotificationRenderer> renderer,
                                          std::function<QDateTime()> now, QObject *parent)
     : QObject(parent),
-      settings_(settings),
+      settings_(settings ? settings : new QSettings(this)),
       messaging_(messaging ? messaging : platformMessaging()),
       timings_(std::move(timings)),
       coordinator_(renderer ? std::move(renderer) : std::make_unique<NativePlatformNotificationRenderer>(),
-                   now ? std::make_unique<NotificationDeduplicator>(settings, std::move(now))
-                       : std::make_unique<NotificationDeduplicator>(settings)) {
+                   now ? std::make_unique<NotificationDeduplicator>(settings_, std::move(now))
+                       : std::make_unique<NotificationDeduplicator>(settings_)) {
   retryTimer_.setSingleShot(true);
   refreshTimer_.setSingleShot(true);
 }

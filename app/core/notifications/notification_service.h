@@ -38,7 +38,8 @@ class NotificationService : public QObject, public NotificationHooks {
   static const QString kNotAvailableHere;
   static const QString kNoTokenYet;
 
-  // `messaging` and `settings` are not owned; the process's own client when `messaging` is null.
+  // `messaging` and `settings` are not owned; the process's own client when `messaging` is null,
+  // the program's preferences store when `settings` is.
   NotificationService(QSettings *settings, PushMessaging *messaging = nullptr, Timings timings = {},
                       std::unique_ptr<NativePlatformNotificationRenderer> renderer = {},
                       std::function<QDateTime()> now = {}, QObject *parent = nullptr);
@@ -50,14 +51,14 @@ class NotificationService : public QObject, public NotificationHooks {
   static QCoro::Task<> ensureFirebaseInitialized(PushMessaging *messaging = nullptr);
 
   QCoro::Task<> registerDevice(ApiClient *client) override;
-  QCoro::Task<> unregister(ApiClient *client);
+  QCoro::Task<> unregister(ApiClient *client) override;
   QCoro::Task<bool> enableForCurrentDevice(ApiClient *client);
   void didChangeAppLifecycleState(Qt::ApplicationState state);
 
   std::optional<QString> consumePendingDeepLink();
-  QCoro::Task<> setActiveConversationId(std::optional<qint64> id);
+  QCoro::Task<> setActiveConversationId(std::optional<qint64> id) override;
   void updateUnreadBadge(int count) override;
-  void playNotification(bool enabled);
+  void playNotification(bool enabled) override;
   QCoro::Task<> cancelConversationNotification(QString conversationId);
 
   bool isRegistered() const { return registered_; }

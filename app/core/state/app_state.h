@@ -31,6 +31,7 @@ class ApiClient;
 struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
+class NotificationService;
 class PasskeyAuthenticator;
 class QSettings;
 class QTimer;
@@ -55,6 +56,9 @@ class AppState : public QObject {
   ~AppState() override;
 
   ApiClient *api() const { return api_; }
+  // The push service for the screens (enable on this device, its last error); null when the
+  // state runs without one.
+  NotificationService *notificationService() const;
   RealtimeService *realtime() const { return realtime_; }
 
   // Session.
