@@ -8,6 +8,7 @@
 #include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "shell/app_shell.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -18,7 +19,8 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder, makeSignInPlaceholder};
+  return {makeForcedPasswordResetPlaceholder, [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); },
+          makeSignInPlaceholder};
 }
 
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends
