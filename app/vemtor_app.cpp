@@ -2,13 +2,13 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "theme/theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shell/app_shell.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -19,8 +19,8 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder, [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); },
-          makeSignInPlaceholder};
+  return {makeForcedPasswordResetPlaceholder,
+          [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); }, makeSignInPlaceholder};
 }
 
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends

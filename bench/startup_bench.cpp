@@ -10,8 +10,8 @@
 // the moment it started the child.
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/app_config.h"
+#include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "platform/memory_secure_store.h"
 #include "shared/app_canvas.h"

@@ -15,8 +15,7 @@ class MessageBar : public QWidget {
   static constexpr std::chrono::milliseconds kDefaultDuration{4000};
 
   // Shows `text` over `context`'s window for `duration`; returns the bar shown.
-  static MessageBar *show(QWidget *context, const QString &text,
-                          std::chrono::milliseconds duration = kDefaultDuration);
+  static MessageBar *show(QWidget *context, const QString &text, std::chrono::milliseconds duration = kDefaultDuration);
   // The bar shown over `context`'s window, or null.
   static MessageBar *current(QWidget *context);
 

@@ -79,9 +79,9 @@ void AppShell::wireUp() {
   if (state_) {
     const int index = state_->metaObject()->indexOfSignal("inAppNotifications(AppNotification)");
     if (index >= 0)
-      subscriptions_.append(connect(state_, state_->metaObject()->method(index), this,
-                                    metaObject()->method(metaObject()->indexOfSlot(
-                                        "showInAppNotification(AppNotification)"))));
+      subscriptions_.append(
+          connect(state_, state_->metaObject()->method(index), this,
+                  metaObject()->method(metaObject()->indexOfSlot("showInAppNotification(AppNotification)"))));
   }
   subscriptions_.append(connect(hooks, &ShellHooks::pushDeepLink, this, &AppShell::handleDeepLink));
   hooks->startDeepLinkHandling();
@@ -186,10 +186,9 @@ void AppShell::rebuild() {
     contentSection_ = section_;
     column_->addWidget(content_, 1);
   } else if (auto *board = qobject_cast<ExchangeScreen *>(content_.data())) {
-    board->setOptions(ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_,
-                                              [this] { clearExchangeTarget(); },
-                                              [this] { setSection(ShellSection::Chats); },
-                                              [this] { showCreateSheet(); }});
+    board->setOptions(
+        ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_, [this] { clearExchangeTarget(); },
+                                [this] { setSection(ShellSection::Chats); }, [this] { showCreateSheet(); }});
   }
   if (banner_) placeBanner(banner_, 1.0);
 }

@@ -15,9 +15,8 @@ std::optional<qint64> wholeNumber(const QString &segment) {
       if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c)) return std::nullopt;
     value = digits.toLongLong(&ok, 16);
   } else {
-    const QString digits = segment.startsWith(QLatin1Char('+')) || segment.startsWith(QLatin1Char('-'))
-                               ? segment.mid(1)
-                               : segment;
+    const QString digits =
+        segment.startsWith(QLatin1Char('+')) || segment.startsWith(QLatin1Char('-')) ? segment.mid(1) : segment;
     if (digits.isEmpty()) return std::nullopt;
     for (QChar c : digits)
       if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
@@ -57,10 +56,8 @@ std::optional<ExchangeDeepLinkTarget> exchangeTargetFromLink(const QString &path
 
 std::optional<ShellSection> sectionForPath(const QString &path) {
   static const std::pair<const char *, ShellSection> kPrefixes[] = {
-      {"/chats", ShellSection::Chats},
-      {"/my-posts", ShellSection::MyPosts},
-      {"/profile", ShellSection::Profile},
-      {"/advertisements", ShellSection::Advertisements},
+      {"/chats", ShellSection::Chats},       {"/my-posts", ShellSection::MyPosts},
+      {"/profile", ShellSection::Profile},   {"/advertisements", ShellSection::Advertisements},
       {"/exchange", ShellSection::Exchange},
   };
   for (const auto &[prefix, section] : kPrefixes)

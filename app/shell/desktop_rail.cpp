@@ -52,17 +52,21 @@ void RailButton::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor white(Qt::white);
   if (selected_ || isDown())
-    painter.fillPath([&] {
-      QPainterPath path;
-      path.addRoundedRect(QRectF(rect()), 12, 12);
-      return path;
-    }(), withOpacity(white, selected_ ? 0.16 : 0.10));
+    painter.fillPath(
+        [&] {
+          QPainterPath path;
+          path.addRoundedRect(QRectF(rect()), 12, 12);
+          return path;
+        }(),
+        withOpacity(white, selected_ ? 0.16 : 0.10));
   else if (underMouse())
-    painter.fillPath([&] {
-      QPainterPath path;
-      path.addRoundedRect(QRectF(rect()), 12, 12);
-      return path;
-    }(), withOpacity(white, 0.06));
+    painter.fillPath(
+        [&] {
+          QPainterPath path;
+          path.addRoundedRect(QRectF(rect()), 12, 12);
+          return path;
+        }(),
+        withOpacity(white, 0.06));
   const QColor iconColor = selected_ ? white : withOpacity(white, 0.70);
   const QPixmap pixmap = tintedIcon(icon_, kIconSize, iconColor, devicePixelRatioF());
   painter.drawPixmap((width() - kIconSize) / 2, (height() - kIconSize) / 2, pixmap);

@@ -54,8 +54,8 @@ void ImpersonationStrip::retranslate() {
   };
   subtitle_ = QStringLiteral("Admin: ") + member("admin_name") + QStringLiteral(" · ") + member("reason");
   return_->setText(l10n.returnToAdmin());
-  return_->setIcon(tintedIconSet(QStringLiteral("logout"), 18, VemtorTheme::current().scheme.primary,
-                                 devicePixelRatioF()));
+  return_->setIcon(
+      tintedIconSet(QStringLiteral("logout"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
   setAccessibleName(title_);
   setAccessibleDescription(subtitle_);
   QWidget::update();

@@ -38,9 +38,9 @@ InAppNotificationBanner::InAppNotificationBanner(AppNotification notification, s
   setObjectName(QStringLiteral("inAppNotificationBanner"));
   setCursor(Qt::PointingHandCursor);
   const QString categoryIcon = icon(notification_.category);
-  avatar_ = makeNotificationAvatar(notification_, categoryIcon,
-                                   isMessage() ? CategoryIconCircle::Tone::Primary : CategoryIconCircle::Tone::Secondary,
-                                   44);
+  avatar_ =
+      makeNotificationAvatar(notification_, categoryIcon,
+                             isMessage() ? CategoryIconCircle::Tone::Primary : CategoryIconCircle::Tone::Secondary, 44);
   avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kShadow + 14, kShadow + 12, kShadow + 8, kShadow + 12);
@@ -75,9 +75,7 @@ InAppNotificationBanner::InAppNotificationBanner(AppNotification notification, s
 
 QString InAppNotificationBanner::icon(const QString &category) { return notificationCategoryIcon(category.toLower()); }
 
-bool InAppNotificationBanner::isMessage() const {
-  return notification_.category.toLower() == QLatin1String("message");
-}
+bool InAppNotificationBanner::isMessage() const { return notification_.category.toLower() == QLatin1String("message"); }
 
 void InAppNotificationBanner::retranslate() {
   const AppTypography type = AppTypography::of(this);
@@ -93,8 +91,8 @@ void InAppNotificationBanner::retranslate() {
   const QString closeText = QCoreApplication::translate("QPlatformTheme", "Close");
   close_->setToolTip(closeText);
   close_->setAccessibleName(closeText);
-  close_->setIcon(tintedIconSet(QStringLiteral("close"), 20, VemtorTheme::current().scheme.onSurfaceVariant,
-                                devicePixelRatioF()));
+  close_->setIcon(
+      tintedIconSet(QStringLiteral("close"), 20, VemtorTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
   setAccessibleName(notification_.title);
 }
 

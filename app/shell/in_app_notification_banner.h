@@ -16,8 +16,8 @@ class InAppNotificationBanner : public QWidget {
  public:
   static constexpr int kMaxWidth = 560;
 
-  InAppNotificationBanner(AppNotification notification, std::function<void()> onTap,
-                          std::function<void()> onDismiss, QWidget *parent = nullptr);
+  InAppNotificationBanner(AppNotification notification, std::function<void()> onTap, std::function<void()> onDismiss,
+                          QWidget *parent = nullptr);
 
   const AppNotification &notification() const { return notification_; }
   // The icon of a category, compared in lower case.

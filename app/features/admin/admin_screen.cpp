@@ -3,4 +3,5 @@
 #include "l10n/app_localizations.h"
 
 AdminScreen::AdminScreen(QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("adminScreen"), [](const AppLocalizations &l) { return l.admin(); }, parent) {}
+    : SectionPlaceholder(
+          QStringLiteral("adminScreen"), [](const AppLocalizations &l) { return l.admin(); }, parent) {}

@@ -10,5 +10,4 @@ class AdminScreen : public SectionPlaceholder {
   Q_OBJECT
  public:
   explicit AdminScreen(QWidget *parent = nullptr);
-
 };

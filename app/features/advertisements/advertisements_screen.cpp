@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool compact, QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("advertisementsScreen"),
-                         [](const AppLocalizations &l) { return l.advertising(); }, parent),
-      onBack(std::move(onBack)), compact(compact) {}
+    : SectionPlaceholder(
+          QStringLiteral("advertisementsScreen"), [](const AppLocalizations &l) { return l.advertising(); }, parent),
+      onBack(std::move(onBack)),
+      compact(compact) {}

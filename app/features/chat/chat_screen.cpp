@@ -3,5 +3,7 @@
 #include "l10n/app_localizations.h"
 
 ChatScreen::ChatScreen(std::function<void()> onClose, bool embedded, QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("chatScreen"), [](const AppLocalizations &l) { return l.chats(); }, parent),
-      onClose(std::move(onClose)), embedded(embedded) {}
+    : SectionPlaceholder(
+          QStringLiteral("chatScreen"), [](const AppLocalizations &l) { return l.chats(); }, parent),
+      onClose(std::move(onClose)),
+      embedded(embedded) {}

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("exchangeScreen"), [](const AppLocalizations &l) { return l.exchange(); },
-                         parent),
+    : SectionPlaceholder(
+          QStringLiteral("exchangeScreen"), [](const AppLocalizations &l) { return l.exchange(); }, parent),
       options_(std::move(options)) {
   // After the first frame, like every later change of the counter.
   QTimer::singleShot(0, this, [this] { takeTarget(); });

@@ -34,9 +34,9 @@ void CategoryIconCircle::paintEvent(QPaintEvent *) {
   const int side = qMin(width(), height());
   painter.drawEllipse(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
   const int iconSize = qRound(side * 0.5);
-  painter.drawPixmap((width() - iconSize) / 2, (height() - iconSize) / 2,
-                     tintedIcon(icon_, iconSize, primary ? s.onPrimaryContainer : s.onSecondaryContainer,
-                                devicePixelRatioF()));
+  painter.drawPixmap(
+      (width() - iconSize) / 2, (height() - iconSize) / 2,
+      tintedIcon(icon_, iconSize, primary ? s.onPrimaryContainer : s.onSecondaryContainer, devicePixelRatioF()));
 }
 
 CachedProfilePicture *makeNotificationAvatar(const AppNotification &notification, const QString &icon,

@@ -23,8 +23,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int kMaxWidth = 920;
@@ -55,7 +55,10 @@ class CentredColumn : public QWidget {
 // ---- Tile.
 
 NotificationTile::NotificationTile(const AppNotification &notification, QWidget *parent)
-    : QWidget(parent), notification_(notification), title_(new ElidedText(1)), body_(new ElidedText(3)),
+    : QWidget(parent),
+      notification_(notification),
+      title_(new ElidedText(1)),
+      body_(new ElidedText(3)),
       fade_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("notificationTile"));
   setCursor(Qt::PointingHandCursor);
@@ -150,8 +153,14 @@ void NotificationTile::mouseReleaseEvent(QMouseEvent *event) {
 // ---- Screen.
 
 NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QString &)> onOpenLink, QWidget *parent)
-    : QWidget(parent), onOpenLink_(std::move(onOpenLink)), title_(new QLabel), unread_(new QLabel),
-      markAll_(new QPushButton), deleteAll_(new QPushButton), refresh_(new QToolButton), empty_(new QWidget),
+    : QWidget(parent),
+      onOpenLink_(std::move(onOpenLink)),
+      title_(new QLabel),
+      unread_(new QLabel),
+      markAll_(new QPushButton),
+      deleteAll_(new QPushButton),
+      refresh_(new QToolButton),
+      empty_(new QWidget),
       emptyText_(new QLabel) {
   setObjectName(QStringLiteral("notificationInboxScreen"));
   auto *scroll = new QScrollArea(this);
@@ -199,8 +208,8 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   auto *bell = new QLabel;
   bell->setObjectName(QStringLiteral("emptyBell"));
   bell->setAlignment(Qt::AlignCenter);
-  bell->setPixmap(tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted,
-                             devicePixelRatioF()));
+  bell->setPixmap(
+      tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted, devicePixelRatioF()));
   emptyColumn->addWidget(bell);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setObjectName(QStringLiteral("emptyText"));
@@ -296,10 +305,10 @@ QCoro::Task<> NotificationInboxScreen::open(AppNotification notification) {
 
 QCoro::Task<> NotificationInboxScreen::confirmDeleteAll() {
   QPointer<NotificationInboxScreen> self(this);
-  const bool yes = co_await confirmAction(
-      this, QStringLiteral("Delete all notifications?"),
-      QStringLiteral("This removes every notification from your inbox. This cannot be undone."),
-      QStringLiteral("Delete all"), QCoreApplication::translate("QPlatformTheme", "Cancel"));
+  const bool yes =
+      co_await confirmAction(this, QStringLiteral("Delete all notifications?"),
+                             QStringLiteral("This removes every notification from your inbox. This cannot be undone."),
+                             QStringLiteral("Delete all"), QCoreApplication::translate("QPlatformTheme", "Cancel"));
   if (!yes || !self || !state_) co_return;
   co_await state_->deleteAllNotifications();
 }
@@ -329,8 +338,8 @@ void NotificationInboxScreen::retranslate() {
   title_->setFont(titleFont);
   refresh_->setToolTip(l10n.refresh());
   refresh_->setAccessibleName(l10n.refresh());
-  refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, VemtorTheme::current().scheme.primary,
-                                  devicePixelRatioF()));
+  refresh_->setIcon(
+      tintedIconSet(QStringLiteral("refresh"), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
   emptyText_->setText(l10n.noNotifications());
   updateButtonForms();
 }

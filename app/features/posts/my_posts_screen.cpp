@@ -3,6 +3,6 @@
 #include "l10n/app_localizations.h"
 
 MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("myPostsScreen"), [](const AppLocalizations &l) { return l.myPosts(); },
-                         parent),
+    : SectionPlaceholder(
+          QStringLiteral("myPostsScreen"), [](const AppLocalizations &l) { return l.myPosts(); }, parent),
       onCreatePost(std::move(onCreatePost)) {}

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidget *parent)
-    : SectionPlaceholder(QStringLiteral("profileScreen"), [](const AppLocalizations &l) { return l.profile(); },
-                         parent),
-      onBack(std::move(onBack)), embedded(embedded) {}
+    : SectionPlaceholder(
+          QStringLiteral("profileScreen"), [](const AppLocalizations &l) { return l.profile(); }, parent),
+      onBack(std::move(onBack)),
+      embedded(embedded) {}

@@ -9,7 +9,8 @@
 class SettingsScreen : public SectionPlaceholder {
   Q_OBJECT
  public:
-  explicit SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin, QWidget *parent = nullptr);
+  explicit SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
+                          QWidget *parent = nullptr);
   std::function<void()> onOpenProfile;
   std::function<void()> onOpenAdmin;
 };
