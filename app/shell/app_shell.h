@@ -6,6 +6,7 @@
 
 #include "core/records/inbox_records.h"
 #include "shell/deep_link_routing.h"
+#include "shell/in_app_notification_banner.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -18,7 +19,6 @@ class AppState;
 class DesktopRail;
 class DesktopWindowShell;
 class ImpersonationStrip;
-class InAppNotificationBanner;
 class QVBoxLayout;
 
 class AppShell : public QWidget {

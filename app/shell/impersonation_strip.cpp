@@ -50,7 +50,7 @@ void ImpersonationStrip::retranslate() {
   title_ = l10n.viewingAs(user_ ? user_->name : l10n.anotherUser());
   auto member = [this](const char *key) {
     const JsonValue value = details_.value(QLatin1StringView(key));
-    return value.isUndefined() || value.isNull() ? QString() : textForm(value);
+    return value.isUndefined() || value.isNull() ? QString() : json_read::textForm(value);
   };
   subtitle_ = QStringLiteral("Admin: ") + member("admin_name") + QStringLiteral(" · ") + member("reason");
   return_->setText(l10n.returnToAdmin());

@@ -2,6 +2,7 @@
 
 #include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
+#include "shared/cached_profile_picture.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"

@@ -155,8 +155,9 @@ void ShellTest::routesLinks() {
       QVERIFY(board->openedPosts().isEmpty());
     } else {
       const bool vehicle = opened.startsWith(QLatin1String("vehicle"));
-      QTRY_COMPARE(board->openedPosts(),
-                   QList<ExchangeScreen::OpenedPost>{{vehicle, opened.section(QLatin1Char(' '), 1).toLongLong()}});
+      const ExchangeScreen::OpenedPost expected{vehicle, opened.section(QLatin1Char(' '), 1).toLongLong()};
+      QTRY_COMPARE(board->openedPosts().size(), 1);
+      QCOMPARE(board->openedPosts().first(), expected);
       // The board handed the target back; the counter stays.
       QVERIFY(!board->options().sharedLoadId && !board->options().sharedVehicleId);
     }
@@ -173,7 +174,8 @@ void ShellTest::sameExchangeLinkOpensPostAgain() {
   shell->handleDeepLink(QStringLiteral("/exchange/loads/17"));
   QCOMPARE(shell->content(), board);
   QTRY_COMPARE(board->openedPosts().size(), 2);
-  QCOMPARE(board->openedPosts().last(), (ExchangeScreen::OpenedPost{false, 17}));
+  const ExchangeScreen::OpenedPost load17{false, 17};
+  QCOMPARE(board->openedPosts().last(), load17);
   QCOMPARE(shell->exchangeTargetNonce(), 2);
 }
 

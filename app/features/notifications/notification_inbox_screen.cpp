@@ -4,6 +4,7 @@
 #include "core/task_util.h"
 #include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
+#include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
