@@ -1,7 +1,8 @@
-// Record building against the bare JSON parse on the same bytes: a 5,000-load board page and a
-// 10,000-message chat page, then the receipt merge over 1,000 chats of 50 messages.
-#include "core/records/chat_receipts.h"
+// Our JSON parse, and parse + records, against Qt's bare JSON parse of the same bytes: a
+// 5,000-load board page and a 10,000-message chat page, then the receipt merge over 1,000
+// chats of 50 messages.
 #include "core/net/json.h"
+#include "core/records/chat_receipts.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 
@@ -85,8 +86,8 @@ void measure(const char *name, const QByteArray &bytes, int count) {
   if (built != count) std::printf("!! %s: built %lld of %d records\n", name, qlonglong(built), count);
   std::printf(
       "%-6s %5.2f MB  QJsonDocument::fromJson %6.2f ms  our parse %6.2f ms  parse + records %6.2f ms  "
-      "%7.0f records/s  ratio %.2f (target <= 2)\n",
-      name, bytes.size() / 1e6, bare, parseOnly, records, count / (records / 1e3), records / bare);
+      "%7.0f records/s  parse ratio %.2f (target <= 1)  parse + records ratio %.2f (target <= 2)\n",
+      name, bytes.size() / 1e6, bare, parseOnly, records, count / (records / 1e3), parseOnly / bare, records / bare);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "engine/app_loader.h"
 #include "engine/method_channel.h"
 #include "host/main_window.h"
+#include "platform/linux_app_link_source.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,6 +15,11 @@ int main(int argc, char **argv) {
   QApplication::setOrganizationDomain(QStringLiteral("vemtor.app"));
   QApplication::setDesktopFileName(QStringLiteral("vemtor"));
 
+  // One program per user: a later start hands its link to the running one and ends; the
+  // running one listens once libApp has started its link listener.
+  SingleInstance single;
+  if (single.handOver(LinuxAppLinkSource::linkFromArguments(QApplication::arguments()).value_or(QString()))) return 0;
+
   engine::Messenger messenger;
   MainWindow window(&messenger);
 
@@ -22,5 +29,13 @@ int main(int argc, char **argv) {
     return 1;
   }
   window.show();
+  // A later start (with or without a link) brings the window back, also when the link it
+  // carried was dropped as a repeat.
+  QObject::connect(&single, &SingleInstance::activationRequested, &window, [&window] {
+    window.show();
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+  });
   return app.exec();
 }

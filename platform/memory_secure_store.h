@@ -7,7 +7,7 @@
 #include <QHash>
 
 class MemorySecureStore : public SecureStore {
-public:
+ public:
   QCoro::Task<std::optional<QString>> read(QString key) override;
   QCoro::Task<> write(QString key, QString value) override;
   QCoro::Task<> remove(QString key) override;

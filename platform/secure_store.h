@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 class SecureStore {
-public:
+ public:
   virtual ~SecureStore() = default;
   // Completes with the stored value, or none when the key is absent.
   virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
@@ -18,6 +18,6 @@ public:
 
 // A failure of the store itself (locked, refused); the text is for the user.
 class SecureStoreError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };

@@ -2,6 +2,7 @@
 
 #include "backend/sample_account.h"
 #include "backend/sample_chats.h"
+#include "backend/sample_exchange.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -34,4 +35,5 @@ void installSampleData(StandinServer &server) {
   installSampleState(server);
   installSampleAccount(server);
   installSampleChats(server);
+  installSampleExchange(server);
 }

@@ -41,7 +41,9 @@ QJsonObject page(const QJsonArray &items, int unread = -1) {
   return QJsonObject{{QStringLiteral("data"), items}, {QStringLiteral("meta"), meta}};
 }
 
-QJsonArray loads() {
+}  // namespace
+
+QJsonArray sample::boardLoads() {
   QJsonObject partner = object(R"({"id": 12, "company_name": "Balkan Cargo Logistics", "country": "AL",
     "city": "Durrës", "verification_level": "gold", "verification_status": "verified"})");
   QJsonArray out;
@@ -61,7 +63,7 @@ QJsonArray loads() {
   return out;
 }
 
-QJsonArray vehicles() {
+QJsonArray sample::boardVehicles() {
   QJsonObject vehicle = object(R"({"id": 301, "truck_type": "Mega trailer", "current_city": "Skopje",
     "destination_preference": "Germany, Austria", "capacity": 24, "available_date": "2026-12-15",
     "status": "available"})");
@@ -69,8 +71,6 @@ QJsonArray vehicles() {
     "country": "MK", "city": "Skopje", "verification_level": "bronze", "verification_status": "verified"})"));
   return QJsonArray{vehicle};
 }
-
-}  // namespace
 
 QJsonObject sample::profile() {
   QJsonObject user = object(R"({"id": 1, "name": "Arben Krasniqi", "email": "arben@krasniqi-transport.example",
@@ -137,8 +137,8 @@ void installSampleState(StandinServer &server) {
 
   privateRoute(server, "GET", QStringLiteral("/api/dashboard"),
                object(R"({"data": {"open_loads": 2, "available_vehicles": 1, "unread_chats": 1}})"));
-  privateRoute(server, "GET", QStringLiteral("/api/loads"), page(loads()));
-  privateRoute(server, "GET", QStringLiteral("/api/vehicles"), page(vehicles()));
+  privateRoute(server, "GET", QStringLiteral("/api/loads"), page(sample::boardLoads()));
+  privateRoute(server, "GET", QStringLiteral("/api/vehicles"), page(sample::boardVehicles()));
   privateRoute(server, "GET", QStringLiteral("/api/saved-load-filters"),
                object(R"({"data": [{"id": 3, "name": "Kosovo → Germany, curtainsider", "push_enabled": true,
                  "filters": {"origin": "Prishtinë", "destination": "Germany", "equipment": "Curtainsider"}}]})"));

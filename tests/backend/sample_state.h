@@ -3,6 +3,7 @@
 // settings. The chats and the inbox are in sample_chats.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 class StandinServer;
@@ -13,6 +14,9 @@ namespace sample {
 QJsonObject profile();
 // Whether the request carries the sample account's token.
 bool authorized(const StandinRequest &request);
+// The postings of other companies that the boards show first.
+QJsonArray boardLoads();
+QJsonArray boardVehicles();
 }  // namespace sample
 
 void installSampleState(StandinServer &server);

@@ -94,9 +94,9 @@ JsonObject readBody(const QByteArray &bytes, const QByteArray &contentType) {
 
 QByteArray encodeQuery(const QueryMap &query) {
   QByteArray out;
-  for (auto it = query.cbegin(); it != query.cend(); ++it) {
+  for (const auto &[key, value] : query) {
     if (!out.isEmpty()) out += '&';
-    out += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/net/json.h"
+#include "core/net/query_map.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -24,7 +25,6 @@ class QNetworkRequest;
 class SecureStore;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-using QueryMap = QMap<QString, QString>;
 using ProgressCallback = std::function<void(double)>;
 
 // One file part of a multipart upload.

@@ -2,326 +2,101 @@
 
 #include "core/errors.h"
 
-#include <QCborStreamReader>
+#include <simdjson.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QVarLengthArray>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <QtEndian>
 #include <bit>
 #include <cmath>
-#include <limits>
-#include <type_traits>
+#include <string_view>
 #include <utility>
 
 namespace {
 
-// The character of a one-letter escape after a backslash, or 0 when the letter is not one.
-char16_t simpleEscape(char16_t letter) {
-  switch (letter) {
-    case '"': return u'"';
-    case '\\': return u'\\';
-    case '/': return u'/';
-    case 'b': return u'\b';
-    case 'f': return u'\f';
-    case 'n': return u'\n';
-    case 'r': return u'\r';
-    case 't': return u'\t';
-    default: return 0;
+// Deeper documents are refused: no answer of the server nests anywhere near this, and the
+// reading below recurses once per level.
+constexpr size_t kMaxDepth = 512;
+
+// Buffers above this size are handed back after the read instead of being kept for the next.
+constexpr size_t kSpareLimit = size_t(16) << 20;
+
+[[noreturn]] void fail(QLatin1StringView what) {
+  throw JsonFormatException(QStringLiteral("The server's answer could not be read: ") + what);
+}
+
+[[noreturn]] void fail(simdjson::error_code error) {
+  using simdjson::error_code;
+  switch (error) {
+    case error_code::EMPTY:
+      fail(QLatin1StringView("the answer is empty"));
+    case error_code::UTF8_ERROR:
+      fail(QLatin1StringView("the text is not valid UTF-8"));
+    case error_code::DEPTH_ERROR:
+      fail(QLatin1StringView("nesting too deep"));
+    case error_code::STRING_ERROR:
+      fail(QLatin1StringView("bad text or escape"));
+    case error_code::UNESCAPED_CHARS:
+      fail(QLatin1StringView("control character in text"));
+    case error_code::UNCLOSED_STRING:
+      fail(QLatin1StringView("unterminated text"));
+    case error_code::NUMBER_ERROR:
+      fail(QLatin1StringView("bad number"));
+    case error_code::T_ATOM_ERROR:
+    case error_code::F_ATOM_ERROR:
+    case error_code::N_ATOM_ERROR:
+      fail(QLatin1StringView("unexpected word"));
+    case error_code::CAPACITY:
+    case error_code::MEMALLOC:
+      fail(QLatin1StringView("the answer is too large"));
+    default:
+      fail(QLatin1StringView("malformed JSON"));
   }
 }
 
-constexpr int kMaxDepth = 512;
+// The reader of the current thread. It keeps its buffers between answers (allocating and
+// faulting in several megabytes per page costs more than the parse), unless an answer was
+// exceptionally large.
+simdjson::dom::parser &domParser() {
+  thread_local simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
+  return parser;
+}
 
-// The reference reader: builds the values member by member. Slow, but it defines the behaviour
-// (and every error message) that the fast reader below must reproduce; the fast reader hands
-// every case it does not take on itself over to this one.
-class Parser {
+void releaseIfLarge(simdjson::dom::parser &parser) {
+  if (parser.capacity() > kSpareLimit) parser = simdjson::dom::parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
+}
+
+// Writes the parsed document as CBOR, which Qt decodes into its containers in one go: far
+// cheaper than inserting member by member, where each insert into a map searches it. CBOR
+// keeps integers and decimals apart, as the records need.
+class CborWriter {
  public:
-  explicit Parser(QStringView text) : s_(text) {}
+  CborWriter() : out_(std::exchange(spareBuffer(), QByteArray())) {}
 
-  JsonValue document() {
-    skipSpace();
-    JsonValue value = parseValue(0);
-    skipSpace();
-    if (pos_ != s_.size()) fail("unexpected text after the value");
-    return value;
+  ~CborWriter() {
+    if (out_.capacity() <= qsizetype(kSpareLimit) && out_.isDetached()) spareBuffer() = std::move(out_);
   }
 
- private:
-  [[noreturn]] void fail(const char *what) const {
-    throw JsonFormatException(
-        QStringLiteral("The server's answer could not be read: %1 at offset %2").arg(QLatin1String(what)).arg(pos_));
+  CborWriter(const CborWriter &) = delete;
+  CborWriter &operator=(const CborWriter &) = delete;
+
+  void reserve(qsizetype bytes) {
+    if (out_.size() < bytes) out_.resize(bytes);
   }
 
-  void skipSpace() {
-    while (pos_ < s_.size()) {
-      const char16_t c = s_[pos_].unicode();
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-      ++pos_;
-    }
-  }
-
-  bool consume(QLatin1StringView word) {
-    if (s_.mid(pos_).startsWith(word)) {
-      pos_ += word.size();
-      return true;
-    }
-    return false;
-  }
-
-  JsonValue parseValue(int depth) {
-    if (depth > kMaxDepth) fail("nesting too deep");
-    if (pos_ >= s_.size()) fail("unexpected end of text");
-    const char16_t c = s_[pos_].unicode();
-    switch (c) {
-      case '{':
-        return parseObject(depth);
-      case '[':
-        return parseArray(depth);
-      case '"':
-        return parseString();
-      case 't':
-        if (consume(QLatin1StringView("true"))) return JsonValue(true);
-        break;
-      case 'f':
-        if (consume(QLatin1StringView("false"))) return JsonValue(false);
-        break;
-      case 'n':
-        if (consume(QLatin1StringView("null"))) return JsonValue(nullptr);
-        break;
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) return parseNumber();
-    }
-    fail("unexpected character");
-  }
-
-  JsonValue parseObject(int depth) {
-    ++pos_;
-    JsonObject object;
-    skipSpace();
-    if (pos_ < s_.size() && s_[pos_] == u'}') {
-      ++pos_;
-      return object;
-    }
-    while (true) {
-      skipSpace();
-      if (pos_ >= s_.size() || s_[pos_] != u'"') fail("expected a member name");
-      QString key = parseStringText();
-      skipSpace();
-      if (pos_ >= s_.size() || s_[pos_] != u':') fail("expected ':'");
-      ++pos_;
-      skipSpace();
-      JsonValue value = parseValue(depth + 1);
-      // A repeated name keeps its last value, as common JSON readers do.
-      object[key] = std::move(value);
-      skipSpace();
-      if (pos_ >= s_.size()) fail("unexpected end of text");
-      if (s_[pos_] == u',') {
-        ++pos_;
-        continue;
-      }
-      if (s_[pos_] == u'}') {
-        ++pos_;
-        return object;
-      }
-      fail("expected ',' or '}'");
-    }
-  }
-
-  JsonValue parseArray(int depth) {
-    ++pos_;
-    JsonArray array;
-    skipSpace();
-    if (pos_ < s_.size() && s_[pos_] == u']') {
-      ++pos_;
-      return array;
-    }
-    while (true) {
-      skipSpace();
-      array.append(parseValue(depth + 1));
-      skipSpace();
-      if (pos_ >= s_.size()) fail("unexpected end of text");
-      if (s_[pos_] == u',') {
-        ++pos_;
-        continue;
-      }
-      if (s_[pos_] == u']') {
-        ++pos_;
-        return array;
-      }
-      fail("expected ',' or ']'");
-    }
-  }
-
-  JsonValue parseString() { return JsonValue(parseStringText()); }
-
-  int hex4() {
-    if (pos_ + 4 > s_.size()) fail("bad escape");
-    int v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char16_t c = s_[pos_++].unicode();
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= c - '0';
-      else if (c >= 'a' && c <= 'f')
-        v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        v |= c - 'A' + 10;
-      else
-        fail("bad escape");
-    }
-    return v;
-  }
-
-  QString parseStringText() {
-    ++pos_;  // opening quote
-    const qsizetype start = pos_;
-    // Fast path: no escapes.
-    while (pos_ < s_.size()) {
-      const char16_t c = s_[pos_].unicode();
-      if (c == '"') {
-        QString out = s_.mid(start, pos_ - start).toString();
-        ++pos_;
-        return out;
-      }
-      if (c == '\\') break;
-      if (c < 0x20) fail("control character in text");
-      ++pos_;
-    }
-    QString out = s_.mid(start, pos_ - start).toString();
-    while (pos_ < s_.size()) {
-      const char16_t c = s_[pos_].unicode();
-      if (c == '"') {
-        ++pos_;
-        return out;
-      }
-      if (c < 0x20) fail("control character in text");
-      if (c != '\\') {
-        out.append(QChar(c));
-        ++pos_;
-        continue;
-      }
-      ++pos_;
-      if (pos_ >= s_.size()) break;
-      const char16_t e = s_[pos_++].unicode();
-      if (e == 'u')
-        out.append(QChar(char16_t(hex4())));
-      else if (const char16_t simple = simpleEscape(e))
-        out.append(QChar(simple));
-      else
-        fail("bad escape");
-    }
-    fail("unterminated text");
-  }
-
-  JsonValue parseNumber() {
-    const qsizetype start = pos_;
-    bool integral = true;
-    if (s_[pos_] == u'-') ++pos_;
-    auto digits = [&] {
-      const qsizetype from = pos_;
-      while (pos_ < s_.size() && s_[pos_] >= u'0' && s_[pos_] <= u'9') ++pos_;
-      return pos_ - from;
-    };
-    const qsizetype intStart = pos_;
-    const qsizetype intDigits = digits();
-    if (intDigits == 0) fail("bad number");
-    if (intDigits > 1 && s_[intStart] == u'0') fail("bad number");
-    if (pos_ < s_.size() && s_[pos_] == u'.') {
-      integral = false;
-      ++pos_;
-      if (digits() == 0) fail("bad number");
-    }
-    if (pos_ < s_.size() && (s_[pos_] == u'e' || s_[pos_] == u'E')) {
-      integral = false;
-      ++pos_;
-      if (pos_ < s_.size() && (s_[pos_] == u'+' || s_[pos_] == u'-')) ++pos_;
-      if (digits() == 0) fail("bad number");
-    }
-    const QByteArray token = s_.mid(start, pos_ - start).toLatin1();
-    bool ok = false;
-    if (integral) {
-      const qint64 n = token.toLongLong(&ok);
-      if (ok) return JsonValue(n);
-    }
-    const double d = token.toDouble(&ok);
-    if (!ok && !std::isinf(d)) fail("bad number");
-    return JsonValue(d);
-  }
-
-  QStringView s_;
-  qsizetype pos_ = 0;
-};
-
-// Thrown inside the fast reader when the text needs the reference reader: any error (so that
-// the message and offset are the reference reader's own), a repeated member name, a lone
-// surrogate or bytes that are not UTF-8.
-struct NeedsReference {};
-
-// The fast reader: one pass over the text that writes the same values as CBOR, decoded by Qt
-// in one go. Qt decodes CBOR straight into its containers, which is far cheaper than inserting
-// member by member (each insert into a map searches it, each string is a container of its own).
-// Char is char (UTF-8 bytes) or char16_t (UTF-16).
-template <typename Char>
-class CborTranscoder {
-  using Unit = std::make_unsigned_t<Char>;
-
- public:
-  CborTranscoder(const Char *text, qsizetype size)
-      : p_(reinterpret_cast<const Unit *>(text)), end_(p_ + size), out_(std::exchange(spareBuffer(), QByteArray())) {
-    // CBOR is about as long as the JSON text: strings lose their quotes, integers shrink;
-    // decimals and container headers grow. The writer grows the buffer when it must.
-    out_.resize(size + size / 4 + 64);
-  }
-
-  ~CborTranscoder() {
-    // The buffer is kept for the next answer: a page of several megabytes would otherwise be
-    // mapped, faulted in and handed back to the system on every read, slowing everything that
-    // allocates after it.
-    if (out_.capacity() <= kSpareBufferLimit && out_.isDetached()) spareBuffer() = std::move(out_);
-  }
-
-  CborTranscoder(const CborTranscoder &) = delete;
-  CborTranscoder &operator=(const CborTranscoder &) = delete;
-
-  JsonValue run() {
-    skipSpace();
-    value(0);
-    skipSpace();
-    if (p_ != end_) throw NeedsReference{};
-    out_.truncate(w_);
+  JsonValue finish() {
+    out_.truncate(w_);  // keeps the capacity for the next answer
     QCborParserError error;
-    JsonValue result = QCborValue::fromCbor(out_, &error);
-    if (error.error != QCborError::NoError) throw NeedsReference{};
-    return result;
-  }
-
- private:
-  static constexpr qsizetype kSpareBufferLimit = qsizetype(16) << 20;
-
-  static QByteArray &spareBuffer() {
-    thread_local QByteArray buffer;
-    return buffer;
-  }
-
-  // Output --------------------------------------------------------------------------------
-  char *reserve(qsizetype n) {
-    if (w_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, w_ + n + 64));
-    return out_.data() + w_;
-  }
-
-  void put(quint8 byte) {
-    *reserve(1) = char(byte);
-    ++w_;
+    JsonValue value = QCborValue::fromCbor(out_, &error);
+    if (error.error != QCborError::NoError) fail(QLatin1StringView("malformed JSON"));
+    return value;
   }
 
   // A CBOR head: major type and argument in the shortest form.
   void head(quint8 major, quint64 n) {
-    char *o = reserve(9);
+    char *o = room(9);
     const quint8 m = quint8(major << 5);
     if (n < 24) {
       o[0] = char(m | n);
@@ -345,399 +120,308 @@ class CborTranscoder {
     }
   }
 
-  // A container head whose length is filled in when the container closes: always the 8-byte
-  // form, which CBOR readers accept, so Qt can size the container from it.
-  qsizetype openContainer(quint8 major) {
-    const qsizetype at = w_;
-    char *o = reserve(9);
-    o[0] = char((major << 5) | 27);
-    w_ += 9;
-    return at;
+  void simple(quint8 byte) {
+    *room(1) = char(byte);
+    ++w_;
   }
 
-  void closeContainer(qsizetype at, quint64 count) { qToBigEndian(count, out_.data() + at + 1); }
-
-  // Input ---------------------------------------------------------------------------------
-  void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  void integer(qint64 n) {
+    if (n >= 0)
+      head(0, quint64(n));
+    else
+      head(1, quint64(-(n + 1)));
   }
 
-  bool literal(const char *word, qsizetype n) {
-    if (end_ - p_ < n) return false;
-    for (qsizetype i = 0; i < n; ++i)
-      if (p_[i] != Unit(word[i])) return false;
-    p_ += n;
-    return true;
-  }
-
-  void value(int depth) {
-    if (depth > kMaxDepth || p_ == end_) throw NeedsReference{};
-    switch (*p_) {
-      case '{':
-        return object(depth);
-      case '[':
-        return array(depth);
-      case '"':
-        return string(nullptr);
-      case 't':
-        if (!literal("true", 4)) break;
-        return put(0xf5);
-      case 'f':
-        if (!literal("false", 5)) break;
-        return put(0xf4);
-      case 'n':
-        if (!literal("null", 4)) break;
-        return put(0xf6);
-      default:
-        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number();
-    }
-    throw NeedsReference{};
-  }
-
-  void object(int depth) {
-    ++p_;
-    const qsizetype at = openContainer(5);
-    const qsizetype firstKey = keys_.size();
-    quint64 seen = 0;  // one bit per key hash: most objects need no key comparison at all
-    quint64 count = 0;
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      closeContainer(at, 0);
-      return;
-    }
-    while (true) {
-      skipSpace();
-      if (p_ == end_ || *p_ != '"') throw NeedsReference{};
-      Key key;
-      string(&key);
-      // A repeated name keeps the first name's place with the last value: rare enough to
-      // leave to the reference reader.
-      const quint64 bit = quint64(1) << (key.hash & 63);
-      if (seen & bit) {
-        for (qsizetype i = firstKey; i < keys_.size(); ++i) {
-          const Key &other = keys_[i];
-          if (other.hash == key.hash && other.size == key.size &&
-              memcmp(out_.constData() + other.at, out_.constData() + key.at, size_t(key.size)) == 0)
-            throw NeedsReference{};
-        }
-      }
-      seen |= bit;
-      keys_.append(key);
-      skipSpace();
-      if (p_ == end_ || *p_ != ':') throw NeedsReference{};
-      ++p_;
-      skipSpace();
-      value(depth + 1);
-      ++count;
-      skipSpace();
-      if (p_ == end_) throw NeedsReference{};
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ == '}') {
-        ++p_;
-        keys_.resize(firstKey);
-        closeContainer(at, count);
-        return;
-      }
-      throw NeedsReference{};
-    }
-  }
-
-  void array(int depth) {
-    ++p_;
-    const qsizetype at = openContainer(4);
-    quint64 count = 0;
-    skipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      closeContainer(at, 0);
-      return;
-    }
-    while (true) {
-      skipSpace();
-      value(depth + 1);
-      ++count;
-      skipSpace();
-      if (p_ == end_) throw NeedsReference{};
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ == ']') {
-        ++p_;
-        closeContainer(at, count);
-        return;
-      }
-      throw NeedsReference{};
-    }
-  }
-
-  struct Key {
-    qsizetype at = 0;  // UTF-8 text in out_
-    qsizetype size = 0;
-    quint32 hash = 0;
-  };
-
-  // A string; for a member name, also where its UTF-8 text went and its hash.
-  void string(Key *key) {
-    ++p_;
-    // Fast path: plain ASCII up to the closing quote, copied as it is.
-    const Unit *start = p_;
-    p_ = plainEnd(p_, end_);
-    if (p_ != end_ && *p_ == '"') {
-      const qsizetype n = p_ - start;
-      head(3, quint64(n));
-      char *o = reserve(n);
-      if constexpr (sizeof(Char) == 1) {
-        memcpy(o, start, size_t(n));
-      } else {
-        for (qsizetype i = 0; i < n; ++i) o[i] = char(start[i]);
-      }
-      finishString(key, n);
-      ++p_;
-      return;
-    }
-    // Slow path: escapes or non-ASCII text, decoded to UTF-8 in scratch_ first.
-    scratch_.resize(0);  // keeps the capacity, unlike clear()
-    if constexpr (sizeof(Char) == 1) {
-      scratch_.append(reinterpret_cast<const char *>(start), p_ - start);
-    } else {
-      for (const Unit *q = start; q != p_; ++q) scratch_.append(char(*q));
-    }
-    char16_t high = 0;  // a high surrogate waiting for its low half
-    while (true) {
-      if (p_ == end_) throw NeedsReference{};
-      const Unit c = *p_;
-      if (c == '"') break;
-      if (c < 0x20) throw NeedsReference{};
-      if (c == '\\') {
-        ++p_;
-        if (p_ == end_) throw NeedsReference{};
-        const Unit e = *p_++;
-        char16_t unit = 0;
-        if (e == 'u')
-          unit = hex4();
-        else if (const char16_t simple = simpleEscape(char16_t(e)))
-          unit = simple;
-        else
-          throw NeedsReference{};
-        high = pushUnit(high, unit);
-        continue;
-      }
-      if (c < 0x80) {
-        if (high) throw NeedsReference{};
-        scratch_.append(char(c));
-        ++p_;
-        continue;
-      }
-      if constexpr (sizeof(Char) == 1) {
-        if (high) throw NeedsReference{};
-        const qsizetype n = utf8SequenceLength();
-        scratch_.append(reinterpret_cast<const char *>(p_), n);
-        p_ += n;
-      } else {
-        high = pushUnit(high, char16_t(c));
-        ++p_;
-      }
-    }
-    if (high) throw NeedsReference{};
-    ++p_;  // closing quote
-    head(3, quint64(scratch_.size()));
-    memcpy(reserve(scratch_.size()), scratch_.constData(), size_t(scratch_.size()));
-    finishString(key, scratch_.size());
-  }
-
-  // The first unit from `p` on that is a quote, a backslash, a control character or not ASCII.
-  static const Unit *plainEnd(const Unit *p, const Unit *end) {
-    auto plain = [](Unit c) { return c != '"' && c != '\\' && c >= 0x20 && c < 0x80; };
-#if defined(__SSE2__)
-    if constexpr (sizeof(Char) == 1) {
-      // Sixteen bytes at a time: as signed bytes, control characters and non-ASCII bytes
-      // are both below 0x20.
-      const __m128i quote = _mm_set1_epi8('"');
-      const __m128i backslash = _mm_set1_epi8('\\');
-      const __m128i space = _mm_set1_epi8(0x20);
-      while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                          _mm_cmplt_epi8(v, space));
-        const int mask = _mm_movemask_epi8(stop);
-        if (mask) return p + __builtin_ctz(unsigned(mask));
-        p += 16;
-      }
-    }
-#endif
-    while (p != end && plain(*p)) ++p;
-    return p;
-  }
-
-  void finishString(Key *key, qsizetype n) {
-    if (key) {
-      key->at = w_;
-      key->size = n;
-      quint32 h = 2166136261u;
-      const char *k = out_.constData() + w_;
-      for (qsizetype i = 0; i < n; ++i) h = (h ^ quint8(k[i])) * 16777619u;
-      key->hash = h;
-    }
-    w_ += n;
-  }
-
-  // Appends one UTF-16 code unit to scratch_ as UTF-8; returns the high surrogate still
-  // waiting for its pair. A lone surrogate has no UTF-8 form, so it goes to the reference.
-  char16_t pushUnit(char16_t high, char16_t unit) {
-    const bool isHigh = unit >= 0xd800 && unit <= 0xdbff;
-    const bool isLow = unit >= 0xdc00 && unit <= 0xdfff;
-    if (high) {
-      if (!isLow) throw NeedsReference{};
-      const char32_t cp = 0x10000 + ((char32_t(high) - 0xd800) << 10) + (char32_t(unit) - 0xdc00);
-      scratch_.append(char(0xf0 | (cp >> 18)));
-      scratch_.append(char(0x80 | ((cp >> 12) & 0x3f)));
-      scratch_.append(char(0x80 | ((cp >> 6) & 0x3f)));
-      scratch_.append(char(0x80 | (cp & 0x3f)));
-      return 0;
-    }
-    if (isHigh) return unit;
-    if (isLow) throw NeedsReference{};
-    if (unit < 0x80) {
-      scratch_.append(char(unit));
-    } else if (unit < 0x800) {
-      scratch_.append(char(0xc0 | (unit >> 6)));
-      scratch_.append(char(0x80 | (unit & 0x3f)));
-    } else {
-      scratch_.append(char(0xe0 | (unit >> 12)));
-      scratch_.append(char(0x80 | ((unit >> 6) & 0x3f)));
-      scratch_.append(char(0x80 | (unit & 0x3f)));
-    }
-    return 0;
-  }
-
-  // The length of the well-formed UTF-8 sequence at p_ (overlong forms, surrogates and code
-  // points beyond U+10FFFF are not well-formed); anything else goes to the reference, which
-  // reads the text as QString::fromUtf8 does.
-  qsizetype utf8SequenceLength() const {
-    const qsizetype left = end_ - p_;
-    const Unit b0 = p_[0];
-    auto cont = [&](qsizetype i, Unit lo = 0x80, Unit hi = 0xbf) { return i < left && p_[i] >= lo && p_[i] <= hi; };
-    if (b0 >= 0xc2 && b0 <= 0xdf) {
-      if (cont(1)) return 2;
-    } else if (b0 >= 0xe0 && b0 <= 0xef) {
-      const Unit lo = b0 == 0xe0 ? 0xa0 : 0x80;
-      const Unit hi = b0 == 0xed ? 0x9f : 0xbf;
-      if (cont(1, lo, hi) && cont(2)) return 3;
-    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-      const Unit lo = b0 == 0xf0 ? 0x90 : 0x80;
-      const Unit hi = b0 == 0xf4 ? 0x8f : 0xbf;
-      if (cont(1, lo, hi) && cont(2) && cont(3)) return 4;
-    }
-    throw NeedsReference{};
-  }
-
-  char16_t hex4() {
-    if (end_ - p_ < 4) throw NeedsReference{};
-    char16_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const Unit c = *p_++;
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= c - '0';
-      else if (c >= 'a' && c <= 'f')
-        v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        v |= c - 'A' + 10;
-      else
-        throw NeedsReference{};
-    }
-    return v;
-  }
-
-  void number() {
-    const Unit *start = p_;
-    const bool negative = *p_ == '-';
-    if (negative) ++p_;
-    const Unit *intStart = p_;
-    quint64 magnitude = 0;
-    bool overflow = false;
-    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
-      overflow |= __builtin_mul_overflow(magnitude, 10u, &magnitude);
-      overflow |= __builtin_add_overflow(magnitude, quint64(*p_ - '0'), &magnitude);
-      ++p_;
-    }
-    const qsizetype intDigits = p_ - intStart;
-    if (intDigits == 0 || (intDigits > 1 && *intStart == '0')) throw NeedsReference{};
-    bool integral = true;
-    auto digits = [&] {
-      const Unit *from = p_;
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-      return p_ - from;
-    };
-    if (p_ != end_ && *p_ == '.') {
-      integral = false;
-      ++p_;
-      if (digits() == 0) throw NeedsReference{};
-    }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      integral = false;
-      ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (digits() == 0) throw NeedsReference{};
-    }
-    if (integral && !overflow) {
-      constexpr quint64 kMaxPositive = quint64(std::numeric_limits<qint64>::max());
-      if (!negative && magnitude <= kMaxPositive) return head(0, magnitude);
-      if (negative && magnitude <= kMaxPositive + 1) {
-        if (magnitude == 0) return head(0, 0);  // -0 is the integer 0
-        return head(1, magnitude - 1);
-      }
-    }
-    // Decimals, and integers beyond 64 bits, read exactly as the reference reads them.
-    const qsizetype n = p_ - start;
-    QVarLengthArray<char, 64> token(n);
-    for (qsizetype i = 0; i < n; ++i) token[i] = char(start[i]);
-    bool ok = false;
-    const double d = QByteArray::fromRawData(token.constData(), n).toDouble(&ok);
-    if (!ok && !std::isinf(d)) throw NeedsReference{};
-    char *o = reserve(9);
+  void decimal(double d) {
+    char *o = room(9);
     o[0] = char(0xfb);
     qToBigEndian(std::bit_cast<quint64>(d), o + 1);
     w_ += 9;
   }
 
-  const Unit *p_;
-  const Unit *end_;
+  void text(std::string_view s) {
+    head(3, s.size());
+    memcpy(room(qsizetype(s.size())), s.data(), s.size());
+    w_ += qsizetype(s.size());
+  }
+
+  // A container whose length is known only at its end: the 8-byte length form, filled in by
+  // close(), so that Qt can still size the container from it.
+  qsizetype open(quint8 major) {
+    const qsizetype at = w_;
+    room(9)[0] = char((major << 5) | 27);
+    w_ += 9;
+    return at;
+  }
+  void close(qsizetype at, quint64 count) { qToBigEndian(count, out_.data() + at + 1); }
+
+  // Bytes already written, as a scratch area for one member.
+  qsizetype position() const { return w_; }
+  const char *data() const { return out_.constData(); }
+  void rewind(qsizetype to) { w_ = to; }
+  void raw(const QByteArray &bytes) {
+    memcpy(room(bytes.size()), bytes.constData(), size_t(bytes.size()));
+    w_ += bytes.size();
+  }
+
+ private:
+  static QByteArray &spareBuffer() {
+    thread_local QByteArray buffer;
+    return buffer;
+  }
+
+  char *room(qsizetype n) {
+    if (w_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, w_ + n + 64));
+    return out_.data() + w_;
+  }
+
   QByteArray out_;
   qsizetype w_ = 0;
-  QByteArray scratch_;
-  QVarLengthArray<Key, 64> keys_;  // member names of the objects being read, innermost last
 };
 
-template <typename Char>
-JsonValue parseFast(const Char *text, qsizetype size) {
-  return CborTranscoder<Char>(text, size).run();
+// A hash of a member name, for finding repeated names without comparing every pair.
+quint64 nameBit(std::string_view name) {
+  quint32 h = 2166136261u;
+  for (const char c : name) h = (h ^ quint8(c)) * 16777619u;
+  return quint64(1) << (h & 63);
+}
+
+// A repeated member name keeps the first name's place with the last value, as common JSON
+// readers do (Qt's CBOR maps would keep both).
+template <typename Member>
+bool hasRepeatedName(const QVarLengthArray<Member, 32> &members) {
+  quint64 seen = 0;
+  for (qsizetype i = 0; i < members.size(); ++i) {
+    const quint64 bit = nameBit(members[i].key);
+    if (seen & bit) {
+      for (qsizetype j = 0; j < i; ++j)
+        if (members[j].key == members[i].key) return true;
+    }
+    seen |= bit;
+  }
+  return false;
+}
+
+template <typename Member, typename Write>
+void writeMembers(CborWriter &out, const QVarLengthArray<Member, 32> &members, Write &&write) {
+  const qsizetype at = out.open(5);
+  quint64 count = 0;
+  const bool repeated = hasRepeatedName(members);
+  for (qsizetype i = 0; i < members.size(); ++i) {
+    qsizetype last = i;
+    if (repeated) {
+      bool earlier = false;
+      for (qsizetype j = 0; j < i && !earlier; ++j) earlier = members[j].key == members[i].key;
+      if (earlier) continue;
+      for (qsizetype j = i + 1; j < members.size(); ++j)
+        if (members[j].key == members[i].key) last = j;
+    }
+    out.text(members[i].key);
+    write(members[last].value);
+    ++count;
+  }
+  out.close(at, count);
+}
+
+// The document as the DOM reader gave it.
+void writeElement(CborWriter &out, simdjson::dom::element element) {
+  using simdjson::dom::element_type;
+  switch (element.type()) {
+    case element_type::ARRAY: {
+      const qsizetype at = out.open(4);
+      quint64 count = 0;
+      for (const simdjson::dom::element item : simdjson::dom::array(element)) {
+        writeElement(out, item);
+        ++count;
+      }
+      out.close(at, count);
+      return;
+    }
+    case element_type::OBJECT: {
+      struct Member {
+        std::string_view key;
+        simdjson::dom::element value;
+      };
+      QVarLengthArray<Member, 32> members;
+      for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element))
+        members.append(Member{field.key, field.value});
+      writeMembers(out, members, [&](simdjson::dom::element value) { writeElement(out, value); });
+      return;
+    }
+    case element_type::INT64:
+      // "-0" is the integer 0 here, as with every other integer.
+      return out.integer(int64_t(element));
+    case element_type::UINT64:
+      // Integers beyond the signed 64-bit range are read as decimals.
+      return out.decimal(double(uint64_t(element)));
+    case element_type::DOUBLE:
+      return out.decimal(double(element));
+    case element_type::STRING:
+      return out.text(std::string_view(element));
+    case element_type::BOOL:
+      return out.simple(bool(element) ? 0xf5 : 0xf4);
+    case element_type::NULL_VALUE:
+      return out.simple(0xf6);
+  }
+}
+
+// The on-demand reader, for the rare document with a number the DOM reader refuses (an
+// integer beyond 64 bits or a decimal beyond the range of a double): it leaves such numbers
+// to us, with their text.
+void writeValue(CborWriter &out, simdjson::ondemand::value value);
+
+std::string_view tokenOf(simdjson::ondemand::value &value) { return value.raw_json_token(); }
+std::string_view tokenOf(simdjson::ondemand::document &document) {
+  std::string_view token;
+  if (auto error = document.raw_json_token().get(token)) fail(error);
+  return token;
+}
+
+template <typename Value>
+void writeNumber(CborWriter &out, Value &value) {
+  int64_t n = 0;
+  if (value.get_int64().get(n) == simdjson::SUCCESS) return out.integer(n);
+  // Integers beyond the signed 64-bit range are read as decimals, as written decimals are.
+  double d = 0;
+  if (value.get_double().get(d) == simdjson::SUCCESS) return out.decimal(d);
+  std::string_view token = tokenOf(value);
+  while (!token.empty() &&
+         (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+    token.remove_suffix(1);
+  static const QRegularExpression number(
+      QRegularExpression::anchoredPattern(QStringLiteral(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)")));
+  const QString text = QString::fromLatin1(token.data(), qsizetype(token.size()));
+  if (!number.match(text).hasMatch()) fail(QLatin1StringView("bad number"));
+  // Beyond the range of a double: an infinity, as Qt's own conversion gives it.
+  bool ok = false;
+  d = text.toDouble(&ok);
+  if (!ok && !std::isinf(d)) fail(QLatin1StringView("bad number"));
+  out.decimal(d);
+}
+
+template <typename Value>
+void writeAny(CborWriter &out, Value &value) {
+  using simdjson::ondemand::json_type;
+  json_type type;
+  if (auto error = value.type().get(type)) fail(error);
+  switch (type) {
+    case json_type::array: {
+      simdjson::ondemand::array array;
+      if (auto error = value.get_array().get(array)) fail(error);
+      const qsizetype at = out.open(4);
+      quint64 count = 0;
+      for (auto item : array) {
+        simdjson::ondemand::value inner;
+        if (auto error = std::move(item).get(inner)) fail(error);
+        writeValue(out, inner);
+        ++count;
+      }
+      out.close(at, count);
+      return;
+    }
+    case json_type::object: {
+      simdjson::ondemand::object object;
+      if (auto error = value.get_object().get(object)) fail(error);
+      // The values are written as they are read (the on-demand reader goes forward only), each
+      // member to a scratch writer first so that repeated names can still be merged.
+      struct Member {
+        std::string key;
+        QByteArray value;
+      };
+      QVarLengthArray<Member, 32> members;
+      for (auto field : object) {
+        simdjson::ondemand::field member;
+        if (auto error = std::move(field).get(member)) fail(error);
+        std::string_view key;
+        if (auto error = member.unescaped_key().get(key)) fail(error);
+        Member m{std::string(key), {}};
+        const qsizetype start = out.position();
+        writeValue(out, member.value());
+        m.value = QByteArray(out.data() + start, out.position() - start);
+        out.rewind(start);
+        members.append(std::move(m));
+      }
+      writeMembers(out, members, [&](const QByteArray &bytes) { out.raw(bytes); });
+      return;
+    }
+    case json_type::number:
+      return writeNumber(out, value);
+    case json_type::string: {
+      std::string_view text;
+      if (auto error = value.get_string().get(text)) fail(error);
+      return out.text(text);
+    }
+    case json_type::boolean: {
+      bool flag = false;
+      if (auto error = value.get_bool().get(flag)) fail(error);
+      return out.simple(flag ? 0xf5 : 0xf4);
+    }
+    case json_type::null: {
+      bool isNull = false;
+      if (auto error = value.is_null().get(isNull)) fail(error);
+      if (!isNull) fail(QLatin1StringView("unexpected word"));
+      return out.simple(0xf6);
+    }
+  }
+}
+
+void writeValue(CborWriter &out, simdjson::ondemand::value value) { writeAny(out, value); }
+
+JsonValue parseOnDemand(const char *data, size_t size) {
+  // Read inside an array of its own: the on-demand reader checks what follows a number at the
+  // top level only loosely, and within an array it checks it fully.
+  std::string wrapped;
+  wrapped.reserve(size + 2);
+  wrapped.append(1, '[').append(data, size).append(1, ']');
+  const simdjson::padded_string text(wrapped);
+  simdjson::ondemand::parser parser;
+  if (auto error = parser.allocate(text.size(), kMaxDepth + 1)) fail(error);
+  simdjson::ondemand::document document;
+  if (auto error = parser.iterate(text).get(document)) fail(error);
+  CborWriter out;
+  writeAny(out, document);
+  const char *rest = nullptr;
+  if (document.current_location().get(rest) == simdjson::SUCCESS)
+    fail(QLatin1StringView("unexpected text after the value"));
+  const JsonArray items = out.finish().toArray();
+  if (items.size() != 1) fail(QLatin1StringView("unexpected text after the value"));
+  return items.at(0);
+}
+
+JsonValue parseUtf8(const char *data, size_t size) {
+  // A byte order mark is not JSON; the server never sends one.
+  if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail(QLatin1StringView("unexpected byte order mark"));
+  simdjson::dom::parser &parser = domParser();
+  if (parser.max_depth() != kMaxDepth) {
+    if (auto error = parser.allocate(std::max<size_t>(size, 1), kMaxDepth)) fail(error);
+  }
+  simdjson::dom::element root;
+  const simdjson::error_code error = parser.parse(data, size).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    releaseIfLarge(parser);
+    return parseOnDemand(data, size);
+  }
+  if (error) {
+    releaseIfLarge(parser);
+    fail(error);
+  }
+  CborWriter out;
+  // CBOR is about as long as the JSON text: strings lose their quotes, integers shrink;
+  // decimals and container heads grow. The writer grows the buffer when it must.
+  out.reserve(qsizetype(size + size / 4 + 64));
+  writeElement(out, root);
+  releaseIfLarge(parser);
+  return out.finish();
 }
 
 }  // namespace
 
-JsonValue parseJsonReference(QStringView text) { return Parser(text).document(); }
-
 JsonValue parseJson(QStringView text) {
-  try {
-    return parseFast(text.utf16(), text.size());
-  } catch (const NeedsReference &) {
-    return Parser(text).document();
-  }
+  const QByteArray utf8 = text.toUtf8();
+  return parseUtf8(utf8.constData(), size_t(utf8.size()));
 }
 
-JsonValue parseJson(const QByteArray &utf8) {
-  try {
-    return parseFast(utf8.constData(), utf8.size());
-  } catch (const NeedsReference &) {
-    return Parser(QString::fromUtf8(utf8)).document();
-  }
-}
+JsonValue parseJson(const QByteArray &utf8) { return parseUtf8(utf8.constData(), size_t(utf8.size())); }
 
 namespace {
 JsonObject requireObject(const JsonValue &value) {

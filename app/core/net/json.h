@@ -1,6 +1,6 @@
 // JSON values as the back end sends them. Qt's own JSON reader folds 45.0 into 45; records
 // must tell them apart (a decimal where an integer is required fails the record), so answers
-// are read by our reader into CBOR values, which keep integers and decimals apart.
+// are read by simdjson into CBOR values, which keep integers and decimals apart.
 #pragma once
 
 #include <QCborArray>
@@ -14,12 +14,11 @@ using JsonObject = QCborMap;
 using JsonArray = QCborArray;
 
 // Parses JSON text. Integers written without fraction or exponent become integers (or
-// doubles beyond 64 bits); every other number stays a double. Throws JsonFormatException.
+// doubles beyond the signed 64-bit range); every other number stays a double. A repeated
+// member name keeps its first place and its last value. Invalid UTF-8, lone surrogate escapes
+// and nesting deeper than 512 levels are refused. Throws JsonFormatException.
 JsonValue parseJson(QStringView text);
 JsonValue parseJson(const QByteArray &utf8);
-// The member-by-member reader that defines what parseJson reads (values and errors alike).
-// parseJson gives the same result faster; this one stays for comparing against it.
-JsonValue parseJsonReference(QStringView text);
 // As parseJson, and the result must be an object.
 JsonObject parseJsonObject(QStringView text);
 JsonObject parseJsonObject(const QByteArray &utf8);

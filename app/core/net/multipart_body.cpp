@@ -14,12 +14,12 @@ QByteArray quoteParameter(const QString &value) {
 
 }  // namespace
 
-MultipartBody::MultipartBody(const QByteArray &boundary, const QMap<QString, QString> &fields, const QList<File> &files,
+MultipartBody::MultipartBody(const QByteArray &boundary, const QueryMap &fields, const QList<File> &files,
                              int chunkSize, Progress onProgress, QObject *parent)
     : QIODevice(parent), chunkSize_(qMax(1, chunkSize)), onProgress_(std::move(onProgress)) {
-  for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-    segments_.append("--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoteParameter(it.key()) +
-                     "\r\ncontent-type: text/plain; charset=utf-8\r\n\r\n" + it.value().toUtf8() + "\r\n");
+  for (const auto &[key, value] : fields) {
+    segments_.append("--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoteParameter(key) +
+                     "\r\ncontent-type: text/plain; charset=utf-8\r\n\r\n" + value.toUtf8() + "\r\n");
   }
   for (const File &file : files) {
     segments_.append("--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoteParameter(file.name) +

@@ -2,10 +2,11 @@
 // buffers (no second copy of any file) and reports the fraction handed to the connection.
 #pragma once
 
+#include "core/net/query_map.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -18,9 +19,9 @@ class MultipartBody : public QIODevice {
     QByteArray bytes;
   };
 
-  // Text fields first, in key order, then one part per file; `chunkSize` bounds each read.
-  MultipartBody(const QByteArray &boundary, const QMap<QString, QString> &fields, const QList<File> &files,
-                int chunkSize, Progress onProgress, QObject *parent = nullptr);
+  // Text fields first, in the order given, then one part per file; `chunkSize` bounds each read.
+  MultipartBody(const QByteArray &boundary, const QueryMap &fields, const QList<File> &files, int chunkSize,
+                Progress onProgress, QObject *parent = nullptr);
 
   bool isSequential() const override { return false; }
   qint64 size() const override { return total_; }

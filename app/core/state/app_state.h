@@ -6,6 +6,7 @@
 
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
+#include "core/net/query_map.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
@@ -94,8 +95,17 @@ class AppState : public QObject {
   bool loadingMoreMyLoads() const { return loadingMoreMyLoads_; }
   bool loadingMoreMyVehicles() const { return loadingMoreMyVehicles_; }
 
+  const QueryMap &loadBoardFilters() const { return loadBoardFilters_; }
+  const QueryMap &vehicleBoardFilters() const { return vehicleBoardFilters_; }
+  const QString &myPostsSearch() const { return myPostsSearch_; }
+  const QString &myPostsScope() const { return myPostsScope_; }
+  const QString &myLoadsStatus() const { return myLoadsStatus_; }
+  const QString &myVehiclesStatus() const { return myVehiclesStatus_; }
+  const QueryMap &myLoadsQuery() const { return myLoadsQuery_; }
+  const QueryMap &myVehiclesQuery() const { return myVehiclesQuery_; }
+
   // A board or own-posts query: the filters, then "page" and "per_page" = "20".
-  static QMap<QString, QString> exchangeQuery(QMap<QString, QString> filters, qint64 page);
+  static QueryMap exchangeQuery(QueryMap filters, qint64 page);
 
   // Account lists.
   const QList<UserProfile> &blockedUsers() const { return blockedUsers_; }
@@ -181,6 +191,59 @@ class AppState : public QObject {
   QCoro::Task<> markAllNotificationsRead();
   QCoro::Task<> deleteAllNotifications();
 
+  // Exchange boards (app_state_exchange.cpp). Every board query supersedes the ones before
+  // it: an answer (or a further page) that a newer query overtook is dropped, so the boards
+  // always show the current filters. Request failures reach the caller.
+  // Page 1 of both boards and the banners; given filters replace the stored ones.
+  QCoro::Task<> refreshExchangeBoard(std::optional<QueryMap> loadFilters = std::nullopt,
+                                     std::optional<QueryMap> vehicleFilters = std::nullopt);
+  // The next page of one board; nothing while one is fetched or on the last page.
+  QCoro::Task<> loadMoreExchangeLoads();
+  QCoro::Task<> loadMoreExchangeVehicles();
+  // The post from the board, fetched (and added to the board) when it is not there.
+  QCoro::Task<FreightLoad> ensureExchangeLoad(qint64 id);
+  QCoro::Task<VehiclePost> ensureExchangeVehicle(qint64 id);
+  // Saved load filters; the list changes only once the server has answered.
+  QCoro::Task<> saveLoadFilter(QueryMap filters, QString name, bool pushEnabled);
+  QCoro::Task<> updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled);
+  QCoro::Task<> deleteSavedLoadFilter(qint64 id);
+  // Cities for the posting dialogs' city fields; no request below two characters.
+  QCoro::Task<QList<LocationOption>> searchCities(QString query);
+  // Open the private conversation with the poster or advertiser and make it the active chat.
+  QCoro::Task<> contactLoad(FreightLoad load);
+  QCoro::Task<> contactVehicle(VehiclePost vehicle);
+  QCoro::Task<> contactAdvertisement(AdvertisementBanner banner);
+
+  // Own posts and post changes (app_state_posts.cpp).
+  // Page 1 of the user's loads and vehicles; an omitted value keeps the stored one.
+  QCoro::Task<> refreshMyPosts(std::optional<QString> search = std::nullopt,
+                               std::optional<QString> scope = std::nullopt,
+                               std::optional<QString> loadStatus = std::nullopt,
+                               std::optional<QString> vehicleStatus = std::nullopt);
+  QCoro::Task<> loadMoreMyLoads();
+  QCoro::Task<> loadMoreMyVehicles();
+  // Once the server has accepted a create or an update, the refreshes that follow may fail
+  // without failing the operation (they are logged): the post exists either way.
+  QCoro::Task<> createLoad(QJsonObject payload);
+  QCoro::Task<> createVehicle(QJsonObject payload);
+  QCoro::Task<> updateLoad(qint64 id, QJsonObject payload);
+  QCoro::Task<> updateVehicle(qint64 id, QJsonObject payload);
+  QCoro::Task<> deleteLoad(qint64 id);
+  QCoro::Task<> deleteVehicle(qint64 id);
+  QCoro::Task<> transitionLoad(qint64 id, QString status, std::optional<QString> expiresAt = std::nullopt);
+  QCoro::Task<> transitionVehicle(qint64 id, QString status, std::optional<QString> expiresAt = std::nullopt);
+  QCoro::Task<> restoreLoad(qint64 id);
+  QCoro::Task<> restoreVehicle(qint64 id);
+  QCoro::Task<> duplicateLoad(qint64 id);
+  QCoro::Task<> duplicateVehicle(qint64 id);
+
+  // Drafts of the posting dialogs ("load" or "vehicle"): the server's copy first, the local
+  // one (kept per signed-in user) as a fallback; an empty object when signed in with neither.
+  QCoro::Task<std::optional<QJsonObject>> loadDraft(QString kind);
+  QCoro::Task<> saveDraft(QString kind, QJsonObject payload);
+  // Never fails because of the server.
+  QCoro::Task<> deleteDraft(QString kind);
+
   // Account (app_state_account.cpp). Each fails with the request's error and leaves the state
   // as it was; nothing here is optimistic.
   // Saves the company profile; returns once the user's company is replaced.
@@ -239,11 +302,11 @@ class AppState : public QObject {
 
   // The pieces of the chat and board operations that the full refresh shares
   // (app_state_chats.cpp, app_state_exchange.cpp).
-  QMap<QString, QString> chatQuery() const;
+  QueryMap chatQuery() const;
   // A chat-list request's ticket; its answer counts only while no newer answer was applied and
   // the query is still the one the search field and the archived switch ask for.
   quint64 startChatListRequest() { return ++chatListRequests_; }
-  bool acceptChatListAnswer(quint64 ticket, const QMap<QString, QString> &query);
+  bool acceptChatListAnswer(quint64 ticket, const QueryMap &query);
   void applyChatPage(const JsonObject &answer);
   void keepActiveChatValid();
   void syncUnreadBadge();
@@ -269,6 +332,18 @@ class AppState : public QObject {
   QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
   void applyExchangeLoadsResponse(const JsonObject &answer, bool append);
   void applyExchangeVehiclesResponse(const JsonObject &answer, bool append);
+  void applyMyLoadsResponse(const JsonObject &answer, bool append);
+  void applyMyVehiclesResponse(const JsonObject &answer, bool append);
+  // The board generation rises when a query that replaces the boards starts or lands; an
+  // answer counts only under the generation it was asked in.
+  quint64 boardGeneration() const { return boardGeneration_; }
+  // Fetches the next page of one list and stores it, unless a query that replaces the list
+  // started meanwhile; the loading flag follows the latest load-more of that list.
+  QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
+                             const quint64 *generation, std::function<void(const JsonObject &)> store);
+  QCoro::Task<> openContactedChat(QString path);
+  QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
+  QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
 
   // Preferences (app_state_preferences.cpp).
   QCoro::Task<> loadLocalPreferences(std::optional<qint64> userId);
@@ -342,14 +417,23 @@ class AppState : public QObject {
   qint64 myVehiclesLastPage_ = 1;
   bool loadingMoreMyLoads_ = false;
   bool loadingMoreMyVehicles_ = false;
-  QMap<QString, QString> loadBoardFilters_;
-  QMap<QString, QString> vehicleBoardFilters_;
+  QueryMap loadBoardFilters_;
+  QueryMap vehicleBoardFilters_;
   QString myPostsSearch_;
   QString myPostsScope_ = QStringLiteral("mine");
   QString myLoadsStatus_;
   QString myVehiclesStatus_;
-  QMap<QString, QString> myLoadsQuery_;
-  QMap<QString, QString> myVehiclesQuery_;
+  QueryMap myLoadsQuery_;
+  QueryMap myVehiclesQuery_;
+
+  quint64 boardGeneration_ = 0;
+  quint64 myPostsGeneration_ = 0;
+  // Tickets of the latest load-more of each list: only the latest clears its list's flag.
+  quint64 loadMoreTicket_ = 0;
+  quint64 exchangeLoadsTicket_ = 0;
+  quint64 exchangeVehiclesTicket_ = 0;
+  quint64 myLoadsTicket_ = 0;
+  quint64 myVehiclesTicket_ = 0;
 
   bool refreshing_ = false;
   bool refreshQueued_ = false;

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <limits>
 
-QMap<QString, QString> AppState::chatQuery() const {
-  QMap<QString, QString> query;
+QueryMap AppState::chatQuery() const {
+  QueryMap query;
   const QString search = chatSearch_.trimmed();
   if (!search.isEmpty()) query.insert(QStringLiteral("search"), search);
   if (showArchivedChats_) query.insert(QStringLiteral("archived"), QStringLiteral("1"));
   return query;
 }
 
-bool AppState::acceptChatListAnswer(quint64 ticket, const QMap<QString, QString> &query) {
+bool AppState::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
   // A slow answer to an older search or archived setting must not replace the list that the
   // search field and the switch now show.
   if (ticket < chatListApplied_ || query != chatQuery()) return false;
@@ -100,7 +100,7 @@ void AppState::syncUnreadBadge() {
 
 QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   if (search) chatSearch_ = search->trimmed();
-  const QMap<QString, QString> query = chatQuery();
+  const QueryMap query = chatQuery();
   const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);

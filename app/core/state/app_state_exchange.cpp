@@ -1,8 +1,11 @@
-// The exchange boards as the full refresh applies them: the board query and the storing of
-// one page answer.
-#include "core/state/app_state.h"
+// The exchange boards: the board query, page answers, paging, single posts for deep links,
+// saved load filters, the city search and contacting a poster.
+#include "core/net/api_client.h"
 #include "core/records/json_read.h"
+#include "core/state/app_state.h"
 #include "core/state/list_reading.h"
+
+#include <QJsonArray>
 
 namespace {
 
@@ -18,9 +21,25 @@ void storePage(const JsonObject &answer, bool append, FromJson fromJson, const Q
   lastPage = metaInt(answer, QStringLiteral("last_page"), lastPage);
 }
 
+// A single post of a deep-link answer: its "data" when present, else the whole answer; any
+// value that is not an object reads as an empty one.
+JsonObject postObject(const JsonObject &answer) {
+  const JsonValue data = answer.value(QLatin1StringView("data"));
+  return jsonMap(data.isUndefined() ? JsonValue(answer) : data);
+}
+
+QJsonObject filtersJson(const QueryMap &filters) {
+  QJsonObject out;
+  for (const auto &[key, value] : filters) out.insert(key, value);
+  return out;
+}
+
 }  // namespace
 
-QMap<QString, QString> AppState::exchangeQuery(QMap<QString, QString> filters, qint64 page) {
+QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
+  // Paging always follows the filters, even when the filters carried paging of their own.
+  filters.remove(QStringLiteral("page"));
+  filters.remove(QStringLiteral("per_page"));
   filters.insert(QStringLiteral("page"), QString::number(page));
   filters.insert(QStringLiteral("per_page"), QStringLiteral("20"));
   return filters;
@@ -34,4 +53,206 @@ void AppState::applyExchangeLoadsResponse(const JsonObject &answer, bool append)
 void AppState::applyExchangeVehiclesResponse(const JsonObject &answer, bool append) {
   storePage(answer, append, VehiclePost::fromJson, QStringLiteral("vehicles"), exchangeVehicles_,
             exchangeVehiclesTotal_, exchangeVehiclesPage_, exchangeVehiclesLastPage_);
+}
+
+void AppState::applyMyLoadsResponse(const JsonObject &answer, bool append) {
+  storePage(answer, append, FreightLoad::fromJson, QStringLiteral("my loads"), myLoads_, myLoadsTotal_, myLoadsPage_,
+            myLoadsLastPage_);
+}
+
+void AppState::applyMyVehiclesResponse(const JsonObject &answer, bool append) {
+  storePage(answer, append, VehiclePost::fromJson, QStringLiteral("my vehicles"), myVehicles_, myVehiclesTotal_,
+            myVehiclesPage_, myVehiclesLastPage_);
+}
+
+QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters,
+                                             std::optional<QueryMap> vehicleFilters) {
+  if (loadFilters) {
+    loadBoardFilters_ = *loadFilters;
+    exchangeLoadsPage_ = 1;
+    exchangeLoadsLastPage_ = 1;
+  }
+  if (vehicleFilters) {
+    vehicleBoardFilters_ = *vehicleFilters;
+    exchangeVehiclesPage_ = 1;
+    exchangeVehiclesLastPage_ = 1;
+  }
+  const quint64 generation = ++boardGeneration_;
+  QCoro::Task<JsonObject> loadsRequest = api_->get(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1));
+  QCoro::Task<JsonObject> vehiclesRequest =
+      api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1));
+  QCoro::Task<JsonObject> bannersRequest = api_->get(QStringLiteral("/advertisements/banners"));
+  // All three are under way; a failure of one still lets the others end before it is passed on.
+  std::exception_ptr failure;
+  JsonObject loads, vehicles, banners;
+  try {
+    loads = co_await std::move(loadsRequest);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    vehicles = co_await std::move(vehiclesRequest);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    banners = co_await std::move(bannersRequest);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  // A newer board query overtook this one: its answers are the ones to show.
+  if (generation != boardGeneration_) co_return;
+  ++boardGeneration_;
+  applyExchangeLoadsResponse(loads, false);
+  applyExchangeVehiclesResponse(vehicles, false);
+  bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
+  boardHasUpdates_ = false;
+  notify();
+}
+
+QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
+                                     const quint64 *generation, std::function<void(const JsonObject &)> store) {
+  const quint64 startedUnder = *generation;
+  const quint64 mine = ++loadMoreTicket_;
+  *ticket = mine;
+  *loading = true;
+  notify();
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<JsonObject> request = api_->get(path, std::move(query));
+    const JsonObject answer = co_await std::move(request);
+    // A page of the list as it was before a refresh never joins the refreshed list.
+    if (startedUnder == *generation) store(answer);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (*ticket == mine) *loading = false;
+  notify();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AppState::loadMoreExchangeLoads() {
+  if (loadingMoreExchangeLoads_ || exchangeLoadsPage_ >= exchangeLoadsLastPage_) co_return;
+  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+    applyExchangeLoadsResponse(answer, true);
+  };
+  QCoro::Task<> fetching =
+      loadMorePage(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, exchangeLoadsPage_ + 1),
+                   &loadingMoreExchangeLoads_, &exchangeLoadsTicket_, &boardGeneration_, store);
+  co_await std::move(fetching);
+}
+
+QCoro::Task<> AppState::loadMoreExchangeVehicles() {
+  if (loadingMoreExchangeVehicles_ || exchangeVehiclesPage_ >= exchangeVehiclesLastPage_) co_return;
+  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+    applyExchangeVehiclesResponse(answer, true);
+  };
+  QCoro::Task<> fetching =
+      loadMorePage(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, exchangeVehiclesPage_ + 1),
+                   &loadingMoreExchangeVehicles_, &exchangeVehiclesTicket_, &boardGeneration_, store);
+  co_await std::move(fetching);
+}
+
+QCoro::Task<FreightLoad> AppState::ensureExchangeLoad(qint64 id) {
+  for (const FreightLoad &load : exchangeLoads_)
+    if (load.id == id) co_return load;
+  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/loads/%1").arg(id));
+  const JsonObject answer = co_await std::move(request);
+  const FreightLoad load = FreightLoad::fromJson(postObject(answer));
+  exchangeLoads_ = mergeById(exchangeLoads_, QList<FreightLoad>{load}, [](const FreightLoad &l) { return l.id; });
+  exchangeLoadsTotal_ = std::max<qint64>(exchangeLoadsTotal_, exchangeLoads_.size());
+  notify();
+  co_return load;
+}
+
+QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
+  for (const VehiclePost &vehicle : exchangeVehicles_)
+    if (vehicle.id == id) co_return vehicle;
+  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/vehicles/%1").arg(id));
+  const JsonObject answer = co_await std::move(request);
+  const VehiclePost vehicle = VehiclePost::fromJson(postObject(answer));
+  exchangeVehicles_ =
+      mergeById(exchangeVehicles_, QList<VehiclePost>{vehicle}, [](const VehiclePost &v) { return v.id; });
+  exchangeVehiclesTotal_ = std::max<qint64>(exchangeVehiclesTotal_, exchangeVehicles_.size());
+  notify();
+  co_return vehicle;
+}
+
+QCoro::Task<> AppState::saveLoadFilter(QueryMap filters, QString name, bool pushEnabled) {
+  QCoro::Task<JsonObject> request =
+      api_->post(QStringLiteral("/saved-load-filters"), QJsonObject{{QStringLiteral("name"), name},
+                                                                    {QStringLiteral("push_enabled"), pushEnabled},
+                                                                    {QStringLiteral("filters"), filtersJson(filters)}});
+  const JsonObject answer = co_await std::move(request);
+  const SavedLoadFilter saved = SavedLoadFilter::fromJson(recordObject(answer));
+  QList<SavedLoadFilter> next{saved};
+  next.append(savedLoadFilters_);
+  savedLoadFilters_ = std::move(next);
+  notify();
+}
+
+QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled) {
+  QCoro::Task<JsonObject> request = api_->put(QStringLiteral("/saved-load-filters/%1").arg(filter.id),
+                                              QJsonObject{{QStringLiteral("name"), filter.name},
+                                                          {QStringLiteral("push_enabled"), pushEnabled},
+                                                          {QStringLiteral("filters"), toQJsonObject(filter.filters)}});
+  const JsonObject answer = co_await std::move(request);
+  const SavedLoadFilter updated = SavedLoadFilter::fromJson(recordObject(answer));
+  QList<SavedLoadFilter> next = savedLoadFilters_;
+  for (SavedLoadFilter &entry : next)
+    if (entry.id == filter.id) entry = updated;
+  savedLoadFilters_ = std::move(next);
+  notify();
+}
+
+QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
+  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/saved-load-filters/%1").arg(id));
+  co_await std::move(request);
+  QList<SavedLoadFilter> next = savedLoadFilters_;
+  next.removeIf([id](const SavedLoadFilter &entry) { return entry.id == id; });
+  savedLoadFilters_ = std::move(next);
+  notify();
+}
+
+QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {
+  const QString trimmed = query.trimmed();
+  if (trimmed.size() < 2) co_return QList<LocationOption>{};
+  QCoro::Task<JsonObject> request =
+      api_->get(QStringLiteral("/locations/cities"), QueryMap{{QStringLiteral("query"), trimmed}});
+  const JsonObject answer = co_await std::move(request);
+  // Read strictly: one malformed city fails the search.
+  const JsonValue data = answer.value(QLatin1StringView("data"));
+  if (data.isUndefined() || data.isNull()) co_return QList<LocationOption>{};
+  if (!data.isArray()) throw JsonFormatException(QStringLiteral("The list of cities could not be read."));
+  QList<LocationOption> cities;
+  for (const JsonValue &item : data.toArray()) {
+    if (!item.isMap()) throw JsonFormatException(QStringLiteral("A city of the list could not be read."));
+    cities.append(LocationOption::fromJson(item.toMap()));
+  }
+  co_return cities;
+}
+
+QCoro::Task<> AppState::openContactedChat(QString path) {
+  QCoro::Task<JsonObject> request = api_->post(path, QJsonObject{});
+  const JsonObject answer = co_await std::move(request);
+  const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
+  chatSearch_.clear();
+  // Through the chat list's own assignment, so the notification service knows the open chat.
+  assignActiveChat(room.id);
+  QCoro::Task<> listed = refreshChats(QString());
+  co_await std::move(listed);
+  notify();
+}
+
+QCoro::Task<> AppState::contactLoad(FreightLoad load) {
+  co_await openContactedChat(QStringLiteral("/chats/contact-load/%1").arg(load.id));
+}
+
+QCoro::Task<> AppState::contactVehicle(VehiclePost vehicle) {
+  co_await openContactedChat(QStringLiteral("/chats/contact-vehicle/%1").arg(vehicle.id));
+}
+
+QCoro::Task<> AppState::contactAdvertisement(AdvertisementBanner banner) {
+  co_await openContactedChat(QStringLiteral("/advertisements/%1/contact").arg(banner.id));
 }

@@ -71,13 +71,15 @@ QCoro::Task<> AppState::runFullRefresh() {
   // A preference change while the answers travel makes the server's copy stale.
   const quint64 generation = preferenceGeneration_;
   const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
-  const auto optionalQuery = [](QMap<QString, QString> query) {
+  // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
+  const quint64 boardGenerationAtStart = boardGeneration_;
+  const auto optionalQuery = [](QueryMap query) {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
 
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const QMap<QString, QString> sentChatQuery = chatQuery();
+  const QueryMap sentChatQuery = chatQuery();
   const quint64 chatTicket = startChatListRequest();
   struct InboxReload {
     AppState *state;
@@ -113,8 +115,11 @@ QCoro::Task<> AppState::runFullRefresh() {
   const JsonObject &chats = answers[11];
 
   user_ = UserProfile::fromJson(recordObject(me));
-  applyExchangeLoadsResponse(loads, false);
-  applyExchangeVehiclesResponse(vehicles, false);
+  if (boardGeneration_ == boardGenerationAtStart) {
+    ++boardGeneration_;
+    applyExchangeLoadsResponse(loads, false);
+    applyExchangeVehiclesResponse(vehicles, false);
+  }
   const bool chatPageCurrent = acceptChatListAnswer(chatTicket, sentChatQuery);
   if (chatPageCurrent) applyChatPage(chats);
   savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
