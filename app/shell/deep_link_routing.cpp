@@ -65,17 +65,4 @@ std::optional<ShellSection> sectionForPath(const QString &path) {
   return std::nullopt;
 }
 
-QString normalizeToPath(const QString &link) {
-  const QString trimmed = link.trimmed();
-  const QUrl url(trimmed);
-  if (url.scheme() == QLatin1String("vemtor")) {
-    QStringList parts{url.host(QUrl::FullyDecoded)};
-    for (const QString &segment : url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
-      parts.append(segment);
-    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
-  }
-  if (url.isValid() && !url.scheme().isEmpty()) return url.path();
-  return url.isValid() ? url.path() : trimmed;
-}
-
 }  // namespace deep_links

@@ -28,7 +28,4 @@ std::optional<ExchangeDeepLinkTarget> exchangeTargetFromLink(const QString &path
 // The section a path leads to by its plain text prefix; none for every other path (settings
 // and admin are never opened by a link).
 std::optional<ShellSection> sectionForPath(const QString &path);
-// A link as received (a "vemtor:" link, a web address or a path) reduced to its application
-// path: a "vemtor" link gives "/" with its host and decoded path, any other its path.
-QString normalizeToPath(const QString &link);
 }  // namespace deep_links

@@ -1,7 +1,8 @@
 #include "shell/shell_hooks.h"
 
+#include "core/platform/app_deep_links.h"
+#include "core/platform/app_link_service.h"
 #include "features/exchange/post_dialogs.h"
-#include "shell/deep_link_routing.h"
 
 #include <QGuiApplication>
 
@@ -14,6 +15,8 @@ ShellHooks::ShellHooks() {
   if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     connect(app, &QGuiApplication::applicationStateChanged, this,
             [](Qt::ApplicationState state) { reportedState = state; });
+  // App links reach the shell through here for the whole run.
+  connect(AppLinkService::instance(), &AppLinkService::links, this, &ShellHooks::appLink);
   setDefaults();
 }
 
@@ -26,9 +29,9 @@ void ShellHooks::reset() { instance()->setDefaults(); }
 
 void ShellHooks::setDefaults() {
   startDeepLinkHandling = [] {};
-  consumePendingAppLinks = [] { return QStringList(); };
+  consumePendingAppLinks = [] { return AppLinkService::consumePendingLinks(); };
   consumePendingPushLink = [] { return std::optional<QString>(); };
-  normalizeToPath = [](const QString &link) { return deep_links::normalizeToPath(link); };
+  normalizeToPath = [](const QString &link) { return AppDeepLinks::normalizeToPath(link); };
   handleNotificationAction = [](AppState *, QVariantMap) -> QCoro::Task<> { co_return; };
   endImpersonation = [](AppState *) -> QCoro::Task<> { co_return; };
   showPostLoadDialog = [](QWidget *context) { ::showPostLoadDialog(context); };
