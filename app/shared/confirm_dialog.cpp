@@ -47,8 +47,8 @@ QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString text, QS
   // Deleted later, not with this frame, because the frame resumes inside its signal.
   auto *answer = new confirm_detail::Answer;
   QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { Q_EMIT answer->answered(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { Q_EMIT answer->answered(false); });
+                   [answer](int result) { answer->send(result == QDialog::Accepted); });
+  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
   QPointer<ConfirmDialog> guard(dialog);
   dialog->open();
   const bool yes = co_await qCoro(answer, &confirm_detail::Answer::answered);

@@ -23,8 +23,19 @@ namespace confirm_detail {
 // Carries the answer, also when the dialog goes away with its parent before it finished.
 class Answer : public QObject {
   Q_OBJECT
+ public:
+  // Only the first answer counts: closing the dialog sends one, and its removal another.
+  void send(bool yes) {
+    if (sent_) return;
+    sent_ = true;
+    Q_EMIT answered(yes);
+  }
+
  Q_SIGNALS:
   void answered(bool yes);
+
+ private:
+  bool sent_ = false;
 };
 }  // namespace confirm_detail
 

@@ -30,7 +30,7 @@ AppShell::BannerTimings &AppShell::bannerTimings() {
   return timings;
 }
 
-AppShell::AppShell(QWidget *parent) : QWidget(parent), strip_(new ImpersonationStrip) {
+AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("appShell"));
   DesktopRail::Actions actions;
   actions.selectSection = [this](ShellSection section) { setSection(section); };
@@ -38,8 +38,11 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent), strip_(new ImpersonationS
   // The rail does not wait for the dialogs; what they save reaches the screens through the state.
   actions.postLoad = [this] { ShellHooks::instance()->showPostLoadDialog(this); };
   actions.postVehicle = [this] { ShellHooks::instance()->showPostVehicleDialog(this); };
-  rail_ = new DesktopRail(std::move(actions));
-  auto *column = new QWidget;
+  // Every part is made below the shell, so that it finds its texts and state at once.
+  rail_ = new DesktopRail(std::move(actions), this);
+  auto *column = new QWidget(this);
+  column_parent_ = column;
+  strip_ = new ImpersonationStrip(column);
   column->setObjectName(QStringLiteral("contentColumn"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -150,25 +153,26 @@ QWidget *AppShell::makeContent(ShellSection section) {
   auto select = [this](ShellSection s) { return [this, s] { setSection(s); }; };
   switch (section) {
     case ShellSection::Exchange:
-      return new ExchangeScreen(ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_,
-                                                        [this] { clearExchangeTarget(); }, select(ShellSection::Chats),
-                                                        [this] { showCreateSheet(); }});
+      return new ExchangeScreen(
+          ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_, [this] { clearExchangeTarget(); },
+                                  select(ShellSection::Chats), [this] { showCreateSheet(); }},
+          column_parent_);
     case ShellSection::Chats:
-      return new ChatScreen();
+      return new ChatScreen({}, false, column_parent_);
     case ShellSection::MyPosts:
-      return new MyPostsScreen([this] { showCreateSheet(); });
+      return new MyPostsScreen([this] { showCreateSheet(); }, column_parent_);
     case ShellSection::Notifications:
-      return new NotificationInboxScreen([this](const QString &link) { handleDeepLink(link); });
+      return new NotificationInboxScreen([this](const QString &link) { handleDeepLink(link); }, column_parent_);
     case ShellSection::Profile:
-      return new ProfileScreen();
+      return new ProfileScreen({}, false, column_parent_);
     case ShellSection::Advertisements:
-      return new AdvertisementsScreen();
+      return new AdvertisementsScreen({}, false, column_parent_);
     case ShellSection::Feedback:
-      return new FeedbackScreen();
+      return new FeedbackScreen({}, false, column_parent_);
     case ShellSection::Admin:
-      return new AdminScreen();
+      return new AdminScreen(column_parent_);
     case ShellSection::Settings:
-      return new SettingsScreen(select(ShellSection::Profile), select(ShellSection::Admin));
+      return new SettingsScreen(select(ShellSection::Profile), select(ShellSection::Admin), column_parent_);
   }
   return nullptr;
 }

@@ -80,6 +80,7 @@ class AppShell : public QWidget {
 
   DesktopRail *rail_;
   DesktopWindowShell *frame_;
+  QWidget *column_parent_;
   QVBoxLayout *column_;
   ImpersonationStrip *strip_;
   QPointer<QWidget> content_;

@@ -4,6 +4,7 @@
 #include "core/state/app_state.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -12,9 +13,11 @@
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -24,6 +27,7 @@ struct ShellFixture {
     ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
     AppShell::bannerTimings() = AppShell::BannerTimings{std::chrono::milliseconds(700), std::chrono::milliseconds(500),
                                                         std::chrono::milliseconds(20), std::chrono::milliseconds(20)};
+    new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1200, 800);
   }
@@ -315,6 +319,7 @@ void ShellTest::bannerPressRoutesOrOpensInbox() {
   QTRY_COMPARE(f.chats.server.requestsTo("POST", QStringLiteral("/api/notifications/%1/read").arg(id)).size() +
                    f.chats.server.requestsTo("PATCH", QStringLiteral("/api/notifications/%1/read").arg(id)).size(),
                1);
+  shell->setSection(ShellSection::Exchange);  // no banner while the inbox is open
   shell->showInAppNotification(notification("x", "message", QStringLiteral("/chats/12")));
   QTest::mouseClick(shell->banner(), Qt::LeftButton, {}, QPoint(60, 40));
   QCOMPARE(shell->section(), ShellSection::Chats);
@@ -325,7 +330,7 @@ void ShellTest::impersonationStrip() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
   QVERIFY(!shell->strip()->isVisible());
-  ImpersonationStrip strip;
+  ImpersonationStrip &strip = *new ImpersonationStrip(&f.root);
   UserProfile user;
   user.name = QStringLiteral("Goran Petrovski");
   strip.update(user, toJsonObject(QJsonObject{{"admin_name", "Ana"}}));
