@@ -1,11 +1,10 @@
 #include "root_screens.h"
 
 #include "core/state/app_state.h"
-#include "theme/media_query.h"
-#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/icons.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -18,40 +17,48 @@
 
 namespace {
 
+// Pages fill with the palette's window colour, the theme's page background, which they inherit.
 class LaunchScreen : public QWidget {
  public:
-  explicit LaunchScreen(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("launchScreen")); }
+  static constexpr int kIcon = 72;
+  explicit LaunchScreen(QWidget *parent) : QWidget(parent), icon_(brandIconPixmap(kIcon, devicePixelRatioF())) {
+    setObjectName(QStringLiteral("launchScreen"));
+    setAutoFillBackground(true);
+  }
 
  protected:
   void paintEvent(QPaintEvent *) override {
+    if (icon_.devicePixelRatio() != devicePixelRatioF()) icon_ = brandIconPixmap(kIcon, devicePixelRatioF());
     QPainter painter(this);
-    painter.fillRect(rect(), VemtorTheme::current().scaffoldBackground);
-    constexpr int kIcon = 72;
-    const QRect box((width() - kIcon) / 2, (height() - kIcon) / 2, kIcon, kIcon);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(box, brandIconPixmap(kIcon, devicePixelRatioF()));
+    painter.drawPixmap(QRect((width() - kIcon) / 2, (height() - kIcon) / 2, kIcon, kIcon), icon_);
   }
+
+ private:
+  QPixmap icon_;
 };
 
-// A page on the theme's page background.
+// A page of the root that sets its texts in retranslate(), once when it is built and again on
+// every change of language.
 class Page : public QWidget {
  public:
-  Page(const QString &name, QWidget *parent) : QWidget(parent) { setObjectName(name); }
+  Page(const QString &name, QWidget *parent) : QWidget(parent) {
+    setObjectName(name);
+    setAutoFillBackground(true);
+  }
 
  protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), VemtorTheme::current().scaffoldBackground);
+  virtual void retranslate() = 0;
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
   }
 };
 
-QLabel *styledLabel(const QString &text, const TextStyle &style, const QWidget *context, bool muted = false) {
-  auto *label = new QLabel(text);
-  label->setFont(style.font(MediaData::of(context).textScaler, label->font()));
+QLabel *textLabel(TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
+  auto *label = new QLabel;
   label->setWordWrap(true);
-  const VemtorTheme &theme = VemtorTheme::current();
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, muted ? theme.muted : theme.ink);
-  label->setPalette(p);
+  label->setTextFormat(Qt::PlainText);
+  applyTextStyle(label, style, tone);
   return label;
 }
 
@@ -65,106 +72,176 @@ QFrame *card(int width) {
   return frame;
 }
 
-QWidget *centred(QWidget *page, QWidget *content) {
+void centre(QWidget *page, QWidget *content) {
   auto *layout = new QVBoxLayout(page);
   layout->addStretch(1);
   layout->addWidget(content, 0, Qt::AlignHCenter);
   layout->addStretch(1);
-  return page;
 }
 
-QWidget *brandRow(const QWidget *context, const AppLocalizations &l10n) {
-  auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
-  layout->addWidget(new VemtorLogo);
-  auto *names = new QVBoxLayout;
-  names->setSpacing(0);
-  const AppTypography type = AppTypography::of(context);
-  names->addWidget(styledLabel(l10n.appName(), type.screenTitle, context));
-  names->addWidget(styledLabel(l10n.privateFreightNetwork(), type.captionText, context, true));
-  layout->addLayout(names, 1);
-  return row;
-}
+// The logo beside the product's name and its line.
+struct BrandRow {
+  QWidget *row = new QWidget;
+  QLabel *name = textLabel(&AppTypography::screenTitle);
+  QLabel *tagline = textLabel(&AppTypography::captionText, TextTone::muted);
 
-QLineEdit *field(const QString &hint, bool password = false) {
+  BrandRow() {
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new VemtorLogo);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addWidget(name);
+    names->addWidget(tagline);
+    layout->addLayout(names, 1);
+  }
+  void retranslate(const AppLocalizations &l10n) {
+    name->setText(l10n.appName());
+    tagline->setText(l10n.privateFreightNetwork());
+  }
+};
+
+QLineEdit *field(bool password = false) {
   auto *edit = new QLineEdit;
-  edit->setPlaceholderText(hint);
   if (password) edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
 
-QPushButton *filledButton(const QString &text) {
-  auto *button = new QPushButton(text);
+void setHint(QLineEdit *edit, const QString &hint) {
+  edit->setPlaceholderText(hint);
+  edit->setAccessibleName(hint);
+}
+
+QPushButton *filledButton() {
+  auto *button = new QPushButton;
   button->setProperty("variant", QStringLiteral("filled"));
   // Stands in for the real screen, which owns the action.
   button->setEnabled(false);
   return button;
 }
 
+class SignInPlaceholder : public Page {
+ public:
+  explicit SignInPlaceholder(QWidget *parent) : Page(QStringLiteral("signInScreen"), parent) {
+    QFrame *box = card(440);
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->addWidget(brand_.row);
+    layout->addSpacing(12);
+    layout->addWidget(title_);
+    layout->addWidget(phone_);
+    layout->addWidget(send_);
+    centre(this, box);
+    retranslate();
+  }
+
+ protected:
+  void retranslate() override {
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    brand_.retranslate(l10n);
+    title_->setText(l10n.signIn());
+    setHint(phone_, l10n.phoneNumber());
+    send_->setText(l10n.sendVerificationCode());
+  }
+
+ private:
+  BrandRow brand_;
+  QLabel *title_ = textLabel(&AppTypography::sectionTitle);
+  QLineEdit *phone_ = field();
+  QPushButton *send_ = filledButton();
+};
+
+class ForcedPasswordResetPlaceholder : public Page {
+ public:
+  explicit ForcedPasswordResetPlaceholder(QWidget *parent) : Page(QStringLiteral("forcedPasswordResetScreen"), parent) {
+    QFrame *box = card(460);
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->addWidget(brand_.row);
+    layout->addSpacing(12);
+    for (QWidget *w : std::initializer_list<QWidget *>{title_, help_, password_, confirm_, submit_})
+      layout->addWidget(w);
+    centre(this, box);
+    retranslate();
+  }
+
+ protected:
+  void retranslate() override {
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    brand_.retranslate(l10n);
+    title_->setText(l10n.createNewPassword());
+    help_->setText(l10n.forcedPasswordHelp());
+    setHint(password_, l10n.newPassword());
+    setHint(confirm_, l10n.confirmPassword());
+    submit_->setText(l10n.setPasswordAndContinue());
+  }
+
+ private:
+  BrandRow brand_;
+  QLabel *title_ = textLabel(&AppTypography::sectionTitle);
+  QLabel *help_ = textLabel(&AppTypography::bodyMedium, TextTone::muted);
+  QLineEdit *password_ = field(true);
+  QLineEdit *confirm_ = field(true);
+  QPushButton *submit_ = filledButton();
+};
+
+class ShellPlaceholder : public Page {
+ public:
+  ShellPlaceholder(AppState *state, QWidget *parent) : Page(QStringLiteral("appShell"), parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setProperty("appBar", true);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(64);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(20, 0, 20, 0);
+    barLayout->setSpacing(12);
+    barLayout->addWidget(new VemtorLogo);
+    title_->setProperty("appBarTitle", true);
+    barLayout->addWidget(title_, 1);
+    const std::optional<Company> company =
+        state && state->user() ? std::optional<Company>(state->user()->company) : std::nullopt;
+    auto *companyName = textLabel(&AppTypography::bodyMedium, TextTone::muted);
+    companyName->setWordWrap(false);
+    companyName->setText(company ? company->companyName : QStringLiteral("Vemtor"));
+    barLayout->addWidget(companyName, 0);
+    barLayout->addWidget(new CompanyAvatar(company, 18));
+    layout->addWidget(bar);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(24, 24, 24, 24);
+    QFrame *box = card(520);
+    box->layout()->addWidget(heading_);
+    box->layout()->addWidget(empty_);
+    body->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
+    body->addStretch(1);
+    layout->addLayout(body, 1);
+    retranslate();
+  }
+
+ protected:
+  void retranslate() override {
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    title_->setText(l10n.exchange());
+    heading_->setText(l10n.availableLoads());
+    empty_->setText(l10n.noLoadsMatch());
+  }
+
+ private:
+  QLabel *title_ = new QLabel;
+  QLabel *heading_ = textLabel(&AppTypography::screenTitle);
+  QLabel *empty_ = textLabel(&AppTypography::bodyMedium, TextTone::muted);
+};
+
 }  // namespace
 
 QWidget *makeLaunchScreen(QWidget *parent) { return new LaunchScreen(parent); }
 
-QWidget *makeSignInPlaceholder(AppState *, QWidget *parent) {
-  auto *page = new Page(QStringLiteral("signInScreen"), parent);
-  const AppLocalizations &l10n = AppLocalizations::of(page);
-  QFrame *box = card(440);
-  box->layout()->addWidget(brandRow(page, l10n));
-  static_cast<QVBoxLayout *>(box->layout())->addSpacing(12);
-  box->layout()->addWidget(styledLabel(l10n.signIn(), AppTypography::of(page).sectionTitle, page));
-  box->layout()->addWidget(field(l10n.phoneNumber()));
-  box->layout()->addWidget(filledButton(l10n.sendVerificationCode()));
-  return centred(page, box);
-}
+QWidget *makeSignInPlaceholder(AppState *, QWidget *parent) { return new SignInPlaceholder(parent); }
 
 QWidget *makeForcedPasswordResetPlaceholder(AppState *, QWidget *parent) {
-  auto *page = new Page(QStringLiteral("forcedPasswordResetScreen"), parent);
-  const AppLocalizations &l10n = AppLocalizations::of(page);
-  const AppTypography type = AppTypography::of(page);
-  QFrame *box = card(460);
-  box->layout()->addWidget(brandRow(page, l10n));
-  static_cast<QVBoxLayout *>(box->layout())->addSpacing(12);
-  box->layout()->addWidget(styledLabel(l10n.createNewPassword(), type.sectionTitle, page));
-  box->layout()->addWidget(styledLabel(l10n.forcedPasswordHelp(), type.bodyMedium, page, true));
-  box->layout()->addWidget(field(l10n.newPassword(), true));
-  box->layout()->addWidget(field(l10n.confirmPassword(), true));
-  box->layout()->addWidget(filledButton(l10n.setPasswordAndContinue()));
-  return centred(page, box);
+  return new ForcedPasswordResetPlaceholder(parent);
 }
 
-QWidget *makeShellPlaceholder(AppState *state, QWidget *parent) {
-  auto *page = new Page(QStringLiteral("appShell"), parent);
-  const AppLocalizations &l10n = AppLocalizations::of(page);
-  const AppTypography type = AppTypography::of(page);
-  auto *layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto *bar = new QWidget;
-  bar->setProperty("appBar", true);
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setFixedHeight(64);
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(20, 0, 20, 0);
-  barLayout->setSpacing(12);
-  barLayout->addWidget(new VemtorLogo);
-  auto *title = new QLabel(l10n.exchange());
-  title->setProperty("appBarTitle", true);
-  barLayout->addWidget(title, 1);
-  const QString company = state && state->user() ? state->user()->company.companyName : QStringLiteral("Vemtor");
-  barLayout->addWidget(styledLabel(company, type.bodyMedium, page, true), 0);
-  const std::optional<Company> avatarCompany =
-      state && state->user() ? std::optional<Company>(state->user()->company) : std::nullopt;
-  barLayout->addWidget(new CompanyAvatar(avatarCompany, 18));
-  layout->addWidget(bar);
-  auto *body = new QVBoxLayout;
-  body->setContentsMargins(24, 24, 24, 24);
-  QFrame *box = card(520);
-  box->layout()->addWidget(styledLabel(l10n.availableLoads(), type.screenTitle, page));
-  box->layout()->addWidget(styledLabel(l10n.noLoadsMatch(), type.bodyMedium, page, true));
-  body->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
-  body->addStretch(1);
-  layout->addLayout(body, 1);
-  return page;
-}
+QWidget *makeShellPlaceholder(AppState *state, QWidget *parent) { return new ShellPlaceholder(state, parent); }

@@ -5,7 +5,8 @@
 class AppState;
 class QWidget;
 
-// Each is made as a child of `parent`, so that it finds its texts and canvas at once.
+// Each is made as a child of `parent`, so that it finds its texts and canvas at once, and sets
+// its texts again on QEvent::LanguageChange.
 
 // A plain page with the square brand icon, 72 x 72, in its centre.
 QWidget *makeLaunchScreen(QWidget *parent);

@@ -1,7 +1,10 @@
 #include "vemtor_app.h"
 
+#include "core/desktop/desktop_integration_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/auth/auth_screen.h"
+#include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
 #include "root_screens.h"
@@ -11,16 +14,21 @@
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPropertyAnimation>
+#include <QScreen>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
 
 VemtorApp::Screens programScreens() {
   return {makeForcedPasswordResetPlaceholder,
-          [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); }, makeSignInPlaceholder};
+          [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); },
+          [](AppState *state, QWidget *parent) -> QWidget * { return new AuthScreen(state, {}, parent); }};
 }
 
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends
@@ -29,6 +37,7 @@ void crossFade(QWidget *root, const QPixmap &before) {
   auto *cover = new QLabel(root);
   cover->setPixmap(before);
   cover->setGeometry(root->rect());
+  cover->setObjectName(QStringLiteral("themeCrossFade"));
   cover->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *effect = new QGraphicsOpacityEffect(cover);
   cover->setGraphicsEffect(effect);
@@ -63,12 +72,17 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       api_(api),
       realtime_(realtime),
       screens_(options.screens ? *options.screens : programScreens()),
-      appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)) {
+      appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)),
+      fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
   // The one AppState for the whole run. Push registration is wired in by the notification
-  // service; until then the state runs without it.
-  state_ = std::make_unique<AppState>(api_, nullptr, realtime_, nullptr, options.settings);
-  AppState::provide(this, state_.get());
+  // service; until then the state runs without it. The host hears the desktop preferences.
+  state_ = new AppState(api_, nullptr, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
+  if (options.stateOwner)
+    state_->setParent(options.stateOwner);
+  else
+    ownState_.reset(state_);
+  AppState::provide(this, state_);
   l10n_ = new AppLocalizationsScope(this, state_->locale());
 
   auto *layout = new QVBoxLayout(this);
@@ -81,7 +95,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
 
   rebuild();
 
-  connect(state_.get(), &AppState::changed, this, &VemtorApp::rebuild);
+  connect(state_, &AppState::changed, this, &VemtorApp::rebuild);
   connect(appearance_, &SystemAppearance::changed, this, &VemtorApp::rebuild);
   runDetached(state_->bootstrap(), QStringLiteral("start the application"));
 }
@@ -89,6 +103,25 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
 VemtorApp::~VemtorApp() {
   // The screens read the state while they go; they go first.
   delete scope_;
+  disconnect(state_, nullptr, this, nullptr);
+}
+
+bool VemtorApp::event(QEvent *event) {
+  // The desktop's text scale belongs to the screen the window is on.
+  if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal) followScreen();
+  return QWidget::event(event);
+}
+
+void VemtorApp::followScreen() {
+  if (fixedSystemTextScale_ || screen() == screen_) return;
+  if (screen_) disconnect(screen_, nullptr, this, nullptr);
+  screen_ = screen();
+  if (screen_) connect(screen_, &QScreen::logicalDotsPerInchChanged, this, &VemtorApp::rebuild);
+  rebuild();
+}
+
+double VemtorApp::systemTextScale() const {
+  return fixedSystemTextScale_ ? *fixedSystemTextScale_ : desktopTextScale(screen());
 }
 
 AppState *VemtorApp::stateOf(const QWidget *widget) { return AppState::of(widget); }
@@ -111,14 +144,41 @@ void VemtorApp::rebuild() {
       dark = appearance_ && appearance_->prefersDark();
       break;
   }
-  const auto scaler = DesktopPreferenceTextScaler::fromFontScalePercent(state.preferences().fontScale);
-  applyTheme(dark, scaler);
+  const auto scaler =
+      DesktopPreferenceTextScaler::fromFontScalePercent(state.preferences().fontScale, systemTextScale());
+  // The canvas first: views that restyle on the theme's StyleChange read its text scaler.
   canvas_->setTextScaler(scaler);
-
-  if (QLocale() != state.locale()) QLocale::setDefault(state.locale());
-  l10n_->setLocale(state.locale());
+  applyTheme(dark, scaler);
+  applyLanguage(state.locale());
 
   showFirstScreen(chooseFirstScreen(state));
+}
+
+void VemtorApp::applyLanguage(const QLocale &locale) {
+  const QString code = appLanguageCode(locale);
+  if (language_ == code) return;
+  language_ = code;
+  const QLocale formatting = appFormattingLocale(locale);
+  QLocale::setDefault(formatting);
+  l10n_->setLocale(locale);
+
+  // Qt's own texts (context menus, standard buttons) follow in the toolkit's table for the
+  // language, where Qt has one; otherwise they stay English.
+  if (qtTranslator_) {
+    QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+  }
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(formatting, QStringLiteral("qt"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
+  }
+  // Every view sets its texts again on QEvent::LanguageChange. A change of Qt's translators
+  // announces one already, but a language without them must be announced too; the event is
+  // delivered once per window however often it is posted.
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(qApp, &change);
 }
 
 void VemtorApp::applyTheme(bool dark, const DesktopPreferenceTextScaler &scaler) {
@@ -147,13 +207,13 @@ void VemtorApp::showFirstScreen(FirstScreen screen) {
       widget = makeLaunchScreen(box);
       break;
     case FirstScreen::forcedPasswordReset:
-      widget = screens_.forcedPasswordReset(state_.get(), box);
+      widget = screens_.forcedPasswordReset(state_, box);
       break;
     case FirstScreen::shell:
-      widget = screens_.shell(state_.get(), box);
+      widget = screens_.shell(state_, box);
       break;
     case FirstScreen::signIn:
-      widget = screens_.signIn(state_.get(), box);
+      widget = screens_.signIn(state_, box);
       break;
   }
   canvas_->setRoute(widget);

@@ -1,10 +1,16 @@
 // The root view of the application: creates the one AppState and starts its bootstrap, applies
-// theme, text scale and language from the preferences, lays every route out on the canvas and
-// shows the first screen that AppState calls for, switching whenever it notifies.
+// theme, text scale and language from the preferences to the whole application while it runs,
+// lays every route out on the canvas and shows the first screen that AppState calls for,
+// switching whenever it notifies.
+//
+// How a change reaches the views: a new theme or text scale becomes the application palette,
+// font and style sheet (every widget gets QEvent::StyleChange); a new language swaps the table
+// of AppLocalizations and Qt's own translations, and every window gets QEvent::LanguageChange.
 #pragma once
 
 #include "theme/media_query.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -16,7 +22,9 @@ class AppCanvas;
 class AppLocalizationsScope;
 class AppState;
 class KeyboardDismissScope;
+class QScreen;
 class QSettings;
+class QTranslator;
 class RealtimeService;
 class SystemAppearance;
 struct UserProfile;
@@ -41,13 +49,18 @@ class VemtorApp : public QWidget {
     SystemAppearance *appearance = nullptr;  // the desktop's portal when null
     QSettings *settings = nullptr;           // AppState's preferences store; its default when null
     std::optional<Screens> screens;          // the program's own screens when absent
+    // The desktop's text scale; the logical DPI of the root's screen when absent.
+    std::optional<double> systemTextScale;
+    // Takes over the AppState when given, so that the state may outlive the root (the App's
+    // owner of the services tears it down before the clients it uses). The root owns it otherwise.
+    QObject *stateOwner = nullptr;
   };
 
   VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent = nullptr);
   VemtorApp(ApiClient *api, RealtimeService *realtime, Options options, QWidget *parent = nullptr);
   ~VemtorApp() override;
 
-  AppState *state() const { return state_.get(); }
+  AppState *state() const { return state_; }
   // The AppState of the root above `widget`, or null.
   static AppState *stateOf(const QWidget *widget);
 
@@ -58,16 +71,23 @@ class VemtorApp : public QWidget {
 
   static constexpr int kThemeChangeMs = 200;
 
+ protected:
+  bool event(QEvent *event) override;
+
  private:
   void rebuild();
   void applyTheme(bool dark, const DesktopPreferenceTextScaler &scaler);
+  void applyLanguage(const QLocale &locale);
   void showFirstScreen(FirstScreen screen);
+  double systemTextScale() const;
+  void followScreen();
 
   ApiClient *api_;
   RealtimeService *realtime_;
   Screens screens_;
   QPointer<SystemAppearance> appearance_;
-  std::unique_ptr<AppState> state_;
+  std::unique_ptr<AppState> ownState_;
+  AppState *state_ = nullptr;
   AppLocalizationsScope *l10n_ = nullptr;
   KeyboardDismissScope *scope_ = nullptr;
   AppCanvas *canvas_ = nullptr;
@@ -75,4 +95,8 @@ class VemtorApp : public QWidget {
   bool themeApplied_ = false;
   bool dark_ = false;
   DesktopPreferenceTextScaler scaler_;
+  std::optional<double> fixedSystemTextScale_;
+  QPointer<QScreen> screen_;
+  std::optional<QString> language_;  // the language applied last
+  std::unique_ptr<QTranslator> qtTranslator_;
 };

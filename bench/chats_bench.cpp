@@ -64,6 +64,8 @@ int main(int argc, char **argv) {
     return StandinResponse::json(QJsonObject{{"data", room(kLongChat, fresh, true)}});
   });
 
+  f.server.route("POST", "/api/chats/{id}/delivered", StandinResponse::json(QJsonObject{}));
+
   // New buffers of the chat list and of the long thread, seen at each notification.
   int listBuffers = 0;
   int threadBuffers = 0;

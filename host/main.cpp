@@ -1,6 +1,7 @@
 // The program `vemtor`: opens the main window and loads the App library into it.
 #include "engine/app_loader.h"
 #include "engine/method_channel.h"
+#include "host/app_delegate.h"
 #include "host/main_window.h"
 #include "platform/linux_app_link_source.h"
 #include "platform/single_instance.h"
@@ -22,6 +23,8 @@ int main(int argc, char **argv) {
 
   engine::Messenger messenger;
   MainWindow window(&messenger);
+  AppDelegate delegate(window.desktopNotifications(), window.remoteNotifications());
+  delegate.applicationDidFinishLaunching();
 
   engine::AppLoader loader;
   if (!loader.run(window.contentContainer(), &messenger)) {
@@ -32,10 +35,8 @@ int main(int argc, char **argv) {
   // A later start (with or without a link) brings the window back, also when the link it
   // carried was dropped as a repeat.
   QObject::connect(&single, &SingleInstance::activationRequested, &window, [&window] {
-    window.show();
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.raise();
-    window.activateWindow();
+    AppDelegate::reopen();
   });
   return app.exec();
 }

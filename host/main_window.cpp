@@ -1,16 +1,113 @@
 #include "host/main_window.h"
 
+#include "host/app_delegate.h"
+#include "host/chat_notifications.h"
+#include "host/desktop_notifications.h"
+#include "host/dock_badge.h"
+#include "host/login_item.h"
+#include "host/remote_notifications.h"
+
+#include "engine/method_channel.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(engine::Messenger *messenger, QWidget *parent)
-    : QMainWindow(parent), messenger_(messenger), content_(new QWidget(this)) {
+MainWindow::MainWindow(engine::Messenger *messenger, QSettings *settings, QWidget *parent)
+    : QMainWindow(parent),
+      messenger_(messenger),
+      settings_(settings ? settings : new QSettings),
+      ownsSettings_(!settings),
+      content_(new QWidget(this)),
+      desktopNotifications_(new DesktopNotifications(QDBusConnection::sessionBus(), this)),
+      chatNotifications_(new ChatNotifications(desktopNotifications_, this)),
+      loginItem_(new LoginItem),
+      badge_(new DockBadge),
+      remote_(new RemoteNotifications) {
   setWindowTitle(QStringLiteral("Vemtor"));
-  setObjectName(QStringLiteral("VemtorMainWindow"));
+  setObjectName(QString::fromLatin1(kFrameKey));
   content_->setObjectName(QStringLiteral("appContainer"));
   auto *layout = new QVBoxLayout(content_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   setCentralWidget(content_);
-  setMinimumSize(900, 640);
-  resize(1200, 800);
+
+  restoreFrame();
+
+  QPalette background = palette();
+  background.setColor(QPalette::Window, QColor(0x0D, 0x13, 0x11));
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  facilities_ = {chatNotifications_, loginItem_, badge_, remote_};
+  registerDesktopChannel();
+
+  // Moves and resizes are kept, a moment after they settle.
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(500);
+  connect(&saveTimer_, &QTimer::timeout, this, &MainWindow::saveFrame);
+  placed_ = true;
+}
+
+MainWindow::~MainWindow() {
+  if (saveTimer_.isActive()) saveFrame();
+  // The handler refers to this window.
+  messenger_->setHandler(engine::Side::Host, QStringLiteral("vemtor/macos_desktop"), {});
+  delete loginItem_;
+  delete badge_;
+  delete remote_;
+  if (ownsSettings_) delete settings_;
+}
+
+void MainWindow::restoreFrame() {
+  const QByteArray saved = settings_->value(QString::fromLatin1(kFrameKey)).toByteArray();
+  restored_ = !saved.isEmpty() && restoreGeometry(saved);
+  if (!restored_) resize(1200, 800);
+  const QRect frame = geometry();
+  const bool tooSmall = frame.width() < kMinimumWidth || frame.height() < kMinimumHeight;
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  resize(std::max(frame.width(), kMinimumWidth), std::max(frame.height(), kMinimumHeight));
+  // A frame the user chose stays where it was, even when it had to grow.
+  if (tooSmall && !restored_) {
+    if (const QScreen *screen = this->screen()) {
+      QRect centred(QPoint(), size());
+      centred.moveCenter(screen->availableGeometry().center());
+      move(centred.topLeft());
+    }
+  }
+}
+
+void MainWindow::saveFrame() {
+  saveTimer_.stop();
+  settings_->setValue(QString::fromLatin1(kFrameKey), saveGeometry());
+  settings_->sync();
+}
+
+void MainWindow::registerDesktopChannel() {
+  AppDelegate::desktopChannel.emplace(messenger_, QStringLiteral("vemtor/macos_desktop"), engine::Side::Host);
+  AppDelegate::desktopChannel->setMethodCallHandler([this](const engine::MethodCall &call, const engine::Reply &reply) {
+    handleDesktopCall(facilities_, call, reply);
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+  saveFrame();
+  if (AppDelegate::minimizeToDock) {
+    // The application keeps running behind the hidden window; a second start shows it again.
+    hide();
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event) {
+  QMainWindow::moveEvent(event);
+  if (placed_ && isVisible()) saveTimer_.start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  if (placed_ && isVisible()) saveTimer_.start();
 }

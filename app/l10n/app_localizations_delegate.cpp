@@ -9,6 +9,11 @@ UnsupportedLocaleError::UnsupportedLocaleError(const QLocale &locale)
 
 QString appLanguageCode(const QLocale &locale) { return QLocale::languageToCode(locale.language()); }
 
+QLocale appFormattingLocale(const QLocale &locale) {
+  if (locale.language() == QLocale::Serbian) return QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia);
+  return locale;
+}
+
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale &locale) {
   if (auto table = createAppLocalizations(appLanguageCode(locale))) return table;
   throw UnsupportedLocaleError(locale);

@@ -21,6 +21,10 @@ class UnsupportedLocaleError : public AppError {
 // The locale's language code alone ("de" for German in Switzerland, "sr" for Serbian in any script).
 QString appLanguageCode(const QLocale &locale);
 
+// The locale that formats numbers and dates for a language of the program: Serbian in Latin
+// script, like its texts (a plain "sr" is Cyrillic); any other language as it is.
+QLocale appFormattingLocale(const QLocale &locale);
+
 // A new table for the locale's language; country, script and variant do not matter.
 // Throws UnsupportedLocaleError when the language is not one of "de", "en", "fr", "sq", "sr".
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale &locale);

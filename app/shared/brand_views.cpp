@@ -1,27 +1,40 @@
 #include "shared/brand_views.h"
 
+#include "core/net/api_client.h"
 #include "core/records/account_records.h"
-#include "theme/theme.h"
+#include "core/state/app_state.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/icons.h"
+#include "theme/theme.h"
 
+#include <QDebug>
+#include <QEvent>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace brand_detail {
 
 QString initials(const QString &name) {
-  static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-  const QStringList parts = name.trimmed().split(whitespace, Qt::SkipEmptyParts);
-  if (parts.isEmpty()) return QStringLiteral("VT");
+  // QChar::isSpace knows every white space of Unicode (no-break and ideographic spaces too),
+  // which a regular expression's \\s does not without extra options.
   QString out;
-  for (int i = 0; i < std::min<qsizetype>(2, parts.size()); ++i) out += QString(parts[i].at(0)).toUpper();
-  return out;
+  bool atWordStart = true;
+  for (QChar c : name) {
+    if (c.isSpace()) {
+      atWordStart = true;
+      continue;
+    }
+    if (atWordStart) {
+      out += QString(c).toUpper();
+      if (out.size() >= 2) break;
+    }
+    atWordStart = false;
+  }
+  return out.isEmpty() ? QStringLiteral("VT") : out;
 }
 
 QColor seedColor(const QString &name) {
@@ -33,15 +46,16 @@ QColor seedColor(const QString &name) {
 
 }  // namespace brand_detail
 
-VemtorLogo::VemtorLogo(QWidget *parent) : QWidget(parent) {
+VemtorLogo::VemtorLogo(QWidget *parent) : QWidget(parent), pixmap_(brandIconPixmap(kSize, devicePixelRatioF())) {
   setObjectName(QStringLiteral("vemtorLogo"));
   setFixedSize(kSize, kSize);
 }
 
 void VemtorLogo::paintEvent(QPaintEvent *) {
+  // Made again only when the window moved to a screen of another pixel ratio.
+  if (pixmap_.devicePixelRatio() != devicePixelRatioF()) pixmap_ = brandIconPixmap(kSize, devicePixelRatioF());
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(rect(), brandIconPixmap(kSize, devicePixelRatioF()));
+  painter.drawPixmap(rect(), pixmap_);
 }
 
 CompanyInitialsBox::CompanyInitialsBox(const QString &name, double radius, QWidget *parent)
@@ -101,38 +115,100 @@ void CompanyAvatar::setCompany(const std::optional<Company> &company) {
   picture_->setUrl(avatarUrl(company));
 }
 
+namespace {
+
+constexpr int kTruck = 68;
+
+QPixmap coverTruck(qreal devicePixelRatio) {
+  return tintedIcon(QStringLiteral("local_shipping_outlined"), kTruck, withOpacity(Qt::white, 0.5), devicePixelRatio);
+}
+
+}  // namespace
+
 GeneratedCover::GeneratedCover(const QString &companyName, const std::optional<QString> &coverPictureUrl,
                                QWidget *parent)
-    : QWidget(parent), name_(companyName) {
+    : QWidget(parent), name_(companyName), url_(coverPictureUrl), truck_(coverTruck(devicePixelRatioF())) {
   setObjectName(QStringLiteral("generatedCover"));
-  if (!coverPictureUrl || coverPictureUrl->isEmpty()) return;
+  load();
+}
+
+GeneratedCover::~GeneratedCover() { dropRequest(); }
+
+bool GeneratedCover::event(QEvent *event) {
+  // The client that resolves the address belongs to the root above, which a view placed later
+  // only finds once it is part of the window.
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) load();
+  return QWidget::event(event);
+}
+
+void GeneratedCover::dropRequest() {
+  if (!reply_) return;
+  QNetworkReply *reply = reply_;
+  reply_ = nullptr;
+  reply->disconnect(this);
+  reply->abort();
+  reply->deleteLater();
+}
+
+void GeneratedCover::load() {
+  if (!url_ || url_->trimmed().isEmpty()) return;
+  const QString text = url_->trimmed();
+  AppState *state = AppState::of(this);
+  const QUrl url = state && state->api() ? state->api()->resolveUri(text) : QUrl(text);
+  // Only web addresses: a company's cover must never make the program read a local file or
+  // speak another protocol.
+  if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) return;
+  if (url == requested_) return;
+  dropRequest();
+  requested_ = url;
   // The cover is an ordinary public image: fetched as it is, without the media caches.
   static QNetworkAccessManager *network = new QNetworkAccessManager(qApp);
-  QNetworkRequest request{QUrl(*coverPictureUrl)};
+  QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   reply_ = network->get(request);
-  connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
+  QNetworkReply *reply = reply_;
+  connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+    if (received > kMaxPictureBytes || total > kMaxPictureBytes) {
+      qDebug().noquote()
+          << QStringLiteral("Unable to load the cover picture: larger than %1 bytes").arg(kMaxPictureBytes);
+      reply->abort();
+    }
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
+    if (reply_ == reply) reply_ = nullptr;
     if (reply->error() != QNetworkReply::NoError) return;
+    const QByteArray bytes = reply->readAll();
+    if (bytes.size() > kMaxPictureBytes) return;
     QImage image;
-    if (!image.loadFromData(reply->readAll())) return;
+    if (!image.loadFromData(bytes)) return;
     picture_ = QPixmap::fromImage(std::move(image));
+    scaled_ = QPixmap();
     update();
   });
+}
+
+const QPixmap &GeneratedCover::scaledPicture() {
+  const qreal dpr = devicePixelRatioF();
+  const QSize device = (QSizeF(size()) * dpr).toSize();
+  if (scaled_.isNull() || scaled_.size() != device || scaled_.devicePixelRatio() != dpr) {
+    // Cover the box, cropping the picture's overflow evenly on both sides.
+    const QPixmap fill = picture_.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    scaled_ = fill.copy((fill.width() - device.width()) / 2, (fill.height() - device.height()) / 2, device.width(),
+                        device.height());
+    scaled_.setDevicePixelRatio(dpr);
+  }
+  return scaled_;
 }
 
 void GeneratedCover::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-  if (picture_.isNull()) {
+  if (picture_.isNull() || size().isEmpty()) {
     paintGenerated(painter);
     return;
   }
-  // Cover the box, cropping the picture's overflow evenly on both sides.
-  const QSizeF scaled = QSizeF(picture_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-  const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                      scaled.height());
-  painter.drawPixmap(target, picture_, QRectF(picture_.rect()));
+  painter.drawPixmap(0, 0, scaledPicture());
 }
 
 void GeneratedCover::paintGenerated(QPainter &painter) {
@@ -146,7 +222,7 @@ void GeneratedCover::paintGenerated(QPainter &painter) {
   painter.drawEllipse(QRectF(box.right() + 38 - 132, box.top() - 28, 132, 132));
   painter.setBrush(withOpacity(Qt::black, 0.12));
   painter.drawEllipse(QRectF(box.left() - 24, box.bottom() + 42 - 150, 150, 150));
-  const QPixmap truck =
-      tintedIcon(QStringLiteral("local_shipping_outlined"), 68, withOpacity(Qt::white, 0.5), devicePixelRatioF());
-  painter.drawPixmap(QPointF(box.right() - 22 - 68, box.bottom() - 18 - 68), truck);
+  // Drawn again only when the window moved to a screen of another pixel ratio.
+  if (truck_.devicePixelRatio() != devicePixelRatioF()) truck_ = coverTruck(devicePixelRatioF());
+  painter.drawPixmap(QPointF(box.right() - 22 - kTruck, box.bottom() - 18 - kTruck), truck_);
 }

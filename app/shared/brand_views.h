@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <optional>
 
@@ -13,7 +14,8 @@ class QNetworkReply;
 struct Company;
 
 namespace brand_detail {
-// Up to two upper-cased initials of the first two words; "VT" when the name has none.
+// Up to two upper-cased initials of the first two words, split at any run of white space
+// (Unicode's included); "VT" when the name has none.
 QString initials(const QString &name);
 // One of five seed colours, chosen by the sum of the name's UTF-16 code units.
 QColor seedColor(const QString &name);
@@ -28,6 +30,9 @@ class VemtorLogo : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+
+ private:
+  QPixmap pixmap_;
 };
 
 // A company's initials centred on its seed colour at 18 %, drawn as a circle of radius r.
@@ -66,20 +71,35 @@ class CompanyAvatar : public QWidget {
 };
 
 // A company's cover picture, or a generated one in the company's colour family while there is
-// no picture (and while it loads or when it fails to).
+// no picture (and while it loads or when it fails to). The address is resolved by the client of
+// the root above (a bare path is the API's); only http and https are fetched, at most
+// kMaxPictureBytes of them.
 class GeneratedCover : public QWidget {
   Q_OBJECT
  public:
+  static constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+
   GeneratedCover(const QString &companyName, const std::optional<QString> &coverPictureUrl, QWidget *parent = nullptr);
+  ~GeneratedCover() override;
   bool showsPicture() const { return !picture_.isNull(); }
+  // The address fetched, once the view has found its place (empty when nothing is fetched).
+  QUrl pictureUrl() const { return requested_; }
 
  protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  void load();
+  void dropRequest();
   void paintGenerated(QPainter &painter);
+  const QPixmap &scaledPicture();
 
   QString name_;
+  std::optional<QString> url_;
+  QUrl requested_;
   QPixmap picture_;
+  QPixmap scaled_;  // `picture_` cut to the box, made again only when the box changes
+  QPixmap truck_;
   QPointer<QNetworkReply> reply_;
 };

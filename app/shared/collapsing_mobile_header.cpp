@@ -2,7 +2,6 @@
 
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
-#include "theme/theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -137,9 +136,10 @@ void CollapsingMobileHeader::resizeEvent(QResizeEvent *event) {
 }
 
 bool CollapsingMobileHeader::event(QEvent *event) {
-  // A new theme, text scale or canvas restyles the titles.
+  // A new text scale or canvas restyles the titles (every widget gets StyleChange when the root
+  // applies a theme or text scale); their colour is the inherited ink.
   switch (event->type()) {
-    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
     case QEvent::FontChange:
     case QEvent::ParentChange:
     case QEvent::Show:
@@ -156,12 +156,6 @@ void CollapsingMobileHeader::restyle() {
   const AppTypography type = AppTypography::of(this);
   large_->setFont(type.largeTitle.font(media.textScaler, font()));
   compact_->setFont(type.sectionTitle.font(media.textScaler, font()));
-  const QColor ink = VemtorTheme::current().ink;
-  for (QLabel *label : {large_, compact_}) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ink);
-    label->setPalette(p);
-  }
   const int height = qCeil(scrollContentTopPaddingFor(this));
   if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
   relayout();

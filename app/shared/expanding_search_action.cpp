@@ -1,12 +1,13 @@
 #include "shared/expanding_search_action.h"
 
+#include "shared/adaptive_ios_glass_icon_button.h"
+#include "shared/app_canvas.h"
+#include "shared/icons.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
-#include "shared/adaptive_ios_glass_icon_button.h"
-#include "shared/icons.h"
 
-#include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,6 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
 
   // Collapsed: a round button in a 48 x 48 pill, the fallback of the glass button.
   openButton_->setObjectName(QStringLiteral("expandingSearchOpen"));
-  openButton_->setToolTip(QCoreApplication::translate("ExpandingSearchAction", "Search"));
   openButton_->setAutoRaise(true);
   openButton_->setCursor(Qt::PointingHandCursor);
   openButton_->setFixedSize(kHeight, kHeight);
@@ -38,7 +38,6 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   connect(openButton_, &QToolButton::clicked, this, &ExpandingSearchAction::openRequested);
   AdaptiveIosGlassIconButton::Options glassOptions;
   glassOptions.symbolName = QStringLiteral("magnifyingglass");
-  glassOptions.accessibilityLabel = openButton_->toolTip();
   glassOptions.accessibilityIdentifier = QStringLiteral("expandingSearchGlass");
   glassOptions.onPressed = [this] { Q_EMIT openRequested(); };
   auto *glass = new AdaptiveIosGlassIconButton(glassOptions, openButton_);
@@ -67,14 +66,16 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   connect(field_, &QLineEdit::textEdited, this, &ExpandingSearchAction::searchChanged);
   connect(field_, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchSubmitted(field_->text()); });
 
+  // A soft shadow under the pill: black at 12 %, 8 down, blurred over 18.
+  auto *shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setColor(withOpacity(Qt::black, 0.12));
+  shadow->setOffset(0, 8);
+  shadow->setBlurRadius(18);
+  setGraphicsEffect(shadow);
 
   resize_->setDuration(kResizeMs);
   resize_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-    setFixedWidth(v.toInt());
-    collapsedView_->setGeometry(0, 0, kHeight, kHeight);
-    expandedView_->setGeometry(rect());
-  });
+  connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setFixedWidth(v.toInt()); });
   restyle();
   applyWidth(false);
 }
@@ -86,9 +87,16 @@ void ExpandingSearchAction::setExpanded(bool expanded) {
   if (expanded_) field_->setFocus(Qt::OtherFocusReason);
 }
 
-void ExpandingSearchAction::setHintText(const QString &hint) { field_->setPlaceholderText(hint); }
+void ExpandingSearchAction::setHintText(const QString &hint) {
+  field_->setPlaceholderText(hint);
+  openButton_->setToolTip(hint);
+  openButton_->setAccessibleName(hint);
+}
 
-void ExpandingSearchAction::setCloseTooltip(const QString &tooltip) { closeButton_->setToolTip(tooltip); }
+void ExpandingSearchAction::setCloseTooltip(const QString &tooltip) {
+  closeButton_->setToolTip(tooltip);
+  closeButton_->setAccessibleName(tooltip);
+}
 
 void ExpandingSearchAction::setExpandedWidth(double width) {
   expandedWidth_ = width;
@@ -108,8 +116,6 @@ void ExpandingSearchAction::applyWidth(bool animate) {
   resize_->stop();
   if (!animate || width() == target) {
     setFixedWidth(target);
-    collapsedView_->setGeometry(0, 0, kHeight, kHeight);
-    expandedView_->setGeometry(0, 0, target, kHeight);
     return;
   }
   resize_->setStartValue(width());
@@ -117,32 +123,63 @@ void ExpandingSearchAction::applyWidth(bool animate) {
   resize_->start();
 }
 
-void ExpandingSearchAction::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::PaletteChange) restyle();
-  QWidget::changeEvent(event);
+bool ExpandingSearchAction::event(QEvent *event) {
+  switch (event->type()) {
+    // A new theme or text scale re-tints the icons (every widget gets StyleChange when the
+    // root applies one).
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+      restyle();
+      break;
+    case QEvent::ParentChange:
+    case QEvent::Show:
+      followCanvas();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void ExpandingSearchAction::followCanvas() {
+  QObject *canvas = nullptr;
+  for (QWidget *w = parentWidget(); w && !canvas; w = w->parentWidget())
+    if (qobject_cast<AppCanvas *>(w)) canvas = w;
+  if (canvas == canvas_) return;
+  if (canvas_) disconnect(canvas_, nullptr, this, nullptr);
+  canvas_ = canvas;
+  if (auto *appCanvas = qobject_cast<AppCanvas *>(canvas)) {
+    connect(appCanvas, &AppCanvas::mediaChanged, this, [this] {
+      if (expanded_) applyWidth(false);
+    });
+  }
+  if (expanded_) applyWidth(false);
+}
+
+void ExpandingSearchAction::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  collapsedView_->setGeometry(0, 0, kHeight, kHeight);
+  expandedView_->setGeometry(rect());
+  clipToPill();
+}
+
+void ExpandingSearchAction::clipToPill() {
+  // The content never shows beyond the rounded ends, also while the width animates.
+  QPainterPath pill;
+  pill.addRoundedRect(QRectF(rect()), kHeight / 2.0, kHeight / 2.0);
+  const QRegion region(pill.toFillPolygon().toPolygon());
+  expandedView_->setMask(region);
+  collapsedView_->setMask(region.intersected(QRect(0, 0, kHeight, kHeight)));
 }
 
 void ExpandingSearchAction::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const ColorScheme &s = theme.scheme;
+  // Colours of the field and the buttons come from the application style sheet; only the
+  // icons are drawn here in the theme's colours.
+  const ColorScheme &s = VemtorTheme::current().scheme;
   const qreal dpr = devicePixelRatioF();
   openButton_->setIcon(tintedIconSet(QStringLiteral("search"), 22, s.onSurface, dpr));
   closeButton_->setIcon(tintedIconSet(QStringLiteral("close"), 18, s.onSurfaceVariant, dpr));
   searchIcon_->setPixmap(tintedIcon(QStringLiteral("search"), 20, s.onSurfaceVariant, dpr));
-  const QColor hint = withOpacity(s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface, 0.86);
-  const QColor selection = withOpacity(s.primary, 0.28);
-  field_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; margin: 0;"
-                                       " color: %1; selection-background-color: %2; selection-color: %1; }")
-                            .arg(s.onSurface.name(QColor::HexArgb), selection.name(QColor::HexArgb)));
-  QPalette p = field_->palette();
-  p.setColor(QPalette::PlaceholderText, hint);
-  p.setColor(QPalette::Text, s.onSurface);
-  field_->setPalette(p);
-  const QString round = QStringLiteral(
-      "QToolButton { border: none; border-radius: %1px; background: transparent; }"
-      "QToolButton:hover { background: %2; }");
-  openButton_->setStyleSheet(round.arg(kHeight / 2).arg(withOpacity(s.onSurface, 0.08).name(QColor::HexArgb)));
-  closeButton_->setStyleSheet(round.arg(20).arg(withOpacity(s.onSurface, 0.08).name(QColor::HexArgb)));
   update();
 }
 

@@ -1,7 +1,9 @@
 // The header's search action: a round search button that widens into a search field.
-// The owning screen keeps the expanded flag and reacts to the open and close requests.
+// The owning screen keeps the expanded flag, reacts to the open and close requests and gives
+// the texts (again on QEvent::LanguageChange); the search button's tooltip is the hint.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -20,10 +22,12 @@ class ExpandingSearchAction : public QWidget {
 
   void setExpanded(bool expanded);
   bool isExpanded() const { return expanded_; }
+  // The field's hint, also the search button's tooltip and accessible name.
   void setHintText(const QString &hint);
   void setCloseTooltip(const QString &tooltip);
   void setExpandedWidth(double width);
-  // The expanded width clamped to between 180 and the canvas width minus 32.
+  // The expanded width clamped to between 180 and the canvas width minus 32, taken again
+  // whenever the canvas changes size.
   int targetExpandedWidth() const;
 
   // The search field; its text is the screen's search text.
@@ -38,12 +42,15 @@ class ExpandingSearchAction : public QWidget {
   void searchSubmitted(const QString &text);
 
  protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   void applyWidth(bool animate);
   void restyle();
+  void followCanvas();
+  void clipToPill();
 
   bool expanded_ = false;
   double expandedWidth_ = 320;
@@ -54,4 +61,5 @@ class ExpandingSearchAction : public QWidget {
   QLineEdit *field_;
   QToolButton *closeButton_;
   QVariantAnimation *resize_;
+  QPointer<QObject> canvas_;
 };

@@ -1,6 +1,6 @@
 #include "shared/icons.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -25,19 +25,30 @@ QIcon tintedIconSet(const QString &name, int size, const QColor &color, qreal de
   return icon;
 }
 
+namespace {
+
+// The brand icon at its full resolution, decoded once for the run.
+const QImage &brandIconSource() {
+  static const QImage source = [] {
+    QImage image(QString::fromLatin1(kBrandIconResource));
+    if (!image.isNull()) return image;
+    // The PNG is made at build time; the vector source is the fallback should it be missing.
+    image = QImage(512, 512, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(QStringLiteral(":/brand/favicon.svg")).render(&painter, QRectF(image.rect()));
+    return image;
+  }();
+  return source;
+}
+
+}  // namespace
+
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio) {
   const int device = qMax(1, qRound(size * devicePixelRatio));
-  QImageReader reader(QString::fromLatin1(kBrandIconResource));
-  reader.setScaledSize(QSize(device, device));
-  QPixmap pixmap = QPixmap::fromImage(reader.read());
-  if (pixmap.isNull()) {
-    // The PNG is made at build time; the vector source is the fallback should it be missing.
-    pixmap = QPixmap(device, device);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer(QStringLiteral(":/brand/favicon.svg")).render(&painter, QRectF(0, 0, device, device));
-  }
+  QPixmap pixmap =
+      QPixmap::fromImage(brandIconSource().scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }

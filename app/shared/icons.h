@@ -10,6 +10,7 @@
 QPixmap tintedIcon(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 QIcon tintedIconSet(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
-// The square brand icon at `size` logical pixels.
+// The square brand icon at `size` logical pixels, scaled from the one decoded copy; views keep
+// the result rather than asking for it while they paint.
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio = 1.0);
 inline constexpr const char *kBrandIconResource = ":/assets/brand/favicon.png";

@@ -24,7 +24,14 @@ KeyboardDismissScope::KeyboardDismissScope(QWidget *parent) : QWidget(parent) {
   qApp->installEventFilter(this);
 }
 
-KeyboardDismissScope::~KeyboardDismissScope() { qApp->removeEventFilter(this); }
+KeyboardDismissScope::~KeyboardDismissScope() {
+  qApp->removeEventFilter(this);
+  // The regions below are destroyed after this body, together with the other children, when
+  // the region list is already gone: they must not reach back to unregister.
+  for (const auto &region : std::as_const(regions_))
+    if (auto *keep = qobject_cast<KeyboardKeepFocusRegion *>(region.data())) keep->scope_ = nullptr;
+  regions_.clear();
+}
 
 void KeyboardDismissScope::setChild(QWidget *child) { layout()->addWidget(child); }
 

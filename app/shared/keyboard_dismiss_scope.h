@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class KeyboardKeepFocusRegion;
+
 class KeyboardDismissScope : public QWidget {
   Q_OBJECT
  public:
@@ -38,6 +40,7 @@ class KeyboardKeepFocusRegion : public QWidget {
   bool event(QEvent *event) override;
 
  private:
+  friend class KeyboardDismissScope;
   void attachToScope();
 
   QPointer<KeyboardDismissScope> scope_;

@@ -76,18 +76,34 @@ AppTypography AppTypography::withLargeTitle(const TextStyle &style) const {
   return copy;
 }
 
+const std::array<AppTypography::NamedStyle, 21> &AppTypography::namedStyles() {
+  static const std::array<NamedStyle, 21> styles{{
+      {"largeTitle", &AppTypography::largeTitle},     {"screenTitle", &AppTypography::screenTitle},
+      {"sectionTitle", &AppTypography::sectionTitle}, {"cardTitle", &AppTypography::cardTitle},
+      {"chatTitle", &AppTypography::chatTitle},       {"chatContext", &AppTypography::chatContext},
+      {"chatPreview", &AppTypography::chatPreview},   {"messageText", &AppTypography::messageText},
+      {"messageMeta", &AppTypography::messageMeta},   {"dateChip", &AppTypography::dateChip},
+      {"composerText", &AppTypography::composerText}, {"bodyLarge", &AppTypography::bodyLarge},
+      {"bodyMedium", &AppTypography::bodyMedium},     {"bodySmall", &AppTypography::bodySmall},
+      {"footnote", &AppTypography::footnote},         {"captionText", &AppTypography::captionText},
+      {"buttonLabel", &AppTypography::buttonLabel},   {"chipLabel", &AppTypography::chipLabel},
+      {"fieldLabel", &AppTypography::fieldLabel},     {"fieldText", &AppTypography::fieldText},
+      {"badgeLabel", &AppTypography::badgeLabel},
+  }};
+  return styles;
+}
+
+QString AppTypography::nameOf(TextStyle AppTypography::*member) {
+  for (const NamedStyle &style : namedStyles())
+    if (style.member == member) return QString::fromLatin1(style.name);
+  return {};
+}
+
 AppTypography AppTypography::lerp(const AppTypography *other, double t) const {
   if (!other) return *this;
   AppTypography out;
-  TextStyle AppTypography::*const members[] = {
-      &AppTypography::largeTitle,  &AppTypography::screenTitle,  &AppTypography::sectionTitle,
-      &AppTypography::cardTitle,   &AppTypography::chatTitle,    &AppTypography::chatContext,
-      &AppTypography::chatPreview, &AppTypography::messageText,  &AppTypography::messageMeta,
-      &AppTypography::dateChip,    &AppTypography::composerText, &AppTypography::bodyLarge,
-      &AppTypography::bodyMedium,  &AppTypography::bodySmall,    &AppTypography::footnote,
-      &AppTypography::captionText, &AppTypography::buttonLabel,  &AppTypography::chipLabel,
-      &AppTypography::fieldLabel,  &AppTypography::fieldText,    &AppTypography::badgeLabel};
-  for (auto member : members) out.*member = TextStyle::lerp(this->*member, other->*member, t);
+  for (const NamedStyle &style : namedStyles())
+    out.*style.member = TextStyle::lerp(this->*style.member, other->*style.member, t);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <array>
 #include <optional>
 
 class QWidget;
@@ -55,6 +56,15 @@ class AppTypography {
   TextStyle badgeLabel{12, 600, 1.15};
 
   bool operator==(const AppTypography &) const = default;
+
+  // Every style with its name ("largeTitle" ...), in the order above.
+  struct NamedStyle {
+    const char *name;
+    TextStyle AppTypography::*member;
+  };
+  static const std::array<NamedStyle, 21> &namedStyles();
+  // The name of one of the members above; empty for anything else.
+  static QString nameOf(TextStyle AppTypography::*member);
 
   // The one built-in instance both themes carry.
   static const AppTypography &defaults();

@@ -1,7 +1,9 @@
 #include "theme/media_query.h"
 
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 constexpr const char *kMediaProperty = "vemtorMedia";
@@ -19,4 +21,14 @@ MediaData MediaData::of(const QWidget *widget) {
 
 void MediaData::provide(QWidget *widget, const MediaData &media) {
   widget->setProperty(kMediaProperty, QVariant::fromValue(media));
+}
+
+int clampFontScalePercent(int percent) { return std::clamp(percent, kMinFontScalePercent, kMaxFontScalePercent); }
+
+double desktopTextScale(const QScreen *screen) {
+  if (!screen) return 1.0;
+  const double dpi = screen->logicalDotsPerInch();
+  // A screen that reports nothing sensible counts as unscaled.
+  if (!(dpi >= 24 && dpi <= 960)) return 1.0;
+  return dpi / 96.0;
 }

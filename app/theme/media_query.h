@@ -5,15 +5,28 @@
 #include <QMetaType>
 #include <QSizeF>
 
+class QScreen;
 class QWidget;
+
+// The font sizes the settings offer run from 90 to 125 %. A stored preference outside them (a
+// damaged cache, another client's value on the server) is brought to the nearer end, so the
+// program never becomes unreadably small or large.
+inline constexpr int kMinFontScalePercent = 90;
+inline constexpr int kMaxFontScalePercent = 125;
+int clampFontScalePercent(int percent);
+
+// The desktop's own text scale: the screen's logical DPI against the 96 of an unscaled desktop
+// (desktops that enlarge text raise it); 1 without a screen.
+double desktopTextScale(const QScreen *screen);
 
 // The system's text scale times the font-scale preference (whole percent / 100).
 class DesktopPreferenceTextScaler {
  public:
   DesktopPreferenceTextScaler() = default;
   DesktopPreferenceTextScaler(double systemScale, double factor) : systemScale_(systemScale), factor_(factor) {}
+  // The preference is clamped to the range the settings offer.
   static DesktopPreferenceTextScaler fromFontScalePercent(int percent, double systemScale = 1.0) {
-    return {systemScale, percent / 100.0};
+    return {systemScale, clampFontScalePercent(percent) / 100.0};
   }
 
   double scale(double fontSize) const { return fontSize * systemScale_ * factor_; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
 
 namespace {
 
@@ -54,6 +55,17 @@ QColor withOpacity(QColor color, double opacity) {
 QColor blend(const QColor &base, const QColor &overlay, double opacity) {
   auto mix = [opacity](int a, int b) { return qRound(a + (b - a) * opacity); };
   return QColor(mix(base.red(), overlay.red()), mix(base.green(), overlay.green()), mix(base.blue(), overlay.blue()));
+}
+
+void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone) {
+  widget->setProperty("textStyle", AppTypography::nameOf(style));
+  widget->setProperty("textTone", tone == TextTone::muted ? QStringLiteral("muted") : QStringLiteral("ink"));
+  // Style sheet rules that select by property are matched when a widget is polished; one that
+  // is already on screen is matched again here.
+  if (widget->testAttribute(Qt::WA_WState_Polished)) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+  }
 }
 
 QPalette VemtorTheme::palette() const {
@@ -154,6 +166,24 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              "QLabel[appBarTitle=\"true\"] { color: %4; font-size: %5; font-weight: 700; }")
              .arg(rgba(cardBackground), rgba(border), rgba(appBarBackground), rgba(appBarForeground),
                   px(scaler.scale(18)));
+  // Text styles and tones of labels (applyTextStyle); ink is the palette's window text.
+  for (const AppTypography::NamedStyle &style : AppTypography::namedStyles()) {
+    const TextStyle &text = type.*style.member;
+    css += QStringLiteral("*[textStyle=\"%1\"] { font-size: %2; font-weight: %3; }")
+               .arg(QLatin1String(style.name), px(scaler.scale(text.size)))
+               .arg(text.weight);
+  }
+  css += QStringLiteral("*[textTone=\"muted\"] { color: %1; }").arg(rgba(muted));
+  // The header's search pill paints itself; its field and round buttons stay transparent on it.
+  css += QStringLiteral(
+             "QLineEdit#expandingSearchField { border: none; background: transparent; padding: 0; margin: 0;"
+             " color: %1; selection-background-color: %2; selection-color: %1; }"
+             "QToolButton#expandingSearchOpen, QToolButton#expandingSearchClose { border: none;"
+             " background: transparent; }"
+             "QToolButton#expandingSearchOpen { border-radius: 24px; }"
+             "QToolButton#expandingSearchClose { border-radius: 20px; }"
+             "QToolButton#expandingSearchOpen:hover, QToolButton#expandingSearchClose:hover { background: %3; }")
+             .arg(rgba(s.onSurface), rgba(withOpacity(s.primary, 0.28)), rgba(withOpacity(s.onSurface, 0.08)));
   // Menus, tooltips and scroll bars.
   css += QStringLiteral(
              "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; }"

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 inline constexpr QRgb kBrandSeed = 0xFF0F5F4C;
 inline constexpr QRgb kBrandInk = 0xFF093D32;
 inline constexpr QRgb kBrandMuted = 0xFF64706A;
@@ -44,6 +46,14 @@ struct VemtorTheme {
   // Styles of the stock controls (buttons, fields, cards, app bars, menus, tooltips, scroll bars).
   QString styleSheet(const DesktopPreferenceTextScaler &scaler) const;
 };
+
+// The colour of a text by its role: the ink of the palette, or the muted secondary colour.
+enum class TextTone { ink, muted };
+
+// Gives `widget` one of the typography's styles and a text tone. Both are rules of the
+// application style sheet, which the root builds anew for every theme and text scale, so the
+// widget follows each change without code of its own and nothing is written into its palette.
+void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone = TextTone::ink);
 
 VemtorTheme buildVemtorTheme();
 VemtorTheme buildVemtorDarkTheme();

@@ -3,6 +3,9 @@
 #include "backend/sample_account.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
+#include "backend/sample_signin.h"
+#include "backend/sample_session.h"
+#include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -36,4 +39,7 @@ void installSampleData(StandinServer &server) {
   installSampleAccount(server);
   installSampleChats(server);
   installSampleExchange(server);
+  installSampleSignin(server);
+  installSampleSession(server);
+  installSampleNotifications(server);
 }

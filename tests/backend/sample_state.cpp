@@ -1,6 +1,7 @@
 #include "backend/sample_state.h"
 
 #include "backend/sample_data.h"
+#include "backend/sample_session.h"
 #include "backend/standin_server.h"
 
 #include <QJsonArray>
@@ -8,7 +9,10 @@
 #include <memory>
 
 bool sample::authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
+  // The administrator acting as another user is answered with the sample data too.
+  const QByteArray authorization = request.header("authorization");
+  return authorization == QByteArray("Bearer ") + sample::kToken ||
+         authorization == QByteArray("Bearer ") + sample::kImpersonationToken;
 }
 
 namespace {

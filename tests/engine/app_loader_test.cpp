@@ -1,7 +1,11 @@
 // test-label: engine
 #include "engine/app_loader.h"
+#include "backend/standin_server.h"
+#include "core/state/app_state.h"
 #include "engine/method_channel.h"
+#include "vemtor_app.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
@@ -10,14 +14,38 @@
 class AppLoaderTest : public QObject {
   Q_OBJECT
 
-private Q_SLOTS:
+  // The App talks to the stand-in on loopback only, never to the production address.
+  StandinServer server_;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(server_.start());
+    qputenv("VEMTOR_API_BASE_URL", server_.apiBaseUrl().toUtf8());
+    qputenv("VEMTOR_WEB_BASE_URL", "http://127.0.0.1");
+    qputenv("VEMTOR_REALTIME_SCHEME", "ws");
+    qputenv("VEMTOR_REALTIME_HOST", "127.0.0.1");
+    qputenv("VEMTOR_REALTIME_PORT", "9");
+  }
+
   void loadsTheAppLibraryIntoTheContainer() {
-    QWidget container;
-    new QVBoxLayout(&container);
-    engine::Messenger messenger;
-    engine::AppLoader loader;
-    QVERIFY2(loader.run(&container, &messenger), qPrintable(loader.errorString()));
-    QVERIFY(container.layout()->count() > 0);
+    QPointer<AppState> state;
+    {
+      QWidget container;
+      new QVBoxLayout(&container);
+      engine::Messenger messenger;
+      engine::AppLoader loader;
+      QVERIFY2(loader.run(&container, &messenger), qPrintable(loader.errorString()));
+      QVERIFY(container.layout()->count() > 0);
+      auto *root = container.findChild<VemtorApp *>();
+      QVERIFY(root);
+      state = root->state();
+      QVERIFY(state);
+      QVERIFY(!state->initialized());  // the saved token is still being read
+    }
+    // The container (and the root in it) went while start-up was reading the key store. The
+    // state and its clients stay for the run, so the answer resumes into live objects.
+    QTRY_VERIFY(state && state->initialized());
+    QTRY_COMPARE(server_.requestsTo("GET", QStringLiteral("/api/platform/settings/public")).size(), 1);
   }
 
   void missingLibraryIsReported() {

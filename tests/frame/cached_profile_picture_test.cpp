@@ -1,10 +1,11 @@
 // test-label: frame
-// Profile pictures through the media cache under the root view, and company avatars built on them.
+// Profile pictures through the media cache under the root view, company avatars built on them,
+// and company covers, whose address the root's client resolves too.
 #include "shared/cached_profile_picture.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/app_config.h"
 #include "core/media/attachment_cache.h"
+#include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/records/account_records.h"
 #include "platform/memory_secure_store.h"
@@ -96,6 +97,7 @@ class CachedProfilePictureTest : public QObject {
   void avatarOfCompany_data();
   void avatarOfCompany();
   void avatarShowsRoundPicture();
+  void coverResolvesThroughTheClient();
 };
 
 void CachedProfilePictureTest::fallbackWhileLoadingThenPicture() {
@@ -242,6 +244,19 @@ void CachedProfilePictureTest::avatarShowsRoundPicture() {
   QTRY_VERIFY(!avatar.picture()->isLoading());
   QVERIFY(avatar.initialsBox()->isVisible());
   QCOMPARE(avatar.initialsBox()->initials(), QStringLiteral("NL"));
+}
+
+void CachedProfilePictureTest::coverResolvesThroughTheClient() {
+  Fixture f;
+  f.serve(QStringLiteral("/api/media/cover.png"), png(Qt::green, QSize(80, 40)));
+  auto *cover = new GeneratedCover(QStringLiteral("Acme"), QStringLiteral("/api/media/cover.png"));
+  cover->setParent(f.root.get());
+  cover->resize(200, 100);
+  cover->show();
+  QCOMPARE(cover->pictureUrl(), QUrl(f.server.origin() + QStringLiteral("/api/media/cover.png")));
+  QTRY_VERIFY(cover->showsPicture());
+  QCOMPARE(cover->grab().toImage().pixelColor(100, 50), QColor(Qt::green));
+  QCOMPARE(f.downloads(QStringLiteral("/api/media/cover.png")), 1);
 }
 
 QTEST_MAIN(CachedProfilePictureTest)

@@ -1,13 +1,13 @@
 // test-label: frame
 // The canvas, the page header, the search action, the keyboard scope and the brand views.
 #include "backend/standin_server.h"
-#include "theme/media_query.h"
-#include "theme/theme.h"
 #include "shared/app_canvas.h"
 #include "shared/brand_views.h"
 #include "shared/collapsing_mobile_header.h"
 #include "shared/expanding_search_action.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QBuffer>
 #include <QGraphicsOpacityEffect>
@@ -45,12 +45,16 @@ class SharedViewsTest : public QObject {
   void searchActionWidthIsClamped_data();
   void searchActionWidthIsClamped();
   void searchActionReportsEdits();
+  void searchActionFollowsCanvasAndCastsShadow();
   void keyboardScopeDismissesOutsideFocusedField();
+  void keyboardScopeGoesBeforeItsRegions();
   void initials_data();
   void initials();
   void seedColours();
   void initialsBoxOfVemtor();
   void coverWithoutPictureIsGenerated();
+  void coverRefusesOtherSchemes_data();
+  void coverRefusesOtherSchemes();
   void coverLoadsItsPicture();
 };
 
@@ -110,21 +114,21 @@ void SharedViewsTest::canvasGivesRoutesItsMedia() {
 
 void SharedViewsTest::headerPaddings_data() {
   QTest::addColumn<int>("width");
-  QTest::addColumn<int>("fontScale");
+  QTest::addColumn<double>("textScale");  // the desktop's scale times the preference
   QTest::addColumn<double>("scrollPadding");
   QTest::addColumn<double>("compactPadding");
-  QTest::newRow("scale 1") << 900 << 100 << 110.0 << 66.0;
-  QTest::newRow("scale 2") << 900 << 200 << 145.6 << 71.2;
-  QTest::newRow("scale 2, expanded") << 1024 << 200 << 141.0 << 71.2;
+  QTest::newRow("scale 1") << 900 << 1.0 << 110.0 << 66.0;
+  QTest::newRow("scale 2") << 900 << 2.0 << 145.6 << 71.2;
+  QTest::newRow("scale 2, expanded") << 1024 << 2.0 << 141.0 << 71.2;
 }
 
 void SharedViewsTest::headerPaddings() {
   QFETCH(int, width);
-  QFETCH(int, fontScale);
+  QFETCH(double, textScale);
   QFETCH(double, scrollPadding);
   QFETCH(double, compactPadding);
   QWidget page;
-  MediaData::provide(&page, {QSizeF(width, 700), DesktopPreferenceTextScaler::fromFontScalePercent(fontScale)});
+  MediaData::provide(&page, {QSizeF(width, 700), DesktopPreferenceTextScaler::fromFontScalePercent(100, textScale)});
   auto *header = new CollapsingMobileHeader(&page);
   QVERIFY(qAbs(CollapsingMobileHeader::scrollContentTopPaddingFor(header) - scrollPadding) < 1e-9);
   QVERIFY(qAbs(CollapsingMobileHeader::compactContentTopPaddingFor(header) - compactPadding) < 1e-9);
@@ -200,11 +204,11 @@ void SharedViewsTest::searchActionWidthIsClamped() {
   search->setExpandedWidth(asked);
   page.show();
   QCOMPARE(search->width(), 48);
+  QVERIFY(QTest::qWaitForWindowActive(&page));
   search->setExpanded(true);
   QCOMPARE(search->targetExpandedWidth(), expected);
   QTRY_COMPARE(search->width(), expected);
-  QVERIFY(search->field()->hasFocus() || QApplication::focusWidget() == search->field() ||
-          search->field()->isVisible());
+  QVERIFY(search->field()->hasFocus());  // the field takes the focus at once
   search->setExpanded(false);
   QTRY_COMPARE(search->width(), 48);
 }
@@ -218,7 +222,10 @@ void SharedViewsTest::searchActionReportsEdits() {
   QSignalSpy changed(&search, &ExpandingSearchAction::searchChanged);
   QSignalSpy submitted(&search, &ExpandingSearchAction::searchSubmitted);
   search.show();
-  QVERIFY(QTest::qWaitForWindowActive(&search) || true);
+  QVERIFY(QTest::qWaitForWindowActive(&search));
+  // The search button is named by the screen's own hint, in the program's language.
+  QCOMPARE(search.openButton()->toolTip(), QStringLiteral("Search chats"));
+  QCOMPARE(search.openButton()->accessibleName(), QStringLiteral("Search chats"));
   search.openButton()->click();
   QCOMPARE(open.count(), 1);
   search.setExpanded(true);
@@ -232,6 +239,56 @@ void SharedViewsTest::searchActionReportsEdits() {
   QCOMPARE(submitted.first().first().toString(), QStringLiteral("bel"));
   search.closeButton()->click();
   QCOMPARE(close.count(), 1);
+}
+
+void SharedViewsTest::searchActionFollowsCanvasAndCastsShadow() {
+  AppCanvas canvas;
+  auto *route = new QWidget;
+  route->setAutoFillBackground(true);
+  QPalette white = route->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  route->setPalette(white);
+  auto *search = new ExpandingSearchAction(route);
+  search->move(40, 40);
+  search->setExpandedWidth(5000);
+  canvas.setRoute(route);
+  canvas.resize(1200, 700);
+  canvas.show();
+  search->setExpanded(true);
+  QTRY_COMPARE(search->width(), 1200 - 32);
+  // A smaller window clamps the open field again, without reopening it.
+  canvas.resize(900, 700);
+  QTRY_COMPARE(search->width(), 900 - 32);
+
+  // The pill casts its shadow on the page below its lower edge.
+  const QImage image = route->grab().toImage();
+  const QColor below = image.pixelColor(40 + 200, 40 + ExpandingSearchAction::kHeight + 4);
+  QVERIFY2(below.lightness() < 250, qPrintable(below.name()));
+  QCOMPARE(image.pixelColor(40 + 200, 40 + ExpandingSearchAction::kHeight + 40), QColor(Qt::white));
+}
+
+void SharedViewsTest::keyboardScopeGoesBeforeItsRegions() {
+  // The regions below a scope are destroyed with it; they must not reach back into it (the
+  // sanitizer build catches a slip here).
+  auto *scope = new KeyboardDismissScope;
+  auto *page = new QWidget;
+  auto *layout = new QVBoxLayout(page);
+  auto *region = new KeyboardKeepFocusRegion(new QPushButton(QStringLiteral("Send")));
+  layout->addWidget(region);
+  layout->addWidget(new KeyboardKeepFocusRegion(new QLineEdit));
+  scope->setChild(page);
+  scope->show();
+  QSignalSpy gone(region, &QObject::destroyed);
+  delete scope;
+  QCOMPARE(gone.count(), 1);
+
+  // A region that outlives its scope forgets it.
+  KeyboardDismissScope outer;
+  auto *kept = new KeyboardKeepFocusRegion(new QLabel(QStringLiteral("kept")));
+  outer.setChild(kept);
+  outer.show();
+  kept->setParent(nullptr);
+  delete kept;
 }
 
 void SharedViewsTest::keyboardScopeDismissesOutsideFocusedField() {
@@ -273,6 +330,10 @@ void SharedViewsTest::initials_data() {
   QTest::newRow("Greek") << QStringLiteral("ωμέγα δέλτα") << QStringLiteral("ΩΔ");
   QTest::newRow("Albanian") << QStringLiteral("çeliku") << QStringLiteral("Ç");
   QTest::newRow("digits") << QStringLiteral("3 ways") << QStringLiteral("3W");
+  QTest::newRow("no-break space") << QStringLiteral("Acme\u00A0Freight") << QStringLiteral("AF");
+  QTest::newRow("ideographic and thin spaces")
+      << QStringLiteral("\u3000acme\u2009\u2009freight\u3000lines") << QStringLiteral("AF");
+  QTest::newRow("line break and tab") << QStringLiteral("acme\n\tfreight") << QStringLiteral("AF");
 }
 
 void SharedViewsTest::initials() {
@@ -301,14 +362,50 @@ void SharedViewsTest::initialsBoxOfVemtor() {
 }
 
 void SharedViewsTest::coverWithoutPictureIsGenerated() {
-  GeneratedCover cover(QStringLiteral("Acme"), QString());
-  cover.resize(400, 160);
+  QWidget page;
+  page.setAutoFillBackground(true);
+  QPalette black = page.palette();
+  black.setColor(QPalette::Window, Qt::black);
+  page.setPalette(black);
+  auto *cover = new GeneratedCover(QStringLiteral("Acme"), QString(), &page);
+  cover->resize(400, 200);
+  page.resize(400, 200);
+  QVERIFY(!cover->showsPicture());
+  const QImage image = page.grab().toImage();
+  auto near = [](const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  // The gradient runs from the name's seed at 85 % (over black here) to the ink colour.
+  const QColor seed = brand_detail::seedColor(QStringLiteral("Acme"));
+  const QColor start(qRound(seed.red() * 0.85), qRound(seed.green() * 0.85), qRound(seed.blue() * 0.85));
+  QVERIFY2(near(image.pixelColor(1, 1), start), qPrintable(image.pixelColor(1, 1).name()));
+  QVERIFY2(near(image.pixelColor(398, 198), QColor::fromRgba(kBrandInk)),
+           qPrintable(image.pixelColor(398, 198).name()));
+  // The truck, white at half strength, 22 from the right and 18 from the bottom: its box holds
+  // pixels far lighter than the gradient around it, and nothing of it shows beside it.
+  const QRect truck(400 - 22 - 68, 200 - 18 - 68, 68, 68);
+  int lightest = 0;
+  for (int y = truck.top(); y <= truck.bottom(); ++y)
+    for (int x = truck.left(); x <= truck.right(); ++x)
+      lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+  const int around = image.pixelColor(truck.left() - 6, truck.center().y()).lightness();
+  QVERIFY2(lightest > around + 60, qPrintable(QStringLiteral("%1 vs %2").arg(lightest).arg(around)));
+}
+
+void SharedViewsTest::coverRefusesOtherSchemes_data() {
+  QTest::addColumn<QString>("url");
+  QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+  QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/cover.png");
+  QTest::newRow("data") << QStringLiteral("data:image/png;base64,AAAA");
+}
+
+void SharedViewsTest::coverRefusesOtherSchemes() {
+  QFETCH(QString, url);
+  GeneratedCover cover(QStringLiteral("Acme"), url);
+  cover.show();
+  QVERIFY(cover.pictureUrl().isEmpty());
   QVERIFY(!cover.showsPicture());
-  const QImage image = cover.grab().toImage();
-  // The gradient runs towards the ink colour in the bottom-right corner.
-  const QColor corner = image.pixelColor(image.width() - 2, 2);
-  QVERIFY(corner.alpha() == 255);
-  QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2) != QColor(Qt::transparent));
 }
 
 void SharedViewsTest::coverLoadsItsPicture() {
@@ -332,6 +429,29 @@ void SharedViewsTest::coverLoadsItsPicture() {
   QTRY_COMPARE(server.requestsTo("GET", QStringLiteral("/media/broken.png")).size(), 1);
   QTest::qWait(50);
   QVERIFY(!broken.showsPicture());
+
+  // More than the cap is dropped, however the picture would decode.
+  QImage huge(3000, 3000, QImage::Format_RGB32);
+  huge.fill(Qt::blue);
+  QByteArray bmp;
+  QBuffer hugeBuffer(&bmp);
+  hugeBuffer.open(QIODevice::WriteOnly);
+  huge.save(&hugeBuffer, "BMP");
+  QVERIFY(bmp.size() > GeneratedCover::kMaxPictureBytes);
+  server.route("GET", QStringLiteral("/media/huge.bmp"), StandinResponse::raw(200, bmp, "image/bmp"));
+  GeneratedCover tooLarge(QStringLiteral("Acme"), server.origin() + QStringLiteral("/media/huge.bmp"));
+  QTRY_COMPARE(server.requestsTo("GET", QStringLiteral("/media/huge.bmp")).size(), 1);
+  QTest::qWait(200);
+  QVERIFY(!tooLarge.showsPicture());
+
+  // A cover that goes while its picture is on the way takes its request with it.
+  StandinResponse slow = StandinResponse::raw(200, png, "image/png");
+  slow.delayMs = 300;
+  server.route("GET", QStringLiteral("/media/slow.png"), slow);
+  auto *leaving = new GeneratedCover(QStringLiteral("Acme"), server.origin() + QStringLiteral("/media/slow.png"));
+  QTRY_COMPARE(server.requestsTo("GET", QStringLiteral("/media/slow.png")).size(), 1);
+  delete leaving;
+  QTest::qWait(400);
 }
 
 QTEST_MAIN(SharedViewsTest)

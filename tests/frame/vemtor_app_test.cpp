@@ -1,22 +1,30 @@
 // test-label: frame
-// The root view: which first screen shows for each start-up state, and theme, text scale and
-// language following the preferences.
+// The root view: which first screen shows for each start-up state, and the screens on show
+// following theme, text scale and language while they run.
 #include "vemtor_app.h"
+#include "backend/sample_data.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/app_config.h"
-#include "core/state/app_state.h"
+#include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
-#include "theme/theme.h"
+#include "core/state/app_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/app_localizations_delegate.h"
 #include "platform/memory_secure_store.h"
 #include "platform/system_appearance.h"
 #include "shared/app_canvas.h"
 #include "support/test_support.h"
+#include "theme/theme.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 Q_DECLARE_METATYPE(FirstScreen)
 
@@ -41,6 +49,7 @@ struct Fixture {
   std::unique_ptr<ApiClient> api;
   std::unique_ptr<RealtimeService> realtime;
   FakeSystemAppearance appearance;
+  std::optional<double> systemTextScale = 1.0;
   std::unique_ptr<VemtorApp> root;
 
   explicit Fixture(std::optional<QString> token = std::nullopt) {
@@ -56,12 +65,81 @@ struct Fixture {
     VemtorApp::Options options;
     options.appearance = &appearance;
     options.settings = settings.get();
+    options.systemTextScale = systemTextScale;
     root = std::make_unique<VemtorApp>(api.get(), realtime.get(), options);
     root->resize(1000, 700);
     root->show();
     return *root;
   }
 };
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text label on screen, as drawn: the commonest colour of its box is its background and
+// the pixel farthest from it the text, which must stand out by at least 4.5 : 1.
+void verifyLabelsReadable(QWidget *root) {
+  const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int checked = 0;
+  for (QLabel *label : root->findChildren<QLabel *>()) {
+    if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
+    const QRect box = QRect(label->mapTo(root, QPoint(0, 0)), label->size()).intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > most) most = it.value(), background = it.key();
+    double best = 1;
+    QRgb ink = background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      const double c = contrast(QColor(it.key()), QColor(background));
+      if (c > best) best = c, ink = it.key();
+    }
+    QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("\"%1\": %2 on %3 is %4 : 1")
+                                         .arg(label->text(), QColor(ink).name(), QColor(background).name())
+                                         .arg(best, 0, 'f', 2)));
+    ++checked;
+  }
+  QVERIFY(checked >= 2);
+}
+
+// Texts of the screen's labels, field hints and buttons.
+QStringList textsOn(QWidget *screen) {
+  QStringList texts;
+  for (QLabel *label : screen->findChildren<QLabel *>()) texts << label->text();
+  for (QLineEdit *edit : screen->findChildren<QLineEdit *>()) texts << edit->placeholderText();
+  for (QPushButton *button : screen->findChildren<QPushButton *>()) texts << button->text();
+  return texts;
+}
+
+QStringList expectedTexts(FirstScreen screen, const AppLocalizations &l10n) {
+  if (screen == FirstScreen::shell) return {l10n.exchange(), l10n.availableLoads(), l10n.noLoadsMatch()};
+  return {l10n.appName(), l10n.privateFreightNetwork(), l10n.signIn(), l10n.phoneNumber(), l10n.sendVerificationCode()};
+}
+
+bool showsTextsOf(QWidget *screen, FirstScreen kind, const QString &language) {
+  const QStringList shown = textsOn(screen);
+  const QStringList expected = expectedTexts(kind, *lookupAppLocalizations(QLocale(language)));
+  return std::all_of(expected.cbegin(), expected.cend(), [&](const QString &t) { return shown.contains(t); });
+}
+
+// The theme's cross-fade lays a picture of the old look over the root for a moment.
+bool crossFadeOver(QWidget *root) { return root->findChild<QWidget *>(QStringLiteral("themeCrossFade")); }
+
+void saveScreenshot(QWidget *root, const QString &name) {
+  const QString dir = qEnvironmentVariable("VEMTOR_SCREENSHOTS");
+  if (!dir.isEmpty()) root->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 }  // namespace
 
@@ -75,7 +153,10 @@ class VemtorAppTest : public QObject {
   void profileDemandingResetShowsReset();
   void refusedTokenShowsSignIn();
   void themeModeAndSystemAppearance();
-  void fontScaleAndLanguageFollowPreferences();
+  void screensFollowLiveChanges_data();
+  void screensFollowLiveChanges();
+  void textScaleIsDesktopTimesPreference();
+  void qtOwnTextsAndFormatsFollowLanguage();
   void launchScreenShowsBrandIcon();
 };
 
@@ -162,34 +243,119 @@ void VemtorAppTest::themeModeAndSystemAppearance() {
   VemtorApp &root = f.start();
   QTRY_VERIFY(root.firstScreen() == FirstScreen::signIn);
   QVERIFY(!root.darkTheme());
-  QCOMPARE(qApp->palette().color(QPalette::Window), buildVemtorTheme().scaffoldBackground);
+  auto pagePixel = [&root] { return root.grab().toImage().pixelColor(4, 4); };
+  QCOMPARE(pagePixel(), buildVemtorTheme().scaffoldBackground);
 
   // "system" follows the desktop at once.
   f.appearance.setPrefersDark(true);
   QVERIFY(root.darkTheme());
-  QCOMPARE(VemtorTheme::current().scheme.primary.rgba(), 0xFF28B487u);
-  QCOMPARE(qApp->palette().color(QPalette::Window), buildVemtorDarkTheme().scaffoldBackground);
+  QTRY_VERIFY(!crossFadeOver(&root));
+  QCOMPARE(pagePixel(), buildVemtorDarkTheme().scaffoldBackground);
 
   awaitTask(root.state()->setThemeMode(QStringLiteral("light")));
   QVERIFY(!root.darkTheme());
+  QTRY_VERIFY(!crossFadeOver(&root));
+  QCOMPARE(pagePixel(), buildVemtorTheme().scaffoldBackground);
   awaitTask(root.state()->setThemeMode(QStringLiteral("dark")));
   f.appearance.setPrefersDark(false);
   QVERIFY(root.darkTheme());
 }
 
-void VemtorAppTest::fontScaleAndLanguageFollowPreferences() {
+void VemtorAppTest::screensFollowLiveChanges_data() {
+  QTest::addColumn<FirstScreen>("screen");
+  QTest::newRow("sign-in") << FirstScreen::signIn;
+  QTest::newRow("shell") << FirstScreen::shell;
+}
+
+void VemtorAppTest::screensFollowLiveChanges() {
+  QFETCH(FirstScreen, screen);
+  const bool signedIn = screen == FirstScreen::shell;
+  // Signed in as the stand-in's sample account, whose preferences it keeps.
+  Fixture f(signedIn ? std::optional<QString>(QString::fromLatin1(sample::kToken)) : std::nullopt);
+  installSampleData(f.server);
+  VemtorApp &root = f.start();
+  QTRY_VERIFY(root.firstScreen() == screen);
+  QWidget *page = root.firstScreenWidget();
+  QVERIFY(showsTextsOf(page, screen, QStringLiteral("en")));
+  verifyLabelsReadable(&root);
+
+  // Language: the same screen sets its texts again, without being rebuilt.
+  for (const QString language : {QStringLiteral("fr"), QStringLiteral("de")}) {
+    awaitTask(root.state()->setLanguage(language));
+    QTRY_VERIFY2(showsTextsOf(page, screen, language), qPrintable(textsOn(page).join(QLatin1Char('|'))));
+    if (language == QLatin1String("fr")) saveScreenshot(&root, QString::fromLatin1(QTest::currentDataTag()) + "-fr");
+  }
+  QCOMPARE(root.firstScreenWidget(), page);
+
+  // Theme: every label stays readable on what is behind it, both ways.
+  for (const QString mode : {QStringLiteral("dark"), QStringLiteral("light")}) {
+    awaitTask(root.state()->setThemeMode(mode));
+    QTRY_VERIFY(!crossFadeOver(&root));
+    verifyLabelsReadable(&root);
+    if (mode == QLatin1String("dark")) saveScreenshot(&root, QString::fromLatin1(QTest::currentDataTag()) + "-dark");
+  }
+
+  // Text size: 150 % is beyond the offered sizes and shows as 125 %.
+  awaitTask(root.state()->setFontScale(150));
+  int styled = 0;
+  for (QLabel *label : page->findChildren<QLabel *>()) {
+    const QString style = label->property("textStyle").toString();
+    if (style.isEmpty()) continue;
+    const auto &styles = AppTypography::namedStyles();
+    const auto it = std::find_if(styles.cbegin(), styles.cend(),
+                                 [&](const AppTypography::NamedStyle &s) { return style == QLatin1String(s.name); });
+    QVERIFY(it != styles.cend());
+    const int expected = qRound((AppTypography::defaults().*it->member).size * 1.25);
+    QTRY_COMPARE(label->font().pixelSize(), expected);
+    QCOMPARE(QFontInfo(label->font()).pixelSize(), expected);
+    ++styled;
+  }
+  QVERIFY(styled >= 2);
+  verifyLabelsReadable(&root);
+}
+
+void VemtorAppTest::textScaleIsDesktopTimesPreference() {
+  Fixture f;
+  f.systemTextScale = 1.2;
+  VemtorApp &root = f.start();
+  QTRY_VERIFY(root.firstScreen() == FirstScreen::signIn);
+  QCOMPARE(root.canvas()->media().textScaler.scale(16), 19.2);
+  awaitTask(root.state()->setFontScale(125));
+  QCOMPARE(root.canvas()->media().textScaler.scale(16), 24.0);
+  // The sign-in title (18) on screen: 18 x 1.2 x 1.25.
+  QLabel *title = nullptr;
+  for (QLabel *label : root.firstScreenWidget()->findChildren<QLabel *>())
+    if (label->text() == QLatin1String("Sign in")) title = label;
+  QVERIFY(title);
+  QCOMPARE(title->property("textStyle").toString(), QStringLiteral("sectionTitle"));
+  QTRY_COMPARE(title->font().pixelSize(), 27);
+  // A cached or server value far outside the offered sizes is clamped, not used.
+  awaitTask(root.state()->setFontScale(5000));
+  QCOMPARE(root.canvas()->media().textScaler.factor(), 1.25);
+  awaitTask(root.state()->setFontScale(0));
+  QCOMPARE(root.canvas()->media().textScaler.factor(), 0.9);
+}
+
+void VemtorAppTest::qtOwnTextsAndFormatsFollowLanguage() {
   Fixture f;
   VemtorApp &root = f.start();
   QTRY_VERIFY(root.firstScreen() == FirstScreen::signIn);
-  QCOMPARE(root.canvas()->media().textScaler.scale(16), 16.0);
-  awaitTask(root.state()->setFontScale(125));
-  QCOMPARE(root.canvas()->media().textScaler.scale(16), 20.0);
-  QCOMPARE(qApp->font().pixelSize(), 19);  // body text, 15 at 125 %
+  auto undoText = [] {
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    return menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0);  // without the shortcut
+  };
+  QCOMPARE(undoText(), QStringLiteral("&Undo"));
+  awaitTask(root.state()->setLanguage(QStringLiteral("de")));
+  QCOMPARE(undoText(), QStringLiteral("&Rückgängig"));
+  QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 
-  QCOMPARE(AppLocalizations::of(root.firstScreenWidget()).languageCode(), QStringLiteral("en"));
-  awaitTask(root.state()->setLanguage(QStringLiteral("fr")));
-  QCOMPARE(AppLocalizations::of(root.firstScreenWidget()).languageCode(), QStringLiteral("fr"));
-  QCOMPARE(QLocale().name().left(2), QStringLiteral("fr"));
+  // Serbian: Latin script for dates and numbers too, like its texts; Qt has no Serbian table.
+  awaitTask(root.state()->setLanguage(QStringLiteral("sr")));
+  QCOMPARE(QLocale().script(), QLocale::LatinScript);
+  QCOMPARE(QLocale().monthName(3), QStringLiteral("mart"));
+  QCOMPARE(undoText(), QStringLiteral("&Undo"));
+  QTRY_VERIFY(showsTextsOf(root.firstScreenWidget(), FirstScreen::signIn, QStringLiteral("sr")));
 }
 
 void VemtorAppTest::launchScreenShowsBrandIcon() {

@@ -38,7 +38,21 @@ struct ChatFixture {
     if (beforeSignIn) beforeSignIn(*state);
     store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
     awaitTask(state->bootstrap());
-    QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    // With the realtime channel: until the board, the user and every listed chat are subscribed.
+    const bool subscribed =
+        !withRealtime ||
+        QTest::qWaitFor(
+            [&] {
+              const QStringList ids = realtimeServer.socketIds();
+              return ids.size() == 1 && realtimeServer.subscriptions(ids.first()).size() == 2 + state->chats().size();
+            },
+            10000);
+    // The acknowledgements of those subscriptions cause one more sweep (restore, sign-in, that).
+    const bool settled =
+        !withRealtime || QTest::qWaitFor([&] { return server.requestsTo("GET", "/api/me").size() == 3; }, 10000);
+    if (withRealtime) QTest::qWait(100);
+    if (!started || !subscribed || !settled) qWarning("The sample account did not sign in completely");
   }
 
   QList<StandinRequest> to(const QByteArray &method, const QString &path) const {

@@ -37,6 +37,10 @@ class RecordingNotificationHooks : public NotificationHooks {
     ++registrations;
     co_return;
   }
+  QCoro::Task<> unregister(ApiClient *) override {
+    ++unregistrations;
+    co_return;
+  }
   void updateUnreadBadge(int count) override { badges.append(count); }
   QCoro::Task<> setActiveConversationId(std::optional<qint64> conversationId) override {
     activeConversations.append(conversationId);
@@ -45,6 +49,7 @@ class RecordingNotificationHooks : public NotificationHooks {
   void playNotification(bool enabled) override { sounds.append(enabled); }
 
   int registrations = 0;
+  int unregistrations = 0;
   QList<int> badges;
   QList<std::optional<qint64>> activeConversations;
   QList<bool> sounds;

@@ -35,6 +35,8 @@ class ThemeTest : public QObject {
   void typographyAdaptsOnlyLargeTitle();
   void typographyLerp();
   void textScaler();
+  void fontScaleIsClamped_data();
+  void fontScaleIsClamped();
   void typographyOfWidgetFollowsCanvas();
 };
 
@@ -189,6 +191,29 @@ void ThemeTest::textScaler() {
   QVERIFY(DesktopPreferenceTextScaler::fromFontScalePercent(125) == scaler);
   QVERIFY(!(DesktopPreferenceTextScaler::fromFontScalePercent(120) == scaler));
   QCOMPARE(AppTypography::defaults().messageText.font(scaler).pixelSize(), 20);
+}
+
+void ThemeTest::fontScaleIsClamped_data() {
+  QTest::addColumn<int>("percent");
+  QTest::addColumn<double>("factor");
+  QTest::newRow("zero") << 0 << 0.9;
+  QTest::newRow("negative") << -40 << 0.9;
+  QTest::newRow("89") << 89 << 0.9;
+  QTest::newRow("smallest offered") << 90 << 0.9;
+  QTest::newRow("default") << 100 << 1.0;
+  QTest::newRow("between offered") << 115 << 1.15;
+  QTest::newRow("largest offered") << 125 << 1.25;
+  QTest::newRow("126") << 126 << 1.25;
+  QTest::newRow("150") << 150 << 1.25;
+  QTest::newRow("5000") << 5000 << 1.25;
+}
+
+void ThemeTest::fontScaleIsClamped() {
+  QFETCH(int, percent);
+  QFETCH(double, factor);
+  const auto scaler = DesktopPreferenceTextScaler::fromFontScalePercent(percent, 1.2);
+  QCOMPARE(scaler.factor(), factor);
+  QCOMPARE(scaler.systemScale(), 1.2);
 }
 
 void ThemeTest::typographyOfWidgetFollowsCanvas() {

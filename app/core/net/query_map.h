@@ -47,6 +47,7 @@ class QueryMap {
     return out;
   }
 
+  void clear() { entries_.clear(); }
   bool isEmpty() const { return entries_.isEmpty(); }
   qsizetype size() const { return entries_.size(); }
   const QList<Entry> &entries() const { return entries_; }

@@ -11,6 +11,7 @@
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 #include "core/records/inbox_records.h"
+#include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
 #include "core/state/serial_queue.h"
 
@@ -20,6 +21,8 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -27,7 +30,9 @@ class ApiClient;
 struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
+class PasskeyAuthenticator;
 class QSettings;
+class QTimer;
 class RealtimeService;
 
 class AppState : public QObject {
@@ -59,6 +64,7 @@ class AppState : public QObject {
   const std::optional<JsonObject> &impersonation() const { return impersonation_; }
   const std::optional<QString> &otpChallengeId() const { return otpChallengeId_; }
   const std::optional<QString> &otpDebugCode() const { return otpDebugCode_; }
+  const std::optional<OtpRequestState> &otpRequestState() const { return otpRequestState_; }
   // The "review_account" public platform setting, read by the sign-in screens.
   const JsonObject &reviewAccount() const { return reviewAccount_; }
 
@@ -122,6 +128,35 @@ class AppState : public QObject {
   // Reloads the review-account setting; falls back to an empty one on any error.
   QCoro::Task<> refreshPublicPlatformSettings();
 
+  // Session operations (app_state_auth.cpp, app_state_session.cpp). The sign-ins, the code
+  // requests and the registration run with `busy` set. Every failure reaches the caller as it
+  // came; steps done before it stay done (a sign-in whose refresh fails stays signed in).
+  // The name every sign-in gives this client ("device_name").
+  static inline const QString kDeviceName = QStringLiteral("Vemtor Desktop");
+  static inline const QString kDeviceIdKey = QStringLiteral("vemtor_device_id");
+  // The identifier is trimmed and goes as "email" when it contains "@", else as "phone".
+  QCoro::Task<> loginWithPassword(QString identifier, QString password);
+  // Fails with the authenticator's error when the user cancels or the computer has none.
+  QCoro::Task<> loginWithPasskey();
+  QCoro::Task<> requestOtp(QString phone);
+  QCoro::Task<> requestRegistrationOtp(QString phone);
+  // `purpose` is "login" or "registration".
+  QCoro::Task<> requestOtpWithRiskChallenge(QString phone, QString purpose, QString riskChallengeId);
+  QCoro::Task<OtpRiskChallengeState> getOtpRiskChallenge(QString riskChallengeId);
+  // Fails at once with "Request a verification code first." without a code request.
+  QCoro::Task<> verifyOtp(QString code, QString twoFactorCode);
+  // The registration form's members; the push token follows at the next start.
+  QCoro::Task<> registerAccount(QJsonObject fields);
+  // After a forced reset (empty current password) the rest of the sign-in follows.
+  QCoro::Task<> updatePassword(QString currentPassword, QString newPassword);
+  // Never fails through the server; ends signed out with the shared data reset.
+  QCoro::Task<> logout();
+  // `answer` is the server's answer to the console's request to act as a user.
+  QCoro::Task<> beginImpersonation(JsonObject answer);
+  QCoro::Task<> endImpersonation();
+  // The authenticator of the passkey sign-in; the platform's own when none is set. Not owned.
+  void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
+
   // Preferences: each change applies at once; saves run one at a time in the order of the
   // changes, and a later change voids the answer (and the rollback) of an earlier one.
   QCoro::Task<> updatePreferences(AppPreferences next);
@@ -180,6 +215,20 @@ class AppState : public QObject {
   // undoes exactly what this call changed and raises the error.
   QCoro::Task<> markRead(qint64 chatId);
   QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
+
+  // ---- Realtime events (app_state_realtime.cpp).
+  // The debounces of the refreshes that events cause and the life of a typing signal; tests
+  // shorten them.
+  struct RealtimeDelays {
+    std::chrono::milliseconds fullRefresh{450};
+    std::chrono::milliseconds chatRefresh{300};
+    std::chrono::milliseconds typingExpiry{4000};
+  };
+  void setRealtimeDelays(RealtimeDelays delays) { realtimeDelays_ = delays; }
+  // The names of the users typing in the chat, in the order they started.
+  QStringList typingNamesForChat(qint64 chatId) const;
+  // Stops the pending refreshes and typing expiries and forgets who is typing (sign-out).
+  void resetRealtimeState();
 
   // ---- Inbox (app_state_inbox.cpp): the user's notifications, newest first.
   const QList<AppNotification> &notifications() const { return notifications_; }
@@ -273,6 +322,11 @@ class AppState : public QObject {
  Q_SIGNALS:
   // Something changed; observers read the fields again.
   void changed();
+  // New inbox notifications from the realtime channel, for the in-app banner; not those about
+  // the open chat. Delivered from the event loop, to the listeners present then.
+  void inAppNotifications(const AppNotification &notification);
+  // The server announced a change of the boards; `count` is the new boardUpdateCount().
+  void exchangeBoardUpdates(int count);
 
  protected:
   // Runs a sign-in action with the busy flag set; the flag clears however it ends.
@@ -287,12 +341,46 @@ class AppState : public QObject {
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
+  // The session generation: raised at sign-out and by every sign-in or switch of session, so
+  // that answers of operations started for an earlier session change nothing. Operations
+  // capture it before their first await and check it after each one.
+  bool isCurrentSession(quint64 generation) const { return generation == sessionGeneration_; }
+  void startSessionGeneration();
+  QString ensureDeviceId();
+  // Saves the token, sets the user and applies the user's cached preferences.
+  QCoro::Task<> openSession(QString token, JsonValue user);
+  // The rest of a sign-in: full refresh, realtime, and the push token when asked. Stops when
+  // another session began meanwhile.
+  QCoro::Task<> startSessionServices(bool registerPush);
+  QCoro::Task<> loginWithPasswordNow(QString identifier, QString password);
+  QCoro::Task<> loginWithPasskeyNow();
+  QCoro::Task<> requestOtpNow(QJsonObject body);
+  QCoro::Task<> verifyOtpNow(QString challengeId, QString code, QString twoFactorCode);
+  QCoro::Task<> registerAccountNow(QJsonObject fields);
+  void clearOtpState();
+  void resetSharedData();
 
   // Realtime (app_state_realtime.cpp).
   QCoro::Task<> connectRealtime();
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
+  void dispatchRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
+  // Page 1 of both boards and the banners again, the update hint cleared.
+  QCoro::Task<> reloadExchangeBoard();
+  // Adds a message unless its identifier is already in its chat; false when its chat is not
+  // listed or it has no identifiers. Counts it unread and sends the receipts as the open chat
+  // and the sender require.
+  bool mergeIncomingMessage(const ChatMessage &message);
+  // Replaces a listed message in place; false when there is none to replace.
+  bool mergeUpdatedMessage(const ChatMessage &message, bool evictDeletedMedia = true);
+  QCoro::Task<> evictMessageMedia(std::optional<ChatMessage> message);
+  void handleTypingEvent(const JsonObject &payload);
+  void removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObservers = true);
+  bool notificationTargetsActiveChat(const AppNotification &notification) const;
+  void playNotificationSound();
+  void scheduleFullRefresh();
+  void scheduleChatRefresh();
 
   // Account (app_state_account.cpp): a copy of the signed-in user with another company.
   void replaceCompany(const Company &company);
@@ -365,6 +453,10 @@ class AppState : public QObject {
   std::optional<JsonObject> impersonation_;
   std::optional<QString> otpChallengeId_;
   std::optional<QString> otpDebugCode_;
+  std::optional<OtpRequestState> otpRequestState_;
+  std::optional<QString> deviceId_;
+  quint64 sessionGeneration_ = 0;
+  PasskeyAuthenticator *passkeys_ = nullptr;
   JsonObject reviewAccount_;
 
   AppPreferences preferences_;
@@ -391,6 +483,12 @@ class AppState : public QObject {
   quint64 inboxArrivals_ = 0;
   QList<QPair<quint64, QString>> recentInboxArrivals_;
   int inboxReloadsInFlight_ = 0;
+  RealtimeDelays realtimeDelays_;
+  QTimer *fullRefreshTimer_ = nullptr;
+  QTimer *chatRefreshTimer_ = nullptr;
+  // Per chat, the users typing (identifier and name) in the order they started.
+  QHash<qint64, QList<QPair<qint64, QString>>> typingUsers_;
+  QHash<QString, QTimer *> typingTimers_;
 
   QList<FreightLoad> exchangeLoads_;
   QList<VehiclePost> exchangeVehicles_;

@@ -103,9 +103,10 @@ QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   const QueryMap query = chatQuery();
   const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
   const JsonObject answer = co_await std::move(request);
-  if (!acceptChatListAnswer(ticket, query)) co_return;
+  if (!isCurrentSession(session) || !acceptChatListAnswer(ticket, query)) co_return;
   applyChatPage(answer);
   keepActiveChatValid();
   co_await subscribeRealtimeChannels();
@@ -132,9 +133,11 @@ QCoro::Task<> AppState::openChatById(qint64 chatId) {
   if (chatId <= 0) co_return;
   chatSearch_.clear();
   if (indexOfChat(chatId) < 0) {
+    const quint64 session = sessionGeneration_;
     QCoro::Task<JsonObject> request =
         api_->get(QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
     const JsonObject answer = co_await std::move(request);
+    if (!isCurrentSession(session)) co_return;
     ChatRoom room = ChatRoom::fromJson(recordObject(answer));
     room = room.copyWith({.messages = inMessageOrder(room.messages)});
     // The chat may have been listed while the request travelled.

@@ -91,9 +91,11 @@ QCoro::Task<> AppState::refreshInbox() {
     quint64 arrivalsBefore;
     ~Reload() { state->endInboxReload(); }
   } reload{this, beginInboxReload()};
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request =
       api_->get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const JsonValue data = answer.value(L1("data"));
   QList<AppNotification> page;
   if (!json_read::isAbsent(data)) {

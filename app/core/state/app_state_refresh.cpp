@@ -53,13 +53,16 @@ QCoro::Task<> AppState::refreshAll() {
     refreshQueued_ = true;
     co_return;
   }
+  const quint64 session = sessionGeneration_;
   refreshing_ = true;
   try {
     co_await runFullRefresh();
   } catch (...) {
-    refreshing_ = false;
+    if (isCurrentSession(session)) refreshing_ = false;
     throw;
   }
+  // A new session owns the coalescing flags now; this sweep's answers were dropped.
+  if (!isCurrentSession(session)) co_return;
   refreshing_ = false;
   if (refreshQueued_) {
     refreshQueued_ = false;
@@ -101,7 +104,10 @@ QCoro::Task<> AppState::runFullRefresh() {
   requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
   requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
   requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  const quint64 session = sessionGeneration_;
   const QList<JsonObject> answers = co_await allAnswers(std::move(requests));
+  // Signed out or into another session meanwhile: these answers belong to the previous user.
+  if (!isCurrentSession(session)) co_return;
   const JsonObject &me = answers[0];
   const JsonObject &loads = answers[2];
   const JsonObject &savedFilters = answers[3];

@@ -1,5 +1,9 @@
-// Start-up: the guest preferences, the saved token and the restore of a saved session.
+// Start-up (the guest preferences, the saved token and the restore of a saved session),
+// sign-out, acting as another user and the session generation.
+#include "core/media/attachment_cache.h"
 #include "core/net/api_client.h"
+#include "core/net/realtime_service.h"
+#include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 #include "core/state/notification_hooks.h"
@@ -41,9 +45,11 @@ QCoro::Task<> AppState::endStartupSignedOut() {
 }
 
 QCoro::Task<> AppState::restoreSavedSession() {
+  const quint64 session = sessionGeneration_;
   std::exception_ptr failure;
   try {
     const JsonObject answer = co_await api_->get(QStringLiteral("/me"));
+    if (!isCurrentSession(session)) co_return;
     user_ = UserProfile::fromJson(recordObject(answer));
     co_await loadLocalPreferences(user_->id);
     restoringSession_ = false;
@@ -54,16 +60,19 @@ QCoro::Task<> AppState::restoreSavedSession() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return;
+  if (!failure || !isCurrentSession(session)) co_return;
   // A refused token, a network failure and a malformed profile all end on the sign-in screens.
   logFailure(QStringLiteral("restore saved session"), failure);
   co_await endStartupSignedOut();
 }
 
 QCoro::Task<> AppState::finishAuthenticatedStartup() {
+  const quint64 session = sessionGeneration_;
   try {
     co_await refreshAll();
+    if (!isCurrentSession(session)) co_return;
     co_await connectRealtime();
+    if (!isCurrentSession(session)) co_return;
     if (notificationHooks_)
       runDetached(notificationHooks_->registerDevice(api_), QStringLiteral("register for notifications"));
   } catch (...) {
@@ -82,5 +91,116 @@ QCoro::Task<> AppState::refreshPublicPlatformSettings() {
   } catch (...) {
     reviewAccount_ = {};
   }
+  notify();
+}
+
+void AppState::startSessionGeneration() {
+  ++sessionGeneration_;
+  // A sweep of the previous session may still wait for its answers; they will change nothing,
+  // and the new session's first refresh must not queue behind it.
+  refreshing_ = false;
+  refreshQueued_ = false;
+}
+
+QCoro::Task<> AppState::logout() {
+  // First of all: whatever the previous session still has under way lands on nothing.
+  startSessionGeneration();
+  // SIGN-OUT-TIMERS: the debounced refreshes and the typing expiries are cancelled here.
+  if (realtime_) co_await realtime_->disconnect();
+  if (api_->token()) {
+    if (notificationHooks_) co_await notificationHooks_->unregister(api_);
+    try {
+      co_await api_->post(QStringLiteral("/auth/logout"));
+    } catch (...) {
+      // The local sign-out goes on whatever the server says.
+    }
+  }
+  // A store or cache that fails must not keep the user half signed in: the reset always runs.
+  try {
+    co_await api_->clearToken();
+  } catch (...) {
+    logFailure(QStringLiteral("delete the saved session"), std::current_exception());
+  }
+  try {
+    QCoro::Task<> clearing = AttachmentCache::instance().clear();
+    co_await std::move(clearing);
+  } catch (...) {
+    logFailure(QStringLiteral("clear the attachment cache"), std::current_exception());
+  }
+  resetSharedData();
+  syncUnreadBadge();
+  notify();
+}
+
+void AppState::resetSharedData() {
+  restoringSession_ = false;
+  user_.reset();
+  impersonation_.reset();
+
+  exchangeLoads_.clear();
+  exchangeVehicles_.clear();
+  myLoads_.clear();
+  myVehicles_.clear();
+  savedLoadFilters_.clear();
+  blockedUsers_.clear();
+  chats_.clear();
+  bannerAds_.clear();
+  sessions_.clear();
+  activity_.clear();
+  exchangeLoadsTotal_ = exchangeVehiclesTotal_ = myLoadsTotal_ = myVehiclesTotal_ = 0;
+  exchangeLoadsPage_ = exchangeLoadsLastPage_ = exchangeVehiclesPage_ = exchangeVehiclesLastPage_ = 1;
+  myLoadsPage_ = myLoadsLastPage_ = myVehiclesPage_ = myVehiclesLastPage_ = 1;
+  loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
+  boardUpdateCount_ = 0;
+  boardHasUpdates_ = false;
+  loadBoardFilters_.clear();
+  vehicleBoardFilters_.clear();
+  myLoadsQuery_.clear();
+  myVehiclesQuery_.clear();
+  myPostsSearch_.clear();
+  myLoadsStatus_.clear();
+  myVehiclesStatus_.clear();
+  myPostsScope_ = QStringLiteral("mine");
+  notifications_.clear();
+  recentInboxArrivals_.clear();
+  unreadNotificationCount_ = 0;
+  chatSearch_.clear();
+  showArchivedChats_ = false;
+
+  // Board and own-posts pages still under way belong to the user who left.
+  ++boardGeneration_;
+  ++myPostsGeneration_;
+  // Saves still under way belong to the user who left.
+  ++preferenceGeneration_;
+  preferences_ = AppPreferences{};
+  notificationPreferences_ = NotificationPreferences{};
+  themeMode_ = ThemeMode::System;
+}
+
+QCoro::Task<> AppState::beginImpersonation(JsonObject answer) {
+  const QString token = json_read::textForm(answer.value(QLatin1StringView("token")));
+  if (token.isEmpty()) throw ApiException(QStringLiteral("The impersonation token was not returned."));
+  if (realtime_) co_await realtime_->disconnect();
+  startSessionGeneration();
+  co_await api_->beginImpersonation(token);
+  impersonation_ = jsonMap(answer.value(QLatin1StringView("impersonation")));
+  user_ = UserProfile::fromJson(jsonMap(answer.value(QLatin1StringView("user"))));
+  co_await loadLocalPreferences(user_->id);
+  co_await refreshAll();
+  co_await connectRealtime();
+  notify();
+}
+
+QCoro::Task<> AppState::endImpersonation() {
+  if (realtime_) co_await realtime_->disconnect();
+  co_await api_->post(QStringLiteral("/auth/impersonation/end"));
+  startSessionGeneration();
+  // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
+  const bool restored = co_await api_->endImpersonation();
+  if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+  impersonation_.reset();
+  // The refresh brings the administrator's profile and server-side preferences back.
+  co_await refreshAll();
+  co_await connectRealtime();
   notify();
 }

@@ -44,11 +44,12 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   if (at < 0 || chats_[at].messagesLoaded || loadingInitialMessages_.contains(chatId)) co_return;
   loadingInitialMessages_.insert(chatId);
   notify();
+  const quint64 session = sessionGeneration_;
   try {
     QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId),
                                                 QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonObject answer = co_await std::move(request);
-    mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), true);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), true);
   } catch (...) {
     logFailure(QStringLiteral("load chat messages"), std::current_exception());
   }
@@ -65,13 +66,14 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   if (!room.messagesLoaded || !room.hasOlderMessages || !cursor || loadingOlderMessages_.contains(chatId)) co_return;
   loadingOlderMessages_.insert(chatId);
   notify();
+  const quint64 session = sessionGeneration_;
   try {
     QCoro::Task<JsonObject> request =
         api_->get(QStringLiteral("/chats/%1").arg(chatId),
                   QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
                            {QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonObject answer = co_await std::move(request);
-    mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), false);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), false);
   } catch (...) {
     logFailure(QStringLiteral("load older chat messages"), std::current_exception());
   }
@@ -85,27 +87,35 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
     co_return;
   }
   qint64 newest = 0;
-  for (const ChatMessage &m : chats_[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
+  for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId), query);
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const ChatRoom fetched = ChatRoom::fromJson(recordObject(answer));
   if (fetched.messages.isEmpty()) co_return;
   // The list may have changed while the request travelled.
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
-  const ChatRoom &room = chats_[at];
+  // The room is taken out and put back at once, so that its thread is extended, not copied.
+  ChatRoom room = std::move(chats_[at]);
   const qint64 me = userId().value_or(0);
   qint64 fromOthers = 0;
   qint64 newestFromOthers = 0;
+  // Only messages new to the thread count: one that a realtime event merged while the sync
+  // travelled is in the answer as well.
+  QSet<qint64> present;
+  for (const ChatMessage &m : room.messages)
+    if (m.id > newest) present.insert(m.id);
   for (const ChatMessage &m : fetched.messages) {
-    if (m.sender.id == me) continue;
+    if (m.sender.id == me || m.id <= newest || present.contains(m.id)) continue;
     ++fromOthers;
     newestFromOthers = std::max(newestFromOthers, m.id);
   }
   const bool isActive = activeChatId_ == chatId;
-  QList<ChatMessage> messages = mergeMessages(room.messages, fetched.messages);
+  QList<ChatMessage> messages = mergeMessages(std::move(room.messages), fetched.messages);
   std::optional<QString> lastAt = messages.isEmpty() ? std::nullopt : messages.constLast().createdAt;
   chats_[at] = room.copyWith({.messages = std::move(messages),
                               .unreadCount = room.unreadCount + (isActive ? 0 : fromOthers),

@@ -8,18 +8,15 @@ QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages) {
   return messages;
 }
 
-QList<ChatMessage> mergeMessages(const QList<ChatMessage> &current, QList<ChatMessage> incoming) {
-  if (incoming.isEmpty()) return inMessageOrder(current);
+QList<ChatMessage> mergeMessages(QList<ChatMessage> current, QList<ChatMessage> incoming) {
+  if (incoming.isEmpty()) return inMessageOrder(std::move(current));
   incoming = inMessageOrder(std::move(incoming));
-  const QList<ChatMessage> base = inMessageOrder(current);
+  QList<ChatMessage> base = inMessageOrder(std::move(current));
   // The fast and common case: everything new is newer than everything present.
   if (!base.isEmpty() && messageBefore(base.constLast(), incoming.constFirst())) {
-    QList<ChatMessage> out;
-    out.reserve(base.size() + incoming.size());
-    out.append(base);
     for (qsizetype j = 0; j < incoming.size(); ++j)
-      if (j + 1 == incoming.size() || incoming[j].id != incoming[j + 1].id) out.append(incoming[j]);
-    return out;
+      if (j + 1 == incoming.size() || incoming[j].id != incoming[j + 1].id) base.append(std::move(incoming[j]));
+    return base;
   }
   QList<ChatMessage> out;
   out.reserve(base.size() + incoming.size());

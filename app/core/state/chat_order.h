@@ -22,8 +22,10 @@ inline bool chatBefore(const ChatRoom &a, const ChatRoom &b) {
 }
 
 // The union of `current` and `incoming` by identifier (incoming wins), in message order.
-// Linear in the thread when `current` is already in order, which operations keep it.
-QList<ChatMessage> mergeMessages(const QList<ChatMessage> &current, QList<ChatMessage> incoming);
+// Linear in the thread when `current` is already in order, which operations keep it. A caller
+// that hands over a list nobody else holds (std::move) lets newer messages be appended to it
+// without copying the thread; a list still shared with observers is copied first, as always.
+QList<ChatMessage> mergeMessages(QList<ChatMessage> current, QList<ChatMessage> incoming);
 
 // The list sorted in message order (stable).
 QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages);

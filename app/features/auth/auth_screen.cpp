@@ -1,0 +1,454 @@
+#include "features/auth/auth_screen.h"
+
+#include "core/net/api_client.h"
+#include "core/records/json_read.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/auth/country_picker.h"
+#include "features/auth/qr_code_view.h"
+#include "features/auth/qr_login_session.h"
+#include "features/auth/qr_status_line.h"
+#include "l10n/app_localizations.h"
+#include "shared/brand_views.h"
+#include "shared/icons.h"
+#include "theme/app_typography.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kQrCardMaxWidth = 880;
+constexpr int kPhoneCardMaxWidth = 460;
+
+QFont styleFont(const QWidget *context, const TextStyle &style, std::optional<int> weight = std::nullopt) {
+  TextStyle s = style;
+  if (weight) s.weight = *weight;
+  return s.font(MediaData::of(context).textScaler, context->font());
+}
+
+QPushButton *textButton(const QString &icon) {
+  auto *button = new QPushButton;
+  button->setProperty("variant", QStringLiteral("text"));
+  button->setProperty("iconName", icon);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(20, 20));
+  return button;
+}
+
+QLabel *wrappingLabel() {
+  auto *label = new QLabel;
+  label->setWordWrap(true);
+  return label;
+}
+
+// A numbered step of the QR instructions: the number in a small filled circle, then the text.
+class LoginStep : public QWidget {
+ public:
+  LoginStep(int number, QLabel *text) : number_(number) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *badge = new QWidget;
+    badge->setFixedSize(26, 26);
+    badge_ = badge;
+    badge->installEventFilter(this);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+    layout->addWidget(text, 1, Qt::AlignVCenter);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched != badge_ || event->type() != QEvent::Paint) return false;
+    const VemtorTheme &theme = VemtorTheme::current();
+    QPainter painter(badge_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.scheme.primaryContainer);
+    painter.drawEllipse(badge_->rect());
+    painter.setPen(theme.scheme.onPrimaryContainer);
+    painter.setFont(styleFont(this, AppTypography::of(this).badgeLabel, 700));
+    painter.drawText(badge_->rect(), Qt::AlignCenter, QString::number(number_));
+    return true;
+  }
+
+ private:
+  int number_;
+  QWidget *badge_ = nullptr;
+};
+
+}  // namespace
+
+AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent),
+      state_(state),
+      onBack_(std::move(onBack)),
+      session_(new QrLoginSession(state, this)),
+      countries_(builtInDialCountries()) {
+  setObjectName(QStringLiteral("signInScreen"));
+  loginPhone_ = new QLineEdit;
+  registrationPhone_ = new QLineEdit(this);
+  registrationPhone_->hide();
+
+  auto *scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  auto *content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto *centre = new QVBoxLayout(content);
+  centre->setContentsMargins(16, 16, 16, 16);
+  qrCard_ = buildQrCard();
+  phoneCard_ = buildPhoneCard();
+  phoneCard_->hide();
+  centre->addStretch(1);
+  // The QR card takes the width up to its maximum; the phone card keeps its own.
+  auto *qrRow = new QHBoxLayout;
+  qrRow->addStretch(1);
+  qrRow->addWidget(qrCard_, 100);
+  qrRow->addStretch(1);
+  centre->addLayout(qrRow);
+  centre->addWidget(phoneCard_, 0, Qt::AlignHCenter);
+  centre->addStretch(1);
+  scroll->setWidget(content);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+
+  connect(session_, &QrLoginSession::changed, this, &AuthScreen::showQrState);
+  connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
+  connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
+
+  retranslate();
+  restyle();
+  showQrState();
+  showCountryState();
+
+  // After the first frame: the country list, then the QR session.
+  QTimer::singleShot(0, this, [this] {
+    runDetached(loadCountries(), QStringLiteral("load the country list"));
+    session_->ensureStarted();
+  });
+}
+
+AuthScreen::~AuthScreen() = default;
+
+QWidget *AuthScreen::backButton() {
+  auto *button = textButton(QStringLiteral("arrow_back"));
+  button->setText(QStringLiteral("Back to overview"));
+  button->setVisible(bool(onBack_));
+  connect(button, &QPushButton::clicked, this, [this] {
+    if (onBack_) onBack_();
+  });
+  backButtons_.append(button);
+  return button;
+}
+
+QWidget *AuthScreen::buildQrCard() {
+  auto *column = new QWidget;
+  column->setMaximumWidth(kQrCardMaxWidth);
+  auto *layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+  layout->addWidget(backButton(), 0, Qt::AlignLeft);
+
+  auto *header = new QHBoxLayout;
+  header->setSpacing(12);
+  header->addWidget(new VemtorLogo);
+  wideBrandName_ = new QLabel(QStringLiteral("Vemtor"));
+  header->addWidget(wideBrandName_);
+  header->addStretch(1);
+  layout->addLayout(header);
+
+  auto *card = new QFrame;
+  card->setProperty("card", true);
+  auto *row = new QHBoxLayout(card);
+  row->setContentsMargins(28, 28, 28, 28);
+  row->setSpacing(34);
+
+  auto *instructions = new QVBoxLayout;
+  instructions->setSpacing(12);
+  qrTitle_ = wrappingLabel();
+  qrTitle_->setText(QStringLiteral("Scan to log in"));
+  instructions->addWidget(qrTitle_);
+  instructions->addSpacing(4);
+  const QStringList steps = {QStringLiteral("Open Vemtor on your phone."),
+                             QStringLiteral("Go to Settings and choose QR scan."),
+                             QStringLiteral("Scan this code to link this device.")};
+  for (int i = 0; i < steps.size(); ++i) {
+    QLabel *text = wrappingLabel();
+    text->setText(steps.at(i));
+    stepTexts_.append(text);
+    instructions->addWidget(new LoginStep(i + 1, text));
+  }
+  instructions->addSpacing(4);
+  statusLine_ = new QrStatusLine;
+  connect(statusLine_, &QrStatusLine::restartRequested, this, [this] { session_->start(true); });
+  instructions->addWidget(statusLine_);
+  remember_ = new QCheckBox(QStringLiteral("Stay logged in on this device"));
+  remember_->setChecked(true);
+  connect(remember_, &QCheckBox::toggled, session_, &QrLoginSession::setRememberDevice);
+  instructions->addWidget(remember_);
+  phoneButton_ = textButton(QStringLiteral("phone"));
+  phoneButton_->setText(QStringLiteral("Log in with phone number"));
+  connect(phoneButton_, &QPushButton::clicked, this, &AuthScreen::showPhoneMode);
+  instructions->addWidget(phoneButton_, 0, Qt::AlignLeft);
+  instructions->addStretch(1);
+  row->addLayout(instructions, 1);
+
+  qrView_ = new QrCodeView;
+  row->addWidget(qrView_, 0, Qt::AlignTop);
+  layout->addWidget(card);
+
+  auto *note = new QHBoxLayout;
+  note->setSpacing(8);
+  note->addStretch(1);
+  auto *lock = new QLabel;
+  lock->setObjectName(QStringLiteral("privacyLock"));
+  lock->setFixedSize(16, 16);
+  note->addWidget(lock);
+  privacyNote_ = new QLabel(QStringLiteral("Your freight chats stay private and authenticated."));
+  privacyNote_->setForegroundRole(QPalette::PlaceholderText);
+  note->addWidget(privacyNote_);
+  note->addStretch(1);
+  layout->addLayout(note);
+  return column;
+}
+
+QWidget *AuthScreen::buildPhoneCard() {
+  auto *card = new QFrame;
+  card->setProperty("card", true);
+  card->setFixedWidth(kPhoneCardMaxWidth);
+  auto *layout = new QVBoxLayout(card);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+  layout->addWidget(backButton(), 0, Qt::AlignLeft);
+
+  auto *brand = new QHBoxLayout;
+  brand->setSpacing(12);
+  brand->addWidget(new VemtorLogo);
+  auto *names = new QVBoxLayout;
+  names->setSpacing(0);
+  brandName_ = new QLabel(QStringLiteral("Vemtor"));
+  brandSubtitle_ = new QLabel;
+  brandSubtitle_->setForegroundRole(QPalette::PlaceholderText);
+  names->addWidget(brandName_);
+  names->addWidget(brandSubtitle_);
+  brand->addLayout(names, 1);
+  layout->addLayout(brand);
+
+  qrButton_ = textButton(QStringLiteral("qr_code"));
+  qrButton_->setText(QStringLiteral("Use QR code instead"));
+  connect(qrButton_, &QPushButton::clicked, this, &AuthScreen::showQrMode);
+  layout->addWidget(qrButton_, 0, Qt::AlignLeft);
+
+  loginCountry_ = new CountrySearchField;
+  connect(loginCountry_, &CountrySearchField::clicked, this, [this] { openCountryPicker(loginPhone_); });
+  layout->addWidget(loginCountry_);
+  loginPhoneLabel_ = new QLabel;
+  loginPhoneLabel_->setBuddy(loginPhone_);
+  layout->addWidget(loginPhoneLabel_);
+  // An example in international form.
+  loginPhone_->setPlaceholderText(QStringLiteral("+49 151 23456789"));
+  loginPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  layout->addWidget(loginPhone_);
+  return card;
+}
+
+void AuthScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  brandSubtitle_->setText(l10n.privateFreightNetwork());
+  loginCountry_->setLabel(l10n.country());
+  loginPhoneLabel_->setText(l10n.phoneNumber());
+  loginPhone_->setAccessibleName(l10n.phoneNumber());
+}
+
+void AuthScreen::restyle() {
+  const AppTypography type = AppTypography::of(this);
+  const AppTypography::TextTheme text = type.textTheme();
+  wideBrandName_->setFont(styleFont(this, text.headlineSmall, 900));
+  qrTitle_->setFont(styleFont(this, TextStyle{28, 900, 1.2}));
+  for (QLabel *step : stepTexts_) step->setFont(styleFont(this, type.bodyMedium));
+  privacyNote_->setFont(styleFont(this, type.bodySmall));
+  brandName_->setFont(styleFont(this, type.screenTitle));
+  brandSubtitle_->setFont(styleFont(this, type.captionText));
+  loginPhoneLabel_->setFont(styleFont(this, type.fieldLabel));
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
+  for (QPushButton *button : findChildren<QPushButton *>()) {
+    const QString icon = button->property("iconName").toString();
+    if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
+  }
+  if (auto *lock = findChild<QLabel *>(QStringLiteral("privacyLock")))
+    lock->setPixmap(tintedIcon(QStringLiteral("lock"), 16, theme.muted, dpr));
+}
+
+void AuthScreen::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::LanguageChange:
+      retranslate();
+      break;
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+      restyle();
+      break;
+    default:
+      break;
+  }
+}
+
+void AuthScreen::paintEvent(QPaintEvent *) {
+  const bool dark = VemtorTheme::current().dark;
+  QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+  gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF0B1211 : 0xFFE6F2EE));
+  gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF111715 : 0xFFF3F5F2));
+  QPainter(this).fillRect(rect(), gradient);
+}
+
+void AuthScreen::showQrState() {
+  qrView_->setPayload(session_->payload());
+  statusLine_->setState(session_->status(), session_->expiry(), session_->busy(), session_->creating(),
+                        session_->error());
+  remember_->setEnabled(!session_->redeeming());
+}
+
+void AuthScreen::showPhoneMode() {
+  if (phoneMode_) return;
+  phoneMode_ = true;
+  qrCard_->hide();
+  phoneCard_->show();
+  session_->setActive(false);
+}
+
+void AuthScreen::showQrMode() {
+  if (!phoneMode_ && !registrationMode_) return;
+  phoneMode_ = false;
+  registrationMode_ = false;
+  phoneCard_->hide();
+  qrCard_->show();
+  session_->setActive(true);
+}
+
+// Countries.
+
+QCoro::Task<> AuthScreen::loadCountries() {
+  QPointer<AuthScreen> self(this);
+  if (!state_) co_return;
+  ApiClient *api = state_->api();
+  const std::optional<QString> region = deviceRegionIso2();
+  QList<DialCountry> loaded;
+  QString defaultIso2;
+  bool failed = false;
+  try {
+    std::optional<QueryMap> query;
+    if (region) query = QueryMap{{QStringLiteral("device_region"), *region}};
+    const JsonObject answer = co_await api->get(QStringLiteral("/locations/countries"), query);
+    const json_read::Reader read(answer);
+    for (const DialCountry &country : read.strictList<DialCountry>(QLatin1StringView("data"), DialCountry::fromJson))
+      if (!country.dialCode.isEmpty()) loaded.append(country);
+    defaultIso2 = read.text(QLatin1StringView("default_country_iso2"));
+  } catch (...) {
+    logFailure(QStringLiteral("load the country list"), std::current_exception());
+    failed = true;
+  }
+  if (!self) co_return;
+  // An empty list is no better than a failed request: the built-in list serves either way.
+  if (failed || loaded.isEmpty()) {
+    applyCountryFallback();
+    co_return;
+  }
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const DialCountry &a, const DialCountry &b) { return a.name < b.name; });
+  std::optional<DialCountry> chosen = selected_ ? countryForIso2(loaded, selected_->iso2) : std::nullopt;
+  if (!chosen) chosen = countryForIso2(loaded, defaultIso2);
+  if (!chosen && region) chosen = countryForIso2(loaded, *region);
+  countries_ = loaded;
+  selected_ = chosen;
+  applyDialCode(loginPhone_, chosen, chosen);
+  applyDialCode(registrationPhone_, chosen, chosen);
+  countryName_ = chosen ? chosen->name : QString();
+  showCountryState();
+  syncCountryFromPhone(registrationMode_ ? registrationPhone_ : loginPhone_);
+}
+
+void AuthScreen::applyCountryFallback() {
+  std::optional<DialCountry> chosen = selected_;
+  if (!chosen) {
+    if (const std::optional<QString> region = deviceRegionIso2()) chosen = countryForIso2(countries_, *region);
+  }
+  if (!chosen) return;
+  selected_ = chosen;
+  countryName_ = chosen->name;
+  applyDialCode(loginPhone_, chosen, chosen);
+  applyDialCode(registrationPhone_, chosen, chosen);
+  showCountryState();
+}
+
+void AuthScreen::applyDialCode(QLineEdit *field, const std::optional<DialCountry> &next,
+                               const std::optional<DialCountry> &previous) {
+  if (!next) return;
+  const QString text = field->text().trimmed();
+  const bool replaceable =
+      text.isEmpty() || text == u"+" || (previous && (text == previous->dialCode || text == previous->dialDigits()));
+  if (replaceable) setPhoneText(field, next->dialCode);
+}
+
+void AuthScreen::setPhoneText(QLineEdit *field, const QString &text) {
+  writingPhone_ = true;
+  field->setText(text);
+  field->setCursorPosition(int(text.size()));
+  writingPhone_ = false;
+}
+
+void AuthScreen::syncCountryFromPhone(QLineEdit *field) {
+  if (writingPhone_) return;
+  const QString text = field->text();
+  const std::optional<DialCountry> detected = detectCountryFromPhone(countries_, text, selected_);
+  if (!detected) {
+    if (phoneHasCountryCode(text) && selected_) {
+      selected_.reset();
+      countryName_.clear();
+      showCountryState();
+    }
+    return;
+  }
+  if (!selected_ || detected->iso2 != selected_->iso2) {
+    selected_ = detected;
+    countryName_ = detected->name;
+    showCountryState();
+  }
+}
+
+void AuthScreen::selectCountry(const DialCountry &country, QLineEdit *field) {
+  const std::optional<DialCountry> previous = selected_;
+  selected_ = country;
+  countryName_ = country.name;
+  showCountryState();
+  applyDialCode(field, country, previous);
+}
+
+void AuthScreen::openCountryPicker(QLineEdit *field) {
+  auto *dialog = new CountryPickerDialog(countries_, selected_, this);
+  dialog->setWindowTitle(AppLocalizations::of(this).country());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QLineEdit> target(field);
+  connect(dialog, &QDialog::accepted, this, [this, dialog, target] {
+    if (const std::optional<DialCountry> chosen = dialog->chosen(); chosen && target) selectCountry(*chosen, target);
+  });
+  dialog->open();
+}
+
+void AuthScreen::showCountryState() { loginCountry_->setCountry(selected_); }

@@ -1,0 +1,88 @@
+#include "features/auth/qr_status_line.h"
+
+#include "features/auth/busy_spinner.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+QrStatusLine::QrStatusLine(QWidget *parent)
+    : QFrame(parent), spinner_(new BusySpinner(18)), icon_(new QLabel), text_(new QLabel), refresh_(new QToolButton) {
+  setObjectName(QStringLiteral("qrStatusLine"));
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(10);
+  icon_->setFixedSize(20, 20);
+  layout->addWidget(spinner_, 0, Qt::AlignVCenter);
+  layout->addWidget(icon_, 0, Qt::AlignVCenter);
+  text_->setWordWrap(true);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(text_, 1);
+  refresh_->setToolTip(QStringLiteral("Refresh QR code"));
+  refresh_->setAccessibleName(refresh_->toolTip());
+  refresh_->setAutoRaise(true);
+  refresh_->setCursor(Qt::PointingHandCursor);
+  refresh_->setIconSize(QSize(22, 22));
+  layout->addWidget(refresh_, 0, Qt::AlignVCenter);
+  connect(refresh_, &QToolButton::clicked, this, &QrStatusLine::restartRequested);
+  restyle();
+}
+
+QString QrStatusLine::textFor(const QString &status, const std::optional<QDateTime> &expiry,
+                              const std::optional<QString> &error) {
+  if (error) return *error;
+  if (status == u"approved") return QStringLiteral("Approved. Signing you in...");
+  if (status == u"denied") return QStringLiteral("The request was denied on your phone.");
+  if (status == u"expired") return QStringLiteral("This QR code expired.");
+  if (status == u"consumed") return QStringLiteral("This QR code has already been used.");
+  if (expiry)
+    return QStringLiteral("Waiting for your phone until ") + expiry->toLocalTime().toString(QStringLiteral("HH:mm"));
+  return QStringLiteral("Waiting for your phone...");
+}
+
+void QrStatusLine::setState(const QString &status, const std::optional<QDateTime> &expiry, bool busy, bool creating,
+                            const std::optional<QString> &error) {
+  spinner_->setVisible(busy);
+  icon_->setVisible(!busy);
+  iconName_ = status == u"pending"    ? QStringLiteral("hourglass")
+              : status == u"approved" ? QStringLiteral("check_circle")
+                                      : QStringLiteral("error_outline");
+  error_ = error.has_value();
+  text_->setText(textFor(status, expiry, error));
+  text_->setForegroundRole(error_ ? QPalette::BrightText : QPalette::WindowText);
+  refresh_->setVisible(status == u"expired" || status == u"denied" || error_);
+  refresh_->setEnabled(!creating);
+  restyle();
+}
+
+QString QrStatusLine::text() const { return text_->text(); }
+
+void QrStatusLine::restyle() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
+  const QColor iconColor = iconName_ == u"error_outline" ? theme.scheme.error : theme.scheme.primary;
+  if (!iconName_.isEmpty()) icon_->setPixmap(tintedIcon(iconName_, 20, iconColor, dpr));
+  refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, theme.scheme.primary, dpr));
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  text_->setFont(bold);
+}
+
+void QrStatusLine::changeEvent(QEvent *event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) restyle();
+}
+
+void QrStatusLine::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath box;
+  box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.setPen(QPen(VemtorTheme::current().border, 1));
+  painter.drawPath(box);
+}
