@@ -11,6 +11,7 @@
 #include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "shell/app_shell.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder, makeShellPlaceholder,
+  return {makeForcedPasswordResetPlaceholder,
+          [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); },
           [](AppState *state, QWidget *parent) -> QWidget * { return new AuthScreen(state, {}, parent); }};
 }
 

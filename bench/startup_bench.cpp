@@ -1,14 +1,17 @@
-// Start-up: time from process start to the first painted frame of the launch screen and to the
-// sign-in screen (no saved token), and the resident memory once sign-in shows; each next to a
-// minimal Qt Widgets program (a main window with a label) as the floor.
+// Start-up: time from process start to the first painted frame of the launch screen, to the
+// sign-in screen (no saved token) and to the signed-in shell (a saved session, the stand-in's
+// sample data), and the resident memory then; each next to a minimal Qt Widgets program (a
+// main window with a label) as the floor.
 //
 // Run without arguments. It starts the stand-in back end, then launches itself as child
-// processes in turn: "--floor" (the minimal program) and "--app <api url>" (the root view).
-// Each child prints "launch", "signin"/"painted" and "rss <kB>" lines; the parent times the
-// lines from the moment it started the child.
+// processes in turn: "--floor" (the minimal program), "--app <api url>" (the root view) and
+// "--session <api url>" (the root view with the sample session saved). Each child prints
+// "launch", "signin"/"shell"/"painted" and "rss <kB>" lines; the parent times the lines from
+// the moment it started the child.
+#include "backend/sample_data.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/app_config.h"
+#include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "platform/memory_secure_store.h"
 #include "shared/app_canvas.h"
@@ -91,12 +94,14 @@ int runFloor(int argc, char **argv) {
   return app.exec();
 }
 
-int runApp(int argc, char **argv, const QString &apiUrl) {
+int runApp(int argc, char **argv, const QString &apiUrl, bool savedSession) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vemtor"));
   QTemporaryDir home;
   QSettings settings(home.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-  MemorySecureStore store;  // no saved token: start-up ends on the sign-in screen
+  // Without a saved token start-up ends on the sign-in screen; with one, on the shell.
+  MemorySecureStore store;
+  if (savedSession) store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
   AppConfig config = AppConfig::fromEnvironment();
   config.apiBaseUrl = QUrl(apiUrl);
   ApiClient api(config.apiBaseUrl, &store);
@@ -114,8 +119,20 @@ int runApp(int argc, char **argv, const QString &apiUrl) {
   layout->addWidget(root);
 
   PaintWatcher watcher;
-  bool launchSeen = false, signInSeen = false;
+  bool launchSeen = false, signInSeen = false, shellSeen = false;
   watcher.onPaint = [&](QWidget *w) {
+    if (savedSession) {
+      if (!launchSeen && w->objectName() == QLatin1String("launchScreen")) {
+        launchSeen = true;
+        say("launch");
+      }
+      if (!shellSeen && root->firstScreen() == FirstScreen::shell && w == root->firstScreenWidget()) {
+        shellSeen = true;
+        say("shell");
+        finish();
+      }
+      return;
+    }
     if (!launchSeen && w->objectName() == QLatin1String("launchScreen")) {
       launchSeen = true;
       say("launch");
@@ -133,7 +150,7 @@ int runApp(int argc, char **argv, const QString &apiUrl) {
 }
 
 struct Sample {
-  double launchMs = -1, signInMs = -1, paintedMs = -1;
+  double launchMs = -1, signInMs = -1, shellMs = -1, paintedMs = -1;
   long rssKb = -1;
 };
 
@@ -155,6 +172,7 @@ Sample runChild(const QStringList &args) {
       pending.remove(0, nl + 1);
       if (line == "launch") sample.launchMs = now;
       if (line == "signin") sample.signInMs = now;
+      if (line == "shell") sample.shellMs = now;
       if (line == "painted") sample.paintedMs = now;
       if (line.startsWith("rss ")) sample.rssKb = line.mid(4).toLong();
     }
@@ -180,8 +198,24 @@ int runParent(int argc, char **argv) {
   }
   server.route("GET", QStringLiteral("/api/platform/settings/public"),
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+  StandinServer sampleServer;
+  installSampleData(sampleServer);
+  if (!sampleServer.start()) {
+    std::fprintf(stderr, "the stand-in back end did not start\n");
+    return 1;
+  }
   // The back end answers from this process's event loop while the child runs.
-  QList<double> floorPaint, appLaunch, appSignIn, floorRss, appRss;
+  QList<double> floorPaint, appLaunch, appSignIn, floorRss, appRss, shellPaint, shellRss;
+  auto runWhileServing = [](const QStringList &args) {
+    Sample sample;
+    QEventLoop loop;
+    QThread *thread = QThread::create([&] { sample = runChild(args); });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    delete thread;
+    return sample;
+  };
   for (int i = 0; i < kRuns; ++i) {
     const Sample floor = runChild({QStringLiteral("--floor")});
     Sample appSample;
@@ -196,6 +230,9 @@ int runParent(int argc, char **argv) {
     appLaunch << appSample.launchMs;
     appSignIn << appSample.signInMs;
     appRss << appSample.rssKb / 1024.0;
+    const Sample session = runWhileServing({QStringLiteral("--session"), sampleServer.apiBaseUrl()});
+    shellPaint << session.shellMs;
+    shellRss << session.rssKb / 1024.0;
   }
   const double floorMs = median(floorPaint), launchMs = median(appLaunch), signInMs = median(appSignIn);
   const double floorMb = median(floorRss), appMb = median(appRss);
@@ -204,6 +241,12 @@ int runParent(int argc, char **argv) {
   std::printf("  %-34s %8.1f ms   (%.2fx floor)\n", "vemtor: launch screen painted", launchMs, launchMs / floorMs);
   std::printf("  %-34s %8.1f ms   (%.2fx floor)   rss %6.1f MB\n", "vemtor: sign-in painted, no token", signInMs,
               signInMs / floorMs, appMb);
+  const double shellMs = median(shellPaint), shellMb = median(shellRss);
+  std::printf("  %-34s %8.1f ms   (%.2fx floor)   rss %6.1f MB\n", "vemtor: signed-in shell painted", shellMs,
+              shellMs / floorMs, shellMb);
+  const bool shellOk = shellMs > 0 && shellMs <= 2 * floorMs && shellMb > 0 && shellMb <= 80;
+  std::printf("  target: signed-in shell within 2x of the floor and rss at most 80 MB: %s\n",
+              shellOk ? "met" : "MISSED");
   const bool timeOk = launchMs > 0 && launchMs <= 1.5 * floorMs;
   const bool memoryOk = appMb > 0 && appMb < 80;
   std::printf("  target: launch within 1.5x of the floor: %s; rss under 80 MB: %s\n", timeOk ? "met" : "MISSED",
@@ -216,6 +259,7 @@ int runParent(int argc, char **argv) {
 int main(int argc, char **argv) {
   const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   if (mode == "--floor") return runFloor(argc, argv);
-  if (mode == "--app" && argc > 2) return runApp(argc, argv, QString::fromLocal8Bit(argv[2]));
+  if (mode == "--app" && argc > 2) return runApp(argc, argv, QString::fromLocal8Bit(argv[2]), false);
+  if (mode == "--session" && argc > 2) return runApp(argc, argv, QString::fromLocal8Bit(argv[2]), true);
   return runParent(argc, argv);
 }

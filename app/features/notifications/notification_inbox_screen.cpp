@@ -1,0 +1,359 @@
+#include "features/notifications/notification_inbox_screen.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/notifications/notification_avatar.h"
+#include "l10n/app_localizations.h"
+#include "shared/cached_profile_picture.h"
+#include "shared/confirm_dialog.h"
+#include "shared/elided_text.h"
+#include "shared/icons.h"
+#include "theme/app_typography.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kMaxWidth = 920;
+constexpr int kWideHeader = 520;
+
+QColor unreadTint() {
+  const ColorScheme &s = VemtorTheme::current().scheme;
+  return withOpacity(s.primaryContainer.isValid() ? s.primaryContainer : s.primary, 0.35);
+}
+
+// The list's column: centred and at most 920 wide.
+class CentredColumn : public QWidget {
+ public:
+  explicit CentredColumn(QWidget *inner) : inner_(inner) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 24);
+    row->addStretch(0);
+    row->addWidget(inner_, 1);
+    row->addStretch(0);
+    inner_->setMaximumWidth(kMaxWidth);
+  }
+
+ private:
+  QWidget *inner_;
+};
+}  // namespace
+
+// ---- Tile.
+
+NotificationTile::NotificationTile(const AppNotification &notification, QWidget *parent)
+    : QWidget(parent),
+      notification_(notification),
+      title_(new ElidedText(1)),
+      body_(new ElidedText(3)),
+      fade_(new QVariantAnimation(this)) {
+  setObjectName(QStringLiteral("notificationTile"));
+  setCursor(Qt::PointingHandCursor);
+  avatar_ = makeNotificationAvatar(notification, notificationCategoryIcon(notification.category),
+                                   CategoryIconCircle::Tone::Primary, 40);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 16, 12);
+  row->setSpacing(16);
+  row->addWidget(avatar_, 0, Qt::AlignVCenter);
+  auto *column = new QVBoxLayout;
+  column->setSpacing(2);
+  column->addWidget(title_);
+  body_->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(body_);
+  row->addLayout(column, 1);
+  row->addSpacing(64);
+  fade_->setDuration(200);
+  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    background_ = value.value<QColor>();
+    update();
+  });
+  background_ = targetBackground();
+  setNotification(notification);
+}
+
+QString NotificationTile::formatTime(const QString &createdAt) {
+  const QDateTime time = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+  if (!time.isValid()) return {};
+  return QLocale::c().toString(time.toLocalTime(), QStringLiteral("d MMM\nHH:mm"));
+}
+
+void NotificationTile::setNotification(const AppNotification &notification) {
+  const bool wasUnread = notification_.isUnread();
+  notification_ = notification;
+  time_ = formatTime(notification.createdAt);
+  title_->setText(notification.title);
+  body_->setText(notification.body);
+  body_->setVisible(!notification.body.isEmpty());
+  setAccessibleName(notification.title);
+  restyle();
+  if (wasUnread != notification.isUnread()) {
+    fade_->stop();
+    fade_->setStartValue(background_);
+    fade_->setEndValue(targetBackground());
+    fade_->start();
+  }
+}
+
+QColor NotificationTile::targetBackground() const {
+  return notification_.isUnread() ? unreadTint() : VemtorTheme::current().scheme.surface;
+}
+
+QFont NotificationTile::titleFont() const { return title_->font(); }
+
+void NotificationTile::restyle() {
+  const DesktopPreferenceTextScaler scaler = MediaData::of(this).textScaler;
+  const AppTypography type = AppTypography::of(this);
+  QFont title = type.bodyLarge.font(scaler, font());
+  title.setWeight(notification_.isUnread() ? QFont::ExtraBold : QFont::Normal);
+  title_->setFont(title);
+  body_->setFont(type.bodyMedium.font(scaler, font()));
+  if (fade_->state() != QAbstractAnimation::Running) background_ = targetBackground();
+  update();
+}
+
+void NotificationTile::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange ||
+      event->type() == QEvent::FontChange)
+    restyle();
+  QWidget::changeEvent(event);
+}
+
+void NotificationTile::paintEvent(QPaintEvent *) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.fillPath(path, background_);
+  painter.setPen(QPen(theme.border, 1));
+  painter.drawPath(path);
+  QFont small = AppTypography::of(this).bodySmall.font(MediaData::of(this).textScaler, font());
+  painter.setFont(small);
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, time_);
+}
+
+void NotificationTile::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+// ---- Screen.
+
+NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QString &)> onOpenLink, QWidget *parent)
+    : QWidget(parent),
+      onOpenLink_(std::move(onOpenLink)),
+      title_(new QLabel),
+      unread_(new QLabel),
+      markAll_(new QPushButton),
+      deleteAll_(new QPushButton),
+      refresh_(new QToolButton),
+      empty_(new QWidget),
+      emptyText_(new QLabel) {
+  setObjectName(QStringLiteral("notificationInboxScreen"));
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto *inner = new QWidget;
+  auto *content = new QVBoxLayout(inner);
+  content->setContentsMargins(0, 0, 0, 0);
+  content->setSpacing(0);
+
+  header_ = new QWidget;
+  auto *headerRow = new QHBoxLayout(header_);
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  auto *titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  title_->setObjectName(QStringLiteral("inboxTitle"));
+  unread_->setObjectName(QStringLiteral("inboxUnread"));
+  unread_->setForegroundRole(QPalette::Link);
+  titles->addWidget(title_);
+  titles->addWidget(unread_);
+  headerRow->addLayout(titles, 1);
+  markAll_->setObjectName(QStringLiteral("markAllRead"));
+  deleteAll_->setObjectName(QStringLiteral("deleteAll"));
+  refresh_->setObjectName(QStringLiteral("refresh"));
+  for (QPushButton *b : {markAll_, deleteAll_}) {
+    b->setProperty("variant", QStringLiteral("text"));
+    headerRow->addWidget(b);
+  }
+  refresh_->setAutoRaise(true);
+  refresh_->setIconSize(QSize(22, 22));
+  refresh_->setFixedSize(44, 44);
+  headerRow->addWidget(refresh_);
+  content->addWidget(header_);
+
+  auto *listHolder = new QWidget;
+  list_ = new QVBoxLayout(listHolder);
+  list_->setContentsMargins(0, 14, 0, 0);
+  list_->setSpacing(8);
+  content->addWidget(listHolder);
+
+  auto *emptyColumn = new QVBoxLayout(empty_);
+  emptyColumn->setSpacing(12);
+  emptyColumn->addStretch(1);
+  auto *bell = new QLabel;
+  bell->setObjectName(QStringLiteral("emptyBell"));
+  bell->setAlignment(Qt::AlignCenter);
+  bell->setPixmap(
+      tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted, devicePixelRatioF()));
+  emptyColumn->addWidget(bell);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setObjectName(QStringLiteral("emptyText"));
+  emptyColumn->addWidget(emptyText_);
+  emptyColumn->addStretch(1);
+  content->addWidget(empty_);
+  content->addStretch(1);
+
+  scroll->setWidget(new CentredColumn(inner));
+  scroll->widget()->setAutoFillBackground(false);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+
+  state_ = AppState::of(this);
+  connect(markAll_, &QPushButton::clicked, this, [this] {
+    if (state_) runDetached(state_->markAllNotificationsRead(), QStringLiteral("mark all notifications read"));
+  });
+  connect(deleteAll_, &QPushButton::clicked, this,
+          [this] { runDetached(confirmDeleteAll(), QStringLiteral("delete all notifications")); });
+  connect(refresh_, &QToolButton::clicked, this, [this] {
+    if (state_) runDetached(state_->refreshInbox(), QStringLiteral("refresh inbox"));
+  });
+  if (state_) connect(state_, &AppState::changed, this, &NotificationInboxScreen::rebuild);
+  retranslate();
+  rebuild();
+}
+
+QList<NotificationTile *> NotificationInboxScreen::tiles() const {
+  QList<NotificationTile *> result;
+  for (const QString &id : order_) result.append(tiles_.value(id));
+  return result;
+}
+
+void NotificationInboxScreen::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (refreshed_) return;
+  refreshed_ = true;
+  // Once per creation, after the first frame; a failure is only logged.
+  QTimer::singleShot(0, this, [this] {
+    if (state_) runDetached(state_->refreshInbox(), QStringLiteral("refresh inbox"));
+  });
+}
+
+void NotificationInboxScreen::rebuild() {
+  const QList<AppNotification> notifications = state_ ? state_->notifications() : QList<AppNotification>();
+  const int unread = state_ ? state_->unreadNotificationCount() : 0;
+  unread_->setText(QString::number(unread) + QStringLiteral(" unread"));
+  unread_->setVisible(unread > 0);
+  markAll_->setEnabled(unread != 0);
+  deleteAll_->setEnabled(!notifications.isEmpty());
+
+  QHash<QString, NotificationTile *> kept;
+  QList<QString> order;
+  for (const AppNotification &n : notifications) {
+    if (kept.contains(n.id)) continue;
+    NotificationTile *tile = tiles_.take(n.id);
+    if (tile) {
+      if (!(tile->notification() == n)) tile->setNotification(n);
+    } else {
+      tile = new NotificationTile(n);
+      connect(tile, &NotificationTile::clicked, this,
+              [this, tile] { runDetached(open(tile->notification()), QStringLiteral("open notification")); });
+    }
+    kept.insert(n.id, tile);
+    order.append(n.id);
+  }
+  for (NotificationTile *gone : std::as_const(tiles_)) gone->deleteLater();
+  tiles_ = kept;
+  if (order != order_) {
+    for (const QString &id : order) list_->removeWidget(tiles_.value(id));
+    for (const QString &id : order) list_->addWidget(tiles_.value(id));
+    order_ = order;
+  }
+  list_->parentWidget()->setVisible(!order_.isEmpty());
+  empty_->setVisible(order_.isEmpty());
+  empty_->setFixedHeight(qRound(window()->height() * 0.32));
+}
+
+QCoro::Task<> NotificationInboxScreen::open(AppNotification notification) {
+  QPointer<NotificationInboxScreen> self(this);
+  QPointer<AppState> state = state_;
+  if (!state) co_return;
+  try {
+    co_await state->markNotificationRead(notification.id);
+  } catch (...) {
+    // Not shown; the state has reloaded the inbox, and the link stays closed.
+    co_return;
+  }
+  if (!self) co_return;
+  if (notification.deepLink && !notification.deepLink->isEmpty() && onOpenLink_) onOpenLink_(*notification.deepLink);
+}
+
+QCoro::Task<> NotificationInboxScreen::confirmDeleteAll() {
+  QPointer<NotificationInboxScreen> self(this);
+  const bool yes =
+      co_await confirmAction(this, QStringLiteral("Delete all notifications?"),
+                             QStringLiteral("This removes every notification from your inbox. This cannot be undone."),
+                             QStringLiteral("Delete all"), QCoreApplication::translate("QPlatformTheme", "Cancel"));
+  if (!yes || !self || !state_) co_return;
+  co_await state_->deleteAllNotifications();
+}
+
+void NotificationInboxScreen::updateButtonForms() {
+  const bool wide = header_->width() >= kWideHeader;
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const QColor primary = VemtorTheme::current().scheme.primary;
+  markAll_->setIcon(tintedIconSet(QStringLiteral("done_all"), 20, primary, devicePixelRatioF()));
+  deleteAll_->setIcon(tintedIconSet(QStringLiteral("cleaning_services"), 20, primary, devicePixelRatioF()));
+  markAll_->setText(wide ? l10n.markAllRead() : QString());
+  deleteAll_->setText(wide ? QStringLiteral("Delete all") : QString());
+  markAll_->setToolTip(wide ? QString() : l10n.markAllRead());
+  deleteAll_->setToolTip(wide ? QString() : QStringLiteral("Delete all notifications"));
+  markAll_->setAccessibleName(l10n.markAllRead());
+  deleteAll_->setAccessibleName(wide ? QStringLiteral("Delete all") : QStringLiteral("Delete all notifications"));
+}
+
+void NotificationInboxScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const AppTypography type = AppTypography::of(this);
+  const DesktopPreferenceTextScaler scaler = MediaData::of(this).textScaler;
+  title_->setText(l10n.notifications());
+  QFont titleFont = type.screenTitle.font(scaler, font());
+  titleFont.setPixelSize(qRound(scaler.scale(24)));
+  titleFont.setWeight(QFont::Black);
+  title_->setFont(titleFont);
+  refresh_->setToolTip(l10n.refresh());
+  refresh_->setAccessibleName(l10n.refresh());
+  refresh_->setIcon(
+      tintedIconSet(QStringLiteral("refresh"), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
+  emptyText_->setText(l10n.noNotifications());
+  updateButtonForms();
+}
+
+void NotificationInboxScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange ||
+      event->type() == QEvent::PaletteChange)
+    retranslate();
+  QWidget::changeEvent(event);
+}
+
+void NotificationInboxScreen::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  updateButtonForms();
+  empty_->setFixedHeight(qRound(window()->height() * 0.32));
+}

@@ -1,0 +1,96 @@
+// The notifications section: the user's inbox, newest first. Clicking an entry marks it read
+// and opens its link; the header offers mark all read, delete all (after a confirmation) and
+// refresh. Every creation reloads the inbox once.
+#pragma once
+
+#include "core/records/inbox_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class AppState;
+class ElidedText;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QVariantAnimation;
+
+// One inbox entry: a card, tinted while unread, with the sender's picture or the category's
+// icon, the title, the body and the time.
+class NotificationTile : public QWidget {
+  Q_OBJECT
+ public:
+  NotificationTile(const AppNotification &notification, QWidget *parent = nullptr);
+  void setNotification(const AppNotification &notification);
+  const AppNotification &notification() const { return notification_; }
+  QString timeText() const { return time_; }
+  QFont titleFont() const;
+  QColor background() const { return background_; }
+  // "d MMM\nHH:mm" in local time; empty when the time does not parse.
+  static QString formatTime(const QString &createdAt);
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+ private:
+  QColor targetBackground() const;
+  void restyle();
+
+  AppNotification notification_;
+  QString time_;
+  QWidget *avatar_;
+  ElidedText *title_;
+  ElidedText *body_;
+  QColor background_;
+  QVariantAnimation *fade_;
+};
+
+class NotificationInboxScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit NotificationInboxScreen(std::function<void(const QString &)> onOpenLink, QWidget *parent = nullptr);
+
+  QPushButton *markAllReadButton() const { return markAll_; }
+  QPushButton *deleteAllButton() const { return deleteAll_; }
+  QToolButton *refreshButton() const { return refresh_; }
+  QLabel *unreadLabel() const { return unread_; }
+  QList<NotificationTile *> tiles() const;
+  QWidget *emptyState() const { return empty_; }
+
+ protected:
+  void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  void retranslate();
+  void rebuild();
+  void updateButtonForms();
+  QCoro::Task<> open(AppNotification notification);
+  QCoro::Task<> confirmDeleteAll();
+
+  std::function<void(const QString &)> onOpenLink_;
+  QPointer<AppState> state_;
+  QLabel *title_;
+  QLabel *unread_;
+  QPushButton *markAll_;
+  QPushButton *deleteAll_;
+  QToolButton *refresh_;
+  QWidget *header_;
+  QVBoxLayout *list_;
+  QWidget *empty_;
+  QLabel *emptyText_;
+  QHash<QString, NotificationTile *> tiles_;
+  QList<QString> order_;
+  bool refreshed_ = false;
+};

@@ -1,0 +1,41 @@
+// The modal bottom sheet: a panel with a drag handle that rises from the bottom of the window
+// over a dimmed page. A press on the dimmed page or Escape closes it.
+#pragma once
+
+#include "shared/window_overlay.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+class ModalSheet : public WindowOverlay {
+  Q_OBJECT
+ public:
+  // Opens an empty sheet over `context`'s window; add entries or any content, then it shows.
+  explicit ModalSheet(QWidget *context);
+
+  void addContent(QWidget *content);
+  // An entry with an icon (name of the shared icon set) and a label; choosing it closes the sheet
+  // and then runs `action`.
+  QPushButton *addEntry(const QString &icon, const QString &label, std::function<void()> action);
+  QWidget *panel() const { return panel_; }
+
+ public Q_SLOTS:
+  // Closes and deletes the sheet.
+  void dismiss();
+
+ Q_SIGNALS:
+  void dismissed();
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void windowResized() override;
+
+ private:
+  void place();
+
+  QWidget *panel_;
+  QVBoxLayout *content_;
+  bool dismissed_ = false;
+};

@@ -1,0 +1,20 @@
+// A layer that covers the whole window above its content: the base of the page stack, the
+// modal sheet and the message bar. It follows the window's size and stays on top.
+#pragma once
+
+#include <QWidget>
+
+class WindowOverlay : public QWidget {
+  Q_OBJECT
+ public:
+  // Laid over `context`'s window (the top-level widget above it).
+  explicit WindowOverlay(QWidget *context);
+
+  // Puts the layer above every sibling again (a later overlay may have covered it).
+  void raiseToTop();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  // Called after the layer took the window's new size.
+  virtual void windowResized() {}
+};

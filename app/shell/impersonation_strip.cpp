@@ -1,0 +1,93 @@
+#include "shell/impersonation_strip.h"
+
+#include "core/records/json_read.h"
+#include "l10n/app_localizations.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr int kHeight = 64;
+constexpr int kTextLeft = 56;
+
+QColor stripColor() {
+  const ColorScheme &s = VemtorTheme::current().scheme;
+  return s.errorContainer.isValid() ? s.errorContainer : s.error;
+}
+QColor stripTextColor() {
+  const ColorScheme &s = VemtorTheme::current().scheme;
+  return s.errorContainer.isValid() ? s.onErrorContainer : s.onError;
+}
+}  // namespace
+
+ImpersonationStrip::ImpersonationStrip(QWidget *parent) : QWidget(parent), return_(new QPushButton) {
+  setObjectName(QStringLiteral("impersonationStrip"));
+  setFixedHeight(kHeight);
+  return_->setObjectName(QStringLiteral("returnToAdmin"));
+  return_->setProperty("variant", QStringLiteral("text"));
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(kTextLeft, 0, 12, 0);
+  row->addStretch(1);
+  row->addWidget(return_);
+  connect(return_, &QPushButton::clicked, this, &ImpersonationStrip::returnToAdmin);
+  retranslate();
+}
+
+QSize ImpersonationStrip::sizeHint() const { return {400, kHeight}; }
+
+void ImpersonationStrip::update(const std::optional<UserProfile> &user, const JsonObject &details) {
+  user_ = user;
+  details_ = details;
+  retranslate();
+}
+
+void ImpersonationStrip::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  title_ = l10n.viewingAs(user_ ? user_->name : l10n.anotherUser());
+  auto member = [this](const char *key) {
+    const JsonValue value = details_.value(QLatin1StringView(key));
+    return value.isUndefined() || value.isNull() ? QString() : json_read::textForm(value);
+  };
+  subtitle_ = QStringLiteral("Admin: ") + member("admin_name") + QStringLiteral(" · ") + member("reason");
+  return_->setText(l10n.returnToAdmin());
+  return_->setIcon(
+      tintedIconSet(QStringLiteral("logout"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
+  setAccessibleName(title_);
+  setAccessibleDescription(subtitle_);
+  QWidget::update();
+}
+
+void ImpersonationStrip::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange ||
+      event->type() == QEvent::PaletteChange)
+    retranslate();
+  QWidget::changeEvent(event);
+}
+
+void ImpersonationStrip::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), stripColor());
+  const QColor ink = stripTextColor();
+  painter.drawPixmap(16, (height() - 24) / 2,
+                     tintedIcon(QStringLiteral("visibility_outlined"), 24, ink, devicePixelRatioF()));
+  const int textWidth = return_->x() - kTextLeft - 12;
+  QFont titleFont = font();
+  titleFont.setWeight(QFont::Black);
+  QFont subtitleFont = font();
+  subtitleFont.setPointSizeF(font().pointSizeF() * 0.9);
+  const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);
+  const int top = (height() - titleMetrics.height() - subtitleMetrics.height() - 2) / 2;
+  painter.setPen(ink);
+  painter.setFont(titleFont);
+  painter.drawText(QRect(kTextLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
+  painter.setFont(subtitleFont);
+  painter.setPen(withOpacity(ink, 0.8));
+  painter.drawText(QRect(kTextLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, textWidth));
+}

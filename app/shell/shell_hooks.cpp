@@ -1,0 +1,53 @@
+#include "shell/shell_hooks.h"
+
+#include "core/desktop/desktop_integration_service.h"
+#include "core/platform/app_deep_links.h"
+#include "core/platform/app_link_service.h"
+#include "core/state/app_state.h"
+#include "features/exchange/post_dialogs.h"
+
+#include <QGuiApplication>
+
+namespace {
+// The first lifecycle report makes the state known; until then banners are shown.
+std::optional<Qt::ApplicationState> reportedState;
+}  // namespace
+
+ShellHooks::ShellHooks() {
+  if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    connect(app, &QGuiApplication::applicationStateChanged, this,
+            [](Qt::ApplicationState state) { reportedState = state; });
+  // App links reach the shell through here for the whole run.
+  connect(AppLinkService::instance(), &AppLinkService::links, this, &ShellHooks::appLink);
+  connect(DesktopIntegrationService::events(), &DesktopIntegrationService::deepLinks, this,
+          &ShellHooks::desktopDeepLink);
+  connect(DesktopIntegrationService::events(), &DesktopIntegrationService::notificationActions, this,
+          [this](const DesktopNotificationAction &action) {
+            Q_EMIT desktopNotificationAction(QVariantMap{{QStringLiteral("action"), action.action},
+                                                         {QStringLiteral("conversation_id"), action.conversationId},
+                                                         {QStringLiteral("reply_text"), action.replyText}});
+          });
+  setDefaults();
+}
+
+ShellHooks *ShellHooks::instance() {
+  static ShellHooks *hooks = new ShellHooks;
+  return hooks;
+}
+
+void ShellHooks::reset() { instance()->setDefaults(); }
+
+void ShellHooks::setDefaults() {
+  startDeepLinkHandling = [] { DesktopIntegrationService::startDeepLinkHandling(); };
+  consumePendingAppLinks = [] { return AppLinkService::consumePendingLinks(); };
+  consumePendingPushLink = [] { return std::optional<QString>(); };
+  normalizeToPath = [](const QString &link) { return AppDeepLinks::normalizeToPath(link); };
+  handleNotificationAction = [](AppState *, QVariantMap) -> QCoro::Task<> { co_return; };
+  endImpersonation = [](AppState *state) -> QCoro::Task<> { co_await state->endImpersonation(); };
+  showPostLoadDialog = [](QWidget *context) { ::showPostLoadDialog(context); };
+  showPostVehicleDialog = [](QWidget *context) { ::showPostVehicleDialog(context); };
+  applicationActive = []() -> std::optional<bool> {
+    if (!reportedState) return std::nullopt;
+    return *reportedState == Qt::ApplicationActive;
+  };
+}

@@ -1,0 +1,380 @@
+// test-label: shell
+// The signed-in shell against the stand-in's sample account: deep-link routing, the first
+// frame's pending links, sections, the in-app banner and the impersonation strip.
+#include "core/state/app_state.h"
+#include "features/exchange/exchange_screen.h"
+#include "features/notifications/notification_inbox_screen.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/confirm_dialog.h"
+#include "shell/app_shell.h"
+#include "shell/desktop_rail.h"
+#include "shell/impersonation_strip.h"
+#include "shell/in_app_notification_banner.h"
+#include "shell/shell_hooks.h"
+#include "support/chat_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct ShellFixture {
+  ShellFixture() {
+    ShellHooks::reset();
+    ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+    AppShell::bannerTimings() = AppShell::BannerTimings{std::chrono::milliseconds(700), std::chrono::milliseconds(500),
+                                                        std::chrono::milliseconds(20), std::chrono::milliseconds(20)};
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, chats.state.get());
+    root.resize(1200, 800);
+  }
+  ~ShellFixture() { ShellHooks::reset(); }
+
+  AppShell *makeShell() {
+    shell = new AppShell(&root);
+    shell->resize(root.size());
+    root.show();
+    QTest::qWaitFor([this] { return shell->isWired(); }, 5000);
+    return shell;
+  }
+  int chatRequests(qint64 id) const {
+    int count = 0;
+    for (const StandinRequest &r : chats.server.requests())
+      if (r.path == QStringLiteral("/api/chats/%1").arg(id) ||
+          r.path.startsWith(QStringLiteral("/api/chats/%1/").arg(id)))
+        ++count;
+    return count;
+  }
+
+  ChatFixture chats;
+  QWidget root;
+  AppShell *shell = nullptr;
+};
+
+AppNotification notification(const QString &id, const QString &category, const QString &link = {}) {
+  AppNotification n;
+  n.id = id;
+  n.category = category;
+  n.title = QStringLiteral("Title ") + id;
+  n.body = QStringLiteral("Body");
+  if (!link.isNull()) n.deepLink = link;
+  return n;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void idsFromPaths_data();
+  void idsFromPaths();
+  void routesLinks_data();
+  void routesLinks();
+  void sameExchangeLinkOpensPostAgain();
+  void pendingAppLinkThenPushLink();
+  void sectionChangeMakesFreshScreen();
+  void railFollowsStateAndOpensDialogs();
+  void bannerTimesAndReplacement();
+  void bannerIgnoredInNotificationsSection();
+  void bannerPressRoutesOrOpensInbox();
+  void impersonationStrip();
+  void inboxListsMarksAndDeletes();
+};
+
+void ShellTest::idsFromPaths_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<std::optional<qint64>>("chat");
+  QTest::addColumn<std::optional<qint64>>("load");
+  QTest::addColumn<std::optional<qint64>>("vehicle");
+  const std::optional<qint64> none;
+  QTest::newRow("chat") << "/chats/42" << std::optional<qint64>(42) << none << none;
+  QTest::newRow("chat hex") << "/chats/0x1F" << std::optional<qint64>(31) << none << none;
+  QTest::newRow("chat signed") << "/chats/-3" << std::optional<qint64>(-3) << none << none;
+  QTest::newRow("chat text") << "/chats/abc" << none << none << none;
+  QTest::newRow("chats alone") << "/chats" << none << none << none;
+  QTest::newRow("load") << "/exchange/loads/17" << none << std::optional<qint64>(17) << none;
+  QTest::newRow("load singular, extra") << "/exchange/load/5/x" << none << std::optional<qint64>(5) << none;
+  QTest::newRow("vehicle") << "/exchange/vehicle/9" << none << none << std::optional<qint64>(9);
+  QTest::newRow("trucks") << "/exchange/trucks/9" << none << none << none;
+  QTest::newRow("exchanges") << "/exchanges/loads/5" << none << none << none;
+}
+
+void ShellTest::idsFromPaths() {
+  QFETCH(QString, path);
+  QFETCH(std::optional<qint64>, chat);
+  QFETCH(std::optional<qint64>, load);
+  QFETCH(std::optional<qint64>, vehicle);
+  QCOMPARE(deep_links::chatIdFromLink(path), chat);
+  const std::optional<ExchangeDeepLinkTarget> target = deep_links::exchangeTargetFromLink(path);
+  QCOMPARE(target ? target->loadId : std::nullopt, load);
+  QCOMPARE(target ? target->vehicleId : std::nullopt, vehicle);
+}
+
+void ShellTest::routesLinks_data() {
+  QTest::addColumn<QString>("link");
+  QTest::addColumn<int>("section");
+  QTest::addColumn<qint64>("chatFetched");
+  QTest::addColumn<QString>("opened");  // "" or "load 17" / "vehicle 9"
+  const int settings = int(ShellSection::Settings);
+  QTest::newRow("/chats/42") << "/chats/42" << int(ShellSection::Chats) << qint64(42) << "";
+  QTest::newRow("/chats") << "/chats" << int(ShellSection::Chats) << qint64(0) << "";
+  QTest::newRow("/chats/abc") << "/chats/abc" << int(ShellSection::Chats) << qint64(0) << "";
+  QTest::newRow("/chats/0") << "/chats/0" << int(ShellSection::Chats) << qint64(0) << "";
+  QTest::newRow("/exchange/loads/17") << "/exchange/loads/17" << int(ShellSection::Exchange) << qint64(0) << "load 17";
+  QTest::newRow("/exchange/vehicle/9") << "/exchange/vehicle/9" << int(ShellSection::Exchange) << qint64(0)
+                                       << "vehicle 9";
+  QTest::newRow("/exchange/trucks/9") << "/exchange/trucks/9" << int(ShellSection::Exchange) << qint64(0) << "";
+  QTest::newRow("/settings ignored") << "/settings" << settings << qint64(0) << "";
+  QTest::newRow("/admin ignored") << "/admin" << settings << qint64(0) << "";
+  QTest::newRow("/profile-x") << "/profile-x" << int(ShellSection::Profile) << qint64(0) << "";
+  QTest::newRow("/my-posts") << "/my-posts" << int(ShellSection::MyPosts) << qint64(0) << "";
+  QTest::newRow("vemtor link") << "vemtor://advertisements/3" << int(ShellSection::Advertisements) << qint64(0) << "";
+}
+
+void ShellTest::routesLinks() {
+  QFETCH(QString, link);
+  QFETCH(int, section);
+  QFETCH(qint64, chatFetched);
+  QFETCH(QString, opened);
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  // Start away from both targets, so that a link has to switch the section.
+  shell->setSection(ShellSection::Settings);
+  const int before = f.chatRequests(42);
+  shell->handleDeepLink(link);
+  QCOMPARE(int(shell->section()), section);
+  if (chatFetched) {
+    QTRY_VERIFY(f.chatRequests(chatFetched) > before);
+  } else {
+    QTest::qWait(50);
+    QCOMPARE(f.chatRequests(42), before);
+    QCOMPARE(f.chatRequests(0), 0);
+  }
+  if (auto *board = qobject_cast<ExchangeScreen *>(shell->content())) {
+    if (opened.isEmpty()) {
+      QTest::qWait(20);
+      QVERIFY(board->openedPosts().isEmpty());
+    } else {
+      const bool vehicle = opened.startsWith(QLatin1String("vehicle"));
+      const ExchangeScreen::OpenedPost expected{vehicle, opened.section(QLatin1Char(' '), 1).toLongLong()};
+      QTRY_COMPARE(board->openedPosts().size(), 1);
+      QCOMPARE(board->openedPosts().first(), expected);
+      // The board handed the target back; the counter stays.
+      QVERIFY(!board->options().sharedLoadId && !board->options().sharedVehicleId);
+    }
+  }
+}
+
+void ShellTest::sameExchangeLinkOpensPostAgain() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  shell->handleDeepLink(QStringLiteral("/exchange/loads/17"));
+  auto *board = qobject_cast<ExchangeScreen *>(shell->content());
+  QVERIFY(board);
+  QTRY_COMPARE(board->openedPosts().size(), 1);
+  shell->handleDeepLink(QStringLiteral("/exchange/loads/17"));
+  QCOMPARE(shell->content(), board);
+  QTRY_COMPARE(board->openedPosts().size(), 2);
+  const ExchangeScreen::OpenedPost load17{false, 17};
+  QCOMPARE(board->openedPosts().last(), load17);
+  QCOMPARE(shell->exchangeTargetNonce(), 2);
+}
+
+void ShellTest::pendingAppLinkThenPushLink() {
+  ShellFixture f;
+  QStringList order;
+  ShellHooks *hooks = ShellHooks::instance();
+  hooks->startDeepLinkHandling = [&order] { order << QStringLiteral("host handler"); };
+  hooks->consumePendingAppLinks = [&order] {
+    order << QStringLiteral("app links");
+    return QStringList{QStringLiteral("/my-posts")};
+  };
+  hooks->consumePendingPushLink = [&order] {
+    order << QStringLiteral("push link");
+    return std::optional<QString>(QStringLiteral("/chats/42"));
+  };
+  AppShell *shell = f.makeShell();
+  QCOMPARE(order, (QStringList{"host handler", "app links", "push link"}));
+  // Both were routed, the push link last, so its section is shown.
+  QCOMPARE(shell->section(), ShellSection::Chats);
+  QTRY_VERIFY(f.chatRequests(42) > 0);
+  // Live links from every source reach the routing.
+  Q_EMIT hooks->appLink(QStringLiteral("/profile"));
+  QCOMPARE(shell->section(), ShellSection::Profile);
+  Q_EMIT hooks->pushDeepLink(QStringLiteral("/exchange"));
+  QCOMPARE(shell->section(), ShellSection::Exchange);
+  Q_EMIT hooks->desktopDeepLink(QStringLiteral("vemtor://chats"));
+  QCOMPARE(shell->section(), ShellSection::Chats);
+  QVariantMap received;
+  hooks->handleNotificationAction = [&received](AppState *, QVariantMap action) -> QCoro::Task<> {
+    received = action;
+    throw std::runtime_error("refused");  // a failure is ignored
+    co_return;
+  };
+  Q_EMIT hooks->desktopNotificationAction(QVariantMap{{"action", "CHAT_MARK_READ"}});
+  QCOMPARE(received.value("action").toString(), QStringLiteral("CHAT_MARK_READ"));
+}
+
+void ShellTest::sectionChangeMakesFreshScreen() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  QPointer<QWidget> board = shell->content();
+  QCOMPARE(board->objectName(), QStringLiteral("exchangeScreen"));
+  shell->openChats();
+  QCOMPARE(shell->content()->objectName(), QStringLiteral("chatScreen"));
+  shell->setSection(ShellSection::Exchange);
+  QTRY_VERIFY(!board);
+  QCOMPARE(shell->content()->objectName(), QStringLiteral("exchangeScreen"));
+  // A change of the state keeps the section's screen.
+  QPointer<QWidget> current = shell->content();
+  Q_EMIT f.chats.state->changed();
+  QCOMPARE(shell->content(), current.data());
+}
+
+void ShellTest::railFollowsStateAndOpensDialogs() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  DesktopRail *rail = shell->rail();
+  QVERIFY(rail->entry("exchange")->isSelected());
+  QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->unreadNotificationCount());
+  // The sample user is no administrator.
+  QVERIFY(!rail->entry("admin")->isVisible());
+  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->user()->company.companyName);
+  QTest::mouseClick(rail->entry("notifications"), Qt::LeftButton);
+  QCOMPARE(shell->section(), ShellSection::Notifications);
+  QVERIFY(rail->entry("notifications")->isSelected());
+  QTest::mouseClick(rail->avatarButton(), Qt::LeftButton);
+  QCOMPARE(shell->section(), ShellSection::Profile);
+  int loads = 0, vehicles = 0;
+  ShellHooks::instance()->showPostLoadDialog = [&loads](QWidget *) { ++loads; };
+  ShellHooks::instance()->showPostVehicleDialog = [&vehicles](QWidget *) { ++vehicles; };
+  QTest::mouseClick(rail->entry("postLoad"), Qt::LeftButton);
+  QTest::mouseClick(rail->entry("postVehicle"), Qt::LeftButton);
+  QCOMPARE(loads, 1);
+  QCOMPARE(vehicles, 1);
+  QCOMPARE(shell->section(), ShellSection::Profile);
+  // The create sheet's entries close it and open the dialog.
+  shell->showCreateSheet();
+  auto *sheet = shell->window()->findChild<QWidget *>(QStringLiteral("modalSheet"));
+  QVERIFY(sheet);
+  QPushButton *entry = nullptr;
+  for (QPushButton *b : sheet->findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("Post vehicle")) entry = b;
+  QVERIFY(entry);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  QCOMPARE(vehicles, 2);
+  QTRY_VERIFY(!shell->window()->findChild<QWidget *>(QStringLiteral("modalSheet")));
+}
+
+void ShellTest::bannerTimesAndReplacement() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  shell->showInAppNotification(notification("a", "message"));
+  QVERIFY(shell->banner());
+  QVERIFY(shell->banner()->newMessagesLabel()->isVisibleTo(shell->banner()));
+  QCOMPARE(shell->banner()->avatar()->findChild<QWidget *>("categoryIcon") != nullptr, true);
+  // Two arrivals apart: the second replaces the first and keeps its own full time.
+  QTest::qWait(300);
+  shell->showInAppNotification(notification("b", "Message"));
+  QCOMPARE(shell->banner()->notification().id, QStringLiteral("b"));
+  // Another letter case: the shorter time, but the message label and icon.
+  QVERIFY(shell->banner()->isMessage());
+  QCOMPARE(InAppNotificationBanner::icon("Message"), QStringLiteral("chat_bubble_outline"));
+  QTest::qWait(450);  // past the first one's 700 ms
+  QVERIFY(shell->banner());
+  QTRY_VERIFY_WITH_TIMEOUT(!shell->banner(), 400);
+  // A close from a replaced banner never hides the newer one.
+  shell->showInAppNotification(notification("c", "support"));
+  shell->dismissInAppNotification(QStringLiteral("a"));
+  QVERIFY(shell->banner());
+  QTest::mouseClick(shell->banner()->closeButton(), Qt::LeftButton);
+  QVERIFY(!shell->banner());
+}
+
+void ShellTest::bannerIgnoredInNotificationsSection() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  shell->showInAppNotification(notification("a", "support"));
+  shell->setSection(ShellSection::Notifications);
+  shell->showInAppNotification(notification("b", "support"));
+  QCOMPARE(shell->banner()->notification().id, QStringLiteral("a"));
+  shell->setSection(ShellSection::Exchange);
+  ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(false); };
+  shell->showInAppNotification(notification("c", "support"));
+  QCOMPARE(shell->banner()->notification().id, QStringLiteral("a"));
+}
+
+void ShellTest::bannerPressRoutesOrOpensInbox() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  const QString id = f.chats.state->notifications().value(0).id;
+  QVERIFY(!id.isEmpty());
+  shell->showInAppNotification(notification(id, "message", QStringLiteral("  ")));
+  QTest::mouseClick(shell->banner(), Qt::LeftButton, {}, QPoint(60, 40));
+  QCOMPARE(shell->section(), ShellSection::Notifications);
+  QVERIFY(!shell->banner());
+  QTRY_COMPARE(f.chats.server.requestsTo("POST", QStringLiteral("/api/notifications/%1/read").arg(id)).size() +
+                   f.chats.server.requestsTo("PATCH", QStringLiteral("/api/notifications/%1/read").arg(id)).size(),
+               1);
+  shell->setSection(ShellSection::Exchange);  // no banner while the inbox is open
+  shell->showInAppNotification(notification("x", "message", QStringLiteral("/chats/12")));
+  QTest::mouseClick(shell->banner(), Qt::LeftButton, {}, QPoint(60, 40));
+  QCOMPARE(shell->section(), ShellSection::Chats);
+  QTRY_VERIFY(f.chatRequests(12) > 0);
+}
+
+void ShellTest::impersonationStrip() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  QVERIFY(!shell->strip()->isVisible());
+  ImpersonationStrip &strip = *new ImpersonationStrip(&f.root);
+  UserProfile user;
+  user.name = QStringLiteral("Goran Petrovski");
+  strip.update(user, toJsonObject(QJsonObject{{"admin_name", "Ana"}}));
+  QCOMPARE(strip.title(), QStringLiteral("Viewing as Goran Petrovski"));
+  QCOMPARE(strip.subtitle(), QStringLiteral("Admin: Ana · "));
+  strip.update(std::nullopt, toJsonObject(QJsonObject{{"admin_name", "Ana"}, {"reason", "Ticket 7"}}));
+  QCOMPARE(strip.title(), QStringLiteral("Viewing as another user"));
+  QCOMPARE(strip.subtitle(), QStringLiteral("Admin: Ana · Ticket 7"));
+  QSignalSpy back(&strip, &ImpersonationStrip::returnToAdmin);
+  QTest::mouseClick(strip.returnButton(), Qt::LeftButton);
+  QCOMPARE(back.size(), 1);
+}
+
+void ShellTest::inboxListsMarksAndDeletes() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  QStringList opened;
+  shell->setSection(ShellSection::Notifications);
+  auto *inbox = qobject_cast<NotificationInboxScreen *>(shell->content());
+  QVERIFY(inbox);
+  QTRY_VERIFY(f.chats.to("GET", "/notifications").size() >= 2);  // the refresh and the screen's reload
+  const int unread = f.chats.state->unreadNotificationCount();
+  QCOMPARE(inbox->tiles().size(), f.chats.state->notifications().size());
+  QCOMPARE(inbox->markAllReadButton()->isEnabled(), unread > 0);
+  if (unread > 0) QCOMPARE(inbox->unreadLabel()->text(), QStringLiteral("%1 unread").arg(unread));
+  QTest::mouseClick(inbox->markAllReadButton(), Qt::LeftButton);
+  QTRY_VERIFY(!inbox->markAllReadButton()->isEnabled());
+  QVERIFY(!inbox->unreadLabel()->isVisibleTo(inbox));
+  // A read entry is normal weight on the surface colour.
+  QCOMPARE(inbox->tiles().first()->titleFont().weight(), QFont::Normal);
+  // Delete all asks first; cancelling deletes nothing.
+  QTest::mouseClick(inbox->deleteAllButton(), Qt::LeftButton);
+  auto *dialog = shell->window()->findChild<ConfirmDialog *>();
+  QVERIFY(dialog);
+  QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+  QTest::qWait(50);
+  QVERIFY(!inbox->tiles().isEmpty());
+  QTest::mouseClick(inbox->deleteAllButton(), Qt::LeftButton);
+  QTRY_VERIFY((dialog = shell->window()->findChild<ConfirmDialog *>()) && dialog->isVisible());
+  QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+  QTRY_VERIFY(inbox->tiles().isEmpty());
+  QVERIFY(inbox->emptyState()->isVisibleTo(inbox));
+  QVERIFY(!inbox->deleteAllButton()->isEnabled());
+}
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
