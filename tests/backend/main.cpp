@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   StandinServer server;
-  installSampleData(server);
+  installSampleData(server, /*moreConversations=*/true);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

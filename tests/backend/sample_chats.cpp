@@ -132,7 +132,50 @@ bool matches(const Room &room, const QString &search) {
                      [&](const QJsonObject &m) { return has(m.value(QStringLiteral("body"))); });
 }
 
-std::shared_ptr<Chats> sampleChats() {
+// The chat screen's further conversations: one from an advertisement, one with a draft, one
+// marked unread, more archived ones, and partners with their role in the company.
+void addMoreConversations(Chats &chats, const QDateTime &base) {
+  Room ad;
+  ad.id = 44;
+  ad.contextType = QStringLiteral("load");
+  ad.partner = object(R"({"id": 46, "name": "Teuta Berisha", "company_role_label": "Sales manager",
+    "company": {"id": 23, "company_name": "Dardania Trans Sh.p.k."}})");
+  ad.context = object(R"({"id": 512, "reference_number": "VT-2026-0512", "origin_country": "XK",
+    "origin_city": "Ferizaj", "destination_country": "AT", "destination_city": "Wien", "status": "open"})");
+  // Started from the advertiser's banner; nobody has written yet.
+  QJsonObject intro = message(ad, 8801, false, QStringLiteral("Advertisement: Weekly groupage Ferizaj to Wien"),
+                              base.addSecs(-26 * 3600));
+  intro.insert(QStringLiteral("message_type"), QStringLiteral("ad_context"));
+  ad.messages.append(intro);
+  ad.markedUnread = true;
+
+  Room draft;
+  draft.id = 45;
+  draft.contextType = QStringLiteral("vehicle");
+  draft.partner = object(R"({"id": 52, "name": "Jovana Marković", "company_role_label": "Dispatcher",
+    "company": {"id": 27, "company_name": "Morava Logistika d.o.o."}})");
+  draft.context = object(R"({"id": 318, "truck_type": "Reefer", "current_city": "Niš",
+    "destination_preference": "Germany", "status": "available"})");
+  fillThread(draft, 8700, 5, base.addDays(-3),
+             {QStringLiteral("Is the reefer free from Niš on Friday?"), QStringLiteral("Yes, set to 2 °C."),
+              QStringLiteral("Frozen berries, 20 t, to Nürnberg.")});
+  draft.draft = QStringLiteral("I can offer 1,850 EUR for the run");
+
+  Room oldVehicle;
+  oldVehicle.id = 37;
+  oldVehicle.contextType = QStringLiteral("vehicle");
+  oldVehicle.archived = true;
+  oldVehicle.partner = object(R"({"id": 58, "name": "Nikola Stojanović", "company_role_label": "Owner",
+    "company": {"id": 31, "company_name": "Stojanović Prevoz"}})");
+  oldVehicle.context = object(R"({"id": 290, "truck_type": "Tautliner", "current_city": "Beograd",
+    "status": "expired"})");
+  fillThread(oldVehicle, 6900, 3, base.addDays(-40),
+             {QStringLiteral("Thanks, we found another truck."), QStringLiteral("No problem, next time.")});
+
+  chats.rooms += {ad, draft, oldVehicle};
+}
+
+std::shared_ptr<Chats> sampleChats(bool moreConversations) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -177,6 +220,7 @@ std::shared_ptr<Chats> sampleChats() {
              {QStringLiteral("Delivered in Bari, thank you."), QStringLiteral("Invoice follows by e-mail.")});
 
   chats->rooms = {elira, vardar, old};
+  if (moreConversations) addMoreConversations(*chats, base);
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
         "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
@@ -208,8 +252,8 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server) {
-  auto chats = sampleChats();
+void installSampleChats(StandinServer &server, bool moreConversations) {
+  auto chats = sampleChats(moreConversations);
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");

@@ -6,4 +6,6 @@
 class StandinServer;
 
 // Installed after the sample state, whose "/chats" and "/notifications" it takes over.
-void installSampleChats(StandinServer &server);
+// `moreConversations` adds an advertisement conversation, a draft, one marked unread, another
+// archived one and partners' role labels (the development stand-in and the chat screen's tests).
+void installSampleChats(StandinServer &server, bool moreConversations = false);

@@ -23,7 +23,7 @@ StandinResponse unauthenticated() {
 
 }  // namespace
 
-void installSampleData(StandinServer &server) {
+void installSampleData(StandinServer &server, bool moreConversations) {
   server.route("GET", QStringLiteral("/api/platform/settings/public"),
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
@@ -37,7 +37,7 @@ void installSampleData(StandinServer &server) {
   });
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server);
+  installSampleChats(server, moreConversations);
   installSampleExchange(server);
   installSampleSignin(server);
   installSampleSession(server);

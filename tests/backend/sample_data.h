@@ -11,4 +11,5 @@ inline constexpr const char *kPassword = "vemtor-demo";
 inline constexpr const char *kToken = "sample-session-token";
 }  // namespace sample
 
-void installSampleData(StandinServer &server);
+// `moreConversations`: see installSampleChats.
+void installSampleData(StandinServer &server, bool moreConversations = false);
