@@ -2,14 +2,14 @@
 
 #include "l10n/app_localizations.h"
 
-#include <QHash>
-#include <QLocale>
-#include <QTextBoundaryFinder>
-#include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <QHash>
+#include <QLocale>
+#include <QTextBoundaryFinder>
+#include <memory>
 
 namespace chat_display {
 

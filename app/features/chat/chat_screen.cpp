@@ -209,7 +209,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchLayout->setContentsMargins(16, 4, 8, 8);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("desktop-conversation-message-search"));
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted), QLineEdit::LeadingPosition);
+  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
+                     QLineEdit::LeadingPosition);
   searchLayout->addWidget(search_, 1);
   searchClose_ = new ChatIconButton(QStringLiteral("close"));
   searchClose_->setObjectName(QStringLiteral("desktop-conversation-message-search-close"));
@@ -297,7 +298,7 @@ QList<ChatRoom> ChatScreen::filteredChats() const {
   for (const ChatRoom &chat : state_->chats()) {
     bool keep = true;
     if (chatFilter_ == QLatin1String("unread"))
-      keep = chat.unreadCount >= 1 || chat.isMarkedUnread;
+      keep = chat_display::isChatUnread(chat);
     else if (chatFilter_ == QLatin1String("favorite"))
       keep = chat.isPinned;
     else if (chatFilter_ == QLatin1String("ads"))
@@ -356,8 +357,8 @@ void ChatScreen::rebuild() {
   const QString started = user && chat->startedBy.id == user->id
                               ? QStringLiteral("You started this conversation")
                               : chat->startedBy.name + QStringLiteral(" started this conversation");
-  context_->show(chat_display::chatContextLabel(*chat),
-                 chat_display::typingText(state_->typingNamesForChat(chat->id)), started);
+  context_->setTexts(chat_display::chatContextLabel(*chat),
+                     chat_display::typingText(state_->typingNamesForChat(chat->id)), started);
   searchRow_->setVisible(messageSearchOpen_);
   pinnedBar_->setVisible(pinnedMessage_.has_value());
   if (pinnedMessage_) pinnedBar_->setMessage(*pinnedMessage_);
@@ -437,10 +438,12 @@ void ChatScreen::copyMessage(const ChatMessage &message) {
 
 void ChatScreen::forwardMessage(const ChatMessage &message) {
   if (const auto &forward = messageDialogs().forward)
-    runDetached([](auto forward, QPointer<ChatScreen> self, ChatMessage m) -> QCoro::Task<> {
-      if (self) co_await forward(self, {m});
-    }(forward, this, message),
-                QStringLiteral("forward message"));
+    runDetached(
+        [](auto forward, QPointer<ChatScreen> self, ChatMessage m) -> QCoro::Task<> {
+          const QList<ChatMessage> messages{m};
+          if (self) co_await forward(self, messages);
+        }(forward, this, message),
+        QStringLiteral("forward message"));
 }
 
 void ChatScreen::pinMessage(const ChatMessage &message) {
@@ -494,7 +497,9 @@ QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
   if (!choose || !state_) co_return;
   QPointer<ChatScreen> self(this);
   QPointer<AppState> state = state_;
-  const std::optional<DeleteChoice> choice = co_await choose(this, {message});
+  // Named first: GCC 12 cannot keep a braced list alive across the suspension.
+  const QList<ChatMessage> messages{message};
+  const std::optional<DeleteChoice> choice = co_await choose(this, messages);
   if (!self || !choice || !state) co_return;
   if (*choice == DeleteChoice::ForEveryone)
     co_await state->deleteMessageForEveryone(message.id);

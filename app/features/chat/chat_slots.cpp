@@ -167,9 +167,11 @@ MessageSelectionToolbar::MessageSelectionToolbar(ChatSelectionActions actions, Q
   count_->setObjectName(QStringLiteral("selectionCount"));
   applyTextStyle(count_, &AppTypography::buttonLabel);
   row->addWidget(count_, 1);
-  const std::pair<QPushButton *, std::function<void()>> buttons[] = {
-      {clear_, actions.clear}, {copy_, actions.copy}, {forward_, actions.forward},
-      {star_, actions.star},   {delete_, actions.remove}};
+  const std::pair<QPushButton *, std::function<void()>> buttons[] = {{clear_, actions.clear},
+                                                                     {copy_, actions.copy},
+                                                                     {forward_, actions.forward},
+                                                                     {star_, actions.star},
+                                                                     {delete_, actions.remove}};
   for (const auto &[button, action] : buttons) {
     button->setProperty("variant", QStringLiteral("text"));
     row->addWidget(button);

@@ -61,8 +61,7 @@ class ChatParticipantAvatar::Initials : public QWidget {
   }
 };
 
-ChatParticipantAvatar::ChatParticipantAvatar(int radius, QWidget *parent)
-    : QWidget(parent), initials_(new Initials) {
+ChatParticipantAvatar::ChatParticipantAvatar(int radius, QWidget *parent) : QWidget(parent), initials_(new Initials) {
   setObjectName(QStringLiteral("chatParticipantAvatar"));
   const QSize size(radius * 2, radius * 2);
   setFixedSize(size);
@@ -101,7 +100,7 @@ ChatContextStrip::ChatContextStrip(QWidget *parent)
   icon_->setPixmap(tintedIcon(QStringLiteral("place"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
 }
 
-void ChatContextStrip::show(const QString &context, const QString &typing, const QString &started) {
+void ChatContextStrip::setTexts(const QString &context, const QString &typing, const QString &started) {
   context_->setText(context);
   typing_ = !typing.isEmpty();
   line_->setText(typing_ ? typing : started);
@@ -123,7 +122,10 @@ void ChatContextStrip::changeEvent(QEvent *event) {
 // ---- Pinned bar.
 
 PinnedMessageBar::PinnedMessageBar(std::function<void()> onUnpin, QWidget *parent)
-    : QWidget(parent), icon_(new QLabel), preview_(new ElidedText(1)), unpin_(new ChatIconButton(QStringLiteral("close"))) {
+    : QWidget(parent),
+      icon_(new QLabel),
+      preview_(new ElidedText(1)),
+      unpin_(new ChatIconButton(QStringLiteral("close"))) {
   setObjectName(QStringLiteral("pinnedMessageBar"));
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 4, 8, 4);

@@ -50,7 +50,7 @@ class ChatContextStrip : public QWidget {
  public:
   explicit ChatContextStrip(QWidget *parent = nullptr);
   // `typing` is the typing text, empty when nobody types; `started` the starter line.
-  void show(const QString &context, const QString &typing, const QString &started);
+  void setTexts(const QString &context, const QString &typing, const QString &started);
   QString contextText() const;
   QString secondLine() const;
   bool showsTyping() const { return typing_; }

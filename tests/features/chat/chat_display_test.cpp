@@ -61,13 +61,20 @@ class ChatDisplayTest : public QObject {
 void ChatDisplayTest::chatTimes_data() {
   QTest::addColumn<QString>("timestamp");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("today, UTC") << "2026-03-20T08:05:00Z" << "09:05";
-  QTest::newRow("today, blank, local") << "2026-03-20 09:05:00" << "09:05";
-  QTest::newRow("yesterday") << "2026-03-19T08:05:00Z" << "3/19";
-  QTest::newRow("offset turns the day") << "2026-03-07T23:30:00-02:00" << "3/8";
-  QTest::newRow("microseconds") << "2026-03-20T08:05:00.000000Z" << "09:05";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("garbage") << "yesterday at noon" << "";
+  QTest::newRow("today, UTC") << "2026-03-20T08:05:00Z"
+                              << "09:05";
+  QTest::newRow("today, blank, local") << "2026-03-20 09:05:00"
+                                       << "09:05";
+  QTest::newRow("yesterday") << "2026-03-19T08:05:00Z"
+                             << "3/19";
+  QTest::newRow("offset turns the day") << "2026-03-07T23:30:00-02:00"
+                                        << "3/8";
+  QTest::newRow("microseconds") << "2026-03-20T08:05:00.000000Z"
+                                << "09:05";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("garbage") << "yesterday at noon"
+                           << "";
 }
 
 void ChatDisplayTest::chatTimes() {
@@ -84,20 +91,26 @@ void ChatDisplayTest::listTimes_data() {
   QTest::addColumn<QString>("expected");
   for (const char *language : {"en", "de"}) {
     const bool de = QByteArray(language) == "de";
-    const auto row = [&](const char *name) { return QTest::addRow("%s %s", language, name) << QString(language); };
-    row("0 days") << friday() << "2026-03-20T08:05:00Z" << "09:05";
+    const auto row = [&](const char *name) -> QTestData & {
+      return QTest::addRow("%s %s", language, name) << QString(language);
+    };
+    row("0 days") << friday() << "2026-03-20T08:05:00Z"
+                  << "09:05";
     row("1 day") << friday() << "2026-03-19T22:59:00Z" << (de ? "Gestern" : "Yesterday");
     row("3 days") << friday() << "2026-03-17T10:00:00Z" << (de ? "Dienstag" : "Tuesday");
     row("6 days") << friday() << "2026-03-14T10:00:00Z" << (de ? "Samstag" : "Saturday");
     row("8 days") << friday() << "2026-03-12T10:00:00Z" << (de ? "12.3.2026" : "3/12/2026");
     row("future") << friday() << "2026-03-21T10:00:00Z" << (de ? "21.3.2026" : "3/21/2026");
-    row("unparsable") << friday() << "2026-13-45" << "";
+    row("unparsable") << friday() << "2026-13-45"
+                      << "";
   }
   // 29 March 2026 is 23 hours long in Berlin: counted in calendar days it is still yesterday
   // half an hour after the following midnight, and the day before it is two days back.
   const ChatClock afterChange{QDateTime(QDate(2026, 3, 30), QTime(0, 30), kBerlin), kBerlin};
-  QTest::newRow("clock change, yesterday") << "en" << afterChange << "2026-03-29T00:30:00+01:00" << "Yesterday";
-  QTest::newRow("clock change, 2 days") << "en" << afterChange << "2026-03-28T12:00:00+01:00" << "Saturday";
+  QTest::newRow("clock change, yesterday") << "en" << afterChange << "2026-03-29T00:30:00+01:00"
+                                           << "Yesterday";
+  QTest::newRow("clock change, 2 days") << "en" << afterChange << "2026-03-28T12:00:00+01:00"
+                                        << "Saturday";
 }
 
 void ChatDisplayTest::listTimes() {
@@ -134,12 +147,18 @@ void ChatDisplayTest::bubbleTimes_data() {
   QTest::addColumn<QString>("timestamp");
   QTest::addColumn<QString>("expected");
   const QString narrowSpace(QChar(0x202F));
-  QTest::newRow("en 24h, blank") << "en" << true << " 2026-03-20 21:05:00 " << "21:05";
-  QTest::newRow("en 12h, blank") << "en" << false << "2026-03-20 21:05:00" << "9:05" + narrowSpace + "PM";
-  QTest::newRow("en 12h, morning") << "en" << false << "2026-03-20T08:05:00Z" << "9:05" + narrowSpace + "AM";
-  QTest::newRow("de 12h asked, German clock") << "de" << false << "2026-03-20 21:05:00" << "21:05";
-  QTest::newRow("blank") << "en" << true << "   " << "";
-  QTest::newRow("unparsable") << "en" << true << "21:05" << "";
+  QTest::newRow("en 24h, blank") << "en" << true << " 2026-03-20 21:05:00 "
+                                 << "21:05";
+  QTest::newRow("en 12h, blank") << "en" << false << "2026-03-20 21:05:00"
+                                 << "9:05" + narrowSpace + "PM";
+  QTest::newRow("en 12h, morning") << "en" << false << "2026-03-20T08:05:00Z"
+                                   << "9:05" + narrowSpace + "AM";
+  QTest::newRow("de 12h asked, German clock") << "de" << false << "2026-03-20 21:05:00"
+                                              << "21:05";
+  QTest::newRow("blank") << "en" << true << "   "
+                         << "";
+  QTest::newRow("unparsable") << "en" << true << "21:05"
+                              << "";
 }
 
 void ChatDisplayTest::bubbleTimes() {
@@ -165,18 +184,27 @@ void ChatDisplayTest::groupDateTakesEarliestUsableTime() {
 void ChatDisplayTest::previews_data() {
   QTest::addColumn<QString>("json");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("deleted for everyone") << R"({"body": "Hi", "is_deleted_for_everyone": true})" << "Deleted message";
-  QTest::newRow("body trimmed") << R"({"body": "  Load ready  "})" << "Load ready";
+  QTest::newRow("deleted for everyone") << R"({"body": "Hi", "is_deleted_for_everyone": true})"
+                                        << "Deleted message";
+  QTest::newRow("body trimmed") << R"({"body": "  Load ready  "})"
+                                << "Load ready";
   QTest::newRow("blank body, attachment name kept") << R"({"message_type": "image", "body": "   ",
-      "attachment_name": " cmr scan.jpg"})" << " cmr scan.jpg";
-  QTest::newRow("image") << R"({"message_type": "image"})" << "Image";
-  QTest::newRow("video") << R"({"message_type": "video"})" << "Video";
-  QTest::newRow("document") << R"({"message_type": "document"})" << "Document";
-  QTest::newRow("voice") << R"({"message_type": "voice"})" << "Voice note";
+      "attachment_name": " cmr scan.jpg"})"
+                                                    << " cmr scan.jpg";
+  QTest::newRow("image") << R"({"message_type": "image"})"
+                         << "Image";
+  QTest::newRow("video") << R"({"message_type": "video"})"
+                         << "Video";
+  QTest::newRow("document") << R"({"message_type": "document"})"
+                            << "Document";
+  QTest::newRow("voice") << R"({"message_type": "voice"})"
+                         << "Voice note";
   QTest::newRow("location with label") << R"({"message_type": "location", "location": {"label": "Depot"}})"
                                        << "Depot";
-  QTest::newRow("location without label") << R"({"message_type": "location"})" << "Location";
-  QTest::newRow("other type") << R"({"message_type": "ad_context"})" << "ad_context";
+  QTest::newRow("location without label") << R"({"message_type": "location"})"
+                                          << "Location";
+  QTest::newRow("other type") << R"({"message_type": "ad_context"})"
+                              << "ad_context";
 }
 
 void ChatDisplayTest::previews() {
@@ -191,11 +219,18 @@ void ChatDisplayTest::titlesAndAvatarLabels_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("avatar");
   QTest::newRow("company and name") << R"({"name": " Elira ", "company": {"id": 3, "company_name": " Balkan Cargo "}})"
-                                    << "Balkan Cargo - Elira" << "Balkan Cargo";
+                                    << "Balkan Cargo - Elira"
+                                    << "Balkan Cargo";
   QTest::newRow("name equals company") << R"({"name": "Stojanović Prevoz", "company": {"id": 3,
-      "company_name": "Stojanović Prevoz"}})" << "Stojanović Prevoz" << "Stojanović Prevoz";
-  QTest::newRow("name only, no company") << R"({"name": "Goran"})" << "Goran" << "Goran";
-  QTest::newRow("nothing") << R"({"name": "  "})" << "Privater Kontakt" << "?";
+      "company_name": "Stojanović Prevoz"}})"
+                                       << "Stojanović Prevoz"
+                                       << "Stojanović Prevoz";
+  QTest::newRow("name only, no company") << R"({"name": "Goran"})"
+                                         << "Goran"
+                                         << "Goran";
+  QTest::newRow("nothing") << R"({"name": "  "})"
+                           << "Privater Kontakt"
+                           << "?";
 }
 
 void ChatDisplayTest::titlesAndAvatarLabels() {
@@ -211,9 +246,12 @@ void ChatDisplayTest::titlesAndAvatarLabels() {
 void ChatDisplayTest::initialsTakeWholeCharacters_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("three words, extra blanks") << "  anna \t maria   schmidt " << "AM";
-  QTest::newRow("one letter") << "x" << "X";
-  QTest::newRow("empty") << "   " << "";
+  QTest::newRow("three words, extra blanks") << "  anna \t maria   schmidt "
+                                             << "AM";
+  QTest::newRow("one letter") << "x"
+                              << "X";
+  QTest::newRow("empty") << "   "
+                         << "";
   QTest::newRow("emoji") << QStringLiteral("🚚 trans") << QStringLiteral("🚚T");
   QTest::newRow("emoji with skin tone") << QStringLiteral("👍🏽") << QStringLiteral("👍🏽");
   QTest::newRow("accented") << QStringLiteral("élan ödön") << QStringLiteral("ÉÖ");

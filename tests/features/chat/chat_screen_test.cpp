@@ -2,12 +2,12 @@
 // The chat screen against the stand-in's sample account: Escape, the embedded pane's back arrow
 // and close, the marks (reply, pin, stars, notes, selection) across conversation switches and
 // deletes, copying, the filter chips' archived switch, and a look at the 430-wide pane.
+#include "features/chat/chat_screen.h"
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
 #include "features/chat/chat_display.h"
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
-#include "features/chat/chat_screen.h"
 #include "features/chat/chat_widgets.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
@@ -155,7 +155,12 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
   QLineEdit *search = screen->findChild<QLineEdit *>(QStringLiteral("desktop-conversation-message-search"));
   QVERIFY(search->isVisible());
   QTest::keyClicks(search, QStringLiteral("CMR"));
-  QCOMPARE(screen->thread()->list()->count(), 20);
+  const auto mentionsCmr = [&] {
+    return std::count_if(f.chats.room(41)->messages.cbegin(), f.chats.room(41)->messages.cend(),
+                         [](const ChatMessage &m) { return m.body->contains(QStringLiteral("CMR")); });
+  };
+  QVERIFY(mentionsCmr() > 0);
+  QCOMPARE(screen->thread()->list()->count(), mentionsCmr());
 
   // A held key's repeats do nothing.
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
@@ -366,7 +371,7 @@ void ChatScreenTest::filterChipsSwitchArchivedOnly() {
   ScreenFixture f;
   ChatScreen *screen = f.make();
   f.open(41);
-  const int archivedLists = [&] {
+  const auto archivedLists = [&] {
     int n = 0;
     for (const StandinRequest &r : f.chats.to("GET", "/chats"))
       if (r.query.queryItemValue("archived") == QLatin1String("1")) ++n;
