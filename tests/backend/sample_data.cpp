@@ -3,9 +3,9 @@
 #include "backend/sample_account.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
-#include "backend/sample_notifications.h"
-#include "backend/sample_session.h"
 #include "backend/sample_signin.h"
+#include "backend/sample_session.h"
+#include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
