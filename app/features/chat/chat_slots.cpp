@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 // ---- Conversation list.
@@ -79,15 +80,22 @@ void MessageThread::setMessages(const ChatRoom &chat, const QString &search, con
   shown_.clear();
   for (const ChatMessage &m : chat.messages)
     if (needle.isEmpty() || chat_display::messagePreview(m).contains(needle, Qt::CaseInsensitive)) shown_.append(m);
-  list_->clear();
+  QStringList lines;
   for (const ChatMessage &m : shown_) {
     QString line = m.sender.name + QStringLiteral(": ") + chat_display::messagePreview(m);
     if (starred.contains(m.id)) line.prepend(QStringLiteral("★ "));
     if (selected.contains(m.id)) line.prepend(QStringLiteral("✓ "));
     if (notes.contains(m.id)) line += QStringLiteral("\n") + notes.value(m.id);
-    new QListWidgetItem(line, list_);
+    lines.append(line);
   }
-  list_->scrollToBottom();
+  // The state notifies often; the rows (and the reader's scroll position) stay unless they changed.
+  if (lines == lines_) return;
+  const bool atBottom =
+      lines_.isEmpty() || list_->verticalScrollBar()->value() == list_->verticalScrollBar()->maximum();
+  lines_ = lines;
+  list_->clear();
+  list_->addItems(lines);
+  if (atBottom) list_->scrollToBottom();
 }
 
 void MessageThread::showMenu(const QPoint &at) {

@@ -57,6 +57,7 @@ class MessageThread : public QWidget {
   ChatMessageActions actions_;
   QListWidget *list_;
   QList<ChatMessage> shown_;
+  QStringList lines_;
 };
 
 // The composer's place: the reply target with its cancel button.

@@ -134,7 +134,7 @@ PinnedMessageBar::PinnedMessageBar(std::function<void()> onUnpin, QWidget *paren
   row->addWidget(icon_);
   preview_->setObjectName(QStringLiteral("pinnedMessagePreview"));
   applyTextStyle(preview_, &AppTypography::bodySmall);
-  row->addWidget(preview_, 1);
+  row->addWidget(preview_, 1, Qt::AlignVCenter);
   unpin_->setObjectName(QStringLiteral("pinnedMessageUnpin"));
   row->addWidget(unpin_);
   connect(unpin_, &QToolButton::clicked, this, [onUnpin = std::move(onUnpin)] { onUnpin(); });

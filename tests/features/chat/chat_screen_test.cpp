@@ -12,6 +12,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
 #include "support/chat_fixture.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -410,17 +411,45 @@ void ChatScreenTest::paneBoundsOfTheConversationColumn() {
 }
 
 void ChatScreenTest::embeddedPaneScreenshot() {
-  ScreenFixture f;
-  ChatScreen *screen = f.make(true, [] {});
-  f.open(45);
-  screen->toggleMessageSearch();
-  screen->pinMessage(f.messageOf(45, 1));
-  screen->replyTo(f.messageOf(45, -1));
-  QTRY_VERIFY(screen->conversationColumn()->isVisible());
-  QTest::qWait(50);
-  const QString path = QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430.png"));
-  QVERIFY(screen->grab().save(path));
-  QCOMPARE(screen->width(), 430);
+  // The root's theme, applied as the root applies it; the second look follows a live switch to
+  // dark and German.
+  const auto applyTheme = [](bool dark) {
+    const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
+    VemtorTheme::setCurrent(theme);
+    qApp->setPalette(theme.palette());
+    qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
+    qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+  };
+  applyTheme(false);
+  {
+    ScreenFixture f;
+    ChatScreen *screen = f.make(true, [] {});
+    f.open(45);
+    screen->toggleMessageSearch();
+    screen->pinMessage(f.messageOf(45, 1));
+    screen->replyTo(f.messageOf(45, -1));
+    QTRY_VERIFY(screen->conversationColumn()->isVisible());
+    QCOMPARE(screen->width(), 430);
+    QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430.png"))));
+
+    applyTheme(true);
+    f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
+    QEvent languageChange(QEvent::LanguageChange);
+    QApplication::sendEvent(screen, &languageChange);
+    QCOMPARE(screen->findChild<QToolButton *>(QStringLiteral("backToChats"))->toolTip(),
+             QStringLiteral("Zurück zu den Chats"));
+    QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-dark.png"))));
+    f.chats.state->clearActiveChat();
+    QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-list.png"))));
+  }
+  {
+    applyTheme(false);
+    ScreenFixture f;
+    ChatScreen *screen = f.make();
+    f.open(41);
+    QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-screen.png"))));
+  }
+  qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(ChatScreenTest)
