@@ -341,7 +341,10 @@ void FeedbackScreen::render() {
     body_->setCurrentWidget(bodyText_);
     return;
   }
-  for (FeedbackCard *card : std::as_const(cards_)) card->deleteLater();
+  for (FeedbackCard *card : std::as_const(cards_)) {
+    card->hide();
+    card->deleteLater();
+  }
   cards_.clear();
   while (QLayoutItem *item = list_->takeAt(0)) delete item;
   for (const FeedbackEntry &entry : std::as_const(entries_)) {

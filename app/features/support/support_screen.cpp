@@ -305,11 +305,16 @@ void SupportScreen::render() {
 }
 
 void SupportScreen::renderList() {
-  if (listContent_) listContent_->deleteLater();
+  // Hidden at once so that it takes no room; deleted later, as a row of it may be what was clicked.
+  if (listContent_) {
+    listContent_->hide();
+    listContent_->deleteLater();
+  }
   rows_.clear();
   if (tickets_.isEmpty()) {
     listContent_ = makeSupportEmpty([this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
     listHolder_->addWidget(listContent_);
+    listContent_->show();
     return;
   }
   auto *rows = new QWidget;
@@ -331,10 +336,14 @@ void SupportScreen::renderList() {
   scroll->setWidget(rows);
   listContent_ = scroll;
   listHolder_->addWidget(scroll);
+  scroll->show();
 }
 
 void SupportScreen::renderConversation() {
-  if (conversationContent_) conversationContent_->deleteLater();
+  if (conversationContent_) {
+    conversationContent_->hide();
+    conversationContent_->deleteLater();
+  }
   conversation_ = nullptr;
   shownUserId_ = ownUserId();
   const SupportTicket *selected = nullptr;
@@ -356,6 +365,7 @@ void SupportScreen::renderConversation() {
     conversationContent_ = conversation_;
   }
   conversationHolder_->addWidget(conversationContent_);
+  conversationContent_->show();
 }
 
 void SupportScreen::select(qint64 ticketId) {

@@ -126,6 +126,12 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   body->setObjectName(QStringLiteral("bubbleBody"));
   body->setWordWrap(true);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A wrapped label asks for little width; the bubble takes what its longest line needs.
+  body->ensurePolished();
+  int longest = 0;
+  for (const QString &line : message.body.split(QLatin1Char('\n')))
+    longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
+  body->setMinimumWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);
@@ -223,7 +229,8 @@ void TicketConversation::fitField() {
   // One line at first, growing with the text up to five.
   const int lines = qBound(1, field_->document()->lineCount(), 5);
   const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(qMax(44, lines * line + 2 * int(field_->document()->documentMargin()) + 8));
+  // The field's own padding comes on top of the lines.
+  field_->setFixedHeight(qMax(52, lines * line + 2 * int(field_->document()->documentMargin()) + 32));
 }
 
 void TicketConversation::showAttachment() {

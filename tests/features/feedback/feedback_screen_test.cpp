@@ -6,6 +6,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
 #include "support/chat_fixture.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,14 @@ namespace {
 
 struct FeedbackFixture {
   FeedbackFixture() {
+    // Screenshots are taken with the program's own theme, as the root applies it.
+    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) {
+      const VemtorTheme theme = buildVemtorTheme();
+      VemtorTheme::setCurrent(theme);
+      qApp->setPalette(theme.palette());
+      qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
+      qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    }
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1100, 800);

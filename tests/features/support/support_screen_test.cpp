@@ -12,6 +12,7 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "support/chat_fixture.h"
+#include "theme/theme.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +28,14 @@ namespace {
 
 struct SupportFixture {
   SupportFixture() {
+    // Screenshots are taken with the program's own theme, as the root applies it.
+    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) {
+      const VemtorTheme theme = buildVemtorTheme();
+      VemtorTheme::setCurrent(theme);
+      qApp->setPalette(theme.palette());
+      qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
+      qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    }
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1280, 820);
