@@ -85,6 +85,8 @@ LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> lo
   labelled(notes_);
   grid->addWidget(urgentBox_, (index + 1) / 2, 0, 1, 2);
   grid->setColumnStretch(2, 1);
+  // Rows keep their own height; spare room goes below the form.
+  grid->setRowStretch((index + 1) / 2 + 1, 1);
   setMinimumWidth(kContentWidth);
 
   connect(pickup_, &PostDateField::pickRequested, this,

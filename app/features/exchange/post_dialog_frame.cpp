@@ -76,8 +76,9 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
 }
 
 void PostDialogFrame::setForm(QWidget *form) {
-  form->setAutoFillBackground(false);
   scroll_->setWidget(form);
+  // The card's own surface shows through (setWidget turns the filling on).
+  form->setAutoFillBackground(false);
   place();
   // The person starts in the form, not on the page under the dimmed layer.
   focusNextPrevChild(true);
@@ -97,7 +98,9 @@ void PostDialogFrame::place() {
   QWidget *form = scroll_->widget();
   const int formWidth = form ? form->sizeHint().width() : 400;
   const int width = std::min(formWidth + 2 * kMargin + 4, this->width() - 48);
-  const int wanted = card_->layout()->sizeHint().height() + (form ? form->sizeHint().height() : 0);
+  // The card's title and actions, and the whole form instead of the scroll area's guess.
+  const int wanted =
+      card_->layout()->sizeHint().height() - scroll_->sizeHint().height() + (form ? form->sizeHint().height() : 0);
   const int height = std::min(wanted, this->height() - 48);
   card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }

@@ -60,6 +60,8 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     ++index;
   }
   grid->setColumnStretch(2, 1);
+  // Rows keep their own height; spare room goes below the form.
+  grid->setRowStretch((index + 1) / 2, 1);
   setMinimumWidth(kContentWidth);
 
   connect(available_, &PostDateField::pickRequested, this,

@@ -50,13 +50,13 @@ class CityAutocompleteTest : public QObject {
   void typingWithinTheDebounceMakesOneRequestForTheTrimmedText() {
     CityFixture f;
     f.chats.server.clearLog();
-    QTest::keyClicks(f.field->lineEdit(), QStringLiteral("  Mün"), {}, 40);
+    QTest::keyClicks(f.field->lineEdit(), QStringLiteral("  Ber"), {}, 40);
     QTest::keyClicks(f.field->lineEdit(), QStringLiteral(" "));
     QTRY_VERIFY(f.field->suggestionList()->isVisible());
     QTest::qWait(350);
     QCOMPARE(f.searches().size(), 1);
-    QCOMPARE(f.lastQuery(), QStringLiteral("Mün"));
-    QCOMPARE(f.field->suggestions().first().name, QStringLiteral("München"));
+    QCOMPARE(f.lastQuery(), QStringLiteral("Ber"));
+    QCOMPARE(f.field->suggestions().first().name, QStringLiteral("Berlin"));
   }
 
   void answerForAnOlderTextIsDroppedAndFailuresAreSilent() {

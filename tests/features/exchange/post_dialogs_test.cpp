@@ -1,6 +1,7 @@
 // test-label: posting
 // The load and vehicle posting dialogs against the stand-in: the order of the checks, the
 // payloads and drafts, the autosave, refusals and failures, editing, and how the form looks.
+#include "features/exchange/post_form_base.h"
 #include "posting_fixture.h"
 
 #include <QAction>
@@ -24,7 +25,7 @@ QDialog *deniedDialog() {
 // Fills every field of a new load the way the fixtures expect, with the pickup on `pickup`.
 void fillLoad(PostingFixture &f, QDate pickup = kPickup) {
   f.type(QStringLiteral("Reference"), QStringLiteral("KT-2030-0001"));
-  QVERIFY(f.pickCity(QStringLiteral("Origin city"), QStringLiteral("Mün")));
+  QVERIFY(f.pickCity(QStringLiteral("Origin city"), QStringLiteral("Man")));
   QVERIFY(f.pickCity(QStringLiteral("Destination city"), QStringLiteral("Wie")));
   f.chooseDate(QStringLiteral("Pickup date and time"), pickup, QTime(8, 30));
   f.chooseDate(QStringLiteral("Delivery date and time"), kDelivery, QTime(17, 0));
@@ -220,6 +221,7 @@ class PostDialogsTest : public QObject {
     QTRY_VERIFY(!deniedDialog());
     QVERIFY(!f.isClosed());
     QCOMPARE(f.edit(QStringLiteral("Reference"))->text(), QStringLiteral("KT-2030-0001"));
+    QTRY_VERIFY(!f.frame->findChild<PostFormBase *>()->isAutosavePaused());
     const qsizetype saves = f.draftSaves("load").size();
     f.type(QStringLiteral("Notes"), QStringLiteral("!"));
     QTRY_COMPARE(f.draftSaves("load").size(), saves + 1);

@@ -111,7 +111,7 @@ struct PostingFixture {
   }
   void publish() { QTest::mouseClick(frame->publishButton(), Qt::LeftButton); }
   QString message() const {
-    MessageBar *bar = MessageBar::current(&root);
+    MessageBar *bar = MessageBar::current(const_cast<QWidget *>(&root));
     return bar ? bar->text() : QString();
   }
   QList<QJsonObject> draftSaves(const QString &kind) const {
