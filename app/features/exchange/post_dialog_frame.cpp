@@ -99,8 +99,10 @@ void PostDialogFrame::place() {
   const int formWidth = form ? form->sizeHint().width() : 400;
   const int width = std::min(formWidth + 2 * kMargin + 4, this->width() - 48);
   // The card's title and actions, and the whole form instead of the scroll area's guess.
-  const int wanted =
-      card_->layout()->sizeHint().height() - scroll_->sizeHint().height() + (form ? form->sizeHint().height() : 0);
+  const QMargins m = card_->layout()->contentsMargins();
+  const int spacing = card_->layout()->spacing();
+  const int wanted = m.top() + title_->sizeHint().height() + spacing + (form ? form->sizeHint().height() : 0) +
+                     spacing + publish_->sizeHint().height() + m.bottom();
   const int height = std::min(wanted, this->height() - 48);
   card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
