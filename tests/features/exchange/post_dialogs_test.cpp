@@ -235,7 +235,8 @@ class PostDialogsTest : public QObject {
     f.openLoad();
     fillLoad(f);
     f.publish();
-    QTRY_VERIFY(!f.message().isEmpty());
+    // The network layer may try a connection that closed under it once more before it gives up.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.message().isEmpty(), 20000);
     QVERIFY(f.message() != QStringLiteral("Posting unavailable"));
     QVERIFY(!deniedDialog());
     QVERIFY(!f.isClosed());
