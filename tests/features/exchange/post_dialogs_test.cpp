@@ -229,14 +229,16 @@ class PostDialogsTest : public QObject {
 
   void droppedConnectionShowsItsTextAndSavingResumes() {
     PostingFixture f;
-    StandinResponse dropped = StandinResponse::json(QJsonObject{{"data", QJsonObject{}}}, 201);
-    dropped.truncateAt = 0;
+    // The answer breaks off after a few bytes, as when the connection drops.
+    StandinResponse dropped =
+        StandinResponse::raw(201, "{\"data\":{\"notes\":\"" + QByteArray(100, 'x') + "\"}}", "application/json");
+    dropped.truncateAt = 10;
+    f.chats.api->setIdleTimeout(std::chrono::milliseconds(2000));
     f.chats.server.route("POST", "/api/loads", dropped);
     f.openLoad();
     fillLoad(f);
     f.publish();
-    // The network layer may try a connection that closed under it once more before it gives up.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.message().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.message().isEmpty(), 8000);
     QVERIFY(f.message() != QStringLiteral("Posting unavailable"));
     QVERIFY(!deniedDialog());
     QVERIFY(!f.isClosed());
