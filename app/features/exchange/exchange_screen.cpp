@@ -1,5 +1,7 @@
 #include "features/exchange/exchange_screen.h"
 
+#include "features/chat/chat_screen.h"
+
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/exchange/board_column.h"
@@ -226,21 +228,14 @@ void ExchangeScreen::buildWide() {
   wideColumn_->setSearchText(filters_.search);
   connect(wideColumn_->searchField(), &QLineEdit::cursorPositionChanged, this, [this] { refreshFilters(); });
   row->addWidget(wideColumn_, 1);
-  // The docked chat pane; the chat screen fills it.
+  // The docked chat pane: the chat screen in its one-column form; its close hides the pane and
+  // leaves the conversation open.
   auto *pane = new QFrame;
   pane->setObjectName(QStringLiteral("chatPane"));
-  pane->setProperty("card", true);
   pane->setFixedWidth(kChatPaneWidth);
   auto *paneColumn = new QVBoxLayout(pane);
-  paneColumn->setContentsMargins(8, 8, 8, 8);
-  auto *close = new QToolButton;
-  close->setObjectName(QStringLiteral("closeChatPane"));
-  close->setAutoRaise(true);
-  close->setFixedSize(40, 40);
-  close->setIconSize(QSize(20, 20));
-  connect(close, &QToolButton::clicked, this, &ExchangeScreen::closeChatPanel);
-  paneColumn->addWidget(close, 0, Qt::AlignRight);
-  paneColumn->addStretch(1);
+  paneColumn->setContentsMargins(0, 0, 0, 0);
+  paneColumn->addWidget(new ChatScreen([this] { closeChatPanel(); }, true, pane));
   chatPane_ = pane;
   row->addWidget(pane);
   column->addLayout(row, 1);
@@ -372,12 +367,6 @@ void ExchangeScreen::retranslate() {
   if (chatsButton_) {
     chatsButton_->setText(l10n.chats());
     chatsButton_->setIcon(tintedIconSet(QStringLiteral("chat_bubble_outline"), 18, primary, devicePixelRatioF()));
-  }
-  if (chatPane_) {
-    auto *close = chatPane_->findChild<QToolButton *>(QStringLiteral("closeChatPane"));
-    close->setToolTip(QStringLiteral("Close chat"));
-    close->setAccessibleName(close->toolTip());
-    close->setIcon(tintedIconSet(QStringLiteral("close"), 20, VemtorTheme::current().ink, devicePixelRatioF()));
   }
   if (header_) {
     const bool loads = mode_ == Mode::loads;

@@ -118,7 +118,7 @@ class ExchangeScreenTest : public QObject {
     if (pane) {
       QCOMPARE(screen->chatPane()->width(), ExchangeScreen::kChatPaneWidth);
       // Closing the pane and pressing "Chats" brings it back, without leaving the section.
-      QTest::mouseClick(screen->chatPane()->findChild<QToolButton *>(QStringLiteral("closeChatPane")), Qt::LeftButton);
+      QTest::mouseClick(screen->chatPane()->findChild<QToolButton *>(QStringLiteral("chatPaneClose")), Qt::LeftButton);
       QVERIFY(!screen->isChatPaneShown());
     }
     QTest::mouseClick(screen->chatsButton(), Qt::LeftButton);
