@@ -1,5 +1,7 @@
 #include "core/net/realtime_service.h"
 
+#include <coroutine>
+
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/task_util.h"
@@ -84,6 +86,7 @@ RealtimeService::RealtimeService(ApiClient *api, AppConfig config, QObject *pare
     : QObject(parent), api_(api), config_(std::move(config)) {}
 
 RealtimeService::~RealtimeService() {
+  *alive_ = false;
   if (socket_) {
     socket_->disconnect(this);
     socket_->abort();
@@ -252,7 +255,11 @@ QCoro::Task<> RealtimeService::openConnection() {
 QCoro::Task<> RealtimeService::waitForReady(std::shared_ptr<ReadySignal> ready) {
   if (!ready) throw AppError(kNotReady);
   if (!ready->done) {
+    const std::shared_ptr<bool> alive = alive_;
     const auto finished = co_await qCoro(ready.get(), &ReadySignal::finished, connectTimeout_);
+    // The service went away while waiting: the attempt and its callers belong to it, so they
+    // are never resumed (their frames are left behind; this happens only at teardown).
+    if (!*alive) co_await std::suspend_always{};
     if (!finished) throw AppError(kTimedOut);
   }
   if (ready->error) throw AppError(*ready->error);

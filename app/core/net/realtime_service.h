@@ -89,6 +89,8 @@ class RealtimeService : public QObject {
   // Counts sockets opened, so that work begun for one socket never touches a later one.
   quint64 socketGeneration_ = 0;
   std::shared_ptr<ReadySignal> ready_;
+  // Cleared when the service goes away; waits that end later (a connect timeout) find it so.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   EventHandler onEvent_;
   ReconnectHandler afterReconnect_;
   std::optional<QString> socketId_;
