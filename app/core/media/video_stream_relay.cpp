@@ -1,0 +1,151 @@
+#include "core/media/video_stream_relay.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// How much of a reply may wait in the player's socket before the relay stops reading upstream.
+constexpr qint64 kHighWater = 512 * 1024;
+constexpr qint64 kMaxRequestHead = 16 * 1024;
+
+QByteArray reasonFor(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    case 502: return "Bad Gateway";
+    default: return "Status";
+  }
+}
+
+void answer(QTcpSocket *socket, int status) {
+  socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) +
+                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket->disconnectFromHost();
+}
+
+}  // namespace
+
+VideoStreamRelay::VideoStreamRelay(QUrl upstream, HttpHeaders headers, QObject *parent)
+    : QObject(parent),
+      upstream_(std::move(upstream)),
+      headers_(std::move(headers)),
+      server_(new QTcpServer(this)),
+      network_(new QNetworkAccessManager(this)) {
+  QByteArray secret(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+  QString name = upstream_.fileName();
+  if (name.isEmpty()) name = QStringLiteral("video");
+  path_ = '/' + secret.toHex() + '/' + QUrl::toPercentEncoding(name);
+  network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+  connect(server_, &QTcpServer::newConnection, this, &VideoStreamRelay::onConnection);
+}
+
+VideoStreamRelay::~VideoStreamRelay() { server_->close(); }
+
+bool VideoStreamRelay::start() { return server_->listen(QHostAddress::LocalHost, 0); }
+
+QUrl VideoStreamRelay::localUrl() const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(QString::fromLatin1(path_)));
+}
+
+void VideoStreamRelay::onConnection() {
+  while (QTcpSocket *socket = server_->nextPendingConnection()) {
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+  }
+}
+
+void VideoStreamRelay::onReadable(QTcpSocket *socket) {
+  if (socket->property("relaying").toBool()) {
+    socket->readAll();  // one request per connection; the player opens another for the next
+    return;
+  }
+  QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+  const qsizetype end = head.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (head.size() > kMaxRequestHead) return answer(socket, 400);
+    socket->setProperty("head", head);
+    return;
+  }
+  socket->setProperty("relaying", true);
+  const QList<QByteArray> lines = head.left(end).split('\n');
+  const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+  const QByteArray method = request.value(0);
+  const QByteArray target = request.value(1);
+  if (target != path_) return answer(socket, 404);
+  if (method != "GET" && method != "HEAD") return answer(socket, 405);
+  QByteArray range;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == "range") range = line.mid(colon + 1).trimmed();
+  }
+  // Only plain byte ranges are passed on; anything else asks for the whole file.
+  if (!range.startsWith("bytes=")) range.clear();
+  relay(socket, method, range);
+}
+
+void VideoStreamRelay::relay(QTcpSocket *socket, const QByteArray &method, const QByteArray &range) {
+  ++relayed_;
+  QNetworkRequest request(upstream_);
+  for (const auto &[name, value] : headers_) request.setRawHeader(name, value);
+  // The bytes go through unchanged, so lengths and ranges stay true.
+  request.setRawHeader("Accept-Encoding", "identity");
+  if (!range.isEmpty()) request.setRawHeader("Range", range);
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  QNetworkReply *reply = method == "HEAD" ? network_->head(request) : network_->get(request);
+  reply->setReadBufferSize(kHighWater);
+  QPointer<QTcpSocket> player(socket);
+  auto headSent = std::make_shared<bool>(false);
+
+  const auto sendHead = [reply, player, headSent] {
+    if (*headSent || !player) return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    *headSent = true;
+    const int code = status.toInt();
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonFor(code) + "\r\n";
+    for (const char *name : {"Content-Type", "Content-Length", "Content-Range", "Accept-Ranges", "Last-Modified"})
+      if (reply->hasRawHeader(name)) out += QByteArray(name) + ": " + reply->rawHeader(name) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    player->write(out);
+  };
+  const auto pump = [reply, player, sendHead] {
+    sendHead();
+    if (!player) return;
+    while (reply->bytesAvailable() > 0 && player->bytesToWrite() < kHighWater) player->write(reply->read(64 * 1024));
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, socket, sendHead);
+  connect(reply, &QNetworkReply::readyRead, socket, pump);
+  connect(socket, &QTcpSocket::bytesWritten, reply, pump);
+  connect(reply, &QNetworkReply::finished, socket, [reply, player, headSent, pump] {
+    pump();
+    if (player) {
+      if (!*headSent) answer(player, 502);
+      else if (reply->bytesAvailable() == 0) player->disconnectFromHost();
+    }
+    if (!player || reply->bytesAvailable() == 0) reply->deleteLater();
+  });
+  // The rest of a finished reply drains as the player reads; then the connection closes.
+  connect(socket, &QTcpSocket::bytesWritten, reply, [reply, player] {
+    if (reply->isFinished() && reply->bytesAvailable() == 0 && player && player->bytesToWrite() == 0) {
+      player->disconnectFromHost();
+      reply->deleteLater();
+    }
+  });
+  // A player that hangs up (a seek) ends the upstream request too.
+  connect(socket, &QTcpSocket::disconnected, reply, [reply] {
+    if (!reply->isFinished()) reply->abort();
+    reply->deleteLater();
+  });
+}
