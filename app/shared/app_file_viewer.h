@@ -65,6 +65,7 @@ class AppFileViewer : public QWidget {
 
   int currentIndex() const { return currentIndex_; }
   int count() const { return int(items_.size()); }
+  const AppFileViewerItem &item(int index) const { return items_[index]; }
   QString title() const { return title_; }
   // The top bar's second line: the item's caption and the position, joined by "  •  ".
   QString headerSubtitle() const;

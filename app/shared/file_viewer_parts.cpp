@@ -61,7 +61,9 @@ QCoro::Task<QByteArray> ItemBytes::wait() {
   if (state_ == State::Loading) co_await qCoro(this, &ItemBytes::finished);
   if (!self) throw AppError(QStringLiteral("Unable to load this file."));
   if (state_ == State::Failed) throw AppError(error_);
-  co_return bytes_;
+  // A copy: QCoro moves from an lvalue given to co_return, which would empty the shared bytes.
+  const QByteArray copy = bytes_;
+  co_return copy;
 }
 
 // ---- ViewerButton
@@ -82,6 +84,11 @@ void ViewerButton::setShowsText(bool shows) {
 void ViewerButton::setOutlined(bool outlined) {
   outlined_ = outlined;
   updateGeometry();
+}
+
+void ViewerButton::setIconName(QString icon) {
+  icon_ = std::move(icon);
+  update();
 }
 
 void ViewerButton::setIconColor(QColor color) {
@@ -308,23 +315,39 @@ namespace {
 
 // The PDF view of the bytes; QtPdf renders each page under its own process-wide lock, so
 // documents rendering at once never meet inside the PDF library.
-QWidget *pdfView(const QByteArray &bytes, QWidget *parent) {
-  auto *view = new QPdfView(parent);
-  auto *buffer = new QBuffer(view);
-  buffer->setData(bytes);
-  buffer->open(QIODevice::ReadOnly);
-  auto *document = new QPdfDocument(view);
-  document->load(buffer);
-  view->setDocument(document);
-  view->setPageMode(QPdfView::PageMode::MultiPage);
-  view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  view->setPageSpacing(12);
-  view->setDocumentMargins(QMargins(24, 16, 24, 16));
-  view->setFrameShape(QFrame::NoFrame);
-  view->setObjectName(QStringLiteral("fileViewerPdf"));
-  view->setProperty("pageCount", document->pageCount());
-  return view;
-}
+class PdfPage : public QWidget {
+ public:
+  PdfPage(const QByteArray &bytes, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fileViewerPdf"));
+    buffer_.setData(bytes);
+    buffer_.open(QIODevice::ReadOnly);
+    document_ = new QPdfDocument(this);
+    document_->load(&buffer_);
+    view_ = new QPdfView(this);
+    view_->setDocument(document_);
+    view_->setPageMode(QPdfView::PageMode::MultiPage);
+    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view_->setPageSpacing(12);
+    view_->setDocumentMargins(QMargins(24, 16, 24, 16));
+    view_->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setProperty("pageCount", document_->pageCount());
+  }
+  ~PdfPage() override {
+    // The document announces its closing; the view must not hear it half destroyed.
+    view_->setDocument(nullptr);
+    delete document_;
+  }
+
+ private:
+  QBuffer buffer_;
+  QPdfDocument *document_;
+  QPdfView *view_;
+};
+
+QWidget *pdfView(const QByteArray &bytes, QWidget *parent) { return new PdfPage(bytes, parent); }
 
 }  // namespace
 

@@ -52,6 +52,7 @@ class ViewerButton : public QAbstractButton {
   void setShowsText(bool shows);
   void setOutlined(bool outlined);
   void setIconColor(QColor color);
+  void setIconName(QString icon);
   QSize sizeHint() const override;
 
  protected:

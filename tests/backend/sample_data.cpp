@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_attachments.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
 #include "backend/sample_signin.h"
@@ -42,4 +43,5 @@ void installSampleData(StandinServer &server) {
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);
+  installSampleAttachments(server);
 }

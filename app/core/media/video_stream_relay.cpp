@@ -34,30 +34,65 @@ void answer(QTcpSocket *socket, int status) {
 
 }  // namespace
 
+// The relay's own thread: the listening socket, the player's connections and the requests to
+// the real address.
+class VideoStreamRelay::Worker : public QObject {
+ public:
+  Worker(QUrl upstream, HttpHeaders headers, QByteArray path, std::shared_ptr<std::atomic<int>> relayed)
+      : upstream_(std::move(upstream)), headers_(std::move(headers)), path_(std::move(path)), relayed_(std::move(relayed)) {}
+
+  quint16 listen() {
+    server_ = new QTcpServer(this);
+    network_ = new QNetworkAccessManager(this);
+    network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    connect(server_, &QTcpServer::newConnection, this, &Worker::onConnection);
+    return server_->listen(QHostAddress::LocalHost, 0) ? server_->serverPort() : 0;
+  }
+
+ private:
+  void onConnection();
+  void onReadable(QTcpSocket *socket);
+  void relay(QTcpSocket *socket, const QByteArray &method, const QByteArray &range);
+
+  QUrl upstream_;
+  HttpHeaders headers_;
+  QByteArray path_;
+  std::shared_ptr<std::atomic<int>> relayed_;
+  QTcpServer *server_ = nullptr;
+  QNetworkAccessManager *network_ = nullptr;
+};
+
 VideoStreamRelay::VideoStreamRelay(QUrl upstream, HttpHeaders headers, QObject *parent)
-    : QObject(parent),
-      upstream_(std::move(upstream)),
-      headers_(std::move(headers)),
-      server_(new QTcpServer(this)),
-      network_(new QNetworkAccessManager(this)) {
+    : QObject(parent), relayed_(std::make_shared<std::atomic<int>>(0)) {
   QByteArray secret(32, Qt::Uninitialized);
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
-  QString name = upstream_.fileName();
+  QString name = upstream.fileName();
   if (name.isEmpty()) name = QStringLiteral("video");
   path_ = '/' + secret.toHex() + '/' + QUrl::toPercentEncoding(name);
-  network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-  connect(server_, &QTcpServer::newConnection, this, &VideoStreamRelay::onConnection);
+  worker_ = new Worker(std::move(upstream), std::move(headers), path_, relayed_);
+  worker_->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+  thread_.setObjectName(QStringLiteral("video relay"));
+  thread_.start();
 }
 
-VideoStreamRelay::~VideoStreamRelay() { server_->close(); }
+VideoStreamRelay::~VideoStreamRelay() {
+  thread_.quit();
+  thread_.wait();
+}
 
-bool VideoStreamRelay::start() { return server_->listen(QHostAddress::LocalHost, 0); }
+bool VideoStreamRelay::start() {
+  quint16 port = 0;
+  QMetaObject::invokeMethod(worker_, [this, &port] { port = worker_->listen(); }, Qt::BlockingQueuedConnection);
+  port_ = port;
+  return port_ != 0;
+}
 
 QUrl VideoStreamRelay::localUrl() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(QString::fromLatin1(path_)));
+  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QString::fromLatin1(path_)));
 }
 
-void VideoStreamRelay::onConnection() {
+void VideoStreamRelay::Worker::onConnection() {
   while (QTcpSocket *socket = server_->nextPendingConnection()) {
     socket->setParent(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -65,7 +100,7 @@ void VideoStreamRelay::onConnection() {
   }
 }
 
-void VideoStreamRelay::onReadable(QTcpSocket *socket) {
+void VideoStreamRelay::Worker::onReadable(QTcpSocket *socket) {
   if (socket->property("relaying").toBool()) {
     socket->readAll();  // one request per connection; the player opens another for the next
     return;
@@ -95,8 +130,8 @@ void VideoStreamRelay::onReadable(QTcpSocket *socket) {
   relay(socket, method, range);
 }
 
-void VideoStreamRelay::relay(QTcpSocket *socket, const QByteArray &method, const QByteArray &range) {
-  ++relayed_;
+void VideoStreamRelay::Worker::relay(QTcpSocket *socket, const QByteArray &method, const QByteArray &range) {
+  ++*relayed_;
   QNetworkRequest request(upstream_);
   for (const auto &[name, value] : headers_) request.setRawHeader(name, value);
   // The bytes go through unchanged, so lengths and ranges stay true.

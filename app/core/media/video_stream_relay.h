@@ -1,7 +1,9 @@
 // A relay on 127.0.0.1 that lets the media player stream an address which needs request
 // headers (the player cannot send any): the player asks the relay's one unguessable address,
 // and the relay asks the real address with the headers, passing every byte range through, so
-// seeking and replay work. One relay serves one video page and closes with it.
+// seeking and replay work. One relay serves one video page and closes with it. It runs on a
+// thread of its own: Qt's FFmpeg player opens its source on the UI thread and waits there for
+// the first bytes.
 #pragma once
 
 #include "core/net/api_client.h"
@@ -12,9 +14,9 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QTcpServer;
-class QTcpSocket;
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 class VideoStreamRelay : public QObject {
   Q_OBJECT
@@ -28,19 +30,15 @@ class VideoStreamRelay : public QObject {
   bool start();
   // The address the player opens: the relay's port and a path made of 32 random bytes.
   QUrl localUrl() const;
-  // How many requests of the player reached the real address (a seam for tests).
-  int relayedRequests() const { return relayed_; }
+  // How many requests of the player went on to the real address (a seam for tests).
+  int relayedRequests() const { return relayed_->load(); }
+
+  class Worker;
 
  private:
-  struct Exchange;
-  void onConnection();
-  void onReadable(QTcpSocket *socket);
-  void relay(QTcpSocket *socket, const QByteArray &method, const QByteArray &range);
-
-  QUrl upstream_;
-  HttpHeaders headers_;
+  QThread thread_;
+  Worker *worker_;
   QByteArray path_;
-  QTcpServer *server_;
-  QNetworkAccessManager *network_;
-  int relayed_ = 0;
+  quint16 port_ = 0;
+  std::shared_ptr<std::atomic<int>> relayed_;
 };
