@@ -176,17 +176,14 @@ class Thumbnail : public QAbstractButton {
 
 class ThumbnailStrip : public QScrollArea {
  public:
-  ThumbnailStrip(AppFileViewer *viewer, const QList<AppFileViewerItem> &items, QWidget *parent)
-      : QScrollArea(parent) {
+  ThumbnailStrip(AppFileViewer *viewer, const QList<AppFileViewerItem> &items, QWidget *parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("fileViewerThumbnails"));
     setFixedHeight(58);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
-    auto *row = new QWidget;
-    row->setAutoFillBackground(false);
+    setWidgetResizable(true);
+    auto *row = new DarkGround(Qt::black);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(5);
@@ -198,7 +195,7 @@ class ThumbnailStrip : public QScrollArea {
       layout->addWidget(thumb);
       thumbs_.append(thumb);
     }
-    row->adjustSize();
+    layout->addStretch(1);
     setWidget(row);
   }
   void setCurrent(int index) {
@@ -272,7 +269,8 @@ AppFileViewer::AppFileViewer(QList<AppFileViewerItem> items, int initialIndex, Q
   download->setShowsText(true);
   share_ = share;
   download_ = download;
-  connect(share_, &QAbstractButton::clicked, this, [this] { runDetached(shareCurrent(), QStringLiteral("share a file")); });
+  connect(share_, &QAbstractButton::clicked, this,
+          [this] { runDetached(shareCurrent(), QStringLiteral("share a file")); });
   connect(download_, &QAbstractButton::clicked, this,
           [this] { runDetached(downloadCurrent(), QStringLiteral("download a file")); });
   bottomLayout->addStretch(1);

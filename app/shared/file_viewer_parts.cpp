@@ -25,6 +25,11 @@ QColor white(qreal opacity) {
   return c;
 }
 
+void DarkGround::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), color_);
+}
+
 // ---- ItemBytes
 
 ItemBytes::ItemBytes(const AppFileViewerItem &item, QObject *parent) : QObject(parent) {
@@ -68,7 +73,8 @@ QCoro::Task<QByteArray> ItemBytes::wait() {
 
 // ---- ViewerButton
 
-ViewerButton::ViewerButton(QString icon, QString label, QWidget *parent) : QAbstractButton(parent), icon_(std::move(icon)) {
+ViewerButton::ViewerButton(QString icon, QString label, QWidget *parent)
+    : QAbstractButton(parent), icon_(std::move(icon)) {
   setText(label);
   setToolTip(label);
   setAccessibleName(label);
@@ -167,7 +173,9 @@ QWidget *centredSpinner(QWidget *parent) {
 // ---- LoadErrorPanel
 
 LoadErrorPanel::LoadErrorPanel(QString error, std::function<void()> onRetry, QWidget *parent)
-    : QWidget(parent), error_(std::move(error)), retry_(new ViewerButton(QStringLiteral("refresh"), QStringLiteral("Try again"), this)) {
+    : QWidget(parent),
+      error_(std::move(error)),
+      retry_(new ViewerButton(QStringLiteral("refresh"), QStringLiteral("Try again"), this)) {
   auto *button = static_cast<ViewerButton *>(retry_);
   button->setShowsText(true);
   button->setOutlined(true);
@@ -179,7 +187,8 @@ LoadErrorPanel::LoadErrorPanel(QString error, std::function<void()> onRetry, QWi
 
 QRectF LoadErrorPanel::textRect() const {
   const int textWidth = qMin(width() - 48, 480);
-  const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, error_);
+  const QRect bounds =
+      fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, error_);
   const int total = 44 + 12 + bounds.height() + 16 + retry_->sizeHint().height();
   const qreal top = (height() - total) / 2.0 + 44 + 12;
   return QRectF((width() - textWidth) / 2.0, top, textWidth, bounds.height());
@@ -305,9 +314,7 @@ void ZoomImageView::mouseMoveEvent(QMouseEvent *event) {
   update();
 }
 
-void ZoomImageView::mouseDoubleClickEvent(QMouseEvent *event) {
-  setZoom(zoom_ > 1.0 ? 1.0 : 2.5, event->position());
-}
+void ZoomImageView::mouseDoubleClickEvent(QMouseEvent *event) { setZoom(zoom_ > 1.0 ? 1.0 : 2.5, event->position()); }
 
 // ---- FilePage
 

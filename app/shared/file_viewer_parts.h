@@ -17,6 +17,19 @@ namespace file_viewer {
 inline const QColor kAccent{0x25, 0xD3, 0xA2};
 QColor white(qreal opacity);
 
+// A plain area in one dark colour: the content of the viewer's and the gallery's scrolling
+// lists, which the application style would otherwise paint in the theme's colour.
+class DarkGround : public QWidget {
+ public:
+  explicit DarkGround(QColor color, QWidget *parent = nullptr) : QWidget(parent), color_(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  QColor color_;
+};
+
 // One item's bytes, loaded once per opening and shared by its page, its thumbnail, Share and
 // Download; a failure stays until the page asks again.
 class ItemBytes : public QObject {

@@ -128,8 +128,10 @@ void VideoSurface::mouseReleaseEvent(QMouseEvent *event) {
   }
   if (!pressedOnVideo_ || !videoRect().contains(event->position())) return;
   pressedOnVideo_ = false;
-  if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
-  else player_->play();
+  if (player_->playbackState() == QMediaPlayer::PlayingState)
+    player_->pause();
+  else
+    player_->play();
 }
 
 // ---- VideoPage
@@ -159,7 +161,8 @@ void VideoPage::fail(const QString &reason) {
   surface_ = nullptr;
   QString text = QStringLiteral("This video could not be played.");
   if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
-  show(new LoadErrorPanel(text, [this] { prepare(); }, this));
+  show(new LoadErrorPanel(
+      text, [this] { prepare(); }, this));
   Q_EMIT stateChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/media/decoded_images.h"
 
+#include <libheif/heif.h>
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QtConcurrent>
-#include <libheif/heif.h>
 #include <memory>
 
 namespace image_decoder {

@@ -88,8 +88,7 @@ bool SwipePageView::keepsDrag(QWidget *widget) const {
 
 bool SwipePageView::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-    return false;
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
   auto *widget = qobject_cast<QWidget *>(watched);
   if (!widget || (widget != this && !isAncestorOf(widget))) return false;
   auto *mouse = static_cast<QMouseEvent *>(event);

@@ -17,11 +17,11 @@ struct SampleFile {
 
 // In the order they appear in the thread.
 const SampleFile kFiles[] = {
-    {"loading_dock.png", "image/png", "image"},    {"pallets.jpg", "image/jpeg", "image"},
-    {"trailer.webp", "image/webp", "image"},       {"sunset_truck.heic", "", "image"},
-    {"curtainsider.jpg", "image/jpeg", "image"},   {"rate_confirmation.pdf", "application/pdf", "file"},
-    {"route_map.png", "image/png", "image"},       {"pallets.jpg", "image/jpeg", "image"},
-    {"loading_clip.mp4", "video/mp4", "video"},    {"route_map.png", "image/png", "image"},
+    {"loading_dock.png", "image/png", "image"},  {"pallets.jpg", "image/jpeg", "image"},
+    {"trailer.webp", "image/webp", "image"},     {"sunset_truck.heic", "", "image"},
+    {"curtainsider.jpg", "image/jpeg", "image"}, {"rate_confirmation.pdf", "application/pdf", "file"},
+    {"route_map.png", "image/png", "image"},     {"pallets.jpg", "image/jpeg", "image"},
+    {"loading_clip.mp4", "video/mp4", "video"},  {"route_map.png", "image/png", "image"},
     {"damaged_scan.jpg", "image/jpeg", "image"},
 };
 // The file whose address always fails.
@@ -56,9 +56,9 @@ StandinResponse ranged(const StandinRequest &request, const QByteArray &bytes, c
   }
   response.status = 206;
   response.body = bytes.mid(first, last - first + 1);
-  response.headers.append(qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
-                                                                     QByteArray::number(last) + '/' +
-                                                                     QByteArray::number(total)));
+  response.headers.append(qMakePair(
+      QByteArray("Content-Range"),
+      "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(total)));
   return response;
 }
 
@@ -69,8 +69,10 @@ QJsonObject attachment(QJsonObject message, const SampleFile &file, const QJsonO
   message.insert(QStringLiteral("message_type"), QString::fromLatin1(file.messageType));
   message.insert(QStringLiteral("created_at"), at.toString(Qt::ISODate));
   message.insert(QStringLiteral("attachment_name"), name);
-  if (*file.type) message.insert(QStringLiteral("attachment_mime"), QString::fromLatin1(file.type));
-  else message.remove(QStringLiteral("attachment_mime"));  // as phones send HEIC: by name only
+  if (*file.type)
+    message.insert(QStringLiteral("attachment_mime"), QString::fromLatin1(file.type));
+  else
+    message.remove(QStringLiteral("attachment_mime"));  // as phones send HEIC: by name only
   message.insert(QStringLiteral("attachment_url"), sample::attachmentPath(room, name));
   const qsizetype size = name == kFailing ? 48213 : fileBytes(name).size();
   message.insert(QStringLiteral("attachment_size"), size);

@@ -16,13 +16,20 @@ constexpr qint64 kMaxRequestHead = 16 * 1024;
 
 QByteArray reasonFor(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 502: return "Bad Gateway";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
+    case 502:
+      return "Bad Gateway";
+    default:
+      return "Status";
   }
 }
 
@@ -39,7 +46,10 @@ void answer(QTcpSocket *socket, int status) {
 class VideoStreamRelay::Worker : public QObject {
  public:
   Worker(QUrl upstream, HttpHeaders headers, QByteArray path, std::shared_ptr<std::atomic<int>> relayed)
-      : upstream_(std::move(upstream)), headers_(std::move(headers)), path_(std::move(path)), relayed_(std::move(relayed)) {}
+      : upstream_(std::move(upstream)),
+        headers_(std::move(headers)),
+        path_(std::move(path)),
+        relayed_(std::move(relayed)) {}
 
   quint16 listen() {
     server_ = new QTcpServer(this);
@@ -83,7 +93,8 @@ VideoStreamRelay::~VideoStreamRelay() {
 
 bool VideoStreamRelay::start() {
   quint16 port = 0;
-  QMetaObject::invokeMethod(worker_, [this, &port] { port = worker_->listen(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [this, &port] { port = worker_->listen(); }, Qt::BlockingQueuedConnection);
   port_ = port;
   return port_ != 0;
 }
@@ -166,8 +177,10 @@ void VideoStreamRelay::Worker::relay(QTcpSocket *socket, const QByteArray &metho
   connect(reply, &QNetworkReply::finished, socket, [reply, player, headSent, pump] {
     pump();
     if (player) {
-      if (!*headSent) answer(player, 502);
-      else if (reply->bytesAvailable() == 0) player->disconnectFromHost();
+      if (!*headSent)
+        answer(player, 502);
+      else if (reply->bytesAvailable() == 0)
+        player->disconnectFromHost();
     }
     if (!player || reply->bytesAvailable() == 0) reply->deleteLater();
   });

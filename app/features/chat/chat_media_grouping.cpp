@@ -52,8 +52,7 @@ bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZon
 
 }  // namespace chat_media_grouping
 
-QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages,
-                                                          const QTimeZone &zone) {
+QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages, const QTimeZone &zone) {
   QList<ChatMessageDisplayGroup> groups;
   qsizetype i = 0;
   while (i < messages.size()) {

@@ -30,8 +30,7 @@ std::optional<QDateTime> messageTime(const ChatMessage &message);
 
 // Whether two neighbouring photos may share an album: either has no time, or both fall on the
 // same local day (in `zone`) at most two minutes apart.
-bool withinSendWindow(const ChatMessage &a, const ChatMessage &b,
-                      const QTimeZone &zone = QTimeZone::systemTimeZone());
+bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 }  // namespace chat_media_grouping
 

@@ -64,8 +64,8 @@ void ChatPhoto::paint(QPainter &p, const QRectF &box, bool cover, qreal dpr) con
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setRenderHint(QPainter::Antialiasing);
   if (state_ == State::Ready && !pixmap_.isNull()) {
-    const QSizeF size =
-        pixmap_.deviceIndependentSize().scaled(box.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QSizeF size = pixmap_.deviceIndependentSize().scaled(
+        box.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     p.setClipRect(box, Qt::IntersectClip);
     p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap_,
                  QRectF(pixmap_.rect()));
@@ -74,7 +74,8 @@ void ChatPhoto::paint(QPainter &p, const QRectF &box, bool cover, qreal dpr) con
     const int icon = int(qBound(20.0, qMin(box.width(), box.height()) / 3, 40.0));
     QColor ink(Qt::white);
     ink.setAlphaF(0.54f);
-    p.drawPixmap(box.center() - QPointF(icon / 2.0, icon / 2.0), tintedIcon(QStringLiteral("broken_image"), icon, ink, dpr));
+    p.drawPixmap(box.center() - QPointF(icon / 2.0, icon / 2.0),
+                 tintedIcon(QStringLiteral("broken_image"), icon, ink, dpr));
   } else {
     p.fillRect(box, kPlaceholder);
     p.setPen(QPen(QColor(255, 255, 255, 180), 2, Qt::SolidLine, Qt::RoundCap));

@@ -131,8 +131,10 @@ QSize PhotoAlbumBubble::sizeHint() const { return {kBubbleWidth + kCheckboxArea,
 QRect PhotoAlbumBubble::bubbleRect() const {
   const int h = heightForWidth(width());
   int x;
-  if (options_.selectionMode) x = kCheckboxArea;
-  else x = options_.isMine ? width() - kBubbleWidth : 0;
+  if (options_.selectionMode)
+    x = kCheckboxArea;
+  else
+    x = options_.isMine ? width() - kBubbleWidth : 0;
   return QRect(qMax(0, x), 0, kBubbleWidth, h);
 }
 
@@ -238,7 +240,9 @@ void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
     box.rect = checkboxRect();
     box.state = QStyle::State_Enabled;
     const Qt::CheckState state = checkState();
-    box.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::Unchecked ? QStyle::State_Off : QStyle::State_NoChange;
+    box.state |= state == Qt::Checked     ? QStyle::State_On
+                 : state == Qt::Unchecked ? QStyle::State_Off
+                                          : QStyle::State_NoChange;
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
   }
 }

@@ -135,9 +135,7 @@ PhotoAlbumGallery::PhotoAlbumGallery(ApiClient *api, QList<ChatMessage> messages
   list_->setFrameShape(QFrame::NoFrame);
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->viewport()->setAutoFillBackground(false);
-  auto *column = new QWidget;
-  column->setAutoFillBackground(false);
+  auto *column = new file_viewer::DarkGround(kGround);
   auto *cards = new QVBoxLayout(column);
   cards->setContentsMargins(16, 12, 16, 16);
   cards->setSpacing(12);
@@ -157,7 +155,8 @@ PhotoAlbumGallery::PhotoAlbumGallery(ApiClient *api, QList<ChatMessage> messages
     row->setContentsMargins(14, 6, 8, 6);
     auto *lines = new TwoLines(false, card);
     const QString name = message.attachmentName.value_or(QString());
-    lines->set(name.isEmpty() ? QStringLiteral("Photo %1").arg(i + 1) : name, photo_album::shortTime(message.createdAt));
+    lines->set(name.isEmpty() ? QStringLiteral("Photo %1").arg(i + 1) : name,
+               photo_album::shortTime(message.createdAt));
     row->addWidget(lines, 1);
     auto *select = new ViewerButton(QStringLiteral("radio_button_unchecked"), QStringLiteral("Select photo"), card);
     select->setObjectName(QStringLiteral("album-select-%1").arg(message.id));
@@ -198,7 +197,8 @@ QString PhotoAlbumGallery::subtitleText() const {
 }
 
 void PhotoAlbumGallery::refresh() {
-  static_cast<TwoLines *>(header_->findChild<QWidget *>(QStringLiteral("galleryTitle")))->set(titleText(), subtitleText());
+  static_cast<TwoLines *>(header_->findChild<QWidget *>(QStringLiteral("galleryTitle")))
+      ->set(titleText(), subtitleText());
   const bool all = selectedInAlbum() == messages_.size();
   auto *action = static_cast<ViewerButton *>(selectAll_);
   const QString label = all ? QStringLiteral("Clear selection") : QStringLiteral("Select all");
@@ -222,8 +222,10 @@ void PhotoAlbumGallery::refresh() {
 
 void PhotoAlbumGallery::toggleSelection(const ChatMessage &message) {
   if (onToggleSelection_) onToggleSelection_(message);
-  if (selected_.contains(message.id)) selected_.remove(message.id);
-  else selected_.insert(message.id);
+  if (selected_.contains(message.id))
+    selected_.remove(message.id);
+  else
+    selected_.insert(message.id);
   refresh();
 }
 
@@ -232,8 +234,10 @@ void PhotoAlbumGallery::selectAllOrClear() {
   for (const ChatMessage &m : messages_) {
     if (selected_.contains(m.id) == target) continue;
     if (onToggleSelection_) onToggleSelection_(m);
-    if (target) selected_.insert(m.id);
-    else selected_.remove(m.id);
+    if (target)
+      selected_.insert(m.id);
+    else
+      selected_.remove(m.id);
   }
   refresh();
 }

@@ -1,34 +1,34 @@
 // test-label: viewer
 // The file viewer: opening, paging, the kinds of files, the byte loads, Share and Download,
 // the caller's actions, videos through the header relay, and the HEIC decoder.
+#include "shared/app_file_viewer.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/platform/vemtor_share_service.h"
 #include "platform/file_panels.h"
 #include "platform/memory_secure_store.h"
-#include "shared/app_file_viewer.h"
 #include "shared/escape_to_close.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/file_viewer_video.h"
 #include "shared/image_decoder.h"
 #include "shared/page_stack.h"
 #include "shared/swipe_page_view.h"
-#include "core/platform/vemtor_share_service.h"
 #include "support/test_support.h"
 
+#include <libheif/heif.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QNetworkReply>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPdfView>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTest>
-#include <libheif/heif.h>
+#include <QThread>
 
 using namespace file_viewer;
 
@@ -165,13 +165,20 @@ class AppFileViewerTest : public QObject {
     QTest::addColumn<bool>("video");
     QTest::addColumn<bool>("pdf");
     QTest::addColumn<bool>("image");
-    QTest::newRow("type in capitals") << "photo" << "IMAGE/PNG" << false << false << true;
-    QTest::newRow("extension in capitals") << "SCAN.PDF" << "" << false << true << false;
-    QTest::newRow("PDF type") << "contract" << "Application/PDF" << false << true << false;
-    QTest::newRow("image by name only is not") << "photo.png" << "" << false << false << false;
-    QTest::newRow("video by name") << "clip.MOV" << "" << true << false << false;
-    QTest::newRow("video by type") << "clip" << "video/webm" << true << false << false;
-    QTest::newRow("pdf named, image typed") << "scan.pdf" << "image/png" << false << true << true;
+    QTest::newRow("type in capitals") << "photo"
+                                      << "IMAGE/PNG" << false << false << true;
+    QTest::newRow("extension in capitals") << "SCAN.PDF"
+                                           << "" << false << true << false;
+    QTest::newRow("PDF type") << "contract"
+                              << "Application/PDF" << false << true << false;
+    QTest::newRow("image by name only is not") << "photo.png"
+                                               << "" << false << false << false;
+    QTest::newRow("video by name") << "clip.MOV"
+                                   << "" << true << false << false;
+    QTest::newRow("video by type") << "clip"
+                                   << "video/webm" << true << false << false;
+    QTest::newRow("pdf named, image typed") << "scan.pdf"
+                                            << "image/png" << false << true << true;
   }
   void recognisesKinds() {
     QFETCH(QString, name);
@@ -224,7 +231,8 @@ class AppFileViewerTest : public QObject {
     auto first = std::make_shared<int>(0);
     auto second = std::make_shared<int>(0);
     const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
-    AppFileViewer *v = open({item("route.png", "image/png", png, first, true), item("b.png", "image/png", png, second)});
+    AppFileViewer *v =
+        open({item("route.png", "image/png", png, first, true), item("b.png", "image/png", png, second)});
     QTRY_COMPARE(page(v, 0)->shows(), FilePage::Shows::Error);
     auto *error = qobject_cast<LoadErrorPanel *>(page(v, 0)->content());
     QCOMPARE(error->text(), QStringLiteral("The file server did not answer."));
@@ -287,8 +295,8 @@ class AppFileViewerTest : public QObject {
                                   PageStack *stack = PageStack::find(window_.get());
                                   depthSeen = stack ? stack->depth() : 0;
                                 }};
-    AppFileViewer *v = open({item("a.pdf", "application/pdf", sampleFile(QStringLiteral("rate_confirmation.pdf")))}, 0,
-                            {approve});
+    AppFileViewer *v =
+        open({item("a.pdf", "application/pdf", sampleFile(QStringLiteral("rate_confirmation.pdf")))}, 0, {approve});
     QCOMPARE(v->actionButtons().size(), 1);
     QCOMPARE(v->actionButtons().first()->toolTip(), QStringLiteral("Approve"));
     QTest::mouseClick(v->actionButtons().first(), Qt::LeftButton);
@@ -309,8 +317,8 @@ class AppFileViewerTest : public QObject {
 
   void dragsAndThumbnailsChangePages() {
     const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
-    AppFileViewer *v = open({item("a.png", "image/png", png), item("b.png", "image/png", png),
-                             item("c.png", "image/png", png)});
+    AppFileViewer *v =
+        open({item("a.png", "image/png", png), item("b.png", "image/png", png), item("c.png", "image/png", png)});
     QTRY_VERIFY(v->pages()->page(0));
     SwipePageView *surface = v->pages();
     const QPoint from(surface->width() * 3 / 4, surface->height() / 2);

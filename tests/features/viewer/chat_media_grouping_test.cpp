@@ -70,7 +70,10 @@ class ChatMediaGroupingTest : public QObject {
     QTest::newRow("local midnight splits 60 s")
         << QList<Spec>{photo(2, "2026-12-15T00:00:30"), photo(1, "2026-12-14T23:59:30")} << "2|1";
     QList<Spec> chain;
-    for (int i = 4; i >= 0; --i) chain << photo(i + 1, QStringLiteral("2026-12-14T10:%1:%2").arg(i * 100 / 60, 2, 10, QLatin1Char('0')).arg(i * 100 % 60, 2, 10, QLatin1Char('0')));
+    for (int i = 4; i >= 0; --i)
+      chain << photo(i + 1, QStringLiteral("2026-12-14T10:%1:%2")
+                                .arg(i * 100 / 60, 2, 10, QLatin1Char('0'))
+                                .arg(i * 100 % 60, 2, 10, QLatin1Char('0')));
     QTest::newRow("a 400 s chain of 100 s steps") << chain << "5,4,3,2,1";
     Spec captioned = photo(2, "2026-12-14T10:00:30");
     captioned.body = QStringLiteral("Loaded and strapped");
@@ -86,13 +89,13 @@ class ChatMediaGroupingTest : public QObject {
     failed.status = QStringLiteral("failed");
     QTest::newRow("pending stays single")
         << QList<Spec>{photo(3, "2026-12-14T10:01:00"), pending, photo(1, "2026-12-14T10:00:00")} << "3|2|1";
-    QTest::newRow("failed stays single")
-        << QList<Spec>{photo(3, "2026-12-14T10:01:00"), failed, photo(1, "2026-12-14T10:00:00")} << "3|2|1";
+    QTest::newRow("failed stays single") << QList<Spec>{photo(3, "2026-12-14T10:01:00"), failed,
+                                                        photo(1, "2026-12-14T10:00:00")}
+                                         << "3|2|1";
     Spec heic = photo(2, "2026-12-14T10:00:30");
     heic.name = QStringLiteral("IMG_0042.HEIC");
     heic.mime.clear();
-    QTest::newRow(".HEIC without a type is a photo")
-        << QList<Spec>{heic, photo(1, "2026-12-14T10:00:00")} << "2,1";
+    QTest::newRow(".HEIC without a type is a photo") << QList<Spec>{heic, photo(1, "2026-12-14T10:00:00")} << "2,1";
     Spec pdfName = photo(2, "2026-12-14T10:00:30");
     pdfName.name = QStringLiteral("scan.pdf");
     pdfName.mime = QStringLiteral("image/png");
@@ -100,8 +103,7 @@ class ChatMediaGroupingTest : public QObject {
         << QList<Spec>{pdfName, photo(1, "2026-12-14T10:00:00")} << "2,1";
     Spec realPdf = pdfName;
     realPdf.mime = QStringLiteral("application/pdf");
-    QTest::newRow("a real PDF is not")
-        << QList<Spec>{realPdf, photo(1, "2026-12-14T10:00:00")} << "2|1";
+    QTest::newRow("a real PDF is not") << QList<Spec>{realPdf, photo(1, "2026-12-14T10:00:00")} << "2|1";
     QTest::newRow("missing times join the run")
         << QList<Spec>{photo(3, QString()), photo(2, "2026-12-14T10:00:00"), photo(1, QString())} << "3,2,1";
     Spec other = photo(2, "2026-12-14T10:00:30");
@@ -112,8 +114,9 @@ class ChatMediaGroupingTest : public QObject {
     reply.reply = true;
     Spec forwarded = photo(2, "2026-12-14T10:00:30");
     forwarded.forwarded = true;
-    QTest::newRow("a reply splits")
-        << QList<Spec>{photo(3, "2026-12-14T10:01:00"), reply, photo(1, "2026-12-14T10:00:00")} << "3|2|1";
+    QTest::newRow("a reply splits") << QList<Spec>{photo(3, "2026-12-14T10:01:00"), reply,
+                                                   photo(1, "2026-12-14T10:00:00")}
+                                    << "3|2|1";
     QTest::newRow("a forwarded photo splits")
         << QList<Spec>{photo(3, "2026-12-14T10:01:00"), forwarded, photo(1, "2026-12-14T10:00:00")} << "3|2|1";
     // Each member is compared with its newer neighbour, not the group's first.

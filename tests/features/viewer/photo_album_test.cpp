@@ -2,12 +2,12 @@
 // The album in the thread (grid, "+N", selection marks, the three-state checkbox, taps and long
 // presses) and the album gallery (scroll to the opened photo, header, select all / clear, the
 // viewer over all photos), with photos from the stand-in.
+#include "features/chat/photo_album.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 #include "core/net/api_client.h"
 #include "features/chat/chat_message_image.h"
-#include "features/chat/photo_album.h"
 #include "features/chat/photo_album_gallery.h"
 #include "platform/memory_secure_store.h"
 #include "shared/app_file_viewer.h"
@@ -59,8 +59,10 @@ class PhotoAlbumTest : public QObject {
   std::function<void(const ChatMessage &)> toggler() {
     return [this](const ChatMessage &m) {
       toggled_ << m.id;
-      if (selection_.contains(m.id)) selection_.remove(m.id);
-      else selection_.insert(m.id);
+      if (selection_.contains(m.id))
+        selection_.remove(m.id);
+      else
+        selection_.insert(m.id);
     };
   }
 
