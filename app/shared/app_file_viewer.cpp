@@ -218,11 +218,15 @@ AppFileViewer::AppFileViewer(QList<AppFileViewerItem> items, int initialIndex, Q
   setObjectName(QStringLiteral("appFileViewer"));
   currentIndex_ = qBound(0, initialIndex, qMax(0, count() - 1));
 
-  auto *layout = new QVBoxLayout(this);
+  auto *content = new QWidget;
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new EscapeToClose(content, this));
+  auto *layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto *bar = new QWidget(this);
+  auto *bar = new QWidget(content);
   bar->setFixedHeight(56);
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(4, 0, 0, 0);
@@ -248,7 +252,7 @@ AppFileViewer::AppFileViewer(QList<AppFileViewerItem> items, int initialIndex, Q
   layout->addWidget(bar);
 
   pages_ = new SwipePageView(
-      count(), [this](int index) { return buildPage(index); }, currentIndex_, this);
+      count(), [this](int index) { return buildPage(index); }, currentIndex_, content);
   connect(pages_, &SwipePageView::currentPageChanged, this, [this](int index) {
     preparePreview(index);
     setCurrent(index);
@@ -256,11 +260,11 @@ AppFileViewer::AppFileViewer(QList<AppFileViewerItem> items, int initialIndex, Q
   layout->addWidget(pages_, 1);
 
   if (count() >= 2) {
-    strip_ = new ThumbnailStrip(this, items_, this);
+    strip_ = new ThumbnailStrip(this, items_, content);
     layout->addWidget(strip_);
   }
 
-  auto *bottom = new QWidget(this);
+  auto *bottom = new QWidget(content);
   auto *bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(8, 6, 8, 10);
   auto *share = new ViewerButton(QStringLiteral("share"), QStringLiteral("Share"), bottom);
@@ -289,6 +293,20 @@ AppFileViewer::~AppFileViewer() = default;
 void AppFileViewer::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
+}
+
+QString AppFileViewer::pageKind() const {
+  auto *page = qobject_cast<FilePage *>(pages_->page(currentIndex_));
+  if (!page) return QStringLiteral("loading");
+  switch (page->shows()) {
+    case FilePage::Shows::Loading: return QStringLiteral("loading");
+    case FilePage::Shows::Video: return QStringLiteral("video");
+    case FilePage::Shows::Pdf: return QStringLiteral("pdf");
+    case FilePage::Shows::Image: return QStringLiteral("image");
+    case FilePage::Shows::Unsupported: return QStringLiteral("file");
+    case FilePage::Shows::Error: return QStringLiteral("error");
+  }
+  return QStringLiteral("loading");
 }
 
 bool AppFileViewer::hasThumbnailStrip() const { return strip_ != nullptr; }
@@ -389,8 +407,6 @@ QCoro::Task<> showAppFileViewer(QWidget *context, QList<AppFileViewerItem> items
                                 QList<AppFileViewerAction> actions, int initialIndex) {
   if (items.isEmpty() || !context) co_return;
   auto *viewer = new AppFileViewer(std::move(items), initialIndex, std::move(title), std::move(actions));
-  auto *page = new EscapeToClose(viewer);
-  page->setObjectName(QStringLiteral("fileViewerPage"));
-  PageStack::of(context)->push(page);
-  co_await qCoro(page, &QObject::destroyed);
+  PageStack::of(context)->push(viewer);
+  co_await qCoro(viewer, &QObject::destroyed);
 }

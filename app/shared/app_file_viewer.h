@@ -55,7 +55,7 @@ class ThumbnailStrip;
 class ViewerTitle;
 }  // namespace file_viewer
 
-// The viewer's page; shown by showAppFileViewer.
+// The viewer's page, pushed by showAppFileViewer; its content is wrapped in EscapeToClose.
 class AppFileViewer : public QWidget {
   Q_OBJECT
  public:
@@ -66,6 +66,9 @@ class AppFileViewer : public QWidget {
   int currentIndex() const { return currentIndex_; }
   int count() const { return int(items_.size()); }
   const AppFileViewerItem &item(int index) const { return items_[index]; }
+  const AppFileViewerItem &currentItem() const { return items_[currentIndex_]; }
+  // What the current page shows: "loading", "video", "pdf", "image", "file" or "error".
+  QString pageKind() const;
   QString title() const { return title_; }
   // The top bar's second line: the item's caption and the position, joined by "  •  ".
   QString headerSubtitle() const;

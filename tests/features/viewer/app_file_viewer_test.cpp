@@ -107,7 +107,7 @@ class AppFileViewerTest : public QObject {
   AppFileViewer *viewer() const {
     PageStack *stack = PageStack::find(window_.get());
     if (!stack || !stack->top()) return nullptr;
-    return stack->top()->findChild<AppFileViewer *>();
+    return qobject_cast<AppFileViewer *>(stack->top());
   }
   AppFileViewer *open(QList<AppFileViewerItem> items, int index = 0, QList<AppFileViewerAction> actions = {}) {
     showAppFileViewer(window_.get(), std::move(items), QStringLiteral("Elira Hoxha"), std::move(actions), index);
@@ -306,7 +306,7 @@ class AppFileViewerTest : public QObject {
   void escapeCloses() {
     AppFileViewer *v = open({item("a.png", "image/png", sampleFile(QStringLiteral("route_map.png")))});
     QPointer<AppFileViewer> alive(v);
-    auto *wrapper = qobject_cast<EscapeToClose *>(PageStack::find(window_.get())->top());
+    auto *wrapper = v->findChild<EscapeToClose *>();
     QVERIFY(wrapper);
     QTRY_VERIFY(wrapper->hasFocus());
     QTest::keyClick(wrapper, Qt::Key_Escape, Qt::ShiftModifier);

@@ -266,7 +266,7 @@ class PhotoAlbumTest : public QObject {
     QCOMPARE(PageStack::find(window_.get())->depth(), 1);
     QTest::mouseClick(photo, Qt::LeftButton, {}, photo->rect().center());
     QCOMPARE(PageStack::find(window_.get())->depth(), 2);
-    auto *viewer = PageStack::find(window_.get())->top()->findChild<AppFileViewer *>();
+    auto *viewer = qobject_cast<AppFileViewer *>(PageStack::find(window_.get())->top());
     QVERIFY(viewer);
     QCOMPARE(viewer->currentIndex(), 1);
     QCOMPARE(viewer->count(), 3);
