@@ -299,12 +299,18 @@ QString AppFileViewer::pageKind() const {
   auto *page = qobject_cast<FilePage *>(pages_->page(currentIndex_));
   if (!page) return QStringLiteral("loading");
   switch (page->shows()) {
-    case FilePage::Shows::Loading: return QStringLiteral("loading");
-    case FilePage::Shows::Video: return QStringLiteral("video");
-    case FilePage::Shows::Pdf: return QStringLiteral("pdf");
-    case FilePage::Shows::Image: return QStringLiteral("image");
-    case FilePage::Shows::Unsupported: return QStringLiteral("file");
-    case FilePage::Shows::Error: return QStringLiteral("error");
+    case FilePage::Shows::Loading:
+      return QStringLiteral("loading");
+    case FilePage::Shows::Video:
+      return QStringLiteral("video");
+    case FilePage::Shows::Pdf:
+      return QStringLiteral("pdf");
+    case FilePage::Shows::Image:
+      return QStringLiteral("image");
+    case FilePage::Shows::Unsupported:
+      return QStringLiteral("file");
+    case FilePage::Shows::Error:
+      return QStringLiteral("error");
   }
   return QStringLiteral("loading");
 }
