@@ -1,31 +1,35 @@
-// The full-window page that shows a file: a PDF, an image, or for any other kind a panel that
-// names it, with a Download button. Each item brings the function that loads its bytes; the
-// viewer fetches nothing itself.
+// The full-window viewer of files: PDFs, pictures and videos as pages that change by dragging
+// and by a strip of thumbnails, a panel naming any other file, Share and Download, and
+// buttons of the caller. The viewer fetches nothing itself: each item brings its byte loader,
+// and a video its stream address with the headers that address needs.
 #pragma once
+
+#include "core/net/api_client.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QIcon>
 #include <QList>
-#include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-class QStackedWidget;
+class QAbstractButton;
 
-// One file of the viewer.
+// One file of the viewer, made by the caller.
 struct AppFileViewerItem {
   QString name;
   std::optional<QString> mimeType;
   std::optional<qint64> size;
+  // The top bar's caption for this item (the chat passes the message's short time).
   std::optional<QString> subtitle;
+  // The text that goes with the file to the share sheet.
   QString shareText;
+  // An absolute address the video streams from, with the headers that requests to it carry.
   std::optional<QString> videoUrl;
-  QMap<QString, QString> headers;
+  HttpHeaders headers;
+  // Loads the whole file; called once per opening, and again only on "Try again".
   std::function<QCoro::Task<QByteArray>()> loadBytes;
 
   bool isVideo() const;
@@ -33,14 +37,25 @@ struct AppFileViewerItem {
   bool isImage() const;
 };
 
-// A caller's button in the top bar; the viewer closes before it runs.
+// A button of the caller in the viewer's top bar; pressing it closes the viewer first.
 struct AppFileViewerAction {
-  QIcon icon;
+  QString icon;  // a name under ":/icons/", drawn white or, when destructive, in a red accent
   QString label;
   std::function<void()> onPressed;
   bool destructive = false;
 };
 
+// "1023 B", "1.0 KB", "1.0 MB", "1.0 GB".
+QString formatFileSize(qint64 bytes);
+
+class SwipePageView;
+namespace file_viewer {
+class ItemBytes;
+class ThumbnailStrip;
+class ViewerTitle;
+}  // namespace file_viewer
+
+// The viewer's page, pushed by showAppFileViewer; its content is wrapped in EscapeToClose.
 class AppFileViewer : public QWidget {
   Q_OBJECT
  public:
@@ -48,42 +63,63 @@ class AppFileViewer : public QWidget {
                 QWidget *parent = nullptr);
   ~AppFileViewer() override;
 
-  int currentIndex() const { return current_; }
-  const AppFileViewerItem &currentItem() const { return items_.at(current_); }
-  // The page shown for the current item: "loading", "image", "pdf", "file" or "error".
+  int currentIndex() const { return currentIndex_; }
+  int count() const { return int(items_.size()); }
+  const AppFileViewerItem &item(int index) const { return items_[index]; }
+  const AppFileViewerItem &currentItem() const { return items_[currentIndex_]; }
+  // What the current page shows: "loading", "video", "pdf", "image", "file" or "error".
   QString pageKind() const;
-  QLabel *imageLabel() const { return image_; }
-  QPushButton *downloadButton() const { return download_; }
-  QString subtitleText() const;
+  QString title() const { return title_; }
+  // The top bar's second line: the item's caption and the position, joined by "  •  ".
+  QString headerSubtitle() const;
+  bool busy() const { return busy_; }
+  bool hasThumbnailStrip() const;
+  SwipePageView *pages() const { return pages_; }
+  QWidget *thumbnail(int index) const;
+  QAbstractButton *shareButton() const { return share_; }
+  QAbstractButton *downloadButton() const { return download_; }
+  QList<QAbstractButton *> actionButtons() const { return actionButtons_; }
+  // The shared load of an item's bytes, started on first request.
+  file_viewer::ItemBytes *bytesAt(int index);
+  // Moves to a page as a thumbnail tap does (animated).
+  void showPage(int index);
+
+  // Share and Download of the current item; a press while either runs is ignored.
+  QCoro::Task<> shareCurrent();
+  QCoro::Task<> downloadCurrent();
+
+ Q_SIGNALS:
+  void currentIndexChanged(int index);
+  void busyChanged(bool busy);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
  private:
-  QCoro::Task<> load();
-  QCoro::Task<> downloadCurrent();
-  void showBytes(const QByteArray &bytes);
-  void showImage();
+  QCoro::Task<> runFileAction(std::function<QCoro::Task<>()> action);
+  void preparePreview(int index);
+  void retry(int index);
+  void setCurrent(int index);
+  void updateHeader();
   void close();
+  QWidget *buildPage(int index);
 
   QList<AppFileViewerItem> items_;
-  int current_;
-  std::optional<QByteArray> bytes_;
-  QStackedWidget *pages_;
-  QLabel *image_;
-  QPixmap pixmap_;
-  QWidget *pdfPage_;
-  QWidget *filePage_;
-  QLabel *fileText_;
-  QWidget *errorPage_;
-  QLabel *errorText_;
-  QWidget *loadingPage_;
-  QPushButton *download_;
+  QList<AppFileViewerAction> actions_;
+  QString title_;
+  int currentIndex_ = 0;
   bool busy_ = false;
+  QHash<int, file_viewer::ItemBytes *> bytes_;
+  file_viewer::ViewerTitle *titleView_ = nullptr;
+  SwipePageView *pages_ = nullptr;
+  file_viewer::ThumbnailStrip *strip_ = nullptr;
+  QAbstractButton *share_ = nullptr;
+  QAbstractButton *download_ = nullptr;
+  QList<QAbstractButton *> actionButtons_;
 };
 
-// Shows `items` over `context`'s window, starting at `initialIndex`; finishes when the viewer
-// closes. Nothing is shown for an empty list.
+// Shows the viewer as a full-window page over `context`'s window, starting at `initialIndex`
+// (clamped); completes when the page closes. With no items nothing shows and it completes at
+// once.
 QCoro::Task<> showAppFileViewer(QWidget *context, QList<AppFileViewerItem> items, QString title,
                                 QList<AppFileViewerAction> actions = {}, int initialIndex = 0);

@@ -7,6 +7,12 @@ PageStack::PageStack(QWidget *context) : WindowOverlay(context) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
+PageStack::~PageStack() {
+  // The pages die with the layer after its own members are gone; they must not call back.
+  for (const QPointer<QWidget> &page : pages_)
+    if (page) page->disconnect(this);
+}
+
 PageStack *PageStack::find(QWidget *context) {
   return context ? context->window()->findChild<PageStack *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }

@@ -14,6 +14,7 @@ class PageStack : public WindowOverlay {
   static PageStack *of(QWidget *context);
   // The stack over `context`'s window, or null.
   static PageStack *find(QWidget *context);
+  ~PageStack() override;
 
   // Shows `page` over the others; the stack takes ownership.
   void push(QWidget *page);

@@ -1,5 +1,6 @@
 #include "backend/sample_chats.h"
 
+#include "backend/sample_attachments.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -196,6 +197,7 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations) {
   elira.messages.last() =
       message(elira, 9001, false, QStringLiteral("Can you load on Wednesday morning in Prishtinë?"), base);
   elira.unread = 1;
+  addSampleAttachments(elira.messages);
 
   Room vardar;
   vardar.id = 42;

@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_attachments.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
 #include "backend/sample_signin.h"
@@ -44,4 +45,5 @@ void installSampleData(StandinServer &server, bool moreConversations) {
   installSampleSession(server);
   installSampleNotifications(server);
   installSampleSupport(server);
+  installSampleAttachments(server);
 }

@@ -379,7 +379,7 @@ void SupportScreenTest::attachmentOpensInViewerWithToken() {
   auto *viewer = qobject_cast<AppFileViewer *>(stack->top());
   QCOMPARE(viewer->currentItem().name, QStringLiteral("vat-certificate.pdf"));
   QCOMPARE(viewer->currentItem().shareText, QStringLiteral("Vemtor support attachment"));
-  QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("viewerTitle"))->text(), QStringLiteral("Arben Krasniqi"));
+  QCOMPARE(viewer->title(), QStringLiteral("Arben Krasniqi"));
   QTRY_COMPARE(viewer->pageKind(), QStringLiteral("pdf"));
   const QList<StandinRequest> downloads = f.to("GET", QStringLiteral("/support/messages/1003/attachment"));
   QCOMPARE(downloads.size(), 1);
@@ -391,7 +391,7 @@ void SupportScreenTest::attachmentOpensInViewerWithToken() {
   QTRY_VERIFY(qobject_cast<AppFileViewer *>(stack->top()));
   viewer = qobject_cast<AppFileViewer *>(stack->top());
   QTRY_COMPARE(viewer->pageKind(), QStringLiteral("image"));
-  QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("viewerTitle"))->text(), QStringLiteral("Lea Berisha"));
+  QCOMPARE(viewer->title(), QStringLiteral("Lea Berisha"));
 }
 
 void SupportScreenTest::slowOlderLoadIsDropped() {

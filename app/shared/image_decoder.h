@@ -1,0 +1,32 @@
+// The one image decoder of the media views (file viewer, albums, attachment previews): bytes
+// are decoded off the UI thread by Qt's readers (PNG, JPEG, GIF, WebP, ...) or, for HEIC/HEIF,
+// by libheif, and the picture is kept in QPixmapCache under decodedImageKey(bytes), so that
+// evicting the bytes from the media cache drops their picture too.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPixmap>
+#include <optional>
+
+namespace image_decoder {
+
+// Pictures larger than this on either side are decoded scaled down to it, which bounds what
+// one photo can take from the pixmap cache.
+inline constexpr int kMaxSide = 4096;
+
+// Whether the bytes are an HEIF container (HEIC photos from phones) that libheif can read.
+bool isHeif(const QByteArray &bytes);
+
+// Decodes on the calling thread; a null image when the bytes are not a picture.
+QImage decode(const QByteArray &bytes);
+
+// The decoded picture already held for exactly these bytes, without decoding.
+std::optional<QPixmap> cached(const QByteArray &bytes);
+
+// The picture of the bytes: from the pixmap cache, else decoded on a worker thread (one decode
+// per buffer however many views ask at once) and kept. A null pixmap for undecodable bytes.
+QCoro::Task<QPixmap> load(QByteArray bytes);
+
+}  // namespace image_decoder
