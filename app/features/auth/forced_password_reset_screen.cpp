@@ -97,8 +97,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   error_->setObjectName(QStringLiteral("forcedResetError"));
   error_->setWordWrap(true);
   error_->setTextFormat(Qt::PlainText);
-  applyTextStyle(error_, &AppTypography::bodyMedium);
-  // The palette's bright text is the theme's error colour.
+  // Bold, in the palette's bright text, which is the theme's error colour.
   error_->setForegroundRole(QPalette::BrightText);
   layout->addWidget(error_);
 
@@ -196,6 +195,9 @@ void ForcedPasswordResetScreen::restyle() {
   font.setPixelSize(qRound(MediaData::of(this).textScaler.scale(headline.size)));
   font.setWeight(QFont::Black);
   title_->setFont(font);
+  QFont bold = this->font();
+  bold.setWeight(QFont::Bold);
+  error_->setFont(bold);
 }
 
 void ForcedPasswordResetScreen::changeEvent(QEvent *event) {

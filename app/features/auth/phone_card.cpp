@@ -121,8 +121,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   message_->setWordWrap(true);
   message_->setTextFormat(Qt::PlainText);
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  applyTextStyle(message_, &AppTypography::bodyMedium);
-  // The palette's bright text is the theme's error colour.
+  // Bold, in the palette's bright text, which is the theme's error colour.
   message_->setForegroundRole(QPalette::BrightText);
   layout->addWidget(message_);
 
@@ -359,6 +358,9 @@ void PhoneCard::restyle() {
     const QString icon = button->property("iconName").toString();
     if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
   }
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  message_->setFont(bold);
   code_->actions().first()->setIcon(tintedIcon(QStringLiteral("sms"), 20, theme.muted, dpr));
   twoFactor_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
   if (!mainSpinner_->spinning()) {

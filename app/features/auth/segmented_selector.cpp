@@ -15,6 +15,36 @@ constexpr int kHeight = 40;
 constexpr int kRadius = kHeight / 2;
 constexpr int kIcon = 18;
 
+// A box whose left and right ends are rounded into half circles where asked.
+QPainterPath outline(const QRectF &box, bool roundLeft, bool roundRight) {
+  const double r = std::min<double>(kRadius, box.height() / 2);
+  QPainterPath path;
+  if (roundLeft) {
+    path.moveTo(box.left() + r, box.top());
+  } else {
+    path.moveTo(box.topLeft());
+  }
+  if (roundRight) {
+    path.lineTo(box.right() - r, box.top());
+    path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(box.right(), box.bottom() - r);
+    path.arcTo(QRectF(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+  } else {
+    path.lineTo(box.topRight());
+    path.lineTo(box.bottomRight());
+  }
+  if (roundLeft) {
+    path.lineTo(box.left() + r, box.bottom());
+    path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+    path.lineTo(box.left(), box.top() + r);
+    path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+  } else {
+    path.lineTo(box.bottomLeft());
+  }
+  path.closeSubpath();
+  return path;
+}
+
 // One segment. The ends are rounded; neighbours share their border line.
 class Segment : public QAbstractButton {
  public:
@@ -40,12 +70,7 @@ class Segment : public QAbstractButton {
     painter.setRenderHint(QPainter::Antialiasing);
     // A segment draws its left border; the last one also its right.
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, last ? -0.5 : 0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, kRadius, kRadius);
-    // The inner sides are square.
-    if (!first) path.addRect(box.adjusted(0, 0, -box.width() / 2, 0));
-    if (!last) path.addRect(box.adjusted(box.width() / 2, 0, 0, 0));
-    path = path.simplified();
+    const QPainterPath path = outline(box, first, last);
     const bool enabled = isEnabled();
     if (isChecked())
       painter.fillPath(path, enabled ? theme.scheme.secondaryContainer : withOpacity(theme.scheme.onSurface, 0.12));

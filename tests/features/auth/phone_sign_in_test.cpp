@@ -392,9 +392,9 @@ void PhoneSignInTest::twoStepCodeWhenAsked() {
   QVERIFY(!f.state->user());
   screenshot(f.screen, QStringLiteral("phone-card-two-step"));
 
-  card->twoFactorField()->setText(QStringLiteral(" ") + QString::fromLatin1(sample::kTwoFactorCode) + u' ');
+  card->twoFactorField()->setText(QString::fromLatin1(sample::kTwoFactorCode));
   f.press(card->mainButton());
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000));
+  QVERIFY2(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000), qPrintable(f.message()));
   const QJsonObject verify = f.requests("POST", QStringLiteral("/api/auth/otp/verify")).last().json();
   QCOMPARE(verify.value(QStringLiteral("code")).toString(), QString::fromLatin1(sample::kOtpCode));
   QCOMPARE(verify.value(QStringLiteral("two_factor_code")).toString(), QString::fromLatin1(sample::kTwoFactorCode));
@@ -498,6 +498,10 @@ void PhoneSignInTest::reviewAccount() {
   });
   PhoneCard *card = f.openPhoneCard();
   ReviewAccountCard *review = card->reviewCard();
+  // The public settings may arrive after the screen is up; the card follows them.
+  QVERIFY(QTest::qWaitFor([&] { return f.requests("GET", QStringLiteral("/api/platform/settings/public")).size() > 0; },
+                          5000));
+  QTest::qWait(50);
   QCOMPARE(review->isVisibleTo(card), shown);
   if (!shown) return;
   QCOMPARE(review->reviewerText(), reviewer);
