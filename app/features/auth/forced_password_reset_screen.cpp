@@ -92,7 +92,6 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
     layout->addWidget(label);
     layout->addWidget(field);
   }
-  connect(confirmation_, &QLineEdit::returnPressed, save_, &QPushButton::click);
 
   error_->setObjectName(QStringLiteral("forcedResetError"));
   error_->setWordWrap(true);

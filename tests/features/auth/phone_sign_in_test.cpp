@@ -108,8 +108,17 @@ struct Fixture {
 void screenshot(QWidget *widget, const QString &name) {
   const QString folder = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
+  const auto apply = [](const VemtorTheme &theme) {
+    VemtorTheme::setCurrent(theme);
+    qApp->setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    QCoreApplication::processEvents();
+  };
   QCoreApplication::processEvents();
   widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+  apply(buildVemtorDarkTheme());
+  widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral("-dark.png"));
+  apply(buildVemtorTheme());
 }
 
 QString localTestCodeMessage() { return QStringLiteral("Local test code: ") + QString::fromLatin1(sample::kOtpCode); }
@@ -218,6 +227,7 @@ void PhoneSignInTest::programSignsInWithCodeAndOpensShell() {
   card->mainButton()->click();
   QVERIFY(QTest::qWaitFor([&] { return root.firstScreen() == FirstScreen::shell; }, 10000));
   QCOMPARE(root.firstScreenWidget()->objectName(), QStringLiteral("appShell"));
+  screenshot(&root, QStringLiteral("shell-after-sign-in"));
   QCOMPARE(store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
 }
 
