@@ -2,7 +2,6 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/auth/busy_spinner.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/otp_security_check_card.h"
 #include "features/auth/phone_sign_in_flow.h"
@@ -10,6 +9,7 @@
 #include "features/auth/segmented_selector.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
+#include "shared/busy_spinner.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 

@@ -1,7 +1,7 @@
 #include "features/auth/review_account_card.h"
 
 #include "core/records/json_read.h"
-#include "features/auth/busy_spinner.h"
+#include "shared/busy_spinner.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 

@@ -1,10 +1,14 @@
 // The settings section: the settings hub.
-// Until the screen is built it shows the section's title; the callbacks are kept for it.
+// Until the hub is built it shows the section's title and the entries for support and
+// feedback, which open their screens as sub-pages with a way back; the callbacks are kept.
 #pragma once
 
 #include "shared/section_placeholder.h"
 
+#include <QPointer>
 #include <functional>
+
+class QPushButton;
 
 class SettingsScreen : public SectionPlaceholder {
   Q_OBJECT
@@ -13,4 +17,22 @@ class SettingsScreen : public SectionPlaceholder {
                           QWidget *parent = nullptr);
   std::function<void()> onOpenProfile;
   std::function<void()> onOpenAdmin;
+
+  // The sub-page shown over the entries, or null.
+  QWidget *subPage() const { return subPage_; }
+  void openSupport();
+  void openFeedback();
+
+ protected:
+  void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  void showSubPage(QWidget *page);
+  void closeSubPage();
+  void retranslateEntries();
+
+  QPushButton *support_ = nullptr;
+  QPushButton *feedback_ = nullptr;
+  QPointer<QWidget> subPage_;
 };
