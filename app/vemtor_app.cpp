@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/auth/auth_screen.h"
+#include "features/auth/forced_password_reset_screen.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/system_appearance.h"
@@ -27,7 +28,7 @@
 namespace {
 
 VemtorApp::Screens programScreens() {
-  return {makeForcedPasswordResetPlaceholder,
+  return {[](AppState *state, QWidget *parent) -> QWidget * { return new ForcedPasswordResetScreen(state, parent); },
           [](AppState *, QWidget *parent) -> QWidget * { return new AppShell(parent); },
           [](AppState *state, QWidget *parent) -> QWidget * { return new AuthScreen(state, {}, parent); }};
 }

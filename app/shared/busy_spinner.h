@@ -19,3 +19,23 @@ class BusySpinner : public QWidget {
   QVariantAnimation *turn_;
   int size_;
 };
+
+class QAbstractButton;
+
+// Turns a button's icon into a spinning ring while `setSpinning(true)`; the owner sets the
+// icon again after it stops. The ring takes the colour of the button's label.
+class ButtonSpinner : public QObject {
+  Q_OBJECT
+ public:
+  ButtonSpinner(QAbstractButton *button, int size);
+
+  void setSpinning(bool spinning);
+  bool spinning() const;
+
+ private:
+  void paintFrame();
+
+  QAbstractButton *button_;
+  QVariantAnimation *turn_;
+  int size_;
+};

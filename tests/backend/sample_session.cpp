@@ -70,7 +70,7 @@ void installSampleSession(StandinServer &server) {
     const QString email = body.value(QStringLiteral("email")).toString();
     const QString phone = body.value(QStringLiteral("phone")).toString();
     const bool known =
-        phone == QLatin1String(sample::kPhone) ||
+        phone == QLatin1String(sample::kPhone) || phone == QLatin1String(sample::kReviewPhone) ||
         email.compare(sample::profile().value(QStringLiteral("email")).toString(), Qt::CaseInsensitive) == 0;
     if (!identifiesClient(body))
       return invalid(QStringLiteral("device_name"), QStringLiteral("The device name field is required."));
@@ -99,7 +99,7 @@ void installSampleSession(StandinServer &server) {
         return StandinResponse::json(
             QJsonObject{{QStringLiteral("message"), QStringLiteral("Please confirm you are not a robot.")},
                         {QStringLiteral("anti_spam"),
-                         QJsonObject{{QStringLiteral("action"), QStringLiteral("risk_challenge")},
+                         QJsonObject{{QStringLiteral("action"), QStringLiteral("turnstile_required")},
                                      {QStringLiteral("risk_challenge_id"), id},
                                      {QStringLiteral("risk_challenge_page_url"),
                                       QString(QStringLiteral("https://vemtor.app/verify/") + id)}}}},
@@ -138,9 +138,16 @@ void installSampleSession(StandinServer &server) {
       return invalid(QStringLiteral("challenge_id"), QStringLiteral("The verification request has expired."));
     if (body.value(QStringLiteral("code")).toString() != QLatin1String(sample::kOtpCode))
       return invalid(QStringLiteral("code"), QStringLiteral("The verification code is incorrect."));
-    const OtpChallenge challenge = state->otpChallenges.take(id);
-    if (challenge.phone != QLatin1String(sample::kPhone))
+    const OtpChallenge challenge = state->otpChallenges.value(id);
+    const bool twoStep = challenge.phone == QLatin1String(sample::kTwoStepPhone);
+    if (challenge.phone != QLatin1String(sample::kPhone) && !twoStep) {
+      state->otpChallenges.remove(id);
       return invalid(QStringLiteral("phone"), QStringLiteral("No account uses this phone number."));
+    }
+    // The challenge stays open until the second step is given too.
+    if (twoStep && body.value(QStringLiteral("two_factor_code")).toString() != QLatin1String(sample::kTwoFactorCode))
+      return invalid(QStringLiteral("two_factor_code"), QStringLiteral("Two-factor code required."));
+    state->otpChallenges.remove(id);
     return signedIn();
   });
 

@@ -11,8 +11,13 @@ class StandinServer;
 namespace sample {
 // The code every one-time-code request sends (also returned as "debug_code").
 inline constexpr const char *kOtpCode = "482913";
-// The code of the sample account's second step, asked for when the test turns it on.
+// The code of the second step, which a sign-in with the two-step phone asks for.
 inline constexpr const char *kTwoFactorCode = "246810";
+// A number of the sample account whose code sign-in also wants the two-step code.
+inline constexpr const char *kTwoStepPhone = "+38344123457";
+// The number the public settings name for the app-review account; it signs in with the
+// sample password.
+inline constexpr const char *kReviewPhone = "+38344000111";
 // A phone number the anti-spam check wants a risk challenge for first.
 inline constexpr const char *kRiskyPhone = "+38344999000";
 // The passkey the sample account registered.

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/auth/country_picker.h"
+#include "features/auth/phone_card.h"
 #include "features/auth/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr int kQrCardMaxWidth = 880;
-constexpr int kPhoneCardMaxWidth = 460;
 
 QFont styleFont(const QWidget *context, const TextStyle &style, std::optional<int> weight = std::nullopt) {
   TextStyle s = style;
@@ -97,9 +97,6 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
       session_(new QrLoginSession(state, this)),
       countries_(builtInDialCountries()) {
   setObjectName(QStringLiteral("signInScreen"));
-  loginPhone_ = new QLineEdit;
-  registrationPhone_ = new QLineEdit(this);
-  registrationPhone_->hide();
 
   auto *scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -111,8 +108,13 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   auto *centre = new QVBoxLayout(content);
   centre->setContentsMargins(16, 16, 16, 16);
   qrCard_ = buildQrCard();
-  phoneCard_ = buildPhoneCard();
+  phoneCard_ = new PhoneCard(state, backButton(), this);
   phoneCard_->hide();
+  phoneCard_->setCountryNameSource([this] { return countryName_; });
+  loginPhone_ = phoneCard_->loginPhoneField();
+  registrationPhone_ = phoneCard_->registrationPhoneField();
+  connect(phoneCard_, &PhoneCard::qrRequested, this, &AuthScreen::showQrMode);
+  connect(phoneCard_, &PhoneCard::countryPickerRequested, this, &AuthScreen::openCountryPicker);
   centre->addStretch(1);
   // The QR card takes the width up to its maximum; the phone card keeps its own.
   auto *qrRow = new QHBoxLayout;
@@ -131,7 +133,6 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
   connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
 
-  retranslate();
   restyle();
   showQrState();
   showCountryState();
@@ -227,54 +228,6 @@ QWidget *AuthScreen::buildQrCard() {
   return column;
 }
 
-QWidget *AuthScreen::buildPhoneCard() {
-  auto *card = new QFrame;
-  card->setProperty("card", true);
-  card->setFixedWidth(kPhoneCardMaxWidth);
-  auto *layout = new QVBoxLayout(card);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(12);
-  layout->addWidget(backButton(), 0, Qt::AlignLeft);
-
-  auto *brand = new QHBoxLayout;
-  brand->setSpacing(12);
-  brand->addWidget(new VemtorLogo);
-  auto *names = new QVBoxLayout;
-  names->setSpacing(0);
-  brandName_ = new QLabel(QStringLiteral("Vemtor"));
-  brandSubtitle_ = new QLabel;
-  brandSubtitle_->setForegroundRole(QPalette::PlaceholderText);
-  names->addWidget(brandName_);
-  names->addWidget(brandSubtitle_);
-  brand->addLayout(names, 1);
-  layout->addLayout(brand);
-
-  qrButton_ = textButton(QStringLiteral("qr_code"));
-  qrButton_->setText(QStringLiteral("Use QR code instead"));
-  connect(qrButton_, &QPushButton::clicked, this, &AuthScreen::showQrMode);
-  layout->addWidget(qrButton_, 0, Qt::AlignLeft);
-
-  loginCountry_ = new CountrySearchField;
-  connect(loginCountry_, &CountrySearchField::clicked, this, [this] { openCountryPicker(loginPhone_); });
-  layout->addWidget(loginCountry_);
-  loginPhoneLabel_ = new QLabel;
-  loginPhoneLabel_->setBuddy(loginPhone_);
-  layout->addWidget(loginPhoneLabel_);
-  // An example in international form.
-  loginPhone_->setPlaceholderText(QStringLiteral("+49 151 23456789"));
-  loginPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  layout->addWidget(loginPhone_);
-  return card;
-}
-
-void AuthScreen::retranslate() {
-  const AppLocalizations &l10n = AppLocalizations::of(this);
-  brandSubtitle_->setText(l10n.privateFreightNetwork());
-  loginCountry_->setLabel(l10n.country());
-  loginPhoneLabel_->setText(l10n.phoneNumber());
-  loginPhone_->setAccessibleName(l10n.phoneNumber());
-}
-
 void AuthScreen::restyle() {
   const AppTypography type = AppTypography::of(this);
   const AppTypography::TextTheme text = type.textTheme();
@@ -282,12 +235,9 @@ void AuthScreen::restyle() {
   qrTitle_->setFont(styleFont(this, TextStyle{28, 900, 1.2}));
   for (QLabel *step : stepTexts_) step->setFont(styleFont(this, type.bodyMedium));
   privacyNote_->setFont(styleFont(this, type.bodySmall));
-  brandName_->setFont(styleFont(this, type.screenTitle));
-  brandSubtitle_->setFont(styleFont(this, type.captionText));
-  loginPhoneLabel_->setFont(styleFont(this, type.fieldLabel));
   const VemtorTheme &theme = VemtorTheme::current();
   const qreal dpr = devicePixelRatioF();
-  for (QPushButton *button : findChildren<QPushButton *>()) {
+  for (QPushButton *button : qrCard_->findChildren<QPushButton *>()) {
     const QString icon = button->property("iconName").toString();
     if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
   }
@@ -298,9 +248,6 @@ void AuthScreen::restyle() {
 void AuthScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   switch (event->type()) {
-    case QEvent::LanguageChange:
-      retranslate();
-      break;
     case QEvent::PaletteChange:
     case QEvent::FontChange:
       restyle();
@@ -334,9 +281,9 @@ void AuthScreen::showPhoneMode() {
 }
 
 void AuthScreen::showQrMode() {
-  if (!phoneMode_ && !registrationMode_) return;
+  if (!phoneMode_) return;
   phoneMode_ = false;
-  registrationMode_ = false;
+  phoneCard_->setRegistrationMode(false);
   phoneCard_->hide();
   qrCard_->show();
   session_->setActive(true);
@@ -381,7 +328,7 @@ QCoro::Task<> AuthScreen::loadCountries() {
   applyDialCode(registrationPhone_, chosen, chosen);
   countryName_ = chosen ? chosen->name : QString();
   showCountryState();
-  syncCountryFromPhone(registrationMode_ ? registrationPhone_ : loginPhone_);
+  syncCountryFromPhone(phoneCard_->currentPhoneField());
 }
 
 void AuthScreen::applyCountryFallback() {
@@ -451,4 +398,11 @@ void AuthScreen::openCountryPicker(QLineEdit *field) {
   dialog->open();
 }
 
-void AuthScreen::showCountryState() { loginCountry_->setCountry(selected_); }
+void AuthScreen::showCountryState() {
+  phoneCard_->loginCountryField()->setCountry(selected_);
+  phoneCard_->registrationCountryField()->setCountry(selected_);
+}
+
+QLineEdit *AuthScreen::loginPhoneField() const { return phoneCard_->loginPhoneField(); }
+QLineEdit *AuthScreen::registrationPhoneField() const { return phoneCard_->registrationPhoneField(); }
+CountrySearchField *AuthScreen::loginCountryField() const { return phoneCard_->loginCountryField(); }

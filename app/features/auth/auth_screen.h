@@ -1,6 +1,7 @@
 // The sign-in screen the root shows while nobody is signed in. It opens on the QR sign-in,
-// where a phone that is signed in scans the code shown here; the phone card signs in with the
-// phone number, in front of which the country field follows the number typed.
+// where a phone that is signed in scans the code shown here; the phone card signs in with a
+// code sent to the phone (or registers a new account with one), and its country fields follow
+// the number typed.
 #pragma once
 
 #include "features/auth/dial_country.h"
@@ -19,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QrCodeView;
 class QrLoginSession;
+class PhoneCard;
 class QrStatusLine;
 
 class AuthScreen : public QWidget {
@@ -36,9 +38,10 @@ class AuthScreen : public QWidget {
   const std::optional<DialCountry> &selectedCountry() const { return selected_; }
   // The selected country's name, sent as the company's country when registering.
   const QString &countryName() const { return countryName_; }
-  QLineEdit *loginPhoneField() const { return loginPhone_; }
-  QLineEdit *registrationPhoneField() const { return registrationPhone_; }
-  CountrySearchField *loginCountryField() const { return loginCountry_; }
+  PhoneCard *phoneCard() const { return phoneCard_; }
+  QLineEdit *loginPhoneField() const;
+  QLineEdit *registrationPhoneField() const;
+  CountrySearchField *loginCountryField() const;
 
   void showPhoneMode();
   void showQrMode();
@@ -51,9 +54,7 @@ class AuthScreen : public QWidget {
 
  private:
   QWidget *buildQrCard();
-  QWidget *buildPhoneCard();
   QWidget *backButton();
-  void retranslate();
   void restyle();
   void showQrState();
   void showCountryState();
@@ -70,7 +71,6 @@ class AuthScreen : public QWidget {
   std::function<void()> onBack_;
   QrLoginSession *session_;
   bool phoneMode_ = false;
-  bool registrationMode_ = false;
 
   QList<DialCountry> countries_;
   std::optional<DialCountry> selected_;
@@ -78,7 +78,7 @@ class AuthScreen : public QWidget {
   bool writingPhone_ = false;
 
   QWidget *qrCard_ = nullptr;
-  QWidget *phoneCard_ = nullptr;
+  PhoneCard *phoneCard_ = nullptr;
   // QR card.
   QLabel *wideBrandName_ = nullptr;
   QLabel *qrTitle_ = nullptr;
@@ -88,15 +88,8 @@ class AuthScreen : public QWidget {
   QPushButton *phoneButton_ = nullptr;
   QrCodeView *qrView_ = nullptr;
   QLabel *privacyNote_ = nullptr;
-  // Phone card.
-  QLabel *brandName_ = nullptr;
-  QLabel *brandSubtitle_ = nullptr;
-  QPushButton *qrButton_ = nullptr;
-  CountrySearchField *loginCountry_ = nullptr;
-  QLabel *loginPhoneLabel_ = nullptr;
+  // Both phone fields of the phone card share the one selected country.
   QLineEdit *loginPhone_ = nullptr;
-  // The registration form's phone; its form arrives with the registration. Both phone fields
-  // share the one selected country.
   QLineEdit *registrationPhone_ = nullptr;
   QList<QPushButton *> backButtons_;
 };

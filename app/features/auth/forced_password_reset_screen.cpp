@@ -1,0 +1,225 @@
+#include "features/auth/forced_password_reset_screen.h"
+
+#include "core/errors.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "l10n/app_localizations.h"
+#include "shared/brand_views.h"
+#include "shared/busy_spinner.h"
+#include "shared/icons.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+constexpr int kCardWidth = 460;
+constexpr int kIcon = 44;
+
+QLineEdit *passwordField() {
+  auto *field = new QLineEdit;
+  field->setEchoMode(QLineEdit::Password);
+  // A new password: no suggestions, no changes by the input method.
+  field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                             Qt::ImhNoAutoUppercase);
+  return field;
+}
+
+}  // namespace
+
+ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *parent)
+    : QWidget(parent),
+      state_(state),
+      brandSubtitle_(new QLabel),
+      icon_(new QLabel),
+      title_(new QLabel),
+      help_(new QLabel),
+      passwordLabel_(new QLabel),
+      password_(passwordField()),
+      confirmationLabel_(new QLabel),
+      confirmation_(passwordField()),
+      error_(new QLabel),
+      save_(new QPushButton),
+      spinner_(new ButtonSpinner(save_, 18)),
+      logOut_(new QPushButton) {
+  setObjectName(QStringLiteral("forcedPasswordResetScreen"));
+
+  auto *card = new QFrame;
+  card->setProperty("card", true);
+  card->setFixedWidth(kCardWidth);
+  auto *layout = new QVBoxLayout(card);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(12);
+
+  auto *brand = new QHBoxLayout;
+  brand->setSpacing(12);
+  brand->addWidget(new VemtorLogo);
+  auto *names = new QVBoxLayout;
+  names->setSpacing(0);
+  auto *name = new QLabel(QStringLiteral("Vemtor"));
+  applyTextStyle(name, &AppTypography::screenTitle);
+  applyTextStyle(brandSubtitle_, &AppTypography::captionText, TextTone::muted);
+  names->addWidget(name);
+  names->addWidget(brandSubtitle_);
+  brand->addLayout(names, 1);
+  layout->addLayout(brand);
+  layout->addSpacing(8);
+
+  icon_->setFixedSize(kIcon, kIcon);
+  layout->addWidget(icon_, 0, Qt::AlignHCenter);
+  for (QLabel *label : {title_, help_}) {
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(label);
+  }
+  applyTextStyle(help_, &AppTypography::bodyMedium, TextTone::muted);
+  layout->addSpacing(4);
+
+  for (auto [label, field] : {std::pair{passwordLabel_, password_}, std::pair{confirmationLabel_, confirmation_}}) {
+    applyTextStyle(label, &AppTypography::fieldLabel);
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+  }
+
+  error_->setObjectName(QStringLiteral("forcedResetError"));
+  error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);
+  // Bold, in the palette's bright text, which is the theme's error colour.
+  error_->setForegroundRole(QPalette::BrightText);
+  layout->addWidget(error_);
+
+  save_->setProperty("variant", QStringLiteral("filled"));
+  save_->setCursor(Qt::PointingHandCursor);
+  save_->setIconSize(QSize(18, 18));
+  connect(save_, &QPushButton::clicked, this, [this] {
+    if (!saving_) runDetached(save(), QStringLiteral("save the new password"));
+  });
+  layout->addWidget(save_);
+  logOut_->setProperty("variant", QStringLiteral("text"));
+  logOut_->setCursor(Qt::PointingHandCursor);
+  connect(logOut_, &QPushButton::clicked, this, [this] {
+    if (state_ && !saving_) runDetached(state_->logout(), QStringLiteral("sign out"));
+  });
+  layout->addWidget(logOut_, 0, Qt::AlignHCenter);
+
+  auto *content = new QWidget;
+  auto *centre = new QVBoxLayout(content);
+  centre->setContentsMargins(16, 16, 16, 16);
+  centre->addStretch(1);
+  centre->addWidget(card, 0, Qt::AlignHCenter);
+  centre->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+
+  retranslate();
+  restyle();
+  showState();
+}
+
+QCoro::Task<> ForcedPasswordResetScreen::save() {
+  QPointer<ForcedPasswordResetScreen> self(this);
+  // Compared exactly: a blank is part of a password.
+  if (password_->text() != confirmation_->text()) {
+    errorText_ = AppLocalizations::of(this).passwordsDoNotMatch();
+    showState();
+    co_return;
+  }
+  if (!state_) co_return;
+  saving_ = true;
+  errorText_.reset();
+  showState();
+  try {
+    // The account was recovered: there is no current password to give.
+    co_await state_->updatePassword(QString(), password_->text());
+  } catch (...) {
+    if (self) errorText_ = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  saving_ = false;
+  showState();
+}
+
+void ForcedPasswordResetScreen::showState() {
+  error_->setVisible(errorText_.has_value());
+  error_->setText(errorText_.value_or(QString()));
+  save_->setEnabled(!saving_);
+  logOut_->setEnabled(!saving_);
+  const bool wasSpinning = spinner_->spinning();
+  spinner_->setSpinning(saving_);
+  if (wasSpinning && !saving_) restyle();
+}
+
+void ForcedPasswordResetScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  brandSubtitle_->setText(l10n.privateFreightNetwork());
+  title_->setText(l10n.createNewPassword());
+  help_->setText(l10n.forcedPasswordHelp());
+  passwordLabel_->setText(l10n.newPassword());
+  password_->setAccessibleName(l10n.newPassword());
+  confirmationLabel_->setText(l10n.confirmPassword());
+  confirmation_->setAccessibleName(l10n.confirmPassword());
+  save_->setText(l10n.setPasswordAndContinue());
+  save_->setAccessibleName(save_->text());
+  logOut_->setText(l10n.logOut());
+  logOut_->setAccessibleName(logOut_->text());
+}
+
+void ForcedPasswordResetScreen::restyle() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
+  icon_->setPixmap(tintedIcon(QStringLiteral("password"), kIcon, theme.scheme.primary, dpr));
+  if (!spinner_->spinning()) save_->setIcon(tintedIconSet(QStringLiteral("check"), 18, theme.scheme.onPrimary, dpr));
+  // The title is the small headline at the heaviest weight.
+  const TextStyle headline = AppTypography::of(this).textTheme().headlineSmall;
+  QFont font = title_->font();
+  font.setPixelSize(qRound(MediaData::of(this).textScaler.scale(headline.size)));
+  font.setWeight(QFont::Black);
+  title_->setFont(font);
+  QFont bold = this->font();
+  bold.setWeight(QFont::Bold);
+  error_->setFont(bold);
+}
+
+void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::LanguageChange:
+      retranslate();
+      break;
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+      restyle();
+      break;
+    default:
+      break;
+  }
+}
+
+void ForcedPasswordResetScreen::paintEvent(QPaintEvent *) {
+  // The sign-in screens' backdrop.
+  const bool dark = VemtorTheme::current().dark;
+  QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+  gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF0B1211 : 0xFFE6F2EE));
+  gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF111715 : 0xFFF3F5F2));
+  QPainter(this).fillRect(rect(), gradient);
+}

@@ -1,0 +1,385 @@
+#include "features/auth/phone_card.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/auth/country_picker.h"
+#include "features/auth/otp_security_check_card.h"
+#include "features/auth/phone_sign_in_flow.h"
+#include "features/auth/review_account_card.h"
+#include "features/auth/segmented_selector.h"
+#include "l10n/app_localizations.h"
+#include "shared/brand_views.h"
+#include "shared/busy_spinner.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *textButton(const QString &icon = QString()) {
+  auto *button = new QPushButton;
+  button->setProperty("variant", QStringLiteral("text"));
+  button->setProperty("iconName", icon);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(20, 20));
+  return button;
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing = 8) {
+  auto *layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+void setLabelled(QLabel *label, QLineEdit *field, const QString &text) {
+  label->setText(text);
+  field->setAccessibleName(text);
+}
+
+QLineEdit *newCodeField() {
+  auto *field = new QLineEdit;
+  field->setMaxLength(PhoneSignInFlow::kCodeLength);
+  field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+  field->addAction(new QAction(field), QLineEdit::LeadingPosition);
+  return field;
+}
+
+}  // namespace
+
+PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
+    : QFrame(parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
+  setObjectName(QStringLiteral("phoneCard"));
+  setProperty("card", true);
+  setFixedWidth(kMaxWidth);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(12);
+  if (backButton) layout->addWidget(backButton, 0, Qt::AlignLeft);
+
+  auto *brand = new QHBoxLayout;
+  brand->setSpacing(12);
+  brand->addWidget(new VemtorLogo);
+  auto *names = new QVBoxLayout;
+  names->setSpacing(0);
+  brandName_ = new QLabel(QStringLiteral("Vemtor"));
+  applyTextStyle(brandName_, &AppTypography::screenTitle);
+  brandSubtitle_ = new QLabel;
+  applyTextStyle(brandSubtitle_, &AppTypography::captionText, TextTone::muted);
+  names->addWidget(brandName_);
+  names->addWidget(brandSubtitle_);
+  brand->addLayout(names, 1);
+  layout->addLayout(brand);
+
+  qrButton_ = textButton(QStringLiteral("qr_code"));
+  qrButton_->setText(QStringLiteral("Use QR code instead"));
+  qrButton_->setAccessibleName(qrButton_->text());
+  connect(qrButton_, &QPushButton::clicked, this, &PhoneCard::qrRequested);
+  layout->addWidget(qrButton_, 0, Qt::AlignLeft);
+
+  modeSelector_ = new SegmentedSelector;
+  modeSelector_->addSegment(QString());
+  modeSelector_->addSegment(QString());
+  connect(modeSelector_, &SegmentedSelector::selectedChanged, this,
+          [this](int index) { setRegistrationMode(index == 1); });
+  layout->addWidget(modeSelector_);
+
+  signInFields_ = buildSignInFields();
+  registrationFields_ = buildRegistrationFields();
+  registrationFields_->hide();
+  layout->addWidget(signInFields_);
+  layout->addWidget(registrationFields_);
+  codeFields_ = buildCodeFields();
+  layout->addWidget(codeFields_);
+
+  twoFactorFields_ = new QWidget;
+  QVBoxLayout *twoFactor = column(twoFactorFields_);
+  twoFactorLabel_ = new QLabel;
+  twoFactor_ = addField(twoFactor, twoFactorLabel_);
+  twoFactor_->setMaxLength(PhoneSignInFlow::kCodeLength);
+  twoFactor_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+  twoFactor_->addAction(new QAction(twoFactor_), QLineEdit::LeadingPosition);
+  layout->addWidget(twoFactorFields_);
+
+  review_ = new ReviewAccountCard;
+  connect(review_, &ReviewAccountCard::signInRequested, this, [this] {
+    runDetached(flow_->signInWithReviewAccount(review_->identifier(), review_->passwordField()->text()),
+                QStringLiteral("sign in with the review account"));
+  });
+  layout->addWidget(review_);
+
+  message_ = new QLabel;
+  message_->setObjectName(QStringLiteral("phoneCardMessage"));
+  message_->setWordWrap(true);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Bold, in the palette's bright text, which is the theme's error colour.
+  message_->setForegroundRole(QPalette::BrightText);
+  layout->addWidget(message_);
+
+  securityCheck_ = new OtpSecurityCheckCard;
+  connect(securityCheck_, &OtpSecurityCheckCard::openRequested, this,
+          [this] { runDetached(flow_->openSecurityCheck(), QStringLiteral("open the security check")); });
+  layout->addWidget(securityCheck_);
+
+  main_ = new QPushButton;
+  main_->setObjectName(QStringLiteral("phoneCardMainButton"));
+  main_->setProperty("variant", QStringLiteral("filled"));
+  main_->setCursor(Qt::PointingHandCursor);
+  main_->setIconSize(QSize(18, 18));
+  mainSpinner_ = new ButtonSpinner(main_, 18);
+  connect(main_, &QPushButton::clicked, this, &PhoneCard::runMain);
+  layout->addWidget(main_);
+
+  passkey_ = new QPushButton;
+  passkey_->setProperty("iconName", QStringLiteral("fingerprint"));
+  passkey_->setCursor(Qt::PointingHandCursor);
+  passkey_->setIconSize(QSize(20, 20));
+  connect(passkey_, &QPushButton::clicked, this,
+          [this] { runDetached(flow_->signInWithPasskey(), QStringLiteral("sign in with a passkey")); });
+  layout->addWidget(passkey_);
+
+  flow_->setPhoneSource([this] { return currentPhoneField()->text(); });
+  connect(flow_, &PhoneSignInFlow::changed, this, &PhoneCard::refresh);
+  connect(flow_, &PhoneSignInFlow::codeFilled, code_, &QLineEdit::setText);
+  // The busy flag and the review setting live in the state.
+  if (state_) connect(state_, &AppState::changed, this, &PhoneCard::refresh);
+
+  retranslate();
+  restyle();
+  refresh();
+}
+
+QLineEdit *PhoneCard::addField(QLayout *layout, QLabel *&label) {
+  if (!label) label = new QLabel;
+  applyTextStyle(label, &AppTypography::fieldLabel);
+  auto *field = new QLineEdit;
+  label->setBuddy(field);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  return field;
+}
+
+QWidget *PhoneCard::buildSignInFields() {
+  auto *fields = new QWidget;
+  QVBoxLayout *layout = column(fields);
+  loginCountry_ = new CountrySearchField;
+  connect(loginCountry_, &CountrySearchField::clicked, this, [this] { Q_EMIT countryPickerRequested(loginPhone_); });
+  layout->addWidget(loginCountry_);
+  layout->addSpacing(4);
+  loginPhone_ = addField(layout, loginPhoneLabel_);
+  // An example in international form.
+  loginPhone_->setPlaceholderText(QStringLiteral("+49 151 23456789"));
+  loginPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  return fields;
+}
+
+QWidget *PhoneCard::buildRegistrationFields() {
+  auto *fields = new QWidget;
+  QVBoxLayout *layout = column(fields);
+  fullName_ = addField(layout, fullNameLabel_);
+  companyName_ = addField(layout, companyNameLabel_);
+  layout->addSpacing(4);
+  userType_ = new SegmentedSelector;
+  userType_->addSegment(QStringLiteral("Transport company"), QStringLiteral("local_shipping_outlined"));
+  userType_->addSegment(QStringLiteral("Freight forwarder"), QStringLiteral("business_center"));
+  layout->addWidget(userType_);
+  layout->addSpacing(4);
+  registrationCountry_ = new CountrySearchField;
+  connect(registrationCountry_, &CountrySearchField::clicked, this,
+          [this] { Q_EMIT countryPickerRequested(registrationPhone_); });
+  layout->addWidget(registrationCountry_);
+  registrationPhone_ = addField(layout, registrationPhoneLabel_);
+  registrationPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  city_ = addField(layout, cityLabel_);
+  return fields;
+}
+
+QWidget *PhoneCard::buildCodeFields() {
+  auto *fields = new QWidget;
+  QVBoxLayout *layout = column(fields);
+  codeLabel_ = new QLabel;
+  applyTextStyle(codeLabel_, &AppTypography::fieldLabel);
+  code_ = newCodeField();
+  codeLabel_->setBuddy(code_);
+  layout->addWidget(codeLabel_);
+  layout->addWidget(code_);
+  notice_ = new QLabel;
+  notice_->setWordWrap(true);
+  applyTextStyle(notice_, &AppTypography::bodySmall, TextTone::muted);
+  layout->addWidget(notice_);
+  auto *row = new QHBoxLayout;
+  row->setSpacing(4);
+  differentNumber_ = textButton();
+  connect(differentNumber_, &QPushButton::clicked, this, &PhoneCard::differentNumber);
+  resend_ = textButton();
+  connect(resend_, &QPushButton::clicked, this,
+          [this] { runDetached(flow_->resendCode(), QStringLiteral("request a verification code")); });
+  row->addWidget(differentNumber_);
+  row->addStretch(1);
+  row->addWidget(resend_);
+  layout->addLayout(row);
+  return fields;
+}
+
+bool PhoneCard::registrationMode() const { return flow_->registration(); }
+
+QLineEdit *PhoneCard::currentPhoneField() const { return registrationMode() ? registrationPhone_ : loginPhone_; }
+
+void PhoneCard::setRegistrationMode(bool registration) {
+  modeSelector_->setSelected(registration ? 1 : 0);
+  code_->clear();
+  twoFactor_->clear();
+  flow_->setRegistration(registration);
+  restyle();
+}
+
+void PhoneCard::resetOtpStep() {
+  code_->clear();
+  twoFactor_->clear();
+  flow_->resetOtpStep();
+}
+
+void PhoneCard::differentNumber() {
+  if (registrationMode()) {
+    resetOtpStep();
+    return;
+  }
+  code_->clear();
+  flow_->useDifferentNumber();
+}
+
+QJsonObject PhoneCard::registrationFields() const {
+  const std::optional<QString> challenge = state_ ? state_->otpChallengeId() : std::nullopt;
+  return QJsonObject{
+      {QStringLiteral("name"), fullName_->text()},
+      {QStringLiteral("phone"), registrationPhone_->text()},
+      {QStringLiteral("otp_challenge_id"), challenge ? QJsonValue(*challenge) : QJsonValue()},
+      {QStringLiteral("otp_code"), code_->text()},
+      {QStringLiteral("user_type"),
+       QString::fromLatin1(userType_->selected() == 1 ? kFreightForwarder : kTransportCompany)},
+      {QStringLiteral("company"), QJsonObject{{QStringLiteral("company_name"), companyName_->text()},
+                                              {QStringLiteral("country"), countryName_ ? countryName_() : QString()},
+                                              {QStringLiteral("city"), city_->text()}}},
+  };
+}
+
+void PhoneCard::runMain() {
+  if (!flow_->mainActionEnabled()) return;
+  if (registrationMode())
+    runDetached(flow_->createAccount(registrationFields()), QStringLiteral("create the account"));
+  else
+    runDetached(flow_->signIn(code_->text(), twoFactor_->text()), QStringLiteral("sign in with the code"));
+}
+
+void PhoneCard::refresh() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const bool registration = registrationMode();
+  const bool busy = flow_->busy();
+  const bool requested = flow_->codeRequested();
+  const int cooldown = flow_->cooldownSeconds();
+
+  signInFields_->setVisible(!registration);
+  registrationFields_->setVisible(registration);
+  loginCountry_->setEnabled(!requested);
+  loginPhone_->setEnabled(!requested);
+  for (QWidget *w : std::initializer_list<QWidget *>{fullName_, companyName_, userType_, registrationCountry_,
+                                                     registrationPhone_, city_})
+    w->setEnabled(!requested);
+
+  codeFields_->setVisible(requested);
+  notice_->setVisible(flow_->deliveryNotice().has_value());
+  notice_->setText(flow_->deliveryNotice().value_or(QString()));
+  resend_->setEnabled(cooldown == 0);
+  resend_->setText(cooldown == 0 ? QStringLiteral("Resend code")
+                                 : QStringLiteral("Resend in ") + QString::number(cooldown) + QLatin1Char('s'));
+  resend_->setAccessibleName(resend_->text());
+  twoFactorFields_->setVisible(!registration && flow_->twoFactorRequired());
+
+  const bool reviewShown = !registration && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
+  review_->setVisible(reviewShown);
+  if (reviewShown) review_->setSetting(state_->reviewAccount());
+  review_->setBusy(busy);
+
+  message_->setVisible(flow_->message().has_value());
+  message_->setText(flow_->message().value_or(QString()));
+  securityCheck_->setVisible(flow_->riskCheckVisible());
+  securityCheck_->setState(flow_->securityCheckOpened(), busy);
+
+  main_->setEnabled(flow_->mainActionEnabled());
+  if (requested)
+    main_->setText(registration ? l10n.createAccount() : l10n.verifyAndContinue());
+  else if (cooldown == 0)
+    main_->setText(l10n.sendVerificationCode());
+  else
+    main_->setText(QStringLiteral("Try again in ") + QString::number(cooldown) + QLatin1Char('s'));
+  main_->setAccessibleName(main_->text());
+  const bool wasSpinning = mainSpinner_->spinning();
+  mainSpinner_->setSpinning(busy);
+  if (!busy && wasSpinning) restyle();
+
+  passkey_->setVisible(!registration);
+  passkey_->setEnabled(!busy);
+}
+
+void PhoneCard::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  brandSubtitle_->setText(l10n.privateFreightNetwork());
+  modeSelector_->setSegmentText(0, l10n.signIn());
+  modeSelector_->setSegmentText(1, l10n.createAccount());
+  loginCountry_->setLabel(l10n.country());
+  registrationCountry_->setLabel(l10n.country());
+  setLabelled(loginPhoneLabel_, loginPhone_, l10n.phoneNumber());
+  setLabelled(fullNameLabel_, fullName_, l10n.fullName());
+  setLabelled(companyNameLabel_, companyName_, l10n.companyName());
+  setLabelled(registrationPhoneLabel_, registrationPhone_, l10n.phoneNumber());
+  setLabelled(cityLabel_, city_, l10n.city());
+  setLabelled(codeLabel_, code_, l10n.smsVerificationCode());
+  setLabelled(twoFactorLabel_, twoFactor_, l10n.authenticatorCode());
+  differentNumber_->setText(l10n.useDifferentNumber());
+  differentNumber_->setAccessibleName(differentNumber_->text());
+  passkey_->setText(l10n.signInWithPasskey());
+  passkey_->setAccessibleName(passkey_->text());
+  refresh();
+}
+
+void PhoneCard::restyle() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
+  for (QPushButton *button : findChildren<QPushButton *>()) {
+    const QString icon = button->property("iconName").toString();
+    if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
+  }
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  message_->setFont(bold);
+  code_->actions().first()->setIcon(tintedIcon(QStringLiteral("sms"), 20, theme.muted, dpr));
+  twoFactor_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
+  if (!mainSpinner_->spinning()) {
+    const QString icon = registrationMode() ? QStringLiteral("add") : QStringLiteral("phone");
+    main_->setIcon(tintedIconSet(icon, 18, theme.scheme.onPrimary, dpr));
+  }
+}
+
+void PhoneCard::changeEvent(QEvent *event) {
+  QFrame::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::LanguageChange:
+      retranslate();
+      break;
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+      restyle();
+      break;
+    default:
+      break;
+  }
+}

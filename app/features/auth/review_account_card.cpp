@@ -1,0 +1,114 @@
+#include "features/auth/review_account_card.h"
+
+#include "core/records/json_read.h"
+#include "shared/busy_spinner.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ReviewAccountCard::ReviewAccountCard(QWidget *parent)
+    : QFrame(parent),
+      shield_(new QLabel),
+      title_(new QLabel(QStringLiteral("App review account"))),
+      reviewer_(new QLabel),
+      password_(new QLineEdit),
+      signIn_(new QPushButton(QStringLiteral("Sign in for review"))),
+      spinner_(new ButtonSpinner(signIn_, 16)) {
+  setObjectName(QStringLiteral("reviewAccountCard"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(14, 14, 14, 14);
+  layout->setSpacing(10);
+  auto *head = new QHBoxLayout;
+  head->setSpacing(8);
+  shield_->setFixedSize(20, 20);
+  head->addWidget(shield_);
+  applyTextStyle(title_, &AppTypography::sectionTitle);
+  head->addWidget(title_, 1);
+  layout->addLayout(head);
+  reviewer_->setWordWrap(true);
+  reviewer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(reviewer_, &AppTypography::bodyMedium, TextTone::muted);
+  layout->addWidget(reviewer_);
+
+  auto *label = new QLabel(QStringLiteral("Review password"));
+  applyTextStyle(label, &AppTypography::fieldLabel);
+  label->setBuddy(password_);
+  layout->addWidget(label);
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setAccessibleName(label->text());
+  password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase);
+  password_->addAction(new QAction(password_), QLineEdit::LeadingPosition);
+  layout->addWidget(password_);
+  connect(password_, &QLineEdit::returnPressed, this, [this] {
+    if (!busy_) Q_EMIT signInRequested();
+  });
+
+  signIn_->setProperty("variant", QStringLiteral("filled"));
+  signIn_->setAccessibleName(signIn_->text());
+  signIn_->setCursor(Qt::PointingHandCursor);
+  layout->addWidget(signIn_);
+  connect(signIn_, &QPushButton::clicked, this, &ReviewAccountCard::signInRequested);
+  restyle();
+}
+
+bool ReviewAccountCard::enabledBy(const JsonObject &setting) {
+  const JsonValue enabled = setting.value(QLatin1StringView("enabled"));
+  return enabled.isTrue();
+}
+
+QString ReviewAccountCard::identifierOf(const JsonObject &setting) {
+  const QString phone = json_read::textForm(setting.value(QLatin1StringView("phone")));
+  if (!phone.isEmpty()) return phone;
+  return json_read::textForm(setting.value(QLatin1StringView("email")));
+}
+
+void ReviewAccountCard::setSetting(const JsonObject &setting) {
+  identifier_ = identifierOf(setting);
+  reviewer_->setText(reviewerText());
+}
+
+QString ReviewAccountCard::reviewerText() const {
+  return identifier_.isEmpty() ? QStringLiteral("Use the password provided by Vemtor.")
+                               : QStringLiteral("Reviewer sign-in: ") + identifier_;
+}
+
+void ReviewAccountCard::setBusy(bool busy) {
+  busy_ = busy;
+  signIn_->setEnabled(!busy);
+  spinner_->setSpinning(busy);
+  if (!busy) restyle();
+}
+
+void ReviewAccountCard::restyle() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
+  shield_->setPixmap(tintedIcon(QStringLiteral("security"), 20, theme.scheme.primary, dpr));
+  password_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
+  if (!spinner_->spinning()) {
+    signIn_->setIcon(tintedIconSet(QStringLiteral("login"), 18, theme.scheme.onPrimary, dpr));
+    signIn_->setIconSize(QSize(18, 18));
+  }
+}
+
+void ReviewAccountCard::changeEvent(QEvent *event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
+}
+
+void ReviewAccountCard::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath box;
+  box.addRoundedRect(QRectF(rect()), 12, 12);
+  painter.fillPath(box, withOpacity(VemtorTheme::current().scheme.primaryContainer, 0.22));
+}
