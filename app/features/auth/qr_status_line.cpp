@@ -1,6 +1,6 @@
 #include "features/auth/qr_status_line.h"
 
-#include "features/auth/busy_spinner.h"
+#include "shared/busy_spinner.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 

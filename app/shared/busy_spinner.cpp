@@ -1,4 +1,4 @@
-#include "features/auth/busy_spinner.h"
+#include "shared/busy_spinner.h"
 
 #include "theme/theme.h"
 
