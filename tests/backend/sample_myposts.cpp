@@ -14,10 +14,12 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"XK", "Prishtinë", "DE", "München"},  {"XK", "Prizren", "AT", "Wien"},      {"XK", "Gjilan", "IT", "Milano"},
-    {"XK", "Ferizaj", "CH", "Zürich"},     {"AL", "Durrës", "DE", "Stuttgart"},  {"XK", "Mitrovicë", "SI", "Ljubljana"},
-    {"MK", "Skopje", "DE", "Mannheim"},    {"XK", "Prishtinë", "HR", "Zagreb"},  {"XK", "Gjakovë", "FR", "Lyon"},
-    {"AL", "Tiranë", "GR", "Thessaloniki"}, {"XK", "Podujevë", "HU", "Budapest"}, {"XK", "Prishtinë", "NL", "Venlo"},
+    {"XK", "Prishtinë", "DE", "München"}, {"XK", "Prizren", "AT", "Wien"},
+    {"XK", "Gjilan", "IT", "Milano"},     {"XK", "Ferizaj", "CH", "Zürich"},
+    {"AL", "Durrës", "DE", "Stuttgart"},  {"XK", "Mitrovicë", "SI", "Ljubljana"},
+    {"MK", "Skopje", "DE", "Mannheim"},   {"XK", "Prishtinë", "HR", "Zagreb"},
+    {"XK", "Gjakovë", "FR", "Lyon"},      {"AL", "Tiranë", "GR", "Thessaloniki"},
+    {"XK", "Podujevë", "HU", "Budapest"}, {"XK", "Prishtinë", "NL", "Venlo"},
 };
 const char *kEquipment[] = {"Curtainsider", "Reefer", "Box truck", "Mega trailer", "Flatbed"};
 const char *kLoadStatuses[] = {"open", "open", "reserved", "completed", "expired", "cancelled", "open", "reserved"};
@@ -90,10 +92,18 @@ QJsonArray sample::ownVehicleHistory() {
 }
 
 QJsonArray sample::olderActivity() {
-  const char *actions[] = {"auth.login",         "Load KT-2026-0571 published", "post.status.reserved",
-                           "Signed in",          "Vehicle posting renewed",     "company.member.invited",
-                           "Password changed",   "auth.two_factor.verified",    "Load KT-2026-0566 deleted",
-                           "Profile updated",    "auth.logout",                 "post.duplicated"};
+  const char *actions[] = {"auth.login",
+                           "Load KT-2026-0571 published",
+                           "post.status.reserved",
+                           "Signed in",
+                           "Vehicle posting renewed",
+                           "company.member.invited",
+                           "Password changed",
+                           "auth.two_factor.verified",
+                           "Load KT-2026-0566 deleted",
+                           "Profile updated",
+                           "auth.logout",
+                           "post.duplicated"};
   const char *devices[] = {"Arben's phone", "Dispatch office — web browser", "Vemtor for Linux"};
   const char *addresses[] = {"46.99.12.87", "79.106.44.3", "127.0.0.1"};
   const char *places[] = {"Prishtinë, Kosovo", "Durrës, Albania", "Prishtinë, Kosovo"};

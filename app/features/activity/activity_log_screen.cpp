@@ -50,7 +50,8 @@ class ActivityDelegate : public QStyledItemDelegate {
     const QRect row = option.rect.adjusted(0, 0, 0, -1);
     painter->save();
     // The divider under every row but the last.
-    if (index.row() + 1 < index.model()->rowCount()) painter->fillRect(QRect(row.left(), row.bottom() + 1, row.width(), 1), theme.border);
+    if (index.row() + 1 < index.model()->rowCount())
+      painter->fillRect(QRect(row.left(), row.bottom() + 1, row.width(), 1), theme.border);
     const qreal dpr = painter->device()->devicePixelRatioF();
     painter->drawPixmap(row.left() + kRowPadding, row.center().y() - kIcon / 2 + 1,
                         tintedIcon(QStringLiteral("history"), kIcon, theme.muted, dpr));
@@ -58,8 +59,9 @@ class ActivityDelegate : public QStyledItemDelegate {
     const QFont small = view ? smallFont(view) : painter->font();
     const QFontMetrics titleMetrics(title), smallMetrics(small);
     const QString time = index.data(ActivityListModel::TimeRole).toString();
-    const int timeWidth = time.isEmpty() ? 0 : std::max(smallMetrics.horizontalAdvance(time.section('\n', 0, 0)),
-                                                        smallMetrics.horizontalAdvance(time.section('\n', 1, 1)));
+    const int timeWidth = time.isEmpty() ? 0
+                                         : std::max(smallMetrics.horizontalAdvance(time.section('\n', 0, 0)),
+                                                    smallMetrics.horizontalAdvance(time.section('\n', 1, 1)));
     const int left = row.left() + kRowPadding + kIcon + 16;
     const int right = row.right() - kRowPadding - (timeWidth ? timeWidth + 16 : 0);
     const int block = titleMetrics.height() + 2 + smallMetrics.height();
@@ -70,10 +72,10 @@ class ActivityDelegate : public QStyledItemDelegate {
                       titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left));
     painter->setFont(small);
     painter->setPen(theme.muted);
-    painter->drawText(QRect(left, top + titleMetrics.height() + 2, right - left, smallMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      smallMetrics.elidedText(index.data(ActivityListModel::SubtitleRole).toString(), Qt::ElideRight,
-                                              right - left));
+    painter->drawText(
+        QRect(left, top + titleMetrics.height() + 2, right - left, smallMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        smallMetrics.elidedText(index.data(ActivityListModel::SubtitleRole).toString(), Qt::ElideRight, right - left));
     if (!time.isEmpty())
       painter->drawText(QRect(row.right() - kRowPadding - timeWidth, row.top(), timeWidth, row.height()),
                         Qt::AlignRight | Qt::AlignVCenter, time);

@@ -41,9 +41,7 @@ class Toolbar : public QWidget {
   using QWidget::QWidget;
 
  protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), VemtorTheme::current().scheme.surface);
-  }
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), VemtorTheme::current().scheme.surface); }
 };
 
 QToolButton *headerButton(const QString &objectName) {
@@ -66,14 +64,9 @@ PostCardRow cardRow(const VehiclePost &vehicle) {
 
 }  // namespace
 
-MyPostsScreen::Dialogs &MyPostsScreen::dialogs() {
-  static Dialogs instance;
-  if (!instance.editLoad) resetDialogs();
-  return instance;
-}
-
-void MyPostsScreen::resetDialogs() {
-  Dialogs &d = dialogs();
+namespace {
+MyPostsScreen::Dialogs defaultDialogs() {
+  MyPostsScreen::Dialogs d;
   d.editLoad = [](QWidget *context, FreightLoad load) { return editLoadInDialog(context, std::move(load)); };
   d.editVehicle = [](QWidget *context, VehiclePost vehicle) {
     return editVehicleInDialog(context, std::move(vehicle));
@@ -81,7 +74,16 @@ void MyPostsScreen::resetDialogs() {
   d.pickDate = [](QWidget *context, QDate first, QDate initial, QDate last) {
     return pickExpiryDate(context, first, initial, last);
   };
+  return d;
 }
+}  // namespace
+
+MyPostsScreen::Dialogs &MyPostsScreen::dialogs() {
+  static Dialogs instance = defaultDialogs();
+  return instance;
+}
+
+void MyPostsScreen::resetDialogs() { dialogs() = defaultDialogs(); }
 
 MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent)
     : QWidget(parent),
@@ -95,7 +97,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
       statusLabel_(new QLabel),
       status_(new QComboBox),
       progress_(new QProgressBar),
-      pages_(new SlidingPages) {
+      pages_(new SlidingPages(this)) {
   setObjectName(QStringLiteral("myPostsScreen"));
   state_ = AppState::of(this);
 
@@ -117,6 +119,8 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   tabs_->setObjectName(QStringLiteral("myPostsTabs"));
   tabs_->setExpanding(false);
   tabs_->setDrawBase(false);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideNone);
   tabs_->addTab(QString());
   tabs_->addTab(QString());
   headerColumn->addWidget(tabs_, 0, Qt::AlignLeft);
@@ -130,9 +134,9 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   search_->setClearButtonEnabled(false);
   search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
                      QLineEdit::LeadingPosition);
-  clear_ = search_->addAction(
-      tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
-      QLineEdit::TrailingPosition);
+  clear_ =
+      search_->addAction(tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
+                         QLineEdit::TrailingPosition);
   clear_->setObjectName(QStringLiteral("clearSearch"));
   clear_->setVisible(false);
   tools->addWidget(search_);
@@ -152,9 +156,9 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   layout->addWidget(progress_);
 
   const auto pull = [this]() -> QCoro::Task<> { return refresh(); };
-  loadsPage_ = new PostsPage(pull);
+  loadsPage_ = new PostsPage(pull, pages_);
   loadsPage_->setObjectName(QStringLiteral("loadsPage"));
-  vehiclesPage_ = new PostsPage(pull);
+  vehiclesPage_ = new PostsPage(pull, pages_);
   vehiclesPage_->setObjectName(QStringLiteral("vehiclesPage"));
   pages_->addPage(loadsPage_);
   pages_->addPage(vehiclesPage_);
@@ -178,8 +182,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   for (PostsPage *page : {loadsPage_, vehiclesPage_}) {
     const int tab = page == loadsPage_ ? 0 : 1;
     connect(page, &PostsPage::refreshRequested, this, &MyPostsScreen::startRefresh);
-    connect(page, &PostsPage::menuRequested, this,
-            [this, tab](int row, QPoint anchor) { openMenu(tab, row, anchor); });
+    connect(page, &PostsPage::menuRequested, this, [this, tab](int row, QPoint anchor) { openMenu(tab, row, anchor); });
     connect(page, &PostsPage::loadMoreRequested, this, [this, tab] {
       if (!state_) return;
       if (tab == 0)
@@ -403,7 +406,8 @@ QMenu *MyPostsScreen::makeMenu(int tab, int row) {
 }
 
 void MyPostsScreen::openMenu(int tab, int row, QPoint anchor) {
-  if (QMenu *menu = makeMenu(tab, row)) menu->popup(anchor);
+  // The menu opens under its button, towards the card's inside.
+  if (QMenu *menu = makeMenu(tab, row)) menu->popup(anchor - QPoint(menu->sizeHint().width(), 0));
 }
 
 QCoro::Task<> MyPostsScreen::loadAction(FreightLoad load, QString value) {

@@ -28,8 +28,8 @@ QDate readDate(const QString &text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return {};
   QDateTime time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-  if (!time.isValid()) time = QDateTime::fromString(QString(trimmed).replace(QLatin1Char(' '), QLatin1Char('T')),
-                                                     Qt::ISODateWithMs);
+  if (!time.isValid())
+    time = QDateTime::fromString(QString(trimmed).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
   if (time.isValid()) return time.date();
   return QDate::fromString(trimmed, Qt::ISODate);
 }

@@ -143,9 +143,9 @@ void PostCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   painter->fillPath(markPath, markFill(live));
   const qreal dpr = painter->device()->devicePixelRatioF();
   const int glyph = 24;
-  painter->drawPixmap(mark.center().x() - glyph / 2 + 1, mark.center().y() - glyph / 2 + 1,
-                      tintedIcon(live ? QStringLiteral("local_shipping") : QStringLiteral("inventory_2"), glyph,
-                                 markInk(live), dpr));
+  painter->drawPixmap(
+      mark.center().x() - glyph / 2 + 1, mark.center().y() - glyph / 2 + 1,
+      tintedIcon(live ? QStringLiteral("local_shipping") : QStringLiteral("inventory_2"), glyph, markInk(live), dpr));
 
   const QRect menu = menuButtonRect(option.rect);
   if (option.state & QStyle::State_MouseOver && view &&
@@ -200,7 +200,7 @@ void PostListView::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && index.isValid() && !model_->isFooter(index)) {
     const QRect menu = PostCardDelegate::menuButtonRect(visualRect(index));
     if (menu.contains(event->position().toPoint())) {
-      Q_EMIT menuRequested(index.row(), viewport()->mapToGlobal(menu.bottomLeft()));
+      Q_EMIT menuRequested(index.row(), viewport()->mapToGlobal(menu.bottomRight()));
       return;
     }
   }
@@ -212,7 +212,7 @@ void PostListView::keyPressEvent(QKeyEvent *event) {
   if ((event->key() == Qt::Key_Menu || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       index.isValid() && !model_->isFooter(index)) {
     Q_EMIT menuRequested(index.row(),
-                         viewport()->mapToGlobal(PostCardDelegate::menuButtonRect(visualRect(index)).bottomLeft()));
+                         viewport()->mapToGlobal(PostCardDelegate::menuButtonRect(visualRect(index)).bottomRight()));
     return;
   }
   QListView::keyPressEvent(event);
@@ -227,11 +227,7 @@ bool PostListView::viewportEvent(QEvent *event) {
 // ---- Empty panel.
 
 PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
-    : QWidget(parent),
-      spinner_(new BusySpinner(28)),
-      icon_(new QLabel),
-      text_(new QLabel),
-      refresh_(new QPushButton) {
+    : QWidget(parent), spinner_(new BusySpinner(28)), icon_(new QLabel), text_(new QLabel), refresh_(new QPushButton) {
   setObjectName(QStringLiteral("postsEmptyPanel"));
   setMaximumWidth(kMaxWidth);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -304,10 +300,7 @@ void PostsEmptyPanel::paintEvent(QPaintEvent *) {
 // ---- Page.
 
 PostsPage::PostsPage(std::function<QCoro::Task<>()> refresh, QWidget *parent)
-    : QStackedWidget(parent),
-      list_(new PostListView),
-      emptyArea_(new QScrollArea),
-      empty_(new PostsEmptyPanel) {
+    : QStackedWidget(parent), list_(new PostListView), emptyArea_(new QScrollArea), empty_(new PostsEmptyPanel(this)) {
   addWidget(list_);
   auto *holder = new QWidget;
   auto *row = new QHBoxLayout(holder);
@@ -335,8 +328,8 @@ void PostsPage::setPosts(const QList<PostCardRow> &rows, bool hasMore, bool load
   hasMore_ = hasMore;
   loadingMore_ = loadingMore;
   list_->postModel()->setRows(rows, !rows.isEmpty() && (hasMore || loadingMore));
-  if (stateChanged || footerBefore != list_->postModel()->hasFooter() || !list_->indexWidget(list_->model()->index(
-                                                                                  list_->postModel()->postCount(), 0)))
+  if (stateChanged || footerBefore != list_->postModel()->hasFooter() ||
+      !list_->indexWidget(list_->model()->index(list_->postModel()->postCount(), 0)))
     updateFooter();
   setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(emptyArea_) : list_);
 }
@@ -362,8 +355,8 @@ void PostsPage::updateFooter() {
     auto *more = new QPushButton(QStringLiteral("Load more"));
     more->setObjectName(QStringLiteral("loadMore"));
     more->setProperty("variant", QStringLiteral("text"));
-    more->setIcon(tintedIconSet(QStringLiteral("expand_more"), 18, VemtorTheme::current().scheme.primary,
-                                devicePixelRatioF()));
+    more->setIcon(
+        tintedIconSet(QStringLiteral("expand_more"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
     connect(more, &QPushButton::clicked, this, &PostsPage::loadMoreRequested);
     row->addWidget(more, 0, Qt::AlignCenter);
   }

@@ -72,8 +72,8 @@ class PostListView : public QListView {
   PostListModel *postModel() const { return model_; }
 
  Q_SIGNALS:
-  // The card's menu button was pressed (or the menu key used on it); `anchor` is where the
-  // menu opens, in global coordinates.
+  // The card's menu button was pressed (or the menu key used on it); `anchor` is the bottom right
+  // corner of the button, in global coordinates.
   void menuRequested(int row, QPoint anchor);
 
  protected:

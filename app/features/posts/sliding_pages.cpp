@@ -36,8 +36,7 @@ void SlidingPages::slideTo(int index, bool animate) {
 
 void SlidingPages::place(double offset) {
   offset_ = offset;
-  for (int i = 0; i < pages_.size(); ++i)
-    pages_[i]->setGeometry(qRound((i - offset) * width()), 0, width(), height());
+  for (int i = 0; i < pages_.size(); ++i) pages_[i]->setGeometry(qRound((i - offset) * width()), 0, width(), height());
 }
 
 void SlidingPages::resizeEvent(QResizeEvent *event) {
