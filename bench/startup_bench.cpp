@@ -120,13 +120,18 @@ int runApp(int argc, char **argv, const QString &apiUrl, bool savedSession) {
 
   PaintWatcher watcher;
   bool launchSeen = false, signInSeen = false, shellSeen = false;
+  // A screen whose children cover it all gets no paint of its own: any painted part of it counts.
+  const auto partOfFirstScreen = [root](QWidget *w) {
+    QWidget *screen = root->firstScreenWidget();
+    return screen && (w == screen || screen->isAncestorOf(w));
+  };
   watcher.onPaint = [&](QWidget *w) {
     if (savedSession) {
       if (!launchSeen && w->objectName() == QLatin1String("launchScreen")) {
         launchSeen = true;
         say("launch");
       }
-      if (!shellSeen && root->firstScreen() == FirstScreen::shell && w == root->firstScreenWidget()) {
+      if (!shellSeen && root->firstScreen() == FirstScreen::shell && partOfFirstScreen(w)) {
         shellSeen = true;
         say("shell");
         finish();
@@ -137,7 +142,7 @@ int runApp(int argc, char **argv, const QString &apiUrl, bool savedSession) {
       launchSeen = true;
       say("launch");
     }
-    if (!signInSeen && root->firstScreen() == FirstScreen::signIn && w == root->firstScreenWidget()) {
+    if (!signInSeen && root->firstScreen() == FirstScreen::signIn && partOfFirstScreen(w)) {
       signInSeen = true;
       if (!launchSeen) say("launch");  // start-up decided before the first frame
       say("signin");

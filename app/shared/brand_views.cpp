@@ -75,13 +75,13 @@ void CompanyInitialsBox::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(withOpacity(seed_, 0.18));
+  painter.setBrush(withOpacity(onDarkSurface_ ? QColor(Qt::white) : seed_, onDarkSurface_ ? 0.16 : 0.18));
   painter.drawEllipse(rect());
   QFont font = this->font();
   font.setPixelSize(qMax(1, qRound(0.55 * radius_)));
   font.setWeight(QFont::Black);
   painter.setFont(font);
-  painter.setPen(theme.dark ? QColor(Qt::white) : QColor::fromRgba(kBrandInk));
+  painter.setPen(theme.dark || onDarkSurface_ ? QColor(Qt::white) : QColor::fromRgba(kBrandInk));
   painter.drawText(rect(), Qt::AlignCenter, initials_);
 }
 

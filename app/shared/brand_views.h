@@ -43,6 +43,11 @@ class CompanyInitialsBox : public QWidget {
   void setName(const QString &name);
   QString initials() const { return initials_; }
   QColor seedColor() const { return seed_; }
+  // On a dark surface in the light theme (the rail) the initials are drawn white.
+  void setOnDarkSurface(bool on) {
+    onDarkSurface_ = on;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -51,6 +56,7 @@ class CompanyInitialsBox : public QWidget {
   double radius_;
   QString initials_;
   QColor seed_;
+  bool onDarkSurface_ = false;
 };
 
 // A company's round picture, 2r across, or its initials box while there is none, while it loads

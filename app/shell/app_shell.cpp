@@ -1,5 +1,7 @@
 #include "shell/app_shell.h"
 
+#include "core/notifications/notification_service.h"
+
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/admin_screen.h"
@@ -87,6 +89,9 @@ void AppShell::wireUp() {
                   metaObject()->method(metaObject()->indexOfSlot("showInAppNotification(AppNotification)"))));
   }
   subscriptions_.append(connect(hooks, &ShellHooks::pushDeepLink, this, &AppShell::handleDeepLink));
+  // Opened pushes go straight to the routing from now on; one opened before is taken below.
+  if (NotificationService *push = state_ ? state_->notificationService() : nullptr)
+    subscriptions_.append(connect(push, &NotificationService::deepLinks, this, &AppShell::handleDeepLink));
   hooks->startDeepLinkHandling();
   subscriptions_.append(connect(hooks, &ShellHooks::desktopDeepLink, this, &AppShell::handleDeepLink));
   subscriptions_.append(connect(hooks, &ShellHooks::desktopNotificationAction, this, [this](const QVariantMap &action) {
@@ -97,7 +102,7 @@ void AppShell::wireUp() {
   }));
   subscriptions_.append(connect(hooks, &ShellHooks::appLink, this, &AppShell::handleDeepLink));
   for (const QString &link : hooks->consumePendingAppLinks()) handleDeepLink(link);
-  if (const std::optional<QString> push = hooks->consumePendingPushLink()) handleDeepLink(*push);
+  if (const std::optional<QString> push = hooks->consumePendingPushLink(state_)) handleDeepLink(*push);
 }
 
 void AppShell::setSection(ShellSection section) {

@@ -119,6 +119,7 @@ DesktopRail::DesktopRail(Actions actions, QWidget *parent) : QWidget(parent), ac
   avatarButton_->setFixedSize(44, 44);
   avatar_ = new CompanyAvatar(std::nullopt, 22, avatarButton_);
   avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatar_->initialsBox()->setOnDarkSurface(true);
   avatar_->setGeometry(0, 0, 44, 44);
   connect(avatarButton_, &QAbstractButton::clicked, this, [this] { actions_.selectSection(ShellSection::Profile); });
   layout->addWidget(avatarButton_, 0, Qt::AlignHCenter);

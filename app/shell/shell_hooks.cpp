@@ -1,6 +1,7 @@
 #include "shell/shell_hooks.h"
 
 #include "core/desktop/desktop_integration_service.h"
+#include "core/notifications/notification_service.h"
 #include "core/platform/app_deep_links.h"
 #include "core/platform/app_link_service.h"
 #include "core/state/app_state.h"
@@ -40,9 +41,20 @@ void ShellHooks::reset() { instance()->setDefaults(); }
 void ShellHooks::setDefaults() {
   startDeepLinkHandling = [] { DesktopIntegrationService::startDeepLinkHandling(); };
   consumePendingAppLinks = [] { return AppLinkService::consumePendingLinks(); };
-  consumePendingPushLink = [] { return std::optional<QString>(); };
+  consumePendingPushLink = [](AppState *state) -> std::optional<QString> {
+    NotificationService *push = state ? state->notificationService() : nullptr;
+    return push ? push->consumePendingDeepLink() : std::nullopt;
+  };
   normalizeToPath = [](const QString &link) { return AppDeepLinks::normalizeToPath(link); };
-  handleNotificationAction = [](AppState *, QVariantMap) -> QCoro::Task<> { co_return; };
+  handleNotificationAction = [](AppState *state, QVariantMap action) -> QCoro::Task<> {
+    // Built apart from the co_await: GCC 12 destroys temporaries of an awaited call's
+    // arguments twice.
+    DesktopNotificationAction response;
+    response.action = action.value(QStringLiteral("action")).toString();
+    response.conversationId = action.value(QStringLiteral("conversation_id")).toString();
+    response.replyText = action.value(QStringLiteral("reply_text")).toString();
+    co_await state->handleDesktopNotificationAction(std::move(response));
+  };
   endImpersonation = [](AppState *state) -> QCoro::Task<> { co_await state->endImpersonation(); };
   showPostLoadDialog = [](QWidget *context) { ::showPostLoadDialog(context); };
   showPostVehicleDialog = [](QWidget *context) { ::showPostVehicleDialog(context); };

@@ -29,7 +29,7 @@ class ShellHooks : public QObject {
   // The app links that arrived before anyone listened, in arrival order; the list is emptied.
   std::function<QStringList()> consumePendingAppLinks;
   // The push link that arrived before anyone listened, if any; it is taken.
-  std::function<std::optional<QString>()> consumePendingPushLink;
+  std::function<std::optional<QString>(AppState *)> consumePendingPushLink;
   // Reduces a received link to its application path.
   std::function<QString(const QString &)> normalizeToPath;
   // A response to a desktop notification (action, conversation, message, reply text).

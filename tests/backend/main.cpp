@@ -6,7 +6,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -36,6 +39,27 @@ int main(int argc, char **argv) {
   if (!realtime.start(parser.value(realtimePortOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen for realtime sockets on 127.0.0.1\n";
     return 1;
+  }
+  // Development runs can see the in-app banner: every N seconds a new load-match notification
+  // reaches the sample user's private channel.
+  const int notifySeconds = qEnvironmentVariableIntValue("VEMTOR_STANDIN_NOTIFY_SECONDS");
+  QTimer notifier;
+  int notified = 0;
+  if (notifySeconds > 0) {
+    QObject::connect(&notifier, &QTimer::timeout, &realtime, [&realtime, &notified] {
+      ++notified;
+      const QJsonObject notification{
+          {QStringLiteral("id"), QStringLiteral("standin-%1").arg(notified)},
+          {QStringLiteral("category"), QStringLiteral("load")},
+          {QStringLiteral("title"), QStringLiteral("New load matches your route")},
+          {QStringLiteral("body"), QStringLiteral("Prishtinë → München, 24 t, curtainsider, loading tomorrow")},
+          {QStringLiteral("deep_link"), QStringLiteral("/exchange/loads/%1").arg(101 + notified % 5)},
+          {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+          {QStringLiteral("data"), QJsonObject{}}};
+      realtime.trigger(QStringLiteral("private-user.1"), QStringLiteral("notification.created"),
+                       QJsonObject{{QStringLiteral("notification"), notification}});
+    });
+    notifier.start(notifySeconds * 1000);
   }
   QTextStream out(stdout);
   out << "api " << server.apiBaseUrl() << Qt::endl;

@@ -127,7 +127,12 @@ void compareLookups(const JsonObject &object) {
     if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xff; })) continue;
     const QByteArray name = text.toLatin1();
     const QLatin1StringView key(name);
-    if (!(reader.value(key) == object.value(key)) || reader.value(key).type() != object.value(key).type()) abort();
+    if (!(reader.value(key) == object.value(key)) || reader.value(key).type() != object.value(key).type()) {
+      fprintf(stderr, "lookup of \"%s\" differs: %s / %s\n", name.constData(),
+              reader.value(key).toDiagnosticNotation().toUtf8().constData(),
+              object.value(key).toDiagnosticNotation().toUtf8().constData());
+      abort();
+    }
   }
   const QLatin1StringView absent(
       "\x01"

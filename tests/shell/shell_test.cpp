@@ -75,6 +75,7 @@ class ShellTest : public QObject {
   void routesLinks();
   void sameExchangeLinkOpensPostAgain();
   void pendingAppLinkThenPushLink();
+  void notificationActionReachesTheState();
   void sectionChangeMakesFreshScreen();
   void railFollowsStateAndOpensDialogs();
   void bannerTimesAndReplacement();
@@ -192,7 +193,7 @@ void ShellTest::pendingAppLinkThenPushLink() {
     order << QStringLiteral("app links");
     return QStringList{QStringLiteral("/my-posts")};
   };
-  hooks->consumePendingPushLink = [&order] {
+  hooks->consumePendingPushLink = [&order](AppState *) {
     order << QStringLiteral("push link");
     return std::optional<QString>(QStringLiteral("/chats/42"));
   };
@@ -216,6 +217,18 @@ void ShellTest::pendingAppLinkThenPushLink() {
   };
   Q_EMIT hooks->desktopNotificationAction(QVariantMap{{"action", "CHAT_MARK_READ"}});
   QCOMPARE(received.value("action").toString(), QStringLiteral("CHAT_MARK_READ"));
+}
+
+// Without test hooks a desktop notification's action is carried out by the state: a mark-read
+// for conversation 42 marks it read on the server.
+void ShellTest::notificationActionReachesTheState() {
+  ShellFixture f;
+  f.makeShell();
+  Q_EMIT ShellHooks::instance()->desktopNotificationAction(
+      QVariantMap{{"action", "CHAT_MARK_READ"}, {"conversation_id", "42"}, {"reply_text", ""}});
+  QTRY_VERIFY(f.chatRequests(42) > 0);
+  // Let the answer come back before the state goes away.
+  QTest::qWait(300);
 }
 
 void ShellTest::sectionChangeMakesFreshScreen() {

@@ -94,19 +94,16 @@ class KeyIndex {
     index->slots_.fill(-1, capacity);
     for (qsizetype i = 0; i < index->names_.size(); ++i) {
       const QString &name = index->names_[i];
-      // Only names that a Latin-1 name can equal; the first of repeated names wins, as in
-      // QCborMap::find.
+      // Only names that a Latin-1 name can equal, and only where the map's own lookup lands on
+      // this member: the first of repeated names wins, as in QCborMap::find, and a name whose
+      // text form hides bytes of the stored name (a leading U+FEFF is dropped when the name is
+      // read as text) must not answer for the name it looks like.
       if (!isLatin1(name)) continue;
+      const QByteArray latin1 = name.toLatin1();
+      if (object.constFind(QLatin1StringView(latin1)) != object.constBegin() + i) continue;
       qsizetype slot = hashOf(name) & (capacity - 1);
-      bool repeated = false;
-      while (index->slots_[slot] >= 0) {
-        if (index->names_[index->slots_[slot]] == name) {
-          repeated = true;
-          break;
-        }
-        slot = (slot + 1) & (capacity - 1);
-      }
-      if (!repeated) index->slots_[slot] = i;
+      while (index->slots_[slot] >= 0) slot = (slot + 1) & (capacity - 1);
+      index->slots_[slot] = i;
     }
     return index;
   }

@@ -195,6 +195,21 @@ class JsonReadTest : public QObject {
     QCOMPARE(json_read::nullableDateOnly(v), nullable);
   }
 
+  // Large objects are looked up through a shared table of their names; it must answer exactly
+  // as the map itself, also for repeated names, and give no answer for a name that only looks
+  // like the one asked for once read as text (a leading U+FEFF is dropped then).
+  void largeObjectLookupMatchesTheMap() {
+    const JsonObject json =
+        parseJsonObject(QStringLiteral("{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"\uFEFFcountry\":8,"
+                                       "\"b\":9,\"\u00e9t\u00e9\":10}"));
+    const Reader reader(json);
+    for (const char *name : {"a", "b", "g", "country", "\xe9t\xe9", "absent"}) {
+      const L1 key(name);
+      QCOMPARE(reader.value(key), json.value(key));
+    }
+    QVERIFY(reader.value(L1("country")).isUndefined());
+  }
+
   void nestedFailureNamesThePath() {
     const JsonObject json = parseJsonObject(u"{\"items\": [{}, {\"v\": \"x\"}]}");
     try {
