@@ -5,6 +5,7 @@
 #include "core/platform/app_deep_links.h"
 #include "core/platform/app_link_service.h"
 #include "core/state/app_state.h"
+#include "core/task_util.h"
 #include "features/exchange/post_dialogs.h"
 
 #include <QGuiApplication>
@@ -56,8 +57,12 @@ void ShellHooks::setDefaults() {
     co_await state->handleDesktopNotificationAction(std::move(response));
   };
   endImpersonation = [](AppState *state) -> QCoro::Task<> { co_await state->endImpersonation(); };
-  showPostLoadDialog = [](QWidget *context) { ::showPostLoadDialog(context); };
-  showPostVehicleDialog = [](QWidget *context) { ::showPostVehicleDialog(context); };
+  showPostLoadDialog = [](QWidget *context) {
+    runDetached(::showPostLoadDialog(context), QStringLiteral("show the load posting dialog"));
+  };
+  showPostVehicleDialog = [](QWidget *context) {
+    runDetached(::showPostVehicleDialog(context), QStringLiteral("show the vehicle posting dialog"));
+  };
   applicationActive = []() -> std::optional<bool> {
     if (!reportedState) return std::nullopt;
     return *reportedState == Qt::ApplicationActive;

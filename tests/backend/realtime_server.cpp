@@ -203,6 +203,10 @@ void RealtimeStandin::sendTo(QWebSocket *socket, const QJsonObject &message) {
 }
 
 void installRealtimeAuth(StandinServer &server, RealtimeStandin &realtime) {
+  QObject::connect(&server, &StandinServer::realtimeEvent, &realtime,
+                   [&realtime](const QString &channel, const QString &event, const QJsonObject &data) {
+                     realtime.trigger(channel, event, data);
+                   });
   server.route("POST", QStringLiteral("/broadcasting/auth"), [&realtime](const StandinRequest &request) {
     const QByteArray authorization = request.header("authorization");
     const QString token = authorization.startsWith("Bearer ") ? QString::fromUtf8(authorization.mid(7)) : QString();

@@ -114,4 +114,5 @@ class RealtimeStandin : public QObject {
 
 // Routes POST "/broadcasting/auth" on `server` (same origin as the API) to `realtime`: it
 // answers {"auth": signature} for a form with "socket_id" and "channel_name", 403 otherwise.
+// The sample routes' realtime events go out through `realtime` from then on.
 void installRealtimeAuth(StandinServer &server, RealtimeStandin &realtime);

@@ -7,6 +7,7 @@
 #include "backend/sample_session.h"
 #include "backend/sample_notifications.h"
 #include "backend/sample_state.h"
+#include "backend/sample_support.h"
 #include "backend/standin_server.h"
 
 #include <QJsonArray>
@@ -42,4 +43,5 @@ void installSampleData(StandinServer &server) {
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);
+  installSampleSupport(server);
 }

@@ -1,6 +1,7 @@
 #include "backend/sample_exchange.h"
 
 #include "backend/sample_myposts.h"
+#include "backend/sample_posting.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -142,16 +143,6 @@ void seed(Exchange &e) {
     "filters": {"origin": "Prishtinë", "destination": "Germany", "equipment": "Curtainsider"}})"));
 }
 
-const char *kCities = R"([
-  {"id": 101, "name": "Prishtinë", "display_name": "Prishtinë, Kosovo", "latitude": 42.6629, "longitude": 21.1655, "country": {"id": 1, "name": "Kosovo"}},
-  {"id": 102, "name": "Prizren", "display_name": "Prizren, Kosovo", "latitude": 42.2139, "longitude": 20.7397, "country": {"id": 1, "name": "Kosovo"}},
-  {"id": 201, "name": "Durrës", "display_name": "Durrës, Albania", "latitude": 41.3231, "longitude": 19.4414, "country": {"id": 2, "name": "Albania"}},
-  {"id": 301, "name": "München", "display_name": "München, Germany", "latitude": 48.1351, "longitude": 11.582, "country": {"id": 3, "name": "Germany"}},
-  {"id": 302, "name": "Mannheim", "display_name": "Mannheim, Germany", "latitude": 49.4875, "longitude": 8.466, "country": {"id": 3, "name": "Germany"}},
-  {"id": 401, "name": "Skopje", "display_name": "Skopje, North Macedonia", "latitude": 41.9981, "longitude": 21.4254, "country": {"id": 4, "name": "North Macedonia"}},
-  {"id": 501, "name": "Wien", "display_name": "Wien, Austria", "latitude": 48.2082, "longitude": 16.3738, "country": {"id": 5, "name": "Austria"}}
-])";
-
 // The conversation that contacting a poster opens: the sample chat with the board's partner.
 QJsonObject contactedRoom(const QString &contextType) {
   QJsonObject partner = object(R"({"id": 21, "name": "Elira Hoxha", "user_type": "freight_forwarder"})");
@@ -212,13 +203,18 @@ void installSampleExchange(StandinServer &server) {
   for (const Kind &kind :
        {Kind{QStringLiteral("loads"), &Exchange::loads, &Exchange::nextLoadId, "open"},
         Kind{QStringLiteral("vehicles"), &Exchange::vehicles, &Exchange::nextVehicleId, "available"}}) {
-    route("POST", QStringLiteral("/api/") + kind.plural, [kind](Exchange &e, const StandinRequest &r) {
+    route("POST", QStringLiteral("/api/") + kind.plural, [kind, board = &server](Exchange &e, const StandinRequest &r) {
       QJsonObject post = r.json();
+      if (kind.plural == QStringLiteral("loads"))
+        if (std::optional<StandinResponse> refusal = sample::refuseLoad(post)) return *refusal;
       post.insert(QStringLiteral("id"), (e.*kind.nextId)++);
       post.insert(QStringLiteral("status"), kind.openStatus);
       post.insert(QStringLiteral("company"), ownCompany());
       post.insert(QStringLiteral("created_at"), now());
       (e.*kind.list).prepend(post);
+      Q_EMIT board->realtimeEvent(
+          QStringLiteral("public-exchange-board"), QStringLiteral("exchange.board.updated"),
+          QJsonObject{{QStringLiteral("kind"), kind.plural}, {QStringLiteral("id"), post.value(QStringLiteral("id"))}});
       return StandinResponse::json(QJsonObject{{QStringLiteral("data"), post}}, 201);
     });
     route("PUT", QStringLiteral("/api/%1/{id}").arg(kind.plural), [kind](Exchange &e, const StandinRequest &r) {
@@ -327,11 +323,7 @@ void installSampleExchange(StandinServer &server) {
 
   route("GET", QStringLiteral("/api/locations/cities"), [](Exchange &, const StandinRequest &r) {
     const QString query = r.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded).trimmed();
-    QJsonArray found;
-    for (const QJsonValue &city : QJsonDocument::fromJson(QByteArray(kCities)).array())
-      if (city.toObject().value(QStringLiteral("name")).toString().startsWith(query, Qt::CaseInsensitive))
-        found.append(city);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), found}});
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::citiesMatching(query)}});
   });
 
   route("POST", QStringLiteral("/api/chats/contact-load/{id}"), [](Exchange &e, const StandinRequest &r) {

@@ -83,6 +83,9 @@ class StandinServer : public QObject {
 
  Q_SIGNALS:
   void requestReceived(const StandinRequest &request);
+  // A sample route's change that the realtime server tells its subscribers about (connected
+  // by installRealtimeAuth).
+  void realtimeEvent(const QString &channel, const QString &event, const QJsonObject &data);
 
  private:
   struct Route {

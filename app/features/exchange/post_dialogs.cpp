@@ -1,43 +1,39 @@
 #include "features/exchange/post_dialogs.h"
 
-#include "l10n/app_localizations.h"
-#include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "features/exchange/load_post_form.h"
+#include "features/exchange/post_dialog_frame.h"
+#include "features/exchange/vehicle_post_form.h"
+#include "shared/confirm_dialog.h"
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QCoroSignal>
+#include <QPointer>
 
 namespace {
-void showPostDialog(QWidget *context, const QString &objectName, const QString &title) {
-  auto *dialog = new QDialog(context->window());
-  dialog->setObjectName(objectName);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(title);
-  auto *layout = new QVBoxLayout(dialog);
-  layout->setContentsMargins(24, 24, 24, 20);
-  auto *heading = new QLabel(title);
-  heading->setFont(AppTypography::of(context).sectionTitle.font(MediaData::of(context).textScaler, heading->font()));
-  layout->addWidget(heading);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto *close = new QPushButton(QCoreApplication::translate("QPlatformTheme", "Close"));
-  close->setProperty("variant", QStringLiteral("text"));
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  buttons->addWidget(close);
-  layout->addLayout(buttons);
-  dialog->setMinimumWidth(420);
-  dialog->open();
+
+// Completes when `frame` closes, however it closes.
+QCoro::Task<> untilClosed(PostDialogFrame *frame) {
+  // Deleted later, not with this frame, because the frame resumes inside its signal.
+  auto *answer = new confirm_detail::Answer;
+  QObject::connect(frame, &PostDialogFrame::closing, answer, [answer] { answer->send(false); });
+  QObject::connect(frame, &QObject::destroyed, answer, [answer] { answer->send(false); });
+  QPointer<PostDialogFrame> guard(frame);
+  co_await qCoro(answer, &confirm_detail::Answer::answered);
+  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
+  answer->deleteLater();
 }
+
 }  // namespace
 
-void showPostLoadDialog(QWidget *context) {
-  showPostDialog(context, QStringLiteral("postLoadDialog"), AppLocalizations::of(context).postLoad());
+QCoro::Task<> showPostLoadDialog(QWidget *parent, std::optional<FreightLoad> load) {
+  auto *frame = new PostDialogFrame(parent);
+  frame->setObjectName(QStringLiteral("postLoadDialog"));
+  frame->setForm(new LoadPostForm(frame, std::move(load)));
+  co_await untilClosed(frame);
 }
 
-void showPostVehicleDialog(QWidget *context) {
-  showPostDialog(context, QStringLiteral("postVehicleDialog"), AppLocalizations::of(context).postVehicle());
+QCoro::Task<> showPostVehicleDialog(QWidget *parent, std::optional<VehiclePost> vehicle) {
+  auto *frame = new PostDialogFrame(parent);
+  frame->setObjectName(QStringLiteral("postVehicleDialog"));
+  frame->setForm(new VehiclePostForm(frame, std::move(vehicle)));
+  co_await untilClosed(frame);
 }

@@ -1,15 +1,126 @@
-// The feedback section: sending feedback and the user's earlier feedback.
-// Until the screen is built it shows the section's title; the callbacks are kept for it.
+// Feedback about the service: the user's earlier feedback as expandable cards with the state
+// the staff gave each, and a dialog to send new feedback. The screen loads its entries itself
+// and keeps them only while it lives.
 #pragma once
 
-#include "shared/section_placeholder.h"
+#include "core/records/support_records.h"
 
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
+#include <optional>
 
-class FeedbackScreen : public SectionPlaceholder {
+class AppState;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+struct FeedbackResult {
+  QString category;
+  int rating = 5;
+  QString subject;  // trimmed
+  QString message;  // trimmed
+};
+
+// The dialog "Send feedback"; answers only when subject and message are not blank.
+class FeedbackDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // Starts at Experience, 5 / 5 and empty texts, or with `entries`.
+  explicit FeedbackDialog(const std::optional<FeedbackResult> &entries, QWidget *parent);
+  static QCoro::Task<std::optional<FeedbackResult>> ask(QWidget *parent,
+                                                        std::optional<FeedbackResult> entries = std::nullopt);
+
+  FeedbackResult result() const;
+  QComboBox *categoryBox() const { return category_; }
+  QComboBox *ratingBox() const { return rating_; }
+  QLineEdit *subjectField() const { return subject_; }
+  QPlainTextEdit *messageField() const { return message_; }
+  QPushButton *submitButton() const { return submit_; }
+
+ private:
+  void submit();
+
+  QComboBox *category_;
+  QComboBox *rating_;
+  QLineEdit *subject_;
+  QPlainTextEdit *message_;
+  QPushButton *submit_;
+};
+
+// One entry: the status icon, the subject and its " · " subtitle; a click shows the message.
+class FeedbackCard : public QFrame {
+  Q_OBJECT
+ public:
+  explicit FeedbackCard(const FeedbackEntry &entry, QWidget *parent = nullptr);
+  // Category, status, "<rating>/5" when rated, and "d MMM yyyy" (empty when unreadable).
+  static QString subtitleFor(const FeedbackEntry &entry);
+  QString subtitle() const;
+  bool isExpanded() const;
+  void setExpanded(bool expanded);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+ private:
+  QLabel *subtitle_;
+  QLabel *message_;
+};
+
+class FeedbackScreen : public QWidget {
   Q_OBJECT
  public:
   explicit FeedbackScreen(std::function<void()> onBack = {}, bool compact = false, QWidget *parent = nullptr);
-  std::function<void()> onBack;
-  bool compact;
+
+  // "waiting_for_user" -> "Waiting For User": every piece between "_" capitalised.
+  static QString humanize(const QString &value);
+
+  const QList<FeedbackEntry> &entries() const { return entries_; }
+  bool isLoading() const { return loading_; }
+  const std::optional<QString> &error() const { return error_; }
+  QList<FeedbackCard *> cards() const { return cards_; }
+  // What the body shows: "spinner", "error", "empty" or "list".
+  QString bodyState() const;
+  QLabel *bodyText() const { return bodyText_; }
+  QToolButton *refreshButton() const { return refresh_; }
+  QPushButton *sendButton() const { return send_; }
+
+  // Reloads the entries; a load that a newer one overtook drops its answer.
+  QCoro::Task<> load();
+  // Runs the dialog and sends what it answers.
+  QCoro::Task<> submit();
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void retranslate();
+  void render();
+
+  std::function<void()> onBack_;
+  bool compact_;
+  QPointer<AppState> state_;
+  QList<FeedbackEntry> entries_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  quint64 loadGeneration_ = 0;
+
+  QLabel *title_;
+  QToolButton *back_;
+  QToolButton *refresh_;
+  QPushButton *send_;
+  QStackedLayout *body_;
+  QWidget *spinner_;
+  QLabel *bodyText_;
+  QWidget *listPage_;
+  QVBoxLayout *list_;
+  QList<FeedbackCard *> cards_;
 };

@@ -3,13 +3,13 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/posts/expiry_picker.h"
+#include "features/exchange/post_dialogs.h"
 #include "features/posts/post_actions.h"
-#include "features/posts/post_editing.h"
 #include "features/posts/post_list.h"
 #include "features/posts/sliding_pages.h"
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
+#include "shared/date_time_picker.h"
 #include "shared/icons.h"
 #include "shared/pull_to_refresh.h"
 #include "theme/app_typography.h"
@@ -67,12 +67,12 @@ PostCardRow cardRow(const VehiclePost &vehicle) {
 namespace {
 MyPostsScreen::Dialogs defaultDialogs() {
   MyPostsScreen::Dialogs d;
-  d.editLoad = [](QWidget *context, FreightLoad load) { return editLoadInDialog(context, std::move(load)); };
+  d.editLoad = [](QWidget *context, FreightLoad load) { return showPostLoadDialog(context, std::move(load)); };
   d.editVehicle = [](QWidget *context, VehiclePost vehicle) {
-    return editVehicleInDialog(context, std::move(vehicle));
+    return showPostVehicleDialog(context, std::move(vehicle));
   };
   d.pickDate = [](QWidget *context, QDate first, QDate initial, QDate last) {
-    return pickExpiryDate(context, first, initial, last);
+    return DateTimePicker::current().pickDate(context, QString(), initial, first, last);
   };
   return d;
 }

@@ -1,108 +1,130 @@
 #include "features/settings/settings_screen.h"
 
 #include "features/activity/activity_log_screen.h"
+#include "features/feedback/feedback_screen.h"
+#include "features/support/support_screen.h"
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
+#include <QBoxLayout>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QResizeEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin, QWidget *parent)
-    : QWidget(parent),
+    : SectionPlaceholder(
+          QStringLiteral("settingsScreen"), [](const AppLocalizations &l) { return l.settings(); }, parent),
       onOpenProfile(std::move(onOpenProfile)),
-      onOpenAdmin(std::move(onOpenAdmin)),
-      stack_(new QStackedWidget),
-      title_(new QLabel),
-      activityEntry_(new QPushButton) {
-  setObjectName(QStringLiteral("settingsScreen"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(stack_);
-  auto *hub = new QWidget;
-  auto *column = new QVBoxLayout(hub);
-  column->setContentsMargins(32, 28, 32, 28);
-  column->setSpacing(16);
-  title_->setObjectName(QStringLiteral("sectionTitle"));
-  applyTextStyle(title_, &AppTypography::largeTitle);
-  column->addWidget(title_);
-  activityEntry_->setObjectName(QStringLiteral("activityLogEntry"));
-  activityEntry_->setProperty("variant", QStringLiteral("text"));
-  column->addWidget(activityEntry_, 0, Qt::AlignLeft);
-  column->addStretch(1);
-  stack_->addWidget(hub);
-  connect(activityEntry_, &QPushButton::clicked, this, &SettingsScreen::openActivityLog);
-  retranslate();
-  restyle();
+      onOpenAdmin(std::move(onOpenAdmin)) {
+  auto *column = static_cast<QBoxLayout *>(layout());
+  const auto entry = [&](const QString &name, void (SettingsScreen::*open)()) {
+    auto *button = new QPushButton;
+    button->setObjectName(name);
+    button->setProperty("variant", QStringLiteral("text"));
+    connect(button, &QPushButton::clicked, this, open);
+    column->insertWidget(column->count() - 1, button, 0, Qt::AlignLeft);
+    return button;
+  };
+  support_ = entry(QStringLiteral("settingsSupport"), &SettingsScreen::openSupport);
+  feedback_ = entry(QStringLiteral("settingsFeedback"), &SettingsScreen::openFeedback);
+  activity_ = entry(QStringLiteral("settingsActivityLog"), &SettingsScreen::openActivityLog);
+  retranslateEntries();
 }
 
-QString SettingsScreen::title() const { return title_->text(); }
-
-void SettingsScreen::openActivityLog() {
-  closeSubPage();
-  subPage_ = new QWidget;
-  subPage_->setObjectName(QStringLiteral("activityLogPage"));
-  auto *column = new QVBoxLayout(subPage_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(16, 12, 16, 0);
-  back_ = new QToolButton;
-  back_->setObjectName(QStringLiteral("back"));
-  back_->setAutoRaise(true);
-  back_->setIconSize(QSize(22, 22));
-  back_->setFixedSize(44, 44);
-  connect(back_, &QToolButton::clicked, this, &SettingsScreen::closeSubPage);
-  header->addWidget(back_);
-  subTitle_ = new QLabel;
-  subTitle_->setObjectName(QStringLiteral("subPageTitle"));
-  applyTextStyle(subTitle_, &AppTypography::screenTitle);
-  header->addWidget(subTitle_, 1);
-  column->addLayout(header);
-  // The page is made under the screen, so that it finds its texts and state at once.
-  stack_->addWidget(subPage_);
-  column->addWidget(new ActivityLogScreen(subPage_), 1);
-  stack_->setCurrentWidget(subPage_);
-  retranslate();
-  restyle();
-}
-
-void SettingsScreen::closeSubPage() {
-  if (!subPage_) return;
-  stack_->removeWidget(subPage_);
-  subPage_->deleteLater();
-  subPage_ = nullptr;
-  back_ = nullptr;
-  subTitle_ = nullptr;
-  stack_->setCurrentIndex(0);
-}
-
-void SettingsScreen::retranslate() {
+void SettingsScreen::retranslateEntries() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  title_->setText(l10n.settings());
-  activityEntry_->setText(l10n.activityLog());
-  activityEntry_->setAccessibleName(l10n.activityLog());
-  if (back_) {
-    back_->setToolTip(l10n.back());
-    back_->setAccessibleName(l10n.back());
-  }
-  if (subTitle_) subTitle_->setText(l10n.activityLog());
-}
-
-void SettingsScreen::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  activityEntry_->setIcon(tintedIconSet(QStringLiteral("history"), 20, theme.scheme.primary, devicePixelRatioF()));
-  if (back_) back_->setIcon(tintedIconSet(QStringLiteral("arrow_back"), 22, theme.ink, devicePixelRatioF()));
+  if (!support_) return;
+  support_->setText(l10n.support());
+  feedback_->setText(l10n.feedback());
+  activity_->setText(l10n.activityLog());
 }
 
 void SettingsScreen::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
-  QWidget::changeEvent(event);
+  SectionPlaceholder::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslateEntries();
+}
+
+void SettingsScreen::openSupport() {
+  showSubPage(new SupportScreen([this] { closeSubPage(); }, false, this));
+}
+
+void SettingsScreen::openFeedback() {
+  showSubPage(new FeedbackScreen([this] { closeSubPage(); }, false, this));
+}
+
+namespace {
+// The activity log has no page header of its own: its sub-page adds the back action and title.
+class ActivityLogPage : public QWidget {
+ public:
+  ActivityLogPage(std::function<void()> onBack, QWidget *parent)
+      : QWidget(parent), back_(new QToolButton), title_(new QLabel) {
+    setObjectName(QStringLiteral("activityLogPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 0);
+    back_->setObjectName(QStringLiteral("back"));
+    back_->setAutoRaise(true);
+    back_->setIconSize(QSize(22, 22));
+    back_->setFixedSize(44, 44);
+    QObject::connect(back_, &QToolButton::clicked, this, std::move(onBack));
+    header->addWidget(back_);
+    title_->setObjectName(QStringLiteral("subPageTitle"));
+    applyTextStyle(title_, &AppTypography::screenTitle);
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+    column->addWidget(new ActivityLogScreen(this), 1);
+    retranslate();
+    restyle();
+  }
+
+ protected:
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  void retranslate() {
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    back_->setToolTip(l10n.back());
+    back_->setAccessibleName(l10n.back());
+    title_->setText(l10n.activityLog());
+  }
+  void restyle() {
+    back_->setIcon(tintedIconSet(QStringLiteral("arrow_back"), 22, VemtorTheme::current().ink, devicePixelRatioF()));
+  }
+
+  QToolButton *back_;
+  QLabel *title_;
+};
+}  // namespace
+
+void SettingsScreen::openActivityLog() {
+  showSubPage(new ActivityLogPage([this] { closeSubPage(); }, this));
+}
+
+void SettingsScreen::showSubPage(QWidget *page) {
+  closeSubPage();
+  subPage_ = page;
+  page->setAutoFillBackground(true);
+  page->setGeometry(rect());
+  page->show();
+  page->raise();
+}
+
+void SettingsScreen::closeSubPage() {
+  if (subPage_) subPage_->deleteLater();
+  subPage_ = nullptr;
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent *event) {
+  SectionPlaceholder::resizeEvent(event);
+  if (subPage_) subPage_->setGeometry(rect());
 }

@@ -1,17 +1,17 @@
-// The settings section: the settings hub. Until the hub is built it shows the section's title
-// and the entries of the sub-pages that exist (the activity log), each opened over the hub
-// with a back action; the callbacks are kept for the hub.
+// The settings section: the settings hub.
+// Until the hub is built it shows the section's title and the entries for support, feedback
+// and the activity log, which open their screens as sub-pages with a way back; the callbacks
+// are kept.
 #pragma once
 
-#include <QWidget>
+#include "shared/section_placeholder.h"
+
+#include <QPointer>
 #include <functional>
 
-class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
-class SettingsScreen : public QWidget {
+class SettingsScreen : public SectionPlaceholder {
   Q_OBJECT
  public:
   explicit SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
@@ -19,24 +19,24 @@ class SettingsScreen : public QWidget {
   std::function<void()> onOpenProfile;
   std::function<void()> onOpenAdmin;
 
-  QString title() const;
-  QPushButton *activityLogEntry() const { return activityEntry_; }
-  // The open sub-page, or null on the hub.
+  // The sub-page shown over the entries, or null.
   QWidget *subPage() const { return subPage_; }
+  void openSupport();
+  void openFeedback();
   void openActivityLog();
-  void closeSubPage();
+  QPushButton *activityLogEntry() const { return activity_; }
 
  protected:
   void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
-  void retranslate();
-  void restyle();
+  void showSubPage(QWidget *page);
+  void closeSubPage();
+  void retranslateEntries();
 
-  QStackedWidget *stack_;
-  QLabel *title_;
-  QPushButton *activityEntry_;
-  QWidget *subPage_ = nullptr;
-  QToolButton *back_ = nullptr;
-  QLabel *subTitle_ = nullptr;
+  QPushButton *support_ = nullptr;
+  QPushButton *feedback_ = nullptr;
+  QPushButton *activity_ = nullptr;
+  QPointer<QWidget> subPage_;
 };

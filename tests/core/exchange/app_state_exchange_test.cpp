@@ -388,7 +388,7 @@ class AppStateExchangeTest : public QObject {
     QVERIFY(f.server.requests().isEmpty());
     const QList<LocationOption> cities = awaitTask(f.state->searchCities("  pr "));
     QCOMPARE(f.to("GET", "/locations/cities").value(0).query.queryItemValue("query"), QStringLiteral("pr"));
-    QCOMPARE(cities.size(), 2);
+    QCOMPARE(cities.size(), 3);  // Prishtinë, Prizren, Praha
     QCOMPARE(cities.first().countryName, QStringLiteral("Kosovo"));
     f.server.route("GET", "/api/locations/cities",
                    StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}, "Wien"}}}));

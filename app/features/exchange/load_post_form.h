@@ -1,0 +1,71 @@
+// The form of the load posting dialog: a new load (drafted as it is typed) or one of the
+// user's loads to edit.
+#pragma once
+
+#include "core/records/exchange_records.h"
+#include "features/exchange/post_form_base.h"
+
+#include <QDate>
+#include <QTime>
+#include <optional>
+
+class CityAutocomplete;
+class PostDateField;
+class PostLabelledField;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class LoadPostForm : public PostFormBase {
+  Q_OBJECT
+ public:
+  LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> load);
+
+ protected:
+  QJsonObject draft() const override;
+  void clearFields() override;
+  void retranslate() override;
+
+ private:
+  struct DateTime {
+    std::optional<QDate> date;
+    std::optional<QTime> time;
+    bool isSet() const { return date && time; }
+  };
+  enum class Which { pickup, delivery, expiry };
+
+  QCoro::Task<> restore();
+  void fillFromDraft(const QJsonObject &draft);
+  void fillFromLoad(const FreightLoad &load);
+  void setDateTime(Which which, const QString &text);
+  void applyDateTime(Which which, std::optional<QDate> date, std::optional<QTime> time);
+  QCoro::Task<> pickDateTime(Which which);
+  QCoro::Task<> publish();
+  QJsonObject payload() const;
+  void refreshEquipmentItems();
+  std::optional<qint64> shownEquipmentId() const;
+  DateTime &value(Which which);
+  PostDateField *field(Which which) const;
+
+  std::optional<FreightLoad> load_;
+  QLineEdit *reference_;
+  CityAutocomplete *originCity_;
+  QLineEdit *originCountry_;
+  CityAutocomplete *destinationCity_;
+  QLineEdit *destinationCountry_;
+  PostDateField *pickup_;
+  PostDateField *delivery_;
+  PostDateField *expiry_;
+  QComboBox *equipmentBox_;
+  QLineEdit *weight_;
+  QLineEdit *loadingMeters_;
+  QLineEdit *rate_;
+  QLineEdit *notes_;
+  QCheckBox *urgentBox_;
+  QList<PostLabelledField *> labelled_;
+
+  DateTime pickupAt_, deliveryAt_, expiresAt_;
+  std::optional<LocationOption> originChoice_, destinationChoice_;
+  std::optional<EquipmentOption> equipment_;
+  bool urgent_ = false;
+};

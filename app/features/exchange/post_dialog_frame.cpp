@@ -1,0 +1,233 @@
+#include "features/exchange/post_dialog_frame.h"
+
+#include "core/state/app_state.h"
+#include "shared/icons.h"
+#include "theme/app_typography.h"
+#include "theme/theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMargin = 24;
+constexpr int kRadius = 28;
+
+// The card paints its own rounded surface.
+class Card : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, VemtorTheme::current().scheme.surfaceContainerHigh);
+  }
+};
+}  // namespace
+
+PostDialogFrame::PostDialogFrame(QWidget *context)
+    : WindowOverlay(context),
+      context_(context),
+      card_(new Card(this)),
+      title_(new QLabel),
+      scroll_(new QScrollArea),
+      cancel_(new QPushButton),
+      publish_(new QPushButton) {
+  setFocusPolicy(Qt::StrongFocus);
+  // The frame hangs from the window, above the view that provides the state: it passes it on.
+  AppState::provide(this, AppState::of(context));
+  connect(context, &QObject::destroyed, this, &PostDialogFrame::close);
+  auto *layout = new QVBoxLayout(card_);
+  layout->setContentsMargins(kMargin, kMargin, kMargin, 20);
+  layout->setSpacing(16);
+  applyTextStyle(title_, &AppTypography::screenTitle);
+  title_->setWordWrap(true);
+  layout->addWidget(title_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  layout->addWidget(scroll_, 1);
+  auto *actions = new QHBoxLayout;
+  actions->addStretch(1);
+  cancel_->setObjectName(QStringLiteral("postCancel"));
+  publish_->setObjectName(QStringLiteral("postPublish"));
+  cancel_->setProperty("variant", QStringLiteral("text"));
+  publish_->setProperty("variant", QStringLiteral("filled"));
+  actions->addWidget(cancel_);
+  actions->addWidget(publish_);
+  layout->addLayout(actions);
+  connect(cancel_, &QPushButton::clicked, this, &PostDialogFrame::close);
+  show();
+  raiseToTop();
+}
+
+void PostDialogFrame::setForm(QWidget *form) {
+  scroll_->setWidget(form);
+  // The card's own surface shows through (setWidget turns the filling on).
+  form->setAutoFillBackground(false);
+  place();
+  // The person starts in the form, not on the page under the dimmed layer.
+  focusNextPrevChild(true);
+}
+
+void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
+
+void PostDialogFrame::close() {
+  if (closing_) return;
+  closing_ = true;
+  Q_EMIT closing();
+  hide();
+  deleteLater();
+}
+
+void PostDialogFrame::place() {
+  QWidget *form = scroll_->widget();
+  const int formWidth = form ? form->sizeHint().width() : 400;
+  const int width = std::min(formWidth + 2 * kMargin + 4, this->width() - 48);
+  // The card's title and actions, and the whole form instead of the scroll area's guess.
+  const QMargins m = card_->layout()->contentsMargins();
+  const int spacing = card_->layout()->spacing();
+  const int wanted = m.top() + title_->sizeHint().height() + spacing + (form ? form->sizeHint().height() : 0) +
+                     spacing + publish_->sizeHint().height() + m.bottom();
+  const int height = std::min(wanted, this->height() - 48);
+  card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void PostDialogFrame::windowResized() { place(); }
+
+void PostDialogFrame::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), withOpacity(VemtorTheme::current().scheme.scrim, 0.32));
+}
+
+void PostDialogFrame::mousePressEvent(QMouseEvent *event) {
+  if (!card_->geometry().contains(event->position().toPoint())) close();
+}
+
+void PostDialogFrame::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  WindowOverlay::keyPressEvent(event);
+}
+
+bool PostDialogFrame::focusNextPrevChild(bool next) {
+  // Tab cycles through the card only: the page under the dimmed layer is out of reach.
+  QWidget *from = QApplication::focusWidget();
+  if (!from || !card_->isAncestorOf(from)) from = card_;
+  QWidget *w = from;
+  do {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w != from && card_->isAncestorOf(w) && w->isVisibleTo(card_) && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  } while (w != from);
+  return true;
+}
+
+// ---- Date field.
+
+PostDateField::PostDateField(bool required, bool clearable, QWidget *parent)
+    : QWidget(parent), required_(required), label_(new QLabel), edit_(new QLineEdit) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  applyTextStyle(label_, &AppTypography::fieldLabel, TextTone::muted);
+  label_->setBuddy(edit_);
+  column->addWidget(label_);
+  column->addWidget(edit_);
+  column->addStretch(1);
+  edit_->setReadOnly(true);
+  edit_->setCursor(Qt::PointingHandCursor);
+  if (clearable) {
+    clear_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    clear_->setVisible(false);
+    connect(clear_, &QAction::triggered, this, &PostDateField::clearRequested);
+  }
+  pick_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  connect(pick_, &QAction::triggered, this, &PostDateField::pickRequested);
+  edit_->installEventFilter(this);
+  updateIcons();
+}
+
+void PostDateField::setLabel(const QString &label) {
+  const QString shown = required_ ? label + QStringLiteral(" *") : label;
+  label_->setText(shown);
+  edit_->setAccessibleName(shown);
+}
+
+void PostDateField::setTooltips(const QString &pick, const QString &clear) {
+  pick_->setToolTip(pick);
+  pick_->setText(pick);
+  if (clear_) {
+    clear_->setToolTip(clear);
+    clear_->setText(clear);
+  }
+}
+
+void PostDateField::setText(const QString &text) {
+  edit_->setText(text);
+  if (clear_) clear_->setVisible(!text.isEmpty());
+}
+
+bool PostDateField::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == edit_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    Q_EMIT pickRequested();
+    return true;
+  }
+  if (watched == edit_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Q_EMIT pickRequested();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PostDateField::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) updateIcons();
+  QWidget::changeEvent(event);
+}
+
+void PostDateField::updateIcons() {
+  const QColor muted = VemtorTheme::current().muted;
+  pick_->setIcon(tintedIconSet(QStringLiteral("calendar_today"), 20, muted, devicePixelRatioF()));
+  if (clear_) clear_->setIcon(tintedIconSet(QStringLiteral("close"), 20, muted, devicePixelRatioF()));
+}
+
+// ---- Labelled field.
+
+PostLabelledField::PostLabelledField(QWidget *control, QWidget *parent)
+    : QWidget(parent), label_(new QLabel), control_(control) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  applyTextStyle(label_, &AppTypography::fieldLabel, TextTone::muted);
+  label_->setBuddy(control);
+  column->addWidget(label_);
+  column->addWidget(control);
+  column->addStretch(1);
+}
+
+void PostLabelledField::setLabel(const QString &label) {
+  label_->setText(label);
+  control_->setAccessibleName(label);
+}

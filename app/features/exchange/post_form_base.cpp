@@ -1,0 +1,148 @@
+#include "features/exchange/post_form_base.h"
+
+#include "core/errors.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/exchange/post_dialog_frame.h"
+#include "l10n/app_localizations.h"
+#include "shared/confirm_dialog.h"
+#include "shared/message_bar.h"
+#include "theme/app_typography.h"
+#include "theme/media_query.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+PostFormBase::Timings &PostFormBase::timings() {
+  static Timings t;
+  return t;
+}
+
+PostFormBase::PostFormBase(PostDialogFrame *frame, QString kind, bool editing)
+    : frame_(frame), kind_(std::move(kind)), editing_(editing), autosaveTimer_(new QTimer(this)) {
+  autosaveTimer_->setSingleShot(true);
+  connect(autosaveTimer_, &QTimer::timeout, this, &PostFormBase::saveDraftNow);
+  // A change made just before closing does not reach the draft.
+  connect(frame, &PostDialogFrame::closing, autosaveTimer_, &QTimer::stop);
+}
+
+AppState *PostFormBase::state() const { return AppState::of(frame_); }
+
+const AppLocalizations &PostFormBase::l10n() const { return AppLocalizations::of(frame_->context()); }
+
+bool PostFormBase::isShown() const { return frame_ && !frame_->isClosing(); }
+
+void PostFormBase::scheduleAutosave() {
+  if (editing_ || autosavePaused_) return;
+  autosaveTimer_->start(timings().autosave);
+}
+
+void PostFormBase::saveDraftNow() {
+  AppState *s = state();
+  if (!isShown() || !s) return;
+  // Not awaited: the local copy is written at once, the server's follows.
+  runDetached(s->saveDraft(kind_, draft()), QStringLiteral("save the %1 draft").arg(kind_));
+}
+
+void PostFormBase::showError(const QString &text) { MessageBar::show(frame_ ? frame_->context() : this, text); }
+
+QCoro::Task<std::optional<QJsonObject>> PostFormBase::readDraft() {
+  AppState *s = state();
+  if (editing_ || !s) co_return std::nullopt;
+  std::optional<QJsonObject> found;
+  try {
+    QCoro::Task<std::optional<QJsonObject>> reading = s->loadDraft(kind_);
+    found = co_await std::move(reading);
+  } catch (...) {
+    // An unreadable draft leaves the form empty; nothing is shown.
+    logFailure(QStringLiteral("read the %1 draft").arg(kind_), std::current_exception());
+  }
+  if (!found || found->isEmpty()) co_return std::nullopt;
+  co_return found;
+}
+
+QCoro::Task<> PostFormBase::submit(std::function<QCoro::Task<>(AppState *)> request) {
+  AppState *s = state();
+  if (!s) co_return;
+  QPointer<PostFormBase> self(this);
+  if (!editing_) {
+    autosavePaused_ = true;
+    autosaveTimer_->stop();
+  }
+  std::optional<QString> refusal;
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<> sending = request(s);
+    co_await std::move(sending);
+  } catch (const ApiException &e) {
+    refusal = e.message();
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self || !isShown()) co_return;
+  if (refusal) {
+    QCoro::Task<> denied = showPostingDeniedDialog(frame_->context(), *refusal);
+    co_await std::move(denied);
+    if (!self) co_return;
+    autosavePaused_ = false;
+    co_return;
+  }
+  if (failure) {
+    // No answer from the server: say why, and let the draft follow later edits again.
+    showError(*failure);
+    autosavePaused_ = false;
+    co_return;
+  }
+  // Saving is still paused here, so clearing sends no empty draft.
+  if (!editing_) clearFields();
+  if (isShown()) frame_->close();
+}
+
+void PostFormBase::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange && frame_) retranslate();
+  QWidget::changeEvent(event);
+}
+
+QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
+  auto *dialog = new QDialog(context);
+  dialog->setObjectName(QStringLiteral("postingDeniedDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setModal(true);
+  const QString title = QStringLiteral("Posting unavailable");
+  dialog->setWindowTitle(title);
+  auto *layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(24, 24, 24, 20);
+  layout->setSpacing(16);
+  auto *heading = new QLabel(title);
+  heading->setFont(AppTypography::of(context).sectionTitle.font(MediaData::of(context).textScaler, heading->font()));
+  auto *body = new QLabel(message);
+  body->setObjectName(QStringLiteral("postingDeniedMessage"));
+  body->setWordWrap(true);
+  body->setMinimumWidth(320);
+  layout->addWidget(heading);
+  layout->addWidget(body);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto *ok = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"));
+  ok->setProperty("variant", QStringLiteral("text"));
+  ok->setDefault(true);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  // Deleted later, not with this frame, because the frame resumes inside its signal.
+  auto *answer = new confirm_detail::Answer;
+  QObject::connect(dialog, &QDialog::finished, answer, [answer] { answer->send(true); });
+  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
+  QPointer<QDialog> guard(dialog);
+  dialog->open();
+  co_await qCoro(answer, &confirm_detail::Answer::answered);
+  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
+  answer->deleteLater();
+}

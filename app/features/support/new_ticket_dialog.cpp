@@ -1,0 +1,173 @@
+#include "features/support/new_ticket_dialog.h"
+
+#include "core/task_util.h"
+#include "features/support/support_format.h"
+#include "shared/confirm_dialog.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QComboBox>
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox *valueBox(const QStringList &values, const QString &selected, const QString &label) {
+  auto *box = new QComboBox;
+  for (const QString &value : values) box->addItem(support::humanize(value), value);
+  box->setCurrentIndex(qMax(0, values.indexOf(selected)));
+  box->setAccessibleName(label);
+  return box;
+}
+
+QWidget *labelled(const QString &label, QWidget *field) {
+  auto *holder = new QWidget;
+  auto *column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto *text = new QLabel(label);
+  applyTextStyle(text, &AppTypography::fieldLabel, TextTone::muted);
+  column->addWidget(text);
+  column->addWidget(field);
+  return holder;
+}
+
+}  // namespace
+
+NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, QWidget *parent)
+    : QDialog(parent),
+      subject_(new QLineEdit),
+      message_(new QPlainTextEdit),
+      attach_(new QPushButton),
+      clearAttachment_(new QToolButton),
+      create_(new QPushButton(QStringLiteral("Create ticket"))) {
+  setObjectName(QStringLiteral("newTicketDialog"));
+  setWindowTitle(QStringLiteral("New support ticket"));
+  const NewTicketResult start =
+      entries.value_or(NewTicketResult{{}, QStringLiteral("technical"), QStringLiteral("normal"), {}, std::nullopt});
+  category_ = valueBox(support::kCategories, start.category, QStringLiteral("Category"));
+  priority_ = valueBox(support::kPriorities, start.priority, QStringLiteral("Priority"));
+  attachment_ = start.attachment;
+
+  auto *content = new QWidget;
+  content->setFixedWidth(520);
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto *title = new QLabel(windowTitle());
+  applyTextStyle(title, &AppTypography::screenTitle);
+  column->addWidget(title);
+  subject_->setPlaceholderText(QStringLiteral("Subject"));
+  subject_->setAccessibleName(QStringLiteral("Subject"));
+  subject_->setText(start.subject);
+  column->addWidget(subject_);
+  auto *choices = new QHBoxLayout;
+  choices->setSpacing(10);
+  choices->addWidget(labelled(QStringLiteral("Category"), category_), 1);
+  choices->addWidget(labelled(QStringLiteral("Priority"), priority_), 1);
+  column->addLayout(choices);
+  message_->setPlaceholderText(QStringLiteral("Describe the problem"));
+  message_->setAccessibleName(QStringLiteral("Describe the problem"));
+  message_->setPlainText(start.message);
+  const int line = message_->fontMetrics().lineSpacing();
+  message_->setMinimumHeight(line * 5 + 24);
+  message_->setMaximumHeight(line * 8 + 24);
+  column->addWidget(message_);
+  auto *fileRow = new QHBoxLayout;
+  attach_->setObjectName(QStringLiteral("ticketAttach"));
+  attach_->setProperty("variant", QStringLiteral("text"));
+  attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 20, VemtorTheme::current().scheme.primary));
+  connect(attach_, &QPushButton::clicked, this, [this] { runDetached(pickFile(), QStringLiteral("pick a file")); });
+  clearAttachment_->setAutoRaise(true);
+  clearAttachment_->setIcon(tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted));
+  clearAttachment_->setToolTip(QStringLiteral("Remove file"));
+  clearAttachment_->setAccessibleName(QStringLiteral("Remove file"));
+  connect(clearAttachment_, &QToolButton::clicked, this, [this] {
+    attachment_.reset();
+    showAttachment();
+  });
+  fileRow->addWidget(attach_, 1, Qt::AlignLeft);
+  fileRow->addWidget(clearAttachment_);
+  column->addLayout(fileRow);
+
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(520 + 4);
+  scroll->setMinimumHeight(qMin(content->sizeHint().height(), 480));
+
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+  cancel->setProperty("variant", QStringLiteral("text"));
+  create_->setProperty("variant", QStringLiteral("filled"));
+  create_->setDefault(true);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(create_, &QPushButton::clicked, this, &NewTicketDialog::submit);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel);
+  buttons->addWidget(create_);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(16);
+  layout->addWidget(scroll, 1);
+  layout->addLayout(buttons);
+  showAttachment();
+}
+
+void NewTicketDialog::showAttachment() {
+  const QString name = attachment_ ? attachment_->filename : QStringLiteral("Attach a file");
+  attach_->setText(name);
+  attach_->setAccessibleName(name);
+  clearAttachment_->setVisible(attachment_.has_value());
+}
+
+QCoro::Task<> NewTicketDialog::pickFile() {
+  QPointer<NewTicketDialog> self(this);
+  std::optional<ApiUpload> picked = co_await support::pickAttachment(this);
+  if (!self || !picked) co_return;
+  attachment_ = std::move(picked);
+  showAttachment();
+}
+
+NewTicketResult NewTicketDialog::result() const {
+  return NewTicketResult{subject_->text().trimmed(), category_->currentData().toString(),
+                         priority_->currentData().toString(), message_->toPlainText().trimmed(), attachment_};
+}
+
+void NewTicketDialog::submit() {
+  // An incomplete ticket is simply not sent; the fields say what is missing.
+  const NewTicketResult entered = result();
+  if (entered.subject.isEmpty() || entered.message.isEmpty()) return;
+  accept();
+}
+
+QCoro::Task<std::optional<NewTicketResult>> NewTicketDialog::ask(QWidget *parent,
+                                                                 std::optional<NewTicketResult> entries) {
+  auto *dialog = new NewTicketDialog(entries, parent);
+  // Deleted later, not with this frame, because the frame resumes inside its signal.
+  auto *answer = new confirm_detail::Answer;
+  QObject::connect(dialog, &QDialog::finished, answer,
+                   [answer](int result) { answer->send(result == QDialog::Accepted); });
+  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
+  QPointer<NewTicketDialog> guard(dialog);
+  dialog->open();
+  const bool accepted = co_await qCoro(answer, &confirm_detail::Answer::answered);
+  answer->deleteLater();
+  if (!guard) co_return std::nullopt;
+  QObject::disconnect(guard.data(), nullptr, answer, nullptr);
+  std::optional<NewTicketResult> result;
+  if (accepted) result = guard->result();
+  guard->deleteLater();
+  co_return result;
+}

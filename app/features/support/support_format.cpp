@@ -1,0 +1,58 @@
+#include "features/support/support_format.h"
+
+#include "core/errors.h"
+#include "core/platform/image_upload_normalizer.h"
+#include "core/platform/picked_file_data.h"
+#include "platform/file_panels.h"
+#include "shared/message_bar.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+#include <QWidget>
+
+namespace support {
+
+namespace {
+QString localTime(const QString &serverTime, const QString &pattern) {
+  const QDateTime time = QDateTime::fromString(serverTime.trimmed(), Qt::ISODateWithMs);
+  if (!time.isValid()) return {};
+  return QLocale::c().toString(time.toLocalTime(), pattern);
+}
+}  // namespace
+
+QString shortDate(const QString &serverTime) { return localTime(serverTime, QStringLiteral("d MMM")); }
+
+QString shortDateTime(const QString &serverTime) { return localTime(serverTime, QStringLiteral("d MMM, HH:mm")); }
+
+QString humanize(const QString &value) {
+  QStringList pieces = value.split(QLatin1Char('_'));
+  for (QString &piece : pieces)
+    if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
+  return pieces.join(QLatin1Char(' '));
+}
+
+QString statusIcon(const QString &status) {
+  if (status == QLatin1StringView("resolved")) return QStringLiteral("check_circle");
+  if (status == QLatin1StringView("closed")) return QStringLiteral("lock");
+  if (status == QLatin1StringView("waiting_for_user")) return QStringLiteral("mark_email_unread");
+  if (status == QLatin1StringView("waiting_for_support")) return QStringLiteral("schedule");
+  return QStringLiteral("support_agent");
+}
+
+QCoro::Task<std::optional<ApiUpload>> pickAttachment(QWidget *context) {
+  QPointer<QWidget> view(context);
+  const QList<PickedFile> picked = FilePanels::instance()->chooseFilesToOpen(QStringLiteral("Attach file"), {}, false);
+  if (picked.isEmpty() || !view) co_return std::nullopt;
+  try {
+    const PickedFileData file = PickedFileData::read(picked.first());
+    if (!view || file.bytes.isEmpty()) co_return std::nullopt;
+    const NormalizedImageUpload upload = ImageUploadNormalizer::normalize(file.bytes, file.filename);
+    co_return ApiUpload{QStringLiteral("attachment"), upload.filename, upload.bytes};
+  } catch (const std::exception &error) {
+    if (view) MessageBar::show(view, errorText(error));
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace support

@@ -1,0 +1,280 @@
+#include "features/support/ticket_conversation.h"
+
+#include "core/errors.h"
+#include "core/task_util.h"
+#include "features/support/rounded_panel.h"
+#include "features/support/support_format.h"
+#include "shared/busy_spinner.h"
+#include "shared/icons.h"
+#include "shared/message_bar.h"
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBubbleMaxWidth = 600;
+
+QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
+  auto *label = new QLabel(text);
+  applyTextStyle(label, style, tone);
+  return label;
+}
+
+QFrame *divider(QFrame::Shape shape) {
+  auto *line = new QFrame;
+  line->setFrameShape(shape);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  return line;
+}
+
+}  // namespace
+
+TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<ReplyDraft> draft,
+                                       std::optional<qint64> ownUserId, ReplyHandler onReply,
+                                       std::function<void(const SupportMessage &)> onOpenAttachment, QWidget *parent)
+    : QWidget(parent),
+      ticket_(std::move(ticket)),
+      draft_(std::move(draft)),
+      ownUserId_(ownUserId),
+      onReply_(std::move(onReply)),
+      onOpenAttachment_(std::move(onOpenAttachment)) {
+  setObjectName(QStringLiteral("ticketConversation"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(heading());
+  column->addWidget(divider(QFrame::HLine));
+
+  auto *messages = new QWidget;
+  auto *list = new QVBoxLayout(messages);
+  list->setContentsMargins(16, 16, 16, 16);
+  list->setSpacing(10);
+  for (const SupportMessage &message : ticket_.messages) {
+    // Without a signed-in user or a sender no message counts as the user's own.
+    const bool own = ownUserId_ && message.senderId && *message.senderId == *ownUserId_;
+    list->addWidget(bubble(message, own), 0, own ? Qt::AlignRight : Qt::AlignLeft);
+  }
+  list->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("ticketMessages"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(messages);
+  column->addWidget(scroll, 1);
+
+  if (ticket_.canReply()) {
+    column->addWidget(replyBox());
+  } else {
+    closedNote_ = new QLabel(QStringLiteral("This ticket is closed."));
+    closedNote_->setObjectName(QStringLiteral("ticketClosed"));
+    closedNote_->setContentsMargins(16, 16, 16, 16);
+    applyTextStyle(closedNote_, &AppTypography::bodyMedium, TextTone::muted);
+    column->addWidget(closedNote_);
+  }
+}
+
+QWidget *TicketConversation::heading() {
+  auto *row = new RoundedPanel([](const VemtorTheme &t) { return t.scheme.surface; });
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(12);
+  auto *icon = new QLabel;
+  icon->setPixmap(
+      tintedIcon(support::statusIcon(ticket_.status), 24, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
+  layout->addWidget(icon, 0, Qt::AlignTop);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  QLabel *subject = styled(ticket_.subject, &AppTypography::cardTitle);
+  subject->setObjectName(QStringLiteral("ticketSubject"));
+  subject->setWordWrap(true);
+  texts->addWidget(subject);
+  QStringList parts{ticket_.reference, support::humanize(ticket_.category), support::humanize(ticket_.status)};
+  if (ticket_.assignedToName) parts.append(QStringLiteral("Assigned to ") + *ticket_.assignedToName);
+  QLabel *details = styled(parts.join(QStringLiteral(" - ")), &AppTypography::footnote, TextTone::muted);
+  details->setObjectName(QStringLiteral("ticketDetails"));
+  details->setWordWrap(true);
+  texts->addWidget(details);
+  layout->addLayout(texts, 1);
+  return row;
+}
+
+QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
+  auto *panel =
+      new RoundedPanel(own ? RoundedPanel::Fill([](const VemtorTheme &t) { return t.scheme.primaryContainer; })
+                           : RoundedPanel::Fill([](const VemtorTheme &t) { return t.scheme.surface; }));
+  panel->setObjectName(own ? QStringLiteral("ownBubble") : QStringLiteral("staffBubble"));
+  panel->setMaximumWidth(kBubbleMaxWidth);
+  auto *column = new QVBoxLayout(panel);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(0);
+  QLabel *sender = styled(message.senderName, &AppTypography::dateChip);
+  sender->setObjectName(QStringLiteral("bubbleSender"));
+  column->addWidget(sender);
+  column->addSpacing(5);
+  QLabel *body = styled(message.body, &AppTypography::bodyMedium);
+  body->setObjectName(QStringLiteral("bubbleBody"));
+  body->setWordWrap(true);
+  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A wrapped label asks for little width; the bubble takes what its longest line needs.
+  body->ensurePolished();
+  int longest = 0;
+  for (const QString &line : message.body.split(QLatin1Char('\n')))
+    longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
+  body->setMinimumWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
+  column->addWidget(body);
+  if (message.hasAttachment()) {
+    column->addSpacing(8);
+    auto *open = new QPushButton(*message.attachmentName);
+    open->setObjectName(QStringLiteral("bubbleAttachment"));
+    open->setAccessibleName(*message.attachmentName);
+    open->setIcon(tintedIconSet(QStringLiteral("visibility_outlined"), 18, VemtorTheme::current().scheme.primary));
+    connect(open, &QPushButton::clicked, this, [this, message] {
+      if (onOpenAttachment_) onOpenAttachment_(message);
+    });
+    column->addWidget(open, 0, Qt::AlignLeft);
+  }
+  column->addSpacing(5);
+  QLabel *time = styled(support::shortDateTime(message.createdAt), &AppTypography::messageMeta, TextTone::muted);
+  time->setObjectName(QStringLiteral("bubbleTime"));
+  column->addWidget(time);
+  return panel;
+}
+
+QWidget *TicketConversation::replyBox() {
+  auto *box = new RoundedPanel([](const VemtorTheme &t) { return t.scheme.surface; });
+  box->setObjectName(QStringLiteral("replyBox"));
+  auto *column = new QVBoxLayout(box);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(6);
+  const VemtorTheme &theme = VemtorTheme::current();
+
+  attachmentRow_ = new QWidget;
+  auto *fileRow = new QHBoxLayout(attachmentRow_);
+  fileRow->setContentsMargins(4, 0, 0, 0);
+  auto *clip = new QLabel;
+  clip->setPixmap(tintedIcon(QStringLiteral("attach_file"), 18, theme.muted, devicePixelRatioF()));
+  fileRow->addWidget(clip);
+  attachmentName_ = new QLabel;
+  attachmentName_->setObjectName(QStringLiteral("replyAttachmentName"));
+  fileRow->addWidget(attachmentName_, 1);
+  auto *clear = new QToolButton;
+  clear->setObjectName(QStringLiteral("replyAttachmentClear"));
+  clear->setAutoRaise(true);
+  clear->setIcon(tintedIconSet(QStringLiteral("close"), 18, theme.muted));
+  clear->setToolTip(QStringLiteral("Remove file"));
+  clear->setAccessibleName(QStringLiteral("Remove file"));
+  connect(clear, &QToolButton::clicked, this, [this] {
+    draft_->attachment.reset();
+    showAttachment();
+  });
+  fileRow->addWidget(clear);
+  column->addWidget(attachmentRow_);
+
+  auto *row = new QHBoxLayout;
+  row->setSpacing(0);
+  attach_ = new QToolButton;
+  attach_->setObjectName(QStringLiteral("replyAttach"));
+  attach_->setAutoRaise(true);
+  attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 22, theme.scheme.primary));
+  attach_->setIconSize(QSize(22, 22));
+  attach_->setFixedSize(44, 44);
+  attach_->setToolTip(QStringLiteral("Attach file"));
+  attach_->setAccessibleName(QStringLiteral("Attach file"));
+  connect(attach_, &QToolButton::clicked, this, [this] { runDetached(pickFile(), QStringLiteral("pick a file")); });
+  row->addWidget(attach_, 0, Qt::AlignBottom);
+
+  field_ = new QPlainTextEdit;
+  field_->setObjectName(QStringLiteral("replyField"));
+  field_->setPlaceholderText(QStringLiteral("Reply to support"));
+  field_->setAccessibleName(QStringLiteral("Reply to support"));
+  field_->setPlainText(draft_->text);
+  field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+    draft_->text = field_->toPlainText();
+    fitField();
+  });
+  row->addWidget(field_, 1);
+  row->addSpacing(8);
+
+  send_ = new QPushButton;
+  send_->setObjectName(QStringLiteral("replySend"));
+  send_->setProperty("variant", QStringLiteral("filled"));
+  send_->setIcon(tintedIconSet(QStringLiteral("send"), 20, theme.scheme.onPrimary));
+  send_->setFixedSize(48, 48);
+  send_->setToolTip(QStringLiteral("Send"));
+  send_->setAccessibleName(QStringLiteral("Send"));
+  sendSpinner_ = new BusySpinner(18, send_);
+  sendSpinner_->move((48 - 18) / 2, (48 - 18) / 2);
+  sendSpinner_->hide();
+  connect(send_, &QPushButton::clicked, this, [this] { runDetached(send(), QStringLiteral("send a support reply")); });
+  row->addWidget(send_, 0, Qt::AlignBottom);
+  column->addLayout(row);
+  showAttachment();
+  fitField();
+  return box;
+}
+
+void TicketConversation::fitField() {
+  // One line at first, growing with the text up to five.
+  const int lines = qBound(1, field_->document()->lineCount(), 5);
+  const int line = field_->fontMetrics().lineSpacing();
+  // The field's own padding comes on top of the lines.
+  field_->setFixedHeight(qMax(52, lines * line + 2 * int(field_->document()->documentMargin()) + 32));
+}
+
+void TicketConversation::showAttachment() {
+  if (!attachmentRow_) return;
+  attachmentRow_->setVisible(draft_->attachment.has_value());
+  attachmentName_->setText(draft_->attachment ? draft_->attachment->filename : QString());
+}
+
+void TicketConversation::setSending(bool sending) {
+  sending_ = sending;
+  if (!send_) return;
+  send_->setEnabled(!sending);
+  attach_->setEnabled(!sending);
+  send_->setIcon(sending ? QIcon()
+                         : tintedIconSet(QStringLiteral("send"), 20, VemtorTheme::current().scheme.onPrimary));
+  sendSpinner_->setVisible(sending);
+}
+
+QCoro::Task<> TicketConversation::pickFile() {
+  QPointer<TicketConversation> self(this);
+  std::optional<ApiUpload> picked = co_await support::pickAttachment(this);
+  if (!self || !picked) co_return;
+  draft_->attachment = std::move(picked);
+  showAttachment();
+}
+
+QCoro::Task<> TicketConversation::send() {
+  if (!field_ || sending_) co_return;
+  const QString text = field_->toPlainText().trimmed();
+  // A file alone is no reply.
+  if (text.isEmpty()) co_return;
+  QPointer<TicketConversation> self(this);
+  // Kept alive here: the screen may build a new conversation while this one waits.
+  const std::shared_ptr<ReplyDraft> draft = draft_;
+  setSending(true);
+  try {
+    co_await onReply_(ticket_, text, draft->attachment);
+    if (!self) co_return;
+    field_->clear();
+    draft->attachment.reset();
+    showAttachment();
+  } catch (const std::exception &error) {
+    // The text and the file stay for another try.
+    if (self) MessageBar::show(this, errorText(error));
+  }
+  if (self) setSending(false);
+}

@@ -1,0 +1,71 @@
+// One support ticket's conversation: its heading, the messages as bubbles (the user's own at
+// the end), and the reply box with an optional file unless the ticket is closed.
+#pragma once
+
+#include "core/net/api_client.h"
+#include "core/records/support_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BusySpinner;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+// What the user has typed and chosen for a ticket but not sent. The screen keeps one per ticket
+// so that it outlives the conversation view, which every reload builds anew.
+struct ReplyDraft {
+  QString text;
+  std::optional<ApiUpload> attachment;
+};
+
+class TicketConversation : public QWidget {
+  Q_OBJECT
+ public:
+  using ReplyHandler = std::function<QCoro::Task<>(SupportTicket, QString, std::optional<ApiUpload>)>;
+
+  // `ownUserId` is the signed-in user's identifier, none when signed out.
+  TicketConversation(SupportTicket ticket, std::shared_ptr<ReplyDraft> draft, std::optional<qint64> ownUserId,
+                     ReplyHandler onReply, std::function<void(const SupportMessage &)> onOpenAttachment,
+                     QWidget *parent = nullptr);
+
+  const SupportTicket &ticket() const { return ticket_; }
+  QPlainTextEdit *replyField() const { return field_; }
+  QPushButton *sendButton() const { return send_; }
+  QToolButton *attachButton() const { return attach_; }
+  QLabel *closedNote() const { return closedNote_; }
+  QLabel *attachmentName() const { return attachmentName_; }
+  bool isSending() const { return sending_; }
+
+  // Sends the trimmed reply with the chosen file; a blank reply sends nothing.
+  QCoro::Task<> send();
+  QCoro::Task<> pickFile();
+
+ private:
+  QWidget *heading();
+  QWidget *bubble(const SupportMessage &message, bool own);
+  QWidget *replyBox();
+  void setSending(bool sending);
+  void showAttachment();
+  void fitField();
+
+  SupportTicket ticket_;
+  std::shared_ptr<ReplyDraft> draft_;
+  std::optional<qint64> ownUserId_;
+  ReplyHandler onReply_;
+  std::function<void(const SupportMessage &)> onOpenAttachment_;
+  QPlainTextEdit *field_ = nullptr;
+  QPushButton *send_ = nullptr;
+  BusySpinner *sendSpinner_ = nullptr;
+  QToolButton *attach_ = nullptr;
+  QWidget *attachmentRow_ = nullptr;
+  QLabel *attachmentName_ = nullptr;
+  QLabel *closedNote_ = nullptr;
+  bool sending_ = false;
+};
