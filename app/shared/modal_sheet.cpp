@@ -43,6 +43,18 @@ ModalSheet::ModalSheet(QWidget *context) : WindowOverlay(context), panel_(new Sh
   setFocus();
 }
 
+ModalSheet::~ModalSheet() {
+  if (!dismissed_) {
+    dismissed_ = true;
+    Q_EMIT dismissed();
+  }
+}
+
+void ModalSheet::setMaxHeightFraction(double fraction) {
+  maxHeightFraction_ = fraction;
+  place();
+}
+
 void ModalSheet::addContent(QWidget *content) {
   content_->addWidget(content);
   place();
@@ -74,7 +86,8 @@ void ModalSheet::dismiss() {
 
 void ModalSheet::place() {
   const int width = qMin(kMaxWidth, this->width());
-  const int height = qMin(panel_->sizeHint().height(), this->height() - 72);
+  const int cap = qMin(this->height() - 72, int(this->height() * maxHeightFraction_));
+  const int height = qMin(panel_->sizeHint().height(), cap);
   panel_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
 }
 

@@ -12,12 +12,16 @@ class ModalSheet : public WindowOverlay {
  public:
   // Opens an empty sheet over `context`'s window; add entries or any content, then it shows.
   explicit ModalSheet(QWidget *context);
+  // A sheet that goes without dismiss() (its window closing) still says so.
+  ~ModalSheet() override;
 
   void addContent(QWidget *content);
   // An entry with an icon (name of the shared icon set) and a label; choosing it closes the sheet
   // and then runs `action`.
   QPushButton *addEntry(const QString &icon, const QString &label, std::function<void()> action);
   QWidget *panel() const { return panel_; }
+  // Caps the panel at this share of the window's height (it always leaves 72 at the top).
+  void setMaxHeightFraction(double fraction);
 
  public Q_SLOTS:
   // Closes and deletes the sheet.
@@ -38,4 +42,5 @@ class ModalSheet : public WindowOverlay {
   QWidget *panel_;
   QVBoxLayout *content_;
   bool dismissed_ = false;
+  double maxHeightFraction_ = 1.0;
 };

@@ -1,6 +1,7 @@
 // vemtor-standin: the stand-in back end with sample data, for development runs of the program.
 // Prints the API base URL on its first line of output and the realtime port on the next.
 #include "backend/realtime_server.h"
+#include "backend/sample_board.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "Unable to listen for realtime sockets on 127.0.0.1\n";
     return 1;
   }
+  // Development runs can watch the board's live updates arrive.
+  startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification
   // reaches the sample user's private channel.
   const int notifySeconds = qEnvironmentVariableIntValue("VEMTOR_STANDIN_NOTIFY_SECONDS");

@@ -1,5 +1,6 @@
 #include "backend/sample_exchange.h"
 
+#include "backend/sample_board.h"
 #include "backend/sample_myposts.h"
 #include "backend/sample_posting.h"
 #include "backend/sample_state.h"
@@ -53,6 +54,21 @@ bool contains(const QJsonObject &post, const QStringList &fields, const QString 
   return false;
 }
 
+// A day or date-time field on or after `date` (compared as text, by its day); no date, no test.
+bool atLeast(const QJsonObject &post, const char *field, const QString &date) {
+  return date.isEmpty() || post.value(QLatin1String(field)).toString().left(10) >= date;
+}
+
+// A number field at least (or at most) the limit; a post without the number fails a set limit.
+bool withinLimit(const QJsonObject &post, const char *field, const QString &limit, bool least) {
+  bool ok = false;
+  const double bound = limit.toDouble(&ok);
+  if (!ok) return true;
+  const QJsonValue v = post.value(QLatin1String(field));
+  if (!v.isDouble()) return false;
+  return least ? v.toDouble() >= bound : v.toDouble() <= bound;
+}
+
 // One page of `items` in the list envelope; "page" and "per_page" come from the query.
 StandinResponse page(const QJsonArray &items, const QUrlQuery &query) {
   const int perPage = std::clamp(query.queryItemValue(QStringLiteral("per_page")).toInt(), 1, 100);
@@ -87,7 +103,9 @@ bool boardLoad(const QJsonObject &load, const QUrlQuery &q) {
          contains(load, {"origin_city", "origin_country"}, value("origin")) &&
          contains(load, {"destination_city", "destination_country"}, value("destination")) &&
          contains(load, {"equipment_type"}, value("equipment")) &&
-         (value("urgent_only") != QStringLiteral("1") || load.value(QStringLiteral("urgent")).toBool());
+         (value("urgent_only") != QStringLiteral("1") || load.value(QStringLiteral("urgent")).toBool()) &&
+         atLeast(load, "pickup_at", value("date")) && withinLimit(load, "weight", value("weight"), false) &&
+         withinLimit(load, "rate", value("rate"), true);
 }
 
 bool boardVehicle(const QJsonObject &vehicle, const QUrlQuery &q) {
@@ -96,7 +114,29 @@ bool boardVehicle(const QJsonObject &vehicle, const QUrlQuery &q) {
          contains(vehicle, {"truck_type", "current_city", "destination_preference"}, value("search")) &&
          contains(vehicle, {"current_city"}, value("city")) &&
          contains(vehicle, {"destination_preference"}, value("destination")) &&
-         contains(vehicle, {"truck_type"}, value("truck_type"));
+         contains(vehicle, {"truck_type"}, value("truck_type")) && atLeast(vehicle, "available_date", value("date")) &&
+         withinLimit(vehicle, "capacity", value("capacity"), true);
+}
+
+// The board's order: newest first, or by the load board's "sort" key.
+QJsonArray sortedBoard(QJsonArray items, const QString &sort) {
+  QList<QJsonObject> posts;
+  for (const QJsonValue &item : items) posts.append(item.toObject());
+  const auto number = [](const QJsonObject &post, const char *key, double missing) {
+    const QJsonValue v = post.value(QLatin1String(key));
+    return v.isDouble() ? v.toDouble() : missing;
+  };
+  std::stable_sort(posts.begin(), posts.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+    if (sort == QStringLiteral("highest_rate")) return number(a, "rate", 0) > number(b, "rate", 0);
+    if (sort == QStringLiteral("lowest_rate")) return number(a, "rate", 1e300) < number(b, "rate", 1e300);
+    if (sort == QStringLiteral("distance"))
+      return a.value("origin_country").toString() + a.value("destination_country").toString() <
+             b.value("origin_country").toString() + b.value("destination_country").toString();
+    return a.value("id").toInteger() > b.value("id").toInteger();
+  });
+  QJsonArray out;
+  for (const QJsonObject &post : posts) out.append(post);
+  return out;
 }
 
 // Own posts: the account's company's (with the scope "company") or its own (posts without a
@@ -122,6 +162,8 @@ qsizetype indexOf(const QJsonArray &items, qint64 id) {
 void seed(Exchange &e) {
   e.loads = sample::boardLoads();
   e.vehicles = sample::boardVehicles();
+  for (const QJsonValue &load : sample::moreBoardLoads()) e.loads.append(load);
+  for (const QJsonValue &vehicle : sample::moreBoardVehicles()) e.vehicles.append(vehicle);
   QJsonObject completed = object(R"({"id": 611, "reference_number": "KT-2026-0611", "origin_country": "XK",
     "origin_city": "Prizren", "destination_country": "AT", "destination_city": "Wien",
     "pickup_at": "2026-11-20T07:00:00Z", "delivery_at": "2026-11-22T12:00:00Z", "equipment_type": "Box truck",
@@ -170,10 +212,12 @@ void installSampleExchange(StandinServer &server) {
   };
 
   route("GET", QStringLiteral("/api/loads"), [](Exchange &e, const StandinRequest &r) {
-    return page(filtered(e.loads, [&](const QJsonObject &l) { return boardLoad(l, r.query); }), r.query);
+    const QJsonArray found = filtered(e.loads, [&](const QJsonObject &l) { return boardLoad(l, r.query); });
+    return page(sortedBoard(found, r.query.queryItemValue(QStringLiteral("sort"))), r.query);
   });
   route("GET", QStringLiteral("/api/vehicles"), [](Exchange &e, const StandinRequest &r) {
-    return page(filtered(e.vehicles, [&](const QJsonObject &v) { return boardVehicle(v, r.query); }), r.query);
+    const QJsonArray found = filtered(e.vehicles, [&](const QJsonObject &v) { return boardVehicle(v, r.query); });
+    return page(sortedBoard(found, QString()), r.query);
   });
   route("GET", QStringLiteral("/api/loads/{id}"), [](Exchange &e, const StandinRequest &r) {
     const qsizetype i = indexOf(e.loads, r.params.value(QStringLiteral("id")).toLongLong());

@@ -1,27 +1,739 @@
 #include "features/exchange/exchange_screen.h"
 
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/exchange/board_column.h"
+#include "features/exchange/board_filter_proxy.h"
+#include "features/exchange/board_parts.h"
+#include "features/exchange/board_post_model.h"
+#include "features/exchange/board_post_row.h"
 #include "l10n/app_localizations.h"
+#include "shared/adaptive_ios_glass_icon_button.h"
+#include "shared/collapsing_mobile_header.h"
+#include "shared/expanding_search_action.h"
+#include "shared/icons.h"
+#include "shared/message_bar.h"
+#include "shared/modal_sheet.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
 
-#include <QTimer>
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kModeBarHeight = 42;
+
+// The narrow header's create button: a filled round button with a plus.
+class RoundAddButton : public QAbstractButton {
+ public:
+  RoundAddButton() {
+    setObjectName(QStringLiteral("mobileCreateButton"));
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const VemtorTheme &theme = VemtorTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? blend(theme.scheme.primary, theme.scheme.onPrimary, 0.12) : theme.scheme.primary);
+    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.drawPixmap((width() - 18) / 2, (height() - 18) / 2,
+                       tintedIcon(QStringLiteral("add"), 18, theme.scheme.onPrimary, devicePixelRatioF()));
+  }
+};
+
+// The narrow layout's board switch: a pill holding the two entries.
+class ModeBar : public QWidget {
+ public:
+  ModeBar() { setObjectName(QStringLiteral("mobileModeBar")); }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const VemtorTheme &theme = VemtorTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.border, 1));
+    painter.setBrush(theme.scheme.surfaceContainerHigh);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+  }
+};
+
+// A scroll area as tall as its content, so that the sheet can cap it.
+class FittingScroll : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    const QSize inner = widget() ? widget()->sizeHint() : QSize();
+    return QSize(inner.width(), inner.height() + 2 * frameWidth());
+  }
+};
+
+}  // namespace
+
+ExchangeScreen::Timings &ExchangeScreen::timings() {
+  static Timings timings;
+  return timings;
+}
 
 ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
-    : SectionPlaceholder(
-          QStringLiteral("exchangeScreen"), [](const AppLocalizations &l) { return l.exchange(); }, parent),
-      options_(std::move(options)) {
+    : QWidget(parent),
+      options_(std::move(options)),
+      loadsModel_(new BoardPostModel(BoardKind::loads, this)),
+      vehiclesModel_(new BoardPostModel(BoardKind::vehicles, this)),
+      loadsShown_(new BoardFilterProxy(loadsModel_, this)),
+      vehiclesShown_(new BoardFilterProxy(vehiclesModel_, this)),
+      banner_(new BoardUpdateBanner(this)) {
+  setObjectName(QStringLiteral("exchangeScreen"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  banner_->hide();
+  connect(banner_, &QAbstractButton::clicked, this, &ExchangeScreen::refreshPendingExchangeBoard);
+  debounce_.setSingleShot(true);
+  connect(&debounce_, &QTimer::timeout, this, &ExchangeScreen::sendBoardQuery);
+  state_ = AppState::of(this);
+  if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::rebuild);
+  applyCriteria();
+  rebuild();
+  ensureLayout();
   // After the first frame, like every later change of the counter.
-  QTimer::singleShot(0, this, [this] { takeTarget(); });
+  scheduleDeepLink();
 }
+
+ExchangeScreen::~ExchangeScreen() { debounce_.stop(); }
 
 void ExchangeScreen::setOptions(Options options) {
   const bool newRequest = options.targetNonce != options_.targetNonce;
   options_ = std::move(options);
-  if (newRequest) QTimer::singleShot(0, this, [this] { takeTarget(); });
+  if (newRequest) scheduleDeepLink();
 }
 
-void ExchangeScreen::takeTarget() {
-  const std::optional<qint64> load = options_.sharedLoadId;
-  const std::optional<qint64> vehicle = options_.sharedVehicleId;
-  if (!load && !vehicle) return;
+double ExchangeScreen::windowWidth() const { return MediaData::of(this).size.width(); }
+
+bool ExchangeScreen::isChatPaneShown() const { return chatPane_ && !chatPane_->isHidden(); }
+
+BoardFilterProxy *ExchangeScreen::shownPosts(Mode mode) const {
+  return mode == Mode::loads ? loadsShown_ : vehiclesShown_;
+}
+
+BoardColumn *ExchangeScreen::column(Mode mode) const {
+  if (wideColumn_) return wideColumn_->mode() == mode ? wideColumn_ : nullptr;
+  return pages_[mode == Mode::loads ? 0 : 1];
+}
+
+QLineEdit *ExchangeScreen::searchField() const {
+  if (wideColumn_) return wideColumn_->searchField();
+  return searchAction_ ? searchAction_->field() : nullptr;
+}
+
+// ---- Layout.
+
+void ExchangeScreen::ensureLayout() {
+  wide_ = windowWidth() >= kWideFrom;
+  if (builtWide_ != wide_) {
+    clearLayout();
+    if (wide_)
+      buildWide();
+    else
+      buildNarrow();
+    builtWide_ = wide_;
+    retranslate();
+    updateColumns();
+  }
+  if (chatPane_) chatPane_->setVisible(windowWidth() >= kDockFrom && chatPaneOpen_);
+  placeOverlays();
+}
+
+void ExchangeScreen::clearLayout() {
+  if (frame_) {
+    layout()->removeWidget(frame_);
+    frame_->hide();
+    frame_->deleteLater();
+  }
+  for (QWidget *overlay : {static_cast<QWidget *>(header_), modeBar_}) {
+    if (!overlay) continue;
+    overlay->hide();
+    overlay->deleteLater();
+  }
+  if (pagerMove_) pagerMove_->stop();
+  frame_ = nullptr;
+  topTitle_ = nullptr;
+  chatsButton_ = nullptr;
+  chatPane_ = nullptr;
+  wideColumn_ = nullptr;
+  pagerView_ = nullptr;
+  pages_[0] = pages_[1] = nullptr;
+  header_ = nullptr;
+  searchAction_ = nullptr;
+  createButton_ = nullptr;
+  modeBar_ = nullptr;
+  modeBarItems_[0] = modeBarItems_[1] = nullptr;
+}
+
+BoardColumn::Actions ExchangeScreen::columnActions() {
+  BoardColumn::Actions actions;
+  actions.setMode = [this](Mode mode) { setModeValue(mode); };
+  actions.toggleFilters = [this] { toggleFilters(); };
+  actions.toggleStats = [this] { toggleStats(); };
+  actions.loadMore = [this](Mode board) { loadMore(board); };
+  actions.searchEdited = [this](const QString &text) { searchEdited(text); };
+  actions.scrolled = [this](Mode board, int position, int maximum) { onScrolled(board, position, maximum); };
+  return actions;
+}
+
+void ExchangeScreen::buildWide() {
+  frame_ = new QWidget(this);
+  frame_->setObjectName(QStringLiteral("wideBoardFrame"));
+  auto *outer = new QHBoxLayout(frame_);
+  outer->setContentsMargins(16, 16, 16, 0);
+  auto *content = new QWidget;
+  content->setMaximumWidth(kMaxContentWidth);
+  outer->addWidget(content, 1);
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  auto *topBar = new QHBoxLayout;
+  topTitle_ = new QLabel;
+  topTitle_->setObjectName(QStringLiteral("exchangeTitle"));
+  applyTextStyle(topTitle_, &AppTypography::largeTitle);
+  chatsButton_ = new QPushButton;
+  chatsButton_->setObjectName(QStringLiteral("chatsButton"));
+  connect(chatsButton_, &QPushButton::clicked, this, &ExchangeScreen::openChatPanel);
+  topBar->addWidget(topTitle_, 1);
+  topBar->addWidget(chatsButton_, 0, Qt::AlignVCenter);
+  column->addLayout(topBar);
+
+  auto *row = new QHBoxLayout;
+  row->setSpacing(16);
+  wideColumn_ = new BoardColumn(mode_, std::nullopt, loadsShown_, vehiclesShown_, columnActions(), content);
+  wideColumn_->setSearchText(filters_.search);
+  connect(wideColumn_->searchField(), &QLineEdit::cursorPositionChanged, this, [this] { refreshFilters(); });
+  row->addWidget(wideColumn_, 1);
+  // The docked chat pane; the chat screen fills it.
+  auto *pane = new QFrame;
+  pane->setObjectName(QStringLiteral("chatPane"));
+  pane->setProperty("card", true);
+  pane->setFixedWidth(kChatPaneWidth);
+  auto *paneColumn = new QVBoxLayout(pane);
+  paneColumn->setContentsMargins(8, 8, 8, 8);
+  auto *close = new QToolButton;
+  close->setObjectName(QStringLiteral("closeChatPane"));
+  close->setAutoRaise(true);
+  close->setFixedSize(40, 40);
+  close->setIconSize(QSize(20, 20));
+  connect(close, &QToolButton::clicked, this, &ExchangeScreen::closeChatPanel);
+  paneColumn->addWidget(close, 0, Qt::AlignRight);
+  paneColumn->addStretch(1);
+  chatPane_ = pane;
+  row->addWidget(pane);
+  column->addLayout(row, 1);
+  layout()->addWidget(frame_);
+  frame_->show();
+  // The board switched while the other layout was shown keeps its place here too.
+  QTimer::singleShot(0, wideColumn_, [this, board = wideColumn_] {
+    board->scrollArea()->verticalScrollBar()->setValue(int(scrollOffset(board->mode())));
+  });
+}
+
+void ExchangeScreen::buildNarrow() {
+  frame_ = new QWidget(this);
+  frame_->setObjectName(QStringLiteral("narrowBoardFrame"));
+  auto *outer = new QHBoxLayout(frame_);
+  outer->setContentsMargins(16, 0, 16, 0);
+  pagerView_ = new QWidget;
+  pagerView_->setObjectName(QStringLiteral("boardPager"));
+  pagerView_->setMaximumWidth(kMaxContentWidth);
+  pagerView_->installEventFilter(this);
+  outer->addWidget(pagerView_, 1);
+  const int topPadding = qRound(CollapsingMobileHeader::scrollContentTopPaddingFor(this) + 22);
+  for (int page = 0; page < 2; ++page) {
+    const Mode board = page == 0 ? Mode::loads : Mode::vehicles;
+    pages_[page] = new BoardColumn(board, topPadding, loadsShown_, vehiclesShown_, columnActions(), pagerView_);
+    QScrollBar *bar = pages_[page]->scrollArea()->verticalScrollBar();
+    QTimer::singleShot(0, bar, [this, bar, board] { bar->setValue(int(scrollOffset(board))); });
+  }
+  if (!pagerMove_) {
+    pagerMove_ = new QVariantAnimation(this);
+    pagerMove_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(pagerMove_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { placePager(v.toDouble()); });
+  }
+  pagerPage_ = mode_ == Mode::loads ? 0 : 1;
+  layout()->addWidget(frame_);
+  frame_->show();
+
+  header_ = new CollapsingMobileHeader(this);
+  header_->setObjectName(QStringLiteral("mobileHeader"));
+  searchAction_ = new ExpandingSearchAction;
+  searchAction_->field()->setText(filters_.search);
+  connect(searchAction_, &ExpandingSearchAction::openRequested, this, &ExchangeScreen::toggleMobileSearch);
+  connect(searchAction_, &ExpandingSearchAction::closeRequested, this, &ExchangeScreen::closeMobileSearch);
+  connect(searchAction_->field(), &QLineEdit::textChanged, this, &ExchangeScreen::searchEdited);
+  connect(searchAction_->field(), &QLineEdit::cursorPositionChanged, this, [this] { refreshFilters(); });
+  auto *add = new RoundAddButton;
+  connect(add, &QAbstractButton::clicked, this, [this] {
+    if (options_.onCreatePost) options_.onCreatePost();
+  });
+  AdaptiveIosGlassIconButton::Options glass;
+  glass.symbolName = QStringLiteral("plus");
+  glass.accessibilityIdentifier = QStringLiteral("mobile-exchange-create");
+  glass.onPressed = [this] {
+    if (options_.onCreatePost) options_.onCreatePost();
+  };
+  glass.prominent = true;
+  glass.tint = VemtorTheme::current().scheme.primary;
+  glass.size = 44;
+  glass.symbolSize = 18;
+  createButton_ = new AdaptiveIosGlassIconButton(glass, add);
+  header_->setLeadingActions({searchAction_});
+  header_->setTrailingActions({createButton_});
+  header_->show();
+
+  modeBar_ = new ModeBar;
+  modeBar_->setParent(this);
+  auto *items = new QHBoxLayout(modeBar_);
+  items->setContentsMargins(2, 2, 2, 2);
+  items->setSpacing(2);
+  for (int page = 0; page < 2; ++page) {
+    const Mode board = page == 0 ? Mode::loads : Mode::vehicles;
+    modeBarItems_[page] = new BoardModeItem(
+        page == 0 ? QStringLiteral("check") : QStringLiteral("local_shipping_outlined"), kModeBarHeight - 4, modeBar_);
+    modeBarItems_[page]->setObjectName(page == 0 ? QStringLiteral("loadsModeItem")
+                                                 : QStringLiteral("vehiclesModeItem"));
+    connect(modeBarItems_[page], &QAbstractButton::clicked, this, [this, board] { setModeValue(board); });
+    items->addWidget(modeBarItems_[page]);
+  }
+  modeBar_->show();
+  placePager(pagerPage_ * double(pagerView_->width()));
+}
+
+void ExchangeScreen::placePager(double offset) {
+  pagerOffset_ = offset;
+  if (!pagerView_) return;
+  const int w = pagerView_->width();
+  for (int page = 0; page < 2; ++page)
+    if (pages_[page]) pages_[page]->setGeometry(qRound(page * w - offset), 0, w, pagerView_->height());
+}
+
+void ExchangeScreen::placeOverlays() {
+  const double w = windowWidth();
+  if (header_) {
+    header_->setLeadingWidth(mobileSearchOpen_ ? w - 16 : 56);
+    searchAction_->setExpandedWidth(w - 16);
+    header_->setGeometry(0, 0, width(), header_->height());
+    header_->raise();
+  }
+  if (modeBar_) {
+    const int barWidth = modeBar_->sizeHint().width();
+    modeBar_->setGeometry(width() - 20 - barWidth, 66, barWidth, kModeBarHeight);
+    modeBar_->setVisible(!mobileSearchOpen_);
+    modeBar_->raise();
+  }
+  updateBannerVisibility();
+}
+
+void ExchangeScreen::updateBannerVisibility() {
+  const bool shown = updatePending_ && !(!wide_ && mobileSearchOpen_);
+  if (shown) {
+    const QSize hint = banner_->sizeHint();
+    if (wide_) {
+      banner_->setGeometry((width() - hint.width()) / 2, 248, hint.width(), hint.height());
+    } else {
+      const int room = std::max(0, width() - 40);
+      const int bannerWidth = std::min(hint.width(), room);
+      banner_->setGeometry(20 + (room - bannerWidth) / 2, 288, bannerWidth, hint.height());
+    }
+    banner_->raise();
+  }
+  banner_->setVisible(shown);
+}
+
+void ExchangeScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const QColor primary = VemtorTheme::current().scheme.primary;
+  if (topTitle_) topTitle_->setText(l10n.exchange());
+  if (chatsButton_) {
+    chatsButton_->setText(l10n.chats());
+    chatsButton_->setIcon(tintedIconSet(QStringLiteral("chat_bubble_outline"), 18, primary, devicePixelRatioF()));
+  }
+  if (chatPane_) {
+    auto *close = chatPane_->findChild<QToolButton *>(QStringLiteral("closeChatPane"));
+    close->setToolTip(QStringLiteral("Close chat"));
+    close->setAccessibleName(close->toolTip());
+    close->setIcon(tintedIconSet(QStringLiteral("close"), 20, VemtorTheme::current().ink, devicePixelRatioF()));
+  }
+  if (header_) {
+    const bool loads = mode_ == Mode::loads;
+    header_->setTitle(loads ? l10n.loads() : l10n.vehicles());
+    searchAction_->setHintText(loads ? l10n.searchLoads() : l10n.searchVehicles());
+    searchAction_->setCloseTooltip(l10n.clearSearch());
+    auto *add = static_cast<AdaptiveIosGlassIconButton *>(createButton_)->fallback();
+    add->setToolTip(l10n.createPost());
+    add->setAccessibleName(l10n.createPost());
+    modeBarItems_[0]->setText(l10n.loads());
+    modeBarItems_[1]->setText(l10n.vehicles());
+    modeBarItems_[loads ? 0 : 1]->setChecked(true);
+    modeBar_->adjustSize();
+  }
+  banner_->setAccessibleName(banner_->text());
+  placeOverlays();
+}
+
+void ExchangeScreen::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  ensureLayout();
+  updateColumns();
+}
+
+void ExchangeScreen::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  ensureLayout();
+}
+
+void ExchangeScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::PaletteChange)
+    retranslate();
+  QWidget::changeEvent(event);
+}
+
+bool ExchangeScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == pagerView_ && pagerView_) {
+    if (event->type() == QEvent::Resize) {
+      if (pagerMove_) pagerMove_->stop();
+      placePager(pagerPage_ * double(pagerView_->width()));
+    } else if (event->type() == QEvent::Wheel) {
+      // A sideways swipe turns the page.
+      const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
+      if (std::abs(delta.x()) > std::abs(delta.y())) {
+        swipe_ += delta.x();
+        if (std::abs(swipe_) >= 120) {
+          const Mode board = swipe_ < 0 ? Mode::vehicles : Mode::loads;
+          swipe_ = 0;
+          setModeValue(board);
+        }
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- State.
+
+void ExchangeScreen::rebuild() {
+  handleBoardUpdateSignal();
+  if (state_) {
+    loadsModel_->setLoads(state_->exchangeLoads());
+    vehiclesModel_->setVehicles(state_->exchangeVehicles());
+  }
+  updateColumns();
+}
+
+void ExchangeScreen::updateColumns() {
+  BoardColumn::Figures figures;
+  if (state_) {
+    figures.loadsTotal = state_->exchangeLoadsTotal();
+    figures.vehiclesTotal = state_->exchangeVehiclesTotal();
+    for (const FreightLoad &load : state_->exchangeLoads())
+      if (load.urgent) ++figures.urgentLoads;
+    figures.chats = state_->chats().size();
+    figures.loadsLoading = state_->loadingMoreExchangeLoads();
+    figures.vehiclesLoading = state_->loadingMoreExchangeVehicles();
+    figures.loadsHaveMore = state_->exchangeLoadsPage() < state_->exchangeLoadsLastPage();
+    figures.vehiclesHaveMore = state_->exchangeVehiclesPage() < state_->exchangeVehiclesLastPage();
+  }
+  figures.filtersVisible = filtersVisible_;
+  figures.statsVisible = statsVisible_;
+  figures.windowWidth = windowWidth();
+  for (BoardColumn *c : {wideColumn_, pages_[0], pages_[1]})
+    if (c) c->setFigures(figures);
+}
+
+void ExchangeScreen::handleBoardUpdateSignal() {
+  if (!state_ || !state_->boardHasUpdates() || state_->boardUpdateCount() == lastBoardUpdateCount_) return;
+  lastBoardUpdateCount_ = state_->boardUpdateCount();
+  const bool nearTop = scrollOffset(mode_) <= kNearTop;
+  QTimer::singleShot(0, this, [this, nearTop] {
+    if (nearTop) {
+      refreshPendingExchangeBoard();
+    } else {
+      updatePending_ = true;
+      updateBannerVisibility();
+    }
+  });
+}
+
+void ExchangeScreen::refreshPendingExchangeBoard() {
+  if (updatePending_) {
+    updatePending_ = false;
+    updateBannerVisibility();
+  }
+  sendBoardQuery();
+}
+
+void ExchangeScreen::sendBoardQuery() {
+  if (!state_) return;
+  // Not awaited: the state drops an answer that a newer query overtook, and a failure only
+  // goes to the log while the board keeps what it shows.
+  runDetached(state_->refreshExchangeBoard(currentLoadQuery(), currentVehicleQuery()),
+              QStringLiteral("refresh the exchange board"));
+}
+
+void ExchangeScreen::applyCriteria() {
+  loadsShown_->setCriteria(BoardCriteria::from(filters_, BoardKind::loads));
+  vehiclesShown_->setCriteria(BoardCriteria::from(filters_, BoardKind::vehicles));
+}
+
+void ExchangeScreen::refreshFilters() {
+  if (updatePending_) {
+    updatePending_ = false;
+    updateBannerVisibility();
+  }
+  applyCriteria();
+  updateColumns();
+  debounce_.start(timings().debounce);
+}
+
+void ExchangeScreen::searchEdited(const QString &text) {
+  filters_.search = text;
+  // Both layouts' fields show the one search text.
+  if (wideColumn_) {
+    const QSignalBlocker block(wideColumn_->searchField());
+    wideColumn_->setSearchText(text);
+  }
+  if (searchAction_ && searchAction_->field()->text() != text) {
+    const QSignalBlocker block(searchAction_->field());
+    searchAction_->field()->setText(text);
+  }
+  refreshFilters();
+}
+
+void ExchangeScreen::setFilterText(TextFilter field, const QString &text) {
+  switch (field) {
+    case TextFilter::search:
+      searchEdited(text);
+      return;
+    case TextFilter::origin:
+      filters_.origin = text;
+      break;
+    case TextFilter::destination:
+      filters_.destination = text;
+      break;
+    case TextFilter::date:
+      filters_.date = text;
+      break;
+    case TextFilter::maxWeight:
+      filters_.maxWeight = text;
+      break;
+    case TextFilter::minRate:
+      filters_.minRate = text;
+      break;
+    case TextFilter::minCapacity:
+      filters_.minCapacity = text;
+      break;
+  }
+  refreshFilters();
+}
+
+void ExchangeScreen::setEquipment(std::optional<QString> value) {
+  filters_.equipment = value.value_or(QString());
+  refreshFilters();
+}
+
+void ExchangeScreen::setSort(std::optional<QString> value) {
+  filters_.sortKey = value.value_or(QStringLiteral("newest"));
+  refreshFilters();
+}
+
+void ExchangeScreen::setUrgentOnly(std::optional<bool> value) {
+  filters_.urgentOnly = value.value_or(false);
+  refreshFilters();
+}
+
+// ---- Board switching, panels and the chat pane.
+
+void ExchangeScreen::setModeValue(Mode mode) {
+  if (mode != mode_) {
+    mode_ = mode;
+    if (wideColumn_) {
+      wideColumn_->setMode(mode);
+      QTimer::singleShot(0, wideColumn_, [this, board = wideColumn_] {
+        board->scrollArea()->verticalScrollBar()->setValue(int(scrollOffset(board->mode())));
+      });
+    }
+    retranslate();
+  }
+  if (!wide_ && pagerView_) {
+    pagerPage_ = mode == Mode::loads ? 0 : 1;
+    pagerMove_->stop();
+    pagerMove_->setDuration(int(timings().pager.count()));
+    pagerMove_->setStartValue(pagerOffset_);
+    pagerMove_->setEndValue(pagerPage_ * double(pagerView_->width()));
+    pagerMove_->start();
+  }
+}
+
+void ExchangeScreen::toggleFilters() {
+  filtersVisible_ = !filtersVisible_;
+  updateColumns();
+}
+
+void ExchangeScreen::toggleStats() {
+  statsVisible_ = !statsVisible_;
+  updateColumns();
+}
+
+void ExchangeScreen::openChatPanel() {
+  if (windowWidth() >= kDockFrom) {
+    chatPaneOpen_ = true;
+    ensureLayout();
+  } else if (options_.onOpenChats) {
+    options_.onOpenChats();
+  }
+}
+
+void ExchangeScreen::closeChatPanel() {
+  chatPaneOpen_ = false;
+  ensureLayout();
+}
+
+void ExchangeScreen::toggleMobileSearch() {
+  if (mobileSearchOpen_) {
+    closeMobileSearch();
+    return;
+  }
+  mobileSearchOpen_ = true;
+  if (header_) {
+    header_->setSearchActive(true);
+    searchAction_->setExpanded(true);
+  }
+  placeOverlays();
+  QTimer::singleShot(0, this, [this] {
+    if (searchAction_ && mobileSearchOpen_) searchAction_->field()->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void ExchangeScreen::closeMobileSearch() {
+  mobileSearchOpen_ = false;
+  if (header_) {
+    header_->setSearchActive(false);
+    searchAction_->setExpanded(false);
+    searchAction_->field()->clearFocus();
+  }
+  placeOverlays();
+  if (!filters_.search.isEmpty()) {
+    if (searchAction_)
+      searchAction_->field()->clear();
+    else
+      searchEdited(QString());
+  }
+}
+
+// ---- Scrolling and paging.
+
+void ExchangeScreen::onScrolled(Mode board, int position, int maximum) {
+  (board == Mode::loads ? loadsScrollOffset_ : vehiclesScrollOffset_) = position;
+  if (updatePending_ && position <= kNearTop) {
+    refreshPendingExchangeBoard();
+    return;
+  }
+  if (std::max(0, maximum - position) < kLoadMoreWithin) loadMore(board);
+  if (!wide_ && header_) {
+    const bool compact = position > 34;
+    if (compact != compactTitle_) {
+      compactTitle_ = compact;
+      header_->setCollapsed(compact);
+    }
+  }
+}
+
+void ExchangeScreen::loadMore(Mode board) {
+  if (!state_) return;
+  // The state ignores the call while a page loads or when no page is left.
+  if (board == Mode::loads)
+    runDetached(state_->loadMoreExchangeLoads(), QStringLiteral("load more loads"));
+  else
+    runDetached(state_->loadMoreExchangeVehicles(), QStringLiteral("load more vehicles"));
+}
+
+// ---- The deep-linked post.
+
+void ExchangeScreen::scheduleDeepLink() {
+  QTimer::singleShot(0, this,
+                     [this] { runDetached(openDeepLinkedExchangePost(), QStringLiteral("open the shared post")); });
+}
+
+QCoro::Task<> ExchangeScreen::openDeepLinkedExchangePost() {
+  const std::optional<qint64> loadId = options_.sharedLoadId;
+  const std::optional<qint64> vehicleId = options_.sharedVehicleId;
+  if (!loadId && !vehicleId) co_return;
+  QPointer<ExchangeScreen> self(this);
   if (options_.onClearTarget) options_.onClearTarget();
-  opened_.append(OpenedPost{!load.has_value(), load ? *load : *vehicle});
+  if (!self) co_return;
+  opened_.append(OpenedPost{!loadId.has_value(), loadId ? *loadId : *vehicleId});
+  QPointer<AppState> state = state_;
+  if (!state) co_return;
+  std::optional<FreightLoad> load;
+  std::optional<VehiclePost> vehicle;
+  bool failed = false;
+  try {
+    // A vehicle named beside a load is ignored.
+    if (loadId) {
+      setModeValue(Mode::loads);
+      load = co_await state->ensureExchangeLoad(*loadId);
+    } else {
+      setModeValue(Mode::vehicles);
+      vehicle = co_await state->ensureExchangeVehicle(*vehicleId);
+    }
+  } catch (...) {
+    failed = true;
+  }
+  if (!self) co_return;
+  if (failed) {
+    MessageBar::show(this, QStringLiteral("This shared post is no longer available."), timings().sharedPostMessage);
+    co_return;
+  }
+  co_await showSharedSheet(load, vehicle);
+}
+
+QCoro::Task<> ExchangeScreen::showSharedSheet(std::optional<FreightLoad> load, std::optional<VehiclePost> vehicle) {
+  auto *sheet = new ModalSheet(this);
+  sheet->setObjectName(QStringLiteral("sharedPostSheet"));
+  sheet->setMaxHeightFraction(kSheetHeightFraction);
+  auto *inner = new QWidget;
+  auto *column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  auto *title = new QLabel(load ? QStringLiteral("Shared load") : QStringLiteral("Shared vehicle"));
+  title->setObjectName(QStringLiteral("sharedPostTitle"));
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  column->addWidget(title);
+  column->addWidget(load ? new BoardPostView(*load) : new BoardPostView(*vehicle));
+  auto *scroll = new FittingScroll;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(inner);
+  inner->setAutoFillBackground(false);
+  sheet->addContent(scroll);
+  co_await qCoro(sheet, &ModalSheet::dismissed);
 }

@@ -1,15 +1,37 @@
-// The exchange section: the live load and vehicle boards. Until the boards are built it shows
-// the section's title, but it already takes the shell's post target: it takes a target when it
-// is created with one and whenever the request counter changes, and hands it back at once.
+// The exchange section: the live load and vehicle boards, one at a time. The screen keeps only
+// view state (the shared filter values, the board shown, the layout flags and the scroll
+// places) and reads every board list from the application state. Wide windows show the top
+// bar, one board column and, from 1500 wide, the docked chat pane; narrower ones a two-page
+// pager under a collapsing header with the search, the board switch and the create button.
 #pragma once
 
-#include "shared/section_placeholder.h"
+#include "core/net/query_map.h"
+#include "features/exchange/board_column.h"
+#include "features/exchange/board_query.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
-class ExchangeScreen : public SectionPlaceholder {
+class AppState;
+class BoardFilterProxy;
+class BoardModeItem;
+class BoardPostModel;
+class BoardUpdateBanner;
+class CollapsingMobileHeader;
+class ExpandingSearchAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVariantAnimation;
+
+class ExchangeScreen : public QWidget {
   Q_OBJECT
  public:
   struct Options {
@@ -26,16 +48,147 @@ class ExchangeScreen : public SectionPlaceholder {
     qint64 id = 0;
     bool operator==(const OpenedPost &) const = default;
   };
+  using Mode = BoardKind;
+  enum class TextFilter { search, origin, destination, date, maxWeight, minRate, minCapacity };
+
+  // The board's waits; tests shorten them.
+  struct Timings {
+    std::chrono::milliseconds debounce{320};
+    std::chrono::milliseconds pager{260};
+    std::chrono::milliseconds sharedPostMessage{4000};
+  };
+  static Timings &timings();
+
+  static constexpr int kWideFrom = 1080;
+  static constexpr int kDockFrom = 1500;
+  static constexpr int kChatPaneWidth = 430;
+  static constexpr int kMaxContentWidth = 1480;
+  static constexpr int kNearTop = 96;
+  static constexpr int kLoadMoreWithin = 700;
+  static constexpr double kSheetHeightFraction = 0.82;
 
   explicit ExchangeScreen(Options options, QWidget *parent = nullptr);
+  ~ExchangeScreen() override;
   // The shell's rebuild: the same screen with its current options.
   void setOptions(Options options);
   const Options &options() const { return options_; }
   const QList<OpenedPost> &openedPosts() const { return opened_; }
 
+  // View state.
+  Mode mode() const { return mode_; }
+  bool isWideLayout() const { return wide_; }
+  bool isChatPaneShown() const;
+  bool isUpdatePending() const { return updatePending_; }
+  bool isCompactTitle() const { return compactTitle_; }
+  bool isMobileSearchOpen() const { return mobileSearchOpen_; }
+  bool filtersVisible() const { return filtersVisible_; }
+  bool statsVisible() const { return statsVisible_; }
+  const BoardFilterValues &filterValues() const { return filters_; }
+  QueryMap currentLoadQuery() const { return loadQueryParams(filters_); }
+  QueryMap currentVehicleQuery() const { return vehicleQueryParams(filters_); }
+  double scrollOffset(Mode mode) const { return mode == Mode::loads ? loadsScrollOffset_ : vehiclesScrollOffset_; }
+
+  // What the filter panel changes.
+  void setFilterText(TextFilter field, const QString &text);
+  void setEquipment(std::optional<QString> value);
+  void setSort(std::optional<QString> value);
+  void setUrgentOnly(std::optional<bool> value);
+
+  void setModeValue(Mode mode);
+  void toggleFilters();
+  void toggleStats();
+  void openChatPanel();
+  void closeChatPanel();
+  void toggleMobileSearch();
+  void closeMobileSearch();
+  void refreshPendingExchangeBoard();
+
+  // Parts, for the shell's later pieces and for tests.
+  BoardFilterProxy *shownPosts(Mode mode) const;
+  // The column that shows `mode` in the current layout, or null.
+  BoardColumn *column(Mode mode) const;
+  // The search field of the current layout.
+  QLineEdit *searchField() const;
+  BoardUpdateBanner *updateBanner() const { return banner_; }
+  QWidget *chatPane() const { return chatPane_; }
+  QPushButton *chatsButton() const { return chatsButton_; }
+  CollapsingMobileHeader *mobileHeader() const { return header_; }
+  QWidget *mobileModeBar() const { return modeBar_; }
+  QWidget *createButton() const { return createButton_; }
+  // Narrow layout: the page the pager shows or moves to.
+  int pagerPage() const { return pagerPage_; }
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
-  void takeTarget();
+  double windowWidth() const;
+  void ensureLayout();
+  void buildWide();
+  void buildNarrow();
+  void clearLayout();
+  BoardColumn::Actions columnActions();
+  void placeOverlays();
+  void placePager(double offset);
+  void retranslate();
+  void rebuild();
+  void updateColumns();
+  void updateBannerVisibility();
+  void handleBoardUpdateSignal();
+  void refreshFilters();
+  void sendBoardQuery();
+  void applyCriteria();
+  void searchEdited(const QString &text);
+  void onScrolled(Mode board, int position, int maximum);
+  void loadMore(Mode board);
+  void scheduleDeepLink();
+  QCoro::Task<> openDeepLinkedExchangePost();
+  QCoro::Task<> showSharedSheet(std::optional<FreightLoad> load, std::optional<VehiclePost> vehicle);
 
   Options options_;
   QList<OpenedPost> opened_;
+  QPointer<AppState> state_;
+
+  // View state.
+  Mode mode_ = Mode::loads;
+  BoardFilterValues filters_;
+  bool chatPaneOpen_ = true;
+  bool filtersVisible_ = false;
+  bool statsVisible_ = false;
+  bool compactTitle_ = false;
+  bool mobileSearchOpen_ = false;
+  int lastBoardUpdateCount_ = 0;
+  bool updatePending_ = false;
+  double loadsScrollOffset_ = 0;
+  double vehiclesScrollOffset_ = 0;
+  QTimer debounce_;
+
+  BoardPostModel *loadsModel_;
+  BoardPostModel *vehiclesModel_;
+  BoardFilterProxy *loadsShown_;
+  BoardFilterProxy *vehiclesShown_;
+
+  // The layout built for the current window class.
+  std::optional<bool> builtWide_;
+  bool wide_ = true;
+  QWidget *frame_ = nullptr;
+  QLabel *topTitle_ = nullptr;
+  QPushButton *chatsButton_ = nullptr;
+  QWidget *chatPane_ = nullptr;
+  BoardColumn *wideColumn_ = nullptr;
+  QWidget *pagerView_ = nullptr;
+  BoardColumn *pages_[2] = {nullptr, nullptr};
+  QVariantAnimation *pagerMove_ = nullptr;
+  int pagerPage_ = 0;
+  double pagerOffset_ = 0;
+  int swipe_ = 0;
+  CollapsingMobileHeader *header_ = nullptr;
+  ExpandingSearchAction *searchAction_ = nullptr;
+  QWidget *createButton_ = nullptr;
+  QWidget *modeBar_ = nullptr;
+  BoardModeItem *modeBarItems_[2] = {nullptr, nullptr};
+  BoardUpdateBanner *banner_;
 };

@@ -227,7 +227,8 @@ class AppStateExchangeTest : public QObject {
     const FreightLoad fetched = awaitTask(f.state->ensureExchangeLoad(612));
     QCOMPARE(fetched.referenceNumber, QStringLiteral("KT-2026-0612"));
     QCOMPARE(f.state->exchangeLoads().last().id, 612);
-    QCOMPARE(f.state->exchangeLoadsTotal(), shownTotal + 1);
+    // The total is only raised to the list's length, which the sample board's total exceeds.
+    QCOMPARE(f.state->exchangeLoadsTotal(), std::max<qint64>(shownTotal, f.state->exchangeLoads().size()));
     QVERIFY(!failureOf(f.state->ensureExchangeVehicle(9999)).isEmpty());
   }
 
@@ -399,7 +400,7 @@ class AppStateExchangeTest : public QObject {
     Fixture f;
     awaitTask(f.state->refreshChats(QStringLiteral("elira")));
     f.server.clearLog();
-    awaitTask(f.state->contactLoad(f.state->exchangeLoads().first()));
+    awaitTask(f.state->contactLoad(awaitTask(f.state->ensureExchangeLoad(501))));
     QCOMPARE(f.log().value(0), QStringLiteral("POST /api/chats/contact-load/501"));
     QCOMPARE(f.state->activeChatId(), std::optional<qint64>(41));
     QCOMPARE(f.hooks.activeConversations.value(0), std::optional<qint64>(41));

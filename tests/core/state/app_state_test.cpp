@@ -147,9 +147,10 @@ class AppStateTest : public QObject {
                 .header("authorization")
                 .isEmpty());
 
-    QCOMPARE(f.state->exchangeLoads().size(), 2);
-    QCOMPARE(f.state->exchangeLoadsTotal(), 2);
-    QCOMPARE(f.state->exchangeVehicles().size(), 1);
+    // The sample boards' first pages of 20.
+    QCOMPARE(f.state->exchangeLoads().size(), 20);
+    QCOMPARE(f.state->exchangeLoadsTotal(), 45);
+    QCOMPARE(f.state->exchangeVehicles().size(), 20);
     QCOMPARE(f.state->chats().size(), 2);
     QCOMPARE(f.state->savedLoadFilters().size(), 1);
     QCOMPARE(f.state->equipmentTypes().size(), 5);
@@ -271,7 +272,7 @@ class AppStateTest : public QObject {
     awaitTask(f.state->refreshAll());
     QVERIFY(f.state->savedLoadFilters().isEmpty());
     QCOMPARE(f.state->equipmentTypes().size(), 2);
-    QCOMPARE(f.state->exchangeLoads().size(), 2);
+    QCOMPARE(f.state->exchangeLoads().size(), 20);
   }
 
   void changeDuringRefreshVoidsServerPreferences() {

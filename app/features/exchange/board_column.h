@@ -1,0 +1,109 @@
+// One board column: in the wide form the header with the count, the board switch and the
+// search field above a scrolling post list; in the narrow form one scrolling list of the
+// result summary, the toggles, the panels and the posts. The posts are a list view over the
+// board's filter proxy; the view is as tall as its rows, so the column's scroll area scrolls it
+// and only the rows in sight are painted.
+#pragma once
+
+#include "features/exchange/board_query.h"
+
+#include <QWidget>
+#include <functional>
+
+class BoardFilterProxy;
+class BoardLoadMore;
+class BoardModeItem;
+class BoardPostDelegate;
+class BoardStatsStrip;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+class BoardColumn : public QWidget {
+  Q_OBJECT
+ public:
+  struct Actions {
+    std::function<void(BoardKind)> setMode;
+    std::function<void()> toggleFilters;
+    std::function<void()> toggleStats;
+    std::function<void(BoardKind)> loadMore;
+    std::function<void(const QString &)> searchEdited;
+    // A vertical scroll of the posts: the board, the position and the largest position.
+    std::function<void(BoardKind, int, int)> scrolled;
+  };
+  // What the column shows besides its posts, given again on every change of the state.
+  struct Figures {
+    qint64 loadsTotal = 0;
+    qint64 vehiclesTotal = 0;
+    qint64 urgentLoads = 0;
+    qint64 chats = 0;
+    bool loadsLoading = false;
+    bool loadsHaveMore = false;
+    bool vehiclesLoading = false;
+    bool vehiclesHaveMore = false;
+    bool filtersVisible = false;
+    bool statsVisible = false;
+    double windowWidth = 0;
+  };
+
+  // `narrowTopPadding` is given only for the narrow form.
+  BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, BoardFilterProxy *loads, BoardFilterProxy *vehicles,
+              Actions actions, QWidget *parent = nullptr);
+
+  BoardKind mode() const { return mode_; }
+  bool isNarrow() const { return narrowTopPadding_.has_value(); }
+  // Wide form: shows the other board in the same column.
+  void setMode(BoardKind mode);
+  void setFigures(const Figures &figures);
+  void setSearchText(const QString &text);
+
+  QScrollArea *scrollArea() const { return scroll_; }
+  QListView *list() const { return list_; }
+  QLineEdit *searchField() const { return search_; }
+  QLabel *summary() const { return summary_; }
+  QLabel *noMatch() const { return noMatch_; }
+  BoardLoadMore *loadMoreControl() const { return loadMore_; }
+  BoardStatsStrip *stats() const { return stats_; }
+  QWidget *filterSlot() const { return filterSlot_; }
+  QWidget *bannerSlot() const { return bannerSlot_; }
+  QPushButton *filtersToggle() const { return filtersToggle_; }
+  QPushButton *statsToggle() const { return statsToggle_; }
+  int shownCount() const;
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  BoardFilterProxy *proxy() const;
+  void retranslate();
+  void restyle();
+  void refresh();
+  void fitList();
+
+  BoardKind mode_;
+  std::optional<int> narrowTopPadding_;
+  BoardFilterProxy *loads_;
+  BoardFilterProxy *vehicles_;
+  Actions actions_;
+  Figures figures_;
+
+  QLabel *title_ = nullptr;
+  QLabel *summary_ = nullptr;
+  BoardModeItem *loadsItem_ = nullptr;
+  BoardModeItem *vehiclesItem_ = nullptr;
+  QLineEdit *search_ = nullptr;
+  QPushButton *filtersToggle_;
+  QPushButton *statsToggle_;
+  QWidget *filterSlot_;
+  BoardStatsStrip *stats_;
+  QWidget *bannerSlot_;
+  QScrollArea *scroll_;
+  QListView *list_;
+  BoardPostDelegate *delegate_;
+  QLabel *noMatch_;
+  QWidget *noMatchBox_;
+  BoardLoadMore *loadMore_;
+};

@@ -1,0 +1,367 @@
+// test-label: board
+// The exchange board screen against the stand-in's sample account: layouts by window width,
+// the debounced board query with the client-side narrowing, live updates, paging and the
+// deep-linked post.
+#include "features/exchange/exchange_screen.h"
+#include "core/state/app_state.h"
+#include "features/exchange/board_column.h"
+#include "features/exchange/board_filter_proxy.h"
+#include "features/exchange/board_parts.h"
+#include "features/exchange/board_post_model.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/collapsing_mobile_header.h"
+#include "shared/message_bar.h"
+#include "shared/modal_sheet.h"
+#include "support/chat_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+using Mode = ExchangeScreen::Mode;
+
+namespace {
+
+struct BoardFixture {
+  explicit BoardFixture(bool realtime = false) : chats(realtime) {
+    ExchangeScreen::timings() = ExchangeScreen::Timings{150ms, 20ms, 4000ms};
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, chats.state.get());
+    auto *layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window takes any width, as the program's canvas does.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    root.resize(1280, 900);
+  }
+  ~BoardFixture() { ExchangeScreen::timings() = ExchangeScreen::Timings{}; }
+
+  ExchangeScreen *makeScreen(ExchangeScreen::Options options = {}, int width = 1280) {
+    if (!options.onOpenChats) options.onOpenChats = [this] { ++chatsOpened; };
+    root.resize(width, 900);
+    screen = new ExchangeScreen(std::move(options), &root);
+    root.layout()->addWidget(screen);
+    root.show();
+    if (!QTest::qWaitForWindowExposed(&root)) qWarning("The board window was not exposed");
+    QCoreApplication::processEvents();
+    return screen;
+  }
+  QList<StandinRequest> boardQueries() const { return chats.to("GET", "/loads"); }
+  QScrollBar *scrollBar(Mode mode) const { return screen->column(mode)->scrollArea()->verticalScrollBar(); }
+  ModalSheet *sheet() const { return root.findChild<ModalSheet *>(QStringLiteral("sharedPostSheet")); }
+
+  ChatFixture chats;
+  QWidget root;
+  ExchangeScreen *screen = nullptr;
+  int chatsOpened = 0;
+};
+
+QJsonObject companyLoad(qint64 id, const QString &company) {
+  return QJsonObject{{"id", id}, {"company", QJsonObject{{"id", 90 + id}, {"company_name", company}}}};
+}
+
+StandinResponse loadsAnswer(const QJsonArray &loads, int delayMs = 0, int lastPage = 1) {
+  StandinResponse r = StandinResponse::json(QJsonObject{
+      {"data", loads}, {"meta", QJsonObject{{"total", loads.size()}, {"current_page", 1}, {"last_page", lastPage}}}});
+  r.delayMs = delayMs;
+  return r;
+}
+
+QList<qint64> shownIds(const BoardFilterProxy *proxy) {
+  QList<qint64> out;
+  for (int row : proxy->rows()) out.append(proxy->posts()->keys()[row].id);
+  return out;
+}
+
+}  // namespace
+
+class ExchangeScreenTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void layoutFollowsTheWindowWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("pane");
+    QTest::newRow("1079: pager") << 1079 << false << false;
+    QTest::newRow("1080: wide") << 1080 << true << false;
+    QTest::newRow("1499: wide, no pane") << 1499 << true << false;
+    QTest::newRow("1500: docked pane") << 1500 << true << true;
+  }
+  void layoutFollowsTheWindowWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    QFETCH(bool, pane);
+    BoardFixture f;
+    ExchangeScreen *screen = f.makeScreen({}, width);
+    QCOMPARE(screen->isWideLayout(), wide);
+    QCOMPARE(screen->isChatPaneShown(), pane);
+    QCOMPARE(bool(screen->mobileHeader()), !wide);
+    if (!wide) {
+      QVERIFY(screen->mobileModeBar()->isVisible());
+      QVERIFY(screen->column(Mode::loads)->isNarrow() && screen->column(Mode::vehicles)->isNarrow());
+      QCOMPARE(screen->column(Mode::loads)->summary()->text(), QStringLiteral("Available loads · 20/45"));
+      return;
+    }
+    QCOMPARE(screen->column(Mode::loads)->summary()->text(), QStringLiteral("20 of 45 shown"));
+    if (pane) {
+      QCOMPARE(screen->chatPane()->width(), ExchangeScreen::kChatPaneWidth);
+      // Closing the pane and pressing "Chats" brings it back, without leaving the section.
+      QTest::mouseClick(screen->chatPane()->findChild<QToolButton *>(QStringLiteral("closeChatPane")), Qt::LeftButton);
+      QVERIFY(!screen->isChatPaneShown());
+    }
+    QTest::mouseClick(screen->chatsButton(), Qt::LeftButton);
+    QCOMPARE(screen->isChatPaneShown(), pane);
+    QCOMPARE(f.chatsOpened, pane ? 0 : 1);
+    // Narrowing the window switches to the pager, keeping the board's values.
+    screen->setFilterText(ExchangeScreen::TextFilter::search, QStringLiteral("reefer"));
+    f.root.resize(1000, 900);
+    QTRY_VERIFY(!screen->isWideLayout());
+    QCOMPARE(screen->searchField()->text(), QStringLiteral("reefer"));
+    QVERIFY(!screen->isChatPaneShown());
+  }
+
+  void wideBoardScreenshot() {
+    BoardFixture f;
+    ExchangeScreen *screen = f.makeScreen({}, 1500);
+    screen->toggleStats();
+    QCoreApplication::processEvents();
+    const QString path = QDir::temp().filePath(QStringLiteral("exchange_board_wide.png"));
+    QVERIFY(f.root.grab().save(path));
+    qInfo("wide board: %s", qPrintable(path));
+    BoardStatsStrip *stats = screen->column(Mode::loads)->stats();
+    QVERIFY(stats->isVisible());
+    QCOMPARE(stats->perRow(), stats->width() >= 980 ? 4 : 2);
+    // Narrow form too, scrolled a little so that the compact title shows.
+    f.root.resize(1000, 900);
+    QTRY_VERIFY(!screen->isWideLayout());
+    f.scrollBar(Mode::loads)->setValue(60);
+    QVERIFY(screen->isCompactTitle());
+    QCoreApplication::processEvents();
+    QVERIFY(f.root.grab().save(QDir::temp().filePath(QStringLiteral("exchange_board_narrow.png"))));
+  }
+
+  void typingSendsOneQueryAndNarrowsAtEachLetter() {
+    BoardFixture f;
+    f.chats.server.route("GET", "/api/loads", [](const StandinRequest &r) {
+      const QString search = r.query.queryItemValue("search");
+      if (search == QStringLiteral("ab"))  // slow, and overtaken by the next query
+        return loadsAnswer({companyLoad(1, "Abc Cargo"), companyLoad(9, "Abz Late")}, 700);
+      if (search == QStringLiteral("abc")) return loadsAnswer({companyLoad(1, "Abc Cargo")});
+      return loadsAnswer({companyLoad(1, "Abc Cargo"), companyLoad(2, "Abd Trans"), companyLoad(3, "Axe Freight"),
+                          companyLoad(4, "Zulu")});
+    });
+    awaitTask(f.chats.state->refreshExchangeBoard(QueryMap{}, QueryMap{}));
+    ExchangeScreen *screen = f.makeScreen();
+    const BoardFilterProxy *shown = screen->shownPosts(Mode::loads);
+    QCOMPARE(shownIds(shown), (QList<qint64>{4, 3, 2, 1}));
+    f.chats.server.clearLog();
+    QLineEdit *field = screen->searchField();
+    const QList<QList<qint64>> narrowed{{3, 2, 1}, {2, 1}, {1}};
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(field, QLatin1Char("abc"[i]).toLatin1());
+      QCOMPARE(shownIds(shown), narrowed[i]);
+      QTest::qWait(60);
+    }
+    QVERIFY(f.boardQueries().isEmpty());
+    QTRY_COMPARE(f.boardQueries().size(), 1);
+    QCOMPARE(f.boardQueries().first().query.queryItemValue("search"), QStringLiteral("abc"));
+    QTest::qWait(300);
+    QCOMPARE(f.boardQueries().size(), 1);
+
+    // A slow answer to an older query never replaces the newer rows.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTRY_COMPARE(f.boardQueries().size(), 2);  // "ab", answered late
+    QTest::keyClick(field, 'c');
+    QTRY_COMPARE(f.boardQueries().size(), 3);  // "abc", answered at once
+    QTRY_COMPARE(f.chats.state->exchangeLoads().size(), 1);
+    QTest::qWait(900);
+    QCOMPARE(f.chats.state->exchangeLoads().size(), 1);
+    QCOMPARE(shownIds(shown), QList<qint64>{1});
+  }
+
+  void liveUpdatesRefreshNearTheTopAndBannerFurtherDown() {
+    BoardFixture f(true);
+    ExchangeScreen *screen = f.makeScreen({}, 1280);
+    QScrollBar *bar = f.scrollBar(Mode::loads);
+    QTRY_VERIFY(bar->maximum() > 900);
+    const auto announce = [&] {
+      const int before = f.chats.state->boardUpdateCount();
+      f.chats.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
+      QTRY_COMPARE(f.chats.state->boardUpdateCount(), before + 1);
+    };
+
+    bar->setValue(96);
+    f.chats.server.clearLog();
+    announce();
+    QTRY_COMPARE(f.boardQueries().size(), 1);
+    QVERIFY(!screen->isUpdatePending());
+    QTRY_VERIFY(!f.chats.state->boardHasUpdates());
+
+    bar->setValue(97);
+    f.chats.server.clearLog();
+    announce();
+    QTRY_VERIFY(screen->isUpdatePending());
+    QVERIFY(screen->updateBanner()->isVisible());
+    QCOMPARE(screen->updateBanner()->y(), 248);
+    // The same counter value again is not acted on twice.
+    Q_EMIT f.chats.state->changed();
+    QTest::qWait(50);
+    QVERIFY(f.boardQueries().isEmpty());
+    // Scrolling back near the top refreshes and hides the banner.
+    bar->setValue(40);
+    QVERIFY(!screen->isUpdatePending());
+    QVERIFY(!screen->updateBanner()->isVisible());
+    QTRY_COMPARE(f.boardQueries().size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(f.boardQueries().size(), 1);
+
+    // A tap on the banner refreshes too.
+    bar->setValue(300);
+    announce();
+    QTRY_VERIFY(screen->updateBanner()->isVisible());
+    f.chats.server.clearLog();
+    QTest::mouseClick(screen->updateBanner(), Qt::LeftButton);
+    QVERIFY(!screen->updateBanner()->isVisible());
+    QTRY_COMPARE(f.boardQueries().size(), 1);
+  }
+
+  void pagingNearTheEndAsksOnceAndInsertsRows() {
+    BoardFixture f;
+    ExchangeScreen *screen = f.makeScreen({}, 1280);
+    QScrollBar *bar = f.scrollBar(Mode::loads);
+    QTRY_VERIFY(bar->maximum() > 1000);
+    // The second page answers slowly, so that the scrolling below happens while it loads.
+    f.chats.server.route("GET", "/api/loads", [](const StandinRequest &r) {
+      QJsonArray loads;
+      for (qint64 id = 100; id > 80; --id) loads.append(companyLoad(id, "Page two"));
+      StandinResponse response = StandinResponse::json(QJsonObject{
+          {"data", loads},
+          {"meta",
+           QJsonObject{{"total", 45}, {"current_page", r.query.queryItemValue("page").toInt()}, {"last_page", 3}}}});
+      response.delayMs = 300;
+      return response;
+    });
+    f.chats.server.clearLog();
+    bar->setValue(bar->maximum() - 800);
+    QTest::qWait(50);
+    QVERIFY(f.boardQueries().isEmpty());
+    QSignalSpy resets(screen->shownPosts(Mode::loads), &QAbstractItemModel::modelReset);
+    const int position = bar->maximum() - 650;
+    bar->setValue(position);
+    for (int step = 1; step <= 5; ++step) bar->setValue(position + step * 20);
+    QTRY_VERIFY(!f.chats.state->loadingMoreExchangeLoads());
+    QCOMPARE(f.boardQueries().size(), 1);
+    QCOMPARE(f.boardQueries().first().query.queryItemValue("page"), QStringLiteral("2"));
+    QCOMPARE(screen->shownPosts(Mode::loads)->rowCount(), 40);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(bar->value(), position + 100);
+  }
+
+  void deepLinkedPost_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<std::optional<qint64>>("loadId");
+    QTest::addColumn<std::optional<qint64>>("vehicleId");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("both ids: the load only")
+        << 1280 << std::optional<qint64>(499) << std::optional<qint64>(301) << "Shared load" << int(Mode::loads);
+    QTest::newRow("a load not on the page is fetched")
+        << 1280 << std::optional<qint64>(460) << std::optional<qint64>() << "Shared load" << int(Mode::loads);
+    QTest::newRow("a vehicle switches the board and the pager")
+        << 1000 << std::optional<qint64>() << std::optional<qint64>(301) << "Shared vehicle" << int(Mode::vehicles);
+    QTest::newRow("an unknown post shows the message bar")
+        << 1280 << std::optional<qint64>(9999) << std::optional<qint64>() << "" << int(Mode::loads);
+  }
+  void deepLinkedPost() {
+    QFETCH(int, width);
+    QFETCH(std::optional<qint64>, loadId);
+    QFETCH(std::optional<qint64>, vehicleId);
+    QFETCH(QString, title);
+    QFETCH(int, mode);
+    BoardFixture f;
+    int cleared = 0;
+    ExchangeScreen::Options options;
+    options.targetNonce = 1;
+    options.sharedLoadId = loadId;
+    options.sharedVehicleId = vehicleId;
+    options.onClearTarget = [&cleared] { ++cleared; };
+    f.chats.server.clearLog();
+    ExchangeScreen *screen = f.makeScreen(options, width);
+    QTRY_COMPARE(cleared, 1);
+    QCOMPARE(int(screen->mode()), mode);
+    if (!screen->isWideLayout()) QCOMPARE(screen->pagerPage(), mode);
+    QVERIFY(f.chats.to("GET", "/vehicles/301").isEmpty());
+    if (title.isEmpty()) {
+      QTRY_VERIFY(MessageBar::current(screen));
+      QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("This shared post is no longer available."));
+      QCOMPARE(MessageBar::current(screen)->duration(), 4000ms);
+      QVERIFY(!f.sheet());
+      return;
+    }
+    QTRY_VERIFY(f.sheet());
+    QCOMPARE(f.sheet()->findChild<QLabel *>(QStringLiteral("sharedPostTitle"))->text(), title);
+    QVERIFY(f.sheet()->panel()->height() <= qRound(f.root.height() * ExchangeScreen::kSheetHeightFraction));
+    // A new request with the same ids opens the post again once the sheet is closed.
+    f.sheet()->dismiss();
+    options.targetNonce = 2;
+    screen->setOptions(options);
+    QTRY_COMPARE(screen->openedPosts().size(), 2);
+    QTRY_VERIFY(f.sheet());
+  }
+
+  void leavingWhileThePostLoadsShowsNothing() {
+    BoardFixture f;
+    f.chats.server.route("GET", "/api/loads/{id}", chat_json::failure(300, 404));
+    ExchangeScreen::Options options;
+    options.targetNonce = 1;
+    options.sharedLoadId = 777;
+    ExchangeScreen *screen = f.makeScreen(options);
+    QTRY_COMPARE(f.chats.to("GET", "/loads/777").size(), 1);
+    delete screen;
+    QTest::qWait(500);
+    QVERIFY(!MessageBar::current(&f.root));
+    QVERIFY(!f.sheet());
+  }
+
+  void narrowSearchOpensFocusedAndClosesEmpty() {
+    BoardFixture f;
+    ExchangeScreen *screen = f.makeScreen({}, 1000);
+    screen->toggleMobileSearch();
+    QVERIFY(screen->isMobileSearchOpen());
+    QVERIFY(!screen->mobileModeBar()->isVisible());
+    QVERIFY(!screen->mobileHeader()->largeTitleShown());
+    QTRY_VERIFY(screen->searchField()->hasFocus());
+    QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
+    QCOMPARE(screen->shownPosts(Mode::loads)->rowCount(), 0);
+    BoardColumn *loads = screen->column(Mode::loads);
+    QVERIFY(loads->noMatch()->isVisible());
+    QCOMPARE(loads->noMatch()->text(), QStringLiteral("No loads match the selected filters."));
+    QVERIFY(!loads->loadMoreControl()->isVisible());
+    screen->closeMobileSearch();
+    QCOMPARE(screen->searchField()->text(), QString());
+    QCOMPARE(screen->filterValues().search, QString());
+    QVERIFY(screen->mobileModeBar()->isVisible());
+    QCOMPARE(screen->shownPosts(Mode::loads)->rowCount(), 20);
+    // The mode bar moves the pager.
+    QTest::mouseClick(screen->mobileModeBar()->findChild<QAbstractButton *>(QStringLiteral("vehiclesModeItem")),
+                      Qt::LeftButton);
+    QCOMPARE(screen->mode(), Mode::vehicles);
+    QCOMPARE(screen->pagerPage(), 1);
+    QCOMPARE(screen->mobileHeader()->largeTitleLabel()->text(), QStringLiteral("Vehicles"));
+  }
+};
+
+QTEST_MAIN(ExchangeScreenTest)
+#include "exchange_screen_test.moc"
