@@ -1,6 +1,7 @@
 #include "backend/sample_account.h"
 
 #include "backend/sample_data.h"
+#include "backend/sample_myposts.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -157,6 +158,7 @@ std::shared_ptr<Account> sampleAccount() {
       object(R"({"id": 7051, "action": "Two-factor sign-in code sent", "created_at": "2026-11-28T06:58:00Z",
         "ip_address": "46.99.12.87", "location": "Prishtinë, Kosovo"})"),
   };
+  for (const QJsonValue &entry : sample::olderActivity()) account->activity.append(entry);
   QJsonObject blocked = object(R"({"id": 57, "name": "Marko Petrović", "user_type": "freight_forwarder"})");
   blocked.insert(QStringLiteral("company"), object(R"({"id": 19, "company_name": "Ibar Logistika DOO",
     "country": "RS", "city": "Kraljevo", "verification_level": "bronze", "verification_status": "pending"})"));

@@ -1,6 +1,7 @@
 #include "backend/sample_exchange.h"
 
 #include "backend/sample_board.h"
+#include "backend/sample_myposts.h"
 #include "backend/sample_posting.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -90,10 +91,14 @@ QJsonArray filtered(const QJsonArray &items, const std::function<bool(const QJso
   return out;
 }
 
+// The account's seeded post history (the posts naming a "user_id") stays off the boards, whose
+// sample is the other companies' posts.
+bool seededHistory(const QJsonObject &post) { return post.contains(QStringLiteral("user_id")); }
+
 // The load board: open loads, filtered by the board's keys.
 bool boardLoad(const QJsonObject &load, const QUrlQuery &q) {
   const auto value = [&](const char *key) { return q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
-  return load.value(QStringLiteral("status")).toString() == QStringLiteral("open") &&
+  return load.value(QStringLiteral("status")).toString() == QStringLiteral("open") && !seededHistory(load) &&
          contains(load, {"reference_number", "origin_city", "destination_city", "notes"}, value("search")) &&
          contains(load, {"origin_city", "origin_country"}, value("origin")) &&
          contains(load, {"destination_city", "destination_country"}, value("destination")) &&
@@ -105,7 +110,7 @@ bool boardLoad(const QJsonObject &load, const QUrlQuery &q) {
 
 bool boardVehicle(const QJsonObject &vehicle, const QUrlQuery &q) {
   const auto value = [&](const char *key) { return q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
-  return vehicle.value(QStringLiteral("status")).toString() == QStringLiteral("available") &&
+  return vehicle.value(QStringLiteral("status")).toString() == QStringLiteral("available") && !seededHistory(vehicle) &&
          contains(vehicle, {"truck_type", "current_city", "destination_preference"}, value("search")) &&
          contains(vehicle, {"current_city"}, value("city")) &&
          contains(vehicle, {"destination_preference"}, value("destination")) &&
@@ -134,9 +139,12 @@ QJsonArray sortedBoard(QJsonArray items, const QString &sort) {
   return out;
 }
 
-// Own posts: the account's company's, not deleted unless asked for, with the status filter.
+// Own posts: the account's company's (with the scope "company") or its own (posts without a
+// "user_id" are its own), not deleted unless asked for, with the status filter.
 bool ownPost(const QJsonObject &post, const QUrlQuery &q, const QStringList &searchFields) {
   const QString status = q.queryItemValue(QStringLiteral("status"));
+  const qint64 poster = post.value(QStringLiteral("user_id")).toInteger(1);
+  if (q.queryItemValue(QStringLiteral("scope")) != QStringLiteral("company") && poster != 1) return false;
   const bool deleted =
       !post.value(QStringLiteral("deleted_at")).isNull() && !post.value(QStringLiteral("deleted_at")).isUndefined();
   return isOwn(post) && (status == QStringLiteral("deleted") ? deleted : !deleted) &&
@@ -171,6 +179,8 @@ void seed(Exchange &e) {
   e.loads.append(completed);
   e.loads.append(expired);
   e.vehicles.append(truck);
+  for (const QJsonValue &post : sample::ownLoadHistory()) e.loads.append(post);
+  for (const QJsonValue &post : sample::ownVehicleHistory()) e.vehicles.append(post);
   e.savedFilters.append(object(R"({"id": 3, "name": "Kosovo → Germany, curtainsider", "push_enabled": true,
     "filters": {"origin": "Prishtinë", "destination": "Germany", "equipment": "Curtainsider"}})"));
 }

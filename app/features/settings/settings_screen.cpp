@@ -1,13 +1,19 @@
 #include "features/settings/settings_screen.h"
 
+#include "features/activity/activity_log_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations.h"
+#include "shared/icons.h"
+#include "theme/app_typography.h"
+#include "theme/theme.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QToolButton>
 
 SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin, QWidget *parent)
     : SectionPlaceholder(
@@ -25,6 +31,7 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
   };
   support_ = entry(QStringLiteral("settingsSupport"), &SettingsScreen::openSupport);
   feedback_ = entry(QStringLiteral("settingsFeedback"), &SettingsScreen::openFeedback);
+  activity_ = entry(QStringLiteral("settingsActivityLog"), &SettingsScreen::openActivityLog);
   retranslateEntries();
 }
 
@@ -33,6 +40,7 @@ void SettingsScreen::retranslateEntries() {
   if (!support_) return;
   support_->setText(l10n.support());
   feedback_->setText(l10n.feedback());
+  activity_->setText(l10n.activityLog());
 }
 
 void SettingsScreen::changeEvent(QEvent *event) {
@@ -46,6 +54,60 @@ void SettingsScreen::openSupport() {
 
 void SettingsScreen::openFeedback() {
   showSubPage(new FeedbackScreen([this] { closeSubPage(); }, false, this));
+}
+
+namespace {
+// The activity log has no page header of its own: its sub-page adds the back action and title.
+class ActivityLogPage : public QWidget {
+ public:
+  ActivityLogPage(std::function<void()> onBack, QWidget *parent)
+      : QWidget(parent), back_(new QToolButton), title_(new QLabel) {
+    setObjectName(QStringLiteral("activityLogPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 0);
+    back_->setObjectName(QStringLiteral("back"));
+    back_->setAutoRaise(true);
+    back_->setIconSize(QSize(22, 22));
+    back_->setFixedSize(44, 44);
+    QObject::connect(back_, &QToolButton::clicked, this, std::move(onBack));
+    header->addWidget(back_);
+    title_->setObjectName(QStringLiteral("subPageTitle"));
+    applyTextStyle(title_, &AppTypography::screenTitle);
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+    column->addWidget(new ActivityLogScreen(this), 1);
+    retranslate();
+    restyle();
+  }
+
+ protected:
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  void retranslate() {
+    const AppLocalizations &l10n = AppLocalizations::of(this);
+    back_->setToolTip(l10n.back());
+    back_->setAccessibleName(l10n.back());
+    title_->setText(l10n.activityLog());
+  }
+  void restyle() {
+    back_->setIcon(tintedIconSet(QStringLiteral("arrow_back"), 22, VemtorTheme::current().ink, devicePixelRatioF()));
+  }
+
+  QToolButton *back_;
+  QLabel *title_;
+};
+}  // namespace
+
+void SettingsScreen::openActivityLog() {
+  showSubPage(new ActivityLogPage([this] { closeSubPage(); }, this));
 }
 
 void SettingsScreen::showSubPage(QWidget *page) {

@@ -1,6 +1,7 @@
 // The settings section: the settings hub.
-// Until the hub is built it shows the section's title and the entries for support and
-// feedback, which open their screens as sub-pages with a way back; the callbacks are kept.
+// Until the hub is built it shows the section's title and the entries for support, feedback
+// and the activity log, which open their screens as sub-pages with a way back; the callbacks
+// are kept.
 #pragma once
 
 #include "shared/section_placeholder.h"
@@ -22,6 +23,8 @@ class SettingsScreen : public SectionPlaceholder {
   QWidget *subPage() const { return subPage_; }
   void openSupport();
   void openFeedback();
+  void openActivityLog();
+  QPushButton *activityLogEntry() const { return activity_; }
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -34,5 +37,6 @@ class SettingsScreen : public SectionPlaceholder {
 
   QPushButton *support_ = nullptr;
   QPushButton *feedback_ = nullptr;
+  QPushButton *activity_ = nullptr;
   QPointer<QWidget> subPage_;
 };

@@ -1,0 +1,122 @@
+// test-label: my-posts
+// The activity log: its row texts, the single load after the first frame, the empty text
+// while that load runs, and its way in from the settings.
+#include "features/activity/activity_log_screen.h"
+#include "features/settings/settings_screen.h"
+#include "l10n/app_localizations_scope.h"
+#include "support/chat_fixture.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+ActivityItem item(const char *json) { return ActivityItem::fromJson(parseJson(QByteArray(json)).toMap()); }
+
+struct Fixture {
+  Fixture() {
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, chats.state.get());
+    root.resize(1000, 700);
+  }
+  ChatFixture chats;
+  QWidget root;
+};
+
+}  // namespace
+
+class ActivityLogScreenTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void rowTexts_data();
+  void rowTexts();
+  void loadsOnceAfterTheFirstFrame();
+  void opensFromTheSettingsAndGoesBack();
+};
+
+void ActivityLogScreenTest::rowTexts_data() {
+  QTest::addColumn<QString>("json");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("subtitle");
+  QTest::addColumn<bool>("timeShown");
+  QTest::newRow("complete") << R"({"action": "auth.login.success", "device": "Phone", "ip_address": "10.0.0.1",
+    "location": "Prizren", "created_at": "2026-12-14T07:41:00Z"})"
+                            << "auth login success"
+                            << "Phone | 10.0.0.1 | Prizren" << true;
+  QTest::newRow("no device") << R"({"action": "Signed in", "ip_address": "10.0.0.1", "created_at": "x"})"
+                             << "Signed in"
+                             << "Unknown device | 10.0.0.1" << false;
+  QTest::newRow("blank address") << R"({"action": "a.b", "device": "Web", "ip_address": "", "location": "Durrës"})"
+                                 << "a b"
+                                 << "Web | Durrës" << false;
+  QTest::newRow("nothing but device") << R"({"action": "v1.2 ok!", "device": "Web", "location": null,
+    "created_at": "2026-02-30T10:00:00Z"})"
+                                      << "v1 2 ok!"
+                                      << "Web" << false;
+}
+
+void ActivityLogScreenTest::rowTexts() {
+  QFETCH(QString, json);
+  QFETCH(QString, title);
+  QFETCH(QString, subtitle);
+  QFETCH(bool, timeShown);
+  const ActivityItem entry = item(json.toUtf8().constData());
+  QCOMPARE(activity_texts::title(entry), title);
+  QCOMPARE(activity_texts::subtitle(entry), subtitle);
+  const QString time = activity_texts::time(entry.createdAt);
+  QCOMPARE(!time.isEmpty(), timeShown);
+  if (timeShown) {
+    const QDateTime local = QDateTime::fromString(entry.createdAt, Qt::ISODate).toLocalTime();
+    QCOMPARE(time, QLocale::c().toString(local, "d MMM yyyy") + '\n' + local.toString("HH:mm"));
+  }
+}
+
+void ActivityLogScreenTest::loadsOnceAfterTheFirstFrame() {
+  Fixture f;
+  StandinResponse slow = StandinResponse::json(QJsonObject{
+      {"data", QJsonArray{QJsonObject{{"id", 1}, {"action", "auth.login"}}, QJsonObject{{"id", 2}, {"action", "x"}}}}});
+  slow.delayMs = 300;
+  f.chats.server.route("GET", "/api/activity", slow);
+  f.chats.server.clearLog();
+  auto *screen = new ActivityLogScreen(&f.root);
+  screen->resize(f.root.size());
+  QVERIFY(f.chats.to("GET", "/activity").isEmpty());
+  f.root.show();
+  QTRY_COMPARE(f.chats.to("GET", "/activity").size(), 1);
+  QCOMPARE(f.chats.to("GET", "/activity").first().query.queryItemValue("per_page"), QStringLiteral("100"));
+  // The empty text while the first load runs.
+  QVERIFY(screen->showsEmptyText());
+  QCOMPARE(screen->emptyText()->text(), QStringLiteral("No recorded activity yet."));
+  QTRY_VERIFY(!screen->showsEmptyText());
+  QCOMPARE(screen->model()->rowCount(), 2);
+  QCOMPARE(screen->model()->index(0, 0).data().toString(), QStringLiteral("auth login"));
+  QCOMPARE(screen->model()->index(0, 0).data(ActivityListModel::SubtitleRole).toString(),
+           QStringLiteral("Unknown device"));
+  screen->update();
+  QTest::qWait(100);
+  QCOMPARE(f.chats.to("GET", "/activity").size(), 1);
+}
+
+void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {
+  Fixture f;
+  auto *settings = new SettingsScreen({}, {}, &f.root);
+  settings->resize(f.root.size());
+  f.root.show();
+  QCOMPARE(settings->activityLogEntry()->text(), QStringLiteral("Activity log"));
+  settings->activityLogEntry()->click();
+  QVERIFY(settings->subPage());
+  auto *log = settings->subPage()->findChild<ActivityLogScreen *>();
+  QVERIFY(log);
+  // The sample account's log, some entries without a device, address or place.
+  QTRY_VERIFY(log->model()->rowCount() > 25);
+  QVERIFY(!log->grab().isNull());
+  auto *back = settings->subPage()->findChild<QToolButton *>("back");
+  QCOMPARE(back->toolTip(), QStringLiteral("Back"));
+  back->click();
+  QVERIFY(!settings->subPage());
+}
+
+QTEST_MAIN(ActivityLogScreenTest)
+#include "activity_log_screen_test.moc"
