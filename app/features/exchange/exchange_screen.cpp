@@ -230,7 +230,7 @@ void ExchangeScreen::buildWide() {
   row->addWidget(wideColumn_, 1);
   // The docked chat pane: the chat screen in its one-column form; its close hides the pane and
   // leaves the conversation open.
-  auto *pane = new QFrame;
+  auto *pane = new QFrame(content);
   pane->setObjectName(QStringLiteral("chatPane"));
   pane->setFixedWidth(kChatPaneWidth);
   auto *paneColumn = new QVBoxLayout(pane);
