@@ -171,38 +171,8 @@ void BoardStatsStrip::paintEvent(QPaintEvent *) {
 
 // ---- Spinner and load more.
 
-BoardSpinner::BoardSpinner(int size, QWidget *parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
-  setFixedSize(size, size);
-  turn_->setStartValue(0.0);
-  turn_->setEndValue(360.0);
-  turn_->setDuration(900);
-  turn_->setLoopCount(-1);
-  connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-    angle_ = v.toDouble();
-    update();
-  });
-}
-
-void BoardSpinner::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  turn_->start();
-}
-
-void BoardSpinner::hideEvent(QHideEvent *event) {
-  turn_->stop();
-  QWidget::hideEvent(event);
-}
-
-void BoardSpinner::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(VemtorTheme::current().scheme.primary, 2.5, Qt::SolidLine, Qt::RoundCap));
-  const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
-  painter.drawArc(ring, int(-angle_ * 16), 270 * 16);
-}
-
 BoardLoadMore::BoardLoadMore(QWidget *parent)
-    : QWidget(parent), button_(new QPushButton(QStringLiteral("Load more"))), spinner_(new BoardSpinner(22)) {
+    : QWidget(parent), button_(new QPushButton(QStringLiteral("Load more"))), spinner_(new BusySpinner(22)) {
   setObjectName(QStringLiteral("loadMore"));
   button_->setObjectName(QStringLiteral("loadMoreButton"));
   button_->setProperty("variant", QStringLiteral("text"));

@@ -2,6 +2,8 @@
 // load-more control and the "New posts available" banner.
 #pragma once
 
+#include "shared/busy_spinner.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QWidget>
@@ -62,22 +64,6 @@ class BoardStatsStrip : public QWidget {
   bool narrow_ = false;
 };
 
-// A small spinning ring.
-class BoardSpinner : public QWidget {
-  Q_OBJECT
- public:
-  explicit BoardSpinner(int size, QWidget *parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
-
- private:
-  QVariantAnimation *turn_;
-  double angle_ = 0;
-};
-
 // Under the posts: a spinner while a page loads, "Load more" while pages are left, else nothing.
 class BoardLoadMore : public QWidget {
   Q_OBJECT
@@ -85,7 +71,7 @@ class BoardLoadMore : public QWidget {
   explicit BoardLoadMore(QWidget *parent = nullptr);
   void setState(bool loading, bool hasMore);
   QPushButton *button() const { return button_; }
-  BoardSpinner *spinner() const { return spinner_; }
+  BusySpinner *spinner() const { return spinner_; }
   bool hasContent() const { return loading_ || hasMore_; }
 
  Q_SIGNALS:
@@ -98,7 +84,7 @@ class BoardLoadMore : public QWidget {
   void restyle();
 
   QPushButton *button_;
-  BoardSpinner *spinner_;
+  BusySpinner *spinner_;
   bool loading_ = false;
   bool hasMore_ = false;
 };
