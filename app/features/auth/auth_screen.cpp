@@ -9,6 +9,7 @@
 #include "features/auth/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
+#include "features/auth/sign_in_backdrop.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/icons.h"
@@ -257,13 +258,7 @@ void AuthScreen::changeEvent(QEvent *event) {
   }
 }
 
-void AuthScreen::paintEvent(QPaintEvent *) {
-  const bool dark = VemtorTheme::current().dark;
-  QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-  gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF0B1211 : 0xFFE6F2EE));
-  gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF111715 : 0xFFF3F5F2));
-  QPainter(this).fillRect(rect(), gradient);
-}
+void AuthScreen::paintEvent(QPaintEvent *) { paintSignInBackdrop(this); }
 
 void AuthScreen::showQrState() {
   qrView_->setPayload(session_->payload());

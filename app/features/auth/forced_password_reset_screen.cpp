@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/auth/sign_in_backdrop.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
@@ -215,11 +216,4 @@ void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
   }
 }
 
-void ForcedPasswordResetScreen::paintEvent(QPaintEvent *) {
-  // The sign-in screens' backdrop.
-  const bool dark = VemtorTheme::current().dark;
-  QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-  gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF0B1211 : 0xFFE6F2EE));
-  gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF111715 : 0xFFF3F5F2));
-  QPainter(this).fillRect(rect(), gradient);
-}
+void ForcedPasswordResetScreen::paintEvent(QPaintEvent *) { paintSignInBackdrop(this); }

@@ -9,6 +9,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/confirm_dialog.h"
 #include "shared/icons.h"
+#include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"
 
@@ -57,18 +58,6 @@ QToolButton *iconButton(const QString &icon) {
   return button;
 }
 
-QWidget *labelled(const QString &label, QWidget *field) {
-  auto *holder = new QWidget;
-  auto *column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto *text = new QLabel(label);
-  applyTextStyle(text, &AppTypography::fieldLabel, TextTone::muted);
-  column->addWidget(text);
-  column->addWidget(field);
-  return holder;
-}
-
 }  // namespace
 
 // ---- Dialog.
@@ -107,8 +96,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   auto *title = new QLabel(windowTitle());
   applyTextStyle(title, &AppTypography::screenTitle);
   column->addWidget(title);
-  column->addWidget(labelled(QStringLiteral("Category"), category_));
-  column->addWidget(labelled(QStringLiteral("Rating"), rating_));
+  column->addWidget(labelledField(QStringLiteral("Category"), category_));
+  column->addWidget(labelledField(QStringLiteral("Rating"), rating_));
   column->addWidget(subject_);
   column->addWidget(message_);
   auto *scroll = new QScrollArea;

@@ -4,6 +4,7 @@
 #include "features/support/support_format.h"
 #include "shared/confirm_dialog.h"
 #include "shared/icons.h"
+#include "shared/labelled_field.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -26,18 +27,6 @@ QComboBox *valueBox(const QStringList &values, const QString &selected, const QS
   box->setCurrentIndex(qMax(0, values.indexOf(selected)));
   box->setAccessibleName(label);
   return box;
-}
-
-QWidget *labelled(const QString &label, QWidget *field) {
-  auto *holder = new QWidget;
-  auto *column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto *text = new QLabel(label);
-  applyTextStyle(text, &AppTypography::fieldLabel, TextTone::muted);
-  column->addWidget(text);
-  column->addWidget(field);
-  return holder;
 }
 
 }  // namespace
@@ -71,8 +60,8 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   column->addWidget(subject_);
   auto *choices = new QHBoxLayout;
   choices->setSpacing(10);
-  choices->addWidget(labelled(QStringLiteral("Category"), category_), 1);
-  choices->addWidget(labelled(QStringLiteral("Priority"), priority_), 1);
+  choices->addWidget(labelledField(QStringLiteral("Category"), category_), 1);
+  choices->addWidget(labelledField(QStringLiteral("Priority"), priority_), 1);
   column->addLayout(choices);
   message_->setPlaceholderText(QStringLiteral("Describe the problem"));
   message_->setAccessibleName(QStringLiteral("Describe the problem"));
