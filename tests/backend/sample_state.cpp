@@ -109,6 +109,11 @@ void installSampleState(StandinServer &server) {
     "about_visibility": "everyone", "enter_is_send": true, "chat_wallpaper_enabled": true,
     "chat_wallpaper_key": "default", "chat_wallpaper_doodles": true, "read_receipts_enabled": true,
     "startup_view": "exchange", "start_at_login": false, "minimize_to_system_tray": true})"));
+  // Development runs can start in another theme or language without going through settings.
+  if (const QString theme = qEnvironmentVariable("VEMTOR_STANDIN_THEME"); !theme.isEmpty())
+    preferences->insert(QStringLiteral("theme_mode"), theme);
+  if (const QString language = qEnvironmentVariable("VEMTOR_STANDIN_LANGUAGE"); !language.isEmpty())
+    preferences->insert(QStringLiteral("language"), language);
   server.route("GET", QStringLiteral("/api/preferences"), [preferences](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), *preferences}});
