@@ -22,5 +22,6 @@ AppConfig AppConfig::fromEnvironment() {
   const int port = setting("VEMTOR_REALTIME_PORT", VEMTOR_DEFAULT_REALTIME_PORT).toInt(&ok);
   config.realtimePort = ok && port > 0 && port < 65536 ? port : 443;
   config.realtimeKey = setting("VEMTOR_REALTIME_KEY", VEMTOR_DEFAULT_REALTIME_KEY);
+  config.mapSearchHost = setting("VEMTOR_MAP_SEARCH_HOST", VEMTOR_DEFAULT_MAP_SEARCH_HOST);
   return config;
 }

@@ -32,9 +32,9 @@ QByteArray fileBytes(const QString &name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The bytes a Range header asks for: 206 with the range, 416 when it cannot be met, else the
-// whole file.
-StandinResponse ranged(const StandinRequest &request, const QByteArray &bytes, const QByteArray &type) {
+}  // namespace
+
+StandinResponse sample::rangedBytes(const StandinRequest &request, const QByteArray &bytes, const QByteArray &type) {
   const qint64 total = bytes.size();
   const QByteArray range = request.header("range");
   StandinResponse response = StandinResponse::raw(200, bytes, type);
@@ -61,6 +61,8 @@ StandinResponse ranged(const StandinRequest &request, const QByteArray &bytes, c
       "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(total)));
   return response;
 }
+
+namespace {
 
 QJsonObject attachment(QJsonObject message, const SampleFile &file, const QJsonObject &sender, const QDateTime &at) {
   const qint64 room = message.value(QStringLiteral("chat_room_id")).toInteger();
@@ -131,7 +133,7 @@ void installSampleAttachments(StandinServer &server) {
     for (const SampleFile &file : kFiles) {
       if (name != QLatin1String(file.name)) continue;
       const QByteArray type = *file.type ? QByteArray(file.type) : QByteArray("image/heic");
-      return ranged(request, fileBytes(name), type);
+      return sample::rangedBytes(request, fileBytes(name), type);
     }
     return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("File not found.")}}, 404);
   });

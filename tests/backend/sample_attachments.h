@@ -7,6 +7,8 @@
 #include <QList>
 
 class StandinServer;
+struct StandinRequest;
+struct StandinResponse;
 
 void installSampleAttachments(StandinServer &server);
 
@@ -17,4 +19,7 @@ void addSampleAttachments(QList<QJsonObject> &messages);
 namespace sample {
 // The path under which the stand-in serves a sample file of a conversation.
 QString attachmentPath(qint64 roomId, const QString &fileName);
+// The bytes a Range header asks for: 206 with the range, 416 when it cannot be met, else the
+// whole file.
+StandinResponse rangedBytes(const StandinRequest &request, const QByteArray &bytes, const QByteArray &type);
 }  // namespace sample

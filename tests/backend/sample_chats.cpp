@@ -1,6 +1,7 @@
 #include "backend/sample_chats.h"
 
 #include "backend/sample_attachments.h"
+#include "backend/sample_bubbles.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -173,7 +174,15 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   fillThread(oldVehicle, 6900, 3, base.addDays(-40),
              {QStringLiteral("Thanks, we found another truck."), QStringLiteral("No problem, next time.")});
 
-  chats.rooms += {ad, draft, oldVehicle};
+  Room bubbles;
+  bubbles.id = sample::kBubbleRoomId;
+  bubbles.contextType = QStringLiteral("load");
+  const sample::BubbleConversation conversation = sample::bubbleConversation(me(), base.addSecs(-5 * 3600));
+  bubbles.partner = conversation.partner;
+  bubbles.context = conversation.context;
+  bubbles.messages = conversation.messages;
+
+  chats.rooms += {ad, draft, oldVehicle, bubbles};
 }
 
 std::shared_ptr<Chats> sampleChats(bool moreConversations) {

@@ -1,0 +1,36 @@
+// What the painted parts of a message bubble read of the theme in effect: its colours, the
+// fonts at the user's text size and the device pixel ratio, taken once per layout so that paint
+// only draws.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+struct BubbleStyle {
+  bool dark = false;
+  qreal dpr = 1.0;
+  QColor content;  // the text colour on a bubble
+  QColor primary;
+  QColor surface;
+  QColor surfaceHighest;
+  QColor divider;
+  QFont text;      // the message text
+  QFont meta;      // times, marks, chips
+  QFont semiBold;  // names and titles
+  QFont small;     // the lines under a title
+
+  // The style for the items painted in `host` (its theme, text size and screen).
+  static BubbleStyle of(const QWidget *host);
+};
+
+inline constexpr QRgb kBubbleAccent = 0xFF0F5F4C;
+inline constexpr QRgb kReadTick = 0xFF53BDEB;
+inline constexpr QRgb kInfoGrey = 0xFF64706A;
+
+// A line icon in one colour, drawn from its vector once and then kept in the pixmap cache, so
+// that painting a bubble never renders an SVG.
+QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal devicePixelRatio);
