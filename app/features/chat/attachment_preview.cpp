@@ -229,7 +229,20 @@ QCoro::Task<> AttachmentPreview::showBytes(std::shared_ptr<AttachmentBytes> load
     if (!decoded.isNull()) pixmap_ = decoded;
   }
   failed_ = pixmap_.isNull();
+  scalePicture();
   Q_EMIT changed();
+}
+
+void AttachmentPreview::scalePicture() {
+  shown_ = QPixmap();
+  if (pixmap_.isNull() || pictureRect_.isEmpty()) return;
+  if (isImage(message_)) {
+    shown_ = coverPixmap(pixmap_, pictureRect_.size(), dpr_);
+  } else {
+    const QSize room = (QSizeF(pictureRect_.size() - QSize(8, 8)) * dpr_).toSize();
+    shown_ = pixmap_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown_.setDevicePixelRatio(dpr_);
+  }
 }
 
 AttachmentPreview::Picture AttachmentPreview::picture() const {
@@ -289,6 +302,11 @@ QSize AttachmentPreview::layout(int maxWidth, const BubbleStyle &style) {
                       pictureRect_.bottom() + 1 - kRingInset - kRingSize, kRingSize, kRingSize);
   }
   size_ = QSize(width, y);
+  if (shown_.isNull() || shown_.deviceIndependentSize().toSize() != pictureRect_.size() || dpr_ != style.dpr ||
+      !isImage(message_)) {
+    dpr_ = style.dpr;
+    scalePicture();
+  }
   return size_;
 }
 
@@ -347,21 +365,10 @@ void AttachmentPreview::paint(QPainter &p, QPointF origin, const BubbleStyle &st
       break;
     }
     case Picture::Ready: {
-      if (isImage(message_)) {
-        // Cover the area.
-        const QSizeF size = pixmap_.deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        p.save();
-        p.setClipRect(area, Qt::IntersectClip);
-        p.drawPixmap(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap_,
-                     QRectF(pixmap_.rect()));
-        p.restore();
-      } else {
-        // The first page centred on white.
-        p.fillRect(area, Qt::white);
-        const QSizeF size = pixmap_.deviceIndependentSize().scaled(area.size() - QSizeF(8, 8), Qt::KeepAspectRatio);
-        p.drawPixmap(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap_,
-                     QRectF(pixmap_.rect()));
-      }
+      // Made to the area's size beforehand: a plain copy here.
+      if (!isImage(message_)) p.fillRect(area, Qt::white);  // the first page centred on white
+      const QSizeF size = shown_.deviceIndependentSize();
+      p.drawPixmap(area.center() - QPointF(size.width() / 2, size.height() / 2), shown_);
       break;
     }
     case Picture::Loading:

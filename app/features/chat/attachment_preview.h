@@ -116,6 +116,10 @@ class AttachmentPreview : public QObject {
   ChatMessage message_;
   std::shared_ptr<AttachmentBytes> previewBytes_;
   QPixmap pixmap_;
+  // The picture at the size it is shown, made after a decode or a new layout, never in paint.
+  void scalePicture();
+  QPixmap shown_;
+  qreal dpr_ = 1.0;
   bool failed_ = false;
   QSize size_;
   QRect pictureRect_;

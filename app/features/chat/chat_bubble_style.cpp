@@ -36,3 +36,13 @@ QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal dpr
   QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
+
+QPixmap coverPixmap(const QPixmap &picture, QSize size, qreal dpr) {
+  if (picture.isNull() || size.isEmpty()) return {};
+  const QSize device = (QSizeF(size) * dpr).toSize();
+  const QPixmap scaled = picture.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  QPixmap out = scaled.copy((scaled.width() - device.width()) / 2, (scaled.height() - device.height()) / 2,
+                            device.width(), device.height());
+  out.setDevicePixelRatio(dpr);
+  return out;
+}

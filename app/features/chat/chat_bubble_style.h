@@ -31,6 +31,10 @@ inline constexpr QRgb kBubbleAccent = 0xFF0F5F4C;
 inline constexpr QRgb kReadTick = 0xFF53BDEB;
 inline constexpr QRgb kInfoGrey = 0xFF64706A;
 
+// `picture` scaled and cropped to cover `size` (logical pixels) at `devicePixelRatio`, made once
+// so that painting it is a plain copy.
+QPixmap coverPixmap(const QPixmap &picture, QSize size, qreal devicePixelRatio);
+
 // A line icon in one colour, drawn from its vector once and then kept in the pixmap cache, so
 // that painting a bubble never renders an SVG.
 QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal devicePixelRatio);

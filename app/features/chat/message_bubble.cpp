@@ -107,7 +107,10 @@ void MessageBubble::build() {
   } else if (!samePicture(link_, m.linkPreview->imageUrl)) {
     link_ = std::make_unique<LinkPreviewCard>(options_.api, m, context_.get());
     if (link_->picture())
-      QObject::connect(link_->picture(), &CardPicture::changed, context_.get(), [this] { changed(); });
+      QObject::connect(link_->picture(), &CardPicture::changed, context_.get(), [this] {
+        link_->preparePicture(style_.dpr);
+        changed();
+      });
   } else {
     link_->setPreview(*m.linkPreview);
   }
@@ -116,7 +119,10 @@ void MessageBubble::build() {
   } else if (!samePicture(location_, m.location->mapPreviewUrl)) {
     location_ = std::make_unique<LocationPreviewCard>(options_.api, m, context_.get());
     if (location_->picture())
-      QObject::connect(location_->picture(), &CardPicture::changed, context_.get(), [this] { changed(); });
+      QObject::connect(location_->picture(), &CardPicture::changed, context_.get(), [this] {
+        location_->preparePicture(style_.dpr);
+        changed();
+      });
   } else {
     location_->setLocation(*m.location);
   }

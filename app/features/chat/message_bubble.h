@@ -9,6 +9,7 @@
 #include "features/chat/chat_thread_item.h"
 #include "features/chat/message_bubble_rules.h"
 
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -21,7 +22,7 @@ class ApiClient;
 class AttachmentPreview;
 class LinkPreviewCard;
 class LocationPreviewCard;
-class QMenu;
+
 class QObject;
 class UrlLauncher;
 

@@ -140,13 +140,17 @@ namespace {
 constexpr int kCardRadius = 7;
 constexpr int kCardPadding = 10;
 
-void paintPicture(QPainter &p, const QRectF &area, const QPixmap &pixmap) {
-  const QSizeF size = pixmap.deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-  p.save();
-  p.setClipRect(area, Qt::IntersectClip);
-  p.drawPixmap(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap,
-               QRectF(pixmap.rect()));
-  p.restore();
+// A picture made to the area's size beforehand (coverPixmap); a plain copy.
+void paintPicture(QPainter &p, const QRectF &area, const QPixmap &pixmap) { p.drawPixmap(area.topLeft(), pixmap); }
+
+// The shown copy of `picture` for a card `width` wide, made again only when it changed.
+void prepare(QPixmap &shown, const CardPicture *picture, QSize size, qreal dpr) {
+  if (!picture || picture->state() != CardPicture::State::Ready || size.isEmpty()) {
+    shown = QPixmap();
+    return;
+  }
+  if (!shown.isNull() && shown.deviceIndependentSize().toSize() == size && shown.devicePixelRatio() == dpr) return;
+  shown = coverPixmap(picture->pixmap(), size, dpr);
 }
 
 void paintSmallRing(QPainter &p, QPointF centre, const QColor &color) {
@@ -187,8 +191,12 @@ int LinkPreviewCard::layout(int width, const BubbleStyle &style) {
   y += kCardPadding + site_.height() + (site_.height() > 0 ? 2 : 0) + title_.height();
   if (description_.height() > 0) y += 2 + description_.height();
   height_ = int(std::ceil(y + kCardPadding));
+  shown_ = QPixmap();
+  preparePicture(style.dpr);
   return height_;
 }
+
+void LinkPreviewCard::preparePicture(qreal dpr) { prepare(shown_, picture_, QSize(width_, kImageHeight), dpr); }
 
 void LinkPreviewCard::paint(QPainter &p, QPointF origin, const BubbleStyle &style) const {
   p.save();
@@ -203,7 +211,7 @@ void LinkPreviewCard::paint(QPainter &p, QPointF origin, const BubbleStyle &styl
     const QRectF area(0, 0, width_, kImageHeight);
     switch (picture_->state()) {
       case CardPicture::State::Ready:
-        paintPicture(p, area, picture_->pixmap());
+        paintPicture(p, area, shown_);
         break;
       case CardPicture::State::Loading:
         paintSmallRing(p, area.center(), style.primary);
@@ -255,8 +263,12 @@ int LocationPreviewCard::layout(int width, const BubbleStyle &style) {
   address_.layout(addressText(), style.small, text, 2);
   const qreal rows = qMax<qreal>(kPinIcon, label_.height() + (address_.height() > 0 ? 2 + address_.height() : 0));
   height_ = int(std::ceil(kMapHeight + kCardPadding + rows + kCardPadding));
+  shown_ = QPixmap();
+  preparePicture(style.dpr);
   return height_;
 }
+
+void LocationPreviewCard::preparePicture(qreal dpr) { prepare(shown_, picture_, QSize(width_, kMapHeight), dpr); }
 
 void LocationPreviewCard::paint(QPainter &p, QPointF origin, const BubbleStyle &style) const {
   p.save();
@@ -270,7 +282,7 @@ void LocationPreviewCard::paint(QPainter &p, QPointF origin, const BubbleStyle &
   if (!picture_ || picture_->state() == CardPicture::State::Failed) {
     MapPreviewFallback::paint(p, map, style.dark, style.dpr);
   } else if (picture_->state() == CardPicture::State::Ready) {
-    paintPicture(p, map, picture_->pixmap());
+    paintPicture(p, map, shown_);
   } else {
     paintSmallRing(p, map.center(), style.primary);
   }

@@ -80,8 +80,11 @@ class LinkPreviewCard {
   qreal naturalWidth(const BubbleStyle &style) const;
   int layout(int width, const BubbleStyle &style);
   void paint(QPainter &painter, QPointF origin, const BubbleStyle &style) const;
+  // Scales an arrived picture to the card (after its load, never while painting).
+  void preparePicture(qreal devicePixelRatio);
 
  private:
+  QPixmap shown_;
   ChatLinkPreview preview_;
   CardPicture *picture_ = nullptr;
   int width_ = 0;
@@ -101,8 +104,10 @@ class LocationPreviewCard {
   qreal naturalWidth(const BubbleStyle &style) const;
   int layout(int width, const BubbleStyle &style);
   void paint(QPainter &painter, QPointF origin, const BubbleStyle &style) const;
+  void preparePicture(qreal devicePixelRatio);
 
  private:
+  QPixmap shown_;
   ChatLocation location_;
   CardPicture *picture_ = nullptr;
   int width_ = 0;
