@@ -156,16 +156,19 @@ QStringList MessageBubble::parts() const {
 int MessageBubble::layout(int width) {
   QWidget *widget = host() ? host()->hostWidget() : nullptr;
   const BubbleStyle style = BubbleStyle::of(widget);
-  if (width == width_ && style.dark == style_.dark && style.text == style_.text && style.dpr == style_.dpr)
+  const AppLocalizations &texts = AppLocalizations::of(widget);
+  // Laid out again only for another width, theme, text size or language.
+  if (width == width_ && style.dark == style_.dark && style.text == style_.text && style.dpr == style_.dpr &&
+      texts.languageCode() == language_)
     return height_;
   width_ = width;
   style_ = style;
+  language_ = texts.languageCode();
   rects_.clear();
   chipRects_.clear();
 
   const ChatMessage &m = options_.message;
   const bool deleted = m.isDeletedForEveryone;
-  const AppLocalizations &texts = AppLocalizations::of(widget);
   forwarded_ = texts.forwarded();
   reactLabel_ = texts.react();
   actionsLabel_ = texts.messageActions();

@@ -111,6 +111,7 @@ class MessageBubble : public ChatThreadItem {
   bubble_rules::MetaPlacement placement_ = bubble_rules::MetaPlacement::None;
   QString time_;
   QString forwarded_, reactLabel_, actionsLabel_;
+  QString language_;
   QString body_;
   QString rawType_;
   QString note_;

@@ -338,6 +338,16 @@ class MessageBubbleTest : public QObject {
     QCOMPARE(copy->hitTest(copy->partRect(QStringLiteral("bubble")).center()), QString());
   }
 
+  void followsTheLanguage() {
+    MessageBubble *b = show(message(kFirst + 2));
+    const QRect react = b->partRect(QStringLiteral("react"));
+    QCOMPARE(b->toolTipAt(react.center()), QStringLiteral("React"));
+    window_->findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
+    b->layout(host_->width());  // the same width: laid out again for the language alone
+    QCOMPARE(b->toolTipAt(b->partRect(QStringLiteral("react")).center()), QStringLiteral("Reagieren"));
+    QCOMPARE(b->toolTipAt(b->partRect(QStringLiteral("actions")).center()), QStringLiteral("Nachrichtenaktionen"));
+  }
+
   // ---- Reactions.
 
   void countsReactionsInFirstSeenOrder() {
