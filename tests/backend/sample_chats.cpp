@@ -174,6 +174,10 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   fillThread(oldVehicle, 6900, 3, base.addDays(-40),
              {QStringLiteral("Thanks, we found another truck."), QStringLiteral("No problem, next time.")});
 
+  chats.rooms += {ad, draft, oldVehicle};
+}
+
+void addBubbleConversation(Chats &chats, const QDateTime &base) {
   Room bubbles;
   bubbles.id = sample::kBubbleRoomId;
   bubbles.contextType = QStringLiteral("load");
@@ -181,11 +185,10 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   bubbles.partner = conversation.partner;
   bubbles.context = conversation.context;
   bubbles.messages = conversation.messages;
-
-  chats.rooms += {ad, draft, oldVehicle, bubbles};
+  chats.rooms.append(bubbles);
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations) {
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool bubbleConversation) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -232,6 +235,7 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations) {
 
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
+  if (bubbleConversation) addBubbleConversation(*chats, base);
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
         "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
@@ -263,8 +267,8 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations) {
-  auto chats = sampleChats(moreConversations);
+void installSampleChats(StandinServer &server, bool moreConversations, bool bubbleConversation) {
+  auto chats = sampleChats(moreConversations, bubbleConversation);
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
