@@ -64,6 +64,18 @@ class StatusChip : public QLabel {
   }
 };
 
+// A wrapping title that asks for its one-line width, so that a line of the flow gives it all
+// the room there is before it wraps.
+class TitleLabel : public QLabel {
+ public:
+  explicit TitleLabel(const QString &text) : QLabel(text) { setWordWrap(true); }
+  QSize sizeHint() const override {
+    const QSize wrapped = QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2, wrapped.height());
+  }
+};
+
 QString counter(const JsonObject &record, QLatin1StringView key) {
   return advertising::text(record, key, QStringLiteral("0"));
 }
@@ -159,7 +171,7 @@ BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(pa
 void BalanceCard::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
   // Four tiles on one line where they fit, else two per line.
-  const int content = width() - 32;
+  const int content = contentsRect().width() - 32;
   const int tileWidth = content >= 560 ? 180 : qMax(0, (content - 10) / 2);
   for (BalanceTile *t : std::as_const(tiles_))
     if (t->width() != tileWidth) t->setFixedWidth(tileWidth);
@@ -227,9 +239,8 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   auto *column = new QVBoxLayout;
   column->setSpacing(0);
   auto *titleLine = new FlowLayout(8, 6);
-  title_ = new QLabel(titleText);
+  title_ = new TitleLabel(titleText);
   title_->setObjectName(QStringLiteral("campaignTitle"));
-  title_->setWordWrap(true);
   applyTextStyle(title_, &AppTypography::cardTitle);
   titleLine->addWidget(title_);
   status_ = new StatusChip(advertising::humanize(status));

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,8 +171,9 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(kContentWidth + 4);
-  scroll->setMinimumHeight(qMin(content->sizeHint().height(), 560));
+  // Room for the scroll bar beside the content, which never covers the fields.
+  scroll->setMinimumWidth(kContentWidth + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+  scroll->setMinimumHeight(qMin(content->sizeHint().height() + 60, 600));
 
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   cancel->setObjectName(QStringLiteral("advertisementCancel"));

@@ -292,7 +292,7 @@ void AdvertisementsScreenTest::balanceCardShowsTheSampleBalance() {
   QCOMPARE(tiles.first()->y(), tiles.last()->y());
   f.root.resize(560, 860);
   f.screen->setGeometry(f.root.rect());
-  QTRY_COMPARE(tiles.first()->width(), (f.screen->balanceCard()->width() - 32 - 10) / 2);
+  QTRY_COMPARE(tiles.first()->width(), (f.screen->balanceCard()->contentsRect().width() - 32 - 10) / 2);
   QCOMPARE(tiles[0]->y(), tiles[1]->y());
   QVERIFY(tiles[2]->y() > tiles[1]->y());
   f.root.resize(1180, 860);
@@ -687,6 +687,7 @@ void AdvertisementsScreenTest::dialogSendsBannerForm() {
   dialog->creativeButton()->click();
   QTRY_COMPARE(dialog->creativeButton()->text(), QStringLiteral("banner.png"));
   QCOMPARE(f.panels.asked.last().first, QStringLiteral("Choose banner creative"));
+  f.screenshot(dialog, QStringLiteral("advertising-dialog.png"));
   dialog->createButton()->click();
   QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
 
