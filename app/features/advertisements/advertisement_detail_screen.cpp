@@ -248,8 +248,9 @@ QCoro::Task<> AdvertisementDetailScreen::action(QString action) {
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
   if (!api) co_return;
   const QString path = QStringLiteral("/advertisements/%1/%2").arg(campaignId_).arg(action);
+  const QJsonObject emptyBody;
   try {
-    co_await api->post(path, QJsonObject{});
+    co_await api->post(path, emptyBody);
   } catch (const std::exception &failure) {
     if (self) MessageBar::show(this, errorText(failure));
     co_return;

@@ -260,8 +260,9 @@ QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString 
   const std::optional<qint64> id = advertising::campaignId(campaign);
   if (!api || !id) co_return;
   const QString path = QStringLiteral("/advertisements/%1/%2").arg(*id).arg(action);
+  const QJsonObject emptyBody;
   try {
-    co_await api->post(path, QJsonObject{});
+    co_await api->post(path, emptyBody);
   } catch (const std::exception &failure) {
     if (self) MessageBar::show(this, errorText(failure), MessageBar::kDefaultDuration);
     co_return;

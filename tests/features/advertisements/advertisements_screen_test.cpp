@@ -56,7 +56,9 @@ struct Fixture {
       qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
       qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
     }
-    new AppLocalizationsScope(&root);
+    // Screenshots may be taken in another language; the tests read the English texts.
+    const QString language = qEnvironmentVariable("VEMTOR_SCREENSHOT_LANGUAGE");
+    new AppLocalizationsScope(&root, language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
     AppState::provide(&root, chats.state.get());
     root.resize(1180, 860);
     FilePanels::setInstance(&panels);
