@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -112,8 +113,11 @@ int SimpleBubbleItem::layout(int width) {
   const QFontMetrics text(style_.text), meta(style_.meta);
   QString shown = text_;
   if (!marks_.note.isEmpty()) shown += QStringLiteral("\n✎ ") + marks_.note;
-  // Most messages are one short line: measured without the line breaker.
-  const int oneLine = shown.contains(QLatin1Char('\n')) ? INT_MAX : text.horizontalAdvance(shown);
+  // Most messages are one short line: measured without the line breaker (rounded up, so that
+  // drawing it in that width never wraps).
+  const int oneLine = shown.contains(QLatin1Char('\n'))
+                          ? INT_MAX
+                          : int(std::ceil(QFontMetricsF(style_.text).horizontalAdvance(shown))) + 1;
   const QRect block = oneLine <= maxBubble - 2 * kPadX
                           ? QRect(0, 0, oneLine, text.height())
                           : text.boundingRect(QRect(0, 0, maxBubble - 2 * kPadX, 1 << 20), Qt::TextWordWrap, shown);
