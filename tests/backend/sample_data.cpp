@@ -26,7 +26,7 @@ StandinResponse unauthenticated() {
 
 }  // namespace
 
-void installSampleData(StandinServer &server, bool moreConversations) {
+void installSampleData(StandinServer &server, bool moreConversations, bool threadSamples) {
   server.route("GET", QStringLiteral("/api/platform/settings/public"),
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
@@ -41,7 +41,7 @@ void installSampleData(StandinServer &server, bool moreConversations) {
   installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations);
+  installSampleChats(server, moreConversations, threadSamples);
   installSampleExchange(server);
   installSampleSignin(server);
   installSampleSession(server);
