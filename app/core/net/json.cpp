@@ -491,16 +491,17 @@ JsonValue json_dom::toValue(simdjson::dom::element element) {
 
 struct JsonDocument::Data {
   ~Data() {
-    // The document's buffers serve the next answer of this thread, unless they are large.
-    if (dom && document.capacity() <= kSpareLimit) spareDocument() = std::move(document);
+    // The parser's buffers serve the next answer of this thread, unless they are large.
+    if (parser && parser->capacity() <= kSpareLimit) spareParser() = std::move(parser);
   }
 
-  static simdjson::dom::document &spareDocument() {
-    thread_local simdjson::dom::document document;
-    return document;
+  static std::unique_ptr<simdjson::dom::parser> &spareParser() {
+    thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    return parser;
   }
 
-  simdjson::dom::document document;
+  // Each held document has a parser of its own, which owns the document.
+  std::unique_ptr<simdjson::dom::parser> parser;
   JsonDomRef root;
   bool dom = false;
   std::optional<JsonObject> map;
@@ -523,12 +524,13 @@ JsonDocument JsonDocument::parseObject(const QByteArray &utf8) {
   JsonDocument out;
   const std::shared_ptr<Data> d = out.d_;
   d->map.reset();
-  d->document = std::move(Data::spareDocument());
-  simdjson::dom::parser &parser = readyParser(size);
+  d->parser = std::move(Data::spareParser());
+  if (!d->parser) {
+    d->parser = std::make_unique<simdjson::dom::parser>(simdjson::SIMDJSON_MAXSIZE_BYTES);
+    if (auto error = d->parser->allocate(std::max<size_t>(size, 1), kMaxDepth)) fail(error);
+  }
   simdjson::dom::element root;
-  const simdjson::error_code error =
-      parser.parse_into_document(d->document, reinterpret_cast<const uint8_t *>(data), size).get(root);
-  releaseIfLarge(parser);
+  const simdjson::error_code error = d->parser->parse(data, size).get(root);
   if (error == simdjson::NUMBER_ERROR) {
     // A number the parser cannot keep: this answer is held as a map only.
     d->map = requireObject(parseOnDemand(data, size));
