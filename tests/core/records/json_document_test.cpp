@@ -12,11 +12,11 @@ using L1 = QLatin1StringView;
 
 namespace {
 
-QString shown(const QString &v) { return u'"' + v + u'"'; }
+QString shown(const QString &v) { return QStringLiteral("\"%1\"").arg(v); }
 QString shown(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 QString shown(qint64 v) { return QString::number(v); }
 QString shown(double v) { return QString::number(v, 'g', 17); }
-QString shown(const QStringList &v) { return v.join(u'|'); }
+QString shown(const QStringList &v) { return v.join(QLatin1Char('|')); }
 QString shown(const JsonValue &v) { return v.toDiagnosticNotation(); }
 QString shown(const JsonArray &v) { return JsonValue(v).toDiagnosticNotation(); }
 QString shown(const JsonObject &v) { return JsonValue(v).toDiagnosticNotation(); }
@@ -62,6 +62,61 @@ QStringList everyRule(const Reader &r, L1 key) {
   };
 }
 
+const char *const kMembers[] = {
+    "45",
+    "-0",
+    "45.0",
+    "-0.0",
+    "1e21",
+    "1e-7",
+    "9223372036854775807",
+    "18446744073709551615",
+    "\"42\"",
+    "\" 42 \"",
+    "\"12.5\"",
+    "\"\"",
+    "\"2024-05-01T08:00:00Z\"",
+    "\"2024\"",
+    "\"Köln \\u20ac \\ud83d\\ude00\"",
+    "true",
+    "false",
+    "null",
+    "[]",
+    "[1, 2.0, \"a\", null, true, {\"b\": 1}]",
+    "[{\"body\": \"x\"}, {\"body\": 1}]",
+    "{}",
+    "{\"body\": \"hi\", \"z\": [1.5]}",
+    "{\"body\": {\"x\": 1}}",
+};
+
+// Answers read as chat rooms, by name.
+QList<QPair<const char *, const char *>> answers() {
+  return {
+      {"chat room",
+       "{\"id\": 5, \"context_type\": \"load\", \"unread_count\": 2, \"started_by\": {\"id\": 1, \"name\": "
+       "\"Ana\", \"email\": \"a@x\", \"user_type\": \"carrier\", \"company_permissions\": "
+       "[\"chat\", 3], \"company\": {\"id\": 9, \"company_name\": \"Trans\", \"documents\": "
+       "[{\"id\": 1, \"version\": \"2\"}]}}, \"participants\": [{\"id\": 1, \"name\": \"Ana\"}, {\"id\": 2, "
+       "\"name\": \"Ben\"}], \"messages\": [{\"id\": 10, \"chat_room_id\": 5, \"sender\": {\"id\": 2, "
+       "\"name\": \"Ben\"}, \"body\": \"Hallo\", \"reactions\": [{\"id\": 1, \"user_id\": 1, "
+       "\"reaction\": \"👍\"}], \"reply_to\": {\"id\": 9, \"chat_room_id\": 5, \"body\": "
+       "\"Quoted\"}, \"link_preview\": {\"url\": \"https://x\", \"title\": \"X\"}, "
+       "\"location\": [1, 2], \"attachment_size\": \"2048\", \"created_at\": "
+       "\"2024-05-01T08:00:00Z\"}], \"message_pagination\": {\"loaded\": false, \"has_older\": true, "
+       "\"older_cursor\": 9}, \"load\": {\"id\": 3, \"pickup_at\": \"2024-05-01T08:00:00Z\", \"weight\": "
+       "\"1200\", \"rate\": 900.0, \"company\": {\"id\": 4, \"company_name\": \"Trans\"}}, "
+       "\"vehicle\": null, \"draft\": {\"body\": \"half\"}, \"is_pinned\": true}"},
+      {"repeated names keep the last value",
+       "{\"id\": 1, \"id\": 2, \"messages\": [], \"messages\": [{\"id\": 3, \"body\": \"a\", \"body\": "
+       "\"b\"}]}"},
+      {"a nested failure names its path",
+       "{\"id\": 5, \"messages\": [{\"id\": 1}, {\"id\": 2, \"reactions\": [{\"id\": 1}, {\"id\": \"x\"}]}]}"},
+      {"an item that is not an object", "{\"id\": 5, \"participants\": [{\"id\": 1}, 2]}"},
+      {"an out-of-range number keeps the map form",
+       "{\"id\": 5, \"unread_count\": 1e400, \"messages\": [{\"id\": 1, \"body\": \"kept\"}]}"},
+  };
+}
+
 }  // namespace
 
 class JsonDocumentTest : public QObject {
@@ -70,40 +125,14 @@ class JsonDocumentTest : public QObject {
  private Q_SLOTS:
   void everyRuleReadsAsFromTheMap_data() {
     QTest::addColumn<QByteArray>("member");
-    const char *members[] = {
-        "45",
-        "-0",
-        "45.0",
-        "-0.0",
-        "1e21",
-        "1e-7",
-        "9223372036854775807",
-        "18446744073709551615",
-        R"("42")",
-        R"(" 42 ")",
-        R"("12.5")",
-        R"("")",
-        R"("2024-05-01T08:00:00Z")",
-        R"("2024")",
-        R"("Köln \u20ac \ud83d\ude00")",
-        "true",
-        "false",
-        "null",
-        "[]",
-        R"([1, 2.0, "a", null, true, {"b": 1}])",
-        R"([{"body": "x"}, {"body": 1}])",
-        R"({})",
-        R"({"body": "hi", "z": [1.5]})",
-        R"({"body": {"x": 1}})",
-    };
-    for (const char *member : members) QTest::newRow(member) << QByteArray(member);
+    for (const char *member : kMembers) QTest::newRow(member) << QByteArray(member);
     QTest::newRow("absent") << QByteArray();
   }
   void everyRuleReadsAsFromTheMap() {
     QFETCH(QByteArray, member);
     // Some members before and after, so that the lookup does not find "v" by luck.
-    const QByteArray text = member.isNull() ? QByteArray(R"({"a": 1, "w": 2})")
-                                            : R"({"a": 1, "w": 2, "v": )" + member + R"(, "vv": 3, "x": null})";
+    const QByteArray text = member.isNull() ? QByteArray("{\"a\": 1, \"w\": 2}")
+                                            : "{\"a\": 1, \"w\": 2, \"v\": " + member + ", \"vv\": 3, \"x\": null}";
     const JsonDocument document = JsonDocument::parseObject(text);
     QVERIFY(document.root());
     const JsonObject map = parseJsonObject(text);
@@ -113,27 +142,7 @@ class JsonDocumentTest : public QObject {
 
   void recordsReadAsFromTheMap_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("chat room") << QByteArray(R"({"id": 5, "context_type": "load", "unread_count": 2,
-        "started_by": {"id": 1, "name": "Ana", "email": "a@x", "user_type": "carrier",
-                       "company_permissions": ["chat", 3], "company": {"id": 9, "company_name": "Trans",
-                       "documents": [{"id": 1, "version": "2"}]}},
-        "participants": [{"id": 1, "name": "Ana"}, {"id": 2, "name": "Ben"}],
-        "messages": [{"id": 10, "chat_room_id": 5, "sender": {"id": 2, "name": "Ben"}, "body": "Hallo",
-                      "reactions": [{"id": 1, "user_id": 1, "reaction": "👍"}],
-                      "reply_to": {"id": 9, "chat_room_id": 5, "body": "Quoted"},
-                      "link_preview": {"url": "https://x", "title": "X"}, "location": [1, 2],
-                      "attachment_size": "2048", "created_at": "2024-05-01T08:00:00Z"}],
-        "message_pagination": {"loaded": false, "has_older": true, "older_cursor": 9},
-        "load": {"id": 3, "pickup_at": "2024-05-01T08:00:00Z", "weight": "1200", "rate": 900.0,
-                 "company": {"id": 4, "company_name": "Trans"}},
-        "vehicle": null, "draft": {"body": "half"}, "is_pinned": true})");
-    QTest::newRow("repeated names keep the last value") << QByteArray(R"({"id": 1, "id": 2, "messages": [],
-        "messages": [{"id": 3, "body": "a", "body": "b"}]})");
-    QTest::newRow("a nested failure names its path") << QByteArray(R"({"id": 5,
-        "messages": [{"id": 1}, {"id": 2, "reactions": [{"id": 1}, {"id": "x"}]}]})");
-    QTest::newRow("an item that is not an object") << QByteArray(R"({"id": 5, "participants": [{"id": 1}, 2]})");
-    QTest::newRow("an out-of-range number keeps the map form") << QByteArray(R"({"id": 5, "unread_count": 1e400,
-        "messages": [{"id": 1, "body": "kept"}]})");
+    for (const auto &[name, answer] : answers()) QTest::newRow(name) << QByteArray(answer);
   }
   void recordsReadAsFromTheMap() {
     QFETCH(QByteArray, answer);
@@ -175,8 +184,8 @@ class JsonDocumentTest : public QObject {
   void parsedAnswersFailAsTheMapForm_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::newRow("not an object") << QByteArray("[1]");
-    QTest::newRow("truncated") << QByteArray(R"({"a":)");
-    QTest::newRow("lone surrogate escape") << QByteArray(R"({"a":"\ud83d"})");
+    QTest::newRow("truncated") << QByteArray("{\"a\":");
+    QTest::newRow("lone surrogate escape") << QByteArray("{\"a\":\"\\ud83d\"}");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{}");
     QTest::newRow("trailing garbage") << QByteArray("{} x");
   }
@@ -199,12 +208,12 @@ class JsonDocumentTest : public QObject {
 
   // The parser's buffers pass from one answer to the next; an answer still held must keep its own.
   void heldAnswersOutliveLaterOnes() {
-    const JsonDocument first = JsonDocument::parseObject(QByteArray(R"({"id": 1, "body": "first"})"));
+    const JsonDocument first = JsonDocument::parseObject(QByteArray("{\"id\": 1, \"body\": \"first\"}"));
     {
-      const JsonDocument second = JsonDocument::parseObject(QByteArray(R"({"id": 2, "body": "second"})"));
+      const JsonDocument second = JsonDocument::parseObject(QByteArray("{\"id\": 2, \"body\": \"second\"}"));
       QCOMPARE(Reader(second).strictText(L1("body")), QStringLiteral("second"));
     }
-    const JsonDocument third = JsonDocument::parseObject(QByteArray(R"({"id": 3, "body": "third!"})"));
+    const JsonDocument third = JsonDocument::parseObject(QByteArray("{\"id\": 3, \"body\": \"third!\"}"));
     QCOMPARE(Reader(first).strictText(L1("body")), QStringLiteral("first"));
     QCOMPARE(Reader(third).strictText(L1("body")), QStringLiteral("third!"));
   }
