@@ -1,12 +1,13 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
-#include "backend/sample_signin.h"
-#include "backend/sample_session.h"
 #include "backend/sample_notifications.h"
+#include "backend/sample_session.h"
+#include "backend/sample_signin.h"
 #include "backend/sample_state.h"
 #include "backend/sample_support.h"
 #include "backend/standin_server.h"
@@ -37,6 +38,7 @@ void installSampleData(StandinServer &server, bool moreConversations) {
                                                  {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
                                              }}});
   });
+  installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
   installSampleChats(server, moreConversations);
