@@ -13,7 +13,7 @@ class StandinServer;
 
 namespace sample {
 
-inline constexpr qint64 kBubbleRoomId = 47;
+inline constexpr qint64 kBubbleRoomId = 49;
 
 struct BubbleConversation {
   QJsonObject partner;
