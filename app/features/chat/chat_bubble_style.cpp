@@ -29,11 +29,17 @@ BubbleStyle BubbleStyle::of(const QWidget *host) {
 }
 
 QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal dpr) {
-  const QString key = QStringLiteral("bubble-icon:%1:%2:%3:%4").arg(name).arg(size).arg(color.rgba()).arg(dpr);
-  QPixmap pixmap;
-  if (QPixmapCache::find(key, &pixmap)) return pixmap;
-  pixmap = tintedIcon(name, size, color, dpr);
-  QPixmapCache::insert(key, pixmap);
+  // A store of our own: the shared pixmap cache also holds the photos, which would push the
+  // icons out and have them drawn from their vectors again at every paint. The icons, sizes and
+  // colours of the bubbles are few; the store starts afresh should a theme change ever fill it.
+  static QHash<QString, QPixmap> icons;
+  constexpr qsizetype kMaxIcons = 256;
+  const QString key = name + QLatin1Char(':') + QString::number(size) + QLatin1Char(':') +
+                      QString::number(color.rgba()) + QLatin1Char(':') + QString::number(dpr);
+  if (const auto found = icons.constFind(key); found != icons.cend()) return *found;
+  if (icons.size() >= kMaxIcons) icons.clear();
+  const QPixmap pixmap = tintedIcon(name, size, color, dpr);
+  icons.insert(key, pixmap);
   return pixmap;
 }
 

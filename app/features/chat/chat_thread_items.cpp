@@ -191,12 +191,15 @@ QString SimpleBubbleItem::accessibleName() const { return text_ + QStringLiteral
 void SimpleBubbleItem::showMenu(QPoint point) {
   QWidget *anchor = host()->hostWidget();
   if (!anchor || !style_.texts) return;
-  // Copies: the thread may replace this item while the menu is open.
-  const ChatMessage message = message_;
-  const ChatMessageActions actions = *actions_;
-  const AppLocalizations &texts = *style_.texts;
+  const QPoint at = host()->windowRect(this, QRect(point, QSize(1, 1))).topLeft();
+  showMessageActionsMenu(anchor, at, message_, *actions_, *style_.texts);
+}
+
+void showMessageActionsMenu(QWidget *anchor, QPoint windowPoint, const ChatMessage &message,
+                            const ChatMessageActions &actions, const AppLocalizations &texts) {
   auto *menu = new QMenu(anchor);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Copies: the thread may replace the item while the menu is open.
   const auto add = [&](const QString &label, const ChatMessageActions::Action &action) {
     if (action)
       QObject::connect(menu->addAction(label), &QAction::triggered, menu, [action, message] { action(message); });
@@ -211,6 +214,5 @@ void SimpleBubbleItem::showMenu(QPoint point) {
   add(texts.report(), actions.report);
   add(texts.delete_(), actions.remove);
   if (message.status == QLatin1String("failed")) add(QStringLiteral("Retry"), actions.retry);
-  const QPoint at = host()->windowRect(this, QRect(point, QSize(1, 1))).topLeft();
-  menu->popup(anchor->window()->mapToGlobal(at));
+  menu->popup(anchor->window()->mapToGlobal(windowPoint));
 }

@@ -72,6 +72,11 @@ class OlderPageRingItem : public ChatThreadItem {
   int width_ = 0;
 };
 
+// The message's actions as a menu at a point of `anchor`'s window, until the message action
+// overlay takes their place.
+void showMessageActionsMenu(QWidget *anchor, QPoint windowPoint, const ChatMessage &message,
+                            const ChatMessageActions &actions, const AppLocalizations &texts);
+
 // One message as a plain bubble on its sender's side.
 class SimpleBubbleItem : public ChatThreadItem {
  public:

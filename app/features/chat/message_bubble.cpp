@@ -374,12 +374,8 @@ int MessageBubble::layout(int width) {
   int chipsWidth = 0;
   for (int w : chipWidths) chipsWidth += w + 4;
   const int column = qMax(columnWidth, qMin(maxBubble, chipsWidth));
-  int left;
-  if (options_.isMine)
-    left = width - column - 4;
-  else
-    left = checkbox + 4 + (actions ? 0 : 0);
-  left = qMax(checkbox, left);
+  // The thread keeps its own side margins.
+  const int left = qMax(checkbox, options_.isMine ? width - column : checkbox);
   const QRect bubble(options_.isMine ? left + column - bubbleWidth : left, kRowPadding, bubbleWidth, bubbleHeight);
   rects_.insert(QStringLiteral("bubble"), bubble);
   // Content pieces into item coordinates.

@@ -63,6 +63,8 @@ class MessageBubble : public ChatThreadItem {
   // New marks or a new version of the same message; picture loads stay for the same files.
   void setOptions(MessageBubbleOptions options);
   const MessageBubbleOptions &options() const { return options_; }
+  const ChatMessage &message() const { return options_.message; }
+  QRect bubbleRect() const { return partRect(QStringLiteral("bubble")); }
 
   QString key() const override;
   int layout(int width) override;

@@ -4,6 +4,7 @@
 #include "core/task_util.h"
 #include "features/chat/chat_media_grouping.h"
 #include "features/chat/chat_wallpaper.h"
+#include "features/chat/message_bubble.h"
 #include "features/chat/photo_album.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_spinner.h"
@@ -261,15 +262,8 @@ void Messages::rebuild() {
       options.onSelect = actions_.select;
       item = std::make_unique<PhotoAlbumItem>(host(), std::move(options));
     } else {
-      SimpleBubbleItem::Marks marks;
-      marks.isMine = mine;
-      marks.isStarred = starred_.contains(newest.id);
-      marks.isSelected = selected_.contains(newest.id);
-      marks.selectionMode = selectionMode;
-      marks.note = notes_.value(newest.id);
-      // The one copy of the message goes to its bubble.
-      item = std::make_unique<SimpleBubbleItem>(host(), style_, copies.takeFirst(), std::move(marks),
-                                                mine ? ownActions_ : othersActions_);
+      item = std::make_unique<MessageBubble>(
+          host(), bubbleOptions(copies.takeFirst(), mine, selectionMode, mine ? ownActions_ : othersActions_));
     }
     add(id, shows, std::move(item))->day = day;
   }
@@ -282,6 +276,47 @@ void Messages::rebuild() {
   else
     ringTurn_.stop();
   viewport()->update();
+}
+
+MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, bool selectionMode,
+                                             std::shared_ptr<const ChatMessageActions> actions) {
+  MessageBubbleOptions o;
+  o.api = state_ ? state_->api() : nullptr;
+  o.isMine = mine;
+  o.isStarred = starred_.contains(message.id);
+  o.isSelected = selected_.contains(message.id);
+  o.selectionMode = selectionMode;
+  if (notes_.contains(message.id)) o.note = notes_.value(message.id);
+  o.readReceiptsEnabled = !state_ || state_->preferences().readReceiptsEnabled;
+  // The bubble's handlers, bound to the message; the actions live as long as the thread.
+  const auto bind = [message, actions](ChatMessageActions::Action ChatMessageActions::*action) {
+    return std::function<void()>([message, actions, action] {
+      if ((*actions).*action) ((*actions).*action)(message);
+    });
+  };
+  o.onReply = bind(&ChatMessageActions::reply);
+  o.onCopy = bind(&ChatMessageActions::copy);
+  o.onForward = bind(&ChatMessageActions::forward);
+  o.onPin = bind(&ChatMessageActions::pin);
+  o.onToggleStar = bind(&ChatMessageActions::star);
+  o.onEdit = bind(&ChatMessageActions::edit);
+  o.onAddNote = bind(&ChatMessageActions::note);
+  o.onSelect = bind(&ChatMessageActions::select);
+  o.onDelete = bind(&ChatMessageActions::remove);
+  o.onRetry = bind(&ChatMessageActions::retry);
+  if (actions->report) o.onReport = bind(&ChatMessageActions::report);
+  QPointer<AppState> state = state_;
+  const qint64 id = message.id;
+  o.onReact = [state, id](const QString &emoji) {
+    if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
+  };
+  QPointer<Messages> self(this);
+  o.onOpenActions = [self, message, actions](QPoint anchor, QRect) {
+    if (self && self->style_.texts)
+      showMessageActionsMenu(self->viewport(), anchor, message, *actions, *self->style_.texts);
+  };
+  o.message = std::move(message);
+  return o;
 }
 
 void Messages::place() {
@@ -371,8 +406,8 @@ QString Messages::noMatchText() const { return noMatch_ ? noMatchLabel_->text() 
 qint64 Messages::layoutCacheBytes() const {
   qint64 bytes = qint64(entries_.capacity() * sizeof(Entry));
   for (const Entry &e : entries_) {
-    if (auto *bubble = dynamic_cast<const SimpleBubbleItem *>(e.item.get()))
-      bytes += sizeof(SimpleBubbleItem) + bubble->accessibleName().size() * 2;
+    if (auto *bubble = dynamic_cast<const MessageBubble *>(e.item.get()))
+      bytes += sizeof(MessageBubble) + bubble->accessibleName().size() * 2;
     else if (dynamic_cast<const PhotoAlbumItem *>(e.item.get()))
       bytes += sizeof(PhotoAlbumItem);
     else

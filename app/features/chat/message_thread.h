@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+struct MessageBubbleOptions;
 class AppState;
 class BusySpinner;
 class QLabel;
@@ -121,6 +122,8 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   void updateWallpaper();
   void showOverlay();
   void press(QPoint at, Qt::MouseButton button);
+  MessageBubbleOptions bubbleOptions(ChatMessage message, bool mine, bool selectionMode,
+                                     std::shared_ptr<const ChatMessageActions> actions);
 
   ChatMessageActions actions_;
   // Shared by the bubbles; only another's message can be reported.

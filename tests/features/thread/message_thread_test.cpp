@@ -11,6 +11,7 @@
 #include "features/chat/chat_screen.h"
 #include "features/chat/chat_thread_items.h"
 #include "features/chat/chat_wallpaper.h"
+#include "features/chat/message_bubble.h"
 #include "features/chat/photo_album.h"
 #include "l10n/app_localizations_scope.h"
 #include "support/chat_fixture.h"
@@ -362,7 +363,7 @@ class MessageThreadTest : public QObject {
     const auto sides = [](const Messages &thread) {
       int mine = 0, others = 0;
       for (int i = 0; i < thread.itemCount(); ++i) {
-        const auto *bubble = dynamic_cast<const SimpleBubbleItem *>(thread.item(i));
+        const auto *bubble = dynamic_cast<const MessageBubble *>(thread.item(i));
         if (!bubble) continue;
         const bool right = bubble->bubbleRect().right() >= thread.itemRect(i).width() - 1;
         // Right-aligned exactly when the sender is the signed-in user.
@@ -381,7 +382,7 @@ class MessageThreadTest : public QObject {
     alone.resize(900, 700);
     alone.setMessages(*f.chats.room(kLongRoom), {}, {}, {}, {});
     for (int i = 0; i < alone.itemCount(); ++i)
-      if (const auto *bubble = dynamic_cast<const SimpleBubbleItem *>(alone.item(i)))
+      if (const auto *bubble = dynamic_cast<const MessageBubble *>(alone.item(i)))
         QCOMPARE(bubble->bubbleRect().left(), 0);
   }
 
