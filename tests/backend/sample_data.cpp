@@ -2,11 +2,12 @@
 
 #include "backend/sample_account.h"
 #include "backend/sample_attachments.h"
+#include "backend/sample_board_ads.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
-#include "backend/sample_signin.h"
-#include "backend/sample_session.h"
 #include "backend/sample_notifications.h"
+#include "backend/sample_session.h"
+#include "backend/sample_signin.h"
 #include "backend/sample_state.h"
 #include "backend/sample_support.h"
 #include "backend/standin_server.h"
@@ -41,6 +42,7 @@ void installSampleData(StandinServer &server, bool moreConversations) {
   installSampleAccount(server);
   installSampleChats(server, moreConversations);
   installSampleExchange(server);
+  installSampleBoardAds(server);
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);
