@@ -45,7 +45,7 @@ class BannerChip : public QLabel {
     update();
   }
   QSize sizeHint() const override {
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(labelFont());
     return QSize(8 + 14 + 4 + fm.horizontalAdvance(text()) + 10, fm.height() + 8);
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -59,14 +59,18 @@ class BannerChip : public QLabel {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.drawPixmap(8, (height() - 14) / 2,
                  tintedIcon(QStringLiteral("campaign_outlined"), 14, highlight_, devicePixelRatioF()));
-    QFont f = font();
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
+    p.setFont(labelFont());
     p.setPen(highlight_);
     p.drawText(rect().adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 
  private:
+  QFont labelFont() const {
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    return f;
+  }
+
   QColor highlight_;
 };
 

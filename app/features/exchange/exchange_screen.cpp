@@ -584,12 +584,11 @@ QCoro::Task<> ExchangeScreen::saveLoadFilter() {
   if (filters.isEmpty()) co_return;
   QPointer<ExchangeScreen> self(this);
   auto *dialog = new SaveLoadFilterDialog(defaultFilterName(filters), this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   QPointer<SaveLoadFilterDialog> asked(dialog);
   co_await qCoro(dialog, &QDialog::finished);
-  // The dialog is deleted only after this turn of the event loop.
   const std::optional<SaveLoadFilterDialog::Result> choice = asked ? asked->choice() : std::nullopt;
+  if (asked) asked->deleteLater();
   if (!self || !choice || !state_) co_return;
   QPointer<AppState> state = state_;
   std::optional<QString> failure;

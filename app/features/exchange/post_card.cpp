@@ -176,9 +176,13 @@ int contactWidth(const PostCardStyle &s, const QString &text) {
 
 QString rateText(const FreightLoad &load) { return cardNumberText(load.rate) + QLatin1Char(' ') + load.currency; }
 
+// Wide enough for either contact text, so a card keeps its shape when the owner changes.
+int contactButtonWidth(const PostCardStyle &s, const BoardPost &post) {
+  return std::holds_alternative<FreightLoad>(post) ? s.loadContactWidth : s.vehicleContactWidth;
+}
+
 int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
-  // Wide enough for either contact text, so a card keeps its shape when the owner changes.
-  int w = std::max(contactWidth(s, postContactText(post, false)), contactWidth(s, postContactText(post, true)));
+  int w = contactButtonWidth(s, post);
   if (const auto *load = std::get_if<FreightLoad>(&post))
     w = std::max(w, QFontMetrics(s.rate).horizontalAdvance(rateText(*load)));
   return w;
@@ -198,6 +202,9 @@ PostCardStyle PostCardStyle::of(const QWidget *widget) {
   s.tag = text.labelSmall.font(scaler, widget->font());
   s.body = type.bodySmall.font(scaler, widget->font());
   s.button = type.buttonLabel.font(scaler, widget->font());
+  // Painted exactly as measured: the list's viewport must not fill in attributes of its own.
+  for (QFont *font : {&s.title, &s.rate, &s.chip, &s.tag, &s.body, &s.button})
+    font->setResolveMask(QFont::AllPropertiesResolved);
   s.card = theme.cardBackground;
   s.border = theme.border;
   s.ink = theme.ink;
@@ -214,6 +221,12 @@ PostCardStyle PostCardStyle::of(const QWidget *widget) {
   s.disabledInk = withOpacity(theme.ink, 0.38);
   s.hover = withOpacity(theme.scheme.primary, 0.08);
   s.pixelRatio = widget->devicePixelRatioF();
+  const BoardPost load = FreightLoad();
+  const BoardPost vehicle = VehiclePost();
+  s.loadContactWidth =
+      std::max(contactWidth(s, postContactText(load, false)), contactWidth(s, postContactText(load, true)));
+  s.vehicleContactWidth =
+      std::max(contactWidth(s, postContactText(vehicle, false)), contactWidth(s, postContactText(vehicle, true)));
   const auto add = [&](const QString &key, const QString &name, int size, const QColor &colour) {
     s.icons.insert(key, tintedIcon(name, size, colour, s.pixelRatio));
   };
@@ -248,7 +261,7 @@ PostCardPart PostCardButtons::at(const QPoint &point) const {
 
 PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const PostCardStyle &s) {
   const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-  const int cw = std::max(contactWidth(s, postContactText(post, false)), contactWidth(s, postContactText(post, true)));
+  const int cw = contactButtonWidth(s, post);
   const int bh = buttonHeight(s);
   const int topOfShare = std::holds_alternative<FreightLoad>(post) ? QFontMetrics(s.rate).height() : 28;
   PostCardButtons b;

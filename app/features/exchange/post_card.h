@@ -28,6 +28,9 @@ struct PostCardStyle {
       disabledFill, disabledInk, hover;
   qreal pixelRatio = 1;
   QHash<QString, QPixmap> icons;  // by name, tinted in their one colour
+  // The contact button's width on a load card and on a vehicle card, worked out once.
+  int loadContactWidth = 0;
+  int vehicleContactWidth = 0;
 
   static PostCardStyle of(const QWidget *widget);
   int cardHeight() const;

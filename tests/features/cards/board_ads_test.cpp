@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -108,7 +109,8 @@ class BoardAdsTest : public QObject {
     QStringList order;
     for (qsizetype i = before; i < f.chats.server.requests().size(); ++i) {
       const StandinRequest &r = f.chats.server.requests()[i];
-      if (r.method == "POST" && (r.path.startsWith("/api/ads/71/") || r.path.startsWith("/api/chats/contact")))
+      if (r.method == "POST" && !r.path.endsWith("/impression") &&
+          (r.path.startsWith("/api/ads/71/") || r.path.startsWith("/api/chats/contact")))
         order.append(r.path.mid(5));
     }
     QCOMPARE(order, (QStringList{"ads/71/click", "chats/contact-load/501", "ads/71/chat-started"}));
@@ -168,9 +170,13 @@ class BoardAdsTest : public QObject {
     bar->setValue(0);
     QTRY_COMPARE(f.impressions().filter(QStringLiteral("71/impression")).size(), 2);
     QCOMPARE(f.impressions().filter(QStringLiteral("72/impression")).size(), 2);
-    QVERIFY(f.impressions().contains(QStringLiteral("73/impression")));
-    // A featured post without an advertisement never records.
-    QVERIFY(f.adEvents().filter(QRegularExpression("^(0|/)")).isEmpty());
+    // Further down: load 498 records once it is in sight; load 497 is featured without an
+    // advertisement and records nothing.
+    QListView *list = column->list();
+    const QRect further = list->visualRect(list->model()->index(rowOf(column, 498), 0));
+    bar->setValue(list->mapTo(column->scrollArea()->widget(), further.topLeft()).y());
+    QTRY_COMPARE(f.impressions().filter(QStringLiteral("73/impression")).size(), 1);
+    QCOMPARE(sorted(f.impressions()).filter(QRegularExpression("^(?!7[1-5]/|11/)")), QStringList());
   }
 
   void aRowGivenAnotherAdvertisementRecordsAgain() {
