@@ -25,7 +25,9 @@ QCoro::Task<> recordAdEvent(ApiClient *api, std::optional<qint64> advertisementI
   if (!api || !advertisementId) co_return;
   const QString name = adEventName(event);
   try {
-    co_await api->post(QStringLiteral("/ads/%1/%2").arg(*advertisementId).arg(name), QJsonObject{});
+    QCoro::Task<JsonObject> request =
+        api->post(QStringLiteral("/ads/%1/%2").arg(*advertisementId).arg(name), QJsonObject());
+    co_await std::move(request);
   } catch (...) {
     logFailure(QStringLiteral("record the advertisement's %1").arg(name), std::current_exception());
   }

@@ -7,6 +7,7 @@
 #include "theme/theme.h"
 
 #include <QFontMetrics>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -30,6 +31,12 @@ QString place(const QString &city, const QString &country) {
   return QStringList{city, country}.join(QStringLiteral(", "));
 }
 
+// A text's width in whole pixels, rounded up: the integral advance can be a fraction short of
+// what the eliding needs, which would cut a text that fits.
+int textWidth(const QFont &font, const QString &text) {
+  return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
+
 int chipHeight(const PostCardStyle &s) { return QFontMetrics(s.chip).height() + 8; }
 int tagHeight(const PostCardStyle &s) { return std::max(QFontMetrics(s.tag).height(), kTagIcon) + 10; }
 int buttonHeight(const PostCardStyle &s) { return std::max(38, QFontMetrics(s.button).height() + 16); }
@@ -42,7 +49,7 @@ struct Chip {
 };
 
 int chipWidth(const PostCardStyle &s, const Chip &chip) {
-  return QFontMetrics(s.chip).horizontalAdvance(chip.text) + 20 + (chip.icon.isEmpty() ? 0 : 14 + 4);
+  return textWidth(s.chip, chip.text) + 20 + (chip.icon.isEmpty() ? 0 : 14 + 4);
 }
 
 void drawChip(QPainter &p, const PostCardStyle &s, const QRect &r, const Chip &chip) {
@@ -85,7 +92,7 @@ void drawTags(QPainter &p, const PostCardStyle &s, int left, int top, int width,
   for (const Tag &tag : tags) {
     const int room = left + width - x;
     if (room < 48) break;
-    const int natural = 8 + kTagIcon + 6 + fm.horizontalAdvance(tag.text) + 10;
+    const int natural = 8 + kTagIcon + 6 + textWidth(s.tag, tag.text) + 10;
     const int w = std::min(natural, room);
     const QRect r(x, top, w, h);
     p.setPen(Qt::NoPen);
@@ -111,12 +118,12 @@ void drawTitleRow(QPainter &p, const PostCardStyle &s, const QRect &row, const Q
     return w;
   };
   int textsWidth = 0;
-  for (const QString &t : texts) textsWidth += fm.horizontalAdvance(t);
+  for (const QString &t : texts) textsWidth += textWidth(s.title, t);
   const int fixed = (rail ? kRailWidth + 2 * kItemGap : 0) + kItemGap;
   while (chips.size() > 1 && textsWidth + fixed + chipsWidth() > row.width()) chips.removeLast();
   const int room = std::max(0, row.width() - fixed - chipsWidth());
   QList<int> widths;
-  for (const QString &t : texts) widths.append(fm.horizontalAdvance(t));
+  for (const QString &t : texts) widths.append(textWidth(s.title, t));
   if (textsWidth > room) {
     if (widths.size() == 2) {
       const int half = room / 2;
@@ -171,7 +178,7 @@ Chip featuredChip(const PostCardStyle &s, const Post &post, const QColor &card) 
 }
 
 int contactWidth(const PostCardStyle &s, const QString &text) {
-  return 16 + 18 + 8 + QFontMetrics(s.button).horizontalAdvance(text) + 20;
+  return 16 + 18 + 8 + textWidth(s.button, text) + 20;
 }
 
 QString rateText(const FreightLoad &load) { return cardNumberText(load.rate) + QLatin1Char(' ') + load.currency; }
@@ -184,7 +191,7 @@ int contactButtonWidth(const PostCardStyle &s, const BoardPost &post) {
 int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
   int w = contactButtonWidth(s, post);
   if (const auto *load = std::get_if<FreightLoad>(&post))
-    w = std::max(w, QFontMetrics(s.rate).horizontalAdvance(rateText(*load)));
+    w = std::max(w, textWidth(s.rate, rateText(*load)));
   return w;
 }
 
@@ -372,7 +379,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
   p.setBrush(fill);
   p.drawRoundedRect(QRectF(contact), contact.height() / 2.0, contact.height() / 2.0);
   const QString label = postContactText(post, state.ownPost);
-  const int labelWidth = QFontMetrics(s.button).horizontalAdvance(label);
+  const int labelWidth = textWidth(s.button, label);
   const int contentWidth = 18 + 8 + labelWidth;
   int x = contact.left() + (contact.width() - contentWidth) / 2;
   p.drawPixmap(x, contact.top() + (contact.height() - 18) / 2,

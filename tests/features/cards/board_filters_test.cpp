@@ -26,13 +26,13 @@ namespace {
 
 SaveLoadFilterDialog *openDialog(QWidget *root) {
   SaveLoadFilterDialog *dialog = nullptr;
-  QTest::qWaitFor(
+  const bool shown = QTest::qWaitFor(
       [&] {
         dialog = root->findChild<SaveLoadFilterDialog *>();
         return dialog && dialog->isVisible();
       },
       3000);
-  return dialog;
+  return shown ? dialog : nullptr;
 }
 
 }  // namespace
