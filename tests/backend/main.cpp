@@ -27,7 +27,7 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   StandinServer server;
-  installSampleData(server, /*moreConversations=*/true);
+  installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_board_ads.h"
 #include "backend/sample_chats.h"
@@ -26,7 +27,7 @@ StandinResponse unauthenticated() {
 
 }  // namespace
 
-void installSampleData(StandinServer &server, bool moreConversations) {
+void installSampleData(StandinServer &server, bool moreConversations, bool threadSamples) {
   server.route("GET", QStringLiteral("/api/platform/settings/public"),
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
@@ -38,9 +39,10 @@ void installSampleData(StandinServer &server, bool moreConversations) {
                                                  {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
                                              }}});
   });
+  installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations);
+  installSampleChats(server, moreConversations, threadSamples);
   installSampleExchange(server);
   installSampleBoardAds(server);
   installSampleSignin(server);
