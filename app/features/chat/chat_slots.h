@@ -1,6 +1,6 @@
 // The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the thread (one line per message, its actions in a context menu), the composer's reply line
-// and the selection toolbar, with the callbacks the screen gives them.
+// the thread (one line per message, its actions in a context menu) and the selection toolbar,
+// with the callbacks the screen gives them.
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -58,22 +58,6 @@ class MessageThread : public QWidget {
   QListWidget *list_;
   QList<ChatMessage> shown_;
   QStringList lines_;
-};
-
-// The composer's place: the reply target with its cancel button.
-class MessageComposer : public QWidget {
-  Q_OBJECT
- public:
-  MessageComposer(std::function<void()> onCancelReply, QWidget *parent = nullptr);
-  void setReplyTarget(const std::optional<ChatMessage> &target);
-  QString replyText() const;
-  void retranslate();
-
- private:
-  QWidget *replyRow_;
-  QLabel *reply_;
-  ChatIconButton *cancelReply_;
-  QLabel *hint_;
 };
 
 // Shown instead of the composer while messages are selected.
