@@ -375,59 +375,58 @@ void installSampleChats(StandinServer &server, bool moreConversations) {
   });
 
   // Sending: a text or location as JSON, a file as multipart; the answer is the stored message.
-  privateRoute(
-      server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats, &server](const StandinRequest &request) {
-        Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
-        if (!room) return notFound();
-        if (std::optional<StandinResponse> refusal = sample::refuseMessage(request)) return *refusal;
-        QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
-        stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
-        if (!request.parts.isEmpty()) {
-          QString type = QStringLiteral("document");
-          for (const StandinPart &part : request.parts) {
-            if (part.filename.isEmpty() && part.name == QLatin1String("message_type"))
-              type = QString::fromUtf8(part.bytes);
-            if (part.filename.isEmpty() && part.name == QLatin1String("body"))
-              stored.insert(QStringLiteral("body"), QString::fromUtf8(part.bytes));
-            if (part.filename.isEmpty() && part.name == QLatin1String("voice_duration_seconds"))
-              stored.insert(QStringLiteral("voice_duration_seconds"), QString::fromUtf8(part.bytes).toInt());
-            if (!part.filename.isEmpty()) {
-              stored.insert(QStringLiteral("attachment_name"), part.filename);
-              stored.insert(QStringLiteral("attachment_size"), part.bytes.size());
-              stored.insert(QStringLiteral("attachment_url"),
-                            QStringLiteral("/storage/chats/%1/%2").arg(room->id).arg(part.filename));
-            }
-          }
-          stored.insert(QStringLiteral("message_type"), type);
-          if (!stored.contains(QStringLiteral("body"))) stored.remove(QStringLiteral("body"));
-        } else {
-          const QJsonObject body = request.json();
-          const QString type = body.value(QStringLiteral("message_type")).toString(QStringLiteral("text"));
-          stored.insert(QStringLiteral("message_type"), type);
-          if (type == QLatin1String("location")) {
-            stored.remove(QStringLiteral("body"));
-            stored.insert(QStringLiteral("location"),
-                          QJsonObject{{QStringLiteral("latitude"), body.value(QStringLiteral("location_latitude"))},
-                                      {QStringLiteral("longitude"), body.value(QStringLiteral("location_longitude"))},
-                                      {QStringLiteral("label"), body.value(QStringLiteral("location_label"))},
-                                      {QStringLiteral("address"), body.value(QStringLiteral("location_address"))}});
-          } else {
-            const QString text = body.value(QStringLiteral("body")).toString().trimmed();
-            if (text.isEmpty()) return invalid(QStringLiteral("body"), QStringLiteral("The message may not be empty."));
-            stored.insert(QStringLiteral("body"), text);
-          }
+  StandinServer *const sv = &server;
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats, sv](const StandinRequest &request) {
+    Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
+    if (!room) return notFound();
+    if (std::optional<StandinResponse> refusal = sample::refuseMessage(request)) return *refusal;
+    QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
+    stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
+    if (!request.parts.isEmpty()) {
+      QString type = QStringLiteral("document");
+      for (const StandinPart &part : request.parts) {
+        if (part.filename.isEmpty() && part.name == QLatin1String("message_type")) type = QString::fromUtf8(part.bytes);
+        if (part.filename.isEmpty() && part.name == QLatin1String("body"))
+          stored.insert(QStringLiteral("body"), QString::fromUtf8(part.bytes));
+        if (part.filename.isEmpty() && part.name == QLatin1String("voice_duration_seconds"))
+          stored.insert(QStringLiteral("voice_duration_seconds"), QString::fromUtf8(part.bytes).toInt());
+        if (!part.filename.isEmpty()) {
+          stored.insert(QStringLiteral("attachment_name"), part.filename);
+          stored.insert(QStringLiteral("attachment_size"), part.bytes.size());
+          stored.insert(QStringLiteral("attachment_url"),
+                        QStringLiteral("/storage/chats/%1/%2").arg(room->id).arg(part.filename));
         }
-        room->messages.append(stored);
-        sample::answerAsPartner(server, room->id, room->partner, [chats, id = room->id](const QString &text) {
-          Room *r = chats->room(id);
-          if (!r) return QJsonObject();
-          r->messages.append(message(*r, chats->nextMessageId++, false, text, QDateTime::currentDateTimeUtc()));
-          return r->messages.last();
-        });
-        StandinResponse created = StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
-        created.delayMs = sample::composerBehaviour().answerDelayMs;
-        return created;
-      });
+      }
+      stored.insert(QStringLiteral("message_type"), type);
+      if (!stored.contains(QStringLiteral("body"))) stored.remove(QStringLiteral("body"));
+    } else {
+      const QJsonObject body = request.json();
+      const QString type = body.value(QStringLiteral("message_type")).toString(QStringLiteral("text"));
+      stored.insert(QStringLiteral("message_type"), type);
+      if (type == QLatin1String("location")) {
+        stored.remove(QStringLiteral("body"));
+        stored.insert(QStringLiteral("location"),
+                      QJsonObject{{QStringLiteral("latitude"), body.value(QStringLiteral("location_latitude"))},
+                                  {QStringLiteral("longitude"), body.value(QStringLiteral("location_longitude"))},
+                                  {QStringLiteral("label"), body.value(QStringLiteral("location_label"))},
+                                  {QStringLiteral("address"), body.value(QStringLiteral("location_address"))}});
+      } else {
+        const QString text = body.value(QStringLiteral("body")).toString().trimmed();
+        if (text.isEmpty()) return invalid(QStringLiteral("body"), QStringLiteral("The message may not be empty."));
+        stored.insert(QStringLiteral("body"), text);
+      }
+    }
+    room->messages.append(stored);
+    sample::answerAsPartner(*sv, room->id, room->partner, [chats, id = room->id](const QString &text) {
+      Room *r = chats->room(id);
+      if (!r) return QJsonObject();
+      r->messages.append(message(*r, chats->nextMessageId++, false, text, QDateTime::currentDateTimeUtc()));
+      return r->messages.last();
+    });
+    StandinResponse created = StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+    created.delayMs = sample::composerBehaviour().answerDelayMs;
+    return created;
+  });
 
   privateRoute(
       server, "POST", QStringLiteral("/api/chats/{id}/messages/forward"), [chats](const StandinRequest &request) {

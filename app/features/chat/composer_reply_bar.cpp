@@ -44,7 +44,6 @@ ComposerReplyBar::ComposerReplyBar(std::function<void()> onCancel, QWidget *pare
   connect(cancel_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
     if (onCancel) onCancel();
   });
-  retranslate();
 }
 
 void ComposerReplyBar::setMessage(const ChatMessage &message) {

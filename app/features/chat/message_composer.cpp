@@ -193,7 +193,12 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   connect(send_, &QAbstractButton::clicked, this, &MessageComposer::send);
   field_->installEventFilter(this);
   tintAttachButton();
-  retranslate();
+}
+
+void MessageComposer::showEvent(QShowEvent *event) {
+  // The texts come from the window's language, known once the composer shows in one.
+  if (!translated_) retranslate();
+  QWidget::showEvent(event);
 }
 
 MessageComposer::~MessageComposer() {
@@ -210,6 +215,7 @@ AppState *MessageComposer::state() const { return AppState::of(this); }
 ComposerEmojiButton *MessageComposer::emojiButton() const { return field_->emojiButton(); }
 
 void MessageComposer::retranslate() {
+  translated_ = true;
   const AppLocalizations &texts = AppLocalizations::of(this);
   attach_->setToolTip(texts.attach());
   attach_->setAccessibleName(texts.attach());
