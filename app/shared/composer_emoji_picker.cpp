@@ -26,6 +26,17 @@ constexpr int kGapToButton = 8;
 constexpr int kColumns = 8;
 constexpr int kCellGap = 3;
 constexpr int kCategoryIcon = 21;
+// A one-pixel line in the theme's outline colour.
+class PanelDivider : public QWidget {
+ public:
+  PanelDivider() { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).fillRect(rect(), VemtorTheme::current().scheme.outlineVariant);
+  }
+};
+
 }  // namespace
 
 TextSelectionValue insertAtSelection(const TextSelectionValue &value, const QString &text) {
@@ -97,10 +108,7 @@ ComposerEmojiPickerPanel::ComposerEmojiPickerPanel(std::function<void(const QStr
   search_->setObjectName(QStringLiteral("composer-emoji-search"));
   clear_ = reaction_catalogue::setUpSearchField(search_, QStringLiteral("Search emoji"));
   column->addWidget(search_);
-  auto *divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFixedHeight(1);
-  column->addWidget(divider);
+  column->addWidget(new PanelDivider);
   title_->setObjectName(QStringLiteral("emojiSectionTitle"));
   applyTextStyle(title_, &AppTypography::captionText, TextTone::muted);
   QFont font = title_->font();
@@ -112,6 +120,7 @@ ComposerEmojiPickerPanel::ComposerEmojiPickerPanel(std::function<void(const QStr
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   column->addWidget(scroll_, 1);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
     query_ = text;
@@ -180,7 +189,9 @@ void ComposerEmojiPickerPanel::rebuildOptions() {
 void ComposerEmojiPickerPanel::fitCells() {
   auto *grid = content_ ? content_->findChild<EmojiGrid *>() : nullptr;
   if (!grid) return;
-  const int width = scroll_->viewport()->width() - scroll_->verticalScrollBar()->sizeHint().width();
+  // From the panel's own width: the scroll area has not taken its new size yet on a resize.
+  const int width = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right() -
+                    scroll_->verticalScrollBar()->sizeHint().width();
   grid->setCellHeight(std::max(24, (width - (kColumns - 1) * kCellGap) / kColumns));
 }
 

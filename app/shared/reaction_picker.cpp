@@ -218,8 +218,43 @@ QAction *setUpSearchField(QLineEdit *field, const QString &hint) {
   return clear;
 }
 
+QFont emojiFont(const QFont &base, int pixelSize) {
+  QFont font = base;
+  QStringList families{QStringLiteral("Noto Color Emoji"), QStringLiteral("Apple Color Emoji"),
+                       QStringLiteral("Segoe UI Emoji")};
+  families += base.families().isEmpty() ? QStringList{base.family()} : base.families();
+  font.setFamilies(families);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+namespace {
+
+// A category tab: its icon on a soft primary tint while selected.
+class CategoryButton : public QToolButton {
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const ColorScheme &s = VemtorTheme::current().scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF area = QRectF(rect()).adjusted(3, 4, -3, -4);
+    if (isChecked()) {
+      painter.setBrush(withOpacity(s.primary, 0.12));
+      painter.drawRoundedRect(area, 12, 12);
+    } else if (underMouse()) {
+      painter.setBrush(withOpacity(s.onSurface, 0.06));
+      painter.drawRoundedRect(area, 12, 12);
+    }
+    const QSize size = iconSize();
+    icon().paint(&painter, QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+  }
+};
+
+}  // namespace
+
 QToolButton *makeCategoryButton(const QString &category, int iconSize, const QString &keyPrefix) {
-  auto *button = new QToolButton;
+  auto *button = new CategoryButton;
   button->setObjectName(keyPrefix + category);
   button->setToolTip(category);
   button->setAccessibleName(category);
@@ -267,9 +302,7 @@ void EmojiCell::paintEvent(QPaintEvent *) {
     painter.setBrush(withOpacity(theme.scheme.onSurface, isDown() ? 0.12 : 0.08));
     painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
   }
-  QFont font = this->font();
-  font.setPixelSize(emojiSize_);
-  painter.setFont(font);
+  painter.setFont(reaction_catalogue::emojiFont(font(), emojiSize_));
   painter.setPen(theme.scheme.onSurface);
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
@@ -357,6 +390,7 @@ ReactionPickerSurface::ReactionPickerSurface(std::function<void(const QString &)
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   column->addWidget(scroll_, 1);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
     query_ = text;

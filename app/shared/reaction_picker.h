@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,9 @@ namespace reaction_catalogue {
 // The pickers' search field: dense, rounded, a search icon at the start and a "Clear search"
 // button at the end while it holds any text; the button empties it.
 QAction *setUpSearchField(QLineEdit *field, const QString &hint);
+// `base` at `pixelSize` with the colour emoji font first, so no monochrome glyph of the text
+// font stands in for an emoji.
+QFont emojiFont(const QFont &base, int pixelSize);
 // A category button: the category's icon at `iconSize`, the name as tooltip, checkable.
 QToolButton *makeCategoryButton(const QString &category, int iconSize, const QString &keyPrefix);
 // Tints the category buttons for the theme in effect: the primary colour when marked.

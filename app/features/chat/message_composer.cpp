@@ -94,7 +94,8 @@ QSize ComposerTextField::minimumSizeHint() const { return QSize(120, height()); 
 void ComposerTextField::fitHeight() {
   // The plain text layout measures its document in lines.
   const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, kMaxLines);
-  const int chrome = frameWidth() * 2 + contentsMargins().top() + contentsMargins().bottom();
+  // The style's border and padding are the contents margins around the viewport.
+  const int chrome = contentsMargins().top() + contentsMargins().bottom();
   const int height = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + chrome;
   if (height != this->height()) {
     setFixedHeight(height);
