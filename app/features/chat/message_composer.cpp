@@ -196,12 +196,6 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   tintAttachButton();
 }
 
-void MessageComposer::showEvent(QShowEvent *event) {
-  // The texts come from the window's language, known once the composer shows in one.
-  if (!translated_) retranslate();
-  QWidget::showEvent(event);
-}
-
 MessageComposer::~MessageComposer() {
   // Pending draft syncs are dropped and no typing-off is sent: the receivers let the signal expire.
   quiet_ = true;
@@ -216,7 +210,6 @@ AppState *MessageComposer::state() const { return AppState::of(this); }
 ComposerEmojiButton *MessageComposer::emojiButton() const { return field_->emojiButton(); }
 
 void MessageComposer::retranslate() {
-  translated_ = true;
   const AppLocalizations &texts = AppLocalizations::of(this);
   attach_->setToolTip(texts.attach());
   attach_->setAccessibleName(texts.attach());
@@ -224,25 +217,22 @@ void MessageComposer::retranslate() {
   field_->setAccessibleName(texts.writePrivateMessage());
   send_->setToolTip(QStringLiteral("Send"));
   send_->setAccessibleName(QStringLiteral("Send"));
-  const QColor ink = VemtorTheme::current().scheme.onSurfaceVariant;
-  for (QAction *action : attach_->menu()->actions()) {
-    const QString value = action->data().toString();
-    action->setText(composer_attachments::label(value, texts));
-    action->setIcon(tintedIconSet(composer_attachments::entryFor(value)->icon, 20, ink, devicePixelRatioF()));
-  }
+  for (QAction *action : attach_->menu()->actions())
+    action->setText(composer_attachments::label(action->data().toString(), texts));
   replyBar_->retranslate();
 }
 
 void MessageComposer::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-    tintAttachButton();
-    retranslate();
-  }
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tintAttachButton();
   QWidget::changeEvent(event);
 }
 
 void MessageComposer::tintAttachButton() {
+  const QColor ink = VemtorTheme::current().scheme.onSurfaceVariant;
+  for (QAction *action : attach_->menu()->actions())
+    action->setIcon(
+        tintedIconSet(composer_attachments::entryFor(action->data().toString())->icon, 20, ink, devicePixelRatioF()));
   if (!sending_)
     attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 22, VemtorTheme::current().ink, devicePixelRatioF()));
 }

@@ -82,7 +82,6 @@ class MessageComposer : public QWidget {
   ComposerReplyBar *replyBar() const { return replyBar_; }
 
  protected:
-  void showEvent(QShowEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void changeEvent(QEvent *event) override;
 
@@ -106,7 +105,6 @@ class MessageComposer : public QWidget {
   bool isTyping_ = false;
   bool sending_ = false;
   bool quiet_ = false;  // set while the field is filled by the composer itself
-  bool translated_ = false;
   std::optional<qint64> draftChatId_;
 
   ComposerReplyBar *replyBar_;

@@ -52,6 +52,7 @@ struct ComposerFixture {
     column->addStretch(1);
     composer = new MessageComposer([this] { ++cancels; }, [this] { sent(); });
     column->addWidget(composer);
+    composer->retranslate();
     root.show();
     if (!QTest::qWaitForWindowExposed(&root)) qWarning("The window did not show");
     composer->setChat(*chats.room(41));
