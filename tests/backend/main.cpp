@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   StandinServer server;
-  installSampleData(server, /*moreConversations=*/true);
+  installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
   // Development runs see pending messages and upload rings, and the other side answering.
   sample::composerBehaviour() = {.answerDelayMs = qEnvironmentVariableIsSet("VEMTOR_STANDIN_SEND_DELAY_MS")
                                                       ? qEnvironmentVariableIntValue("VEMTOR_STANDIN_SEND_DELAY_MS")

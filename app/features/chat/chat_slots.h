@@ -1,6 +1,6 @@
-// The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the thread (one line per message, its actions in a context menu) and the selection toolbar,
-// with the callbacks the screen gives them.
+// The parts of the chat screen that are simple for now: the conversation list (titles only) and
+// the selection toolbar, with the callbacks the screen gives them (the thread is
+// message_thread.h, the composer message_composer.h).
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -40,24 +40,6 @@ class ConversationList : public QWidget {
   QListWidget *list_;
   QList<qint64> ids_;
   QStringList titles_;
-};
-
-// The open conversation's messages, filtered by the search text.
-class MessageThread : public QWidget {
-  Q_OBJECT
- public:
-  MessageThread(ChatMessageActions actions, QWidget *parent = nullptr);
-  void setMessages(const ChatRoom &chat, const QString &search, const QSet<qint64> &starred,
-                   const QSet<qint64> &selected, const QMap<qint64, QString> &notes);
-  QListWidget *list() const { return list_; }
-
- private:
-  void showMenu(const QPoint &at);
-
-  ChatMessageActions actions_;
-  QListWidget *list_;
-  QList<ChatMessage> shown_;
-  QStringList lines_;
 };
 
 // Shown instead of the composer while messages are selected.
