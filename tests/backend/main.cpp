@@ -2,6 +2,7 @@
 // Prints the API base URL on its first line of output and the realtime port on the next.
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
+#include "backend/sample_composer.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 
@@ -28,6 +29,11 @@ int main(int argc, char **argv) {
 
   StandinServer server;
   installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
+  // Development runs see pending messages and upload rings, and the other side answering.
+  sample::composerBehaviour() = {.answerDelayMs = qEnvironmentVariableIsSet("VEMTOR_STANDIN_SEND_DELAY_MS")
+                                                      ? qEnvironmentVariableIntValue("VEMTOR_STANDIN_SEND_DELAY_MS")
+                                                      : 1200,
+                                 .partnerReplyMs = 4000};
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

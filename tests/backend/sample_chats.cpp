@@ -1,6 +1,7 @@
 #include "backend/sample_chats.h"
 
 #include "backend/sample_attachments.h"
+#include "backend/sample_composer.h"
 #include "backend/sample_state.h"
 #include "backend/sample_thread.h"
 #include "backend/standin_server.h"
@@ -388,9 +389,11 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
   });
 
   // Sending: a text or location as JSON, a file as multipart; the answer is the stored message.
-  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats](const StandinRequest &request) {
+  StandinServer *const sv = &server;
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats, sv](const StandinRequest &request) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
+    if (std::optional<StandinResponse> refusal = sample::refuseMessage(request)) return *refusal;
     QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
     stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
     if (!request.parts.isEmpty()) {
@@ -428,7 +431,15 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
       }
     }
     room->messages.append(stored);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+    sample::answerAsPartner(*sv, room->id, room->partner, [chats, id = room->id](const QString &text) {
+      Room *r = chats->room(id);
+      if (!r) return QJsonObject();
+      r->messages.append(message(*r, chats->nextMessageId++, false, text, QDateTime::currentDateTimeUtc()));
+      return r->messages.last();
+    });
+    StandinResponse created = StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+    created.delayMs = sample::composerBehaviour().answerDelayMs;
+    return created;
   });
 
   privateRoute(

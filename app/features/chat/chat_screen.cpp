@@ -229,10 +229,11 @@ QWidget *ChatScreen::buildConversationColumn() {
   layout->addWidget(new Divider(Qt::Horizontal));
   thread_ = new Messages(messageActions());
   layout->addWidget(thread_, 1);
-  composer_ = new MessageComposer([this] {
+  const auto dropReplyTarget = [this] {
     replyTarget_.reset();
     rebuild();
-  });
+  };
+  composer_ = new MessageComposer(dropReplyTarget, dropReplyTarget);
   layout->addWidget(composer_);
   ChatSelectionActions selection;
   selection.clear = [this] { clearSelection(); };
@@ -344,6 +345,7 @@ void ChatScreen::rebuild() {
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : listColumn_);
   else
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : empty_);
+  composer_->setChat(chat);
   if (!chat) return;
 
   const AppLocalizations &texts = AppLocalizations::of(this);

@@ -7,6 +7,7 @@
 
 #include "core/records/chat_records.h"
 #include "features/chat/chat_slots.h"
+#include "features/chat/message_composer.h"
 #include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>

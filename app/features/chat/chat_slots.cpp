@@ -60,45 +60,6 @@ void ConversationList::open(qint64 chatId) {
   runDetached(state->markRead(chatId), QStringLiteral("mark chat read"));
 }
 
-// ---- Composer.
-
-MessageComposer::MessageComposer(std::function<void()> onCancelReply, QWidget *parent)
-    : QWidget(parent),
-      replyRow_(new QWidget),
-      reply_(new QLabel),
-      cancelReply_(new ChatIconButton(QStringLiteral("close"))),
-      hint_(new QLabel) {
-  setObjectName(QStringLiteral("messageComposer"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 8, 16, 12);
-  auto *replyLayout = new QHBoxLayout(replyRow_);
-  replyLayout->setContentsMargins(0, 0, 0, 0);
-  reply_->setObjectName(QStringLiteral("composerReply"));
-  applyTextStyle(reply_, &AppTypography::bodySmall, TextTone::muted);
-  replyLayout->addWidget(reply_, 1);
-  cancelReply_->setObjectName(QStringLiteral("composerCancelReply"));
-  replyLayout->addWidget(cancelReply_);
-  column->addWidget(replyRow_);
-  applyTextStyle(hint_, &AppTypography::composerText, TextTone::muted);
-  column->addWidget(hint_);
-  connect(cancelReply_, &QToolButton::clicked, this, [onCancelReply = std::move(onCancelReply)] { onCancelReply(); });
-  replyRow_->hide();
-}
-
-void MessageComposer::setReplyTarget(const std::optional<ChatMessage> &target) {
-  replyRow_->setVisible(target.has_value());
-  reply_->setText(target ? target->sender.name + QStringLiteral(": ") + chat_display::messagePreview(target)
-                         : QString());
-}
-
-QString MessageComposer::replyText() const { return replyRow_->isVisibleTo(this) ? reply_->text() : QString(); }
-
-void MessageComposer::retranslate() {
-  const AppLocalizations &texts = AppLocalizations::of(this);
-  cancelReply_->setLabel(texts.cancelReply());
-  hint_->setText(texts.writePrivateMessage());
-}
-
 // ---- Selection toolbar.
 
 MessageSelectionToolbar::MessageSelectionToolbar(ChatSelectionActions actions, QWidget *parent)

@@ -1,6 +1,6 @@
-// The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the composer's reply line and the selection toolbar, with the callbacks the screen gives them
-// (the thread is message_thread.h).
+// The parts of the chat screen that are simple for now: the conversation list (titles only) and
+// the selection toolbar, with the callbacks the screen gives them (the thread is
+// message_thread.h, the composer message_composer.h).
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -40,22 +40,6 @@ class ConversationList : public QWidget {
   QListWidget *list_;
   QList<qint64> ids_;
   QStringList titles_;
-};
-
-// The composer's place: the reply target with its cancel button.
-class MessageComposer : public QWidget {
-  Q_OBJECT
- public:
-  MessageComposer(std::function<void()> onCancelReply, QWidget *parent = nullptr);
-  void setReplyTarget(const std::optional<ChatMessage> &target);
-  QString replyText() const;
-  void retranslate();
-
- private:
-  QWidget *replyRow_;
-  QLabel *reply_;
-  ChatIconButton *cancelReply_;
-  QLabel *hint_;
 };
 
 // Shown instead of the composer while messages are selected.
