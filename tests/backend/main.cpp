@@ -2,6 +2,7 @@
 // Prints the API base URL on its first line of output and the realtime port on the next.
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
+#include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char **argv) {
 
   StandinServer server;
   installSampleData(server, /*moreConversations=*/true);
+  // Development runs can watch the chat list roll its room actions back.
+  setSampleRoomActionsFailing(server, qEnvironmentVariableIntValue("VEMTOR_STANDIN_ROOM_ACTIONS_FAIL") != 0);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

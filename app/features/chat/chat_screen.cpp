@@ -3,9 +3,13 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/chat/chat_actions_menu.h"
 #include "features/chat/chat_display.h"
+#include "features/chat/chat_empty_state.h"
+#include "features/chat/chat_filter_chips.h"
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
+#include "features/chat/chat_search_field.h"
 #include "features/chat/chat_widgets.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
@@ -136,8 +140,12 @@ QWidget *ChatScreen::buildListColumn() {
     row->addWidget(newChat_, 0, Qt::AlignTop);
   }
   layout->addWidget(header);
+  chatSearch_ = new ChatSearchField;
+  layout->addWidget(chatSearch_);
+  chips_ = new ChatFilterChips([this](const QString &key) { selectChatFilter(key); });
+  layout->addWidget(chips_);
   layout->addWidget(new Divider(Qt::Horizontal));
-  list_ = new ConversationList;
+  list_ = new ConversationList(roomHandlers());
   layout->addWidget(list_, 1);
   return column;
 }
@@ -180,16 +188,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchButton_->setObjectName(QStringLiteral("conversationSearch"));
   connect(searchButton_, &QToolButton::clicked, this, &ChatScreen::toggleMessageSearch);
   row->addWidget(searchButton_);
-  // The room actions; for now the one entry that closes the conversation.
-  actions_ = new ChatIconButton(QStringLiteral("more_vert"));
+  actions_ = new ChatActionsMenu(QStringLiteral("more_vert"));
   actions_->setObjectName(QStringLiteral("conversationActions"));
-  actions_->setPopupMode(QToolButton::InstantPopup);
-  auto *menu = new QMenu(actions_);
-  menu->addAction(QStringLiteral("Close chat"), this, [this] {
-    if (state_) state_->clearActiveChat();
-  });
-  actions_->setMenu(menu);
-  actions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   row->addWidget(actions_);
   if (onClose) {
     closePane_ = new ChatIconButton(QStringLiteral("close"));
@@ -269,7 +269,9 @@ void ChatScreen::retranslate() {
   if (closeList_) closeList_->setLabel(standardCloseText());
   if (back_) back_->setLabel(texts.backToChats());
   searchButton_->setLabel(texts.searchChat());
-  actions_->setLabel(texts.chatActions());
+  actions_->retranslate();
+  chatSearch_->retranslate();
+  chips_->retranslate();
   if (closePane_) closePane_->setLabel(standardCloseText());
   search_->setPlaceholderText(texts.searchChat());
   search_->setAccessibleName(texts.searchChat());
@@ -338,7 +340,9 @@ void ChatScreen::rebuild() {
   const bool searching = state_ && !state_->chatSearch().isEmpty();
   count_->setText(QString::number(filtered.size()) +
                   (searching ? QStringLiteral(" matching conversations") : QStringLiteral(" private conversations")));
-  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user ? user->id : 0);
+  chatSearch_->setAppliedSearch(state_ ? state_->chatSearch() : QString());
+  chips_->setChats(state_ ? state_->chats() : QList<ChatRoom>{}, chatFilter_);
+  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user, searching);
 
   if (embedded)
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : listColumn_);
@@ -349,6 +353,7 @@ void ChatScreen::rebuild() {
   const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
   if (avatar_) avatar_->setParticipant(participant);
+  configureHeaderActions(*chat, participant);
   headerTitle_->setText(chat_display::chatDisplayTitle(participant, texts));
   QString subtitle = chat_display::chatContextLabel(*chat);
   if (const QString role = participant.companyRoleLabel.value_or(QString()).trimmed(); !role.isEmpty())
@@ -489,7 +494,11 @@ void ChatScreen::toggleSelected(const ChatMessage &message) {
 
 void ChatScreen::reportMessage(const ChatMessage &message) {
   const std::optional<ChatRoom> chat = openChat();
-  if (const auto &report = messageDialogs().report; report && chat) report(this, *chat, message);
+  if (!chat) return;
+  if (const auto &report = messageDialogs().report)
+    report(this, *chat, message);
+  else
+    runDetached(reportChatMessage(this, *chat, message), QStringLiteral("report message"));
 }
 
 QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {

@@ -1,6 +1,6 @@
-// The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the thread (one line per message, its actions in a context menu), the composer's reply line
-// and the selection toolbar, with the callbacks the screen gives them.
+// The parts of the chat screen that are simple for now: the thread (one line per message, its
+// actions in a context menu), the composer's reply line and the selection toolbar, with the
+// callbacks the screen gives them.
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -24,22 +24,6 @@ struct ChatMessageActions {
 // What the selection toolbar calls on the screen.
 struct ChatSelectionActions {
   std::function<void()> clear, copy, forward, star, remove;
-};
-
-// The listed conversations by title; a click opens one through the state.
-class ConversationList : public QWidget {
-  Q_OBJECT
- public:
-  explicit ConversationList(QWidget *parent = nullptr);
-  void setChats(const QList<ChatRoom> &chats, std::optional<qint64> activeId, qint64 userId);
-  QListWidget *list() const { return list_; }
-  // Opens the row's conversation as a click does.
-  void open(qint64 chatId);
-
- private:
-  QListWidget *list_;
-  QList<qint64> ids_;
-  QStringList titles_;
 };
 
 // The open conversation's messages, filtered by the search text.
@@ -88,19 +72,4 @@ class MessageSelectionToolbar : public QWidget {
  private:
   QLabel *count_;
   QPushButton *clear_, *copy_, *forward_, *star_, *delete_;
-};
-
-// The right pane while no conversation is open.
-class ChatEmptyState : public QWidget {
-  Q_OBJECT
- public:
-  explicit ChatEmptyState(QWidget *parent = nullptr);
-  void retranslate();
-
- protected:
-  void changeEvent(QEvent *event) override;
-
- private:
-  QLabel *icon_;
-  QLabel *text_;
 };
