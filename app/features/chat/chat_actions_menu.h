@@ -6,12 +6,13 @@
 
 #include "core/records/account_records.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <functional>
 #include <optional>
 
 class ModalSheet;
-class QMenu;
+#include <QMenu>
 
 struct ChatActionsMenuConfig {
   using Action = std::function<void()>;
@@ -65,5 +66,5 @@ class ChatActionsMenu : public QToolButton {
   QString icon_;
   std::optional<QString> tooltip_;
   ChatActionsMenuConfig config_;
-  QMenu *menu_ = nullptr;
+  QPointer<QMenu> menu_;
 };

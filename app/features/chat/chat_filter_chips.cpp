@@ -56,6 +56,8 @@ class ScrollChevron : public QAbstractButton {
 // ---- Chip.
 
 ChatFilterChip::ChatFilterChip(QWidget *parent) : QAbstractButton(parent) {
+  // The row scrolls rather than squeezing a chip.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
 }

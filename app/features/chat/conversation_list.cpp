@@ -245,9 +245,9 @@ bool ConversationList::pressed(QMouseEvent *event) {
   press_ = Press{chatAt(pos), pos};
   if (const auto open = swipe_->row()) {
     if (press_.chatId != open->chatId) {
-      // A tap elsewhere closes the open row and does nothing more.
+      // A tap elsewhere closes the open row and does nothing more; a drag there swipes that row.
       swipe_->close();
-      press_ = Press{std::nullopt, pos, SwipeAction::none, false, true};
+      press_.swallowed = true;
       return true;
     }
     press_.action = ConversationRowDelegate::actionAt(rowRect(open->chatId), swipe_->offsetOf(open->chatId), pos);
@@ -259,12 +259,14 @@ bool ConversationList::pressed(QMouseEvent *event) {
 }
 
 bool ConversationList::moved(QMouseEvent *event) {
-  if (!(event->buttons() & Qt::LeftButton) || !press_.chatId || press_.action != SwipeAction::none) return false;
+  if (!(event->buttons() & Qt::LeftButton) || !press_.chatId) return false;
   const QPoint delta = event->position().toPoint() - press_.pos;
   if (!swipe_->isDragging()) {
     if (std::abs(delta.x()) < kDragStart || std::abs(delta.x()) <= std::abs(delta.y())) return true;
     const int row = model_->rowOf(*press_.chatId);
     if (row < 0) return true;
+    // A press on an action that turns into a drag moves the row instead.
+    press_.action = SwipeAction::none;
     swipe_->begin(keyOf(model_->row(row).chat), ConversationRowDelegate::cardRect(rowRect(*press_.chatId)).width(),
                   qint64(event->timestamp()));
   }
