@@ -15,6 +15,7 @@
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/modal_sheet.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -408,12 +409,20 @@ bool ChatScreen::dismissDesktopChatLayer() {
   return false;
 }
 
+namespace {
+bool insideSheet(const QWidget *widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (qobject_cast<const ModalSheet *>(widget)) return true;
+  return false;
+}
+}  // namespace
+
 bool ChatScreen::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A dialog or a menu over the chat takes its own Escape.
+    // A dialog, a menu or a bottom sheet over the chat takes its own Escape.
     if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget())
+        !QApplication::activePopupWidget() && !insideSheet(qobject_cast<QWidget *>(watched)))
       return dismissDesktopChatLayer();
   }
   return QWidget::eventFilter(watched, event);

@@ -464,6 +464,15 @@ void ConversationListTest::blockAndClearConfirmFirst() {
   f.list()->open(41);
   QTRY_VERIFY(!f.chats.state->isLoadingInitialChatMessages(41) && !f.room(41)->messages.isEmpty());
   const ChatMessage message = f.room(41)->messages.last();
+  // Reporting one message files a report on its sender, with no dialog.
+  f.screen->reportMessage(message);
+  QTRY_COMPARE(f.sent("POST", "/reports").size(), 1);
+  const QJsonObject report = f.sent("POST", "/reports").first().json();
+  QCOMPARE(report.value("reason").toString(), QStringLiteral("Abusive messages"));
+  QCOMPARE(report.value("details").toString(),
+           QStringLiteral("Message #%1: ").arg(message.id) + chat_display::messagePreview(message));
+  QCOMPARE(report.value("reported_user_id").toInteger(), message.sender.id);
+  QTRY_COMPARE(f.bar(), QStringLiteral("Message reported for admin review."));
   f.screen->toggleStar(message);
   f.screen->toggleSelected(message);
   QVERIFY(trigger(f.list()->openRowMenu(kPlain), QStringLiteral("Clear chat")));
@@ -559,6 +568,7 @@ void ConversationListTest::swipeFailureAndTheMoreSheets() {
   setSampleRoomActionsFailing(f.chats.server, false);
 
   // "More" opens the actions sheet; its mute tile opens the mute choices once it has gone.
+  f.list()->open(41);
   slowDrag(f, kUnread, -0.35);
   QVERIFY(swipe->isOpen(kUnread));
   const QRect card = ConversationRowDelegate::cardRect(f.list()->rowRect(kUnread));
@@ -580,7 +590,10 @@ void ConversationListTest::swipeFailureAndTheMoreSheets() {
   QVERIFY(!f.root.findChild<ModalSheet *>(QStringLiteral("chatMuteSheet")));
   ModalSheet *options = nullptr;
   QTRY_VERIFY((options = f.root.findChild<ModalSheet *>(QStringLiteral("chatMuteSheet"))) && options->isVisible());
-  options->dismiss();
+  // Escape closes the sheet, not the open conversation behind it; nothing is sent.
+  QTest::keyClick(options, Qt::Key_Escape);
+  QTRY_VERIFY(!f.root.findChild<ModalSheet *>(QStringLiteral("chatMuteSheet")));
+  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
   QTest::qWait(100);
   QCOMPARE(f.sent("POST", "/chats/101/mute").size(), 0);
 }
