@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   StandinServer server;
-  installSampleData(server, /*moreConversations=*/true);
+  installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
   // Development runs can watch the chat list roll its room actions back.
   setSampleRoomActionsFailing(server, qEnvironmentVariableIntValue("VEMTOR_STANDIN_ROOM_ACTIONS_FAIL") != 0);
   if (!server.start(parser.value(portOption).toUShort())) {

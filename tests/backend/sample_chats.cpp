@@ -3,6 +3,7 @@
 #include "backend/sample_attachments.h"
 #include "backend/sample_chat_list.h"
 #include "backend/sample_state.h"
+#include "backend/sample_thread.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -44,6 +45,7 @@ struct Room {
   bool muted = false;
   QString mutedUntil;  // empty while muted: forever
   QString draft;
+  int pageLimit = 0;  // the most messages one page holds; 0: as asked
 };
 
 struct Chats {
@@ -203,7 +205,7 @@ void addLongList(Chats &chats, const QDateTime &base) {
   }
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations, bool longList) {
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool longList) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -251,6 +253,17 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool longList) {
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
   if (longList) addLongList(*chats, base);
+  if (threadSamples)
+    for (const SampleThreadRoom &t : sampleThreadRooms(me(), base)) {
+      Room room;
+      room.id = t.id;
+      room.contextType = t.contextType;
+      room.partner = t.partner;
+      room.context = t.context;
+      room.messages = t.messages;
+      room.pageLimit = t.pageLimit;
+      chats->rooms.append(room);
+    }
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
         "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
@@ -282,8 +295,8 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations, bool longList) {
-  auto chats = sampleChats(moreConversations, longList);
+void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool longList) {
+  auto chats = sampleChats(moreConversations, threadSamples, longList);
   if (longList)
     server.route("GET", QStringLiteral("/storage/chat-list/morina-logo.png"), [](const StandinRequest &) {
       QFile file(QStringLiteral(":/standin/media/loading_dock.png"));
@@ -319,7 +332,8 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool long
   privateRoute(server, "GET", QStringLiteral("/api/chats/{id}"), [chats](const StandinRequest &request) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
-    const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+    int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+    if (room->pageLimit > 0) limit = std::min(limit, room->pageLimit);
     const QList<QJsonObject> &all = room->messages;
     QList<QJsonObject> page;
     bool hasOlder = false;

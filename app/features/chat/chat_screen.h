@@ -8,6 +8,7 @@
 #include "core/records/chat_records.h"
 #include "features/chat/chat_slots.h"
 #include "features/chat/conversation_list.h"
+#include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -117,7 +118,7 @@ class ChatScreen : public QWidget {
   ChatSearchField *chatSearchField() const { return chatSearch_; }
   ChatFilterChips *filterChips() const { return chips_; }
   ChatActionsMenu *headerActions() const { return actions_; }
-  MessageThread *thread() const { return thread_; }
+  Messages *thread() const { return thread_; }
   MessageComposer *composer() const { return composer_; }
   MessageSelectionToolbar *selectionToolbar() const { return toolbar_; }
   ChatContextStrip *contextStrip() const { return context_; }
@@ -178,7 +179,7 @@ class ChatScreen : public QWidget {
   QLineEdit *search_ = nullptr;
   ChatIconButton *searchClose_ = nullptr;
   PinnedMessageBar *pinnedBar_ = nullptr;
-  MessageThread *thread_ = nullptr;
+  Messages *thread_ = nullptr;
   MessageComposer *composer_ = nullptr;
   MessageSelectionToolbar *toolbar_ = nullptr;
 };

@@ -1,6 +1,5 @@
-// The parts of the chat screen that are simple for now: the thread (one line per message, its
-// actions in a context menu), the composer's reply line and the selection toolbar, with the
-// callbacks the screen gives them.
+// The parts of the chat screen that are simple for now: the composer's reply line and the
+// selection toolbar, with the callbacks the screen gives them (the thread is message_thread.h).
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -24,24 +23,6 @@ struct ChatMessageActions {
 // What the selection toolbar calls on the screen.
 struct ChatSelectionActions {
   std::function<void()> clear, copy, forward, star, remove;
-};
-
-// The open conversation's messages, filtered by the search text.
-class MessageThread : public QWidget {
-  Q_OBJECT
- public:
-  MessageThread(ChatMessageActions actions, QWidget *parent = nullptr);
-  void setMessages(const ChatRoom &chat, const QString &search, const QSet<qint64> &starred,
-                   const QSet<qint64> &selected, const QMap<qint64, QString> &notes);
-  QListWidget *list() const { return list_; }
-
- private:
-  void showMenu(const QPoint &at);
-
-  ChatMessageActions actions_;
-  QListWidget *list_;
-  QList<ChatMessage> shown_;
-  QStringList lines_;
 };
 
 // The composer's place: the reply target with its cancel button.

@@ -49,7 +49,7 @@ constexpr qint64 kArchived = 39;  // in the archived list
 struct ListFixture {
   explicit ListFixture(const QLocale &locale = QLocale(QLocale::English)) {
     ConversationSwipe::setAnimationMs(0);
-    installSampleChats(chats.server, true, true);
+    installSampleChats(chats.server, true, false, true);
     awaitTask(chats.state->refreshChats());
     new AppLocalizationsScope(&root, locale);
     AppState::provide(&root, chats.state.get());
