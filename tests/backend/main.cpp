@@ -3,6 +3,7 @@
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
 #include "backend/sample_composer.h"
+#include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char **argv) {
                                                       ? qEnvironmentVariableIntValue("VEMTOR_STANDIN_SEND_DELAY_MS")
                                                       : 1200,
                                  .partnerReplyMs = 4000};
+  // Development runs can watch the chat list roll its room actions back.
+  setSampleRoomActionsFailing(server, qEnvironmentVariableIntValue("VEMTOR_STANDIN_ROOM_ACTIONS_FAIL") != 0);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

@@ -2,11 +2,13 @@
 
 #include "backend/sample_attachments.h"
 #include "backend/sample_composer.h"
+#include "backend/sample_chat_list.h"
 #include "backend/sample_state.h"
 #include "backend/sample_thread.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -179,7 +181,32 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   chats.rooms += {ad, draft, oldVehicle};
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples) {
+void addLongList(Chats &chats, const QDateTime &base) {
+  for (const SampleChatListEntry &e : sampleChatList(base)) {
+    Room room;
+    room.id = e.id;
+    room.contextType = e.contextType;
+    room.partner = e.partner;
+    room.context = e.context;
+    // The partner writes the newest line.
+    const qint64 firstId = 20000 + e.id * 10;
+    for (qsizetype i = 0; i < e.lines.size(); ++i) {
+      const bool mine = (e.lines.size() - 1 - i) % 2 == 1;
+      room.messages.append(
+          message(room, firstId + i, mine, e.lines[i], e.last.addSecs(-qint64(e.lines.size() - 1 - i) * 11 * 60)));
+    }
+    if (e.fromAdvertisement) room.messages.last().insert(QStringLiteral("message_type"), QStringLiteral("ad_context"));
+    room.unread = e.unread;
+    room.pinned = e.pinned;
+    room.markedUnread = e.markedUnread;
+    room.muted = e.muted;
+    room.archived = e.archived;
+    room.draft = e.draft;
+    chats.rooms.append(room);
+  }
+}
+
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool longList) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -226,6 +253,7 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples) {
 
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
+  if (longList) addLongList(*chats, base);
   if (threadSamples)
     for (const SampleThreadRoom &t : sampleThreadRooms(me(), base)) {
       Room room;
@@ -268,8 +296,14 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples) {
-  auto chats = sampleChats(moreConversations, threadSamples);
+void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool longList) {
+  auto chats = sampleChats(moreConversations, threadSamples, longList);
+  if (longList)
+    server.route("GET", QStringLiteral("/storage/chat-list/morina-logo.png"), [](const StandinRequest &) {
+      QFile file(QStringLiteral(":/standin/media/loading_dock.png"));
+      file.open(QIODevice::ReadOnly);
+      return StandinResponse::raw(200, file.readAll(), "image/png");
+    });
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
@@ -509,10 +543,12 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
       });
 
   // Room actions.
-  const auto roomAction = [&server, chats](const QByteArray &method, const QString &path, auto change) {
-    privateRoute(server, method, path, [chats, change](const StandinRequest &request) {
+  const auto roomAction = [&server, chats](const QByteArray &method, const QString &path, auto change,
+                                           bool canFail = true) {
+    privateRoute(server, method, path, [&server, chats, change, canFail](const StandinRequest &request) {
       Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
       if (!room) return notFound();
+      if (canFail && sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
       change(*chats, *room, request);
       return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Done.")}});
     });
@@ -548,10 +584,15 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
     const qint64 id = room.id;
     chats.rooms.removeIf([id](const Room &r) { return r.id == id; });
   });
-  roomAction("PUT", QStringLiteral("/api/chats/{id}/draft"), [](Chats &, Room &room, const StandinRequest &request) {
-    room.draft = request.json().value(QStringLiteral("body")).toString();
-  });
-  roomAction("DELETE", QStringLiteral("/api/chats/{id}/draft"),
-             [](Chats &, Room &room, const StandinRequest &) { room.draft.clear(); });
-  roomAction("POST", QStringLiteral("/api/chats/{id}/typing"), [](Chats &, Room &, const StandinRequest &) {});
+  roomAction(
+      "PUT", QStringLiteral("/api/chats/{id}/draft"),
+      [](Chats &, Room &room, const StandinRequest &request) {
+        room.draft = request.json().value(QStringLiteral("body")).toString();
+      },
+      false);
+  roomAction(
+      "DELETE", QStringLiteral("/api/chats/{id}/draft"),
+      [](Chats &, Room &room, const StandinRequest &) { room.draft.clear(); }, false);
+  roomAction(
+      "POST", QStringLiteral("/api/chats/{id}/typing"), [](Chats &, Room &, const StandinRequest &) {}, false);
 }

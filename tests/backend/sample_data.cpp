@@ -42,7 +42,7 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations, threadSamples);
+  installSampleChats(server, moreConversations, threadSamples, /*longList=*/moreConversations && threadSamples);
   installSampleExchange(server);
   installSampleBoardAds(server);
   installSampleSignin(server);

@@ -3,14 +3,19 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/chat/chat_actions_menu.h"
 #include "features/chat/chat_display.h"
+#include "features/chat/chat_empty_state.h"
+#include "features/chat/chat_filter_chips.h"
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
+#include "features/chat/chat_search_field.h"
 #include "features/chat/chat_widgets.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/modal_sheet.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -136,8 +141,12 @@ QWidget *ChatScreen::buildListColumn() {
     row->addWidget(newChat_, 0, Qt::AlignTop);
   }
   layout->addWidget(header);
+  chatSearch_ = new ChatSearchField;
+  layout->addWidget(chatSearch_);
+  chips_ = new ChatFilterChips([this](const QString &key) { selectChatFilter(key); });
+  layout->addWidget(chips_);
   layout->addWidget(new Divider(Qt::Horizontal));
-  list_ = new ConversationList;
+  list_ = new ConversationList(roomHandlers());
   layout->addWidget(list_, 1);
   return column;
 }
@@ -180,16 +189,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchButton_->setObjectName(QStringLiteral("conversationSearch"));
   connect(searchButton_, &QToolButton::clicked, this, &ChatScreen::toggleMessageSearch);
   row->addWidget(searchButton_);
-  // The room actions; for now the one entry that closes the conversation.
-  actions_ = new ChatIconButton(QStringLiteral("more_vert"));
+  actions_ = new ChatActionsMenu(QStringLiteral("more_vert"));
   actions_->setObjectName(QStringLiteral("conversationActions"));
-  actions_->setPopupMode(QToolButton::InstantPopup);
-  auto *menu = new QMenu(actions_);
-  menu->addAction(QStringLiteral("Close chat"), this, [this] {
-    if (state_) state_->clearActiveChat();
-  });
-  actions_->setMenu(menu);
-  actions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   row->addWidget(actions_);
   if (onClose) {
     closePane_ = new ChatIconButton(QStringLiteral("close"));
@@ -270,7 +271,9 @@ void ChatScreen::retranslate() {
   if (closeList_) closeList_->setLabel(standardCloseText());
   if (back_) back_->setLabel(texts.backToChats());
   searchButton_->setLabel(texts.searchChat());
-  actions_->setLabel(texts.chatActions());
+  actions_->retranslate();
+  chatSearch_->retranslate();
+  chips_->retranslate();
   if (closePane_) closePane_->setLabel(standardCloseText());
   search_->setPlaceholderText(texts.searchChat());
   search_->setAccessibleName(texts.searchChat());
@@ -339,7 +342,9 @@ void ChatScreen::rebuild() {
   const bool searching = state_ && !state_->chatSearch().isEmpty();
   count_->setText(QString::number(filtered.size()) +
                   (searching ? QStringLiteral(" matching conversations") : QStringLiteral(" private conversations")));
-  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user ? user->id : 0);
+  chatSearch_->setAppliedSearch(state_ ? state_->chatSearch() : QString());
+  chips_->setChats(state_ ? state_->chats() : QList<ChatRoom>{}, chatFilter_);
+  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user, searching);
 
   if (embedded)
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : listColumn_);
@@ -351,6 +356,7 @@ void ChatScreen::rebuild() {
   const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
   if (avatar_) avatar_->setParticipant(participant);
+  configureHeaderActions(*chat, participant);
   headerTitle_->setText(chat_display::chatDisplayTitle(participant, texts));
   QString subtitle = chat_display::chatContextLabel(*chat);
   if (const QString role = participant.companyRoleLabel.value_or(QString()).trimmed(); !role.isEmpty())
@@ -405,12 +411,20 @@ bool ChatScreen::dismissDesktopChatLayer() {
   return false;
 }
 
+namespace {
+bool insideSheet(const QWidget *widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (qobject_cast<const ModalSheet *>(widget)) return true;
+  return false;
+}
+}  // namespace
+
 bool ChatScreen::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A dialog or a menu over the chat takes its own Escape.
+    // A dialog, a menu or a bottom sheet over the chat takes its own Escape.
     if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget())
+        !QApplication::activePopupWidget() && !insideSheet(qobject_cast<QWidget *>(watched)))
       return dismissDesktopChatLayer();
   }
   return QWidget::eventFilter(watched, event);
@@ -491,7 +505,11 @@ void ChatScreen::toggleSelected(const ChatMessage &message) {
 
 void ChatScreen::reportMessage(const ChatMessage &message) {
   const std::optional<ChatRoom> chat = openChat();
-  if (const auto &report = messageDialogs().report; report && chat) report(this, *chat, message);
+  if (!chat) return;
+  if (const auto &report = messageDialogs().report)
+    report(this, *chat, message);
+  else
+    runDetached(reportChatMessage(this, *chat, message), QStringLiteral("report message"));
 }
 
 QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {

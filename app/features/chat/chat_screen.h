@@ -8,6 +8,7 @@
 #include "core/records/chat_records.h"
 #include "features/chat/chat_slots.h"
 #include "features/chat/message_composer.h"
+#include "features/chat/conversation_list.h"
 #include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,10 @@
 #include <optional>
 
 class AppState;
+class ChatActionsMenu;
 class ChatContextStrip;
+class ChatFilterChips;
+class ChatSearchField;
 class ChatEmptyState;
 class ChatIconButton;
 class ChatPaneBoundary;
@@ -89,6 +93,20 @@ class ChatScreen : public QWidget {
   // Clearing a conversation forgets every mark, also those of other conversations.
   void resetMarks();
   void selectChatFilter(const QString &key);
+
+  // The room actions (chat_screen_rooms.cpp). `context` is the view that asks: dialogs open over
+  // it and the short confirmations show over it while it is still there. A failed request
+  // fails the task and shows nothing; the state keeps or restores the list.
+  QCoro::Task<> setMuteChat(QWidget *context, ChatRoom chat, bool mute, std::optional<int> minutes);
+  QCoro::Task<> togglePinChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> markUnread(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmClearChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmDeleteChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmBlock(QWidget *context, UserProfile participant);
+  // Completes when the dialog has closed.
+  QCoro::Task<> showReportDialog(QWidget *context, ChatRoom chat, UserProfile participant);
+  QCoro::Task<> reportChatMessage(QWidget *context, ChatRoom chat, ChatMessage message);
+  ChatRoomHandlers roomHandlers();
   void toggleMessageSearch();
   // Closes the search, else the open conversation; false when there was neither.
   bool dismissDesktopChatLayer();
@@ -98,6 +116,9 @@ class ChatScreen : public QWidget {
   ChatPaneBoundary *conversationColumn() const { return boundary_; }
   ChatEmptyState *emptyState() const { return empty_; }
   ConversationList *conversationList() const { return list_; }
+  ChatSearchField *chatSearchField() const { return chatSearch_; }
+  ChatFilterChips *filterChips() const { return chips_; }
+  ChatActionsMenu *headerActions() const { return actions_; }
   Messages *thread() const { return thread_; }
   MessageComposer *composer() const { return composer_; }
   MessageSelectionToolbar *selectionToolbar() const { return toolbar_; }
@@ -124,6 +145,8 @@ class ChatScreen : public QWidget {
   QList<ChatMessage> selectedMessages() const;
   void showShortMessage(const QString &text);
   ChatMessageActions messageActions();
+  // The header menu's actions for the open conversation.
+  void configureHeaderActions(const ChatRoom &chat, const UserProfile &participant);
 
   QPointer<AppState> state_;
   std::optional<ChatMessage> replyTarget_;
@@ -148,7 +171,9 @@ class ChatScreen : public QWidget {
   ElidedText *headerTitle_ = nullptr;
   ElidedText *headerSubtitle_ = nullptr;
   ChatIconButton *searchButton_ = nullptr;
-  ChatIconButton *actions_ = nullptr;
+  ChatActionsMenu *actions_ = nullptr;
+  ChatSearchField *chatSearch_ = nullptr;
+  ChatFilterChips *chips_ = nullptr;
   ChatIconButton *closePane_ = nullptr;
   ChatContextStrip *context_ = nullptr;
   QWidget *searchRow_ = nullptr;

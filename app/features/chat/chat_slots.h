@@ -1,6 +1,6 @@
-// The parts of the chat screen that are simple for now: the conversation list (titles only) and
-// the selection toolbar, with the callbacks the screen gives them (the thread is
-// message_thread.h, the composer message_composer.h).
+// The parts of the chat screen that are simple for now: the selection toolbar, with the callbacks
+// the screen gives it (the list is conversation_list.h, the thread message_thread.h, the composer
+// message_composer.h).
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -26,20 +26,6 @@ struct ChatSelectionActions {
   std::function<void()> clear, copy, forward, star, remove;
 };
 
-// The listed conversations by title; a click opens one through the state.
-class ConversationList : public QWidget {
-  Q_OBJECT
- public:
-  explicit ConversationList(QWidget *parent = nullptr);
-  void setChats(const QList<ChatRoom> &chats, std::optional<qint64> activeId, qint64 userId);
-  QListWidget *list() const { return list_; }
-  // Opens the row's conversation as a click does.
-  void open(qint64 chatId);
-
- private:
-  QListWidget *list_;
-  QList<qint64> ids_;
-  QStringList titles_;
 };
 
 // Shown instead of the composer while messages are selected.
@@ -54,19 +40,4 @@ class MessageSelectionToolbar : public QWidget {
  private:
   QLabel *count_;
   QPushButton *clear_, *copy_, *forward_, *star_, *delete_;
-};
-
-// The right pane while no conversation is open.
-class ChatEmptyState : public QWidget {
-  Q_OBJECT
- public:
-  explicit ChatEmptyState(QWidget *parent = nullptr);
-  void retranslate();
-
- protected:
-  void changeEvent(QEvent *event) override;
-
- private:
-  QLabel *icon_;
-  QLabel *text_;
 };
