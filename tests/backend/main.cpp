@@ -3,6 +3,7 @@
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
 #include "backend/sample_data.h"
+#include "backend/sample_message_actions.h"
 #include "backend/standin_server.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,9 @@ int main(int argc, char **argv) {
 
   StandinServer server;
   installSampleData(server, /*moreConversations=*/true);
+  // Development runs can see one target of a forward fail while the others succeed.
+  if (const qint64 failing = qEnvironmentVariableIntValue("VEMTOR_STANDIN_FORWARD_FAIL_CHAT"); failing > 0)
+    sample_message_actions::failForwardsTo(server, failing);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

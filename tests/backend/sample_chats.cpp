@@ -1,6 +1,7 @@
 #include "backend/sample_chats.h"
 
 #include "backend/sample_attachments.h"
+#include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
@@ -176,7 +177,7 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   chats.rooms += {ad, draft, oldVehicle};
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations) {
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool messageActions) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -223,6 +224,17 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations) {
 
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
+  if (messageActions) {
+    const QJsonObject sample = sample_message_actions::conversation(me(), QDateTime::currentDateTimeUtc());
+    Room actions;
+    actions.id = sample.value(QStringLiteral("id")).toInteger();
+    actions.contextType = sample.value(QStringLiteral("context_type")).toString();
+    actions.partner = sample.value(QStringLiteral("partner")).toObject();
+    actions.context = sample.value(QStringLiteral("context")).toObject();
+    for (const QJsonValue &m : sample.value(QStringLiteral("messages")).toArray())
+      actions.messages.append(m.toObject());
+    chats->rooms.append(actions);
+  }
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
         "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
@@ -254,8 +266,8 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations) {
-  auto chats = sampleChats(moreConversations);
+void installSampleChats(StandinServer &server, bool moreConversations, bool messageActions) {
+  auto chats = sampleChats(moreConversations, messageActions);
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
@@ -442,6 +454,7 @@ void installSampleChats(StandinServer &server, bool moreConversations) {
   };
   privateRoute(server, "PUT", QStringLiteral("/api/messages/{id}"), [changeMessage](const StandinRequest &request) {
     return changeMessage(request, [&](Room &, QJsonObject &m) {
+      if (auto refused = sample_message_actions::refuseLateEdit(m, QDateTime::currentDateTimeUtc())) return *refused;
       m.insert(QStringLiteral("body"), request.json().value(QStringLiteral("body")).toString());
       m.insert(QStringLiteral("edited_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});

@@ -8,4 +8,5 @@ class StandinServer;
 // Installed after the sample state, whose "/chats" and "/notifications" it takes over.
 // `moreConversations` adds an advertisement conversation, a draft, one marked unread, another
 // archived one and partners' role labels (the development stand-in and the chat screen's tests).
-void installSampleChats(StandinServer &server, bool moreConversations = false);
+// `messageActions` adds the conversation of the message actions (sample_message_actions.h).
+void installSampleChats(StandinServer &server, bool moreConversations = false, bool messageActions = false);

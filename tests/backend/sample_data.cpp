@@ -4,9 +4,9 @@
 #include "backend/sample_attachments.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
-#include "backend/sample_signin.h"
-#include "backend/sample_session.h"
 #include "backend/sample_notifications.h"
+#include "backend/sample_session.h"
+#include "backend/sample_signin.h"
 #include "backend/sample_state.h"
 #include "backend/sample_support.h"
 #include "backend/standin_server.h"
@@ -39,7 +39,7 @@ void installSampleData(StandinServer &server, bool moreConversations) {
   });
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations);
+  installSampleChats(server, moreConversations, moreConversations);
   installSampleExchange(server);
   installSampleSignin(server);
   installSampleSession(server);

@@ -1,6 +1,6 @@
 // The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the thread (one line per message, its actions in a context menu), the composer's reply line
-// and the selection toolbar, with the callbacks the screen gives them.
+// the thread (one line per message, its actions in a context menu), the composer's reply line,
+// with the callbacks the screen gives them.
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -19,11 +19,6 @@ class QPushButton;
 struct ChatMessageActions {
   using Action = std::function<void(const ChatMessage &)>;
   Action reply, copy, forward, pin, star, edit, note, select, report, remove, retry;
-};
-
-// What the selection toolbar calls on the screen.
-struct ChatSelectionActions {
-  std::function<void()> clear, copy, forward, star, remove;
 };
 
 // The listed conversations by title; a click opens one through the state.
@@ -74,20 +69,6 @@ class MessageComposer : public QWidget {
   QLabel *reply_;
   ChatIconButton *cancelReply_;
   QLabel *hint_;
-};
-
-// Shown instead of the composer while messages are selected.
-class MessageSelectionToolbar : public QWidget {
-  Q_OBJECT
- public:
-  MessageSelectionToolbar(ChatSelectionActions actions, QWidget *parent = nullptr);
-  void setCount(int count);
-  QString countText() const;
-  void retranslate();
-
- private:
-  QLabel *count_;
-  QPushButton *clear_, *copy_, *forward_, *star_, *delete_;
 };
 
 // The right pane while no conversation is open.
