@@ -474,6 +474,9 @@ MessageActionOverlay::MessageActionOverlay(QWidget *context, Options options, Me
     stack_->show();
     update();
   });
+  // Escape closes the overlay before anything under it (the chat screen closes the conversation
+  // on Escape) sees it: the filter installed last runs first.
+  qApp->installEventFilter(this);
   place();
   if (animationDuration > 0) {
     stackImage_ = stack_->grab();
@@ -485,6 +488,7 @@ MessageActionOverlay::MessageActionOverlay(QWidget *context, Options options, Me
 }
 
 MessageActionOverlay::~MessageActionOverlay() {
+  qApp->removeEventFilter(this);
   // The chosen action runs once the overlay is gone, so a dialog it opens sits over the chat.
   if (after_ && context_) QTimer::singleShot(0, context_, after_);
 }
@@ -579,6 +583,15 @@ void MessageActionOverlay::paintEvent(QPaintEvent *) {
 void MessageActionOverlay::mousePressEvent(QMouseEvent *event) {
   if (!stack_->geometry().contains(event->position().toPoint())) dismiss();
   event->accept();
+}
+
+bool MessageActionOverlay::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress && isVisible() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+      !QApplication::activePopupWidget()) {
+    dismiss();
+    return true;
+  }
+  return WindowOverlay::eventFilter(watched, event);
 }
 
 void MessageActionOverlay::keyPressEvent(QKeyEvent *event) {

@@ -148,6 +148,7 @@ class MessageActionOverlay : public WindowOverlay {
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void windowResized() override;
 
  private:

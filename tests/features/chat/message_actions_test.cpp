@@ -316,6 +316,14 @@ void MessageActionsTest::overlayClosesBeforeTheActionRuns() {
   QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
   QTRY_VERIFY(!overlay);
 
+  // Over the chat screen, Escape closes the overlay and leaves the conversation open.
+  ChatScreen screen({}, false, &f.root);
+  f.chats.state->selectChat(actions::kChatId);
+  overlay = openOverlay(f, f.message(actions::kJustSent), true, run);
+  QTest::keyClick(&screen, Qt::Key_Escape);
+  QTRY_VERIFY(!overlay);
+  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(actions::kChatId));
+
   // Nothing opens for a message the server does not have yet.
   ChatMessage pending = f.message(actions::kJustSent);
   for (const QString status : {QStringLiteral("pending"), QStringLiteral("failed")}) {
