@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
   parser.process(app);
 
   StandinServer server;
-  installSampleData(server, /*moreConversations=*/true);
+  installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
   // Development runs can see one target of a forward fail while the others succeed.
   if (const qint64 failing = qEnvironmentVariableIntValue("VEMTOR_STANDIN_FORWARD_FAIL_CHAT"); failing > 0)
     sample_message_actions::failForwardsTo(server, failing);

@@ -3,6 +3,7 @@
 #include "backend/sample_attachments.h"
 #include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
+#include "backend/sample_thread.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -43,6 +44,7 @@ struct Room {
   bool muted = false;
   QString mutedUntil;  // empty while muted: forever
   QString draft;
+  int pageLimit = 0;  // the most messages one page holds; 0: as asked
 };
 
 struct Chats {
@@ -177,7 +179,7 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
   chats.rooms += {ad, draft, oldVehicle};
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations, bool messageActions) {
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool messageActions) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -224,6 +226,17 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool messageActions) 
 
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
+  if (threadSamples)
+    for (const SampleThreadRoom &t : sampleThreadRooms(me(), base)) {
+      Room room;
+      room.id = t.id;
+      room.contextType = t.contextType;
+      room.partner = t.partner;
+      room.context = t.context;
+      room.messages = t.messages;
+      room.pageLimit = t.pageLimit;
+      chats->rooms.append(room);
+    }
   if (messageActions) {
     const QJsonObject sample = sample_message_actions::conversation(me(), QDateTime::currentDateTimeUtc());
     Room actions;
@@ -266,8 +279,8 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations, bool messageActions) {
-  auto chats = sampleChats(moreConversations, messageActions);
+void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool messageActions) {
+  auto chats = sampleChats(moreConversations, threadSamples, messageActions);
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
@@ -297,7 +310,8 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool mess
   privateRoute(server, "GET", QStringLiteral("/api/chats/{id}"), [chats](const StandinRequest &request) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
-    const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+    int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+    if (room->pageLimit > 0) limit = std::min(limit, room->pageLimit);
     const QList<QJsonObject> &all = room->messages;
     QList<QJsonObject> page;
     bool hasOlder = false;

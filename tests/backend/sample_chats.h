@@ -8,5 +8,7 @@ class StandinServer;
 // Installed after the sample state, whose "/chats" and "/notifications" it takes over.
 // `moreConversations` adds an advertisement conversation, a draft, one marked unread, another
 // archived one and partners' role labels (the development stand-in and the chat screen's tests).
-// `messageActions` adds the conversation of the message actions (sample_message_actions.h).
-void installSampleChats(StandinServer &server, bool moreConversations = false, bool messageActions = false);
+// `threadSamples` adds the message thread's long and short conversations (sample_thread.h);
+// `messageActions` the conversation of the message actions (sample_message_actions.h).
+void installSampleChats(StandinServer &server, bool moreConversations = false, bool threadSamples = false,
+                        bool messageActions = false);

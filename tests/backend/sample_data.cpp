@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
@@ -25,7 +26,7 @@ StandinResponse unauthenticated() {
 
 }  // namespace
 
-void installSampleData(StandinServer &server, bool moreConversations) {
+void installSampleData(StandinServer &server, bool moreConversations, bool threadSamples) {
   server.route("GET", QStringLiteral("/api/platform/settings/public"),
                StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
@@ -37,9 +38,10 @@ void installSampleData(StandinServer &server, bool moreConversations) {
                                                  {QStringLiteral("phone"), QString::fromLatin1(sample::kPhone)},
                                              }}});
   });
+  installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations, moreConversations);
+  installSampleChats(server, moreConversations, threadSamples, moreConversations);
   installSampleExchange(server);
   installSampleSignin(server);
   installSampleSession(server);

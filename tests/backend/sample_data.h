@@ -11,5 +11,5 @@ inline constexpr const char *kPassword = "vemtor-demo";
 inline constexpr const char *kToken = "sample-session-token";
 }  // namespace sample
 
-// `moreConversations`: see installSampleChats.
-void installSampleData(StandinServer &server, bool moreConversations = false);
+// `moreConversations`, `threadSamples`: see installSampleChats.
+void installSampleData(StandinServer &server, bool moreConversations = false, bool threadSamples = false);

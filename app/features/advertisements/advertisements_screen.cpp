@@ -1,9 +1,309 @@
 #include "features/advertisements/advertisements_screen.h"
 
+#include "core/errors.h"
+#include "core/net/api_client.h"
+#include "core/records/json_read.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/advertisements/advertisement_cards.h"
+#include "features/advertisements/advertisement_detail_screen.h"
+#include "features/advertisements/advertising_format.h"
+#include "features/advertisements/advertising_header.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
+#include "shared/pull_to_refresh.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCampaignsPath = QStringLiteral("/advertisements");
+
+// One request's outcome, kept until its siblings have answered too.
+struct Settled {
+  JsonObject answer;
+  std::exception_ptr error;
+};
+
+QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request) {
+  Settled out;
+  try {
+    out.answer = co_await std::move(request);
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+QList<JsonObject> readCampaigns(const JsonObject &answer) {
+  const JsonArray items = json_read::Reader(answer).strictArray(QLatin1StringView("data"));
+  QList<JsonObject> campaigns;
+  for (const JsonValue &item : items) {
+    if (!item.isMap()) throw JsonFormatException(QStringLiteral("The campaigns could not be read."));
+    campaigns.append(item.toMap());
+  }
+  return campaigns;
+}
+
+JsonObject readBalance(const JsonObject &answer) {
+  return json_read::Reader(answer).strictObject(QLatin1StringView("balance")).value_or(JsonObject());
+}
+
+}  // namespace
 
 AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool compact, QWidget *parent)
-    : SectionPlaceholder(
-          QStringLiteral("advertisementsScreen"), [](const AppLocalizations &l) { return l.advertising(); }, parent),
+    : QWidget(parent),
       onBack(std::move(onBack)),
-      compact(compact) {}
+      compact(compact),
+      modes_(new QStackedLayout(this)),
+      listPage_(new QWidget),
+      header_(new AdvertisingHeader(this->onBack, true)),
+      newCampaign_(new QPushButton),
+      spinnerPage_(new QWidget),
+      errorText_(new QLabel),
+      list_(new QScrollArea) {
+  setObjectName(QStringLiteral("advertisementsScreen"));
+  state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
+
+  auto *column = new QVBoxLayout(listPage_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  newCampaign_->setObjectName(QStringLiteral("newCampaign"));
+  newCampaign_->setProperty("variant", QStringLiteral("filled"));
+  setThemedIcon(newCampaign_, QStringLiteral("add"), [] { return VemtorTheme::current().scheme.onPrimary; });
+  connect(newCampaign_, &QPushButton::clicked, this,
+          [this] { runDetached(create(), QStringLiteral("create a campaign")); });
+  header_->addAction(newCampaign_);
+  connect(header_, &AdvertisingHeader::refreshRequested, this,
+          [this] { runDetached(load(), QStringLiteral("load advertising")); });
+  column->addWidget(header_);
+
+  auto *bodyHolder = new QWidget;
+  body_ = new QStackedLayout(bodyHolder);
+  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
+  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
+  body_->addWidget(spinnerPage_);
+  errorText_->setObjectName(QStringLiteral("advertisingError"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  applyTextStyle(errorText_, &AppTypography::bodyMedium);
+  body_->addWidget(errorText_);
+  list_->setObjectName(QStringLiteral("campaignList"));
+  list_->setWidgetResizable(true);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_->addWidget(list_);
+  pull_ = new PullToRefresh(
+      list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
+  column->addWidget(bodyHolder, 1);
+  modes_->addWidget(listPage_);
+
+  retranslate();
+  render();
+  runDetached(load(), QStringLiteral("load advertising"));
+}
+
+bool AdvertisementsScreen::showsEmptyCard() const {
+  return list_->widget() && list_->widget()->findChild<EmptyCampaignsCard *>();
+}
+
+void AdvertisementsScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  header_->retranslate();
+  header_->setTitle(l10n.advertising());
+  newCampaign_->setText(l10n.newCampaign());
+  newCampaign_->setAccessibleName(l10n.newCampaign());
+}
+
+void AdvertisementsScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void AdvertisementsScreen::render() {
+  if (loading_) {
+    body_->setCurrentWidget(spinnerPage_);
+    return;
+  }
+  if (error_) {
+    errorText_->setText(*error_);
+    body_->setCurrentWidget(errorText_);
+    return;
+  }
+  renderList();
+  body_->setCurrentWidget(list_);
+}
+
+void AdvertisementsScreen::renderList() {
+  // The old rows go later: a button of theirs may be what led here.
+  if (QWidget *old = list_->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  cards_.clear();
+  auto *rows = new QWidget;
+  auto *column = new QVBoxLayout(rows);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(10);
+  balanceCard_ = new BalanceCard(balance_.value_or(JsonObject()));
+  column->addWidget(balanceCard_);
+
+  auto *heading = new QHBoxLayout;
+  auto *title = new QLabel(QStringLiteral("Your campaigns"));
+  title->setObjectName(QStringLiteral("campaignsHeading"));
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  heading->addWidget(title, 1);
+  total_ = new QLabel(QStringLiteral("%1 total").arg(campaigns_.size()));
+  total_->setObjectName(QStringLiteral("campaignsTotal"));
+  applyTextStyle(total_, &AppTypography::bodyMedium, TextTone::muted);
+  heading->addWidget(total_);
+  column->addLayout(heading);
+
+  if (campaigns_.isEmpty()) column->addWidget(new EmptyCampaignsCard);
+  QPointer<AdvertisementsScreen> self(this);
+  for (const JsonObject &campaign : std::as_const(campaigns_)) {
+    const QString status = advertising::text(campaign, QLatin1StringView("status"));
+    AdvertisementCard::Actions actions;
+    // Only a campaign named by a whole number can be addressed in a request.
+    if (advertising::campaignId(campaign))
+      actions = campaignActions(status, [self, campaign](QString action) {
+        if (self) runDetached(self->campaignAction(campaign, std::move(action)), QStringLiteral("change a campaign"));
+      });
+    actions.onOpen = [self, campaign] {
+      if (self) self->openDetails(campaign);
+    };
+    auto *card = new AdvertisementCard(campaign, actions);
+    cards_.append(card);
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+  list_->setWidget(rows);
+}
+
+QCoro::Task<> AdvertisementsScreen::load() {
+  QPointer<AdvertisementsScreen> self(this);
+  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  const quint64 generation = ++loadGeneration_;
+  loading_ = true;
+  error_.reset();
+  render();
+  try {
+    if (!api) throw AppError(QStringLiteral("Not signed in."));
+    const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
+    // All three at once; the load ends when every one has answered.
+    QCoro::Task<Settled> campaignsRequest = settle(api->get(kCampaignsPath, firstPage));
+    QCoro::Task<Settled> loadsRequest = settle(api->get(QStringLiteral("/my/loads"), firstPage));
+    QCoro::Task<Settled> vehiclesRequest = settle(api->get(QStringLiteral("/my/vehicles"), firstPage));
+    const Settled campaignsAnswer = co_await std::move(campaignsRequest);
+    const Settled loadsAnswer = co_await std::move(loadsRequest);
+    const Settled vehiclesAnswer = co_await std::move(vehiclesRequest);
+    for (const Settled *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
+      if (settled->error) std::rethrow_exception(settled->error);
+    const QList<JsonObject> campaigns = readCampaigns(campaignsAnswer.answer);
+    const JsonObject balance = readBalance(campaignsAnswer.answer);
+    const QList<FreightLoad> loads = json_read::Reader(loadsAnswer.answer)
+                                         .strictList<FreightLoad>(QLatin1StringView("data"), &FreightLoad::fromJson);
+    const QList<VehiclePost> vehicles = json_read::Reader(vehiclesAnswer.answer)
+                                            .strictList<VehiclePost>(QLatin1StringView("data"), &VehiclePost::fromJson);
+    // An older load finishing late would bring back statuses the campaigns no longer have.
+    if (!self || generation != loadGeneration_) co_return;
+    campaigns_ = campaigns;
+    balance_ = balance;
+    loads_ = loads;
+    vehicles_ = vehicles;
+  } catch (const std::exception &failure) {
+    if (!self || generation != loadGeneration_) co_return;
+    error_ = errorText(failure);
+  }
+  loading_ = false;
+  render();
+}
+
+void AdvertisementsScreen::openDetails(const JsonObject &campaign) {
+  // As the server names it; an unreadable identifier opens 0, which the server refuses.
+  selectedCampaignId_ = advertising::campaignId(campaign).value_or(0);
+  if (detail_) detail_->deleteLater();
+  QPointer<AdvertisementsScreen> self(this);
+  detail_ = new AdvertisementDetailScreen(
+      *selectedCampaignId_, false,
+      [self] {
+        if (self) self->closeDetails();
+      },
+      this);
+  modes_->addWidget(detail_);
+  modes_->setCurrentWidget(detail_);
+}
+
+void AdvertisementsScreen::closeDetails() {
+  selectedCampaignId_.reset();
+  if (detail_) {
+    // Its back button is what runs this.
+    detail_->hide();
+    detail_->deleteLater();
+    detail_ = nullptr;
+  }
+  modes_->setCurrentWidget(listPage_);
+  runDetached(load(), QStringLiteral("load advertising"));
+}
+
+QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString action) {
+  QPointer<AdvertisementsScreen> self(this);
+  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  const std::optional<qint64> id = advertising::campaignId(campaign);
+  if (!api || !id) co_return;
+  const QString path = QStringLiteral("/advertisements/%1/%2").arg(*id).arg(action);
+  const QJsonObject emptyBody;
+  try {
+    co_await api->post(path, emptyBody);
+  } catch (const std::exception &failure) {
+    if (self) MessageBar::show(this, errorText(failure), MessageBar::kDefaultDuration);
+    co_return;
+  }
+  if (!self) co_return;
+  co_await load();
+}
+
+QCoro::Task<> AdvertisementsScreen::create() {
+  QPointer<AdvertisementsScreen> self(this);
+  std::optional<AdvertisementResult> entries;
+  while (true) {
+    const qint64 available = balance_ ? advertising::cents(*balance_, QLatin1StringView("available_cents")) : qint64(0);
+    const std::optional<AdvertisementResult> result =
+        co_await AdvertisementDialog::ask(this, loads_, vehicles_, available, entries);
+    if (!result || !self) co_return;
+    QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+    if (!api) co_return;
+    QueryMap fields{{QStringLiteral("type"), result->type},
+                    {QStringLiteral("title"), result->title},
+                    {QStringLiteral("budget_cents"), QString::number(result->budgetCents)},
+                    {QStringLiteral("starts_at"), advertising::wireDateTime(result->startsAt)},
+                    {QStringLiteral("ends_at"), advertising::wireDateTime(result->endsAt)}};
+    if (result->loadId) fields.insert(QStringLiteral("load_id"), QString::number(*result->loadId));
+    if (result->vehicleId) fields.insert(QStringLiteral("vehicle_id"), QString::number(*result->vehicleId));
+    if (!result->destinationUrl.isEmpty()) fields.insert(QStringLiteral("destination_url"), result->destinationUrl);
+    for (qsizetype i = 0; i < result->targetCountries.size(); ++i)
+      fields.insert(QStringLiteral("target_countries[%1]").arg(i), result->targetCountries.at(i));
+    QList<ApiUpload> uploads;
+    if (result->creative) uploads.append(*result->creative);
+    try {
+      co_await api->multipartPost(kCampaignsPath, uploads, fields);
+    } catch (const std::exception &failure) {
+      // Not taken: the message, then the dialog again with everything entered.
+      if (!self) co_return;
+      MessageBar::show(this, errorText(failure));
+      entries = result;
+      continue;
+    }
+    if (!self) co_return;
+    co_await load();
+    co_return;
+  }
+}

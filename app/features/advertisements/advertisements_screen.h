@@ -1,15 +1,97 @@
-// The advertisements section: the user's advertising campaigns.
-// Until the screen is built it shows the section's title; the callbacks are kept for it.
+// The advertising screen: the company's advertising balance, its campaigns with their figures,
+// pausing, resuming and ending them, one campaign's daily metrics, and new campaigns. The
+// screen loads what it shows itself and keeps it only while it lives.
 #pragma once
 
-#include "shared/section_placeholder.h"
+#include "core/net/json.h"
+#include "core/records/exchange_records.h"
+#include "features/advertisements/advertisement_cards.h"
+#include "features/advertisements/advertisement_detail_screen.h"
+#include "features/advertisements/advertisement_dialog.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
+#include <optional>
 
-class AdvertisementsScreen : public SectionPlaceholder {
+class AdvertisingHeader;
+class AppState;
+class PullToRefresh;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+
+class AdvertisementsScreen : public QWidget {
   Q_OBJECT
  public:
+  // `onBack`, when set, is the page header's back action. `compact` is false on every window the
+  // program allows.
   explicit AdvertisementsScreen(std::function<void()> onBack = {}, bool compact = false, QWidget *parent = nullptr);
+
   std::function<void()> onBack;
   bool compact;
+
+  const QList<JsonObject> &campaigns() const { return campaigns_; }
+  const std::optional<JsonObject> &balance() const { return balance_; }
+  const QList<FreightLoad> &loads() const { return loads_; }
+  const QList<VehiclePost> &vehicles() const { return vehicles_; }
+  std::optional<qint64> selectedCampaignId() const { return selectedCampaignId_; }
+  bool isLoading() const { return loading_; }
+  const std::optional<QString> &error() const { return error_; }
+
+  AdvertisingHeader *header() const { return header_; }
+  QPushButton *newCampaignButton() const { return newCampaign_; }
+  QLabel *errorLabel() const { return errorText_; }
+  QScrollArea *list() const { return list_; }
+  PullToRefresh *pull() const { return pull_; }
+  // What the list shows (null or empty while it shows something else).
+  BalanceCard *balanceCard() const { return balanceCard_; }
+  QLabel *totalLabel() const { return total_; }
+  QList<AdvertisementCard *> cards() const { return cards_; }
+  bool showsEmptyCard() const;
+  // The open campaign, or null.
+  AdvertisementDetailScreen *detail() const { return detail_; }
+
+  // Reloads the campaigns, the balance and the company's own posts; an answer that a newer
+  // load overtook is dropped.
+  QCoro::Task<> load();
+  void openDetails(const JsonObject &campaign);
+  void closeDetails();
+  // Sends "pause", "resume" or "complete" for a campaign and reloads.
+  QCoro::Task<> campaignAction(JsonObject campaign, QString action);
+  // Runs the new-campaign dialog and sends what it answers.
+  QCoro::Task<> create();
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void retranslate();
+  void render();
+  void renderList();
+
+  QPointer<AppState> state_;
+  QList<JsonObject> campaigns_;
+  std::optional<JsonObject> balance_;
+  QList<FreightLoad> loads_;
+  QList<VehiclePost> vehicles_;
+  std::optional<qint64> selectedCampaignId_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  quint64 loadGeneration_ = 0;
+
+  QStackedLayout *modes_;
+  QWidget *listPage_;
+  AdvertisingHeader *header_;
+  QPushButton *newCampaign_;
+  QStackedLayout *body_;
+  QWidget *spinnerPage_;
+  QLabel *errorText_;
+  QScrollArea *list_;
+  PullToRefresh *pull_;
+  QPointer<BalanceCard> balanceCard_;
+  QPointer<QLabel> total_;
+  QList<AdvertisementCard *> cards_;
+  QPointer<AdvertisementDetailScreen> detail_;
 };

@@ -52,26 +52,36 @@ bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZon
 
 }  // namespace chat_media_grouping
 
-QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages, const QTimeZone &zone) {
-  QList<ChatMessageDisplayGroup> groups;
+QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<const ChatMessage &(qsizetype)> &at,
+                               const QTimeZone &zone) {
+  QList<int> sizes;
   qsizetype i = 0;
-  while (i < messages.size()) {
-    const ChatMessage &first = messages[i];
-    ChatMessageDisplayGroup group{{first}};
-    ++i;
+  while (i < count) {
+    const ChatMessage &first = at(i);
+    const qsizetype start = i++;
     if (isImageOnlyChatMessage(first)) {
       // Each member is compared with its newer neighbour, so a run may last longer than the
       // window as a whole.
-      while (i < messages.size()) {
-        const ChatMessage &next = messages[i];
+      while (i < count) {
+        const ChatMessage &next = at(i);
         if (!isImageOnlyChatMessage(next) || next.sender.id != first.sender.id ||
-            !chat_media_grouping::withinSendWindow(next, group.messages.last(), zone))
+            !chat_media_grouping::withinSendWindow(next, at(i - 1), zone))
           break;
-        group.messages.append(next);
         ++i;
       }
     }
-    groups.append(std::move(group));
+    sizes.append(int(i - start));
+  }
+  return sizes;
+}
+
+QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages, const QTimeZone &zone) {
+  QList<ChatMessageDisplayGroup> groups;
+  qsizetype i = 0;
+  for (const int size : imageOnlyGroupSizes(
+           messages.size(), [&](qsizetype k) -> const ChatMessage & { return messages[k]; }, zone)) {
+    groups.append(ChatMessageDisplayGroup{messages.mid(i, size)});
+    i += size;
   }
   return groups;
 }

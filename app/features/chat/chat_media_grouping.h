@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QTimeZone>
+#include <functional>
 #include <optional>
 
 // One unit of the thread: a single message, or an album of two or more (newest first).
@@ -33,6 +34,11 @@ std::optional<QDateTime> messageTime(const ChatMessage &message);
 bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 }  // namespace chat_media_grouping
+
+// The same grouping over messages reached by index (0 = the newest), as the sizes of the groups
+// from the newest: for views that keep their own list and must not copy its messages.
+QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<const ChatMessage &(qsizetype)> &at,
+                               const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // Groups a thread (newest first) in one pass; groups and their members stay newest first.
 QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages,

@@ -246,7 +246,7 @@ QWidget *ChatScreen::buildConversationColumn() {
   pinnedBar_->hide();
   layout->addWidget(pinnedBar_);
   layout->addWidget(new Divider(Qt::Horizontal));
-  thread_ = new MessageThread(messageActions());
+  thread_ = new Messages(messageActions());
   layout->addWidget(thread_, 1);
   composer_ = new MessageComposer([this] {
     replyTarget_.reset();

@@ -8,6 +8,7 @@
 #include "core/records/chat_records.h"
 #include "features/chat/chat_slots.h"
 #include "features/chat/message_selection_toolbar.h"
+#include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -97,7 +98,7 @@ class ChatScreen : public QWidget {
   ChatPaneBoundary *conversationColumn() const { return boundary_; }
   ChatEmptyState *emptyState() const { return empty_; }
   ConversationList *conversationList() const { return list_; }
-  MessageThread *thread() const { return thread_; }
+  Messages *thread() const { return thread_; }
   MessageComposer *composer() const { return composer_; }
   MessageSelectionToolbar *selectionToolbar() const { return toolbar_; }
   ChatContextStrip *contextStrip() const { return context_; }
@@ -154,7 +155,7 @@ class ChatScreen : public QWidget {
   QLineEdit *search_ = nullptr;
   ChatIconButton *searchClose_ = nullptr;
   PinnedMessageBar *pinnedBar_ = nullptr;
-  MessageThread *thread_ = nullptr;
+  Messages *thread_ = nullptr;
   MessageComposer *composer_ = nullptr;
   MessageSelectionToolbar *toolbar_ = nullptr;
 };

@@ -60,66 +60,6 @@ void ConversationList::open(qint64 chatId) {
   runDetached(state->markRead(chatId), QStringLiteral("mark chat read"));
 }
 
-// ---- Thread.
-
-MessageThread::MessageThread(ChatMessageActions actions, QWidget *parent)
-    : QWidget(parent), actions_(std::move(actions)), list_(new QListWidget) {
-  setObjectName(QStringLiteral("messageThread"));
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setWordWrap(true);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(list_);
-  connect(list_, &QListWidget::customContextMenuRequested, this, &MessageThread::showMenu);
-}
-
-void MessageThread::setMessages(const ChatRoom &chat, const QString &search, const QSet<qint64> &starred,
-                                const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
-  const QString needle = search.trimmed();
-  shown_.clear();
-  for (const ChatMessage &m : chat.messages)
-    if (needle.isEmpty() || chat_display::messagePreview(m).contains(needle, Qt::CaseInsensitive)) shown_.append(m);
-  QStringList lines;
-  for (const ChatMessage &m : shown_) {
-    QString line = m.sender.name + QStringLiteral(": ") + chat_display::messagePreview(m);
-    if (starred.contains(m.id)) line.prepend(QStringLiteral("★ "));
-    if (selected.contains(m.id)) line.prepend(QStringLiteral("✓ "));
-    if (notes.contains(m.id)) line += QStringLiteral("\n") + notes.value(m.id);
-    lines.append(line);
-  }
-  // The state notifies often; the rows (and the reader's scroll position) stay unless they changed.
-  if (lines == lines_) return;
-  const bool atBottom =
-      lines_.isEmpty() || list_->verticalScrollBar()->value() == list_->verticalScrollBar()->maximum();
-  lines_ = lines;
-  list_->clear();
-  list_->addItems(lines);
-  if (atBottom) list_->scrollToBottom();
-}
-
-void MessageThread::showMenu(const QPoint &at) {
-  const int row = list_->row(list_->itemAt(at));
-  if (row < 0 || row >= shown_.size()) return;
-  const ChatMessage message = shown_[row];
-  const AppLocalizations &texts = AppLocalizations::of(this);
-  QMenu menu(this);
-  const auto add = [&](const QString &label, const ChatMessageActions::Action &action) {
-    if (action) menu.addAction(label, this, [action, message] { action(message); });
-  };
-  add(texts.reply(), actions_.reply);
-  add(texts.copy(), actions_.copy);
-  add(texts.forward(), actions_.forward);
-  add(texts.pin(), actions_.pin);
-  add(texts.star(), actions_.star);
-  add(texts.note(), actions_.note);
-  add(texts.select(), actions_.select);
-  add(texts.report(), actions_.report);
-  add(texts.delete_(), actions_.remove);
-  if (message.status == QLatin1String("failed")) add(QStringLiteral("Retry"), actions_.retry);
-  menu.exec(list_->viewport()->mapToGlobal(at));
-}
-
 // ---- Composer.
 
 MessageComposer::MessageComposer(std::function<void()> onCancelReply, QWidget *parent)

@@ -1,6 +1,6 @@
 // The parts of the chat screen that are simple for now: the conversation list (titles only),
-// the thread (one line per message, its actions in a context menu), the composer's reply line,
-// with the callbacks the screen gives them.
+// the composer's reply line, with the callbacks the screen gives them (the thread is
+// message_thread.h, the selection toolbar message_selection_toolbar.h).
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -35,24 +35,6 @@ class ConversationList : public QWidget {
   QListWidget *list_;
   QList<qint64> ids_;
   QStringList titles_;
-};
-
-// The open conversation's messages, filtered by the search text.
-class MessageThread : public QWidget {
-  Q_OBJECT
- public:
-  MessageThread(ChatMessageActions actions, QWidget *parent = nullptr);
-  void setMessages(const ChatRoom &chat, const QString &search, const QSet<qint64> &starred,
-                   const QSet<qint64> &selected, const QMap<qint64, QString> &notes);
-  QListWidget *list() const { return list_; }
-
- private:
-  void showMenu(const QPoint &at);
-
-  ChatMessageActions actions_;
-  QListWidget *list_;
-  QList<ChatMessage> shown_;
-  QStringList lines_;
 };
 
 // The composer's place: the reply target with its cancel button.

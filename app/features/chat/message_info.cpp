@@ -2,6 +2,7 @@
 
 #include "core/records/chat_wallpapers.h"
 #include "core/state/app_state.h"
+#include "features/chat/chat_wallpaper.h"
 #include "features/chat/chat_widgets.h"
 #include "features/chat/message_action_overlay.h"
 #include "features/chat/modal_answer.h"
@@ -46,7 +47,13 @@ class WallpaperArea : public QWidget {
     const AppState *state = AppState::of(this);
     const ChatWallpaperOption &option =
         chatWallpaperByKey(state ? state->preferences().chatWallpaperKey : QStringLiteral("default"));
-    QPainter(this).fillRect(rect(), QColor::fromRgba(VemtorTheme::current().dark ? option.dark : option.light));
+    const bool dark = VemtorTheme::current().dark;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(dark ? option.dark : option.light));
+    if (!state || state->preferences().chatWallpaperDoodles) {
+      painter.setClipRect(rect());
+      ChatWallpaperPainter(dark).paint(painter, QSizeF(size()));
+    }
   }
 };
 

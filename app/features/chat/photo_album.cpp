@@ -6,12 +6,11 @@
 #include "shared/icons.h"
 #include "theme/theme.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWidget>
 
 namespace photo_album {
 
@@ -58,51 +57,38 @@ QColor bubbleFill(bool mine, bool dark) {
 }
 }  // namespace
 
-PhotoAlbumBubble::PhotoAlbumBubble(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
-  setObjectName(identityKey());
-  setAccessibleName(footerText());
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  // At most four photos load here; the rest only in the gallery.
-  const int shown = qMin<int>(int(options_.messages.size()), 4);
-  for (int i = 0; i < shown; ++i) {
-    auto *photo = new ChatPhoto(options_.api, options_.messages[i], this);
-    connect(photo, &ChatPhoto::changed, this, qOverload<>(&QWidget::update));
-    tiles_.append(photo);
+PhotoAlbumItem::PhotoAlbumItem(ChatThreadItemHost *host, Options options)
+    : ChatThreadItem(host), options_(std::move(options)) {}
+
+PhotoAlbumItem::~PhotoAlbumItem() { qDeleteAll(photos_); }
+
+QString PhotoAlbumItem::keyOf(const QList<ChatMessage> &oldestFirst) {
+  return QStringLiteral("photo-album-%1").arg(oldestFirst.isEmpty() ? 0 : oldestFirst.first().id);
+}
+
+void PhotoAlbumItem::ensurePhotos() const {
+  if (!photos_.isEmpty()) return;
+  for (int i = 0; i < tileCount(); ++i) {
+    auto *photo = new ChatPhoto(options_.api, options_.messages[i]);
+    QObject::connect(photo, &ChatPhoto::changed, photo, [this] { host()->itemChanged(this); });
+    photos_.append(photo);
   }
-  longPress_.setSingleShot(true);
-  longPress_.setInterval(kLongPressMs);
-  connect(&longPress_, &QTimer::timeout, this, [this] {
-    if (pressedTile_ < 0) return;
-    longPressed_ = true;
-    if (options_.onSelect) options_.onSelect(options_.messages[pressedTile_]);
-  });
 }
 
-QString PhotoAlbumBubble::identityKey() const {
-  return QStringLiteral("photo-album-%1").arg(options_.messages.isEmpty() ? 0 : options_.messages.first().id);
-}
-
-void PhotoAlbumBubble::setSelection(QSet<qint64> selectedMessageIds, bool selectionMode) {
-  options_.selectedMessageIds = std::move(selectedMessageIds);
-  options_.selectionMode = selectionMode;
-  setAccessibleName(footerText());
-  update();
-}
-
-int PhotoAlbumBubble::selectedCount() const {
+int PhotoAlbumItem::selectedCount() const {
   int k = 0;
   for (const ChatMessage &m : options_.messages)
     if (options_.selectedMessageIds.contains(m.id)) ++k;
   return k;
 }
 
-Qt::CheckState PhotoAlbumBubble::checkState() const {
+Qt::CheckState PhotoAlbumItem::checkState() const {
   const int k = selectedCount();
   if (k == 0) return Qt::Unchecked;
   return k == options_.messages.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
-QString PhotoAlbumBubble::footerText() const {
+QString PhotoAlbumItem::footerText() const {
   QString text = QStringLiteral("%1 photos").arg(options_.messages.size());
   if (const int k = selectedCount()) text += QStringLiteral("  %1 selected  ").arg(k);
   const QString time = options_.messages.isEmpty() ? QString() : shortTime(options_.messages.last().createdAt);
@@ -110,56 +96,70 @@ QString PhotoAlbumBubble::footerText() const {
   return text;
 }
 
-void PhotoAlbumBubble::toggleCheckbox() {
+void PhotoAlbumItem::toggleCheckbox() {
   if (!options_.onSelect) return;
-  // Copies: each toggle may change the selection this bubble reads.
+  // Copies: each toggle may change the selection, and the thread may replace this item.
   const QList<ChatMessage> members = options_.messages;
   const QSet<qint64> selected = options_.selectedMessageIds;
+  const auto onSelect = options_.onSelect;
   const bool selectAll = checkState() != Qt::Checked;
   for (const ChatMessage &m : members)
-    if (!selectAll || !selected.contains(m.id)) options_.onSelect(m);
+    if (!selectAll || !selected.contains(m.id)) onSelect(m);
 }
 
-int PhotoAlbumBubble::footerHeight() const { return qMax(28, fontMetrics().height() + 12); }
+int PhotoAlbumItem::footerHeight() const { return footerHeight_; }
 
-int PhotoAlbumBubble::heightForWidth(int) const {
-  return kInnerMargin * 2 + gridHeight(int(options_.messages.size())) + footerHeight();
+int PhotoAlbumItem::layout(int width) {
+  width_ = width;
+  const QWidget *widget = host() ? host()->hostWidget() : nullptr;
+  footerHeight_ = qMax(28, (widget ? widget->fontMetrics().height() : 16) + 12);
+  return kInnerMargin * 2 + gridHeight(int(options_.messages.size())) + footerHeight_;
 }
 
-QSize PhotoAlbumBubble::sizeHint() const { return {kBubbleWidth + kCheckboxArea, heightForWidth(0)}; }
-
-QRect PhotoAlbumBubble::bubbleRect() const {
-  const int h = heightForWidth(width());
+QRect PhotoAlbumItem::bubbleRect() const {
+  const int h = kInnerMargin * 2 + gridHeight(int(options_.messages.size())) + footerHeight_;
   int x;
   if (options_.selectionMode)
     x = kCheckboxArea;
   else
-    x = options_.isMine ? width() - kBubbleWidth : 0;
+    x = options_.isMine ? width_ - kBubbleWidth : 0;
   return QRect(qMax(0, x), 0, kBubbleWidth, h);
 }
 
-QRect PhotoAlbumBubble::checkboxRect() const {
+QRect PhotoAlbumItem::checkboxRect() const {
   if (!options_.selectionMode) return {};
   const QRect bubble = bubbleRect();
   return QRect(8, bubble.center().y() - 12, 24, 24);
 }
 
-QRect PhotoAlbumBubble::tileRect(int index) const {
+QRect PhotoAlbumItem::tileRect(int index) const {
   const QRect bubble = bubbleRect();
   const QList<QRectF> rects = tileRects(int(options_.messages.size()), kBubbleWidth - 2 * kInnerMargin);
   if (index < 0 || index >= rects.size()) return {};
   return rects[index].translated(bubble.left() + kInnerMargin, bubble.top() + kInnerMargin).toAlignedRect();
 }
 
-int PhotoAlbumBubble::tileAt(QPointF point) const {
-  for (int i = 0; i < tiles_.size(); ++i)
-    if (tileRect(i).contains(point.toPoint())) return i;
+int PhotoAlbumItem::tileAt(QPoint point) const {
+  for (int i = 0; i < tileCount(); ++i)
+    if (tileRect(i).contains(point)) return i;
   return -1;
 }
 
-void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
-  QPainter p(this);
+QString PhotoAlbumItem::hitTest(QPoint point) const {
+  if (options_.selectionMode && checkboxRect().adjusted(-6, -6, 6, 6).contains(point))
+    return QStringLiteral("checkbox");
+  if (const int tile = tileAt(point); tile >= 0) return QStringLiteral("photo-%1").arg(options_.messages[tile].id);
+  return {};
+}
+
+void PhotoAlbumItem::paint(QPainter &p) const {
+  ensurePhotos();
+  QWidget *widget = host()->hostWidget();
+  const qreal dpr = widget ? widget->devicePixelRatioF() : 1.0;
+  const QFont font = widget ? widget->font() : QFont();
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(font);
   const VemtorTheme &theme = VemtorTheme::current();
   const QRectF bubble = QRectF(bubbleRect()).adjusted(0.7, 0.7, -0.7, -0.7);
   const int k = selectedCount();
@@ -180,20 +180,20 @@ void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
   QPainterPath clip;
   clip.addRoundedRect(grid, kClipRadius, kClipRadius);
   p.save();
-  p.setClipPath(clip);
-  for (int i = 0; i < tiles_.size(); ++i) {
+  p.setClipPath(clip, Qt::IntersectClip);
+  for (int i = 0; i < photos_.size(); ++i) {
     const QRectF tile = tileRect(i);
     p.fillRect(tile, theme.scheme.surfaceContainerHighest);
-    tiles_[i]->paint(p, tile, true, devicePixelRatioF());
+    photos_[i]->paint(p, tile, true, dpr);
     if (const int hidden = hiddenCount(n, i)) {
       p.fillRect(tile, QColor(0, 0, 0, int(0.58 * 255)));
-      QFont big = font();
+      QFont big = font;
       big.setPixelSize(34);
       big.setWeight(QFont::DemiBold);
       p.setFont(big);
       p.setPen(Qt::white);
       p.drawText(tile, Qt::AlignCenter, QStringLiteral("+%1").arg(hidden));
-      p.setFont(font());
+      p.setFont(font);
     }
     const bool selected = options_.selectedMessageIds.contains(options_.messages[i].id);
     if (options_.selectionMode || selected) {
@@ -220,9 +220,9 @@ void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
   QColor muted = ink;
   muted.setAlphaF(0.72f);
   p.drawPixmap(QPointF(line.left(), line.center().y() - 8),
-               tintedIcon(QStringLiteral("photo_library"), 16, muted, devicePixelRatioF()));
+               tintedIcon(QStringLiteral("photo_library"), 16, muted, dpr));
   qreal x = line.left() + 22;
-  const QFontMetricsF fm(font());
+  const QFontMetricsF fm(font);
   const QString count = QStringLiteral("%1 photos").arg(n);
   p.setPen(muted);
   p.drawText(QRectF(x, line.top(), line.width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter, count);
@@ -235,7 +235,7 @@ void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
   p.setPen(muted);
   p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, shortTime(options_.messages.last().createdAt));
 
-  if (options_.selectionMode) {
+  if (options_.selectionMode && widget) {
     QStyleOptionButton box;
     box.rect = checkboxRect();
     box.state = QStyle::State_Enabled;
@@ -243,47 +243,34 @@ void PhotoAlbumBubble::paintEvent(QPaintEvent *) {
     box.state |= state == Qt::Checked     ? QStyle::State_On
                  : state == Qt::Unchecked ? QStyle::State_Off
                                           : QStyle::State_NoChange;
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+    widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
   }
+  p.restore();
 }
 
-void PhotoAlbumBubble::mousePressEvent(QMouseEvent *event) {
-  longPressed_ = false;
-  pressedTile_ = event->button() == Qt::LeftButton ? tileAt(event->position()) : -1;
-  if (pressedTile_ >= 0) longPress_.start();
-}
-
-void PhotoAlbumBubble::mouseReleaseEvent(QMouseEvent *event) {
-  longPress_.stop();
-  const int tile = pressedTile_;
-  pressedTile_ = -1;
-  if (event->button() != Qt::LeftButton) return;
-  if (options_.selectionMode && checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
+bool PhotoAlbumItem::click(QPoint point, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return false;
+  if (options_.selectionMode && checkboxRect().adjusted(-6, -6, 6, 6).contains(point)) {
     toggleCheckbox();
-    return;
+    return true;
   }
-  if (longPressed_ || tile < 0 || tileAt(event->position()) != tile) return;
-  tapTile(tile);
-}
-
-void PhotoAlbumBubble::tapTile(int index) {
-  const ChatMessage &message = options_.messages[index];
+  const int tile = tileAt(point);
+  if (tile < 0) return false;
+  const ChatMessage message = options_.messages[tile];
   if (options_.selectionMode) {
     if (options_.onSelect) options_.onSelect(message);
-    return;
+    return true;
   }
-  openGallery(message);
+  if (QWidget *anchor = host()->hostWidget())
+    openPhotoAlbumGallery(anchor, options_.api, options_.messages, message.id, options_.selectedMessageIds,
+                          options_.onSelect);
+  return true;
 }
 
-void PhotoAlbumBubble::openGallery(const ChatMessage &message) {
-  openPhotoAlbumGallery(this, options_.api, options_.messages, message.id, options_.selectedMessageIds,
-                        options_.onSelect);
-}
-
-void PhotoAlbumBubble::changeEvent(QEvent *event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
-    updateGeometry();
-    update();
-  }
+bool PhotoAlbumItem::longPress(QPoint point) {
+  const int tile = tileAt(point);
+  if (tile < 0 || !options_.onSelect) return false;
+  const auto onSelect = options_.onSelect;
+  onSelect(options_.messages[tile]);
+  return true;
 }

@@ -1,17 +1,16 @@
-// The photo album of the thread: the grid of up to four photos ("+N" on the fourth when there
-// are more), the selection marks, the three-state checkbox in selection mode, and the line
-// "N photos", "k selected" and the time. A tap opens the album gallery, or toggles the photo
-// while selecting; a long press toggles it. The thread draws one album per group of two or
-// more image-only messages.
+// The photo album of the thread, one painted item: the grid of up to four photos ("+N" on the
+// fourth when there are more), the selection marks, the three-state checkbox in selection mode,
+// and the line "N photos", "k selected" and the time. A click opens the album gallery, or
+// toggles the photo while selecting; a long press toggles it. The thread draws one album per
+// group of two or more image-only messages.
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "features/chat/chat_thread_item.h"
 
 #include <QList>
 #include <QRectF>
 #include <QSet>
-#include <QTimer>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -36,8 +35,7 @@ QString shortTime(const std::optional<QString> &createdAt);
 
 }  // namespace photo_album
 
-class PhotoAlbumBubble : public QWidget {
-  Q_OBJECT
+class PhotoAlbumItem : public ChatThreadItem {
  public:
   struct Options {
     ApiClient *api = nullptr;
@@ -49,41 +47,38 @@ class PhotoAlbumBubble : public QWidget {
     std::function<void(const ChatMessage &)> onSelect;
   };
 
-  explicit PhotoAlbumBubble(Options options, QWidget *parent = nullptr);
+  PhotoAlbumItem(ChatThreadItemHost *host, Options options);
+  ~PhotoAlbumItem() override;
 
-  // The chat's selection changed.
-  void setSelection(QSet<qint64> selectedMessageIds, bool selectionMode);
+  static QString keyOf(const QList<ChatMessage> &oldestFirst);
+  QString key() const override { return keyOf(options_.messages); }
+  int layout(int width) override;
+  void paint(QPainter &painter) const override;
+  QString hitTest(QPoint point) const override;
+  bool click(QPoint point, Qt::MouseButton button) override;
+  bool longPress(QPoint point) override;
+  QString accessibleName() const override { return footerText(); }
 
-  QString identityKey() const;
   int selectedCount() const;
   Qt::CheckState checkState() const;
   QString footerText() const;
-  int tileCount() const { return int(tiles_.size()); }
+  int tileCount() const { return qMin<int>(int(options_.messages.size()), 4); }
+  // The photos of the tiles, made when the album is first painted (at most four load here; the
+  // rest only in the gallery).
+  const QList<ChatPhoto *> &photos() const { return photos_; }
   QRect tileRect(int index) const;
   QRect checkboxRect() const;
   QRect bubbleRect() const;
   // Changes the checkbox as a click on it does.
   void toggleCheckbox();
 
-  QSize sizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
- protected:
-  void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void changeEvent(QEvent *event) override;
-
  private:
-  int tileAt(QPointF point) const;
-  void tapTile(int index);
-  void openGallery(const ChatMessage &message);
+  int tileAt(QPoint point) const;
+  void ensurePhotos() const;
   int footerHeight() const;
 
   Options options_;
-  QList<ChatPhoto *> tiles_;
-  QTimer longPress_;
-  int pressedTile_ = -1;
-  bool longPressed_ = false;
+  mutable QList<ChatPhoto *> photos_;
+  int width_ = 0;
+  int footerHeight_ = 28;
 };

@@ -1,6 +1,7 @@
 #include "features/settings/settings_screen.h"
 
 #include "features/activity/activity_log_screen.h"
+#include "features/advertisements/advertisements_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations.h"
@@ -32,6 +33,7 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
   support_ = entry(QStringLiteral("settingsSupport"), &SettingsScreen::openSupport);
   feedback_ = entry(QStringLiteral("settingsFeedback"), &SettingsScreen::openFeedback);
   activity_ = entry(QStringLiteral("settingsActivityLog"), &SettingsScreen::openActivityLog);
+  advertising_ = entry(QStringLiteral("settingsAdvertising"), &SettingsScreen::openAdvertising);
   retranslateEntries();
 }
 
@@ -41,6 +43,7 @@ void SettingsScreen::retranslateEntries() {
   support_->setText(l10n.support());
   feedback_->setText(l10n.feedback());
   activity_->setText(l10n.activityLog());
+  advertising_->setText(l10n.advertising());
 }
 
 void SettingsScreen::changeEvent(QEvent *event) {
@@ -54,6 +57,10 @@ void SettingsScreen::openSupport() {
 
 void SettingsScreen::openFeedback() {
   showSubPage(new FeedbackScreen([this] { closeSubPage(); }, false, this));
+}
+
+void SettingsScreen::openAdvertising() {
+  showSubPage(new AdvertisementsScreen([this] { closeSubPage(); }, false, this));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The settings section: the settings hub.
-// Until the hub is built it shows the section's title and the entries for support, feedback
-// and the activity log, which open their screens as sub-pages with a way back; the callbacks
+// Until the hub is built it shows the section's title and the entries for support, feedback,
+// the activity log and advertising, which open their screens as sub-pages with a way back; the callbacks
 // are kept.
 #pragma once
 
@@ -24,6 +24,7 @@ class SettingsScreen : public SectionPlaceholder {
   void openSupport();
   void openFeedback();
   void openActivityLog();
+  void openAdvertising();
   QPushButton *activityLogEntry() const { return activity_; }
 
  protected:
@@ -38,5 +39,6 @@ class SettingsScreen : public SectionPlaceholder {
   QPushButton *support_ = nullptr;
   QPushButton *feedback_ = nullptr;
   QPushButton *activity_ = nullptr;
+  QPushButton *advertising_ = nullptr;
   QPointer<QWidget> subPage_;
 };

@@ -161,7 +161,7 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
                          [](const ChatMessage &m) { return m.body->contains(QStringLiteral("CMR")); });
   };
   QVERIFY(mentionsCmr() > 0);
-  QCOMPARE(screen->thread()->list()->count(), mentionsCmr());
+  QCOMPARE(screen->thread()->shownMessageCount(), mentionsCmr());
 
   // A held key's repeats do nothing.
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
@@ -172,7 +172,7 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
   QVERIFY(!screen->messageSearchOpen());
   QCOMPARE(screen->messageSearchText(), QString());
   QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
-  QCOMPARE(screen->thread()->list()->count(), f.chats.room(41)->messages.size());
+  QCOMPARE(screen->thread()->shownMessageCount(), f.chats.room(41)->messages.size());
 
   f.escape(recorder);
   QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
@@ -403,7 +403,7 @@ void ChatScreenTest::paneBoundsOfTheConversationColumn() {
   QCOMPARE(ChatPaneBoundsScope::globalRectOf(screen->conversationList()), std::nullopt);
   f.open(41);
   QTRY_VERIFY(screen->thread()->isVisible());
-  const std::optional<QRect> rect = ChatPaneBoundsScope::globalRectOf(screen->thread()->list());
+  const std::optional<QRect> rect = ChatPaneBoundsScope::globalRectOf(screen->thread());
   QVERIFY(rect);
   QWidget *column = screen->conversationColumn()->column();
   QCOMPARE(*rect, QRect(column->mapTo(screen->window(), QPoint()), column->size()));

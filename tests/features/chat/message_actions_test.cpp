@@ -76,7 +76,7 @@ Dialog *shown(QWidget *root) {
 struct Fixture {
   Fixture() {
     MessageActionOverlay::setAnimationDuration(0);
-    installSampleChats(chats.server, false, true);
+    installSampleChats(chats.server, false, false, true);
     awaitTask(chats.state->refreshChats());
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());

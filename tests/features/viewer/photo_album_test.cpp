@@ -1,6 +1,6 @@
 // test-label: viewer
-// The album in the thread (grid, "+N", selection marks, the three-state checkbox, taps and long
-// presses) and the album gallery (scroll to the opened photo, header, select all / clear, the
+// The album item of the thread (grid, "+N", selection marks, the three-state checkbox, clicks and
+// long presses) and the album gallery (scroll to the opened photo, header, select all / clear, the
 // viewer over all photos), with photos from the stand-in.
 #include "features/chat/photo_album.h"
 #include "backend/sample_attachments.h"
@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -44,6 +45,26 @@ QList<ChatMessage> album(int n, bool withNames = true) {
   return messages;
 }
 
+// Shows one thread item as the thread does: laid out for its width and painted at its origin.
+class ItemHost : public QWidget, public ChatThreadItemHost {
+ public:
+  explicit ItemHost(QWidget *parent) : QWidget(parent) {}
+  std::unique_ptr<ChatThreadItem> item;
+
+  void itemChanged(const ChatThreadItem *) override { update(); }
+  void itemResized(const ChatThreadItem *) override {}
+  QWidget *hostWidget() const override { return const_cast<ItemHost *>(this); }
+  QRect windowRect(const ChatThreadItem *, const QRect &r) const override {
+    return r.translated(mapTo(window(), QPoint()));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    if (item) item->paint(p);
+  }
+};
+
 }  // namespace
 
 class PhotoAlbumTest : public QObject {
@@ -66,17 +87,31 @@ class PhotoAlbumTest : public QObject {
     };
   }
 
-  PhotoAlbumBubble *bubble(int n, bool selectionMode = false) {
-    PhotoAlbumBubble::Options options;
+  PhotoAlbumItem *place(PhotoAlbumItem::Options options, QPoint at) {
+    auto *host = new ItemHost(window_.get());
+    auto item = std::make_unique<PhotoAlbumItem>(host, std::move(options));
+    PhotoAlbumItem *album = item.get();
+    host->setGeometry(QRect(at, QSize(420, album->layout(420))));
+    host->item = std::move(item);
+    host->show();
+    return album;
+  }
+
+  PhotoAlbumItem *bubble(int n, bool selectionMode = false, QPoint at = QPoint(20, 20)) {
+    PhotoAlbumItem::Options options;
     options.api = api_.get();
     options.messages = album(n);
     options.selectedMessageIds = selection_;
     options.selectionMode = selectionMode;
     options.onSelect = toggler();
-    auto *b = new PhotoAlbumBubble(options, window_.get());
-    b->setGeometry(20, 20, 420, b->heightForWidth(420));
-    b->show();
-    return b;
+    return place(std::move(options), at);
+  }
+
+  QList<ChatPhoto *> allPhotos() const {
+    QList<ChatPhoto *> photos;
+    for (ItemHost *host : window_->findChildren<ItemHost *>())
+      photos += static_cast<PhotoAlbumItem *>(host->item.get())->photos();
+    return photos;
   }
 
   PhotoAlbumGallery *gallery() const {
@@ -128,75 +163,73 @@ class PhotoAlbumTest : public QObject {
     // Three photos leave the right half of the second row empty.
     QTEST(rects.size() % 2 == 1, "halfRow");
     QTEST(photo_album::hiddenCount(n, 3), "plus");
-    PhotoAlbumBubble *b = bubble(n);
+    PhotoAlbumItem *b = bubble(n);
     QCOMPARE(b->tileCount(), tiles);
-    QCOMPARE(b->identityKey(), QStringLiteral("photo-album-500"));
+    QCOMPARE(b->key(), QStringLiteral("photo-album-500"));
     QVERIFY(b->footerText().startsWith(QStringLiteral("%1 photos").arg(n)));
   }
 
   void theCheckboxSelectsTheRest() {
     selection_ = {501, 503, 9999};  // 9999: a message of the chat outside the album
-    PhotoAlbumBubble *b = bubble(5, true);
+    PhotoAlbumItem *b = bubble(5, true);
     QCOMPARE(b->selectedCount(), 2);
     QCOMPARE(b->checkState(), Qt::PartiallyChecked);
     QVERIFY(b->footerText().contains(QStringLiteral("2 selected  ")));
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->checkboxRect().center());
+    QCOMPARE(b->hitTest(b->checkboxRect().center()), QStringLiteral("checkbox"));
+    QVERIFY(b->click(b->checkboxRect().center(), Qt::LeftButton));
     QCOMPARE(toggled_, (QList<qint64>{500, 502, 504}));
-    b->setSelection(selection_, true);
+    // The thread makes the album again with the chat's new selection.
+    b = bubble(5, true);
     QCOMPARE(b->checkState(), Qt::Checked);
     toggled_.clear();
     b->toggleCheckbox();
     QCOMPARE(toggled_, (QList<qint64>{500, 501, 502, 503, 504}));
-    b->setSelection(selection_, true);
+    b = bubble(5, true);
     QCOMPARE(b->checkState(), Qt::Unchecked);
     QVERIFY(selection_.contains(9999));
   }
 
   void tapsAndLongPresses() {
-    PhotoAlbumBubble *b = bubble(4);
-    QTRY_VERIFY(b->findChildren<ChatPhoto *>().size() == 4);
+    PhotoAlbumItem *b = bubble(4);
+    // The photos load once the album is painted.
+    QTRY_COMPARE(b->photos().size(), 4);
     // A long press toggles without opening anything.
-    const QPoint second = b->tileRect(1).center();
-    QTest::mousePress(b, Qt::LeftButton, {}, second);
-    QTest::qWait(photo_album::kLongPressMs + 150);
-    QTest::mouseRelease(b, Qt::LeftButton, {}, second);
+    QVERIFY(b->longPress(b->tileRect(1).center()));
     QCOMPARE(toggled_, QList<qint64>{501});
     QVERIFY(!PageStack::find(window_.get()) || PageStack::find(window_.get())->depth() == 0);
-    // While selecting, a tap toggles.
-    b->setSelection(selection_, true);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->tileRect(2).center());
+    // While selecting, a click toggles.
+    b = bubble(4, true);
+    QVERIFY(b->click(b->tileRect(2).center(), Qt::LeftButton));
     QCOMPARE(toggled_, (QList<qint64>{501, 502}));
-    // Otherwise a tap opens the gallery at that photo.
+    // Otherwise a click opens the gallery at that photo; outside the photos it does nothing.
     selection_.clear();
-    b->setSelection(selection_, false);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->tileRect(2).center());
+    b = bubble(4);
+    QVERIFY(!b->click(QPoint(2, b->bubbleRect().bottom() + 40), Qt::LeftButton));
+    QVERIFY(b->click(b->tileRect(2).center(), Qt::LeftButton));
     QVERIFY(gallery());
   }
 
   void screenshotOfAlbums() {
     selection_ = {601};
-    PhotoAlbumBubble::Options options;
+    PhotoAlbumItem::Options options;
     options.api = api_.get();
     options.messages = album(9);
     for (ChatMessage &m : options.messages) m.id += 100;
     options.selectedMessageIds = selection_;
     options.selectionMode = true;
     options.onSelect = toggler();
-    auto *mine = new PhotoAlbumBubble(options, window_.get());
-    mine->setGeometry(20, 20, 420, mine->heightForWidth(420));
-    mine->show();
-    auto *three = bubble(3);
-    three->setGeometry(460, 20, 420, three->heightForWidth(420));
-    PhotoAlbumBubble *two = bubble(2);
-    two->setGeometry(460, 360, 420, two->heightForWidth(420));
+    place(options, QPoint(20, 20));
+    bubble(3, false, QPoint(460, 20));
+    bubble(2, false, QPoint(460, 360));
+    QTRY_COMPARE(allPhotos().size(), 4 + 3 + 2);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-          for (ChatPhoto *p : window_->findChildren<ChatPhoto *>())
+          for (ChatPhoto *p : allPhotos())
             if (p->state() == ChatPhoto::State::Loading) return false;
           return true;
         }(),
         10000);
-    for (ChatPhoto *p : window_->findChildren<ChatPhoto *>()) QCOMPARE(p->state(), ChatPhoto::State::Ready);
+    for (ChatPhoto *p : allPhotos()) QCOMPARE(p->state(), ChatPhoto::State::Ready);
     const QString path = QDir::temp().filePath(QStringLiteral("vemtor-album.png"));
     QVERIFY(window_->grab().save(path));
     qInfo().noquote() << "Screenshot:" << path;

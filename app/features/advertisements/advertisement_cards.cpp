@@ -1,0 +1,309 @@
+#include "features/advertisements/advertisement_cards.h"
+
+#include "core/records/json_read.h"
+#include "features/advertisements/advertising_format.h"
+#include "features/advertisements/flow_layout.h"
+#include "shared/icons.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor primary() { return VemtorTheme::current().scheme.primary; }
+
+// Re-tints a button's icon whenever the theme changes.
+class ButtonIconFollower : public QObject {
+ public:
+  ButtonIconFollower(QPushButton *button, QString name, std::function<QColor()> colour)
+      : QObject(button), button_(button), name_(std::move(name)), colour_(std::move(colour)) {
+    button->installEventFilter(this);
+    tint();
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == button_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)) tint();
+    return false;
+  }
+
+ private:
+  void tint() { button_->setIcon(tintedIconSet(name_, 18, colour_(), button_->devicePixelRatioF())); }
+  QPushButton *button_;
+  QString name_;
+  std::function<QColor()> colour_;
+};
+
+// The compact chip of a campaign's status: small text on a rounded tonal surface.
+class StatusChip : public QLabel {
+ public:
+  explicit StatusChip(const QString &text) : QLabel(text) {
+    setObjectName(QStringLiteral("statusChip"));
+    applyTextStyle(this, &AppTypography::chipLabel);
+    setContentsMargins(10, 3, 10, 3);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override {
+    const VemtorTheme &theme = VemtorTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(path, theme.scheme.secondaryContainer);
+    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+    painter.drawPath(path);
+    painter.end();
+    QLabel::paintEvent(event);
+  }
+};
+
+// A wrapping title that asks for its one-line width, so that a line of the flow gives it all
+// the room there is before it wraps.
+class TitleLabel : public QLabel {
+ public:
+  explicit TitleLabel(const QString &text) : QLabel(text) { setWordWrap(true); }
+  QSize sizeHint() const override {
+    const QSize wrapped = QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2, wrapped.height());
+  }
+};
+
+QString counter(const JsonObject &record, QLatin1StringView key) {
+  return advertising::text(record, key, QStringLiteral("0"));
+}
+
+}  // namespace
+
+ThemedIcon::ThemedIcon(QString name, int size, Colour colour, QWidget *parent)
+    : QLabel(parent), name_(std::move(name)), size_(size), colour_(std::move(colour)) {
+  setFixedSize(size, size);
+  tint();
+}
+
+void ThemedIcon::changeEvent(QEvent *event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
+}
+
+void ThemedIcon::tint() { setPixmap(tintedIcon(name_, size_, colour_(), devicePixelRatioF())); }
+
+void setThemedIcon(QPushButton *button, const QString &name, std::function<QColor()> colour) {
+  new ButtonIconFollower(button, name, std::move(colour));
+}
+
+BalanceTile::BalanceTile(const QString &label, const QString &value, bool highlighted, QWidget *parent)
+    : QWidget(parent), value_(new QLabel(value)), label_(new QLabel(label)), highlighted_(highlighted) {
+  setObjectName(QStringLiteral("balanceTile"));
+  setFixedHeight(98);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(4);
+  value_->setObjectName(QStringLiteral("tileValue"));
+  applyTextStyle(value_, &AppTypography::screenTitle);
+  label_->setObjectName(QStringLiteral("tileLabel"));
+  label_->setWordWrap(true);
+  applyTextStyle(label_, &AppTypography::bodySmall, TextTone::muted);
+  column->addWidget(value_);
+  column->addWidget(label_);
+  column->addStretch(1);
+  setAccessibleName(label + QStringLiteral(": ") + value);
+}
+
+QString BalanceTile::label() const { return label_->text(); }
+
+QString BalanceTile::value() const { return value_->text(); }
+
+void BalanceTile::paintEvent(QPaintEvent *) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.fillPath(path, highlighted_ ? theme.scheme.primaryContainer : theme.scheme.surfaceContainerHighest);
+  painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+  painter.drawPath(path);
+}
+
+BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("balanceCard"));
+  setProperty("card", true);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(0);
+  auto *heading = new QHBoxLayout;
+  heading->setSpacing(10);
+  heading->addWidget(new ThemedIcon(QStringLiteral("account_balance_wallet"), 24, primary));
+  auto *title = new QLabel(QStringLiteral("Advertising balance"));
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  heading->addWidget(title, 1);
+  column->addLayout(heading);
+  column->addSpacing(14);
+  auto *tiles = new FlowLayout(10, 10);
+  const auto tile = [&](const QString &label, const char *key, bool highlighted) {
+    auto *t =
+        new BalanceTile(label, advertising::money(advertising::cents(balance, QLatin1StringView(key))), highlighted);
+    tiles_.append(t);
+    tiles->addWidget(t);
+  };
+  tile(QStringLiteral("Available"), "available_cents", true);
+  tile(QStringLiteral("Reserved for running ads"), "locked_cents", false);
+  tile(QStringLiteral("Spent"), "spent_cents", false);
+  tile(QStringLiteral("Total added"), "paid_cents", false);
+  column->addLayout(tiles);
+  column->addSpacing(10);
+  auto *note = new QLabel(
+      QStringLiteral("Running campaigns reserve their remaining budget. When you end a campaign, only the money "
+                     "already spent stays charged and the unused balance becomes available again."));
+  note->setObjectName(QStringLiteral("balanceNote"));
+  note->setWordWrap(true);
+  applyTextStyle(note, &AppTypography::bodySmall, TextTone::muted);
+  column->addWidget(note);
+}
+
+void BalanceCard::resizeEvent(QResizeEvent *event) {
+  QFrame::resizeEvent(event);
+  // Four tiles on one line where they fit, else two per line.
+  const int content = contentsRect().width() - 32;
+  const int tileWidth = content >= 560 ? 180 : qMax(0, (content - 10) / 2);
+  for (BalanceTile *t : std::as_const(tiles_))
+    if (t->width() != tileWidth) t->setFixedWidth(tileWidth);
+}
+
+AdvertisementCard::Actions campaignActions(const QString &status, const std::function<void(QString)> &run) {
+  const auto is = [&status](std::initializer_list<const char *> statuses) {
+    for (const char *s : statuses)
+      if (status == QLatin1StringView(s)) return true;
+    return false;
+  };
+  const auto send = [run](const char *action) { return [run, action] { run(QString::fromLatin1(action)); }; };
+  AdvertisementCard::Actions actions;
+  if (is({"active", "approved", "pending_review"})) actions.onPause = send("pause");
+  if (is({"paused"})) actions.onResume = send("resume");
+  if (is({"active", "approved", "paused", "pending_review"})) actions.onEnd = send("complete");
+  return actions;
+}
+
+QStringList campaignLines(const JsonObject &campaign) {
+  using namespace advertising;
+  const QString status = text(campaign, QLatin1StringView("status"));
+  QStringList lines;
+  lines.append(humanize(text(campaign, QLatin1StringView("type"))));
+  const QString held =
+      isReserving(status)
+          ? QStringLiteral("reserved ") + money(cents(campaign, QLatin1StringView("remaining_cents")))
+          : QStringLiteral("unspent returned ") + money(cents(campaign, QLatin1StringView("unspent_cents")));
+  lines.append(QStringLiteral("Budget %1 - spent %2 - %3")
+                   .arg(money(cents(campaign, QLatin1StringView("budget_cents"))),
+                        money(cents(campaign, QLatin1StringView("spent_cents"))), held));
+  lines.append(date(text(campaign, QLatin1StringView("starts_at"))) + QStringLiteral(" to ") +
+               date(text(campaign, QLatin1StringView("ends_at"))));
+  lines.append(QStringLiteral("%1 impressions - %2 clicks - %3 chats started")
+                   .arg(counter(campaign, QLatin1StringView("impressions")),
+                        counter(campaign, QLatin1StringView("clicks")),
+                        counter(campaign, QLatin1StringView("chats_started"))));
+  const JsonValue countries = campaign.value(QLatin1StringView("target_countries"));
+  if (countries.isArray() && !countries.toArray().isEmpty()) {
+    QStringList codes;
+    for (const JsonValue &code : countries.toArray()) codes.append(json_read::textForm(code));
+    lines.append(QStringLiteral("Countries: ") + codes.join(QStringLiteral(", ")));
+  }
+  const QString reason = text(campaign, QLatin1StringView("rejection_reason"));
+  if (!reason.isEmpty()) lines.append(QStringLiteral("Reason: ") + reason);
+  return lines;
+}
+
+AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent)
+    : QFrame(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("advertisementCard"));
+  setProperty("card", true);
+  setCursor(Qt::PointingHandCursor);
+  const QString status = advertising::text(campaign, QLatin1StringView("status"));
+  const QString titleText = advertising::text(campaign, QLatin1StringView("title"), QStringLiteral("Campaign"));
+  setAccessibleName(titleText);
+
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 14, 14, 14);
+  row->setSpacing(12);
+  icon_ = new ThemedIcon(advertising::statusIcon(status), 28, primary);
+  icon_->setObjectName(QStringLiteral("statusIcon"));
+  row->addWidget(icon_, 0, Qt::AlignTop);
+
+  auto *column = new QVBoxLayout;
+  column->setSpacing(0);
+  auto *titleLine = new FlowLayout(8, 6);
+  title_ = new TitleLabel(titleText);
+  title_->setObjectName(QStringLiteral("campaignTitle"));
+  applyTextStyle(title_, &AppTypography::cardTitle);
+  titleLine->addWidget(title_);
+  status_ = new StatusChip(advertising::humanize(status));
+  titleLine->addWidget(status_);
+  column->addLayout(titleLine);
+  column->addSpacing(6);
+  details_ = new QLabel(campaignLines(campaign).join(QLatin1Char('\n')));
+  details_->setObjectName(QStringLiteral("campaignDetails"));
+  details_->setWordWrap(true);
+  applyTextStyle(details_, &AppTypography::bodySmall, TextTone::muted);
+  column->addWidget(details_);
+
+  auto *buttons = new FlowLayout(8, 8);
+  if (actions_.onPause)
+    buttons->addWidget(pause_ = actionButton(QStringLiteral("campaignPause"), QStringLiteral("Pause"),
+                                             QStringLiteral("pause"), actions_.onPause));
+  if (actions_.onResume)
+    buttons->addWidget(resume_ = actionButton(QStringLiteral("campaignResume"), QStringLiteral("Resume"),
+                                              QStringLiteral("play_arrow"), actions_.onResume));
+  if (actions_.onEnd)
+    buttons->addWidget(end_ = actionButton(QStringLiteral("campaignEnd"), QStringLiteral("End"),
+                                           QStringLiteral("stop_circle"), actions_.onEnd));
+  if (buttons->count() > 0) {
+    column->addSpacing(12);
+    column->addLayout(buttons);
+  } else {
+    delete buttons;
+  }
+  row->addLayout(column, 1);
+}
+
+QPushButton *AdvertisementCard::actionButton(const QString &objectName, const QString &text, const QString &icon,
+                                             std::function<void()> run) {
+  auto *button = new QPushButton(text);
+  button->setObjectName(objectName);
+  button->setAccessibleName(text);
+  button->setCursor(Qt::ArrowCursor);
+  setThemedIcon(button, icon, primary);
+  connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
+  return button;
+}
+
+QString AdvertisementCard::title() const { return title_->text(); }
+
+QString AdvertisementCard::statusText() const { return status_->text(); }
+
+QString AdvertisementCard::details() const { return details_->text(); }
+
+QString AdvertisementCard::statusIconName() const { return icon_->iconName(); }
+
+void AdvertisementCard::mouseReleaseEvent(QMouseEvent *event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.onOpen)
+    actions_.onOpen();
+}
+
+EmptyCampaignsCard::EmptyCampaignsCard(QWidget *parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("emptyCampaignsCard"));
+  setProperty("card", true);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(18, 18, 18, 18);
+  auto *text = new QLabel(QStringLiteral("No campaigns yet. Create a sponsored listing or banner."));
+  text->setWordWrap(true);
+  applyTextStyle(text, &AppTypography::bodyMedium);
+  column->addWidget(text);
+}

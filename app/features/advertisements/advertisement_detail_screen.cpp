@@ -1,0 +1,260 @@
+#include "features/advertisements/advertisement_detail_screen.h"
+
+#include "core/errors.h"
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/advertisements/advertisement_cards.h"
+#include "features/advertisements/advertising_format.h"
+#include "features/advertisements/advertising_header.h"
+#include "features/advertisements/flow_layout.h"
+#include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The campaign of an answer: a missing "data" is an empty record, anything but an object fails.
+JsonObject readCampaign(const JsonObject &answer) {
+  const JsonValue data = answer.value(QLatin1StringView("data"));
+  if (data.isUndefined() || data.isNull()) return {};
+  if (!data.isMap()) throw JsonFormatException(QStringLiteral("The campaign could not be read."));
+  return data.toMap();
+}
+
+QList<JsonObject> readMetrics(const JsonObject &answer) {
+  const JsonValue metrics = answer.value(QLatin1StringView("metrics"));
+  if (metrics.isUndefined() || metrics.isNull()) return {};
+  if (!metrics.isArray()) throw JsonFormatException(QStringLiteral("The campaign's metrics could not be read."));
+  QList<JsonObject> out;
+  for (const JsonValue &item : metrics.toArray()) {
+    if (!item.isMap()) throw JsonFormatException(QStringLiteral("The campaign's metrics could not be read."));
+    out.append(item.toMap());
+  }
+  return out;
+}
+
+QFrame *cardFrame(const QString &objectName) {
+  auto *frame = new QFrame;
+  frame->setObjectName(objectName);
+  frame->setProperty("card", true);
+  return frame;
+}
+
+QString metricLine(const JsonObject &metric) {
+  const auto count = [&metric](const char *key) {
+    return advertising::text(metric, QLatin1StringView(key), QStringLiteral("0"));
+  };
+  return QStringLiteral("%1 impressions - %2 clicks - %3 chats started")
+      .arg(count("impressions"), count("clicks"), count("chats_started"));
+}
+
+}  // namespace
+
+AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool compact, std::function<void()> onClose,
+                                                     QWidget *parent)
+    : QWidget(parent),
+      campaignId_(campaignId),
+      compact_(compact),
+      onClose_(std::move(onClose)),
+      header_(new AdvertisingHeader([this] { onClose_(); }, false)),
+      spinnerPage_(new QWidget),
+      errorText_(new QLabel) {
+  setObjectName(QStringLiteral("advertisementDetail"));
+  state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(header_);
+  connect(header_, &AdvertisingHeader::refreshRequested, this,
+          [this] { runDetached(load(), QStringLiteral("load a campaign")); });
+
+  auto *bodyHolder = new QWidget;
+  body_ = new QStackedLayout(bodyHolder);
+  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
+  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
+  body_->addWidget(spinnerPage_);
+  errorText_->setObjectName(QStringLiteral("detailError"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  applyTextStyle(errorText_, &AppTypography::bodyMedium);
+  body_->addWidget(errorText_);
+  auto *contentPage = new QWidget;
+  contentHolder_ = new QVBoxLayout(contentPage);
+  contentHolder_->setContentsMargins(0, 0, 0, 0);
+  body_->addWidget(contentPage);
+  column->addWidget(bodyHolder, 1);
+
+  header_->retranslate();
+  render();
+  runDetached(load(), QStringLiteral("load a campaign"));
+}
+
+void AdvertisementDetailScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) header_->retranslate();
+  QWidget::changeEvent(event);
+}
+
+QStringList AdvertisementDetailScreen::metricTexts() const {
+  QStringList out;
+  if (!content_) return out;
+  for (QLabel *label : content_->findChildren<QLabel *>(QStringLiteral("metricText"))) out.append(label->text());
+  return out;
+}
+
+void AdvertisementDetailScreen::render() {
+  const QString title = campaign_ ? advertising::text(*campaign_, QLatin1StringView("title")) : QString();
+  header_->setTitle(title.isEmpty() ? QStringLiteral("Campaign stats") : title);
+  if (loading_) {
+    body_->setCurrentWidget(spinnerPage_);
+    return;
+  }
+  if (error_) {
+    errorText_->setText(*error_);
+    body_->setCurrentWidget(errorText_);
+    return;
+  }
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = makeContent();
+  contentHolder_->addWidget(content_);
+  content_->show();
+  body_->setCurrentIndex(2);
+}
+
+QWidget *AdvertisementDetailScreen::makeContent() {
+  const JsonObject campaign = campaign_.value_or(JsonObject());
+  const QString status = advertising::text(campaign, QLatin1StringView("status"));
+  auto *rows = new QWidget;
+  auto *column = new QVBoxLayout(rows);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(0);
+
+  QPointer<AdvertisementDetailScreen> self(this);
+  AdvertisementCard::Actions actions = campaignActions(status, [self](QString action) {
+    if (self) runDetached(self->action(std::move(action)), QStringLiteral("change a campaign"));
+  });
+  actions.onOpen = [] {};
+  card_ = new AdvertisementCard(campaign, actions);
+  card_->setCursor(Qt::ArrowCursor);
+  column->addWidget(card_);
+  column->addSpacing(12);
+
+  QFrame *figures = cardFrame(QStringLiteral("campaignFigures"));
+  auto *tiles = new FlowLayout(10, 10, figures);
+  tiles->setContentsMargins(16, 16, 16, 16);
+  const auto tile = [&](const QString &label, const QString &value) {
+    auto *t = new BalanceTile(label, value, false);
+    t->setFixedWidth(180);
+    tiles->addWidget(t);
+  };
+  const auto count = [&campaign](const char *key) {
+    return advertising::text(campaign, QLatin1StringView(key), QStringLiteral("0"));
+  };
+  tile(QStringLiteral("Impressions"), count("impressions"));
+  tile(QStringLiteral("Clicks"), count("clicks"));
+  tile(QStringLiteral("Chats started"), count("chats_started"));
+  tile(QStringLiteral("Spent"), advertising::money(advertising::cents(campaign, QLatin1StringView("spent_cents"))));
+  if (advertising::isReserving(status))
+    tile(QStringLiteral("Remaining reserved"),
+         advertising::money(advertising::cents(campaign, QLatin1StringView("remaining_cents"))));
+  else
+    tile(QStringLiteral("Unspent returned"),
+         advertising::money(advertising::cents(campaign, QLatin1StringView("unspent_cents"))));
+  column->addWidget(figures);
+  column->addSpacing(12);
+
+  QFrame *daily = cardFrame(QStringLiteral("dailyMetrics"));
+  auto *dailyColumn = new QVBoxLayout(daily);
+  dailyColumn->setContentsMargins(16, 16, 16, 16);
+  dailyColumn->setSpacing(0);
+  auto *heading = new QLabel(QStringLiteral("Daily metrics"));
+  applyTextStyle(heading, &AppTypography::cardTitle);
+  dailyColumn->addWidget(heading);
+  dailyColumn->addSpacing(8);
+  if (metrics_.isEmpty()) {
+    auto *none = new QLabel(QStringLiteral("No impressions or clicks yet."));
+    none->setObjectName(QStringLiteral("metricText"));
+    applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
+    dailyColumn->addWidget(none);
+  }
+  for (const JsonObject &metric : std::as_const(metrics_)) {
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(16);
+    row->addWidget(
+        new ThemedIcon(QStringLiteral("bar_chart"), 24, [] { return VemtorTheme::current().scheme.primary; }), 0,
+        Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *day = new QLabel(advertising::text(metric, QLatin1StringView("metric_date")));
+    day->setObjectName(QStringLiteral("metricText"));
+    applyTextStyle(day, &AppTypography::bodyLarge);
+    auto *line = new QLabel(metricLine(metric));
+    line->setObjectName(QStringLiteral("metricText"));
+    line->setWordWrap(true);
+    applyTextStyle(line, &AppTypography::bodySmall, TextTone::muted);
+    texts->addWidget(day);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    dailyColumn->addLayout(row);
+  }
+  column->addWidget(daily);
+  column->addStretch(1);
+
+  auto *scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("detailList"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(rows);
+  return scroll;
+}
+
+QCoro::Task<> AdvertisementDetailScreen::load() {
+  QPointer<AdvertisementDetailScreen> self(this);
+  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  const quint64 generation = ++loadGeneration_;
+  loading_ = true;
+  error_.reset();
+  render();
+  try {
+    if (!api) throw AppError(QStringLiteral("Not signed in."));
+    const JsonObject answer = co_await api->get(QStringLiteral("/advertisements/%1").arg(campaignId_));
+    const JsonObject campaign = readCampaign(answer);
+    const QList<JsonObject> metrics = readMetrics(answer);
+    // An older load finishing late would show a status the campaign no longer has.
+    if (!self || generation != loadGeneration_) co_return;
+    campaign_ = campaign;
+    metrics_ = metrics;
+  } catch (const std::exception &failure) {
+    if (!self || generation != loadGeneration_) co_return;
+    error_ = errorText(failure);
+  }
+  loading_ = false;
+  render();
+}
+
+QCoro::Task<> AdvertisementDetailScreen::action(QString action) {
+  QPointer<AdvertisementDetailScreen> self(this);
+  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  if (!api) co_return;
+  const QString path = QStringLiteral("/advertisements/%1/%2").arg(campaignId_).arg(action);
+  const QJsonObject emptyBody;
+  try {
+    co_await api->post(path, emptyBody);
+  } catch (const std::exception &failure) {
+    if (self) MessageBar::show(this, errorText(failure));
+    co_return;
+  }
+  if (!self) co_return;
+  co_await load();
+}

@@ -1,0 +1,65 @@
+// One campaign with its figures and daily metrics, shown by the advertising screen in place of
+// its list. It loads the campaign itself; Pause, Resume and End act on it and load it again.
+#pragma once
+
+#include "core/net/json.h"
+#include "features/advertisements/advertisement_cards.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AdvertisingHeader;
+class AppState;
+class QStackedLayout;
+class QVBoxLayout;
+
+class AdvertisementDetailScreen : public QWidget {
+  Q_OBJECT
+ public:
+  AdvertisementDetailScreen(qint64 campaignId, bool compact, std::function<void()> onClose, QWidget *parent = nullptr);
+
+  qint64 campaignId() const { return campaignId_; }
+  bool isCompact() const { return compact_; }
+  bool isLoading() const { return loading_; }
+  const std::optional<QString> &error() const { return error_; }
+  const std::optional<JsonObject> &campaign() const { return campaign_; }
+  const QList<JsonObject> &metrics() const { return metrics_; }
+  AdvertisingHeader *header() const { return header_; }
+  // The campaign's card while it is shown, else null.
+  AdvertisementCard *card() const { return card_; }
+  // The daily rows' titles and subtitles, or the empty text, as shown.
+  QStringList metricTexts() const;
+
+  // Loads the campaign; an answer that a newer load overtook is dropped.
+  QCoro::Task<> load();
+  // Sends "pause", "resume" or "complete" for the campaign, then loads it again.
+  QCoro::Task<> action(QString action);
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void render();
+  QWidget *makeContent();
+
+  qint64 campaignId_;
+  bool compact_;
+  std::function<void()> onClose_;
+  QPointer<AppState> state_;
+  std::optional<JsonObject> campaign_;
+  QList<JsonObject> metrics_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  quint64 loadGeneration_ = 0;
+
+  AdvertisingHeader *header_;
+  QStackedLayout *body_;
+  QWidget *spinnerPage_;
+  QLabel *errorText_;
+  QVBoxLayout *contentHolder_;
+  QPointer<QWidget> content_;
+  QPointer<AdvertisementCard> card_;
+};
