@@ -2,9 +2,11 @@
 // 5,000-load board page and a 10,000-message chat page, then the receipt merge over 1,000
 // chats of 50 messages.
 #include "core/net/json.h"
+#include "core/net/json_document.h"
 #include "core/records/chat_receipts.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
+#include "core/records/record_readers.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -68,8 +70,17 @@ double bestMs(const std::function<void()> &work) {
   return best;
 }
 
+// Records straight from the parsed document, as the list answers are read.
 template <typename T>
 qsizetype buildAll(const QByteArray &bytes) {
+  const JsonDocument document = JsonDocument::parseObject(bytes);
+  const json_read::Reader answer(document);
+  return answer.lenientList<T>(QLatin1StringView("data"), &json_read::readRecord<T>).size();
+}
+
+// The same through the map form, for comparison.
+template <typename T>
+qsizetype buildAllFromMaps(const QByteArray &bytes) {
   const JsonArray items = parseJson(bytes).toMap().value(QLatin1StringView("data")).toArray();
   QList<T> records;
   records.reserve(items.size());
@@ -80,14 +91,20 @@ qsizetype buildAll(const QByteArray &bytes) {
 template <typename T>
 void measure(const char *name, const QByteArray &bytes, int count) {
   qsizetype built = 0;
+  qsizetype builtFromMaps = 0;
   const double bare = bestMs([&] { QJsonDocument::fromJson(bytes); });
   const double records = bestMs([&] { built = buildAll<T>(bytes); });
-  const double parseOnly = bestMs([&] { parseJson(bytes); });
-  if (built != count) std::printf("!! %s: built %lld of %d records\n", name, qlonglong(built), count);
+  const double parseOnly = bestMs([&] { JsonDocument::parseObject(bytes); });
+  const double maps = bestMs([&] { parseJson(bytes); });
+  const double mapRecords = bestMs([&] { builtFromMaps = buildAllFromMaps<T>(bytes); });
+  if (built != count || builtFromMaps != count)
+    std::printf("!! %s: built %lld and %lld of %d records\n", name, qlonglong(built), qlonglong(builtFromMaps), count);
   std::printf(
       "%-6s %5.2f MB  QJsonDocument::fromJson %6.2f ms  our parse %6.2f ms  parse + records %6.2f ms  "
-      "%7.0f records/s  parse ratio %.2f (target <= 1)  parse + records ratio %.2f (target <= 2)\n",
-      name, bytes.size() / 1e6, bare, parseOnly, records, count / (records / 1e3), parseOnly / bare, records / bare);
+      "%7.0f records/s  parse ratio %.2f (target <= 1)  parse + records ratio %.2f (target <= 2)\n"
+      "       through the map form: parse %6.2f ms (ratio %.2f)  parse + records %6.2f ms (ratio %.2f)\n",
+      name, bytes.size() / 1e6, bare, parseOnly, records, count / (records / 1e3), parseOnly / bare, records / bare,
+      maps, maps / bare, mapRecords, mapRecords / bare);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes through the JSON reader into every record reader. Any failure other
 // than our own reading errors, and any crash or hang, is a finding.
 #include "core/net/json.h"
+#include "core/net/json_document.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_receipts.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 #include "core/records/json_read.h"
+#include "core/records/record_readers.h"
 #include "core/records/support_records.h"
 
 #include <QJsonArray>
@@ -16,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+using json_read::Reader;
 
 namespace {
 
@@ -140,14 +144,89 @@ void compareLookups(const JsonObject &object) {
   if (!(reader.value(absent) == object.value(absent))) abort();
 }
 
+// A record read straight from the parsed document against the same record read from the map
+// form: the same record, or the same failure.
+template <typename T>
+void compareForms(const Reader &document, const JsonObject &map) {
+  std::optional<T> fromDocument, fromMap;
+  QString documentError, mapError;
+  try {
+    fromDocument = json_read::readRecord<T>(document);
+  } catch (const RecordFormatException &error) {
+    documentError = error.message();
+  }
+  try {
+    fromMap = T::fromJson(map);
+  } catch (const RecordFormatException &error) {
+    mapError = error.message();
+  }
+  if (documentError != mapError) {
+    fprintf(stderr, "record failures differ: %s / %s\n", qPrintable(documentError), qPrintable(mapError));
+    abort();
+  }
+  if constexpr (requires(const T &a) { a == a; }) {
+    if (fromDocument.has_value() != fromMap.has_value() || (fromDocument && !(*fromDocument == *fromMap))) abort();
+  } else {
+    // Records without an equality: the same identifier at least.
+    if (fromDocument && fromDocument->id != fromMap->id) abort();
+  }
+}
+
+void compareEveryForm(const Reader &document, const JsonObject &map) {
+  compareForms<UserProfile>(document, map);
+  compareForms<Company>(document, map);
+  compareForms<CompanyDocument>(document, map);
+  compareForms<CompanyMember>(document, map);
+  compareForms<CompanyInvitation>(document, map);
+  compareForms<DeviceSession>(document, map);
+  compareForms<ActivityItem>(document, map);
+  compareForms<FreightLoad>(document, map);
+  compareForms<VehiclePost>(document, map);
+  compareForms<EquipmentOption>(document, map);
+  compareForms<LocationOption>(document, map);
+  compareForms<SavedLoadFilter>(document, map);
+  compareForms<AdvertisementBanner>(document, map);
+  compareForms<ChatMessage>(document, map);
+  compareForms<ChatDraft>(document, map);
+  compareForms<ChatReference>(document, map);
+  compareForms<ChatLocation>(document, map);
+  compareForms<ChatLinkPreview>(document, map);
+  compareForms<MessageReaction>(document, map);
+  compareForms<ChatRoom>(document, map);
+}
+
+// The parsed document fails exactly where the map form fails, and otherwise holds the same map.
+void compareDocument(const QByteArray &bytes, const JsonValue *value, const QString &mapError) {
+  try {
+    const JsonDocument document = JsonDocument::parseObject(bytes);
+    if (!value || !value->isMap() || JsonValue(document.toObject()).toCbor() != value->toCbor()) abort();
+    const JsonObject map = value->toMap();
+    compareEveryForm(Reader(document), map);
+    // A list answer: every item of "data" both ways.
+    try {
+      Reader(document).lenientList<int>(QLatin1StringView("data"), [&](const Reader &item) {
+        compareEveryForm(item, item.object());
+        return 0;
+      });
+    } catch (const RecordFormatException &) {
+      // "data" is not a list.
+    }
+  } catch (const JsonFormatException &error) {
+    if (value && value->isMap()) abort();
+    if (!value && error.message() != mapError) abort();
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
   JsonValue value;
   try {
     value = parseJson(bytes);
-  } catch (const JsonFormatException &) {
+  } catch (const JsonFormatException &error) {
+    compareDocument(bytes, nullptr, error.message());
     return 0;
   }
+  compareDocument(bytes, &value, {});
   compareWithQt(bytes, value);
   // Valid UTF-8 read as text reads alike.
   if (parseJson(QStringView(QString::fromUtf8(bytes))).toCbor() != value.toCbor()) abort();

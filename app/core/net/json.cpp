@@ -1,6 +1,7 @@
 #include "core/net/json.h"
 
 #include "core/errors.h"
+#include "core/net/json_dom.h"
 
 #include <simdjson.h>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QtEndian>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -388,13 +390,31 @@ JsonValue parseOnDemand(const char *data, size_t size) {
   return items.at(0);
 }
 
-JsonValue parseUtf8(const char *data, size_t size) {
+void refuseByteOrderMark(const char *data, size_t size) {
   // A byte order mark is not JSON; the server never sends one.
   if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) fail(QLatin1StringView("unexpected byte order mark"));
+}
+
+simdjson::dom::parser &readyParser(size_t size) {
   simdjson::dom::parser &parser = domParser();
   if (parser.max_depth() != kMaxDepth) {
     if (auto error = parser.allocate(std::max<size_t>(size, 1), kMaxDepth)) fail(error);
   }
+  return parser;
+}
+
+JsonValue writeDocument(simdjson::dom::element root, size_t size) {
+  CborWriter out;
+  // CBOR is about as long as the JSON text: strings lose their quotes, integers shrink;
+  // decimals and container heads grow. The writer grows the buffer when it must.
+  out.reserve(qsizetype(size + size / 4 + 64));
+  writeElement(out, root);
+  return out.finish();
+}
+
+JsonValue parseUtf8(const char *data, size_t size) {
+  refuseByteOrderMark(data, size);
+  simdjson::dom::parser &parser = readyParser(size);
   simdjson::dom::element root;
   const simdjson::error_code error = parser.parse(data, size).get(root);
   if (error == simdjson::NUMBER_ERROR) {
@@ -405,13 +425,9 @@ JsonValue parseUtf8(const char *data, size_t size) {
     releaseIfLarge(parser);
     fail(error);
   }
-  CborWriter out;
-  // CBOR is about as long as the JSON text: strings lose their quotes, integers shrink;
-  // decimals and container heads grow. The writer grows the buffer when it must.
-  out.reserve(qsizetype(size + size / 4 + 64));
-  writeElement(out, root);
+  JsonValue value = writeDocument(root, size);
   releaseIfLarge(parser);
-  return out.finish();
+  return value;
 }
 
 }  // namespace
@@ -424,9 +440,12 @@ JsonValue parseJson(QStringView text) {
 JsonValue parseJson(const QByteArray &utf8) { return parseUtf8(utf8.constData(), size_t(utf8.size())); }
 
 namespace {
+[[noreturn]] void failNotObject() {
+  throw JsonFormatException(QStringLiteral("The server's answer could not be read: expected a JSON object"));
+}
+
 JsonObject requireObject(const JsonValue &value) {
-  if (!value.isMap())
-    throw JsonFormatException(QStringLiteral("The server's answer could not be read: expected a JSON object"));
+  if (!value.isMap()) failNotObject();
   return value.toMap();
 }
 }  // namespace
@@ -445,3 +464,88 @@ QByteArray toJsonText(const JsonValue &value) {
   if (json.isArray()) return QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
   return QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
+
+JsonValue json_dom::toValue(simdjson::dom::element element) {
+  using simdjson::dom::element_type;
+  switch (element.type()) {
+    case element_type::ARRAY:
+    case element_type::OBJECT:
+      return writeDocument(element, 64);
+    case element_type::INT64:
+      return JsonValue(qint64(int64_t(element)));
+    case element_type::UINT64:
+      return double(uint64_t(element));
+    case element_type::DOUBLE:
+      return double(element);
+    case element_type::STRING: {
+      const std::string_view text(element);
+      return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    case element_type::BOOL:
+      return bool(element);
+    case element_type::NULL_VALUE:
+      break;
+  }
+  return JsonValue(nullptr);
+}
+
+struct JsonDocument::Data {
+  ~Data() {
+    // The parser's buffers serve the next answer of this thread, unless they are large.
+    if (parser && parser->capacity() <= kSpareLimit) spareParser() = std::move(parser);
+  }
+
+  static std::unique_ptr<simdjson::dom::parser> &spareParser() {
+    thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    return parser;
+  }
+
+  // Each held document has a parser of its own, which owns the document.
+  std::unique_ptr<simdjson::dom::parser> parser;
+  JsonDomRef root;
+  bool dom = false;
+  std::optional<JsonObject> map;
+};
+
+JsonDocument::JsonDocument() : d_(std::make_shared<Data>()) { d_->map.emplace(); }
+
+JsonDocument JsonDocument::fromObject(JsonObject object) {
+  JsonDocument out;
+  out.d_->map = std::move(object);
+  return out;
+}
+
+JsonDocument JsonDocument::parseObject(QStringView text) { return parseObject(text.toUtf8()); }
+
+JsonDocument JsonDocument::parseObject(const QByteArray &utf8) {
+  const char *data = utf8.constData();
+  const size_t size = size_t(utf8.size());
+  refuseByteOrderMark(data, size);
+  JsonDocument out;
+  const std::shared_ptr<Data> d = out.d_;
+  d->map.reset();
+  d->parser = std::move(Data::spareParser());
+  if (!d->parser) {
+    d->parser = std::make_unique<simdjson::dom::parser>(simdjson::SIMDJSON_MAXSIZE_BYTES);
+    if (auto error = d->parser->allocate(std::max<size_t>(size, 1), kMaxDepth)) fail(error);
+  }
+  simdjson::dom::element root;
+  const simdjson::error_code error = d->parser->parse(data, size).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    // A number the parser cannot keep: this answer is held as a map only.
+    d->map = requireObject(parseOnDemand(data, size));
+    return out;
+  }
+  if (error) fail(error);
+  if (!root.is_object()) failNotObject();
+  d->dom = true;
+  d->root = json_dom::ref(root);
+  return out;
+}
+
+const JsonObject &JsonDocument::toObject() const {
+  if (!d_->map) d_->map = json_dom::toValue(json_dom::element(d_->root)).toMap();
+  return *d_->map;
+}
+
+const JsonDomRef *JsonDocument::root() const { return d_->dom ? &d_->root : nullptr; }

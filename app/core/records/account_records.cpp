@@ -1,12 +1,12 @@
 #include "core/records/account_records.h"
 
-#include "core/records/json_read.h"
+#include "core/records/record_readers.h"
 
 using json_read::Reader;
 using L1 = QLatin1StringView;
 
-CompanyDocument CompanyDocument::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+CompanyDocument json_read::readRecord<CompanyDocument>(const Reader &r) {
   return CompanyDocument{
       .id = r.integer(L1("id")),
       .documentType = r.text(L1("document_type"), QStringLiteral("Document")),
@@ -24,8 +24,8 @@ CompanyDocument CompanyDocument::fromJson(const JsonObject &json) {
   };
 }
 
-Company Company::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+Company json_read::readRecord<Company>(const Reader &r) {
   return Company{
       .id = r.integer(L1("id")),
       .companyName = r.strictText(L1("company_name"), QStringLiteral("Unknown company")),
@@ -44,14 +44,14 @@ Company Company::fromJson(const JsonObject &json) {
       .profilePictureUrl = r.textOrNone(L1("profile_picture_url")),
       .coverPictureUrl = r.textOrNone(L1("cover_picture_url")),
       .about = r.textOrNone(L1("about")),
-      .documents = r.strictList<CompanyDocument>(L1("documents"), &CompanyDocument::fromJson),
+      .documents = r.strictList<CompanyDocument>(L1("documents"), &json_read::readRecord<CompanyDocument>),
   };
 }
 
 Company Company::fromJson(const std::optional<JsonObject> &json) { return fromJson(json.value_or(JsonObject())); }
 
-UserProfile UserProfile::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+UserProfile json_read::readRecord<UserProfile>(const Reader &r) {
   return UserProfile{
       .id = r.integer(L1("id")),
       .name = r.strictText(L1("name")),
@@ -62,8 +62,7 @@ UserProfile UserProfile::fromJson(const JsonObject &json) {
       .companyRole = r.textOrNone(L1("company_role")),
       .companyRoleLabel = r.textOrNone(L1("company_role_label")),
       .companyPermissions = r.textList(L1("company_permissions")),
-      .company =
-          r.strictRecord(L1("company"), [](const JsonObject &o) { return Company::fromJson(o); }).value_or(Company()),
+      .company = r.strictRecord(L1("company"), &json_read::readRecord<Company>).value_or(Company()),
       .bannedUntil = r.textOrNone(L1("banned_until")),
       .twoFactorEnabled = r.flag(L1("two_factor_enabled")),
       .mustResetPassword = r.flag(L1("must_reset_password")),
@@ -76,8 +75,8 @@ UserProfile UserProfile::withCompany(Company newCompany) const {
   return copy;
 }
 
-CompanyMember CompanyMember::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+CompanyMember json_read::readRecord<CompanyMember>(const Reader &r) {
   r.integer(L1("id"));  // not kept, but a non-integer identifier still fails the member
   return CompanyMember{
       .userId = r.integer(L1("user_id")),
@@ -88,8 +87,8 @@ CompanyMember CompanyMember::fromJson(const JsonObject &json) {
   };
 }
 
-CompanyInvitation CompanyInvitation::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+CompanyInvitation json_read::readRecord<CompanyInvitation>(const Reader &r) {
   return CompanyInvitation{
       .id = r.integer(L1("id")),
       .companyName = r.textOrNone(L1("company_name")),
@@ -101,8 +100,8 @@ CompanyInvitation CompanyInvitation::fromJson(const JsonObject &json) {
   };
 }
 
-DeviceSession DeviceSession::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+DeviceSession json_read::readRecord<DeviceSession>(const Reader &r) {
   return DeviceSession{
       .id = r.text(L1("id")),
       .deviceName = r.text(L1("device_name"), QStringLiteral("Unknown device")),
@@ -114,8 +113,8 @@ DeviceSession DeviceSession::fromJson(const JsonObject &json) {
   };
 }
 
-ActivityItem ActivityItem::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ActivityItem json_read::readRecord<ActivityItem>(const Reader &r) {
   r.integer(L1("id"));  // not kept, but a non-integer identifier still fails the entry
   return ActivityItem{
       .action = r.text(L1("action")),
@@ -131,3 +130,27 @@ std::optional<UserProfile> userOrNull(const JsonValue &value) {
   if (!object || object->isEmpty()) return std::nullopt;
   return UserProfile::fromJson(*object);
 }
+
+ActivityItem ActivityItem::fromJson(const JsonObject &json) {
+  return json_read::readRecord<ActivityItem>(Reader(json));
+}
+
+Company Company::fromJson(const JsonObject &json) { return json_read::readRecord<Company>(Reader(json)); }
+
+CompanyDocument CompanyDocument::fromJson(const JsonObject &json) {
+  return json_read::readRecord<CompanyDocument>(Reader(json));
+}
+
+CompanyInvitation CompanyInvitation::fromJson(const JsonObject &json) {
+  return json_read::readRecord<CompanyInvitation>(Reader(json));
+}
+
+CompanyMember CompanyMember::fromJson(const JsonObject &json) {
+  return json_read::readRecord<CompanyMember>(Reader(json));
+}
+
+DeviceSession DeviceSession::fromJson(const JsonObject &json) {
+  return json_read::readRecord<DeviceSession>(Reader(json));
+}
+
+UserProfile UserProfile::fromJson(const JsonObject &json) { return json_read::readRecord<UserProfile>(Reader(json)); }

@@ -1,20 +1,23 @@
 #include "core/records/chat_records.h"
 
-#include "core/records/json_read.h"
+#include "core/records/record_readers.h"
 
 using json_read::Reader;
 using L1 = QLatin1StringView;
 
-ChatDraft ChatDraft::fromJson(const JsonObject &json) { return ChatDraft{.body = Reader(json).textOrNone(L1("body"))}; }
+template <>
+ChatDraft json_read::readRecord<ChatDraft>(const Reader &r) {
+  return ChatDraft{.body = r.textOrNone(L1("body"))};
+}
 
-ChatReference ChatReference::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ChatReference json_read::readRecord<ChatReference>(const Reader &r) {
   r.integer(L1("id"));  // checked, not kept
   return ChatReference{.summary = r.text(L1("summary"))};
 }
 
-ChatLocation ChatLocation::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ChatLocation json_read::readRecord<ChatLocation>(const Reader &r) {
   return ChatLocation{
       .latitude = r.decimal(L1("latitude")),
       .longitude = r.decimal(L1("longitude")),
@@ -24,8 +27,8 @@ ChatLocation ChatLocation::fromJson(const JsonObject &json) {
   };
 }
 
-ChatLinkPreview ChatLinkPreview::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ChatLinkPreview json_read::readRecord<ChatLinkPreview>(const Reader &r) {
   return ChatLinkPreview{
       .url = r.text(L1("url")),
       .title = r.text(L1("title")),
@@ -35,28 +38,28 @@ ChatLinkPreview ChatLinkPreview::fromJson(const JsonObject &json) {
   };
 }
 
-MessageReaction MessageReaction::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+MessageReaction json_read::readRecord<MessageReaction>(const Reader &r) {
   r.integer(L1("id"));  // checked, not kept
   r.integer(L1("user_id"));
   return MessageReaction{.reaction = r.text(L1("reaction"))};
 }
 
-ChatMessage ChatMessage::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ChatMessage json_read::readRecord<ChatMessage>(const Reader &r) {
   std::shared_ptr<const ChatMessage> replyTo;
-  if (auto quoted = r.strictRecord(L1("reply_to"), &ChatMessage::fromJson))
+  if (auto quoted = r.strictRecord(L1("reply_to"), &json_read::readRecord<ChatMessage>))
     replyTo = std::make_shared<const ChatMessage>(std::move(*quoted));
   return ChatMessage{
       .id = r.integer(L1("id")),
       .chatRoomId = r.integer(L1("chat_room_id")),
-      .sender = r.strictRecord(L1("sender"), &UserProfile::fromJson).value_or(UserProfile()),
+      .sender = r.strictRecord(L1("sender"), &json_read::readRecord<UserProfile>).value_or(UserProfile()),
       .messageType = r.strictText(L1("message_type"), QStringLiteral("text")),
-      .reactions = r.strictList<MessageReaction>(L1("reactions"), &MessageReaction::fromJson),
+      .reactions = r.strictList<MessageReaction>(L1("reactions"), &json_read::readRecord<MessageReaction>),
       .replyTo = std::move(replyTo),
       .body = r.strictTextOrNone(L1("body")),
-      .linkPreview = r.lenientRecord(L1("link_preview"), &ChatLinkPreview::fromJson),
-      .location = r.lenientRecord(L1("location"), &ChatLocation::fromJson),
+      .linkPreview = r.lenientRecord(L1("link_preview"), &json_read::readRecord<ChatLinkPreview>),
+      .location = r.lenientRecord(L1("location"), &json_read::readRecord<ChatLocation>),
       .attachmentName = r.textOrNone(L1("attachment_name")),
       .attachmentMime = r.textOrNone(L1("attachment_mime")),
       .attachmentUrl = r.textOrNone(L1("attachment_url")),
@@ -91,17 +94,17 @@ bool ChatMessage::hasAttachment() const {
   return (attachmentName && !attachmentName->isEmpty()) || (attachmentUrl && !attachmentUrl->isEmpty());
 }
 
-ChatRoom ChatRoom::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+ChatRoom json_read::readRecord<ChatRoom>(const Reader &r) {
   // Paging is read only from an object; without one the room counts as fully loaded.
   const JsonObject paging = json_read::mapOrNull(r.value(L1("message_pagination"))).value_or(JsonObject());
   const Reader p(paging);
   return ChatRoom{
       .id = r.integer(L1("id")),
       .contextType = r.strictText(L1("context_type"), QStringLiteral("load")),
-      .startedBy = r.strictRecord(L1("started_by"), &UserProfile::fromJson).value_or(UserProfile()),
-      .participants = r.strictList<UserProfile>(L1("participants"), &UserProfile::fromJson),
-      .messages = r.strictList<ChatMessage>(L1("messages"), &ChatMessage::fromJson),
+      .startedBy = r.strictRecord(L1("started_by"), &json_read::readRecord<UserProfile>).value_or(UserProfile()),
+      .participants = r.strictList<UserProfile>(L1("participants"), &json_read::readRecord<UserProfile>),
+      .messages = r.strictList<ChatMessage>(L1("messages"), &json_read::readRecord<ChatMessage>),
       .unreadCount = r.integer(L1("unread_count")),
       .isMarkedUnread = r.flag(L1("is_marked_unread")),
       .isMuted = r.flag(L1("is_muted")),
@@ -114,11 +117,11 @@ ChatRoom ChatRoom::fromJson(const JsonObject &json) {
       .pinnedAt = r.textOrNone(L1("pinned_at")),
       .isArchived = r.flag(L1("is_archived")),
       .archivedAt = r.textOrNone(L1("archived_at")),
-      .load = r.strictRecord(L1("load"), &FreightLoad::fromJson),
-      .vehicle = r.strictRecord(L1("vehicle"), &VehiclePost::fromJson),
-      .latestReference = r.strictRecord(L1("latest_reference"), &ChatReference::fromJson),
+      .load = r.strictRecord(L1("load"), &json_read::readRecord<FreightLoad>),
+      .vehicle = r.strictRecord(L1("vehicle"), &json_read::readRecord<VehiclePost>),
+      .latestReference = r.strictRecord(L1("latest_reference"), &json_read::readRecord<ChatReference>),
       .lastMessageAt = r.textOrNone(L1("last_message_at")),
-      .draft = r.strictRecord(L1("draft"), &ChatDraft::fromJson),
+      .draft = r.strictRecord(L1("draft"), &json_read::readRecord<ChatDraft>),
   };
 }
 
@@ -134,3 +137,25 @@ ChatRoom ChatRoom::copyWith(const Changes &changes) const {
   if (changes.olderMessagesCursor) copy.olderMessagesCursor = *changes.olderMessagesCursor;
   return copy;
 }
+
+ChatLinkPreview ChatLinkPreview::fromJson(const JsonObject &json) {
+  return json_read::readRecord<ChatLinkPreview>(Reader(json));
+}
+
+ChatLocation ChatLocation::fromJson(const JsonObject &json) {
+  return json_read::readRecord<ChatLocation>(Reader(json));
+}
+
+ChatMessage ChatMessage::fromJson(const JsonObject &json) { return json_read::readRecord<ChatMessage>(Reader(json)); }
+
+ChatReference ChatReference::fromJson(const JsonObject &json) {
+  return json_read::readRecord<ChatReference>(Reader(json));
+}
+
+ChatRoom ChatRoom::fromJson(const JsonObject &json) { return json_read::readRecord<ChatRoom>(Reader(json)); }
+
+MessageReaction MessageReaction::fromJson(const JsonObject &json) {
+  return json_read::readRecord<MessageReaction>(Reader(json));
+}
+
+ChatDraft ChatDraft::fromJson(const JsonObject &json) { return json_read::readRecord<ChatDraft>(Reader(json)); }

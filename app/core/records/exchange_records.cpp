@@ -1,28 +1,25 @@
 #include "core/records/exchange_records.h"
 
-#include "core/records/json_read.h"
+#include "core/records/record_readers.h"
 
 using json_read::Reader;
 using L1 = QLatin1StringView;
 
 namespace {
 
-// The value of the first of two keys that is present (absent when neither is).
-JsonValue firstPresent(const Reader &r, L1 first, L1 second) {
-  const JsonValue v = r.value(first);
-  return json_read::isAbsent(v) ? r.value(second) : v;
-}
+// The first of two keys whose member is present (the second when neither is).
+L1 firstPresent(const Reader &r, L1 first, L1 second) { return r.has(first) ? first : second; }
 
 Company postCompany(const Reader &r) {
-  return r.strictRecord(L1("company"), [](const JsonObject &o) { return Company::fromJson(o); }).value_or(Company());
+  return r.strictRecord(L1("company"), &json_read::readRecord<Company>).value_or(Company());
 }
 
 }  // namespace
 
-FreightLoad FreightLoad::fromJson(const JsonObject &json) {
-  const Reader r(json);
-  const JsonValue pickupAt = firstPresent(r, L1("pickup_at"), L1("pickup_date"));
-  const JsonValue deliveryAt = firstPresent(r, L1("delivery_at"), L1("delivery_date"));
+template <>
+FreightLoad json_read::readRecord<FreightLoad>(const Reader &r) {
+  const L1 pickupAt = firstPresent(r, L1("pickup_at"), L1("pickup_date"));
+  const L1 deliveryAt = firstPresent(r, L1("delivery_at"), L1("delivery_date"));
   return FreightLoad{
       .id = r.integer(L1("id")),
       .referenceNumber = r.strictText(L1("reference_number")),
@@ -30,10 +27,10 @@ FreightLoad FreightLoad::fromJson(const JsonObject &json) {
       .originCity = r.strictText(L1("origin_city")),
       .destinationCountry = r.strictText(L1("destination_country")),
       .destinationCity = r.strictText(L1("destination_city")),
-      .pickupDate = json_read::dateOnly(firstPresent(r, L1("pickup_date"), L1("pickup_at"))),
-      .pickupAt = json_read::textForm(pickupAt),
-      .deliveryDate = json_read::nullableDateOnly(firstPresent(r, L1("delivery_date"), L1("delivery_at"))),
-      .deliveryAt = json_read::isAbsent(deliveryAt) ? std::nullopt : std::optional(json_read::textForm(deliveryAt)),
+      .pickupDate = r.dateOnly(firstPresent(r, L1("pickup_date"), L1("pickup_at"))),
+      .pickupAt = r.text(pickupAt),
+      .deliveryDate = r.nullableDateOnly(firstPresent(r, L1("delivery_date"), L1("delivery_at"))),
+      .deliveryAt = r.textOrNone(deliveryAt),
       .equipmentType = r.strictText(L1("equipment_type")),
       .weight = r.optionalDecimal(L1("weight")),
       .loadingMeters = r.optionalDecimal(L1("loading_meters")),
@@ -55,15 +52,15 @@ FreightLoad FreightLoad::fromJson(const JsonObject &json) {
   };
 }
 
-VehiclePost VehiclePost::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+VehiclePost json_read::readRecord<VehiclePost>(const Reader &r) {
   return VehiclePost{
       .id = r.integer(L1("id")),
       .truckType = r.strictText(L1("truck_type")),
       .currentCity = r.strictText(L1("current_city")),
       .destinationPreference = r.strictTextOrNone(L1("destination_preference")),
       .capacity = r.optionalDecimal(L1("capacity")),
-      .availableDate = json_read::dateOnly(r.value(L1("available_date"))),
+      .availableDate = r.dateOnly(L1("available_date")),
       .status = r.strictText(L1("status"), QStringLiteral("available")),
       .company = postCompany(r),
       .expiresAt = r.textOrNone(L1("expires_at")),
@@ -78,13 +75,13 @@ VehiclePost VehiclePost::fromJson(const JsonObject &json) {
   };
 }
 
-EquipmentOption EquipmentOption::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+EquipmentOption json_read::readRecord<EquipmentOption>(const Reader &r) {
   return EquipmentOption{.id = r.integer(L1("id")), .name = r.text(L1("name"))};
 }
 
-LocationOption LocationOption::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+LocationOption json_read::readRecord<LocationOption>(const Reader &r) {
   const JsonObject country = r.strictObject(L1("country")).value_or(JsonObject());
   const Reader c(country);
   json_read::nested(QStringLiteral("country"), [&] { return c.integer(L1("id")); });  // checked, not kept
@@ -92,8 +89,8 @@ LocationOption LocationOption::fromJson(const JsonObject &json) {
                         r.optionalDecimal(L1("latitude")), r.optionalDecimal(L1("longitude")));
 }
 
-SavedLoadFilter SavedLoadFilter::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+SavedLoadFilter json_read::readRecord<SavedLoadFilter>(const Reader &r) {
   return SavedLoadFilter{
       .id = r.integer(L1("id")),
       .name = r.text(L1("name"), QStringLiteral("Saved filter")),
@@ -102,8 +99,8 @@ SavedLoadFilter SavedLoadFilter::fromJson(const JsonObject &json) {
   };
 }
 
-AdvertisementBanner AdvertisementBanner::fromJson(const JsonObject &json) {
-  const Reader r(json);
+template <>
+AdvertisementBanner json_read::readRecord<AdvertisementBanner>(const Reader &r) {
   const std::optional<JsonObject> company = json_read::mapOrNull(r.value(L1("company")));
   return AdvertisementBanner{
       .id = r.integer(L1("id")),
@@ -115,3 +112,23 @@ AdvertisementBanner AdvertisementBanner::fromJson(const JsonObject &json) {
       .highlightColor = r.textOrNone(L1("highlight_color")),
   };
 }
+
+AdvertisementBanner AdvertisementBanner::fromJson(const JsonObject &json) {
+  return json_read::readRecord<AdvertisementBanner>(Reader(json));
+}
+
+EquipmentOption EquipmentOption::fromJson(const JsonObject &json) {
+  return json_read::readRecord<EquipmentOption>(Reader(json));
+}
+
+FreightLoad FreightLoad::fromJson(const JsonObject &json) { return json_read::readRecord<FreightLoad>(Reader(json)); }
+
+LocationOption LocationOption::fromJson(const JsonObject &json) {
+  return json_read::readRecord<LocationOption>(Reader(json));
+}
+
+SavedLoadFilter SavedLoadFilter::fromJson(const JsonObject &json) {
+  return json_read::readRecord<SavedLoadFilter>(Reader(json));
+}
+
+VehiclePost VehiclePost::fromJson(const JsonObject &json) { return json_read::readRecord<VehiclePost>(Reader(json)); }
