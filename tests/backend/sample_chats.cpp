@@ -1,8 +1,9 @@
 #include "backend/sample_chats.h"
 
 #include "backend/sample_attachments.h"
-#include "backend/sample_composer.h"
 #include "backend/sample_chat_list.h"
+#include "backend/sample_composer.h"
+#include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/sample_thread.h"
 #include "backend/standin_server.h"
@@ -206,7 +207,7 @@ void addLongList(Chats &chats, const QDateTime &base) {
   }
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool longList) {
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool longList, bool messageActions) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -265,6 +266,17 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, b
       room.pageLimit = t.pageLimit;
       chats->rooms.append(room);
     }
+  if (messageActions) {
+    const QJsonObject sample = sample_message_actions::conversation(me(), QDateTime::currentDateTimeUtc());
+    Room actions;
+    actions.id = sample.value(QStringLiteral("id")).toInteger();
+    actions.contextType = sample.value(QStringLiteral("context_type")).toString();
+    actions.partner = sample.value(QStringLiteral("partner")).toObject();
+    actions.context = sample.value(QStringLiteral("context")).toObject();
+    for (const QJsonValue &m : sample.value(QStringLiteral("messages")).toArray())
+      actions.messages.append(m.toObject());
+    chats->rooms.append(actions);
+  }
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
         "deep_link": "/chats/41", "read_at": null, "created_at": "2026-12-14T08:55:01Z",
@@ -296,8 +308,9 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool longList) {
-  auto chats = sampleChats(moreConversations, threadSamples, longList);
+void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool longList,
+                        bool messageActions) {
+  auto chats = sampleChats(moreConversations, threadSamples, longList, messageActions);
   if (longList)
     server.route("GET", QStringLiteral("/storage/chat-list/morina-logo.png"), [](const StandinRequest &) {
       QFile file(QStringLiteral(":/standin/media/loading_dock.png"));
@@ -501,6 +514,7 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
   };
   privateRoute(server, "PUT", QStringLiteral("/api/messages/{id}"), [changeMessage](const StandinRequest &request) {
     return changeMessage(request, [&](Room &, QJsonObject &m) {
+      if (auto refused = sample_message_actions::refuseLateEdit(m, QDateTime::currentDateTimeUtc())) return *refused;
       m.insert(QStringLiteral("body"), request.json().value(QStringLiteral("body")).toString());
       m.insert(QStringLiteral("edited_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});

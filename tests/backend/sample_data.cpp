@@ -42,7 +42,8 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations, threadSamples, /*longList=*/moreConversations && threadSamples);
+  installSampleChats(server, moreConversations, threadSamples, /*longList=*/moreConversations && threadSamples,
+                     /*messageActions=*/moreConversations);
   installSampleExchange(server);
   installSampleBoardAds(server);
   installSampleSignin(server);

@@ -11,6 +11,7 @@
 #include "features/chat/chat_pane_bounds.h"
 #include "features/chat/chat_search_field.h"
 #include "features/chat/chat_widgets.h"
+#include "features/chat/message_operations.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
@@ -57,8 +58,26 @@ QString standardCloseText() { return QCoreApplication::translate("QPlatformTheme
 
 }  // namespace
 
+namespace {
+
+ChatScreen::MessageDialogs operationDialogs() {
+  ChatScreen::MessageDialogs dialogs;
+  dialogs.editText = showEditMessageDialog;
+  dialogs.chooseDelete = [](QWidget *context,
+                            QList<ChatMessage> messages) -> QCoro::Task<std::optional<ChatScreen::DeleteChoice>> {
+    const std::optional<MessageDeleteAction> action = co_await chooseDeleteAction(context, messages);
+    if (!action) co_return std::nullopt;
+    co_return *action == MessageDeleteAction::everyone ? ChatScreen::DeleteChoice::ForEveryone
+                                                       : ChatScreen::DeleteChoice::ForMe;
+  };
+  dialogs.forward = forwardChatMessages;
+  return dialogs;
+}
+
+}  // namespace
+
 ChatScreen::MessageDialogs &ChatScreen::messageDialogs() {
-  static MessageDialogs dialogs;
+  static MessageDialogs dialogs = operationDialogs();
   return dialogs;
 }
 
@@ -236,12 +255,12 @@ QWidget *ChatScreen::buildConversationColumn() {
   };
   composer_ = new MessageComposer(dropReplyTarget, dropReplyTarget);
   layout->addWidget(composer_);
-  ChatSelectionActions selection;
-  selection.clear = [this] { clearSelection(); };
-  selection.copy = [this] { copySelectedMessages(); };
-  selection.forward = [this] { runDetached(forwardSelectedMessages(), QStringLiteral("forward messages")); };
-  selection.star = [this] { starSelectedMessages(); };
-  selection.remove = [this] { runDetached(deleteSelectedMessages(), QStringLiteral("delete messages")); };
+  MessageSelectionToolbar::Actions selection;
+  selection.onClear = [this] { clearSelection(); };
+  selection.onCopy = [this] { copySelectedMessages(); };
+  selection.onForward = [this] { runDetached(forwardSelectedMessages(), QStringLiteral("forward messages")); };
+  selection.onStar = [this] { starSelectedMessages(); };
+  selection.onDelete = [this] { runDetached(deleteSelectedMessages(), QStringLiteral("delete messages")); };
   toolbar_ = new MessageSelectionToolbar(selection);
   toolbar_->hide();
   layout->addWidget(toolbar_);
@@ -374,7 +393,7 @@ void ChatScreen::rebuild() {
   composer_->setReplyTarget(replyTarget_);
   composer_->setVisible(selected_.isEmpty());
   toolbar_->setVisible(!selected_.isEmpty());
-  toolbar_->setCount(int(selected_.size()));
+  toolbar_->setSelectedCount(int(selected_.size()));
 }
 
 QString ChatScreen::headerTitle() const { return headerTitle_->text(); }
@@ -541,11 +560,8 @@ void ChatScreen::retryMessage(const ChatMessage &message) {
 // ---- Selection.
 
 QList<ChatMessage> ChatScreen::selectedMessages() const {
-  QList<ChatMessage> out;
-  if (const std::optional<ChatRoom> chat = openChat())
-    for (const ChatMessage &m : chat->messages)
-      if (selected_.contains(m.id)) out.append(m);
-  return out;
+  const std::optional<ChatRoom> chat = openChat();
+  return chat ? ::selectedMessages(*chat, selected_) : QList<ChatMessage>();
 }
 
 void ChatScreen::clearSelection() {
@@ -587,8 +603,11 @@ QCoro::Task<> ChatScreen::deleteSelectedMessages() {
   QPointer<AppState> state = state_;
   const std::optional<DeleteChoice> choice = co_await choose(this, messages);
   if (!self || !choice || !state) co_return;
-  // One after the other; a failure stops the rest and leaves the marks as they were.
+  // One after the other; a failure stops the rest and leaves the marks as they were. A message
+  // that exists only on this computer has nothing on the server to delete, and asking would
+  // fail and stop the others.
   for (const ChatMessage &m : messages) {
+    if (isLocalOnlyMessage(m)) continue;
     if (!state) co_return;
     if (*choice == DeleteChoice::ForEveryone)
       co_await state->deleteMessageForEveryone(m.id);

@@ -9,6 +9,7 @@
 #include "features/chat/chat_slots.h"
 #include "features/chat/message_composer.h"
 #include "features/chat/conversation_list.h"
+#include "features/chat/message_selection_toolbar.h"
 #include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>
@@ -38,8 +39,8 @@ class ChatScreen : public QWidget {
   Q_OBJECT
  public:
   enum class DeleteChoice { ForMe, ForEveryone };
-  // The dialogs of the message actions, supplied by the code that owns them. An empty hook (or
-  // an empty answer) means the action does nothing.
+  // The dialogs of the message actions: the message operations' own unless replaced (tests). An
+  // empty hook (or an empty answer) means the action does nothing.
   struct MessageDialogs {
     // The edited text, or none when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *, ChatMessage)> editText;
@@ -141,7 +142,7 @@ class ChatScreen : public QWidget {
   void rebuild();
   void closeMessageSearch();
   std::optional<ChatRoom> openChat() const;
-  // The selected messages of the open conversation, in message order.
+  // The selected messages of the open conversation, by id (those only on this computer first).
   QList<ChatMessage> selectedMessages() const;
   void showShortMessage(const QString &text);
   ChatMessageActions messageActions();

@@ -323,11 +323,11 @@ void ChatScreenTest::selectionSurvivesSwitchAndFindsNothing() {
   screen->toggleSelected(message);
   QVERIFY(screen->selectionToolbar()->isVisible());
   QVERIFY(!screen->composer()->isVisible());
-  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1"));
+  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1 selected"));
 
   f.open(42);
   QVERIFY(screen->selectionToolbar()->isVisible());
-  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1"));
+  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1 selected"));
   awaitTask(screen->deleteSelectedMessages());
   awaitTask(screen->forwardSelectedMessages());
   QCOMPARE(chooserCalls, 0);
