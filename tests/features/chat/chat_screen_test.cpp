@@ -155,7 +155,7 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
   QTest::keyClicks(search, QStringLiteral("CMR"));
   const auto mentionsCmr = [&] {
     return std::count_if(f.chats.room(41)->messages.cbegin(), f.chats.room(41)->messages.cend(),
-                         [](const ChatMessage &m) { return m.body->contains(QStringLiteral("CMR")); });
+                         [](const ChatMessage &m) { return m.body && m.body->contains(QStringLiteral("CMR")); });
   };
   QVERIFY(mentionsCmr() > 0);
   QCOMPARE(screen->thread()->shownMessageCount(), mentionsCmr());
