@@ -1,9 +1,9 @@
 // The board's per-keystroke path over 5,000 loaded loads: the client-side filter and sort for
 // each letter of a 10-letter search (typed under two sort keys), and one screen of the post
-// list painted. Prints the worst and the median of each against its target.
+// list painted as cards. Prints the worst and the median of each against its target.
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_post_model.h"
-#include "features/exchange/board_post_row.h"
+#include "features/exchange/post_card_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +37,13 @@ QList<FreightLoad> loads() {
     if (i % 9) l.weight = 1000 + (i * 131) % 24000;
     l.urgent = i % 5 == 0;
     l.company.companyName = QStringLiteral("Company %1 Logistics").arg(i % 300);
+    if (i % 4 == 0) l.notes = QStringLiteral("Tail lift needed, two drivers, ferry included.");
+    // Every sixth post sponsored, in a colour of its own.
+    if (i % 6 == 0) {
+      l.featured = true;
+      l.advertisementLabel = QStringLiteral("Top route");
+      l.advertisementHighlightColor = QStringLiteral("#C67521");
+    }
     out.append(l);
   }
   return out;
@@ -84,7 +91,7 @@ int main(int argc, char **argv) {
   QListView view;
   view.setUniformItemSizes(true);
   view.setModel(&proxy);
-  auto *delegate = new BoardPostDelegate(&proxy, &view);
+  auto *delegate = new BoardCardDelegate(&proxy, &view, {});
   view.setItemDelegate(delegate);
   view.resize(1000, 900);
   view.show();

@@ -33,8 +33,10 @@ QList<PickedFile> QtFilePanels::chooseFilesToOpen(const QString &title, const QS
   QList<PickedFile> out;
   if (dialog.exec() != QDialog::Accepted) return out;
   for (const QString &path : dialog.selectedFiles()) {
-    out.append(PickedFile{QFileInfo(path).fileName(), path,
-                          [path]() -> std::unique_ptr<QIODevice> { return std::make_unique<QFile>(path); }});
+    const QFileInfo info(path);
+    out.append(PickedFile{info.fileName(), path,
+                          [path]() -> std::unique_ptr<QIODevice> { return std::make_unique<QFile>(path); },
+                          info.isFile() ? info.size() : -1});
   }
   return out;
 }

@@ -10,11 +10,13 @@
 #include <optional>
 
 // One file chosen in the open panel: its name, its path when it has one, and its content
-// for a file without a path (a portal or a network place).
+// for a file without a path (a portal or a network place). `size` is what the panel reports
+// in bytes, -1 when it cannot tell.
 struct PickedFile {
   QString name;
   QString path;
   std::function<std::unique_ptr<QIODevice>()> open;
+  qint64 size = -1;
 };
 
 class FilePanels {

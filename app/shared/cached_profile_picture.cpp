@@ -1,10 +1,10 @@
 #include "shared/cached_profile_picture.h"
 
+#include "core/errors.h"
+#include "core/media/decoded_images.h"
+#include "core/media/profile_picture_cache.h"
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
-#include "core/media/decoded_images.h"
-#include "core/errors.h"
-#include "core/media/profile_picture_cache.h"
 #include "core/task_util.h"
 
 #include <QDebug>

@@ -147,6 +147,8 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              "QPushButton[variant=\"text\"]:pressed { background: %3; }"
              "QPushButton[variant=\"text\"]:disabled { background: transparent; color: %4; }")
              .arg(rgba(s.primary), rgba(hoverTint), rgba(pressedTint), rgba(disabledText));
+  // Entries of an action that destroys something read in the error colour.
+  css += QStringLiteral("QPushButton[tone=\"error\"]:enabled { color: %1; }").arg(rgba(s.error));
   // Fields: filled, an 8-pixel outline that turns primary and 2 pixels wide when focused.
   css += QStringLiteral(
              "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"

@@ -2,7 +2,10 @@
 // Prints the API base URL on its first line of output and the realtime port on the next.
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
+#include "backend/sample_chat_list.h"
+#include "backend/sample_composer.h"
 #include "backend/sample_data.h"
+#include "backend/sample_message_actions.h"
 #include "backend/standin_server.h"
 
 #include <QCommandLineParser>
@@ -28,6 +31,16 @@ int main(int argc, char **argv) {
 
   StandinServer server;
   installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
+  // Development runs see pending messages and upload rings, and the other side answering.
+  sample::composerBehaviour() = {.answerDelayMs = qEnvironmentVariableIsSet("VEMTOR_STANDIN_SEND_DELAY_MS")
+                                                      ? qEnvironmentVariableIntValue("VEMTOR_STANDIN_SEND_DELAY_MS")
+                                                      : 1200,
+                                 .partnerReplyMs = 4000};
+  // Development runs can watch the chat list roll its room actions back.
+  setSampleRoomActionsFailing(server, qEnvironmentVariableIntValue("VEMTOR_STANDIN_ROOM_ACTIONS_FAIL") != 0);
+  // Development runs can see one target of a forward fail while the others succeed.
+  if (const qint64 failing = qEnvironmentVariableIntValue("VEMTOR_STANDIN_FORWARD_FAIL_CHAT"); failing > 0)
+    sample_message_actions::failForwardsTo(server, failing);
   if (!server.start(parser.value(portOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen on 127.0.0.1\n";
     return 1;

@@ -1,5 +1,6 @@
 #include "backend/sample_account.h"
 
+#include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
 #include "backend/sample_state.h"
@@ -186,7 +187,7 @@ QJsonObject knownUser(qint64 id) {
       "country": "RS", "city": "Kraljevo", "verification_level": "bronze", "verification_status": "pending"})"));
     return user;
   }
-  return {};
+  return sampleChatListPartner(id);
 }
 
 qsizetype indexOfId(const QJsonArray &items, const QJsonValue &id) {
@@ -385,15 +386,17 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
                                                          {QStringLiteral("current_page"), 1},
                                                          {QStringLiteral("last_page"), 1}}}});
   });
-  accountRoute(server, "POST", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
-    const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
-    if (id == sample::profile().value(QStringLiteral("id")).toInteger())
-      return message(QStringLiteral("You cannot block yourself."), 422);
-    const QJsonObject user = knownUser(id);
-    if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
-    if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
-    return message(QStringLiteral("The user was blocked."));
-  });
+  accountRoute(server, "POST", QStringLiteral("/api/users/{id}/block"),
+               [&server, account](const StandinRequest &request) {
+                 if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
+                 const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                 if (id == sample::profile().value(QStringLiteral("id")).toInteger())
+                   return message(QStringLiteral("You cannot block yourself."), 422);
+                 const QJsonObject user = knownUser(id);
+                 if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
+                 if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
+                 return message(QStringLiteral("The user was blocked."));
+               });
   accountRoute(server, "DELETE", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
     const qsizetype at =
         indexOfId(account->blocked, QJsonValue(request.params.value(QStringLiteral("id")).toLongLong()));
@@ -401,7 +404,8 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
     return message(QStringLiteral("The user was unblocked."));
   });
 
-  accountRoute(server, "POST", QStringLiteral("/api/reports"), [account](const StandinRequest &request) {
+  accountRoute(server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
+    if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
     const QJsonObject body = request.json();
     if (!body.value(QStringLiteral("reported_user_id")).isDouble() ||
         knownUser(body.value(QStringLiteral("reported_user_id")).toInteger()).isEmpty())

@@ -107,7 +107,7 @@ QString sample::bubbleMediaPath(const QString &name) { return QStringLiteral("/a
 
 sample::BubbleConversation sample::bubbleConversation(const QJsonObject &me, const QDateTime &last) {
   BubbleConversation c;
-  c.partner = object(R"({"id": 63, "name": "Besa Gashi", "user_type": "freight_forwarder",
+  c.partner = object(R"({"id": 71, "name": "Besa Gashi", "user_type": "freight_forwarder",
     "company": {"id": 35, "company_name": "Kosova Express Cargo"}})");
   c.context = object(R"({"id": 533, "reference_number": "VT-2026-0533", "origin_country": "XK",
     "origin_city": "Prizren", "destination_country": "AT", "destination_city": "Graz", "status": "open"})");

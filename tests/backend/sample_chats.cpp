@@ -2,11 +2,15 @@
 
 #include "backend/sample_attachments.h"
 #include "backend/sample_bubbles.h"
+#include "backend/sample_chat_list.h"
+#include "backend/sample_composer.h"
+#include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/sample_thread.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -190,7 +194,32 @@ void addBubbleConversation(Chats &chats, const QDateTime &base) {
   chats.rooms.append(bubbles);
 }
 
-std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples) {
+void addLongList(Chats &chats, const QDateTime &base) {
+  for (const SampleChatListEntry &e : sampleChatList(base)) {
+    Room room;
+    room.id = e.id;
+    room.contextType = e.contextType;
+    room.partner = e.partner;
+    room.context = e.context;
+    // The partner writes the newest line.
+    const qint64 firstId = 20000 + e.id * 10;
+    for (qsizetype i = 0; i < e.lines.size(); ++i) {
+      const bool mine = (e.lines.size() - 1 - i) % 2 == 1;
+      room.messages.append(
+          message(room, firstId + i, mine, e.lines[i], e.last.addSecs(-qint64(e.lines.size() - 1 - i) * 11 * 60)));
+    }
+    if (e.fromAdvertisement) room.messages.last().insert(QStringLiteral("message_type"), QStringLiteral("ad_context"));
+    room.unread = e.unread;
+    room.pinned = e.pinned;
+    room.markedUnread = e.markedUnread;
+    room.muted = e.muted;
+    room.archived = e.archived;
+    room.draft = e.draft;
+    chats.rooms.append(room);
+  }
+}
+
+std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples, bool longList, bool messageActions) {
   auto chats = std::make_shared<Chats>();
   const QDateTime base(QDate(2026, 12, 14), QTime(8, 55), Qt::UTC);
 
@@ -237,6 +266,7 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples) {
 
   chats->rooms = {elira, vardar, old};
   if (moreConversations) addMoreConversations(*chats, base);
+  if (longList) addLongList(*chats, base);
   if (threadSamples) {
     addBubbleConversation(*chats, base);
     for (const SampleThreadRoom &t : sampleThreadRooms(me(), base)) {
@@ -249,6 +279,17 @@ std::shared_ptr<Chats> sampleChats(bool moreConversations, bool threadSamples) {
       room.pageLimit = t.pageLimit;
       chats->rooms.append(room);
     }
+  }
+  if (messageActions) {
+    const QJsonObject sample = sample_message_actions::conversation(me(), QDateTime::currentDateTimeUtc());
+    Room actions;
+    actions.id = sample.value(QStringLiteral("id")).toInteger();
+    actions.contextType = sample.value(QStringLiteral("context_type")).toString();
+    actions.partner = sample.value(QStringLiteral("partner")).toObject();
+    actions.context = sample.value(QStringLiteral("context")).toObject();
+    for (const QJsonValue &m : sample.value(QStringLiteral("messages")).toArray())
+      actions.messages.append(m.toObject());
+    chats->rooms.append(actions);
   }
   chats->notifications = QJsonArray{object(R"({"id": "3d1f6b0e-8c9a-4f57-a2c4-1e0b9d7f5a21", "category": "message",
         "title": "Elira Hoxha", "body": "Can you load on Wednesday morning in Prishtinë?",
@@ -281,8 +322,15 @@ void privateRoute(StandinServer &server, const QByteArray &method, const QString
 
 }  // namespace
 
-void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples) {
-  auto chats = sampleChats(moreConversations, threadSamples);
+void installSampleChats(StandinServer &server, bool moreConversations, bool threadSamples, bool longList,
+                        bool messageActions) {
+  auto chats = sampleChats(moreConversations, threadSamples, longList, messageActions);
+  if (longList)
+    server.route("GET", QStringLiteral("/storage/chat-list/morina-logo.png"), [](const StandinRequest &) {
+      QFile file(QStringLiteral(":/standin/media/loading_dock.png"));
+      file.open(QIODevice::ReadOnly);
+      return StandinResponse::raw(200, file.readAll(), "image/png");
+    });
 
   privateRoute(server, "GET", QStringLiteral("/api/chats"), [chats](const StandinRequest &request) {
     const bool archived = request.query.queryItemValue(QStringLiteral("archived")) == QLatin1String("1");
@@ -402,9 +450,11 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
   });
 
   // Sending: a text or location as JSON, a file as multipart; the answer is the stored message.
-  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats](const StandinRequest &request) {
+  StandinServer *const sv = &server;
+  privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats, sv](const StandinRequest &request) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
+    if (std::optional<StandinResponse> refusal = sample::refuseMessage(request)) return *refusal;
     QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
     stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
     if (!request.parts.isEmpty()) {
@@ -442,7 +492,15 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
       }
     }
     room->messages.append(stored);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+    sample::answerAsPartner(*sv, room->id, room->partner, [chats, id = room->id](const QString &text) {
+      Room *r = chats->room(id);
+      if (!r) return QJsonObject();
+      r->messages.append(message(*r, chats->nextMessageId++, false, text, QDateTime::currentDateTimeUtc()));
+      return r->messages.last();
+    });
+    StandinResponse created = StandinResponse::json(QJsonObject{{QStringLiteral("data"), stored}}, 201);
+    created.delayMs = sample::composerBehaviour().answerDelayMs;
+    return created;
   });
 
   privateRoute(
@@ -470,6 +528,7 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
   };
   privateRoute(server, "PUT", QStringLiteral("/api/messages/{id}"), [changeMessage](const StandinRequest &request) {
     return changeMessage(request, [&](Room &, QJsonObject &m) {
+      if (auto refused = sample_message_actions::refuseLateEdit(m, QDateTime::currentDateTimeUtc())) return *refused;
       m.insert(QStringLiteral("body"), request.json().value(QStringLiteral("body")).toString());
       m.insert(QStringLiteral("edited_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       return StandinResponse::json(QJsonObject{{QStringLiteral("data"), m}});
@@ -512,10 +571,12 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
       });
 
   // Room actions.
-  const auto roomAction = [&server, chats](const QByteArray &method, const QString &path, auto change) {
-    privateRoute(server, method, path, [chats, change](const StandinRequest &request) {
+  const auto roomAction = [&server, chats](const QByteArray &method, const QString &path, auto change,
+                                           bool canFail = true) {
+    privateRoute(server, method, path, [&server, chats, change, canFail](const StandinRequest &request) {
       Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
       if (!room) return notFound();
+      if (canFail && sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
       change(*chats, *room, request);
       return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Done.")}});
     });
@@ -551,10 +612,15 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
     const qint64 id = room.id;
     chats.rooms.removeIf([id](const Room &r) { return r.id == id; });
   });
-  roomAction("PUT", QStringLiteral("/api/chats/{id}/draft"), [](Chats &, Room &room, const StandinRequest &request) {
-    room.draft = request.json().value(QStringLiteral("body")).toString();
-  });
-  roomAction("DELETE", QStringLiteral("/api/chats/{id}/draft"),
-             [](Chats &, Room &room, const StandinRequest &) { room.draft.clear(); });
-  roomAction("POST", QStringLiteral("/api/chats/{id}/typing"), [](Chats &, Room &, const StandinRequest &) {});
+  roomAction(
+      "PUT", QStringLiteral("/api/chats/{id}/draft"),
+      [](Chats &, Room &room, const StandinRequest &request) {
+        room.draft = request.json().value(QStringLiteral("body")).toString();
+      },
+      false);
+  roomAction(
+      "DELETE", QStringLiteral("/api/chats/{id}/draft"),
+      [](Chats &, Room &room, const StandinRequest &) { room.draft.clear(); }, false);
+  roomAction(
+      "POST", QStringLiteral("/api/chats/{id}/typing"), [](Chats &, Room &, const StandinRequest &) {}, false);
 }

@@ -9,4 +9,8 @@ class StandinServer;
 // `moreConversations` adds an advertisement conversation, a draft, one marked unread, another
 // archived one and partners' role labels (the development stand-in and the chat screen's tests).
 // `threadSamples` adds the message thread's long and short conversations (sample_thread.h).
-void installSampleChats(StandinServer &server, bool moreConversations = false, bool threadSamples = false);
+// `longList` adds the sixty conversations of sample_chat_list.h (the development stand-in and
+// the conversation list's tests); `messageActions` the conversation of the message actions
+// (sample_message_actions.h).
+void installSampleChats(StandinServer &server, bool moreConversations = false, bool threadSamples = false,
+                        bool longList = false, bool messageActions = false);

@@ -3,6 +3,7 @@
 #include "backend/sample_account.h"
 #include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
+#include "backend/sample_board_ads.h"
 #include "backend/sample_bubbles.h"
 #include "backend/sample_chats.h"
 #include "backend/sample_exchange.h"
@@ -42,8 +43,10 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleAdvertisements(server);
   installSampleState(server);
   installSampleAccount(server);
-  installSampleChats(server, moreConversations, threadSamples);
+  installSampleChats(server, moreConversations, threadSamples, /*longList=*/moreConversations && threadSamples,
+                     /*messageActions=*/moreConversations);
   installSampleExchange(server);
+  installSampleBoardAds(server);
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);

@@ -1,6 +1,7 @@
 #include "backend/sample_exchange.h"
 
 #include "backend/sample_board.h"
+#include "backend/sample_board_ads.h"
 #include "backend/sample_myposts.h"
 #include "backend/sample_posting.h"
 #include "backend/sample_state.h"
@@ -181,8 +182,8 @@ void seed(Exchange &e) {
   e.vehicles.append(truck);
   for (const QJsonValue &post : sample::ownLoadHistory()) e.loads.append(post);
   for (const QJsonValue &post : sample::ownVehicleHistory()) e.vehicles.append(post);
-  e.savedFilters.append(object(R"({"id": 3, "name": "Kosovo → Germany, curtainsider", "push_enabled": true,
-    "filters": {"origin": "Prishtinë", "destination": "Germany", "equipment": "Curtainsider"}})"));
+  sample::sponsorBoardPosts(e.loads, e.vehicles);
+  e.savedFilters = sample::savedLoadFilters();
 }
 
 // The conversation that contacting a poster opens: the sample chat with the board's partner.

@@ -296,7 +296,7 @@ class AppState : public QObject {
   QCoro::Task<FreightLoad> ensureExchangeLoad(qint64 id);
   QCoro::Task<VehiclePost> ensureExchangeVehicle(qint64 id);
   // Saved load filters; the list changes only once the server has answered.
-  QCoro::Task<> saveLoadFilter(QueryMap filters, QString name, bool pushEnabled);
+  QCoro::Task<> saveLoadFilter(QJsonObject filters, QString name, bool pushEnabled);
   QCoro::Task<> updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled);
   QCoro::Task<> deleteSavedLoadFilter(qint64 id);
   // Cities for the posting dialogs' city fields; no request below two characters.

@@ -28,12 +28,6 @@ JsonObject postObject(const JsonObject &answer) {
   return jsonMap(data.isUndefined() ? JsonValue(answer) : data);
 }
 
-QJsonObject filtersJson(const QueryMap &filters) {
-  QJsonObject out;
-  for (const auto &[key, value] : filters) out.insert(key, value);
-  return out;
-}
-
 }  // namespace
 
 QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
@@ -179,11 +173,11 @@ QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
   co_return vehicle;
 }
 
-QCoro::Task<> AppState::saveLoadFilter(QueryMap filters, QString name, bool pushEnabled) {
+QCoro::Task<> AppState::saveLoadFilter(QJsonObject filters, QString name, bool pushEnabled) {
   QCoro::Task<JsonObject> request =
       api_->post(QStringLiteral("/saved-load-filters"), QJsonObject{{QStringLiteral("name"), name},
                                                                     {QStringLiteral("push_enabled"), pushEnabled},
-                                                                    {QStringLiteral("filters"), filtersJson(filters)}});
+                                                                    {QStringLiteral("filters"), filters}});
   const JsonObject answer = co_await std::move(request);
   const SavedLoadFilter saved = SavedLoadFilter::fromJson(recordObject(answer));
   QList<SavedLoadFilter> next{saved};

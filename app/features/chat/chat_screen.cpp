@@ -3,14 +3,20 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/chat/chat_actions_menu.h"
 #include "features/chat/chat_display.h"
+#include "features/chat/chat_empty_state.h"
+#include "features/chat/chat_filter_chips.h"
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
+#include "features/chat/chat_search_field.h"
 #include "features/chat/chat_widgets.h"
+#include "features/chat/message_operations.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/modal_sheet.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -52,8 +58,26 @@ QString standardCloseText() { return QCoreApplication::translate("QPlatformTheme
 
 }  // namespace
 
+namespace {
+
+ChatScreen::MessageDialogs operationDialogs() {
+  ChatScreen::MessageDialogs dialogs;
+  dialogs.editText = showEditMessageDialog;
+  dialogs.chooseDelete = [](QWidget *context,
+                            QList<ChatMessage> messages) -> QCoro::Task<std::optional<ChatScreen::DeleteChoice>> {
+    const std::optional<MessageDeleteAction> action = co_await chooseDeleteAction(context, messages);
+    if (!action) co_return std::nullopt;
+    co_return *action == MessageDeleteAction::everyone ? ChatScreen::DeleteChoice::ForEveryone
+                                                       : ChatScreen::DeleteChoice::ForMe;
+  };
+  dialogs.forward = forwardChatMessages;
+  return dialogs;
+}
+
+}  // namespace
+
 ChatScreen::MessageDialogs &ChatScreen::messageDialogs() {
-  static MessageDialogs dialogs;
+  static MessageDialogs dialogs = operationDialogs();
   return dialogs;
 }
 
@@ -136,8 +160,12 @@ QWidget *ChatScreen::buildListColumn() {
     row->addWidget(newChat_, 0, Qt::AlignTop);
   }
   layout->addWidget(header);
+  chatSearch_ = new ChatSearchField;
+  layout->addWidget(chatSearch_);
+  chips_ = new ChatFilterChips([this](const QString &key) { selectChatFilter(key); });
+  layout->addWidget(chips_);
   layout->addWidget(new Divider(Qt::Horizontal));
-  list_ = new ConversationList;
+  list_ = new ConversationList(roomHandlers());
   layout->addWidget(list_, 1);
   return column;
 }
@@ -180,16 +208,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchButton_->setObjectName(QStringLiteral("conversationSearch"));
   connect(searchButton_, &QToolButton::clicked, this, &ChatScreen::toggleMessageSearch);
   row->addWidget(searchButton_);
-  // The room actions; for now the one entry that closes the conversation.
-  actions_ = new ChatIconButton(QStringLiteral("more_vert"));
+  actions_ = new ChatActionsMenu(QStringLiteral("more_vert"));
   actions_->setObjectName(QStringLiteral("conversationActions"));
-  actions_->setPopupMode(QToolButton::InstantPopup);
-  auto *menu = new QMenu(actions_);
-  menu->addAction(QStringLiteral("Close chat"), this, [this] {
-    if (state_) state_->clearActiveChat();
-  });
-  actions_->setMenu(menu);
-  actions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   row->addWidget(actions_);
   if (onClose) {
     closePane_ = new ChatIconButton(QStringLiteral("close"));
@@ -229,17 +249,18 @@ QWidget *ChatScreen::buildConversationColumn() {
   layout->addWidget(new Divider(Qt::Horizontal));
   thread_ = new Messages(messageActions());
   layout->addWidget(thread_, 1);
-  composer_ = new MessageComposer([this] {
+  const auto dropReplyTarget = [this] {
     replyTarget_.reset();
     rebuild();
-  });
+  };
+  composer_ = new MessageComposer(dropReplyTarget, dropReplyTarget);
   layout->addWidget(composer_);
-  ChatSelectionActions selection;
-  selection.clear = [this] { clearSelection(); };
-  selection.copy = [this] { copySelectedMessages(); };
-  selection.forward = [this] { runDetached(forwardSelectedMessages(), QStringLiteral("forward messages")); };
-  selection.star = [this] { starSelectedMessages(); };
-  selection.remove = [this] { runDetached(deleteSelectedMessages(), QStringLiteral("delete messages")); };
+  MessageSelectionToolbar::Actions selection;
+  selection.onClear = [this] { clearSelection(); };
+  selection.onCopy = [this] { copySelectedMessages(); };
+  selection.onForward = [this] { runDetached(forwardSelectedMessages(), QStringLiteral("forward messages")); };
+  selection.onStar = [this] { starSelectedMessages(); };
+  selection.onDelete = [this] { runDetached(deleteSelectedMessages(), QStringLiteral("delete messages")); };
   toolbar_ = new MessageSelectionToolbar(selection);
   toolbar_->hide();
   layout->addWidget(toolbar_);
@@ -269,7 +290,9 @@ void ChatScreen::retranslate() {
   if (closeList_) closeList_->setLabel(standardCloseText());
   if (back_) back_->setLabel(texts.backToChats());
   searchButton_->setLabel(texts.searchChat());
-  actions_->setLabel(texts.chatActions());
+  actions_->retranslate();
+  chatSearch_->retranslate();
+  chips_->retranslate();
   if (closePane_) closePane_->setLabel(standardCloseText());
   search_->setPlaceholderText(texts.searchChat());
   search_->setAccessibleName(texts.searchChat());
@@ -338,17 +361,21 @@ void ChatScreen::rebuild() {
   const bool searching = state_ && !state_->chatSearch().isEmpty();
   count_->setText(QString::number(filtered.size()) +
                   (searching ? QStringLiteral(" matching conversations") : QStringLiteral(" private conversations")));
-  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user ? user->id : 0);
+  chatSearch_->setAppliedSearch(state_ ? state_->chatSearch() : QString());
+  chips_->setChats(state_ ? state_->chats() : QList<ChatRoom>{}, chatFilter_);
+  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user, searching);
 
   if (embedded)
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : listColumn_);
   else
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : empty_);
+  composer_->setChat(chat);
   if (!chat) return;
 
   const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
   if (avatar_) avatar_->setParticipant(participant);
+  configureHeaderActions(*chat, participant);
   headerTitle_->setText(chat_display::chatDisplayTitle(participant, texts));
   QString subtitle = chat_display::chatContextLabel(*chat);
   if (const QString role = participant.companyRoleLabel.value_or(QString()).trimmed(); !role.isEmpty())
@@ -366,7 +393,7 @@ void ChatScreen::rebuild() {
   composer_->setReplyTarget(replyTarget_);
   composer_->setVisible(selected_.isEmpty());
   toolbar_->setVisible(!selected_.isEmpty());
-  toolbar_->setCount(int(selected_.size()));
+  toolbar_->setSelectedCount(int(selected_.size()));
 }
 
 QString ChatScreen::headerTitle() const { return headerTitle_->text(); }
@@ -403,12 +430,20 @@ bool ChatScreen::dismissDesktopChatLayer() {
   return false;
 }
 
+namespace {
+bool insideSheet(const QWidget *widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (qobject_cast<const ModalSheet *>(widget)) return true;
+  return false;
+}
+}  // namespace
+
 bool ChatScreen::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A dialog or a menu over the chat takes its own Escape.
+    // A dialog, a menu or a bottom sheet over the chat takes its own Escape.
     if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget())
+        !QApplication::activePopupWidget() && !insideSheet(qobject_cast<QWidget *>(watched)))
       return dismissDesktopChatLayer();
   }
   return QWidget::eventFilter(watched, event);
@@ -489,7 +524,11 @@ void ChatScreen::toggleSelected(const ChatMessage &message) {
 
 void ChatScreen::reportMessage(const ChatMessage &message) {
   const std::optional<ChatRoom> chat = openChat();
-  if (const auto &report = messageDialogs().report; report && chat) report(this, *chat, message);
+  if (!chat) return;
+  if (const auto &report = messageDialogs().report)
+    report(this, *chat, message);
+  else
+    runDetached(reportChatMessage(this, *chat, message), QStringLiteral("report message"));
 }
 
 QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
@@ -521,11 +560,8 @@ void ChatScreen::retryMessage(const ChatMessage &message) {
 // ---- Selection.
 
 QList<ChatMessage> ChatScreen::selectedMessages() const {
-  QList<ChatMessage> out;
-  if (const std::optional<ChatRoom> chat = openChat())
-    for (const ChatMessage &m : chat->messages)
-      if (selected_.contains(m.id)) out.append(m);
-  return out;
+  const std::optional<ChatRoom> chat = openChat();
+  return chat ? ::selectedMessages(*chat, selected_) : QList<ChatMessage>();
 }
 
 void ChatScreen::clearSelection() {
@@ -567,8 +603,11 @@ QCoro::Task<> ChatScreen::deleteSelectedMessages() {
   QPointer<AppState> state = state_;
   const std::optional<DeleteChoice> choice = co_await choose(this, messages);
   if (!self || !choice || !state) co_return;
-  // One after the other; a failure stops the rest and leaves the marks as they were.
+  // One after the other; a failure stops the rest and leaves the marks as they were. A message
+  // that exists only on this computer has nothing on the server to delete, and asking would
+  // fail and stop the others.
   for (const ChatMessage &m : messages) {
+    if (isLocalOnlyMessage(m)) continue;
     if (!state) co_return;
     if (*choice == DeleteChoice::ForEveryone)
       co_await state->deleteMessageForEveryone(m.id);

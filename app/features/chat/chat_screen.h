@@ -7,6 +7,9 @@
 
 #include "core/records/chat_records.h"
 #include "features/chat/chat_slots.h"
+#include "features/chat/message_composer.h"
+#include "features/chat/conversation_list.h"
+#include "features/chat/message_selection_toolbar.h"
 #include "features/chat/message_thread.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +21,10 @@
 #include <optional>
 
 class AppState;
+class ChatActionsMenu;
 class ChatContextStrip;
+class ChatFilterChips;
+class ChatSearchField;
 class ChatEmptyState;
 class ChatIconButton;
 class ChatPaneBoundary;
@@ -33,8 +39,8 @@ class ChatScreen : public QWidget {
   Q_OBJECT
  public:
   enum class DeleteChoice { ForMe, ForEveryone };
-  // The dialogs of the message actions, supplied by the code that owns them. An empty hook (or
-  // an empty answer) means the action does nothing.
+  // The dialogs of the message actions: the message operations' own unless replaced (tests). An
+  // empty hook (or an empty answer) means the action does nothing.
   struct MessageDialogs {
     // The edited text, or none when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *, ChatMessage)> editText;
@@ -88,6 +94,20 @@ class ChatScreen : public QWidget {
   // Clearing a conversation forgets every mark, also those of other conversations.
   void resetMarks();
   void selectChatFilter(const QString &key);
+
+  // The room actions (chat_screen_rooms.cpp). `context` is the view that asks: dialogs open over
+  // it and the short confirmations show over it while it is still there. A failed request
+  // fails the task and shows nothing; the state keeps or restores the list.
+  QCoro::Task<> setMuteChat(QWidget *context, ChatRoom chat, bool mute, std::optional<int> minutes);
+  QCoro::Task<> togglePinChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> markUnread(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmClearChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmDeleteChat(QWidget *context, ChatRoom chat);
+  QCoro::Task<> confirmBlock(QWidget *context, UserProfile participant);
+  // Completes when the dialog has closed.
+  QCoro::Task<> showReportDialog(QWidget *context, ChatRoom chat, UserProfile participant);
+  QCoro::Task<> reportChatMessage(QWidget *context, ChatRoom chat, ChatMessage message);
+  ChatRoomHandlers roomHandlers();
   void toggleMessageSearch();
   // Closes the search, else the open conversation; false when there was neither.
   bool dismissDesktopChatLayer();
@@ -97,6 +117,9 @@ class ChatScreen : public QWidget {
   ChatPaneBoundary *conversationColumn() const { return boundary_; }
   ChatEmptyState *emptyState() const { return empty_; }
   ConversationList *conversationList() const { return list_; }
+  ChatSearchField *chatSearchField() const { return chatSearch_; }
+  ChatFilterChips *filterChips() const { return chips_; }
+  ChatActionsMenu *headerActions() const { return actions_; }
   Messages *thread() const { return thread_; }
   MessageComposer *composer() const { return composer_; }
   MessageSelectionToolbar *selectionToolbar() const { return toolbar_; }
@@ -119,10 +142,12 @@ class ChatScreen : public QWidget {
   void rebuild();
   void closeMessageSearch();
   std::optional<ChatRoom> openChat() const;
-  // The selected messages of the open conversation, in message order.
+  // The selected messages of the open conversation, by id (those only on this computer first).
   QList<ChatMessage> selectedMessages() const;
   void showShortMessage(const QString &text);
   ChatMessageActions messageActions();
+  // The header menu's actions for the open conversation.
+  void configureHeaderActions(const ChatRoom &chat, const UserProfile &participant);
 
   QPointer<AppState> state_;
   std::optional<ChatMessage> replyTarget_;
@@ -147,7 +172,9 @@ class ChatScreen : public QWidget {
   ElidedText *headerTitle_ = nullptr;
   ElidedText *headerSubtitle_ = nullptr;
   ChatIconButton *searchButton_ = nullptr;
-  ChatIconButton *actions_ = nullptr;
+  ChatActionsMenu *actions_ = nullptr;
+  ChatSearchField *chatSearch_ = nullptr;
+  ChatFilterChips *chips_ = nullptr;
   ChatIconButton *closePane_ = nullptr;
   ChatContextStrip *context_ = nullptr;
   QWidget *searchRow_ = nullptr;

@@ -1,5 +1,6 @@
 #include "features/chat/chat_widgets.h"
 
+#include "features/chat/chat_avatar_paint.h"
 #include "features/chat/chat_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/cached_profile_picture.h"
@@ -41,23 +42,14 @@ void ChatIconButton::tint() { setIcon(tintedIconSet(icon_, 22, VemtorTheme::curr
 class ChatParticipantAvatar::Initials : public QWidget {
  public:
   QString text;
+  bool highlighted = false;
 
  protected:
   void paintEvent(QPaintEvent *) override {
-    const ColorScheme &s = VemtorTheme::current().scheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(s.primaryContainer);
     const int side = qMin(width(), height());
-    const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    painter.drawEllipse(circle);
-    QFont bold = font();
-    bold.setWeight(QFont::DemiBold);
-    bold.setPixelSize(qMax(8, qRound(side * 0.38)));
-    painter.setFont(bold);
-    painter.setPen(s.onPrimaryContainer);
-    painter.drawText(circle, Qt::AlignCenter, text);
+    paintChatInitialsAvatar(painter, QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side), text,
+                            highlighted, font());
   }
 };
 
@@ -78,6 +70,11 @@ void ChatParticipantAvatar::setParticipant(const UserProfile &participant) {
 }
 
 QString ChatParticipantAvatar::initialsText() const { return initials_->text; }
+
+void ChatParticipantAvatar::setHighlighted(bool highlighted) {
+  initials_->highlighted = highlighted;
+  initials_->update();
+}
 
 // ---- Context strip.
 

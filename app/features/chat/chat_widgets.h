@@ -36,6 +36,8 @@ class ChatParticipantAvatar : public QWidget {
   explicit ChatParticipantAvatar(int radius, QWidget *parent = nullptr);
   void setParticipant(const UserProfile &participant);
   QString initialsText() const;
+  // The open chat's avatar: deep green behind white initials.
+  void setHighlighted(bool highlighted);
 
  private:
   class Initials;

@@ -1,8 +1,12 @@
 #include "features/exchange/board_column.h"
 
+#include "core/state/app_state.h"
+#include "features/exchange/ad_events.h"
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
-#include "features/exchange/board_post_row.h"
+#include "features/exchange/board_post_model.h"
+#include "features/exchange/exchange_banner_ad.h"
+#include "features/exchange/post_card_view.h"
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
@@ -91,7 +95,6 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   filterSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   new QVBoxLayout(bannerSlot_);
   bannerSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  bannerSlot_->hide();
 
   list_->setObjectName(QStringLiteral("postList"));
   list_->setFrameShape(QFrame::NoFrame);
@@ -104,7 +107,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   list_->setModel(proxy());
-  delegate_ = new BoardPostDelegate(proxy(), list_);
+  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
   for (BoardFilterProxy *p : {loads_, vehicles_}) {
     connect(p, &QAbstractItemModel::modelReset, this, &BoardColumn::refresh);
@@ -219,6 +222,30 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
     root->addWidget(noMatchBox_, 1);
   }
   scroll_->setWidget(inner);
+  // After the column stands in its final place, so the tracker sees every widget around it.
+  impressions_ = new AdImpressionTracker(
+      list_,
+      [this](int row) {
+        const QModelIndex source = proxy()->mapToSource(proxy()->index(row, 0));
+        const BoardPostModel *posts = proxy()->posts();
+        if (posts->kind() == BoardKind::loads) {
+          const FreightLoad &load = posts->load(source.row());
+          return AdImpressionTracker::Row{load.id, load.activeAdvertisementId};
+        }
+        const VehiclePost &vehicle = posts->vehicle(source.row());
+        return AdImpressionTracker::Row{vehicle.id, vehicle.activeAdvertisementId};
+      },
+      [this]() -> ApiClient * {
+        AppState *state = AppState::of(this);
+        return state ? state->api() : nullptr;
+      });
+  for (BoardFilterProxy *p : {loads_, vehicles_}) {
+    connect(p, &QAbstractItemModel::modelReset, impressions_, &AdImpressionTracker::schedule);
+    connect(p, &QAbstractItemModel::rowsInserted, impressions_, &AdImpressionTracker::schedule);
+    connect(p, &QAbstractItemModel::rowsRemoved, impressions_, &AdImpressionTracker::schedule);
+    connect(p, &QAbstractItemModel::layoutChanged, impressions_, &AdImpressionTracker::schedule);
+    connect(p, &QAbstractItemModel::dataChanged, impressions_, &AdImpressionTracker::schedule);
+  }
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (actions_.scrolled) actions_.scrolled(mode_, value, scroll_->verticalScrollBar()->maximum());
   });
@@ -238,8 +265,14 @@ void BoardColumn::setMode(BoardKind mode) {
   mode_ = mode;
   list_->setModel(proxy());
   delegate_->deleteLater();
-  delegate_ = new BoardPostDelegate(proxy(), list_);
+  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
+  // The other board's rows are new rows: each sponsored one in view records again.
+  impressions_->reset();
+  if (filters_) {
+    filters_->deleteLater();
+    filters_ = nullptr;
+  }
   retranslate();
   refresh();
 }
@@ -273,6 +306,8 @@ void BoardColumn::refresh() {
       tintedIconSet(figures_.statsVisible ? QStringLiteral("visibility_off") : QStringLiteral("bar_chart"), 18, primary,
                     devicePixelRatioF()));
   filterSlot_->setVisible(figures_.filtersVisible);
+  updateFilters();
+  updateBanner();
   stats_->setVisible(figures_.statsVisible);
   stats_->setStats({{figures_.loadsTotal, QStringLiteral("Active loads")},
                     {figures_.vehiclesTotal, QStringLiteral("Active vehicles")},
@@ -289,6 +324,51 @@ void BoardColumn::refresh() {
                       loads ? figures_.loadsHaveMore : figures_.vehiclesHaveMore);
   if (empty) loadMore_->hide();
   fitList();
+}
+
+void BoardColumn::updateFilters() {
+  if (!figures_.filtersVisible) {
+    if (filters_) {
+      filters_->hide();
+      filters_->deleteLater();
+      filters_ = nullptr;
+    }
+    return;
+  }
+  if (!filters_) {
+    filters_ = new BoardFilters(mode_, actions_.filters, filterSlot_);
+    filterSlot_->layout()->addWidget(filters_);
+    filters_->show();
+  }
+  filters_->setValues(figures_.filterValues, figures_.savedFilters);
+}
+
+void BoardColumn::updateBanner() {
+  if (figures_.banner) {
+    if (bannerAd_) {
+      bannerAd_->setBanner(*figures_.banner);
+    } else {
+      if (bannerPlaceholder_) {
+        bannerPlaceholder_->hide();
+        bannerPlaceholder_->deleteLater();
+        bannerPlaceholder_ = nullptr;
+      }
+      bannerAd_ = new ExchangeBannerAd(*figures_.banner, actions_.onContacted, bannerSlot_);
+      bannerSlot_->layout()->addWidget(bannerAd_);
+      bannerAd_->show();
+    }
+    return;
+  }
+  if (bannerAd_) {
+    bannerAd_->hide();
+    bannerAd_->deleteLater();
+    bannerAd_ = nullptr;
+  }
+  if (!bannerPlaceholder_) {
+    bannerPlaceholder_ = new ExchangeBannerPlaceholder(bannerSlot_);
+    bannerSlot_->layout()->addWidget(bannerPlaceholder_);
+    bannerPlaceholder_->show();
+  }
 }
 
 void BoardColumn::fitList() {

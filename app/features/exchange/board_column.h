@@ -5,6 +5,7 @@
 // and only the rows in sight are painted.
 #pragma once
 
+#include "features/exchange/board_filters.h"
 #include "features/exchange/board_query.h"
 
 #include <QWidget>
@@ -13,7 +14,9 @@
 class BoardFilterProxy;
 class BoardLoadMore;
 class BoardModeItem;
-class BoardPostDelegate;
+class AdImpressionTracker;
+class ExchangeBannerAd;
+class BoardCardDelegate;
 class BoardStatsStrip;
 class QLabel;
 class QLineEdit;
@@ -33,6 +36,10 @@ class BoardColumn : public QWidget {
     std::function<void(const QString &)> searchEdited;
     // A vertical scroll of the posts: the board, the position and the largest position.
     std::function<void(BoardKind, int, int)> scrolled;
+    // What the filter panel changes.
+    BoardFilters::Actions filters;
+    // After a contact from a card or the banner opened a conversation.
+    std::function<void()> onContacted;
   };
   // What the column shows besides its posts, given again on every change of the state.
   struct Figures {
@@ -47,6 +54,10 @@ class BoardColumn : public QWidget {
     bool filtersVisible = false;
     bool statsVisible = false;
     double windowWidth = 0;
+    BoardFilterValues filterValues;
+    QList<SavedLoadFilter> savedFilters;
+    // The banner of the slot; none shows the placeholder.
+    std::optional<AdvertisementBanner> banner;
   };
 
   // `narrowTopPadding` is given only for the narrow form.
@@ -69,6 +80,12 @@ class BoardColumn : public QWidget {
   BoardStatsStrip *stats() const { return stats_; }
   QWidget *filterSlot() const { return filterSlot_; }
   QWidget *bannerSlot() const { return bannerSlot_; }
+  // The filter panel while it is shown, else null.
+  BoardFilters *filters() const { return filters_; }
+  // The sponsored banner in the slot, or null while the placeholder stands there.
+  ExchangeBannerAd *bannerAd() const { return bannerAd_; }
+  BoardCardDelegate *delegate() const { return delegate_; }
+  AdImpressionTracker *impressions() const { return impressions_; }
   QPushButton *filtersToggle() const { return filtersToggle_; }
   QPushButton *statsToggle() const { return statsToggle_; }
   int shownCount() const;
@@ -82,6 +99,8 @@ class BoardColumn : public QWidget {
   void restyle();
   void refresh();
   void fitList();
+  void updateFilters();
+  void updateBanner();
 
   BoardKind mode_;
   std::optional<int> narrowTopPadding_;
@@ -102,7 +121,11 @@ class BoardColumn : public QWidget {
   QWidget *bannerSlot_;
   QScrollArea *scroll_;
   QListView *list_;
-  BoardPostDelegate *delegate_;
+  BoardCardDelegate *delegate_;
+  AdImpressionTracker *impressions_ = nullptr;
+  BoardFilters *filters_ = nullptr;
+  ExchangeBannerAd *bannerAd_ = nullptr;
+  QWidget *bannerPlaceholder_ = nullptr;
   QLabel *noMatch_;
   QWidget *noMatchBox_;
   BoardLoadMore *loadMore_;

@@ -2,13 +2,15 @@
 
 #include "features/chat/chat_screen.h"
 
+#include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/exchange/board_column.h"
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
-#include "features/exchange/board_post_row.h"
+#include "features/exchange/post_card_view.h"
+#include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/collapsing_mobile_header.h"
@@ -196,6 +198,21 @@ BoardColumn::Actions ExchangeScreen::columnActions() {
   actions.loadMore = [this](Mode board) { loadMore(board); };
   actions.searchEdited = [this](const QString &text) { searchEdited(text); };
   actions.scrolled = [this](Mode board, int position, int maximum) { onScrolled(board, position, maximum); };
+  actions.onContacted = [this] { openChatPanel(); };
+  BoardFilters::Actions &filters = actions.filters;
+  filters.setText = [this](BoardTextField field, const QString &text) {
+    static constexpr TextFilter kFields[] = {TextFilter::origin,    TextFilter::destination, TextFilter::date,
+                                             TextFilter::maxWeight, TextFilter::minRate,     TextFilter::minCapacity};
+    setFilterText(kFields[int(field)], text);
+  };
+  filters.setEquipment = [this](std::optional<QString> value) { setEquipment(std::move(value)); };
+  filters.setSort = [this](std::optional<QString> value) { setSort(std::move(value)); };
+  filters.setUrgentOnly = [this](std::optional<bool> value) { setUrgentOnly(value); };
+  filters.saveLoadFilter = [this] { runDetached(saveLoadFilter(), QStringLiteral("save the load filter")); };
+  filters.applySavedLoadFilter = [this](const SavedLoadFilter &filter) { applySavedLoadFilter(filter); };
+  filters.deleteSavedLoadFilter = [this](const SavedLoadFilter &filter) {
+    runDetached(deleteSavedLoadFilter(filter), QStringLiteral("delete the saved load filter"));
+  };
   return actions;
 }
 
@@ -448,7 +465,10 @@ void ExchangeScreen::updateColumns() {
     figures.vehiclesLoading = state_->loadingMoreExchangeVehicles();
     figures.loadsHaveMore = state_->exchangeLoadsPage() < state_->exchangeLoadsLastPage();
     figures.vehiclesHaveMore = state_->exchangeVehiclesPage() < state_->exchangeVehiclesLastPage();
+    figures.savedFilters = state_->savedLoadFilters();
+    if (!state_->bannerAds().isEmpty()) figures.banner = state_->bannerAds().first();
   }
+  figures.filterValues = filters_;
   figures.filtersVisible = filtersVisible_;
   figures.statsVisible = statsVisible_;
   figures.windowWidth = windowWidth();
@@ -557,9 +577,57 @@ void ExchangeScreen::setUrgentOnly(std::optional<bool> value) {
   refreshFilters();
 }
 
+// ---- Saved load filters.
+
+QCoro::Task<> ExchangeScreen::saveLoadFilter() {
+  const QJsonObject filters = currentLoadFilters(filters_);
+  if (filters.isEmpty()) co_return;
+  QPointer<ExchangeScreen> self(this);
+  auto *dialog = new SaveLoadFilterDialog(defaultFilterName(filters), this);
+  dialog->open();
+  QPointer<SaveLoadFilterDialog> asked(dialog);
+  co_await qCoro(dialog, &QDialog::finished);
+  const std::optional<SaveLoadFilterDialog::Result> choice = asked ? asked->choice() : std::nullopt;
+  if (asked) asked->deleteLater();
+  if (!self || !choice || !state_) co_return;
+  QPointer<AppState> state = state_;
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<> save = state->saveLoadFilter(filters, choice->name, choice->pushEnabled);
+    co_await std::move(save);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  MessageBar::show(this, failure.value_or(QStringLiteral("Saved load filter created.")), timings().savedFilterMessage);
+}
+
+void ExchangeScreen::applySavedLoadFilter(const SavedLoadFilter &filter) {
+  filters_ = appliedLoadFilter(filters_, filter.filters);
+  setModeValue(Mode::loads, /*movePager=*/false);
+  refreshFilters();
+}
+
+QCoro::Task<> ExchangeScreen::deleteSavedLoadFilter(SavedLoadFilter filter) {
+  QPointer<ExchangeScreen> self(this);
+  QPointer<AppState> state = state_;
+  if (!state) co_return;
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<> remove = state->deleteSavedLoadFilter(filter.id);
+    co_await std::move(remove);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  MessageBar::show(this, failure.value_or(filter.name + QStringLiteral(" deleted.")));
+}
+
 // ---- Board switching, panels and the chat pane.
 
-void ExchangeScreen::setModeValue(Mode mode) {
+void ExchangeScreen::setModeValue(Mode mode) { setModeValue(mode, true); }
+
+void ExchangeScreen::setModeValue(Mode mode, bool movePager) {
   if (mode != mode_) {
     mode_ = mode;
     if (wideColumn_) {
@@ -570,7 +638,7 @@ void ExchangeScreen::setModeValue(Mode mode) {
     }
     retranslate();
   }
-  if (!wide_ && pagerView_) {
+  if (!wide_ && pagerView_ && movePager) {
     pagerPage_ = mode == Mode::loads ? 0 : 1;
     pagerMove_->stop();
     pagerMove_->setDuration(int(timings().pager.count()));
@@ -715,7 +783,12 @@ QCoro::Task<> ExchangeScreen::showSharedSheet(std::optional<FreightLoad> load, s
   title->setObjectName(QStringLiteral("sharedPostTitle"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
-  column->addWidget(load ? new BoardPostView(*load) : new BoardPostView(*vehicle));
+  // A contact from the sheet closes it; the board's chat pane stays as it is.
+  QPointer<ModalSheet> closing(sheet);
+  const auto close = [closing] {
+    if (closing) closing->dismiss();
+  };
+  column->addWidget(load ? new PostCardView(*load, close) : new PostCardView(*vehicle, close));
   auto *scroll = new FittingScroll;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -56,6 +56,7 @@ class ExchangeScreen : public QWidget {
     std::chrono::milliseconds debounce{320};
     std::chrono::milliseconds pager{260};
     std::chrono::milliseconds sharedPostMessage{4000};
+    std::chrono::milliseconds savedFilterMessage{4000};
   };
   static Timings &timings();
 
@@ -94,6 +95,11 @@ class ExchangeScreen : public QWidget {
   void setSort(std::optional<QString> value);
   void setUrgentOnly(std::optional<bool> value);
 
+  // Saved load filters.
+  QCoro::Task<> saveLoadFilter();
+  void applySavedLoadFilter(const SavedLoadFilter &filter);
+  QCoro::Task<> deleteSavedLoadFilter(SavedLoadFilter filter);
+
   void setModeValue(Mode mode);
   void toggleFilters();
   void toggleStats();
@@ -126,6 +132,8 @@ class ExchangeScreen : public QWidget {
 
  private:
   double windowWidth() const;
+  // Switches the board; `movePager` false leaves the narrow layout's pager where it is.
+  void setModeValue(Mode mode, bool movePager);
   void ensureLayout();
   void buildWide();
   void buildNarrow();

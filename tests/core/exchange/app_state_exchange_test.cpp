@@ -364,7 +364,7 @@ class AppStateExchangeTest : public QObject {
   void savedLoadFiltersChangeOnlyAfterTheServerAnswers() {
     Fixture f;
     awaitTask(
-        f.state->saveLoadFilter(QueryMap{{"origin", "Durrës"}, {"destination", "Bari"}}, "Albania → Italy", true));
+        f.state->saveLoadFilter(QJsonObject{{"origin", "Durrës"}, {"destination", "Bari"}}, "Albania → Italy", true));
     const QJsonObject sent = f.to("POST", "/saved-load-filters").value(0).json();
     QCOMPARE(sent.value("filters").toObject(), (QJsonObject{{"origin", "Durrës"}, {"destination", "Bari"}}));
     QCOMPARE(f.state->savedLoadFilters().first().name, QStringLiteral("Albania → Italy"));

@@ -152,9 +152,9 @@ class AppStateTest : public QObject {
     QCOMPARE(f.state->exchangeLoadsTotal(), 45);
     QCOMPARE(f.state->exchangeVehicles().size(), 20);
     QCOMPARE(f.state->chats().size(), 2);
-    QCOMPARE(f.state->savedLoadFilters().size(), 1);
+    QCOMPARE(f.state->savedLoadFilters().size(), 2);
     QCOMPARE(f.state->equipmentTypes().size(), 5);
-    QCOMPARE(f.state->bannerAds().size(), 1);
+    QCOMPARE(f.state->bannerAds().size(), 2);
     QCOMPARE(f.state->unreadNotificationCount(), 2);
     QCOMPARE(f.state->notifications().size(), 3);
     QVERIFY(!f.state->notificationPreferences().advertisingUpdates);

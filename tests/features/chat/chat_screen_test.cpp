@@ -6,6 +6,7 @@
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
 #include "features/chat/chat_display.h"
+#include "features/chat/chat_empty_state.h"
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
 #include "features/chat/chat_widgets.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,16 +120,11 @@ void ChatScreenTest::standaloneShowsListAndConversation() {
   QVERIFY(!screen->conversationColumn()->isVisible());
 
   // A click in the list opens the conversation and marks it read once more.
-  QListWidget *list = screen->conversationList()->list();
-  const int row = [&] {
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->data(Qt::UserRole).toLongLong() == 44) return i;
-    return -1;
-  }();
-  QVERIFY(row >= 0);
-  QCOMPARE(list->item(row)->text(), QStringLiteral("Dardania Trans Sh.p.k. - Teuta Berisha"));
+  ConversationList *list = screen->conversationList();
+  const QRect row = list->rowRect(44);
+  QVERIFY(!row.isEmpty());
   const int readsBefore = int(f.chats.to("POST", "/chats/44/read").size());
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, row.center());
   QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(44));
   QTRY_COMPARE(f.chats.to("POST", "/chats/44/read").size(), readsBefore + 2);
   QTRY_VERIFY(screen->conversationColumn()->isVisible());
@@ -158,7 +155,7 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
   QTest::keyClicks(search, QStringLiteral("CMR"));
   const auto mentionsCmr = [&] {
     return std::count_if(f.chats.room(41)->messages.cbegin(), f.chats.room(41)->messages.cend(),
-                         [](const ChatMessage &m) { return m.body->contains(QStringLiteral("CMR")); });
+                         [](const ChatMessage &m) { return m.body && m.body->contains(QStringLiteral("CMR")); });
   };
   QVERIFY(mentionsCmr() > 0);
   QCOMPARE(screen->thread()->shownMessageCount(), mentionsCmr());
@@ -326,11 +323,11 @@ void ChatScreenTest::selectionSurvivesSwitchAndFindsNothing() {
   screen->toggleSelected(message);
   QVERIFY(screen->selectionToolbar()->isVisible());
   QVERIFY(!screen->composer()->isVisible());
-  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1"));
+  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1 selected"));
 
   f.open(42);
   QVERIFY(screen->selectionToolbar()->isVisible());
-  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1"));
+  QCOMPARE(screen->selectionToolbar()->countText(), QStringLiteral("1 selected"));
   awaitTask(screen->deleteSelectedMessages());
   awaitTask(screen->forwardSelectedMessages());
   QCOMPARE(chooserCalls, 0);

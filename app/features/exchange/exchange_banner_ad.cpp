@@ -1,0 +1,436 @@
+#include "features/exchange/exchange_banner_ad.h"
+
+#include "core/errors.h"
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/exchange/ad_events.h"
+#include "features/exchange/post_card_format.h"
+#include "platform/url_launcher.h"
+#include "shared/busy_spinner.h"
+#include "shared/icons.h"
+#include "shared/message_bar.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCreativeWidth = 220;
+constexpr int kCreativeHeight = 120;
+constexpr int kRadius = 12;
+constexpr std::chrono::milliseconds kNoLinkMessage{4000};
+
+QColor highlightOf(const AdvertisementBanner &banner) {
+  return sponsoredHighlightColor(banner.highlightColor, VemtorTheme::current().scheme.primary);
+}
+
+// The chip before the company name: a campaign icon and the label in the highlight colour.
+class BannerChip : public QLabel {
+ public:
+  BannerChip() {
+    setObjectName(QStringLiteral("bannerChip"));
+    applyTextStyle(this, &AppTypography::chipLabel);
+  }
+  void setHighlight(const QColor &c) {
+    highlight_ = c;
+    update();
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(labelFont());
+    return QSize(8 + 14 + 4 + fm.horizontalAdvance(text()) + 10, fm.height() + 8);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withOpacity(highlight_, 0.48), 1));
+    p.setBrush(withOpacity(highlight_, 0.18));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.drawPixmap(8, (height() - 14) / 2,
+                 tintedIcon(QStringLiteral("campaign_outlined"), 14, highlight_, devicePixelRatioF()));
+    p.setFont(labelFont());
+    p.setPen(highlight_);
+    p.drawText(rect().adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+  }
+
+ private:
+  QFont labelFont() const {
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    return f;
+  }
+
+  QColor highlight_;
+};
+
+}  // namespace
+
+// ---- Buttons.
+
+BannerButton::BannerButton(QString icon, bool filled, QWidget *parent)
+    : QAbstractButton(parent), icon_(std::move(icon)), filled_(filled), spinner_(new BusySpinner(16, this)) {
+  spinner_->hide();
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void BannerButton::setFillColor(const QColor &color) {
+  fill_ = color;
+  update();
+}
+
+void BannerButton::setBusy(bool busy) {
+  busy_ = busy;
+  spinner_->setVisible(busy);
+  update();
+}
+
+QSize BannerButton::sizeHint() const {
+  const QFontMetrics fm(font());
+  return QSize(16 + 18 + 8 + fm.horizontalAdvance(text()) + 20, std::max(38, fm.height() + 16));
+}
+
+void BannerButton::resizeEvent(QResizeEvent *event) {
+  QAbstractButton::resizeEvent(event);
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+void BannerButton::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
+  QAbstractButton::changeEvent(event);
+}
+
+void BannerButton::paintEvent(QPaintEvent *) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = box.height() / 2;
+  QColor ink;
+  if (!isEnabled() && !busy_) {
+    p.setPen(filled_ ? Qt::NoPen : QPen(withOpacity(theme.ink, 0.12), 1));
+    p.setBrush(filled_ ? withOpacity(theme.ink, 0.12) : QColor(Qt::transparent));
+    ink = withOpacity(theme.ink, 0.38);
+  } else if (filled_) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(underMouse() ? blend(fill_, onColor(fill_), 0.08) : fill_);
+    ink = onColor(fill_);
+  } else {
+    p.setPen(QPen(theme.scheme.outline, 1));
+    p.setBrush(underMouse() ? withOpacity(theme.scheme.primary, 0.08) : QColor(Qt::transparent));
+    ink = theme.scheme.primary;
+  }
+  p.drawRoundedRect(box, radius, radius);
+  if (hasFocus()) {
+    p.setPen(QPen(theme.scheme.primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+  }
+  if (busy_) return;
+  const QFontMetrics fm(font());
+  const int content = 18 + 8 + fm.horizontalAdvance(text());
+  const int x = (width() - content) / 2;
+  p.drawPixmap(x, (height() - 18) / 2, tintedIcon(icon_, 18, ink, devicePixelRatioF()));
+  p.setPen(ink);
+  p.drawText(QRect(x + 26, 0, width() - x - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- Creative.
+
+BannerCreative::BannerCreative(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("bannerCreative"));
+  setFixedSize(kCreativeWidth, kCreativeHeight);
+}
+
+void BannerCreative::setLook(Look look, QImage image) {
+  look_ = look;
+  image_ = std::move(image);
+  update();
+}
+
+void BannerCreative::paintEvent(QPaintEvent *) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), 10, 10);
+  p.setClipPath(clip);
+  if (look_ == Look::image && !image_.isNull()) {
+    // Cover the box, cropping the longer side around the middle.
+    const QSizeF scaled = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                        scaled.height());
+    p.drawImage(target, image_);
+    return;
+  }
+  if (look_ == Look::gradient) {
+    QLinearGradient gradient(0, 0, width(), 0);
+    gradient.setColorAt(0, theme.scheme.primary);
+    gradient.setColorAt(1, theme.scheme.secondary);
+    p.fillRect(rect(), gradient);
+    p.drawPixmap((width() - 36) / 2, (height() - 36) / 2,
+                 tintedIcon(QStringLiteral("campaign_outlined"), 36, Qt::white, devicePixelRatioF()));
+    return;
+  }
+  p.fillRect(rect(), theme.scheme.primaryContainer);
+  if (look_ == Look::failed)
+    p.drawPixmap(
+        (width() - 36) / 2, (height() - 36) / 2,
+        tintedIcon(QStringLiteral("campaign_outlined"), 36, theme.scheme.onPrimaryContainer, devicePixelRatioF()));
+}
+
+// ---- The banner.
+
+ExchangeBannerAd::ExchangeBannerAd(AdvertisementBanner banner, std::function<void()> onChatStarted, QWidget *parent)
+    : QFrame(parent),
+      banner_(std::move(banner)),
+      onChatStarted_(std::move(onChatStarted)),
+      creative_(new BannerCreative),
+      chip_(new BannerChip),
+      company_(new QLabel),
+      title_(new QLabel),
+      line_(new QLabel),
+      open_(new BannerButton(QStringLiteral("open_in_new"), false)),
+      chat_(new BannerButton(QStringLiteral("chat_bubble_outline"), true)) {
+  setObjectName(QStringLiteral("exchangeBannerAd"));
+  setMinimumHeight(std::max(112, kCreativeHeight));
+  company_->setObjectName(QStringLiteral("bannerCompany"));
+  title_->setObjectName(QStringLiteral("bannerTitle"));
+  line_->setObjectName(QStringLiteral("bannerLine"));
+  open_->setObjectName(QStringLiteral("bannerOpen"));
+  chat_->setObjectName(QStringLiteral("bannerChat"));
+  applyTextStyle(company_, &AppTypography::buttonLabel);
+  applyTextStyle(title_, &AppTypography::cardTitle);
+  applyTextStyle(line_, &AppTypography::bodySmall, TextTone::muted);
+  title_->setWordWrap(true);
+  line_->setWordWrap(true);
+  open_->setText(QStringLiteral("Open"));
+  chat_->setText(QStringLiteral("Chat"));
+  for (BannerButton *b : {open_, chat_}) b->setAccessibleName(b->text());
+
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(creative_, 0, Qt::AlignTop);
+  auto *right = new QVBoxLayout;
+  right->setContentsMargins(14, 14, 14, 14);
+  right->setSpacing(6);
+  auto *chipRow = new QHBoxLayout;
+  chipRow->setSpacing(8);
+  chipRow->addWidget(chip_);
+  chipRow->addWidget(company_);
+  chipRow->addStretch(1);
+  right->addLayout(chipRow);
+  right->addWidget(title_);
+  right->addWidget(line_);
+  auto *buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addWidget(open_);
+  buttons->addWidget(chat_);
+  buttons->addStretch(1);
+  right->addLayout(buttons);
+  right->addStretch(1);
+  row->addLayout(right, 1);
+
+  connect(open_, &QAbstractButton::clicked, this,
+          [this] { runDetached(openBanner(), QStringLiteral("open the advertisement")); });
+  connect(chat_, &QAbstractButton::clicked, this,
+          [this] { runDetached(startChat(), QStringLiteral("start the advertisement's chat")); });
+  retranslate();
+  updateButtons();
+  recordImpression();
+  runDetached(loadCreative(), QStringLiteral("load the advertisement's picture"));
+}
+
+void ExchangeBannerAd::setBanner(AdvertisementBanner banner) {
+  if (banner == banner_) return;
+  const bool creativeChanged = banner.creativeUrl != banner_.creativeUrl;
+  banner_ = std::move(banner);
+  retranslate();
+  updateButtons();
+  recordImpression();
+  if (creativeChanged) runDetached(loadCreative(), QStringLiteral("load the advertisement's picture"));
+  update();
+}
+
+std::optional<QUrl> ExchangeBannerAd::webLink(const std::optional<QString> &text) {
+  const QString trimmed = text.value_or(QString()).trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  const QUrl url(trimmed, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
+    return std::nullopt;
+  return url;
+}
+
+void ExchangeBannerAd::retranslate() {
+  auto *chip = static_cast<BannerChip *>(chip_);
+  chip->setText(banner_.previewOnly ? QStringLiteral("Your banner preview") : QStringLiteral("Advertisement"));
+  chip->setHighlight(highlightOf(banner_));
+  chip->updateGeometry();
+  const QString company = banner_.companyName.value_or(QString()).trimmed();
+  company_->setText(company);
+  company_->setVisible(!company.isEmpty());
+  title_->setText(banner_.title);
+  line_->setText(banner_.previewOnly ? QStringLiteral("Other users will see this sponsored banner here.")
+                                     : QStringLiteral("Open this sponsored offer or start a private chat."));
+  chat_->setFillColor(highlightOf(banner_));
+}
+
+void ExchangeBannerAd::updateButtons() {
+  open_->setBusy(opening_);
+  open_->setEnabled(!opening_);
+  chat_->setBusy(startingChat_);
+  chat_->setEnabled(!banner_.previewOnly && !startingChat_);
+}
+
+void ExchangeBannerAd::recordImpression() {
+  if (banner_.previewOnly || lastImpressionId_ == banner_.id) return;
+  lastImpressionId_ = banner_.id;
+  if (AppState *state = AppState::of(this)) sendAdEvent(state->api(), banner_.id, AdTrackingEvent::impression);
+}
+
+QCoro::Task<> ExchangeBannerAd::loadCreative() {
+  const int generation = ++creativeLoad_;
+  const QString address = banner_.creativeUrl.value_or(QString()).trimmed();
+  if (address.isEmpty()) {
+    creative_->setLook(BannerCreative::Look::gradient);
+    co_return;
+  }
+  creative_->setLook(BannerCreative::Look::loading);
+  QPointer<ExchangeBannerAd> self(this);
+  AppState *state = AppState::of(this);
+  QImage image;
+  if (state) {
+    try {
+      QCoro::Task<QByteArray> download = state->api()->getBytes(address);
+      const QByteArray bytes = co_await std::move(download);
+      image = QImage::fromData(bytes);
+    } catch (...) {
+      logFailure(QStringLiteral("load the advertisement's picture"), std::current_exception());
+    }
+  }
+  if (!self || generation != creativeLoad_) co_return;
+  creative_->setLook(image.isNull() ? BannerCreative::Look::failed : BannerCreative::Look::image, image);
+}
+
+QCoro::Task<> ExchangeBannerAd::openBanner() {
+  const std::optional<QUrl> link = webLink(banner_.destinationUrl);
+  if (!link) {
+    MessageBar::show(this, QStringLiteral("This advertisement has no link yet."), kNoLinkMessage);
+    co_return;
+  }
+  QPointer<ExchangeBannerAd> self(this);
+  opening_ = true;
+  updateButtons();
+  const AdvertisementBanner banner = banner_;
+  UrlLauncher &launcher = launcher_ ? *launcher_ : platformUrlLauncher();
+  AppState *state = AppState::of(this);
+  std::optional<QString> failure;
+  try {
+    if (!banner.previewOnly && state) {
+      // The click is counted before the page opens; without it the page stays closed.
+      QCoro::Task<JsonObject> click = state->api()->post(QStringLiteral("/ads/%1/click").arg(banner.id), QJsonObject{});
+      co_await std::move(click);
+    }
+    if (!self) co_return;
+    QCoro::Task<bool> open = launcher.openExternal(*link);
+    if (!co_await std::move(open)) failure = QStringLiteral("Could not open advertisement link.");
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  if (failure) MessageBar::show(this, *failure);
+  opening_ = false;
+  updateButtons();
+}
+
+QCoro::Task<> ExchangeBannerAd::startChat() {
+  if (banner_.previewOnly || startingChat_) co_return;
+  QPointer<ExchangeBannerAd> self(this);
+  QPointer<AppState> state = AppState::of(this);
+  if (!state) co_return;
+  startingChat_ = true;
+  updateButtons();
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<> contact = state->contactAdvertisement(banner_);
+    co_await std::move(contact);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  if (failure)
+    MessageBar::show(this, *failure);
+  else if (onChatStarted_)
+    onChatStarted_();
+  if (!self) co_return;
+  startingChat_ = false;
+  updateButtons();
+}
+
+void ExchangeBannerAd::paintEvent(QPaintEvent *) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  p.fillPath(frame, blend(theme.cardBackground, highlightOf(banner_), 0.08));
+  p.setPen(QPen(theme.border, 1));
+  p.drawPath(frame);
+}
+
+void ExchangeBannerAd::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::LanguageChange) {
+    // The theme may have changed the primary colour a banner without its own colour takes.
+    retranslate();
+    update();
+  }
+  QFrame::changeEvent(event);
+}
+
+// ---- Placeholder.
+
+ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent)
+    : QFrame(parent), icon_(new QLabel), text_(new QLabel) {
+  setObjectName(QStringLiteral("exchangeBannerPlaceholder"));
+  text_->setObjectName(QStringLiteral("bannerPlaceholderText"));
+  text_->setWordWrap(true);
+  text_->setText(QStringLiteral("Sponsored banners will appear here when an approved campaign is active."));
+  applyTextStyle(text_, &AppTypography::bodySmall, TextTone::muted);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 14, 16, 14);
+  row->setSpacing(12);
+  row->addWidget(icon_, 0, Qt::AlignVCenter);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
+  icon_->setPixmap(
+      tintedIcon(QStringLiteral("campaign_outlined"), 22, VemtorTheme::current().muted, devicePixelRatioF()));
+}
+
+void ExchangeBannerPlaceholder::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(VemtorTheme::current().border, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void ExchangeBannerPlaceholder::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+    icon_->setPixmap(
+        tintedIcon(QStringLiteral("campaign_outlined"), 22, VemtorTheme::current().muted, devicePixelRatioF()));
+  QFrame::changeEvent(event);
+}
