@@ -5,6 +5,7 @@
 #include "features/chat/chat_display.h"
 #include "features/chat/message_bubble_cards.h"
 #include "l10n/app_localizations.h"
+#include "shared/reaction_picker.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -64,6 +65,13 @@ QSizeF metaSize(const MetaPieces &m, const QFont &font) {
     w += kMarkIcon, ++pieces;
   if (pieces > 1) w += kMetaGap * (pieces - 1);
   return {std::ceil(w), std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : kMarkIcon))};
+}
+
+// The picker's choice, handed on only when one was made.
+QCoro::Task<> pickReaction(QPointer<QWidget> context, std::function<void(const QString &)> onReact) {
+  if (!context) co_return;
+  const std::optional<QString> chosen = co_await showReactionPicker(context);
+  if (chosen && onReact) onReact(*chosen);
 }
 
 }  // namespace
@@ -711,6 +719,19 @@ void MessageBubble::openReactMenu() {
     });
     layout->addWidget(button);
   }
+  // The full picker for any other emoji.
+  auto *more = new QToolButton(row);
+  more->setText(QStringLiteral("+"));
+  more->setToolTip(QStringLiteral("More reactions"));
+  more->setAccessibleName(QStringLiteral("More reactions"));
+  more->setFont(emojiFont);
+  more->setAutoRaise(true);
+  more->setFixedSize(38, 38);
+  QObject::connect(more, &QToolButton::clicked, menu, [menu, widget, onReact = options_.onReact] {
+    menu->close();
+    runDetached(pickReaction(QPointer<QWidget>(widget), onReact), QStringLiteral("pick a reaction"));
+  });
+  layout->addWidget(more);
   auto *action = new QWidgetAction(menu);
   action->setDefaultWidget(row);
   menu->addAction(action);

@@ -22,6 +22,7 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "shared/pdf_first_page.h"
+#include "shared/reaction_picker.h"
 #include "support/test_support.h"
 #include "theme/theme.h"
 
@@ -301,10 +302,22 @@ class MessageBubbleTest : public QObject {
     QVERIFY(b->reactMenu()->width() >= 310);
     QStringList names;
     for (QToolButton *button : b->reactMenu()->findChildren<QToolButton *>()) names << button->accessibleName();
-    QCOMPARE(names, (QStringList{"👍", "❤️", "😂", "😮", "😢", "🙏", "🥰"}));
+    QCOMPARE(names, (QStringList{"👍", "❤️", "😂", "😮", "😢", "🙏", "🥰", "More reactions"}));
     b->reactMenu()->findChildren<QToolButton *>().at(1)->click();
     QCOMPARE(calls_, QStringList{"react ❤️"});
     QTRY_VERIFY(!b->reactMenu());
+
+    // "+" opens the full picker; its choice reacts too.
+    QVERIFY(b->click(b->partRect(QStringLiteral("react")).center(), Qt::LeftButton));
+    QTRY_VERIFY(b->reactMenu());
+    b->reactMenu()->findChildren<QToolButton *>().last()->click();
+    ReactionPickerSurface *picker = nullptr;
+    QTRY_VERIFY((picker = window_->findChild<ReactionPickerSurface *>()));
+    const QList<EmojiCell *> cells = picker->findChildren<EmojiCell *>();
+    QVERIFY(!cells.isEmpty());
+    cells.first()->click();
+    QTRY_COMPARE(calls_.size(), 2);
+    QVERIFY2(calls_.last().startsWith(QStringLiteral("react ")), qPrintable(calls_.last()));
   }
 
   void selectionModeTogglesByCheckboxOnly() {
