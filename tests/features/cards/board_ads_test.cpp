@@ -113,7 +113,11 @@ class BoardAdsTest : public QObject {
           (r.path.startsWith("/api/ads/71/") || r.path.startsWith("/api/chats/contact")))
         order.append(r.path.mid(5));
     }
-    QCOMPARE(order, (QStringList{"ads/71/click", "chats/contact-load/501", "ads/71/chat-started"}));
+    // The click is sent first but without waiting, on a connection of its own, so the stand-in
+    // may receive it after the contact request; "chat-started" can only follow the contact.
+    QCOMPARE(order.count(QStringLiteral("ads/71/click")), 1);
+    order.removeAll(QStringLiteral("ads/71/click"));
+    QCOMPARE(order, (QStringList{"chats/contact-load/501", "ads/71/chat-started"}));
     QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
   }
 
