@@ -495,8 +495,11 @@ void MessageActionOverlay::place() {
   stack_->setFixedWidth(kStackWidth);
   stack_->layout()->activate();
   // The scrolled column's full height, so it scrolls only when the limit cuts it.
-  const auto *scroll = stack_->findChild<QScrollArea *>();
+  auto *scroll = stack_->findChild<QScrollArea *>();
   const int wanted = 38 + 8 + scroll->widget()->layout()->totalHeightForWidth(kStackWidth);
+  // A scroll bar only when the limit cuts the column: one shown by a passing size would take
+  // its width from the message and the panel and keep it.
+  scroll->setVerticalScrollBarPolicy(wanted > placement_.maxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   stack_->setGeometry(QRect(placement_.topLeft, QSize(kStackWidth, std::min(wanted, placement_.maxHeight))));
 }
 

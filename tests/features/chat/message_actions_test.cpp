@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace actions = sample_message_actions;
@@ -701,6 +702,8 @@ void MessageActionsTest::theThreadOpensTheOverlay() {
   QCOMPARE(overlay->placement().blur, *pane);
   QVERIFY(drawnByTheBubble(overlay->findChild<MessageContextPreview *>(
       QStringLiteral("message-action-preview-%1").arg(actions::kReadWithTimes))));
+  // The column fits without scrolling, so no scroll bar cuts into the message and the panel.
+  QCOMPARE(overlay->stack()->findChild<QScrollArea *>()->viewport()->width(), overlay->stack()->width());
   overlay->panel()->tile(texts.reply())->click();
   QTRY_VERIFY(!overlay);
   QTRY_VERIFY(screen->replyTarget() && screen->replyTarget()->id == actions::kReadWithTimes);
@@ -765,35 +768,35 @@ void MessageActionsTest::theThreadOpensTheOverlay() {
 }
 
 void MessageActionsTest::overlayScreenshots() {
-  for (const bool dark : {false, true}) {
+  for (const auto &[dark, german] :
+       {std::pair{false, false}, std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
     applyTheme(dark);
     Fixture f;
-    if (dark) {
-      f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
-    }
+    if (german) f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
     f.root.resize(1440, 900);
     auto *screen = new ChatScreen({}, false, &f.root);
     screen->resize(f.root.size());
     screen->show();
     f.chats.state->selectChat(actions::kChatId);
+    QTRY_VERIFY(threadBubble(screen->thread(), actions::kReadWithTimes).bubble);
     QTest::qWait(50);
     const std::optional<QRect> pane = ChatPaneBoundsScope::globalRectOf(screen->thread());
     QVERIFY(pane);
-    MessageActions run;
-    run.onReply = run.onCopy = run.onForward = run.onShare = run.onPin = run.onToggleStar = run.onEdit = run.onAddNote =
-        run.onInfo = run.onSelect = run.onDelete = [] {};
-    MessageActionOverlay::Options options;
-    options.look = MessagePreviewLook{.message = f.message(actions::kReadWithTimes), .isMine = true};
-    options.bubbleRect = QRect(1100, 420, 300, 64);
-    options.paneRect = pane;
-    QPointer<MessageActionOverlay> overlay = MessageActionOverlay::open(screen, options, run);
+    // Opened as the user does, from the bubble's actions button.
+    QTest::mouseClick(screen->thread()->viewport(), Qt::LeftButton, {},
+                      threadBubble(screen->thread(), actions::kReadWithTimes).at(QStringLiteral("actions")));
+    QPointer<MessageActionOverlay> overlay = openedOverlay(&f.root);
+    QVERIFY(overlay);
     QCOMPARE(overlay->placement().blur, *pane);
-    const QString suffix = dark ? QStringLiteral("-dark-de") : QString();
+    const QString suffix = QStringLiteral("%1%2").arg(dark ? QStringLiteral("-dark") : QString(),
+                                                      german ? QStringLiteral("-de") : QString());
     QVERIFY(f.root.grab().save(QDir::temp().filePath(QStringLiteral("vemtor-message-actions%1.png").arg(suffix))));
     overlay->panel()->tile(QStringLiteral("More..."))->click();
     QTRY_VERIFY(overlay->panel()->tile(QStringLiteral("Share")));
     QVERIFY(f.root.grab().save(QDir::temp().filePath(QStringLiteral("vemtor-message-actions-more%1.png").arg(suffix))));
     overlay->dismiss();
+    QTRY_VERIFY(!overlay);
+    if (dark != german) continue;
 
     RunningVoid info(showMessageInfo(screen, f.message(actions::kReadWithoutTime)));
     MessageInfoDialog *dialog = shown<MessageInfoDialog>(&f.root);
