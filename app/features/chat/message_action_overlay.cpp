@@ -608,17 +608,3 @@ QWidget *ReactionPopupEntry::createWidget(QWidget *parent) {
   delete layout->takeAt(layout->count() - 1);
   return row;
 }
-
-std::optional<QString> execReactionPopup(QWidget *button) {
-  QMenu menu(button);
-  menu.setMinimumWidth(310);
-  auto *entry = new ReactionPopupEntry(&menu);
-  std::optional<QString> value;
-  QObject::connect(entry, &ReactionPopupEntry::chosen, &menu, [&](const QString &chosen) {
-    value = chosen;
-    menu.close();
-  });
-  menu.addAction(entry);
-  menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-  return value;
-}

@@ -183,6 +183,3 @@ class ReactionPopupEntry : public QWidgetAction {
  protected:
   QWidget *createWidget(QWidget *parent) override;
 };
-
-// Shows the react menu under `button` (at least 310 wide) and gives the choice, or none.
-std::optional<QString> execReactionPopup(QWidget *button);
