@@ -239,6 +239,15 @@ class AppLocalizationsTest : public QObject {
     QCOMPARE(AppLocalizations::of(inside).today(), u"Aujourd’hui");
     QCOMPARE(AppLocalizations::of(button).today(), u"Heute");
 
+    // The program's view sits inside the host's window; a layer laid over that window is the
+    // view's sibling and still speaks its language.
+    QWidget window;
+    auto *app = new QWidget(&window);
+    new AppLocalizationsScope(app, QLocale("de"));
+    auto *overlay = new QWidget(&window);
+    auto *entry = new QWidget(overlay);
+    QCOMPARE(AppLocalizations::of(entry).today(), u"Heute");
+
     QWidget stray;
     QVERIFY_THROWS_EXCEPTION(std::logic_error, AppLocalizations::of(&stray));
     QVERIFY_THROWS_EXCEPTION(std::logic_error, AppLocalizations::of(nullptr));
