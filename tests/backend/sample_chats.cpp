@@ -51,10 +51,16 @@ struct Room {
   int pageLimit = 0;  // the most messages one page holds; 0: as asked
 };
 
+struct Upload {
+  QByteArray type;
+  QByteArray bytes;
+};
+
 struct Chats {
   QList<Room> rooms;
   QJsonArray notifications;
   qint64 nextMessageId = 9600;
+  QHash<qint64, Upload> uploads;  // the files sent, by message identifier
 
   Room *room(qint64 id) {
     for (Room &r : rooms)
@@ -449,6 +455,15 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
     return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Notifications deleted.")}});
   });
 
+  server.route("GET", QStringLiteral("/api/chat-uploads/{id}"), [chats](const StandinRequest &request) {
+    if (!sample::authorized(request)) return unauthenticated();
+    const auto upload = chats->uploads.constFind(request.params.value(QStringLiteral("id")).toLongLong());
+    if (upload == chats->uploads.cend())
+      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("File not found.")}}, 404);
+    return sample::rangedBytes(request, upload->bytes,
+                               upload->type.isEmpty() ? QByteArray("application/octet-stream") : upload->type);
+  });
+
   // Sending: a text or location as JSON, a file as multipart; the answer is the stored message.
   StandinServer *const sv = &server;
   privateRoute(server, "POST", QStringLiteral("/api/chats/{id}/messages"), [chats, sv](const StandinRequest &request) {
@@ -466,10 +481,14 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
         if (part.filename.isEmpty() && part.name == QLatin1String("voice_duration_seconds"))
           stored.insert(QStringLiteral("voice_duration_seconds"), QString::fromUtf8(part.bytes).toInt());
         if (!part.filename.isEmpty()) {
+          // Kept and served back, so that a sent file previews and opens like a received one.
+          const qint64 id = stored.value(QStringLiteral("id")).toInteger();
+          chats->uploads.insert(id, Upload{part.contentType, part.bytes});
           stored.insert(QStringLiteral("attachment_name"), part.filename);
           stored.insert(QStringLiteral("attachment_size"), part.bytes.size());
-          stored.insert(QStringLiteral("attachment_url"),
-                        QStringLiteral("/storage/chats/%1/%2").arg(room->id).arg(part.filename));
+          if (!part.contentType.isEmpty())
+            stored.insert(QStringLiteral("attachment_mime"), QString::fromLatin1(part.contentType));
+          stored.insert(QStringLiteral("attachment_url"), QStringLiteral("/api/chat-uploads/%1").arg(id));
         }
       }
       stored.insert(QStringLiteral("message_type"), type);
