@@ -5,6 +5,8 @@
 
 #include "core/errors.h"
 #include "core/net/json.h"
+#include "core/net/json_document.h"
+#include "core/records/json_read.h"
 
 #include <QDebug>
 #include <QHash>
@@ -57,6 +59,46 @@ auto parseList(const JsonObject &answer, FromJson fromJson, const QString &label
     }
   }
   return out;
+}
+
+// As parseList, reading the records straight from a parsed answer with `fromReader` (a
+// json_read::Reader to a record), so that no map form is made.
+template <typename T, typename FromReader>
+QList<T> parseList(const JsonDocument &answer, FromReader fromReader, const QString &label) {
+  QList<T> out;
+  const json_read::Reader reader(answer);
+  const QLatin1StringView data("data");
+  const bool isList = reader.forEachItem(data, [&](qsizetype, const json_read::Reader *item) {
+    if (!item) {
+      list_reading_detail::logBadItem(label, QStringLiteral("item is not an object"));
+      return;
+    }
+    try {
+      out.append(fromReader(*item));
+    } catch (const std::exception &error) {
+      list_reading_detail::logBadItem(label, errorText(error));
+    }
+  });
+  if (!isList) list_reading_detail::logNotAList(label);
+  return out;
+}
+
+// As metaInt, from a parsed answer.
+qint64 metaInt(const JsonDocument &answer, QLatin1StringView key, qint64 fallback);
+
+// The record of a single-record answer read straight from the parsed answer: from its "data"
+// member when present, else from the whole answer (as recordObject). Throws
+// JsonFormatException when "data" is present but not an object.
+template <typename T>
+T readRecordAnswer(const JsonDocument &answer) {
+  const json_read::Reader reader(answer);
+  std::optional<T> out;
+  const QLatin1StringView data("data");
+  if (reader.visitObjectMember(data, [&](const json_read::Reader &inner) { out = json_read::readRecord<T>(inner); }))
+    return std::move(*out);
+  if (!reader.value(data).isUndefined())
+    throw JsonFormatException(QStringLiteral("The server's answer could not be read: expected an object"));
+  return json_read::readRecord<T>(reader);
 }
 
 // Existing records in their order with incoming ones replacing those of the same identifier
