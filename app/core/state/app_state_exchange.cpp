@@ -16,11 +16,11 @@ namespace {
 template <typename T>
 void storePage(const JsonDocument &answer, bool append, const QString &label, QList<T> &list, qint64 &total,
                qint64 &page, qint64 &lastPage) {
-  const QList<T> items = parseList<T>(answer, &json_read::readRecord<T>, label);
-  list = append ? mergeById(list, items, [](const T &item) { return item.id; }) : items;
-  total = metaInt(answer, QLatin1StringView("total"), list.size());
-  page = metaInt(answer, QLatin1StringView("current_page"), page);
-  lastPage = metaInt(answer, QLatin1StringView("last_page"), lastPage);
+  const ListPage<T> read = readListPage<T>(answer, label);
+  list = append ? mergeById(list, read.items, [](const T &item) { return item.id; }) : read.items;
+  total = read.total.value_or(list.size());
+  page = read.currentPage.value_or(page);
+  lastPage = read.lastPage.value_or(lastPage);
 }
 
 // A single post of a deep-link answer: its "data" when present, else the whole answer; any

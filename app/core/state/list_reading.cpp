@@ -23,13 +23,6 @@ qint64 metaInt(const JsonObject &answer, const QString &key, qint64 fallback) {
   return json_read::Reader(members).integerFromText(QLatin1StringView(key.toLatin1()), fallback);
 }
 
-qint64 metaInt(const JsonDocument &answer, QLatin1StringView key, qint64 fallback) {
-  qint64 out = fallback;
-  json_read::Reader(answer).visitObjectMember(
-      QLatin1StringView("meta"), [&](const json_read::Reader &meta) { out = meta.integerFromText(key, fallback); });
-  return out;
-}
-
 namespace list_reading_detail {
 
 void logNotAList(const QString &label) {

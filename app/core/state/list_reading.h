@@ -83,8 +83,25 @@ QList<T> parseList(const JsonDocument &answer, FromReader fromReader, const QStr
   return out;
 }
 
-// As metaInt, from a parsed answer.
-qint64 metaInt(const JsonDocument &answer, QLatin1StringView key, qint64 fallback);
+// One page of a paged list answer, read straight from the parsed answer: its records (as
+// parseList) and the paging members of "meta" as far as the server gives them.
+template <typename T>
+struct ListPage {
+  QList<T> items;
+  std::optional<qint64> total;
+  std::optional<qint64> currentPage;
+  std::optional<qint64> lastPage;
+};
+template <typename T>
+ListPage<T> readListPage(const JsonDocument &answer, const QString &label) {
+  ListPage<T> page{.items = parseList<T>(answer, &json_read::readRecord<T>, label)};
+  json_read::Reader(answer).visitObjectMember(QLatin1StringView("meta"), [&](const json_read::Reader &meta) {
+    page.total = meta.optionalInteger(QLatin1StringView("total"));
+    page.currentPage = meta.optionalInteger(QLatin1StringView("current_page"));
+    page.lastPage = meta.optionalInteger(QLatin1StringView("last_page"));
+  });
+  return page;
+}
 
 // The record of a single-record answer read straight from the parsed answer: from its "data"
 // member when present, else from the whole answer (as recordObject). Throws
