@@ -514,6 +514,8 @@ QuickReactionBar::QuickReactionBar(QStringList reactions, std::function<void(con
   more_->setIconSize(QSize(17, 17));
   more_->setCursor(Qt::PointingHandCursor);
   more_->setFocusPolicy(Qt::NoFocus);
+  // The bar paints the round background; the button draws no frame of its own.
+  more_->setAutoRaise(true);
   row->addWidget(more_, 0, Qt::AlignVCenter);
   auto *shadow = new QGraphicsDropShadowEffect(this);
   shadow->setColor(QColor(0, 0, 0, 56));

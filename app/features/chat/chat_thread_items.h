@@ -1,25 +1,20 @@
-// The thread's own small items: the day pill above each local day's oldest group, the ring at
-// the top while an older page loads, and the simple bubble of one message (side, colours, text
-// and time) with its actions in a menu. The fonts and colours they share come from one style
-// that the thread makes again when the theme, the text size or the language changes.
+// The thread's own small items: the day pill above each local day's oldest group and the ring at
+// the top while an older page loads. What they share comes from one style that the thread makes
+// again when the theme, the text size or the language changes.
 #pragma once
 
 #include "features/chat/chat_display.h"
-#include "features/chat/chat_slots.h"
 #include "features/chat/chat_thread_item.h"
 
 #include <QColor>
 #include <QDate>
 #include <QFont>
-#include <QTextLayout>
-#include <memory>
 
 class AppLocalizations;
 
 struct ChatThreadStyle {
   bool dark = false;
-  QFont text, meta, pill;
-  QColor content;  // text on a bubble: the on-surface colour, white in the dark theme
+  QFont pill;
   // The language table of the moment; the thread sets it again before every layout, as a
   // language change replaces the table.
   const AppLocalizations *texts = nullptr;
@@ -30,11 +25,7 @@ struct ChatThreadStyle {
 
 namespace chat_thread {
 
-// The bubble colours: selected (any sender), own, another's.
-QColor bubbleFill(bool mine, bool selected, bool dark);
-inline const QColor kSelectedBorder{0x0F, 0x5F, 0x4C};
 inline const QColor kPillFill = QColor::fromRgba(0xE61A1D1C);
-inline constexpr int kBubbleMaxWidth = 420;
 
 // "chat-date-yyyy-MM-dd".
 QString dayKey(QDate day);
@@ -70,41 +61,4 @@ class OlderPageRingItem : public ChatThreadItem {
 
  private:
   int width_ = 0;
-};
-
-// The message's actions as a menu at a point of `anchor`'s window, until the message action
-// overlay takes their place.
-void showMessageActionsMenu(QWidget *anchor, QPoint windowPoint, const ChatMessage &message,
-                            const ChatMessageActions &actions, const AppLocalizations &texts);
-
-// One message as a plain bubble on its sender's side.
-class SimpleBubbleItem : public ChatThreadItem {
- public:
-  struct Marks {
-    bool isMine = false, isStarred = false, isSelected = false, selectionMode = false;
-    QString note;
-  };
-  SimpleBubbleItem(ChatThreadItemHost *host, const ChatThreadStyle &style, ChatMessage message, Marks marks,
-                   std::shared_ptr<const ChatMessageActions> actions);
-  static QString keyOf(const ChatMessage &message) { return QStringLiteral("message-%1").arg(message.id); }
-  QString key() const override { return keyOf(message_); }
-  int layout(int width) override;
-  void paint(QPainter &painter) const override;
-  QString hitTest(QPoint point) const override;
-  bool click(QPoint point, Qt::MouseButton button) override;
-  bool longPress(QPoint point) override;
-  QString accessibleName() const override;
-
-  const ChatMessage &message() const { return message_; }
-  QRect bubbleRect() const { return bubble_; }
-
- private:
-  void showMenu(QPoint point);
-
-  const ChatThreadStyle &style_;
-  ChatMessage message_;
-  Marks marks_;
-  std::shared_ptr<const ChatMessageActions> actions_;
-  QString text_, time_;
-  QRect bubble_, textRect_, metaRect_;
 };

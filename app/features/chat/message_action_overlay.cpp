@@ -4,6 +4,7 @@
 #include "features/chat/message_operations.h"
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
+#include "shared/reaction_picker.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -139,51 +140,7 @@ class PlainMessageItem : public ChatThreadItem {
   QRect bubble_;
 };
 
-// ---- The quick reactions above the message until the shared bar is set.
-
-class QuickReactionRow : public QWidget {
- public:
-  explicit QuickReactionRow(std::function<void(QString)> onReact) {
-    setObjectName(QStringLiteral("quick-reaction-bar"));
-    setFixedHeight(38);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(0);
-    const QStringList reactions = quickReactions();
-    for (int i = 0; i < reactions.size(); ++i) {
-      auto *cell = new QToolButton;
-      cell->setObjectName(QStringLiteral("quick-reaction-option-%1").arg(i));
-      cell->setAutoRaise(true);
-      cell->setText(reactions[i]);
-      cell->setAccessibleName(reactions[i]);
-      QFont emoji = cell->font();
-      emoji.setPixelSize(19);
-      cell->setFont(emoji);
-      cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-      const QString reaction = reactions[i];
-      connect(cell, &QToolButton::clicked, this, [onReact, reaction] { onReact(reaction); });
-      row->addWidget(cell, 1);
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    const VemtorTheme &theme = VemtorTheme::current();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(theme.border, 0.45), 1));
-    p.setBrush(theme.dark ? withOpacity(QColor(0xFF202725), 0.96) : withOpacity(Qt::white, 0.96));
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-  }
-};
-
 }  // namespace
-
-QStringList quickReactions() {
-  return {QStringLiteral("👍"), QStringLiteral("❤️"), QStringLiteral("😂"),   QStringLiteral("😮"),
-          QStringLiteral("😢"), QStringLiteral("🙏"),      QStringLiteral("🥰")};
-}
 
 void setMessagePreviewItemFactory(MessagePreviewItemFactory factory) { previewFactory() = std::move(factory); }
 
@@ -441,7 +398,9 @@ MessageActionOverlay::MessageActionOverlay(QWidget *context, Options options, Me
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   const Qt::Alignment side = options_.look.isMine ? Qt::AlignRight : Qt::AlignLeft;
-  column->addWidget(new QuickReactionRow(run.onReact));
+  // Its more button opens the full picker over this layer; the choice closes the layer as a
+  // quick reaction does, and a dismissed picker leaves the layer open.
+  column->addWidget(new QuickReactionBar(reaction_catalogue::quickReactions(), run.onReact));
   auto *scroll = new QScrollArea(stack_);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -536,8 +495,11 @@ void MessageActionOverlay::place() {
   stack_->setFixedWidth(kStackWidth);
   stack_->layout()->activate();
   // The scrolled column's full height, so it scrolls only when the limit cuts it.
-  const auto *scroll = stack_->findChild<QScrollArea *>();
+  auto *scroll = stack_->findChild<QScrollArea *>();
   const int wanted = 38 + 8 + scroll->widget()->layout()->totalHeightForWidth(kStackWidth);
+  // A scroll bar only when the limit cuts the column: one shown by a passing size would take
+  // its width from the message and the panel and keep it.
+  scroll->setVerticalScrollBarPolicy(wanted > placement_.maxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   stack_->setGeometry(QRect(placement_.topLeft, QSize(kStackWidth, std::min(wanted, placement_.maxHeight))));
 }
 
@@ -640,23 +602,9 @@ QWidget *ReactionPopupEntry::createWidget(QWidget *parent) {
     layout->addWidget(cell);
     layout->addStretch(1);
   };
-  for (const QString &reaction : quickReactions()) addCell(reaction, reaction, QIcon());
-  addCell(kMoreReactions, AppLocalizations::of(parent).react(),
+  for (const QString &reaction : reaction_catalogue::quickReactions()) addCell(reaction, reaction, QIcon());
+  addCell(kMoreReactions, QStringLiteral("More reactions"),
           tintedIconSet(QStringLiteral("add"), 22, VemtorTheme::current().ink));
   delete layout->takeAt(layout->count() - 1);
   return row;
-}
-
-std::optional<QString> execReactionPopup(QWidget *button) {
-  QMenu menu(button);
-  menu.setMinimumWidth(310);
-  auto *entry = new ReactionPopupEntry(&menu);
-  std::optional<QString> value;
-  QObject::connect(entry, &ReactionPopupEntry::chosen, &menu, [&](const QString &chosen) {
-    value = chosen;
-    menu.close();
-  });
-  menu.addAction(entry);
-  menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-  return value;
 }

@@ -20,9 +20,6 @@
 class QScrollArea;
 class QVariantAnimation;
 
-// The seven quick reactions, in order; the heart carries the emoji presentation selector.
-QStringList quickReactions();
-
 // How the preview draws a message: as the thread does, without any interaction.
 struct MessagePreviewLook {
   ChatMessage message;
@@ -47,6 +44,8 @@ class MessageContextPreview : public QWidget, private ChatThreadItemHost {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  // What draws the message.
+  const ChatThreadItem *item() const { return item_.get(); }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -170,8 +169,8 @@ class MessageActionOverlay : public WindowOverlay {
   std::function<void()> after_;
 };
 
-// The react menu's one entry: the seven quick reactions and a plus; a click closes the menu
-// with the emoji, or with "__more_reactions__" for the plus.
+// The react menu's one entry: the quick reactions and a plus; a click closes the menu with the
+// emoji, or with "__more_reactions__" for the plus.
 class ReactionPopupEntry : public QWidgetAction {
   Q_OBJECT
  public:
@@ -184,6 +183,3 @@ class ReactionPopupEntry : public QWidgetAction {
  protected:
   QWidget *createWidget(QWidget *parent) override;
 };
-
-// Shows the react menu under `button` (at least 310 wide) and gives the choice, or none.
-std::optional<QString> execReactionPopup(QWidget *button);

@@ -1,8 +1,10 @@
 #include "features/chat/message_bubble.h"
 
+#include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/chat/attachment_preview.h"
 #include "features/chat/chat_display.h"
+#include "features/chat/message_action_overlay.h"
 #include "features/chat/message_bubble_cards.h"
 #include "l10n/app_localizations.h"
 #include "shared/reaction_picker.h"
@@ -10,14 +12,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QToolButton>
-#include <QWidgetAction>
 
 using bubble_rules::DeliveryMark;
 using bubble_rules::MetaPlacement;
@@ -76,11 +75,23 @@ QCoro::Task<> pickReaction(QPointer<QWidget> context, std::function<void(const Q
 
 }  // namespace
 
-const QStringList &MessageBubble::quickReactions() {
-  static const QStringList reactions{QStringLiteral("👍"),   QStringLiteral("❤️"), QStringLiteral("😂"),
-                                     QStringLiteral("😮"),   QStringLiteral("😢"),      QStringLiteral("🙏"),
-                                     QStringLiteral("🥰")};
-  return reactions;
+void useBubblesForMessagePreviews() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  setMessagePreviewItemFactory([](ChatThreadItemHost *host, const MessagePreviewLook &look) {
+    const AppState *state = AppState::of(host->hostWidget());
+    MessageBubbleOptions o;
+    o.api = state ? state->api() : nullptr;
+    o.message = look.message;
+    o.isMine = look.isMine;
+    o.isStarred = look.isStarred;
+    o.isSelected = look.isSelected;
+    o.note = look.note;
+    o.readReceiptsEnabled = !state || state->preferences().readReceiptsEnabled;
+    o.previewOnly = true;
+    return std::unique_ptr<ChatThreadItem>(std::make_unique<MessageBubble>(host, std::move(o)));
+  });
 }
 
 MessageBubble::MessageBubble(ChatThreadItemHost *host, MessageBubbleOptions options)
@@ -700,41 +711,16 @@ void MessageBubble::openReactMenu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("messageReactMenu"));
   menu->setMinimumWidth(kMenuMinWidth);
-  auto *row = new QWidget(menu);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->setSpacing(2);
-  QFont emojiFont = widget->font();
-  emojiFont.setPixelSize(22);
-  for (const QString &emoji : quickReactions()) {
-    auto *button = new QToolButton(row);
-    button->setText(emoji);
-    button->setAccessibleName(emoji);
-    button->setFont(emojiFont);
-    button->setAutoRaise(true);
-    button->setFixedSize(38, 38);
-    QObject::connect(button, &QToolButton::clicked, menu, [this, menu, emoji] {
-      menu->close();
-      if (options_.onReact) options_.onReact(emoji);
-    });
-    layout->addWidget(button);
-  }
-  // The full picker for any other emoji.
-  auto *more = new QToolButton(row);
-  more->setText(QStringLiteral("+"));
-  more->setToolTip(QStringLiteral("More reactions"));
-  more->setAccessibleName(QStringLiteral("More reactions"));
-  more->setFont(emojiFont);
-  more->setAutoRaise(true);
-  more->setFixedSize(38, 38);
-  QObject::connect(more, &QToolButton::clicked, menu, [menu, widget, onReact = options_.onReact] {
-    menu->close();
-    runDetached(pickReaction(QPointer<QWidget>(widget), onReact), QStringLiteral("pick a reaction"));
-  });
-  layout->addWidget(more);
-  auto *action = new QWidgetAction(menu);
-  action->setDefaultWidget(row);
-  menu->addAction(action);
+  auto *entry = new ReactionPopupEntry(menu);
+  // The reaction may rebuild the thread and with it this bubble: the handler holds copies only.
+  QObject::connect(entry, &ReactionPopupEntry::chosen, menu,
+                   [context = QPointer<QWidget>(widget), onReact = options_.onReact](const QString &value) {
+                     if (value == ReactionPopupEntry::kMoreReactions)
+                       runDetached(pickReaction(context, onReact), QStringLiteral("pick a reaction"));
+                     else if (onReact)
+                       onReact(value);
+                   });
+  menu->addAction(entry);
   reactMenu_ = menu;
   const QRect button = rects_.value(QStringLiteral("react"));
   const QRect inWindow = host()->windowRect(this, button);

@@ -55,7 +55,6 @@ class MessageBubble : public ChatThreadItem {
   static constexpr int kButtonDrop = 5;
   static constexpr int kCheckboxArea = 40;
   static constexpr int kRowPadding = 3;
-  static const QStringList &quickReactions();
 
   MessageBubble(ChatThreadItemHost *host, MessageBubbleOptions options);
   ~MessageBubble() override;
@@ -127,3 +126,7 @@ class MessageBubble : public ChatThreadItem {
   QPoint metaOrigin_;
   QString hovered_;
 };
+
+// Makes the message action overlay and the message info draw their message as this bubble in
+// its preview form; installing it again changes nothing.
+void useBubblesForMessagePreviews();

@@ -3,8 +3,12 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/chat/chat_media_grouping.h"
+#include "features/chat/chat_pane_bounds.h"
 #include "features/chat/chat_wallpaper.h"
+#include "features/chat/message_action_overlay.h"
 #include "features/chat/message_bubble.h"
+#include "features/chat/message_info.h"
+#include "features/chat/message_operations.h"
 #include "features/chat/photo_album.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_spinner.h"
@@ -71,6 +75,7 @@ Messages::Messages(ChatMessageActions actions, QWidget *parent)
       spinnerWidget_(new BusySpinner(36, viewport())),
       noMatchLabel_(new QLabel(viewport())) {
   setObjectName(QStringLiteral("messageThread"));
+  useBubblesForMessagePreviews();
   ChatMessageActions own = actions_;
   own.report = nullptr;
   ownActions_ = std::make_shared<const ChatMessageActions>(std::move(own));
@@ -310,10 +315,38 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
   o.onReact = [state, id](const QString &emoji) {
     if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
   };
+  // The overlay's entries run what the bubble's handlers run, plus sharing and, for own
+  // messages, the message info.
   QPointer<Messages> self(this);
-  o.onOpenActions = [self, message, actions](QPoint anchor, QRect) {
-    if (self && self->style_.texts)
-      showMessageActionsMenu(self->viewport(), anchor, message, *actions, *self->style_.texts);
+  MessageActions run;
+  run.onReact = o.onReact;
+  run.onReply = o.onReply;
+  run.onCopy = o.onCopy;
+  run.onForward = o.onForward;
+  run.onPin = o.onPin;
+  run.onToggleStar = o.onToggleStar;
+  run.onEdit = o.onEdit;
+  run.onAddNote = o.onAddNote;
+  run.onSelect = o.onSelect;
+  run.onReport = o.onReport;
+  run.onDelete = o.onDelete;
+  run.onShare = [self, message] {
+    if (self) runDetached(shareChatMessage(self, message), QStringLiteral("share a message"));
+  };
+  if (mine)
+    run.onInfo = [self, message] {
+      if (self) runDetached(showMessageInfo(self, message), QStringLiteral("show message info"));
+    };
+  const MessagePreviewLook look{
+      .message = message, .isMine = mine, .isStarred = o.isStarred, .isSelected = o.isSelected, .note = o.note};
+  o.onOpenActions = [self, look, run](QPoint anchor, QRect bubble) {
+    if (!self) return;
+    MessageActionOverlay::Options options;
+    options.look = look;
+    options.anchor = anchor;
+    if (!bubble.isEmpty()) options.bubbleRect = bubble;
+    options.paneRect = ChatPaneBoundsScope::globalRectOf(self);
+    MessageActionOverlay::open(self, options, run);
   };
   o.message = std::move(message);
   return o;

@@ -1,22 +1,28 @@
 // test-label: message-actions
 // The message actions against the stand-in's conversation of own messages with edit deadlines:
 // the overlay's placement, pages and closing, the delete chooser, the edit rule and dialog,
-// forwarding through the picker, sharing, the message info and the selection rules.
+// forwarding through the picker, sharing, the message info and the selection rules; and the
+// thread of a chat screen opening the overlay from its bubbles.
 #include "backend/sample_chats.h"
 #include "backend/sample_message_actions.h"
 #include "core/platform/vemtor_share_service.h"
+#include "core/task_util.h"
 #include "features/chat/chat_pane_bounds.h"
 #include "features/chat/chat_screen.h"
 #include "features/chat/chat_widgets.h"
+#include "features/chat/composer_reply_bar.h"
 #include "features/chat/forward_chat_picker.h"
 #include "features/chat/message_action_overlay.h"
+#include "features/chat/message_bubble.h"
 #include "features/chat/message_info.h"
 #include "features/chat/message_operations.h"
 #include "features/chat/message_selection_toolbar.h"
+#include "features/chat/photo_album.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
+#include "shared/reaction_picker.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"
 
@@ -27,6 +33,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace actions = sample_message_actions;
@@ -148,6 +155,37 @@ void applyTheme(bool dark) {
   qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
 }
 
+// The thread's bubble of message `id`, its index and rectangle in the viewport.
+struct ThreadBubble {
+  MessageBubble *bubble = nullptr;
+  QRect rect;
+  QPoint at(const QString &part) const { return rect.topLeft() + bubble->partRect(part).center(); }
+};
+ThreadBubble threadBubble(Messages *thread, qint64 id) {
+  for (int i = 0; i < thread->itemCount(); ++i)
+    if (auto *bubble = dynamic_cast<MessageBubble *>(thread->item(i)); bubble && bubble->message().id == id)
+      return {bubble, thread->itemRect(i)};
+  return {};
+}
+
+void longPress(Messages *thread, QPoint at) {
+  QTest::mousePress(thread->viewport(), Qt::LeftButton, {}, at);
+  QTest::qWait(photo_album::kLongPressMs + 100);
+  QTest::mouseRelease(thread->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The overlay over the window, or null.
+MessageActionOverlay *openedOverlay(QWidget *root) {
+  MessageActionOverlay *found = nullptr;
+  QTest::qWaitFor([&] { return (found = root->findChild<MessageActionOverlay *>()) != nullptr; }, 2000);
+  return found;
+}
+
+bool drawnByTheBubble(const MessageContextPreview *preview) {
+  const auto *bubble = preview ? dynamic_cast<const MessageBubble *>(preview->item()) : nullptr;
+  return bubble && bubble->options().previewOnly;
+}
+
 }  // namespace
 
 class MessageActionsTest : public QObject {
@@ -168,6 +206,7 @@ class MessageActionsTest : public QObject {
   void shareTextOrFreshDownload();
   void messageInfoStatusRows();
   void selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThem();
+  void theThreadOpensTheOverlay();
   void overlayScreenshots();
 };
 
@@ -603,7 +642,8 @@ void MessageActionsTest::messageInfoStatusRows() {
 void MessageActionsTest::selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThem() {
   Fixture f;
   // A send that fails leaves a message with a negative id.
-  f.chats.server.route("POST", QStringLiteral("/api/chats/%1/messages").arg(sample_message_actions::kChatId), chat_json::failure());
+  f.chats.server.route("POST", QStringLiteral("/api/chats/%1/messages").arg(sample_message_actions::kChatId),
+                       chat_json::failure());
   try {
     awaitTask(f.chats.state->sendMessage(actions::kChatId, QStringLiteral("Plate follows")));
   } catch (...) {
@@ -641,36 +681,122 @@ void MessageActionsTest::selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThem()
   QVERIFY(screen.selectedMessageIds().isEmpty());
 }
 
+void MessageActionsTest::theThreadOpensTheOverlay() {
+  Fixture f;
+  const AppLocalizations &texts = AppLocalizations::of(&f.root);
+  auto *screen = new ChatScreen({}, false, &f.root);
+  screen->resize(f.root.size());
+  screen->show();
+  f.chats.state->selectChat(actions::kChatId);
+  Messages *thread = screen->thread();
+  QTRY_VERIFY(threadBubble(thread, actions::kReadWithTimes).bubble);
+  const std::optional<QRect> pane = ChatPaneBoundsScope::globalRectOf(thread);
+  QVERIFY(pane);
+
+  // The actions button: the overlay over the pane, the message drawn by the bubble; Reply closes
+  // it and puts the reply bar over the composer.
+  ThreadBubble own = threadBubble(thread, actions::kReadWithTimes);
+  QTest::mouseClick(thread->viewport(), Qt::LeftButton, {}, own.at(QStringLiteral("actions")));
+  QPointer<MessageActionOverlay> overlay = openedOverlay(&f.root);
+  QVERIFY(overlay);
+  QCOMPARE(overlay->placement().blur, *pane);
+  QVERIFY(drawnByTheBubble(overlay->findChild<MessageContextPreview *>(
+      QStringLiteral("message-action-preview-%1").arg(actions::kReadWithTimes))));
+  // The column fits without scrolling, so no scroll bar cuts into the message and the panel.
+  QCOMPARE(overlay->stack()->findChild<QScrollArea *>()->viewport()->width(), overlay->stack()->width());
+  overlay->panel()->tile(texts.reply())->click();
+  QTRY_VERIFY(!overlay);
+  QTRY_VERIFY(screen->replyTarget() && screen->replyTarget()->id == actions::kReadWithTimes);
+  QTRY_VERIFY(screen->composer()->replyBar()->isVisible());
+
+  // A long press on another's message: no Message info, Report offered.
+  longPress(thread, threadBubble(thread, actions::kPartnerMessage).at(QStringLiteral("text")));
+  overlay = openedOverlay(&f.root);
+  QVERIFY(overlay);
+  QVERIFY(!overlay->panel()->tile(texts.messageInfo()));
+  overlay->panel()->tile(QStringLiteral("More..."))->click();
+  QTRY_VERIFY(overlay->panel()->tile(texts.report()));
+  QVERIFY(overlay->panel()->tile(texts.report())->isEnabled());
+  overlay->dismiss();
+  QTRY_VERIFY(!overlay);
+
+  // Message info of an own message opens the info page, which draws the message as the bubble.
+  QTest::mouseClick(thread->viewport(), Qt::LeftButton, {},
+                    threadBubble(thread, actions::kReadWithTimes).at(QStringLiteral("actions")));
+  overlay = openedOverlay(&f.root);
+  QVERIFY(overlay);
+  overlay->panel()->tile(texts.messageInfo())->click();
+  MessageInfoDialog *info = shown<MessageInfoDialog>(&f.root);
+  QVERIFY(info);
+  QVERIFY(!overlay);
+  QVERIFY(info->row(QStringLiteral("message-info-read"))->highlighted());
+  QVERIFY(drawnByTheBubble(info->findChild<MessageContextPreview *>()));
+  info->closeButton()->click();
+  QTRY_VERIFY(!info->isVisible());
+
+  // The quick bar's more button: the picker over the overlay; its choice closes the overlay and
+  // is posted as the reaction.
+  QTest::mouseClick(thread->viewport(), Qt::LeftButton, {},
+                    threadBubble(thread, actions::kReadWithTimes).at(QStringLiteral("actions")));
+  overlay = openedOverlay(&f.root);
+  QVERIFY(overlay);
+  overlay->findChild<QuickReactionBar *>()->moreButton()->click();
+  ReactionPickerSurface *picker = nullptr;
+  QTRY_VERIFY((picker = f.root.findChild<ReactionPickerSurface *>()));
+  EmojiCell *cell = picker->findChildren<EmojiCell *>().value(2);
+  QVERIFY(cell);
+  const QString emoji = cell->text();
+  cell->click();
+  QTRY_VERIFY(!overlay);
+  const QString reactions = QStringLiteral("/messages/%1/reactions").arg(actions::kReadWithTimes);
+  QTRY_COMPARE(f.chats.to("POST", reactions).size(), 1);
+  QCOMPARE(f.chats.to("POST", reactions).first().json().value(QStringLiteral("reaction")).toString(), emoji);
+
+  // A message that is still being sent, and then failed, opens nothing.
+  f.chats.server.route("POST", QStringLiteral("/api/chats/%1/messages").arg(actions::kChatId), chat_json::failure(800));
+  runDetached(f.chats.state->sendMessage(actions::kChatId, QStringLiteral("Plate follows")),
+              QStringLiteral("send a message"));
+  const auto local = [&] { return f.chats.room(actions::kChatId)->messages.last(); };
+  QTRY_VERIFY(local().id < 0 && threadBubble(thread, local().id).bubble);
+  QCOMPARE(local().status, QStringLiteral("pending"));
+  longPress(thread, threadBubble(thread, local().id).at(QStringLiteral("bubble")));
+  QVERIFY(!f.root.findChild<MessageActionOverlay *>());
+  QTRY_COMPARE(local().status, QStringLiteral("failed"));
+  QTRY_VERIFY(threadBubble(thread, local().id).bubble);
+  longPress(thread, threadBubble(thread, local().id).at(QStringLiteral("bubble")));
+  QVERIFY(!f.root.findChild<MessageActionOverlay *>());
+}
+
 void MessageActionsTest::overlayScreenshots() {
-  for (const bool dark : {false, true}) {
+  for (const auto &[dark, german] :
+       {std::pair{false, false}, std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
     applyTheme(dark);
     Fixture f;
-    if (dark) {
-      f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
-    }
+    if (german) f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
     f.root.resize(1440, 900);
     auto *screen = new ChatScreen({}, false, &f.root);
     screen->resize(f.root.size());
     screen->show();
     f.chats.state->selectChat(actions::kChatId);
+    QTRY_VERIFY(threadBubble(screen->thread(), actions::kReadWithTimes).bubble);
     QTest::qWait(50);
     const std::optional<QRect> pane = ChatPaneBoundsScope::globalRectOf(screen->thread());
     QVERIFY(pane);
-    MessageActions run;
-    run.onReply = run.onCopy = run.onForward = run.onShare = run.onPin = run.onToggleStar = run.onEdit = run.onAddNote =
-        run.onInfo = run.onSelect = run.onDelete = [] {};
-    MessageActionOverlay::Options options;
-    options.look = MessagePreviewLook{.message = f.message(actions::kReadWithTimes), .isMine = true};
-    options.bubbleRect = QRect(1100, 420, 300, 64);
-    options.paneRect = pane;
-    QPointer<MessageActionOverlay> overlay = MessageActionOverlay::open(screen, options, run);
+    // Opened as the user does, from the bubble's actions button.
+    QTest::mouseClick(screen->thread()->viewport(), Qt::LeftButton, {},
+                      threadBubble(screen->thread(), actions::kReadWithTimes).at(QStringLiteral("actions")));
+    QPointer<MessageActionOverlay> overlay = openedOverlay(&f.root);
+    QVERIFY(overlay);
     QCOMPARE(overlay->placement().blur, *pane);
-    const QString suffix = dark ? QStringLiteral("-dark-de") : QString();
+    const QString suffix = QStringLiteral("%1%2").arg(dark ? QStringLiteral("-dark") : QString(),
+                                                      german ? QStringLiteral("-de") : QString());
     QVERIFY(f.root.grab().save(QDir::temp().filePath(QStringLiteral("vemtor-message-actions%1.png").arg(suffix))));
     overlay->panel()->tile(QStringLiteral("More..."))->click();
     QTRY_VERIFY(overlay->panel()->tile(QStringLiteral("Share")));
     QVERIFY(f.root.grab().save(QDir::temp().filePath(QStringLiteral("vemtor-message-actions-more%1.png").arg(suffix))));
     overlay->dismiss();
+    QTRY_VERIFY(!overlay);
+    if (dark != german) continue;
 
     RunningVoid info(showMessageInfo(screen, f.message(actions::kReadWithoutTime)));
     MessageInfoDialog *dialog = shown<MessageInfoDialog>(&f.root);
