@@ -1,12 +1,14 @@
 // Our JSON parse, and parse + records, against Qt's bare JSON parse of the same bytes: a
-// 5,000-load board page and a 10,000-message chat page, then the receipt merge over 1,000
-// chats of 50 messages.
+// 5,000-load board page and a 10,000-message chat page, each also as the program reads it
+// (answer body to stored records), then the receipt merge over 1,000 chats of 50 messages.
+#include "core/net/api_client.h"
 #include "core/net/json.h"
 #include "core/net/json_document.h"
 #include "core/records/chat_receipts.h"
 #include "core/records/chat_records.h"
 #include "core/records/exchange_records.h"
 #include "core/records/record_readers.h"
+#include "core/state/list_reading.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -41,8 +43,8 @@ QByteArray boardPage(int count) {
   return out;
 }
 
-QByteArray chatPage(int count) {
-  QByteArray out = "{\"data\":[";
+QByteArray chatMessages(int count) {
+  QByteArray out = "[";
   for (int i = 1; i <= count; ++i) {
     if (i > 1) out += ',';
     out +=
@@ -54,9 +56,22 @@ QByteArray chatPage(int count) {
             .arg(1 + i % 2)
             .toUtf8();
   }
-  out += "]}";
+  out += "]";
   return out;
 }
+
+// A list of messages, as the bare records are measured.
+QByteArray chatPage(int count) { return "{\"data\":" + chatMessages(count) + "}"; }
+
+// The same messages as the program receives a chat's page: one room with its thread.
+QByteArray chatRoomPage(int count) {
+  return R"({"data":{"id":77,"context_type":"load","started_by":{"id":1,"name":"User 1"},)"
+         R"("participants":[{"id":1,"name":"User 1"},{"id":2,"name":"User 2"}],"unread_count":0,)"
+         R"("last_message_at":"2024-05-01T08:00:00.000000Z","messages":)" +
+         chatMessages(count) + R"(,"message_pagination":{"has_older":true,"older_cursor":1}}})";
+}
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json");
 
 // Best of kRuns, in milliseconds.
 double bestMs(const std::function<void()> &work) {
@@ -88,6 +103,30 @@ qsizetype buildAllFromMaps(const QByteArray &bytes) {
   return records.size();
 }
 
+// The program's path: the answer's body read by its Content-Type (ApiClient), then the board
+// page or the chat's page read as AppState stores it.
+qsizetype appBoardPage(const QByteArray &bytes) {
+  const JsonDocument answer = readJsonAnswer(bytes, kJsonType);
+  return readListPage<FreightLoad>(answer, QStringLiteral("loads")).items.size();
+}
+
+qsizetype appChatPage(const QByteArray &bytes) {
+  const JsonDocument answer = readJsonAnswer(bytes, kJsonType);
+  return readRecordAnswer<ChatRoom>(answer).messages.size();
+}
+
+void measureApp(const char *name, const QByteArray &bytes, int count, qsizetype (*read)(const QByteArray &)) {
+  qsizetype built = 0;
+  const double bare = bestMs([&] { QJsonDocument::fromJson(bytes); });
+  const double app = bestMs([&] { built = read(bytes); });
+  if (built != count)
+    std::printf("!! %s: the program's path built %lld of %d records\n", name, qlonglong(built), count);
+  std::printf(
+      "       as the program reads it (%.2f MB): QJsonDocument::fromJson %6.2f ms  answer to records %6.2f ms  "
+      "ratio %.2f (target <= 2)\n",
+      bytes.size() / 1e6, bare, app, app / bare);
+}
+
 template <typename T>
 void measure(const char *name, const QByteArray &bytes, int count) {
   qsizetype built = 0;
@@ -110,8 +149,11 @@ void measure(const char *name, const QByteArray &bytes, int count) {
 }  // namespace
 
 int main() {
-  measure<FreightLoad>("board", boardPage(5000), 5000);
+  const QByteArray board = boardPage(5000);
+  measure<FreightLoad>("board", board, 5000);
+  measureApp("board", board, 5000, &appBoardPage);
   measure<ChatMessage>("chat", chatPage(10000), 10000);
+  measureApp("chat", chatRoomPage(10000), 10000, &appChatPage);
 
   // Receipt merge: 1,000 chats of 50 messages, a read receipt for the last chat.
   QList<ChatRoom> chats;

@@ -65,33 +65,6 @@ void throwIfBroken(QNetworkReply *reply) {
 
 int statusOf(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
-// The body as a JSON object, read by the character set the answer declares: UTF-8 for JSON
-// without one, Latin-1 for anything else without one or with one we do not know. UTF-8 bodies
-// are parsed from their bytes, without a detour through UTF-16 text.
-JsonObject readBody(const QByteArray &bytes, const QByteArray &contentType) {
-  if (bytes.isEmpty()) return {};
-  QByteArray charset;
-  bool json = false;
-  const QList<QByteArray> params = contentType.split(';');
-  if (!params.isEmpty()) {
-    const QByteArray mediaType = params.first().trimmed().toLower();
-    json = mediaType == "application/json" || mediaType.endsWith("+json");
-  }
-  for (qsizetype i = 1; i < params.size(); ++i) {
-    const QByteArray param = params[i].trimmed();
-    if (param.toLower().startsWith("charset=")) {
-      charset = param.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-        charset = charset.mid(1, charset.size() - 2);
-    }
-  }
-  const QByteArray name = charset.toLower();
-  if (name == "utf-8" || name == "utf8" || (charset.isEmpty() && json)) return parseJsonObject(bytes);
-  if (charset.isEmpty()) return parseJsonObject(QString::fromLatin1(bytes));
-  QStringDecoder decoder(charset.constData());
-  return parseJsonObject(decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes));
-}
-
 QByteArray encodeQuery(const QueryMap &query) {
   QByteArray out;
   for (const auto &[key, value] : query) {
@@ -110,6 +83,37 @@ JsonObject checkApiAnswer(int status, JsonObject map) {
   if (!message.isString())
     throw JsonFormatException(QStringLiteral("The server's answer could not be read: \"message\" is not text"));
   throw ApiException(message.toString(), map);
+}
+
+JsonDocument checkApiAnswer(int status, JsonDocument answer) {
+  if (status >= 200 && status <= 299) return answer;
+  checkApiAnswer(status, answer.toObject());
+  return answer;
+}
+
+JsonDocument readJsonAnswer(const QByteArray &bytes, const QByteArray &contentType) {
+  if (bytes.isEmpty()) return {};
+  QByteArray charset;
+  bool json = false;
+  const QList<QByteArray> params = contentType.split(';');
+  if (!params.isEmpty()) {
+    const QByteArray mediaType = params.first().trimmed().toLower();
+    json = mediaType == "application/json" || mediaType.endsWith("+json");
+  }
+  for (qsizetype i = 1; i < params.size(); ++i) {
+    const QByteArray param = params[i].trimmed();
+    if (param.toLower().startsWith("charset=")) {
+      charset = param.mid(8).trimmed();
+      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+        charset = charset.mid(1, charset.size() - 2);
+    }
+  }
+  // UTF-8 bodies are parsed from their bytes, without a detour through UTF-16 text.
+  const QByteArray name = charset.toLower();
+  if (name == "utf-8" || name == "utf8" || (charset.isEmpty() && json)) return JsonDocument::parseObject(bytes);
+  if (charset.isEmpty()) return JsonDocument::parseObject(QString::fromLatin1(bytes));
+  QStringDecoder decoder(charset.constData());
+  return JsonDocument::parseObject(decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes));
 }
 
 ApiClient::ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent)
@@ -170,31 +174,41 @@ void ApiClient::applyHeaders(QNetworkRequest &request, const HttpHeaders &header
 }
 
 QCoro::Task<JsonObject> ApiClient::get(QString path, std::optional<QueryMap> query) {
+  const JsonDocument answer = co_await getDocument(std::move(path), std::move(query));
+  co_return answer.toObject();
+}
+
+QCoro::Task<JsonDocument> ApiClient::getDocument(QString path, std::optional<QueryMap> query) {
   QUrl url = urlFor(path);
   if (query) url.setQuery(QString::fromLatin1(encodeQuery(*query)), QUrl::StrictMode);
   co_return co_await sendJson("GET", url, std::nullopt);
 }
 
 QCoro::Task<JsonObject> ApiClient::post(QString path, QJsonObject body) {
-  co_return co_await sendJson("POST", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+  const JsonDocument answer =
+      co_await sendJson("POST", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+  co_return answer.toObject();
 }
 
 QCoro::Task<JsonObject> ApiClient::put(QString path, QJsonObject body) {
-  co_return co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+  const JsonDocument answer =
+      co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+  co_return answer.toObject();
 }
 
 QCoro::Task<JsonObject> ApiClient::del(QString path) {
-  co_return co_await sendJson("DELETE", urlFor(path), std::nullopt);
+  const JsonDocument answer = co_await sendJson("DELETE", urlFor(path), std::nullopt);
+  co_return answer.toObject();
 }
 
-QCoro::Task<JsonObject> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body) {
+QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body) {
   QNetworkRequest request(url);
   applyHeaders(request, jsonHeaders());
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
   co_await reply.get();
   throwIfBroken(reply.get());
-  JsonObject map = readBody(reply->readAll(), reply->rawHeader("Content-Type"));
-  co_return checkApiAnswer(statusOf(reply.get()), std::move(map));
+  JsonDocument answer = readJsonAnswer(reply->readAll(), reply->rawHeader("Content-Type"));
+  co_return checkApiAnswer(statusOf(reply.get()), std::move(answer));
 }
 
 QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields,

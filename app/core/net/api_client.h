@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/net/json.h"
+#include "core/net/json_document.h"
 #include "core/net/query_map.h"
 
 #include <QByteArray>
@@ -46,6 +47,9 @@ class ApiClient : public QObject {
   ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent = nullptr);
 
   QCoro::Task<JsonObject> get(QString path, std::optional<QueryMap> query = std::nullopt);
+  // As get, answering with the parsed document, from which large answers read their records
+  // without making the map form.
+  QCoro::Task<JsonDocument> getDocument(QString path, std::optional<QueryMap> query = std::nullopt);
   QCoro::Task<JsonObject> post(QString path, QJsonObject body = {});
   QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
   QCoro::Task<JsonObject> del(QString path);
@@ -82,7 +86,7 @@ class ApiClient : public QObject {
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
  private:
-  QCoro::Task<JsonObject> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
+  QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
   void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;
   HttpHeaders jsonHeaders() const;
@@ -99,3 +103,10 @@ class ApiClient : public QObject {
 // The status check shared by every JSON call, after the body was parsed: the object for
 // 200–299, else ApiException with the server's "message" (or "Request failed").
 JsonObject checkApiAnswer(int status, JsonObject map);
+// As above for a parsed document; its map form is made only for a failure's data.
+JsonDocument checkApiAnswer(int status, JsonDocument answer);
+
+// A JSON answer's body read by the character set its Content-Type declares: UTF-8 for JSON
+// without one, Latin-1 for anything else without one or with one we do not know. An empty
+// body reads as an empty object. Throws JsonFormatException.
+JsonDocument readJsonAnswer(const QByteArray &bytes, const QByteArray &contentType);

@@ -503,6 +503,8 @@ struct JsonDocument::Data {
   // Each held document has a parser of its own, which owns the document.
   std::unique_ptr<simdjson::dom::parser> parser;
   JsonDomRef root;
+  // The text's length, to size the map form's buffer when one is made.
+  size_t size = 0;
   bool dom = false;
   std::optional<JsonObject> map;
 };
@@ -540,11 +542,12 @@ JsonDocument JsonDocument::parseObject(const QByteArray &utf8) {
   if (!root.is_object()) failNotObject();
   d->dom = true;
   d->root = json_dom::ref(root);
+  d->size = size;
   return out;
 }
 
 const JsonObject &JsonDocument::toObject() const {
-  if (!d_->map) d_->map = json_dom::toValue(json_dom::element(d_->root)).toMap();
+  if (!d_->map) d_->map = writeDocument(json_dom::element(d_->root), d_->size).toMap();
   return *d_->map;
 }
 

@@ -384,6 +384,8 @@ JsonValue Reader::value(QLatin1StringView key) const {
 
 bool Reader::has(QLatin1StringView key) const { return !field(key).absent(); }
 
+bool Reader::isArray(QLatin1StringView key) const { return field(key).kind == Field::Array; }
+
 void Reader::fail(QLatin1StringView key, const char *expected) {
   throw RecordFormatException(QString(key), QString::fromLatin1(expected));
 }

@@ -128,6 +128,30 @@ class Reader {
   // None when the member is absent or its text form is empty; otherwise as dateOnly.
   std::optional<QString> nullableDateOnly(QLatin1StringView key) const;
 
+  // Calls `visit(index, item)` for each item of the array member, `item` null for an item that
+  // is not an object, and returns true; returns false, visiting nothing, when the member is
+  // not an array (absent included). For lists whose bad items are skipped one by one.
+  template <typename F>
+  bool forEachItem(QLatin1StringView key, F &&visit) const {
+    if (!isArray(key)) return false;
+    visitItems(
+        key, [](qsizetype) {}, visit);
+    return true;
+  }
+  // Calls `visit` with a reader of the member when it is an object and returns true; anything
+  // else returns false. Failures inside keep their own member paths.
+  template <typename F>
+  bool visitObjectMember(QLatin1StringView key, F &&visit) const {
+    bool visited = false;
+    auto call = [&](const Reader &inner) {
+      visited = true;
+      visit(inner);
+    };
+    visitObject(key, false, call);
+    return visited;
+  }
+  bool isArray(QLatin1StringView key) const;
+
   // A list of records: must be a JSON array when present and every item a JSON object.
   // `fromJson` takes a Reader or a JsonObject.
   template <typename T, typename F>

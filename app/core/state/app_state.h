@@ -7,6 +7,7 @@
 #include "core/desktop/desktop_notification_action.h"
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
+#include "core/net/json_document.h"
 #include "core/net/query_map.h"
 #include "core/records/account_records.h"
 #include "core/records/chat_records.h"
@@ -450,7 +451,7 @@ class AppState : public QObject {
   // the query is still the one the search field and the archived switch ask for.
   quint64 startChatListRequest() { return ++chatListRequests_; }
   bool acceptChatListAnswer(quint64 ticket, const QueryMap &query);
-  void applyChatPage(const JsonObject &answer);
+  void applyChatPage(const JsonDocument &answer);
   void keepActiveChatValid();
   void syncUnreadBadge();
   // An inbox reload under way: realtime arrivals are remembered until the last one ends.
@@ -473,17 +474,17 @@ class AppState : public QObject {
   bool notificationLooksLikeOwnMessage(const AppNotification &notification) const;
   // `page` with the realtime arrivals since `arrivalsBefore` that it lacks put back in front.
   QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
-  void applyExchangeLoadsResponse(const JsonObject &answer, bool append);
-  void applyExchangeVehiclesResponse(const JsonObject &answer, bool append);
-  void applyMyLoadsResponse(const JsonObject &answer, bool append);
-  void applyMyVehiclesResponse(const JsonObject &answer, bool append);
+  void applyExchangeLoadsResponse(const JsonDocument &answer, bool append);
+  void applyExchangeVehiclesResponse(const JsonDocument &answer, bool append);
+  void applyMyLoadsResponse(const JsonDocument &answer, bool append);
+  void applyMyVehiclesResponse(const JsonDocument &answer, bool append);
   // The board generation rises when a query that replaces the boards starts or lands; an
   // answer counts only under the generation it was asked in.
   quint64 boardGeneration() const { return boardGeneration_; }
   // Fetches the next page of one list and stores it, unless a query that replaces the list
   // started meanwhile; the loading flag follows the latest load-more of that list.
   QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket, const quint64 *generation,
-                             std::function<void(const JsonObject &)> store);
+                             std::function<void(const JsonDocument &)> store);
   QCoro::Task<> openContactedChat(QString path);
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
   QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);

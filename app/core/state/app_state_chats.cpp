@@ -1,6 +1,7 @@
 // The chat list: its query and refresh, the page that keeps threads already loaded, the open
 // chat and the unread badge.
 #include "core/net/api_client.h"
+#include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/chat_order.h"
 #include "core/state/list_reading.h"
@@ -26,8 +27,9 @@ bool AppState::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
   return true;
 }
 
-void AppState::applyChatPage(const JsonObject &answer) {
-  const QList<ChatRoom> incoming = parseList(answer, ChatRoom::fromJson, QStringLiteral("chats"));
+void AppState::applyChatPage(const JsonDocument &answer) {
+  const QList<ChatRoom> incoming =
+      parseList<ChatRoom>(answer, &json_read::readRecord<ChatRoom>, QStringLiteral("chats"));
   QHash<qint64, const ChatRoom *> current;
   for (const ChatRoom &room : chats_) current.insert(room.id, &room);
   QList<ChatRoom> next;
@@ -104,8 +106,8 @@ QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
   const quint64 session = sessionGeneration_;
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats"), sent);
-  const JsonObject answer = co_await std::move(request);
+  QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats"), sent);
+  const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session) || !acceptChatListAnswer(ticket, query)) co_return;
   applyChatPage(answer);
   keepActiveChatValid();
@@ -134,11 +136,11 @@ QCoro::Task<> AppState::openChatById(qint64 chatId) {
   chatSearch_.clear();
   if (indexOfChat(chatId) < 0) {
     const quint64 session = sessionGeneration_;
-    QCoro::Task<JsonObject> request =
-        api_->get(QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
-    const JsonObject answer = co_await std::move(request);
+    QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                                                          QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
+    const JsonDocument answer = co_await std::move(request);
     if (!isCurrentSession(session)) co_return;
-    ChatRoom room = ChatRoom::fromJson(recordObject(answer));
+    ChatRoom room = readRecordAnswer<ChatRoom>(answer);
     room = room.copyWith({.messages = inMessageOrder(room.messages)});
     // The chat may have been listed while the request travelled.
     const qsizetype at = indexOfChat(room.id);

@@ -2,6 +2,7 @@
 // saved load filters, the city search and contacting a poster.
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
+#include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 
@@ -11,14 +12,15 @@ namespace {
 
 // Stores one page: the list (replaced, or merged by identifier when appending), the total
 // (the list's length when the server gives none) and the paging as far as the server gives it.
-template <typename T, typename FromJson>
-void storePage(const JsonObject &answer, bool append, FromJson fromJson, const QString &label, QList<T> &list,
-               qint64 &total, qint64 &page, qint64 &lastPage) {
-  const QList<T> items = parseList(answer, fromJson, label);
-  list = append ? mergeById(list, items, [](const T &item) { return item.id; }) : items;
-  total = metaInt(answer, QStringLiteral("total"), list.size());
-  page = metaInt(answer, QStringLiteral("current_page"), page);
-  lastPage = metaInt(answer, QStringLiteral("last_page"), lastPage);
+// Board pages are the largest answers: their records are read straight from the parsed answer.
+template <typename T>
+void storePage(const JsonDocument &answer, bool append, const QString &label, QList<T> &list, qint64 &total,
+               qint64 &page, qint64 &lastPage) {
+  const ListPage<T> read = readListPage<T>(answer, label);
+  list = append ? mergeById(list, read.items, [](const T &item) { return item.id; }) : read.items;
+  total = read.total.value_or(list.size());
+  page = read.currentPage.value_or(page);
+  lastPage = read.lastPage.value_or(lastPage);
 }
 
 // A single post of a deep-link answer: its "data" when present, else the whole answer; any
@@ -39,24 +41,23 @@ QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
   return filters;
 }
 
-void AppState::applyExchangeLoadsResponse(const JsonObject &answer, bool append) {
-  storePage(answer, append, FreightLoad::fromJson, QStringLiteral("loads"), exchangeLoads_, exchangeLoadsTotal_,
-            exchangeLoadsPage_, exchangeLoadsLastPage_);
+void AppState::applyExchangeLoadsResponse(const JsonDocument &answer, bool append) {
+  storePage(answer, append, QStringLiteral("loads"), exchangeLoads_, exchangeLoadsTotal_, exchangeLoadsPage_,
+            exchangeLoadsLastPage_);
 }
 
-void AppState::applyExchangeVehiclesResponse(const JsonObject &answer, bool append) {
-  storePage(answer, append, VehiclePost::fromJson, QStringLiteral("vehicles"), exchangeVehicles_,
-            exchangeVehiclesTotal_, exchangeVehiclesPage_, exchangeVehiclesLastPage_);
+void AppState::applyExchangeVehiclesResponse(const JsonDocument &answer, bool append) {
+  storePage(answer, append, QStringLiteral("vehicles"), exchangeVehicles_, exchangeVehiclesTotal_,
+            exchangeVehiclesPage_, exchangeVehiclesLastPage_);
 }
 
-void AppState::applyMyLoadsResponse(const JsonObject &answer, bool append) {
-  storePage(answer, append, FreightLoad::fromJson, QStringLiteral("my loads"), myLoads_, myLoadsTotal_, myLoadsPage_,
-            myLoadsLastPage_);
+void AppState::applyMyLoadsResponse(const JsonDocument &answer, bool append) {
+  storePage(answer, append, QStringLiteral("my loads"), myLoads_, myLoadsTotal_, myLoadsPage_, myLoadsLastPage_);
 }
 
-void AppState::applyMyVehiclesResponse(const JsonObject &answer, bool append) {
-  storePage(answer, append, VehiclePost::fromJson, QStringLiteral("my vehicles"), myVehicles_, myVehiclesTotal_,
-            myVehiclesPage_, myVehiclesLastPage_);
+void AppState::applyMyVehiclesResponse(const JsonDocument &answer, bool append) {
+  storePage(answer, append, QStringLiteral("my vehicles"), myVehicles_, myVehiclesTotal_, myVehiclesPage_,
+            myVehiclesLastPage_);
 }
 
 QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters,
@@ -72,13 +73,15 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
     exchangeVehiclesLastPage_ = 1;
   }
   const quint64 generation = ++boardGeneration_;
-  QCoro::Task<JsonObject> loadsRequest = api_->get(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1));
-  QCoro::Task<JsonObject> vehiclesRequest =
-      api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1));
+  QCoro::Task<JsonDocument> loadsRequest =
+      api_->getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1));
+  QCoro::Task<JsonDocument> vehiclesRequest =
+      api_->getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1));
   QCoro::Task<JsonObject> bannersRequest = api_->get(QStringLiteral("/advertisements/banners"));
   // All three are under way; a failure of one still lets the others end before it is passed on.
   std::exception_ptr failure;
-  JsonObject loads, vehicles, banners;
+  JsonDocument loads, vehicles;
+  JsonObject banners;
   try {
     loads = co_await std::move(loadsRequest);
   } catch (...) {
@@ -106,7 +109,7 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
 }
 
 QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
-                                     const quint64 *generation, std::function<void(const JsonObject &)> store) {
+                                     const quint64 *generation, std::function<void(const JsonDocument &)> store) {
   const quint64 startedUnder = *generation;
   const quint64 mine = ++loadMoreTicket_;
   *ticket = mine;
@@ -114,8 +117,8 @@ QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading
   notify();
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = api_->get(path, std::move(query));
-    const JsonObject answer = co_await std::move(request);
+    QCoro::Task<JsonDocument> request = api_->getDocument(path, std::move(query));
+    const JsonDocument answer = co_await std::move(request);
     // A page of the list as it was before a refresh never joins the refreshed list.
     if (startedUnder == *generation) store(answer);
   } catch (...) {
@@ -128,7 +131,7 @@ QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading
 
 QCoro::Task<> AppState::loadMoreExchangeLoads() {
   if (loadingMoreExchangeLoads_ || exchangeLoadsPage_ >= exchangeLoadsLastPage_) co_return;
-  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
     applyExchangeLoadsResponse(answer, true);
   };
   QCoro::Task<> fetching =
@@ -139,7 +142,7 @@ QCoro::Task<> AppState::loadMoreExchangeLoads() {
 
 QCoro::Task<> AppState::loadMoreExchangeVehicles() {
   if (loadingMoreExchangeVehicles_ || exchangeVehiclesPage_ >= exchangeVehiclesLastPage_) co_return;
-  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
     applyExchangeVehiclesResponse(answer, true);
   };
   QCoro::Task<> fetching =

@@ -51,11 +51,12 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
   if (!myVehiclesStatus_.isEmpty()) myVehiclesQuery_.insert(QStringLiteral("status"), myVehiclesStatus_);
 
   const quint64 generation = ++myPostsGeneration_;
-  QCoro::Task<JsonObject> loadsRequest = api_->get(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, 1));
-  QCoro::Task<JsonObject> vehiclesRequest =
-      api_->get(QStringLiteral("/my/vehicles"), exchangeQuery(myVehiclesQuery_, 1));
+  QCoro::Task<JsonDocument> loadsRequest =
+      api_->getDocument(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, 1));
+  QCoro::Task<JsonDocument> vehiclesRequest =
+      api_->getDocument(QStringLiteral("/my/vehicles"), exchangeQuery(myVehiclesQuery_, 1));
   std::exception_ptr failure;
-  JsonObject loads, vehicles;
+  JsonDocument loads, vehicles;
   try {
     loads = co_await std::move(loadsRequest);
   } catch (...) {
@@ -77,7 +78,7 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
 
 QCoro::Task<> AppState::loadMoreMyLoads() {
   if (loadingMoreMyLoads_ || myLoadsPage_ >= myLoadsLastPage_) co_return;
-  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
     applyMyLoadsResponse(answer, true);
   };
   QCoro::Task<> fetching = loadMorePage(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, myLoadsPage_ + 1),
@@ -87,7 +88,7 @@ QCoro::Task<> AppState::loadMoreMyLoads() {
 
 QCoro::Task<> AppState::loadMoreMyVehicles() {
   if (loadingMoreMyVehicles_ || myVehiclesPage_ >= myVehiclesLastPage_) co_return;
-  const std::function<void(const JsonObject &)> store = [this](const JsonObject &answer) {
+  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
     applyMyVehiclesResponse(answer, true);
   };
   QCoro::Task<> fetching =

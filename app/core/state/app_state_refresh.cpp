@@ -1,5 +1,6 @@
 // The full refresh: every shared list reloaded in one coalesced sweep.
 #include "core/net/api_client.h"
+#include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 #include "core/state/notification_hooks.h"
@@ -11,12 +12,12 @@ namespace {
 
 // One request's outcome; a failure remembers when it happened among its siblings.
 struct Settled {
-  JsonObject answer;
+  JsonDocument answer;
   std::exception_ptr error;
   int failedAs = 0;
 };
 
-QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request, std::shared_ptr<int> failures) {
+QCoro::Task<Settled> settle(QCoro::Task<JsonDocument> request, std::shared_ptr<int> failures) {
   Settled out;
   try {
     out.answer = co_await std::move(request);
@@ -29,12 +30,12 @@ QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request, std::shared_ptr<int
 
 // Waits until every request (all already under way) has ended; the answers in request order,
 // or the first failure once all have ended.
-QCoro::Task<QList<JsonObject>> allAnswers(std::vector<QCoro::Task<JsonObject>> requests) {
+QCoro::Task<QList<JsonDocument>> allAnswers(std::vector<QCoro::Task<JsonDocument>> requests) {
   auto failures = std::make_shared<int>(0);
   std::vector<QCoro::Task<Settled>> pending;
   pending.reserve(requests.size());
   for (auto &request : requests) pending.push_back(settle(std::move(request), failures));
-  QList<JsonObject> answers;
+  QList<JsonDocument> answers;
   Settled first;
   for (auto &task : pending) {
     Settled settled = co_await std::move(task);
@@ -90,35 +91,37 @@ QCoro::Task<> AppState::runFullRefresh() {
     ~InboxReload() { state->endInboxReload(); }
   } inboxReload{this, beginInboxReload()};
 
-  std::vector<QCoro::Task<JsonObject>> requests;
-  requests.push_back(api_->get(QStringLiteral("/me")));
-  requests.push_back(api_->get(QStringLiteral("/dashboard")));
-  requests.push_back(api_->get(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
-  requests.push_back(api_->get(QStringLiteral("/saved-load-filters")));
-  requests.push_back(api_->get(QStringLiteral("/notification-preferences")));
-  requests.push_back(api_->get(QStringLiteral("/preferences")));
-  requests.push_back(
-      api_->get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
-  requests.push_back(api_->get(QStringLiteral("/equipment-types")));
-  requests.push_back(api_->get(QStringLiteral("/blocked-users")));
-  requests.push_back(api_->get(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
-  requests.push_back(api_->get(QStringLiteral("/advertisements/banners")));
-  requests.push_back(api_->get(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  // Every answer comes as a parsed document: the board pages and the chat list read their
+  // records straight from it, the small answers from their map form.
+  std::vector<QCoro::Task<JsonDocument>> requests;
+  requests.push_back(api_->getDocument(QStringLiteral("/me")));
+  requests.push_back(api_->getDocument(QStringLiteral("/dashboard")));
+  requests.push_back(api_->getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
+  requests.push_back(api_->getDocument(QStringLiteral("/saved-load-filters")));
+  requests.push_back(api_->getDocument(QStringLiteral("/notification-preferences")));
+  requests.push_back(api_->getDocument(QStringLiteral("/preferences")));
+  requests.push_back(api_->getDocument(QStringLiteral("/notifications"),
+                                       QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
+  requests.push_back(api_->getDocument(QStringLiteral("/equipment-types")));
+  requests.push_back(api_->getDocument(QStringLiteral("/blocked-users")));
+  requests.push_back(api_->getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
+  requests.push_back(api_->getDocument(QStringLiteral("/advertisements/banners")));
+  requests.push_back(api_->getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
   const quint64 session = sessionGeneration_;
-  const QList<JsonObject> answers = co_await allAnswers(std::move(requests));
+  const QList<JsonDocument> answers = co_await allAnswers(std::move(requests));
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!isCurrentSession(session)) co_return;
-  const JsonObject &me = answers[0];
-  const JsonObject &loads = answers[2];
-  const JsonObject &savedFilters = answers[3];
-  const JsonObject &notificationPreferences = answers[4];
-  const JsonObject &preferences = answers[5];
-  const JsonObject &notifications = answers[6];
-  const JsonObject &equipmentTypes = answers[7];
-  const JsonObject &blockedUsers = answers[8];
-  const JsonObject &vehicles = answers[9];
-  const JsonObject &banners = answers[10];
-  const JsonObject &chats = answers[11];
+  const JsonObject &me = answers[0].toObject();
+  const JsonDocument &loads = answers[2];
+  const JsonObject &savedFilters = answers[3].toObject();
+  const JsonObject &notificationPreferences = answers[4].toObject();
+  const JsonObject &preferences = answers[5].toObject();
+  const JsonObject &notifications = answers[6].toObject();
+  const JsonObject &equipmentTypes = answers[7].toObject();
+  const JsonObject &blockedUsers = answers[8].toObject();
+  const JsonDocument &vehicles = answers[9];
+  const JsonObject &banners = answers[10].toObject();
+  const JsonDocument &chats = answers[11];
 
   user_ = UserProfile::fromJson(recordObject(me));
   if (boardGeneration_ == boardGenerationAtStart) {

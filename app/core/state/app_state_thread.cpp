@@ -1,6 +1,7 @@
 // One chat's thread: the first and older pages, the sync after an event, and the delivered
 // and read receipts.
 #include "core/net/api_client.h"
+#include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/chat_order.h"
 #include "core/state/list_reading.h"
@@ -46,10 +47,10 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   notify();
   const quint64 session = sessionGeneration_;
   try {
-    QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId),
-                                                QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
-    const JsonObject answer = co_await std::move(request);
-    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), true);
+    QCoro::Task<JsonDocument> request = api_->getDocument(
+        QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
+    const JsonDocument answer = co_await std::move(request);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), true);
   } catch (...) {
     logFailure(QStringLiteral("load chat messages"), std::current_exception());
   }
@@ -68,12 +69,12 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   notify();
   const quint64 session = sessionGeneration_;
   try {
-    QCoro::Task<JsonObject> request =
-        api_->get(QStringLiteral("/chats/%1").arg(chatId),
-                  QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
-                           {QStringLiteral("limit"), QString::number(kPageSize)}});
-    const JsonObject answer = co_await std::move(request);
-    if (isCurrentSession(session)) mergeMessagePage(chatId, ChatRoom::fromJson(recordObject(answer)), false);
+    QCoro::Task<JsonDocument> request =
+        api_->getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                          QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
+                                   {QStringLiteral("limit"), QString::number(kPageSize)}});
+    const JsonDocument answer = co_await std::move(request);
+    if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), false);
   } catch (...) {
     logFailure(QStringLiteral("load older chat messages"), std::current_exception());
   }
@@ -91,10 +92,10 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
   const quint64 session = sessionGeneration_;
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/chats/%1").arg(chatId), query);
-  const JsonObject answer = co_await std::move(request);
+  QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
+  const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
-  const ChatRoom fetched = ChatRoom::fromJson(recordObject(answer));
+  const ChatRoom fetched = readRecordAnswer<ChatRoom>(answer);
   if (fetched.messages.isEmpty()) co_return;
   // The list may have changed while the request travelled.
   const qsizetype at = indexOfChat(chatId);

@@ -5,6 +5,8 @@
 
 #include "core/errors.h"
 #include "core/net/json.h"
+#include "core/net/json_document.h"
+#include "core/records/json_read.h"
 
 #include <QDebug>
 #include <QHash>
@@ -57,6 +59,63 @@ auto parseList(const JsonObject &answer, FromJson fromJson, const QString &label
     }
   }
   return out;
+}
+
+// As parseList, reading the records straight from a parsed answer with `fromReader` (a
+// json_read::Reader to a record), so that no map form is made.
+template <typename T, typename FromReader>
+QList<T> parseList(const JsonDocument &answer, FromReader fromReader, const QString &label) {
+  QList<T> out;
+  const json_read::Reader reader(answer);
+  const QLatin1StringView data("data");
+  const bool isList = reader.forEachItem(data, [&](qsizetype, const json_read::Reader *item) {
+    if (!item) {
+      list_reading_detail::logBadItem(label, QStringLiteral("item is not an object"));
+      return;
+    }
+    try {
+      out.append(fromReader(*item));
+    } catch (const std::exception &error) {
+      list_reading_detail::logBadItem(label, errorText(error));
+    }
+  });
+  if (!isList) list_reading_detail::logNotAList(label);
+  return out;
+}
+
+// One page of a paged list answer, read straight from the parsed answer: its records (as
+// parseList) and the paging members of "meta" as far as the server gives them.
+template <typename T>
+struct ListPage {
+  QList<T> items;
+  std::optional<qint64> total;
+  std::optional<qint64> currentPage;
+  std::optional<qint64> lastPage;
+};
+template <typename T>
+ListPage<T> readListPage(const JsonDocument &answer, const QString &label) {
+  ListPage<T> page{.items = parseList<T>(answer, &json_read::readRecord<T>, label)};
+  json_read::Reader(answer).visitObjectMember(QLatin1StringView("meta"), [&](const json_read::Reader &meta) {
+    page.total = meta.optionalInteger(QLatin1StringView("total"));
+    page.currentPage = meta.optionalInteger(QLatin1StringView("current_page"));
+    page.lastPage = meta.optionalInteger(QLatin1StringView("last_page"));
+  });
+  return page;
+}
+
+// The record of a single-record answer read straight from the parsed answer: from its "data"
+// member when present, else from the whole answer (as recordObject). Throws
+// JsonFormatException when "data" is present but not an object.
+template <typename T>
+T readRecordAnswer(const JsonDocument &answer) {
+  const json_read::Reader reader(answer);
+  std::optional<T> out;
+  const QLatin1StringView data("data");
+  if (reader.visitObjectMember(data, [&](const json_read::Reader &inner) { out = json_read::readRecord<T>(inner); }))
+    return std::move(*out);
+  if (!reader.value(data).isUndefined())
+    throw JsonFormatException(QStringLiteral("The server's answer could not be read: expected an object"));
+  return json_read::readRecord<T>(reader);
 }
 
 // Existing records in their order with incoming ones replacing those of the same identifier

@@ -3,6 +3,7 @@
 #include "core/net/api_client.h"
 #include "backend/standin_server.h"
 #include "core/net/multipart_body.h"
+#include "core/records/record_readers.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
@@ -97,6 +98,56 @@ class ApiClientTest : public QObject {
       QCOMPARE(QStringLiteral("json"), outcome);
       QVERIFY(!e.message().isEmpty());
     }
+  }
+
+  // The parsed-document answer takes the same path: same outcomes, same values, and a failure
+  // still carries the body's map.
+  void documentAnswerHandling_data() { answerHandling_data(); }
+  void documentAnswerHandling() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, outcome);
+    server->route("GET", "/api/x", StandinResponse::raw(status, body, contentType));
+    try {
+      const JsonDocument result = awaitTask(api->getDocument("/x"));
+      QCOMPARE(QStringLiteral("ok"), outcome);
+      QCOMPARE(result.toObject(), body.isEmpty() ? JsonObject() : parseJsonObject(body));
+      QCOMPARE(result.toObject(), awaitTask(api->get("/x")));
+    } catch (const ApiException &e) {
+      QCOMPARE(QStringLiteral("api:") + e.message(), outcome);
+      QCOMPARE(e.data(), body.isEmpty() ? JsonObject() : parseJsonObject(body));
+    } catch (const JsonFormatException &e) {
+      QCOMPARE(QStringLiteral("json"), outcome);
+      QVERIFY(!e.message().isEmpty());
+    }
+  }
+
+  void documentReadsRecordsLikeTheMap_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    const QString page = QStringLiteral(
+        R"({"data":[{"id":7,"weight":45.0,"rate":900,"origin_city":"Zürich","company":{"id":3,"company_name":"T"}},)"
+        R"({"id":8,"weight":"12.5","rate":%1,"urgent":true},"junk"]})");
+    QTest::newRow("utf-8") << page.arg(1.5).toUtf8() << QByteArray("application/json");
+    QTest::newRow("latin-1 declared") << page.arg(1.5).toLatin1() << QByteArray("application/json; charset=ISO-8859-1");
+    // A number the parser keeps only as text: the document holds the map form instead.
+    QTest::newRow("beyond 64 bits") << page.arg(QStringLiteral("18446744073709551616")).toUtf8()
+                                    << QByteArray("application/json");
+  }
+  void documentReadsRecordsLikeTheMap() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    server->route("GET", "/api/loads", StandinResponse::raw(200, body, contentType));
+    const JsonDocument document = awaitTask(api->getDocument("/loads"));
+    const JsonObject map = awaitTask(api->get("/loads"));
+    const QList<FreightLoad> fromDocument = json_read::Reader(document).lenientList<FreightLoad>(
+        QLatin1StringView("data"), &json_read::readRecord<FreightLoad>);
+    QCOMPARE(fromDocument.size(), 2);
+    QCOMPARE(fromDocument[0].originCity, QStringLiteral("Zürich"));
+    const JsonArray items = map.value(QStringLiteral("data")).toArray();
+    for (qsizetype i = 0; i < fromDocument.size(); ++i)
+      QVERIFY(fromDocument[i] == FreightLoad::fromJson(items[i].toMap()));
   }
 
   void errorKeepsEveryMemberOfTheBody() {

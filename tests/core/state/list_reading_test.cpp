@@ -2,6 +2,7 @@
 #include "core/state/list_reading.h"
 #include "core/errors.h"
 #include "core/net/json.h"
+#include "core/net/json_document.h"
 
 #include <QTest>
 
@@ -17,6 +18,18 @@ struct Item {
   }
   bool operator==(const Item &) const = default;
 };
+
+}  // namespace
+
+// The same rules as Item::fromJson, read straight from a parsed answer.
+template <>
+Item json_read::readRecord<Item>(const Reader &reader) {
+  const JsonValue id = reader.value(QLatin1StringView("id"));
+  if (!id.isInteger() && !id.isUndefined()) throw JsonFormatException(QStringLiteral("id is not an integer"));
+  return {id.toInteger(), reader.value(QLatin1StringView("v")).toString()};
+}
+
+namespace {
 
 QList<Item> items(std::initializer_list<std::pair<int, const char *>> list) {
   QList<Item> out;
@@ -46,6 +59,79 @@ class ListReadingTest : public QObject {
     QTest::ignoreMessage(QtDebugMsg, "Unable to parse equipment types: response data is not a list.");
     QVERIFY(parseList(parseJsonObject(uR"({"data":{"id":1}})"), Item::fromJson, QStringLiteral("equipment types"))
                 .isEmpty());
+  }
+
+  // The parsed answer's path skips and logs exactly what the map form's path does.
+  void documentListsReadAsMapListsDo_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QList<Item>>("expected");
+    QTest::newRow("bad items") << R"({"data":[{"id":1,"v":"a"},"text",{"id":"x"},[],{"id":3}]})"
+                               << QStringList{"Unable to parse a things item: item is not an object",
+                                              "Unable to parse a things item: id is not an integer",
+                                              "Unable to parse a things item: item is not an object"}
+                               << items({{1, "a"}, {3, ""}});
+    const QStringList notAList{"Unable to parse things: response data is not a list."};
+    QTest::newRow("data an object") << R"({"data":{"id":1}})" << notAList << QList<Item>();
+    QTest::newRow("data null") << R"({"data":null})" << notAList << QList<Item>();
+    QTest::newRow("no data") << R"({"items":[{"id":1}]})" << notAList << QList<Item>();
+    QTest::newRow("empty list") << R"({"data":[]})" << QStringList() << QList<Item>();
+  }
+  void documentListsReadAsMapListsDo() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, logged);
+    QFETCH(QList<Item>, expected);
+    for (int path = 0; path < 2; ++path)
+      for (const QString &line : logged) QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
+    QCOMPARE(parseList(parseJsonObject(answer), Item::fromJson, QStringLiteral("things")), expected);
+    QCOMPARE(parseList<Item>(JsonDocument::parseObject(answer), &json_read::readRecord<Item>, QStringLiteral("things")),
+             expected);
+  }
+
+  void listPageReadsPagingFromMeta_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("total");  // -1: none
+    QTest::addColumn<qint64>("lastPage");
+    QTest::newRow("integers") << R"({"data":[],"meta":{"total":41,"current_page":1,"last_page":3}})" << qint64(41)
+                              << qint64(3);
+    QTest::newRow("texts") << R"({"data":[],"meta":{"total":"41","last_page":"3"}})" << qint64(41) << qint64(3);
+    QTest::newRow("decimal and junk") << R"({"data":[],"meta":{"total":4.5,"last_page":"many"}})" << qint64(-1)
+                                      << qint64(-1);
+    QTest::newRow("meta not a map") << R"({"data":[],"meta":[1]})" << qint64(-1) << qint64(-1);
+    QTest::newRow("no meta") << R"({"data":[]})" << qint64(-1) << qint64(-1);
+  }
+  void listPageReadsPagingFromMeta() {
+    QFETCH(QString, answer);
+    QFETCH(qint64, total);
+    QFETCH(qint64, lastPage);
+    const ListPage<Item> page = readListPage<Item>(JsonDocument::parseObject(answer), QStringLiteral("things"));
+    QCOMPARE(page.total.value_or(-1), total);
+    QCOMPARE(page.lastPage.value_or(-1), lastPage);
+    // The same members through the map form.
+    QCOMPARE(metaInt(parseJsonObject(answer), QStringLiteral("total"), -1), total);
+    QCOMPARE(metaInt(parseJsonObject(answer), QStringLiteral("last_page"), -1), lastPage);
+  }
+
+  void recordAnswerTakesDataOrWhole_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("id");  // -1: JsonFormatException
+    QTest::newRow("data") << R"({"data":{"id":2},"id":9})" << qint64(2);
+    QTest::newRow("whole") << R"({"id":3})" << qint64(3);
+    QTest::newRow("data a list") << R"({"data":[1]})" << qint64(-1);
+    QTest::newRow("data null") << R"({"data":null,"id":3})" << qint64(-1);
+    QTest::newRow("data a text") << R"({"data":"x"})" << qint64(-1);
+  }
+  void recordAnswerTakesDataOrWhole() {
+    QFETCH(QString, answer);
+    QFETCH(qint64, id);
+    const JsonDocument document = JsonDocument::parseObject(answer);
+    if (id < 0) {
+      QVERIFY_THROWS_EXCEPTION(JsonFormatException, readRecordAnswer<Item>(document));
+      QVERIFY_THROWS_EXCEPTION(JsonFormatException, recordObject(parseJsonObject(answer)));
+    } else {
+      QCOMPARE(readRecordAnswer<Item>(document).id, id);
+      QCOMPARE(Item::fromJson(recordObject(parseJsonObject(answer))).id, id);
+    }
   }
 
   void metaIntReadsTextForms_data() {
