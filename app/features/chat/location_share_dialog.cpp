@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kContentWidth = 440 - 2 * 24;
+}  // namespace
+
 LocationShareDialog::LocationShareDialog(QWidget *parent)
     : QDialog(parent),
       city_(
@@ -26,12 +30,16 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(0);
+  // The dialog takes the height of what it shows, so the city suggestions, which come and go,
+  // push the buttons down instead of being squeezed.
+  column->setSizeConstraint(QLayout::SetFixedSize);
   auto *title = new QLabel(QStringLiteral("Share a location"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
   column->addSpacing(12);
   auto *text = new QLabel(QStringLiteral("Search for a city to send a map preview in this conversation."));
   text->setWordWrap(true);
+  text->setFixedWidth(kContentWidth);
   applyTextStyle(text, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text);
   column->addSpacing(14);
@@ -58,7 +66,6 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   connect(share_, &QPushButton::clicked, this, [this] {
     if (hasCoordinates()) accept();
   });
-  resize(440, sizeHint().height());
 }
 
 bool LocationShareDialog::hasCoordinates() const { return selected_ && selected_->latitude && selected_->longitude; }
