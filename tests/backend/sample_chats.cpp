@@ -511,14 +511,13 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
       }
     }
     // A reply carries the message it answers, as the server stores it.
-    const qint64 replyTo = request.parts.isEmpty()
-                               ? request.json().value(QStringLiteral("reply_to_message_id")).toInteger()
-                               : [&request] {
-                                   for (const StandinPart &part : request.parts)
-                                     if (part.filename.isEmpty() && part.name == QLatin1String("reply_to_message_id"))
-                                       return QString::fromUtf8(part.bytes).toLongLong();
-                                   return 0LL;
-                                 }();
+    const qint64 replyTo =
+        request.parts.isEmpty() ? request.json().value(QStringLiteral("reply_to_message_id")).toInteger() : [&request] {
+          for (const StandinPart &part : request.parts)
+            if (part.filename.isEmpty() && part.name == QLatin1String("reply_to_message_id"))
+              return QString::fromUtf8(part.bytes).toLongLong();
+          return 0LL;
+        }();
     for (const QJsonObject &earlier : std::as_const(room->messages))
       if (replyTo && earlier.value(QStringLiteral("id")).toInteger() == replyTo) {
         QJsonObject quoted = earlier;

@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -62,7 +63,17 @@ qint64 daysBack(QDate day, const ChatClock &clock) { return day.daysTo(clock.now
 
 }  // namespace
 
-ChatClock ChatClock::system() { return ChatClock{QDateTime::currentDateTime(), QTimeZone::systemTimeZone()}; }
+QTimeZone systemZone() {
+  thread_local QTimeZone zone;
+  thread_local QElapsedTimer age;
+  if (!age.isValid() || age.hasExpired(1000)) {
+    zone = QTimeZone::systemTimeZone();
+    age.start();
+  }
+  return zone;
+}
+
+ChatClock ChatClock::system() { return ChatClock{QDateTime::currentDateTime(), systemZone()}; }
 
 bool systemUses24HourClock() {
   if (uses24HourOverride()) return *uses24HourOverride();

@@ -23,6 +23,10 @@ struct ChatClock {
   static ChatClock system();
 };
 
+// The computer's time zone. Asking the system reads its zone files each time, and a thread
+// asks for every bubble it lays out, so the answer is kept for a second.
+QTimeZone systemZone();
+
 // Whether the system wants times of day on the 24-hour clock: its locale's short time format
 // has no AM/PM marker. Tests pin the answer with the override (none gives the system's again).
 bool systemUses24HourClock();

@@ -191,7 +191,8 @@ int MessageBubble::layout(int width) {
   forwarded_ = texts.forwarded();
   reactLabel_ = texts.react();
   actionsLabel_ = texts.messageActions();
-  time_ = chat_display::messageBubbleTime(texts, m.createdAt);
+  // Only the zone matters for a time of day; the current time is not asked for.
+  time_ = chat_display::messageBubbleTime(texts, m.createdAt, chat_display::ChatClock{{}, chat_display::systemZone()});
   placement_ = bubble_rules::metaPlacement(m, options_.isMine, time_);
   body_ = m.body.value_or(QString()).trimmed();
   note_ = options_.note.value_or(QString()).trimmed();

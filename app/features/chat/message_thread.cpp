@@ -283,6 +283,31 @@ void Messages::rebuild() {
   viewport()->update();
 }
 
+namespace {
+
+// What the handlers of one bubble share, made once per bubble: a thread lays out thousands of
+// bubbles and most handlers never run, so none of them holds a copy of the message.
+struct BubbleBinding {
+  ChatMessage message;
+  std::shared_ptr<const ChatMessageActions> actions;
+};
+
+std::function<void()> bindAction(const std::shared_ptr<const BubbleBinding> &bound,
+                                 ChatMessageActions::Action ChatMessageActions::*action) {
+  return [bound, action] {
+    const ChatMessageActions &actions = *bound->actions;
+    if (actions.*action) (actions.*action)(bound->message);
+  };
+}
+
+std::function<void(const QString &)> reactTo(QPointer<AppState> state, qint64 id) {
+  return [state, id](const QString &emoji) {
+    if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
+  };
+}
+
+}  // namespace
+
 MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, bool selectionMode,
                                              std::shared_ptr<const ChatMessageActions> actions) {
   MessageBubbleOptions o;
@@ -294,55 +319,49 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
   if (notes_.contains(message.id)) o.note = notes_.value(message.id);
   o.readReceiptsEnabled = !state_ || state_->preferences().readReceiptsEnabled;
   // The bubble's handlers, bound to the message; the actions live as long as the thread.
-  const auto bind = [message, actions](ChatMessageActions::Action ChatMessageActions::*action) {
-    return std::function<void()>([message, actions, action] {
-      if ((*actions).*action) ((*actions).*action)(message);
-    });
-  };
-  o.onReply = bind(&ChatMessageActions::reply);
-  o.onCopy = bind(&ChatMessageActions::copy);
-  o.onForward = bind(&ChatMessageActions::forward);
-  o.onPin = bind(&ChatMessageActions::pin);
-  o.onToggleStar = bind(&ChatMessageActions::star);
-  o.onEdit = bind(&ChatMessageActions::edit);
-  o.onAddNote = bind(&ChatMessageActions::note);
-  o.onSelect = bind(&ChatMessageActions::select);
-  o.onDelete = bind(&ChatMessageActions::remove);
-  o.onRetry = bind(&ChatMessageActions::retry);
-  if (actions->report) o.onReport = bind(&ChatMessageActions::report);
+  const bool offersReport = bool(actions->report);
+  const auto bound = std::make_shared<const BubbleBinding>(BubbleBinding{message, std::move(actions)});
+  o.onReply = bindAction(bound, &ChatMessageActions::reply);
+  o.onCopy = bindAction(bound, &ChatMessageActions::copy);
+  o.onForward = bindAction(bound, &ChatMessageActions::forward);
+  o.onPin = bindAction(bound, &ChatMessageActions::pin);
+  o.onToggleStar = bindAction(bound, &ChatMessageActions::star);
+  o.onEdit = bindAction(bound, &ChatMessageActions::edit);
+  o.onAddNote = bindAction(bound, &ChatMessageActions::note);
+  o.onSelect = bindAction(bound, &ChatMessageActions::select);
+  o.onDelete = bindAction(bound, &ChatMessageActions::remove);
+  o.onRetry = bindAction(bound, &ChatMessageActions::retry);
+  if (offersReport) o.onReport = bindAction(bound, &ChatMessageActions::report);
   QPointer<AppState> state = state_;
-  const qint64 id = message.id;
-  o.onReact = [state, id](const QString &emoji) {
-    if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
-  };
+  o.onReact = reactTo(state, message.id);
   // The overlay's entries run what the bubble's handlers run, plus sharing and, for own
-  // messages, the message info.
+  // messages, the message info; they are made when the overlay opens.
   QPointer<Messages> self(this);
-  MessageActions run;
-  run.onReact = o.onReact;
-  run.onReply = o.onReply;
-  run.onCopy = o.onCopy;
-  run.onForward = o.onForward;
-  run.onPin = o.onPin;
-  run.onToggleStar = o.onToggleStar;
-  run.onEdit = o.onEdit;
-  run.onAddNote = o.onAddNote;
-  run.onSelect = o.onSelect;
-  run.onReport = o.onReport;
-  run.onDelete = o.onDelete;
-  run.onShare = [self, message] {
-    if (self) runDetached(shareChatMessage(self, message), QStringLiteral("share a message"));
-  };
-  if (mine)
-    run.onInfo = [self, message] {
-      if (self) runDetached(showMessageInfo(self, message), QStringLiteral("show message info"));
-    };
-  const MessagePreviewLook look{
-      .message = message, .isMine = mine, .isStarred = o.isStarred, .isSelected = o.isSelected, .note = o.note};
-  o.onOpenActions = [self, look, run](QPoint anchor, QRect bubble) {
+  o.onOpenActions = [self, state, bound, mine, offersReport, starred = o.isStarred, selected = o.isSelected,
+                     note = o.note](QPoint anchor, QRect bubble) {
     if (!self) return;
+    MessageActions run;
+    run.onReact = reactTo(state, bound->message.id);
+    run.onReply = bindAction(bound, &ChatMessageActions::reply);
+    run.onCopy = bindAction(bound, &ChatMessageActions::copy);
+    run.onForward = bindAction(bound, &ChatMessageActions::forward);
+    run.onPin = bindAction(bound, &ChatMessageActions::pin);
+    run.onToggleStar = bindAction(bound, &ChatMessageActions::star);
+    run.onEdit = bindAction(bound, &ChatMessageActions::edit);
+    run.onAddNote = bindAction(bound, &ChatMessageActions::note);
+    run.onSelect = bindAction(bound, &ChatMessageActions::select);
+    if (offersReport) run.onReport = bindAction(bound, &ChatMessageActions::report);
+    run.onDelete = bindAction(bound, &ChatMessageActions::remove);
+    run.onShare = [self, bound] {
+      if (self) runDetached(shareChatMessage(self, bound->message), QStringLiteral("share a message"));
+    };
+    if (mine)
+      run.onInfo = [self, bound] {
+        if (self) runDetached(showMessageInfo(self, bound->message), QStringLiteral("show message info"));
+      };
     MessageActionOverlay::Options options;
-    options.look = look;
+    options.look = MessagePreviewLook{
+        .message = bound->message, .isMine = mine, .isStarred = starred, .isSelected = selected, .note = note};
     options.anchor = anchor;
     if (!bubble.isEmpty()) options.bubbleRect = bubble;
     options.paneRect = ChatPaneBoundsScope::globalRectOf(self);
