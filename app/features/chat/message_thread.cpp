@@ -300,6 +300,21 @@ std::function<void()> bindAction(const std::shared_ptr<const BubbleBinding> &bou
   };
 }
 
+// The entries the bubble and the action overlay share, by the same names in both.
+template <typename Handlers>
+void bindMessageActions(Handlers &handlers, const std::shared_ptr<const BubbleBinding> &bound, bool offersReport) {
+  handlers.onReply = bindAction(bound, &ChatMessageActions::reply);
+  handlers.onCopy = bindAction(bound, &ChatMessageActions::copy);
+  handlers.onForward = bindAction(bound, &ChatMessageActions::forward);
+  handlers.onPin = bindAction(bound, &ChatMessageActions::pin);
+  handlers.onToggleStar = bindAction(bound, &ChatMessageActions::star);
+  handlers.onEdit = bindAction(bound, &ChatMessageActions::edit);
+  handlers.onAddNote = bindAction(bound, &ChatMessageActions::note);
+  handlers.onSelect = bindAction(bound, &ChatMessageActions::select);
+  handlers.onDelete = bindAction(bound, &ChatMessageActions::remove);
+  if (offersReport) handlers.onReport = bindAction(bound, &ChatMessageActions::report);
+}
+
 std::function<void(const QString &)> reactTo(QPointer<AppState> state, qint64 id) {
   return [state, id](const QString &emoji) {
     if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
@@ -321,17 +336,8 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
   // The bubble's handlers, bound to the message; the actions live as long as the thread.
   const bool offersReport = bool(actions->report);
   const auto bound = std::make_shared<const BubbleBinding>(BubbleBinding{message, std::move(actions)});
-  o.onReply = bindAction(bound, &ChatMessageActions::reply);
-  o.onCopy = bindAction(bound, &ChatMessageActions::copy);
-  o.onForward = bindAction(bound, &ChatMessageActions::forward);
-  o.onPin = bindAction(bound, &ChatMessageActions::pin);
-  o.onToggleStar = bindAction(bound, &ChatMessageActions::star);
-  o.onEdit = bindAction(bound, &ChatMessageActions::edit);
-  o.onAddNote = bindAction(bound, &ChatMessageActions::note);
-  o.onSelect = bindAction(bound, &ChatMessageActions::select);
-  o.onDelete = bindAction(bound, &ChatMessageActions::remove);
+  bindMessageActions(o, bound, offersReport);
   o.onRetry = bindAction(bound, &ChatMessageActions::retry);
-  if (offersReport) o.onReport = bindAction(bound, &ChatMessageActions::report);
   QPointer<AppState> state = state_;
   o.onReact = reactTo(state, message.id);
   // The overlay's entries run what the bubble's handlers run, plus sharing and, for own
@@ -342,16 +348,7 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
     if (!self) return;
     MessageActions run;
     run.onReact = reactTo(state, bound->message.id);
-    run.onReply = bindAction(bound, &ChatMessageActions::reply);
-    run.onCopy = bindAction(bound, &ChatMessageActions::copy);
-    run.onForward = bindAction(bound, &ChatMessageActions::forward);
-    run.onPin = bindAction(bound, &ChatMessageActions::pin);
-    run.onToggleStar = bindAction(bound, &ChatMessageActions::star);
-    run.onEdit = bindAction(bound, &ChatMessageActions::edit);
-    run.onAddNote = bindAction(bound, &ChatMessageActions::note);
-    run.onSelect = bindAction(bound, &ChatMessageActions::select);
-    if (offersReport) run.onReport = bindAction(bound, &ChatMessageActions::report);
-    run.onDelete = bindAction(bound, &ChatMessageActions::remove);
+    bindMessageActions(run, bound, offersReport);
     run.onShare = [self, bound] {
       if (self) runDetached(shareChatMessage(self, bound->message), QStringLiteral("share a message"));
     };
