@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,8 +165,6 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   attach_->setAutoRaise(true);
   attach_->setCursor(Qt::PointingHandCursor);
   attach_->setFocusPolicy(Qt::NoFocus);
-  attach_->setPopupMode(QToolButton::InstantPopup);
-  attach_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto *menu = new QMenu(attach_);
   menu->setObjectName(QStringLiteral("composerAttachMenu"));
   for (const composer_attachments::Entry &entry : composer_attachments::entries()) {
@@ -175,7 +174,16 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
     connect(action, &QAction::triggered, this,
             [this, value] { runDetached(pickAttachment(value), QStringLiteral("send attachment")); });
   }
-  attach_->setMenu(menu);
+  attachMenu_ = menu;
+  // The composer sits at the bottom of the window, so the menu opens above the button (below
+  // only when there is no room above on the screen); a tool button's own menu would open below.
+  connect(attach_, &QToolButton::clicked, this, [this] {
+    const QSize size = attachMenu_->sizeHint();
+    QPoint at = attach_->mapToGlobal(QPoint(0, -size.height()));
+    const QScreen *screen = attach_->screen();
+    if (screen && at.y() < screen->availableGeometry().top()) at = attach_->mapToGlobal(attach_->rect().bottomLeft());
+    attachMenu_->popup(at);
+  });
   attachSpinner_ = new ButtonSpinner(attach_, 18);
   rowLayout->addWidget(attach_, 0, Qt::AlignBottom);
   rowLayout->addWidget(field_, 1, Qt::AlignBottom);
@@ -217,7 +225,7 @@ void MessageComposer::retranslate() {
   field_->setAccessibleName(texts.writePrivateMessage());
   send_->setToolTip(QStringLiteral("Send"));
   send_->setAccessibleName(QStringLiteral("Send"));
-  for (QAction *action : attach_->menu()->actions())
+  for (QAction *action : attachMenu_->actions())
     action->setText(composer_attachments::label(action->data().toString(), texts));
   replyBar_->retranslate();
 }
@@ -230,7 +238,7 @@ void MessageComposer::changeEvent(QEvent *event) {
 
 void MessageComposer::tintAttachButton() {
   const QColor ink = VemtorTheme::current().scheme.onSurfaceVariant;
-  for (QAction *action : attach_->menu()->actions())
+  for (QAction *action : attachMenu_->actions())
     action->setIcon(
         tintedIconSet(composer_attachments::entryFor(action->data().toString())->icon, 20, ink, devicePixelRatioF()));
   if (!sending_)

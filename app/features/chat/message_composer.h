@@ -20,6 +20,7 @@ class ButtonSpinner;
 class ComposerEmojiButton;
 class ComposerReplyBar;
 class QTimer;
+class QMenu;
 class QToolButton;
 
 // The text field: one to five lines, growing with its text, the emoji button at its start.
@@ -77,6 +78,7 @@ class MessageComposer : public QWidget {
   bool isSending() const { return sending_; }
   ComposerTextField *field() const { return field_; }
   QToolButton *attachButton() const { return attach_; }
+  QMenu *attachMenu() const { return attachMenu_; }
   QAbstractButton *sendButton() const { return send_; }
   ComposerEmojiButton *emojiButton() const;
   ComposerReplyBar *replyBar() const { return replyBar_; }
@@ -109,6 +111,7 @@ class MessageComposer : public QWidget {
 
   ComposerReplyBar *replyBar_;
   QToolButton *attach_;
+  QMenu *attachMenu_ = nullptr;
   ButtonSpinner *attachSpinner_;
   ComposerTextField *field_;
   QAbstractButton *send_;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -270,6 +271,25 @@ class MessageComposerTest : public QObject {
     QTRY_COMPARE(f.messageBarText(), QStringLiteral("The message could not be delivered."));
     QCOMPARE(f.pending().size(), 1);
     QCOMPARE(f.pending().first().status, QStringLiteral("failed"));
+  }
+
+  // The composer sits at the bottom of the window: its attach menu opens upwards.
+  void theAttachMenuOpensAboveTheButton() {
+    ComposerFixture f;
+    // A small window high on the screen: there is room below the button as well.
+    f.root.resize(600, 260);
+    f.root.move(0, 0);
+    f.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+    f.composer->attachButton()->click();
+    QMenu *menu = f.composer->attachMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 5);
+    const QPoint buttonTop = f.composer->attachButton()->mapToGlobal(QPoint(0, 0));
+    QVERIFY2(
+        menu->geometry().bottom() < buttonTop.y(),
+        qPrintable(QStringLiteral("menu bottom %1, button top %2").arg(menu->geometry().bottom()).arg(buttonTop.y())));
+    menu->close();
   }
 
   void threeImagesUploadTogetherWithTheCaptionOnTheFirst() {
