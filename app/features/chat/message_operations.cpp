@@ -161,10 +161,14 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
 }
 
 void EditMessageDialog::fitHeight() {
-  // One to five lines; longer texts scroll.
+  // One to five lines; longer texts scroll. The style's font, border and padding count, so the
+  // field is measured once it is polished.
+  field_->ensurePolished();
   const int lines = std::clamp(int(field_->document()->size().height()), 1, 5);
   const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(lines * line + 26);
+  const QMargins chrome = field_->contentsMargins();
+  field_->setFixedHeight(lines * line + int(2 * field_->document()->documentMargin()) + chrome.top() + chrome.bottom());
+  field_->setVerticalScrollBarPolicy(lines >= 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 std::optional<QString> EditMessageDialog::result() const {

@@ -445,12 +445,17 @@ void MessageActionsTest::editRule() {
 }
 
 void MessageActionsTest::editDialogReturnsOnlyRealChanges() {
+  // The program's style: its padding and border must leave the field's line whole.
+  applyTheme(false);
   Fixture f;
   ChatMessage message = f.message(actions::kJustSent);
   message.body = QStringLiteral("  Plate KS-482-TR  ");
   const auto edit = [&](std::optional<QString> typed, bool save) {
     Running<std::optional<QString>> running(showEditMessageDialog(&f.root, message));
     auto *dialog = shown<EditMessageDialog>(&f.root);
+    const QPlainTextEdit *field = dialog->field();
+    if (field->viewport()->height() < field->fontMetrics().lineSpacing() + 2 * int(field->document()->documentMargin()))
+      return std::optional<QString>(QStringLiteral("<line cut>"));
     // Offered without the blanks around it.
     if (dialog->field()->toPlainText() != QStringLiteral("Plate KS-482-TR"))
       return std::optional<QString>(QStringLiteral("<not trimmed>"));
