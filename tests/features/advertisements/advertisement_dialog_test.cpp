@@ -1,0 +1,297 @@
+// test-label: advertising
+// The new-campaign dialog against the stand-in: what it refuses, its dates, the form it sends
+// for a banner and a sponsored post, and what a failed creation keeps.
+#include "features/advertisements/advertising_fixture.h"
+
+using namespace advertising_fixture;
+
+class AdvertisementDialogTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void dialogRefusals();
+  void dialogDates();
+  void dialogSendsBannerForm();
+  void dialogTypeSwitchClearsPostKeepsCreative();
+  void emptyCreativeIgnored();
+  void failedCreateReopensDialogFilled();
+  void sponsoredVehicleCreatedAndBalanceReserved();
+};
+
+void AdvertisementDialogTest::dialogRefusals() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  QCOMPARE(dialog->balanceLabel()->text(), QStringLiteral("Available balance: 1620.20 EUR"));
+  QCOMPARE(dialog->type(), QStringLiteral("sponsored_load"));
+  QCOMPARE(dialog->budgetField()->text(), QStringLiteral("50.00"));
+  QCOMPARE(dialog->startsAt().secsTo(dialog->endsAt()), 7 * 24 * 3600);
+  QVERIFY(dialog->loadBox()->isVisibleTo(dialog));
+  QVERIFY(!dialog->vehicleBox()->isVisibleTo(dialog));
+  QVERIFY(!dialog->creativeButton()->isVisibleTo(dialog));
+  QCOMPARE(dialog->loadBox()->itemText(0), QStringLiteral("VT-2026-0488: Hamburg to Thessaloniki"));
+  QCOMPARE(dialog->loadBox()->currentIndex(), -1);
+
+  const QString incomplete = QStringLiteral("Complete the required fields and use a budget of at least 1 EUR.");
+  const QString unaffordable = QStringLiteral("Add more balance before creating this campaign.");
+  // The balance decides the message alone, even with the title still empty.
+  dialog->budgetField()->setText(QStringLiteral("1620.21"));
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), unaffordable);
+  dialog->budgetField()->setText(QStringLiteral("1620.20"));
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), incomplete);
+  dialog->titleField()->setText(QStringLiteral("Weekly groupage"));
+  dialog->loadBox()->setCurrentIndex(1);
+  Q_EMIT dialog->loadBox()->activated(1);
+  dialog->budgetField()->setText(QStringLiteral("0.99"));
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), incomplete);
+  QVERIFY(dialog->isVisible());
+  dialog->budgetField()->setText(QStringLiteral("12.345"));
+  dialog->createButton()->click();
+  QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
+  const QMap<QString, QString> fields = textFields(f.to("POST", "/advertisements").first());
+  QCOMPARE(fields.value("budget_cents"), QStringLiteral("1235"));
+  QCOMPARE(fields.value("load_id"), QStringLiteral("470"));
+  QVERIFY(!fields.contains("vehicle_id"));
+  QVERIFY(!fields.contains("destination_url"));
+  QVERIFY(!fields.contains("target_countries[0]"));
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
+  QCOMPARE(f.screen->cards().first()->title(), QStringLiteral("Weekly groupage"));
+  QCOMPARE(f.screen->cards().first()->statusText(), QStringLiteral("Pending Review"));
+}
+
+void AdvertisementDialogTest::dialogDates() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  const QDate today = QDate::currentDate();
+  const QDate end = dialog->endsAt().date();
+  // No choice changes nothing.
+  f.picker.next.reset();
+  awaitTask(dialog->pickDate(true));
+  QCOMPARE(f.picker.asked.last().initial, today);
+  QCOMPARE(f.picker.asked.last().first, today);
+  QVERIFY(qAbs(f.picker.asked.last().last.daysTo(today.addDays(730))) <= 1);
+  QCOMPARE(dialog->endsAt().date(), end);
+
+  // A start on the end day moves the end to the following midnight.
+  f.picker.next = end;
+  dialog->startButton()->click();
+  QTRY_COMPARE(dialog->startsAt(), end.startOfDay());
+  QCOMPARE(dialog->endsAt(), end.addDays(1).startOfDay());
+  QCOMPARE(dialog->startButton()->text(), QStringLiteral("Starts ") + advertising::date(end.startOfDay()));
+  QCOMPARE(dialog->endButton()->text(), QStringLiteral("Ends ") + advertising::date(end.addDays(1).startOfDay()));
+  // A start before the end leaves the end.
+  f.picker.next = end.addDays(-3);
+  awaitTask(dialog->pickDate(true));
+  QCOMPARE(dialog->endsAt(), end.addDays(1).startOfDay());
+  // An end on the start day is taken as chosen, then refused on Create.
+  f.picker.next = end.addDays(-3);
+  awaitTask(dialog->pickDate(false));
+  QCOMPARE(f.picker.asked.last().initial, end.addDays(1));
+  QCOMPARE(dialog->endsAt(), dialog->startsAt());
+  dialog->titleField()->setText(QStringLiteral("Dated"));
+  dialog->loadBox()->setCurrentIndex(0);
+  Q_EMIT dialog->loadBox()->activated(0);
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), QStringLiteral("Complete the required fields and use a budget of at least 1 EUR."));
+  QVERIFY(f.to("POST", "/advertisements").isEmpty());
+
+  f.picker.next = end.addDays(2);
+  awaitTask(dialog->pickDate(false));
+  dialog->createButton()->click();
+  QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
+  const QMap<QString, QString> fields = textFields(f.to("POST", "/advertisements").first());
+  QCOMPARE(fields.value("starts_at"), end.addDays(-3).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
+  QCOMPARE(fields.value("ends_at"), end.addDays(2).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
+}
+
+void AdvertisementDialogTest::dialogSendsBannerForm() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  dialog->typeBox()->setCurrentIndex(2);
+  Q_EMIT dialog->typeBox()->activated(2);
+  QVERIFY(dialog->creativeButton()->isVisibleTo(dialog));
+  QVERIFY(!dialog->loadBox()->isVisibleTo(dialog));
+  QCOMPARE(dialog->creativeButton()->text(), QStringLiteral("Choose banner creative"));
+  dialog->titleField()->setText(QStringLiteral("  Balkan lines  "));
+  dialog->budgetField()->setText(QStringLiteral("1.125"));
+  dialog->countriesField()->setText(QStringLiteral("de, at ,hun, 12"));
+  dialog->destinationField()->setText(QStringLiteral(" https://dardania.example/lines "));
+  // Without the image a banner is incomplete.
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), QStringLiteral("Complete the required fields and use a budget of at least 1 EUR."));
+  QByteArray png;
+  for (int i = 0; i < 256; ++i) png.append(char(i));
+  f.pickNext(QStringLiteral("banner.png"), png);
+  dialog->creativeButton()->click();
+  QTRY_COMPARE(dialog->creativeButton()->text(), QStringLiteral("banner.png"));
+  QCOMPARE(f.panels.asked.last().first, QStringLiteral("Choose banner creative"));
+  f.screenshot(dialog, QStringLiteral("advertising-dialog.png"));
+  dialog->createButton()->click();
+  QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
+
+  const QList<StandinPart> parts = f.to("POST", "/advertisements").first().parts;
+  QStringList names;
+  for (const StandinPart &part : parts) names.append(part.name);
+  QCOMPARE(names, (QStringList{"type", "title", "budget_cents", "starts_at", "ends_at", "destination_url",
+                               "target_countries[0]", "target_countries[1]", "target_countries[2]", "creative"}));
+  const QMap<QString, QString> fields = textFields(f.to("POST", "/advertisements").first());
+  QCOMPARE(fields.value("type"), QStringLiteral("banner"));
+  QCOMPARE(fields.value("title"), QStringLiteral("Balkan lines"));
+  QCOMPARE(fields.value("budget_cents"), QStringLiteral("113"));
+  QCOMPARE(fields.value("destination_url"), QStringLiteral("https://dardania.example/lines"));
+  QCOMPARE(fields.value("target_countries[0]"), QStringLiteral("DE"));
+  QCOMPARE(fields.value("target_countries[1]"), QStringLiteral("AT"));
+  QCOMPARE(fields.value("target_countries[2]"), QStringLiteral("12"));
+  QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
+              .match(fields.value("starts_at"))
+              .hasMatch());
+  QCOMPARE(parts.last().filename, QStringLiteral("banner.png"));
+  QCOMPARE(parts.last().bytes, png);
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
+  QVERIFY(f.cardOf(520)->details().contains("Countries: DE, AT, 12"));
+}
+
+void AdvertisementDialogTest::dialogTypeSwitchClearsPostKeepsCreative() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  dialog->loadBox()->setCurrentIndex(4);
+  Q_EMIT dialog->loadBox()->activated(4);
+  QCOMPARE(dialog->result().loadId, std::optional<qint64>(580));
+  Q_EMIT dialog->typeBox()->activated(2);
+  f.pickNext(QStringLiteral("creative.webp"), "RIFF....WEBP");
+  awaitTask(dialog->pickCreative());
+  Q_EMIT dialog->typeBox()->activated(0);
+  QCOMPARE(dialog->type(), QStringLiteral("sponsored_load"));
+  QCOMPARE(dialog->result().loadId, std::nullopt);
+  QCOMPARE(dialog->loadBox()->currentIndex(), -1);
+  QVERIFY(dialog->creative());
+  dialog->titleField()->setText(QStringLiteral("Load with an image"));
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), QStringLiteral("Complete the required fields and use a budget of at least 1 EUR."));
+  // A vehicle campaign still carries the image chosen as a banner.
+  Q_EMIT dialog->typeBox()->activated(1);
+  QVERIFY(dialog->vehicleBox()->isVisibleTo(dialog));
+  QCOMPARE(dialog->vehicleBox()->itemText(1), QStringLiteral("Curtainsider: Prishtinë"));
+  dialog->vehicleBox()->setCurrentIndex(1);
+  Q_EMIT dialog->vehicleBox()->activated(1);
+  dialog->createButton()->click();
+  QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
+  const StandinRequest sent = f.to("POST", "/advertisements").first();
+  const QMap<QString, QString> fields = textFields(sent);
+  QCOMPARE(fields.value("type"), QStringLiteral("sponsored_vehicle"));
+  QCOMPARE(fields.value("vehicle_id"), QStringLiteral("351"));
+  QVERIFY(!fields.contains("load_id"));
+  QCOMPARE(sent.parts.last().name, QStringLiteral("creative"));
+  QCOMPARE(sent.parts.last().bytes, QByteArray("RIFF....WEBP"));
+}
+
+void AdvertisementDialogTest::emptyCreativeIgnored() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  Q_EMIT dialog->typeBox()->activated(2);
+  f.pickNext(QStringLiteral("empty.png"), QByteArray());
+  awaitTask(dialog->pickCreative());
+  QVERIFY(!dialog->creative());
+  QCOMPARE(dialog->creativeButton()->text(), QStringLiteral("Choose banner creative"));
+  QCOMPARE(f.messageBar(dialog), QString());
+  // A file that cannot be read is reported and changes nothing.
+  f.pickNext(QStringLiteral("first.png"), "png");
+  awaitTask(dialog->pickCreative());
+  f.panels.picked = {PickedFile{QStringLiteral("gone.png"), f.files.filePath("gone.png"), {}}};
+  awaitTask(dialog->pickCreative());
+  QVERIFY(!f.messageBar(dialog).isEmpty());
+  QCOMPARE(dialog->creative()->filename, QStringLiteral("first.png"));
+}
+
+void AdvertisementDialogTest::failedCreateReopensDialogFilled() {
+  Fixture f;
+  f.open();
+  f.chats.server.route("POST", "/api/advertisements",
+                       StandinResponse::json(QJsonObject{{"message", "Advertising is paused for maintenance."}}, 503));
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  Q_EMIT dialog->typeBox()->activated(2);
+  f.pickNext(QStringLiteral("banner.jpg"), "jpeg bytes");
+  awaitTask(dialog->pickCreative());
+  dialog->titleField()->setText(QStringLiteral("Winter lines"));
+  dialog->destinationField()->setText(QStringLiteral("https://example.com"));
+  dialog->budgetField()->setText(QStringLiteral("20,5"));
+  dialog->createButton()->click();
+  QCOMPARE(f.messageBar(dialog), QStringLiteral("Complete the required fields and use a budget of at least 1 EUR."));
+  dialog->budgetField()->setText(QStringLiteral("20.5"));
+  dialog->countriesField()->setText(QStringLiteral("de,fr"));
+  const QDateTime starts = dialog->startsAt();
+  dialog->createButton()->click();
+
+  QTRY_COMPARE(f.messageBar(f.screen), QStringLiteral("Advertising is paused for maintenance."));
+  AdvertisementDialog *again = f.dialog();
+  QVERIFY(again);
+  QVERIFY(again != dialog);
+  QCOMPARE(again->type(), QStringLiteral("banner"));
+  QCOMPARE(again->titleField()->text(), QStringLiteral("Winter lines"));
+  QCOMPARE(again->destinationField()->text(), QStringLiteral("https://example.com"));
+  QCOMPARE(again->budgetField()->text(), QStringLiteral("20.5"));
+  QCOMPARE(again->countriesField()->text(), QStringLiteral("de,fr"));
+  QCOMPARE(again->startsAt(), starts);
+  QCOMPARE(again->creative()->bytes, QByteArray("jpeg bytes"));
+  QCOMPARE(again->creativeButton()->text(), QStringLiteral("banner.jpg"));
+  QVERIFY(f.to("GET", "/advertisements").isEmpty());
+  again->reject();
+  QTest::qWait(100);
+  QVERIFY(!f.dialog());
+}
+
+void AdvertisementDialogTest::sponsoredVehicleCreatedAndBalanceReserved() {
+  Fixture f;
+  f.open();
+  f.screen->newCampaignButton()->click();
+  AdvertisementDialog *dialog = f.dialog();
+  QVERIFY(dialog);
+  Q_EMIT dialog->typeBox()->activated(1);
+  dialog->vehicleBox()->setCurrentIndex(0);
+  Q_EMIT dialog->vehicleBox()->activated(0);
+  dialog->titleField()->setText(QStringLiteral("Van free in Tiranë"));
+  dialog->budgetField()->setText(QStringLiteral("120"));
+  dialog->createButton()->click();
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
+  QCOMPARE(f.screen->totalLabel()->text(), QStringLiteral("9 total"));
+  QCOMPARE(f.screen->balanceCard()->tiles().first()->value(), QStringLiteral("1500.20 EUR"));
+  QCOMPARE(f.screen->balanceCard()->tiles().at(1)->value(), QStringLiteral("754.30 EUR"));
+
+  // The server refuses what the balance does not cover, whatever the client checked.
+  const QueryMap fields{{"type", "sponsored_vehicle"},
+                        {"title", "Too dear"},
+                        {"budget_cents", "150021"},
+                        {"starts_at", "2030-01-01T00:00:00.000"},
+                        {"ends_at", "2030-01-08T00:00:00.000"},
+                        {"vehicle_id", "291"}};
+  try {
+    awaitTask(f.chats.api->multipartPost("/advertisements", {}, fields));
+    QFAIL("an unaffordable campaign was taken");
+  } catch (const ApiException &refusal) {
+    QCOMPARE(refusal.message(), QStringLiteral("Your advertising balance does not cover this budget."));
+  }
+}
+
+QTEST_MAIN(AdvertisementDialogTest)
+#include "advertisement_dialog_test.moc"
