@@ -85,36 +85,19 @@ QRect composerEmojiPanelGeometry(const QRect &anchor, const QSize &window) {
 ComposerEmojiPickerPanel::ComposerEmojiPickerPanel(std::function<void(const QString &)> onSelected, QWidget *parent)
     : QWidget(parent),
       onSelected_(std::move(onSelected)),
-      search_(new QLineEdit),
-      title_(new QLabel),
+      choice_(new reaction_catalogue::CategorySearch(kCategoryIcon, QStringLiteral("composer-emoji-category-"),
+                                                     QStringLiteral("composer-emoji-search"),
+                                                     QStringLiteral("Search emoji"), this)),
+      title_(reaction_catalogue::sectionTitleLabel(QString())),
       scroll_(new QScrollArea) {
   setObjectName(QStringLiteral("composer-emoji-picker"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(12, 6, 12, 10);
   column->setSpacing(8);
-  auto *bar = new QWidget;
-  bar->setFixedHeight(50);
-  auto *barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(0, 0, 0, 0);
-  barRow->setSpacing(0);
-  for (const QString &category : reaction_catalogue::categories()) {
-    QToolButton *button =
-        reaction_catalogue::makeCategoryButton(category, kCategoryIcon, QStringLiteral("composer-emoji-category-"));
-    connect(button, &QToolButton::clicked, this, [this, category] { selectCategory(category); });
-    categoryButtons_.append(button);
-    barRow->addWidget(button, 1);
-  }
-  column->addWidget(bar);
-  search_->setObjectName(QStringLiteral("composer-emoji-search"));
-  clear_ = reaction_catalogue::setUpSearchField(search_, QStringLiteral("Search emoji"));
-  column->addWidget(search_);
+  choice_->bar()->setFixedHeight(50);
+  column->addWidget(choice_->bar());
+  column->addWidget(choice_->searchField());
   column->addWidget(new PanelDivider);
-  title_->setObjectName(QStringLiteral("emojiSectionTitle"));
-  applyTextStyle(title_, &AppTypography::captionText, TextTone::muted);
-  QFont font = title_->font();
-  font.setWeight(QFont::DemiBold);
-  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.35);
-  title_->setFont(font);
   column->addWidget(title_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -122,48 +105,24 @@ ComposerEmojiPickerPanel::ComposerEmojiPickerPanel(std::function<void(const QStr
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   column->addWidget(scroll_, 1);
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-    query_ = text;
-    updateCategoryMarks();
-    rebuildOptions();
-  });
+  connect(choice_, &reaction_catalogue::CategorySearch::changed, this, &ComposerEmojiPickerPanel::rebuildOptions);
   auto *shadow = new QGraphicsDropShadowEffect(this);
   shadow->setColor(QColor(0, 0, 0, 115));
   shadow->setOffset(0, 6);
   shadow->setBlurRadius(36);
   setGraphicsEffect(shadow);
-  updateCategoryMarks();
   rebuildOptions();
 }
 
-void ComposerEmojiPickerPanel::selectCategory(const QString &category) {
-  category_ = category;
-  {
-    const QSignalBlocker quiet(search_);
-    search_->clear();
-  }
-  clear_->setVisible(false);
-  query_.clear();
-  updateCategoryMarks();
-  rebuildOptions();
-}
+void ComposerEmojiPickerPanel::selectCategory(const QString &category) { choice_->selectCategory(category); }
 
-void ComposerEmojiPickerPanel::updateCategoryMarks() {
-  for (QToolButton *button : std::as_const(categoryButtons_))
-    button->setChecked(query_.isEmpty() && button->property("category").toString() == category_);
-  reaction_catalogue::tintCategoryButtons(categoryButtons_, kCategoryIcon);
-}
-
-QString ComposerEmojiPickerPanel::markedCategory() const {
-  for (QToolButton *button : categoryButtons_)
-    if (button->isChecked()) return button->property("category").toString();
-  return QString();
-}
+QString ComposerEmojiPickerPanel::markedCategory() const { return choice_->markedCategory(); }
 
 void ComposerEmojiPickerPanel::rebuildOptions() {
   // Blanks count as a search for the title, not for the options.
-  title_->setText((query_.isEmpty() ? category_ : QStringLiteral("Search results")).toUpper());
-  const QList<ReactionOption> options = reaction_catalogue::visibleOptions(query_, category_);
+  const QString query = choice_->query();
+  title_->setText((query.isEmpty() ? choice_->category() : QStringLiteral("Search results")).toUpper());
+  const QList<ReactionOption> options = reaction_catalogue::visibleOptions(query, choice_->category());
   auto *content = new QWidget;
   content->setAutoFillBackground(false);
   auto *column = new QVBoxLayout(content);
@@ -220,8 +179,7 @@ void ComposerEmojiPickerPanel::resizeEvent(QResizeEvent *event) {
 }
 
 void ComposerEmojiPickerPanel::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-    reaction_catalogue::tintCategoryButtons(categoryButtons_, kCategoryIcon);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) choice_->tint();
   QWidget::changeEvent(event);
 }
 

@@ -38,7 +38,7 @@ class ComposerEmojiPickerPanel : public QWidget {
  public:
   explicit ComposerEmojiPickerPanel(std::function<void(const QString &)> onSelected, QWidget *parent = nullptr);
 
-  QLineEdit *searchField() const { return search_; }
+  QLineEdit *searchField() const { return choice_->searchField(); }
   QString title() const;
   QStringList shownEmoji() const;
   bool showsEmptyText() const;
@@ -52,18 +52,13 @@ class ComposerEmojiPickerPanel : public QWidget {
 
  private:
   void rebuildOptions();
-  void updateCategoryMarks();
   void fitCells();
 
   std::function<void(const QString &)> onSelected_;
-  QList<QToolButton *> categoryButtons_;
-  QLineEdit *search_;
-  QAction *clear_;
+  reaction_catalogue::CategorySearch *choice_;
   QLabel *title_;
   QScrollArea *scroll_;
   QWidget *content_ = nullptr;
-  QString category_ = reaction_catalogue::kRecent;
-  QString query_;
 };
 
 // The layer over the window: a transparent area that closes the panel on a click, and the panel.

@@ -197,6 +197,8 @@ QString sectionTitle(const QString &category) {
   return titles.value(category, category);
 }
 
+namespace {
+
 QAction *setUpSearchField(QLineEdit *field, const QString &hint) {
   field->setPlaceholderText(hint);
   field->setAccessibleName(hint);
@@ -217,6 +219,8 @@ QAction *setUpSearchField(QLineEdit *field, const QString &hint) {
   QObject::connect(clear, &QAction::triggered, field, [field] { field->clear(); });
   return clear;
 }
+
+}  // namespace
 
 QFont emojiFont(const QFont &base, int pixelSize) {
   QFont font = base;
@@ -251,8 +255,6 @@ class CategoryButton : public QToolButton {
   }
 };
 
-}  // namespace
-
 QToolButton *makeCategoryButton(const QString &category, int iconSize, const QString &keyPrefix) {
   auto *button = new CategoryButton;
   button->setObjectName(keyPrefix + category);
@@ -268,12 +270,60 @@ QToolButton *makeCategoryButton(const QString &category, int iconSize, const QSt
   return button;
 }
 
-void tintCategoryButtons(const QList<QToolButton *> &buttons, int iconSize) {
+}  // namespace
+
+CategorySearch::CategorySearch(int iconSize, const QString &buttonPrefix, const QString &searchName,
+                               const QString &searchHint, QWidget *owner)
+    : QObject(owner), iconSize_(iconSize), bar_(new QWidget), search_(new QLineEdit) {
+  auto *row = new QHBoxLayout(bar_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  for (const QString &category : categories()) {
+    QToolButton *button = makeCategoryButton(category, iconSize, buttonPrefix);
+    connect(button, &QToolButton::clicked, this, [this, category] { selectCategory(category); });
+    buttons_.append(button);
+    row->addWidget(button, 1);
+  }
+  search_->setObjectName(searchName);
+  clear_ = setUpSearchField(search_, searchHint);
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+    query_ = text;
+    updateMarks();
+    Q_EMIT changed();
+  });
+  updateMarks();
+}
+
+QString CategorySearch::markedCategory() const {
+  for (QToolButton *button : buttons_)
+    if (button->isChecked()) return button->property("category").toString();
+  return QString();
+}
+
+void CategorySearch::selectCategory(const QString &category) {
+  category_ = category;
+  {
+    const QSignalBlocker quiet(search_);
+    search_->clear();
+  }
+  clear_->setVisible(false);
+  query_.clear();
+  updateMarks();
+  Q_EMIT changed();
+}
+
+void CategorySearch::updateMarks() {
+  for (QToolButton *button : std::as_const(buttons_))
+    button->setChecked(query_.isEmpty() && button->property("category").toString() == category_);
+  tint();
+}
+
+void CategorySearch::tint() {
   const VemtorTheme &theme = VemtorTheme::current();
-  for (QToolButton *button : buttons) {
+  for (QToolButton *button : std::as_const(buttons_)) {
     const QString category = button->property("category").toString();
     const QColor color = button->isChecked() ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
-    button->setIcon(tintedIconSet(categoryIcon(category), iconSize, color, button->devicePixelRatioF()));
+    button->setIcon(tintedIconSet(categoryIcon(category), iconSize_, color, button->devicePixelRatioF()));
   }
 }
 
@@ -349,10 +399,7 @@ QStringList EmojiGrid::emoji() const {
 
 // ---- The picker's surface.
 
-namespace {
-
-// The caption style of a section title: small, semi-bold, spaced, muted, in capitals.
-QLabel *sectionTitleLabel(const QString &title) {
+QLabel *reaction_catalogue::sectionTitleLabel(const QString &title) {
   auto *label = new QLabel(title.toUpper());
   label->setObjectName(QStringLiteral("emojiSectionTitle"));
   applyTextStyle(label, &AppTypography::captionText, TextTone::muted);
@@ -363,67 +410,33 @@ QLabel *sectionTitleLabel(const QString &title) {
   return label;
 }
 
-}  // namespace
-
 ReactionPickerSurface::ReactionPickerSurface(std::function<void(const QString &)> onPicked, QWidget *parent)
-    : QWidget(parent), onPicked_(std::move(onPicked)), search_(new QLineEdit), scroll_(new QScrollArea) {
+    : QWidget(parent),
+      onPicked_(std::move(onPicked)),
+      choice_(new reaction_catalogue::CategorySearch(22, QStringLiteral("reaction-category-"),
+                                                     QStringLiteral("reaction-picker-search"),
+                                                     QStringLiteral("Search reactions"), this)),
+      scroll_(new QScrollArea) {
   setObjectName(QStringLiteral("reaction-picker"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(14, 16, 14, 8);
   column->setSpacing(8);
-  search_->setObjectName(QStringLiteral("reaction-picker-search"));
-  clear_ = reaction_catalogue::setUpSearchField(search_, QStringLiteral("Search reactions"));
-  column->addWidget(search_);
-  auto *bar = new QWidget;
-  bar->setFixedHeight(46);
-  auto *barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(0, 0, 0, 0);
-  barRow->setSpacing(0);
-  for (const QString &category : reaction_catalogue::categories()) {
-    QToolButton *button = reaction_catalogue::makeCategoryButton(category, 22, QStringLiteral("reaction-category-"));
-    connect(button, &QToolButton::clicked, this, [this, category] { selectCategory(category); });
-    categoryButtons_.append(button);
-    barRow->addWidget(button, 1);
-  }
-  column->addWidget(bar);
+  column->addWidget(choice_->searchField());
+  choice_->bar()->setFixedHeight(46);
+  column->addWidget(choice_->bar());
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   column->addWidget(scroll_, 1);
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-    query_ = text;
-    updateCategoryMarks();
-    rebuildContent();
-  });
-  updateCategoryMarks();
+  connect(choice_, &reaction_catalogue::CategorySearch::changed, this, &ReactionPickerSurface::rebuildContent);
   rebuildContent();
 }
 
-void ReactionPickerSurface::selectCategory(const QString &category) {
-  category_ = category;
-  {
-    const QSignalBlocker quiet(search_);
-    search_->clear();
-  }
-  clear_->setVisible(false);
-  query_.clear();
-  updateCategoryMarks();
-  rebuildContent();
-}
+void ReactionPickerSurface::selectCategory(const QString &category) { choice_->selectCategory(category); }
 
-void ReactionPickerSurface::updateCategoryMarks() {
-  for (QToolButton *button : std::as_const(categoryButtons_))
-    button->setChecked(query_.isEmpty() && button->property("category").toString() == category_);
-  reaction_catalogue::tintCategoryButtons(categoryButtons_, 22);
-}
-
-QString ReactionPickerSurface::markedCategory() const {
-  for (QToolButton *button : categoryButtons_)
-    if (button->isChecked()) return button->property("category").toString();
-  return QString();
-}
+QString ReactionPickerSurface::markedCategory() const { return choice_->markedCategory(); }
 
 void ReactionPickerSurface::rebuildContent() {
   auto *content = new QWidget;
@@ -432,8 +445,8 @@ void ReactionPickerSurface::rebuildContent() {
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 4, 0, 8);
   column->setSpacing(8);
-  const bool searching = !query_.trimmed().isEmpty();
-  const QList<ReactionOption> options = reaction_catalogue::visibleOptions(query_, category_);
+  const bool searching = !choice_->query().trimmed().isEmpty();
+  const QList<ReactionOption> options = reaction_catalogue::visibleOptions(choice_->query(), choice_->category());
   if (searching && options.isEmpty()) {
     auto *empty = new QLabel(QStringLiteral("No reactions found"));
     empty->setObjectName(QStringLiteral("reactionPickerEmpty"));
@@ -441,8 +454,8 @@ void ReactionPickerSurface::rebuildContent() {
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
     column->addWidget(empty, 1);
   } else {
-    column->addWidget(
-        sectionTitleLabel(searching ? QStringLiteral("Search results") : reaction_catalogue::sectionTitle(category_)));
+    column->addWidget(reaction_catalogue::sectionTitleLabel(
+        searching ? QStringLiteral("Search results") : reaction_catalogue::sectionTitle(choice_->category())));
     column->addWidget(
         new EmojiGrid(options, 7, 4, 27, 10, QStringLiteral("reaction-option-"), [this](const QString &emoji) {
           if (onPicked_) onPicked_(emoji);
@@ -479,8 +492,7 @@ void ReactionPickerSurface::paintEvent(QPaintEvent *) {
 }
 
 void ReactionPickerSurface::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-    reaction_catalogue::tintCategoryButtons(categoryButtons_, 22);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) choice_->tint();
   QWidget::changeEvent(event);
 }
 

@@ -86,16 +86,47 @@ class EmojiGrid : public QWidget {
 };
 
 namespace reaction_catalogue {
-// The pickers' search field: dense, rounded, a search icon at the start and a "Clear search"
-// button at the end while it holds any text; the button empties it.
-QAction *setUpSearchField(QLineEdit *field, const QString &hint);
 // `base` at `pixelSize` with the colour emoji font first, so no monochrome glyph of the text
 // font stands in for an emoji.
 QFont emojiFont(const QFont &base, int pixelSize);
-// A category button: the category's icon at `iconSize`, the name as tooltip, checkable.
-QToolButton *makeCategoryButton(const QString &category, int iconSize, const QString &keyPrefix);
-// Tints the category buttons for the theme in effect: the primary colour when marked.
-void tintCategoryButtons(const QList<QToolButton *> &buttons, int iconSize);
+// A section title of a picker: small, semi-bold, spaced, muted, in capitals.
+QLabel *sectionTitleLabel(const QString &title);
+
+// What a picker lists, chosen by its category bar and its search field: the bar marks the
+// category only while nothing is searched, and choosing a category empties the search. The
+// search field is dense and rounded, with a search icon at the start and a "Clear search" button
+// at the end while it holds any text. changed() follows every change of the choice.
+class CategorySearch : public QObject {
+  Q_OBJECT
+ public:
+  // Category buttons are named `buttonPrefix` + category, with icons of `iconSize`.
+  CategorySearch(int iconSize, const QString &buttonPrefix, const QString &searchName, const QString &searchHint,
+                 QWidget *owner);
+  // The bar and the field, for the owner's layout.
+  QWidget *bar() const { return bar_; }
+  QLineEdit *searchField() const { return search_; }
+  QString category() const { return category_; }
+  QString query() const { return query_; }
+  // The category marked as selected, empty when none is.
+  QString markedCategory() const;
+  void selectCategory(const QString &category);
+  // Tints the category icons for the theme in effect: the primary colour when marked.
+  void tint();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  void updateMarks();
+
+  int iconSize_;
+  QWidget *bar_;
+  QLineEdit *search_;
+  QAction *clear_;
+  QList<QToolButton *> buttons_;
+  QString category_ = kRecent;
+  QString query_;
+};
 }  // namespace reaction_catalogue
 
 // The reaction picker's content: search field, category bar, and the list of sections.
@@ -104,8 +135,8 @@ class ReactionPickerSurface : public QWidget {
  public:
   explicit ReactionPickerSurface(std::function<void(const QString &)> onPicked, QWidget *parent = nullptr);
 
-  QLineEdit *searchField() const { return search_; }
-  QString category() const { return category_; }
+  QLineEdit *searchField() const { return choice_->searchField(); }
+  QString category() const { return choice_->category(); }
   // The section titles shown (in capitals), and the emoji of every section in order.
   QStringList sectionTitles() const;
   QStringList shownEmoji() const;
@@ -120,16 +151,11 @@ class ReactionPickerSurface : public QWidget {
 
  private:
   void rebuildContent();
-  void updateCategoryMarks();
 
   std::function<void(const QString &)> onPicked_;
-  QLineEdit *search_;
-  QAction *clear_;
-  QList<QToolButton *> categoryButtons_;
+  reaction_catalogue::CategorySearch *choice_;
   QScrollArea *scroll_;
   QWidget *content_ = nullptr;
-  QString category_ = reaction_catalogue::kRecent;
-  QString query_;
 };
 
 // The pill of quick reactions over a message, with a more button that opens the picker.
