@@ -8,7 +8,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "features/advertisements/advertising_header.h"
 #include "features/advertisements/flow_layout.h"
-#include "shared/busy_spinner.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"
 
@@ -63,9 +63,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
       campaignId_(campaignId),
       compact_(compact),
       onClose_(std::move(onClose)),
-      header_(new AdvertisingHeader([this] { onClose_(); }, false)),
-      spinnerPage_(new QWidget),
-      errorText_(new QLabel) {
+      header_(new AdvertisingHeader([this] { onClose_(); }, false)) {
   setObjectName(QStringLiteral("advertisementDetail"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   auto *column = new QVBoxLayout(this);
@@ -75,21 +73,11 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
   connect(header_, &AdvertisingHeader::refreshRequested, this,
           [this] { runDetached(load(), QStringLiteral("load a campaign")); });
 
-  auto *bodyHolder = new QWidget;
-  body_ = new QStackedLayout(bodyHolder);
-  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
-  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
-  body_->addWidget(spinnerPage_);
-  errorText_->setObjectName(QStringLiteral("detailError"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  applyTextStyle(errorText_, &AppTypography::bodyMedium);
-  body_->addWidget(errorText_);
   auto *contentPage = new QWidget;
   contentHolder_ = new QVBoxLayout(contentPage);
   contentHolder_->setContentsMargins(0, 0, 0, 0);
-  body_->addWidget(contentPage);
-  column->addWidget(bodyHolder, 1);
+  body_ = new LoadStatePages(contentPage, QStringLiteral("detailError"));
+  column->addWidget(body_, 1);
 
   header_->retranslate();
   render();
@@ -112,12 +100,11 @@ void AdvertisementDetailScreen::render() {
   const QString title = campaign_ ? advertising::text(*campaign_, QLatin1StringView("title")) : QString();
   header_->setTitle(title.isEmpty() ? QStringLiteral("Campaign stats") : title);
   if (loading_) {
-    body_->setCurrentWidget(spinnerPage_);
+    body_->showLoading();
     return;
   }
   if (error_) {
-    errorText_->setText(*error_);
-    body_->setCurrentWidget(errorText_);
+    body_->showError(*error_);
     return;
   }
   if (content_) {
@@ -127,7 +114,7 @@ void AdvertisementDetailScreen::render() {
   content_ = makeContent();
   contentHolder_->addWidget(content_);
   content_->show();
-  body_->setCurrentIndex(2);
+  body_->showContent();
 }
 
 QWidget *AdvertisementDetailScreen::makeContent() {

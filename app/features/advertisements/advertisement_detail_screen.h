@@ -4,6 +4,7 @@
 
 #include "core/net/json.h"
 #include "features/advertisements/advertisement_cards.h"
+#include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -56,9 +57,7 @@ class AdvertisementDetailScreen : public QWidget {
   quint64 loadGeneration_ = 0;
 
   AdvertisingHeader *header_;
-  QStackedLayout *body_;
-  QWidget *spinnerPage_;
-  QLabel *errorText_;
+  LoadStatePages *body_;
   QVBoxLayout *contentHolder_;
   QPointer<QWidget> content_;
   QPointer<AdvertisementCard> card_;

@@ -10,7 +10,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "features/advertisements/advertising_header.h"
 #include "l10n/app_localizations.h"
-#include "shared/busy_spinner.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
 #include "theme/theme.h"
@@ -67,9 +67,8 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       listPage_(new QWidget),
       header_(new AdvertisingHeader(this->onBack, true)),
       newCampaign_(new QPushButton),
-      spinnerPage_(new QWidget),
-      errorText_(new QLabel),
-      list_(new QScrollArea) {
+      list_(new QScrollArea),
+      body_(new LoadStatePages(list_, QStringLiteral("advertisingError"))) {
   setObjectName(QStringLiteral("advertisementsScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
 
@@ -86,24 +85,13 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
           [this] { runDetached(load(), QStringLiteral("load advertising")); });
   column->addWidget(header_);
 
-  auto *bodyHolder = new QWidget;
-  body_ = new QStackedLayout(bodyHolder);
-  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
-  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
-  body_->addWidget(spinnerPage_);
-  errorText_->setObjectName(QStringLiteral("advertisingError"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  applyTextStyle(errorText_, &AppTypography::bodyMedium);
-  body_->addWidget(errorText_);
   list_->setObjectName(QStringLiteral("campaignList"));
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  body_->addWidget(list_);
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
-  column->addWidget(bodyHolder, 1);
+  column->addWidget(body_, 1);
   modes_->addWidget(listPage_);
 
   retranslate();
@@ -130,16 +118,15 @@ void AdvertisementsScreen::changeEvent(QEvent *event) {
 
 void AdvertisementsScreen::render() {
   if (loading_) {
-    body_->setCurrentWidget(spinnerPage_);
+    body_->showLoading();
     return;
   }
   if (error_) {
-    errorText_->setText(*error_);
-    body_->setCurrentWidget(errorText_);
+    body_->showError(*error_);
     return;
   }
   renderList();
-  body_->setCurrentWidget(list_);
+  body_->showContent();
 }
 
 void AdvertisementsScreen::renderList() {

@@ -8,6 +8,7 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertisement_dialog.h"
+#include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -42,7 +43,7 @@ class AdvertisementsScreen : public QWidget {
 
   AdvertisingHeader *header() const { return header_; }
   QPushButton *newCampaignButton() const { return newCampaign_; }
-  QLabel *errorLabel() const { return errorText_; }
+  QLabel *errorLabel() const { return body_->errorLabel(); }
   QScrollArea *list() const { return list_; }
   PullToRefresh *pull() const { return pull_; }
   // What the list shows (null or empty while it shows something else).
@@ -85,10 +86,8 @@ class AdvertisementsScreen : public QWidget {
   QWidget *listPage_;
   AdvertisingHeader *header_;
   QPushButton *newCampaign_;
-  QStackedLayout *body_;
-  QWidget *spinnerPage_;
-  QLabel *errorText_;
   QScrollArea *list_;
+  LoadStatePages *body_;
   PullToRefresh *pull_;
   QPointer<BalanceCard> balanceCard_;
   QPointer<QLabel> total_;
