@@ -2,6 +2,7 @@
 
 #include "core/platform/save_downloaded_file.h"
 #include "core/task_util.h"
+#include "shared/plain_text_height.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,7 +73,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
     text->setReadOnly(true);
     text->setAccessibleName(request_.title);
     text->setMinimumWidth(420);
-    text->setFixedHeight(text->fontMetrics().lineSpacing() * 5 + 12);
+    text->setFixedHeight(plainTextHeight(text, 5));
     layout->addWidget(text);
   }
   if (request_.file) {

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
+#include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QCoro/QCoroSignal>
@@ -32,8 +33,7 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   field_->setPlainText(note);
   field_->setTabChangesFocus(true);
   // Up to four lines are shown; longer notes scroll.
-  const int line = field_->fontMetrics().lineSpacing();
-  field_->setFixedHeight(4 * line + 26);
+  field_->setFixedHeight(plainTextHeight(field_, 4));
   column->addWidget(field_);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   column->addWidget(labelledField(texts.reason(), reason_));
   details_->setAccessibleName(texts.details());
   details_->setTabChangesFocus(true);
-  details_->setFixedHeight(4 * details_->fontMetrics().lineSpacing() + 26);
+  details_->setFixedHeight(plainTextHeight(details_, 4));
   column->addWidget(labelledField(texts.details(), details_));
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -17,6 +17,7 @@
 #include "shared/icons.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -95,9 +96,7 @@ QSize ComposerTextField::minimumSizeHint() const { return QSize(120, height()); 
 void ComposerTextField::fitHeight() {
   // The plain text layout measures its document in lines.
   const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, kMaxLines);
-  // The style's border and padding are the contents margins around the viewport.
-  const int chrome = contentsMargins().top() + contentsMargins().bottom();
-  const int height = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + chrome;
+  const int height = plainTextHeight(this, lines);
   if (height != this->height()) {
     setFixedHeight(height);
     updateGeometry();

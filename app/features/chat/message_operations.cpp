@@ -8,6 +8,7 @@
 #include "features/chat/modal_answer.h"
 #include "l10n/app_localizations.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -161,13 +162,9 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
 }
 
 void EditMessageDialog::fitHeight() {
-  // One to five lines; longer texts scroll. The style's font, border and padding count, so the
-  // field is measured once it is polished.
-  field_->ensurePolished();
+  // One to five lines; longer texts scroll.
   const int lines = std::clamp(int(field_->document()->size().height()), 1, 5);
-  const int line = field_->fontMetrics().lineSpacing();
-  const QMargins chrome = field_->contentsMargins();
-  field_->setFixedHeight(lines * line + int(2 * field_->document()->documentMargin()) + chrome.top() + chrome.bottom());
+  field_->setFixedHeight(plainTextHeight(field_, lines));
   field_->setVerticalScrollBarPolicy(lines >= 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
