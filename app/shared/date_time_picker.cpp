@@ -71,11 +71,13 @@ class DialogPicker : public DateTimePicker {
   QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QString title, QDate initial, QDate first,
                                              QDate last) override {
     auto *dialog = new DatePickerDialog(title, initial, first, last, context);
-    co_return co_await runDialog<QDate>(dialog, [](DatePickerDialog *d) { return d->date(); });
+    const auto dateOf = [](DatePickerDialog *d) { return d->date(); };
+    co_return co_await runDialog<QDate>(dialog, dateOf);
   }
   QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QString title, QTime initial) override {
     auto *dialog = new TimePickerDialog(title, initial, context);
-    co_return co_await runDialog<QTime>(dialog, [](TimePickerDialog *d) { return d->time(); });
+    const auto timeOf = [](TimePickerDialog *d) { return d->time(); };
+    co_return co_await runDialog<QTime>(dialog, timeOf);
   }
 };
 

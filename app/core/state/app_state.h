@@ -16,6 +16,7 @@
 #include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
 #include "core/state/serial_queue.h"
+#include "core/state/session_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -385,10 +386,10 @@ class AppState : public QObject {
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
-  // The session generation: raised at sign-out and by every sign-in or switch of session, so
-  // that answers of operations started for an earlier session change nothing. Operations
-  // capture it before their first await and check it after each one.
-  bool isCurrentSession(quint64 generation) const { return generation == sessionGeneration_; }
+  // The session generation (the guard's): raised at the start and at the end of a sign-out
+  // and by every sign-in or switch of session, so that answers and rollbacks of operations
+  // started for an earlier session, or during a sign-out, change nothing.
+  bool isCurrentSession(quint64 generation) const { return session_.isCurrent(generation); }
   void startSessionGeneration();
   QString ensureDeviceId();
   // Saves the token, sets the user and applies the user's cached preferences.
@@ -415,6 +416,7 @@ class AppState : public QObject {
   void updateOptimisticUploadProgress(qint64 temporaryId, double fraction);
   void removeMessage(qint64 messageId);
   QCoro::Task<> moveChatOutOfList(qint64 chatId, bool archive);
+  QCoro::Task<> requestThenRefreshChats(QCoro::Task<JsonObject> request);
   void cacheDraft(const QString &key, const QJsonObject &draft);
   void removeCachedDraft(const QString &key);
 
@@ -501,6 +503,8 @@ class AppState : public QObject {
   RealtimeService *realtime_;
   HostBridge *host_;
   QSettings *settings_;
+  // Every request, step and rollback of the state's operations passes it.
+  SessionGuard session_;
 
   bool busy_ = false;
   bool initialized_ = false;
@@ -511,7 +515,6 @@ class AppState : public QObject {
   std::optional<QString> otpDebugCode_;
   std::optional<OtpRequestState> otpRequestState_;
   std::optional<QString> deviceId_;
-  quint64 sessionGeneration_ = 0;
   PasskeyAuthenticator *passkeys_ = nullptr;
   JsonObject reviewAccount_;
 
@@ -533,6 +536,7 @@ class AppState : public QObject {
   QSet<qint64> loadingOlderMessages_;
   quint64 chatListRequests_ = 0;
   quint64 chatListApplied_ = 0;
+  quint64 openChatRequests_ = 0;
   QList<AppNotification> notifications_;
   // Notifications added by the realtime channel, numbered, so a reload that started before one
   // arrived keeps it.
@@ -596,4 +600,5 @@ class AppState : public QObject {
   SerialQueue preferenceWrites_;
   quint64 preferenceGeneration_ = 0;
   int pendingPreferenceWrites_ = 0;
+  quint64 notificationPreferenceChanges_ = 0;
 };

@@ -142,8 +142,10 @@ QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<q
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
     answer = co_await std::move(request);
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -184,9 +186,11 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = api_->multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
-                                                          {std::move(upload)}, fields, std::move(onProgress));
+    QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
+                                                             {std::move(upload)}, fields, std::move(onProgress));
     answer = co_await std::move(request);
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -206,7 +210,7 @@ QCoro::Task<> AppState::sendLocation(qint64 chatId, QString address, QString lab
                    {QStringLiteral("location_label"), label},
                    {QStringLiteral("location_address"), address}};
   if (replyToMessageId) body.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   scheduleChatRefresh();
@@ -232,8 +236,8 @@ QCoro::Task<> AppState::retryMessage(ChatMessage message) {
 
 QCoro::Task<> AppState::forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds) {
   for (const qint64 source : sourceMessageIds) {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
-                                                 QJsonObject{{QStringLiteral("source_message_id"), source}});
+    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
+                                                    QJsonObject{{QStringLiteral("source_message_id"), source}});
     const JsonObject answer = co_await std::move(request);
     if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   }
@@ -242,21 +246,21 @@ QCoro::Task<> AppState::forwardMessages(qint64 targetChatId, QList<qint64> sourc
 
 QCoro::Task<> AppState::editMessage(qint64 messageId, QString body) {
   QCoro::Task<JsonObject> request =
-      api_->put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
+      session_.put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
 QCoro::Task<> AppState::reactToMessage(qint64 messageId, QString reaction) {
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/messages/%1/reactions").arg(messageId),
-                                               QJsonObject{{QStringLiteral("reaction"), reaction}});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/messages/%1/reactions").arg(messageId),
+                                                  QJsonObject{{QStringLiteral("reaction"), reaction}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
 QCoro::Task<> AppState::deleteMessage(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/messages/%1").arg(messageId));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1").arg(messageId));
   co_await std::move(request);
   removeMessage(messageId);
   co_await evictMessageMedia(previous);
@@ -264,7 +268,7 @@ QCoro::Task<> AppState::deleteMessage(qint64 messageId) {
 
 QCoro::Task<> AppState::deleteMessageForEveryone(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/messages/%1/everyone").arg(messageId));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1/everyone").arg(messageId));
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message, false);
   co_await evictMessageMedia(previous);

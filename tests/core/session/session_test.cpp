@@ -28,6 +28,8 @@ namespace {
 // deletions, preferences reaching the host and the push hooks.
 using Timeline = QStringList;
 
+QCoro::Task<> discardValue(QCoro::Task<FreightLoad> task) { co_await std::move(task); }
+
 class TimelineStore : public MemorySecureStore {
  public:
   explicit TimelineStore(Timeline &timeline) : timeline_(timeline) {}
@@ -612,6 +614,99 @@ class SessionTest : public QObject {
     QVERIFY(!f.state->chats().isEmpty());
     QVERIFY(!f.state->exchangeLoads().isEmpty());
     QVERIFY(f.realtime->isConnected());
+  }
+
+  // Work that ends after a sign-out, whether begun before it or while it waits for the
+  // server, and whether it brings an answer or rolls a change back: nothing of it reaches the
+  // signed-out state (nor the next session).
+  void workOfAnEndedSessionChangesNothing_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("slowPath");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("work");
+    QTest::newRow("refresh begun during sign-out")
+        << QByteArray("GET") << "/api/dashboard" << 200 << QByteArray("{}") << "refresh during sign-out";
+    QTest::newRow("archive refused") << QByteArray("POST") << "/api/chats/41/archive" << 500
+                                     << QByteArray(R"({"message":"No"})") << "archive";
+    QTest::newRow("mark-read refused") << QByteArray("POST") << "/api/chats/41/read" << 500
+                                       << QByteArray(R"({"message":"No"})") << "mark read";
+    QTest::newRow("activity answer") << QByteArray("GET") << "/api/activity" << 200
+                                     << QByteArray(R"({"data":[{"id":1,"action":"login","created_at":"2026-12-14T09:00:00Z","ip_address":"10.0.0.1"}]})")
+                                     << "activity";
+    QTest::newRow("saved load filter") << QByteArray("POST") << "/api/saved-load-filters" << 201
+                                       << QByteArray(R"({"data":{"id":5,"name":"Late","filters":{}}})")
+                                       << "save filter";
+    QTest::newRow("deep-linked post") << QByteArray("GET") << "/api/loads/999" << 200
+                                      << QByteArray(R"({"data":{"id":999}})") << "deep link";
+    QTest::newRow("contacted chat") << QByteArray("POST") << "/api/chats/contact-load/999" << 200
+                                    << QByteArray(R"({"data":{"id":77}})") << "contact";
+  }
+
+  void workOfAnEndedSessionChangesNothing() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, slowPath);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, work);
+    Fixture f;
+    f.signInWithPassword();
+    QVERIFY(std::any_of(f.state->chats().cbegin(), f.state->chats().cend(),
+                        [](const ChatRoom &room) { return room.id == 41; }));
+    f.server.route(method, slowPath, [status, answer](const StandinRequest &) {
+      StandinResponse response = StandinResponse::raw(status, answer, "application/json");
+      response.delayMs = 600;
+      return response;
+    });
+    // The sign-out waits for the server a while, so that work begun meanwhile ends after it.
+    f.server.route("POST", QStringLiteral("/api/auth/logout"), [](const StandinRequest &) {
+      StandinResponse response = StandinResponse::json(QJsonObject{});
+      response.delayMs = 200;
+      return response;
+    });
+    auto ended = std::make_shared<bool>(false);
+    const auto run = [](QCoro::Task<> task, std::shared_ptr<bool> done) -> QCoro::Task<> {
+      try {
+        co_await std::move(task);
+      } catch (...) {
+      }
+      *done = true;
+    };
+    f.server.clearLog();
+    const auto start = [&] {
+      FreightLoad load;
+      load.id = 999;
+      QCoro::Task<> task = work == QLatin1String("archive")     ? f.state->closeChat(41)
+                           : work == QLatin1String("mark read") ? f.state->markRead(41)
+                           : work == QLatin1String("activity")  ? f.state->refreshActivity()
+                           : work == QLatin1String("save filter")
+                               ? f.state->saveLoadFilter({}, QStringLiteral("Late"), false)
+                           : work == QLatin1String("deep link") ? discardValue(f.state->ensureExchangeLoad(999))
+                           : work == QLatin1String("contact")   ? f.state->contactLoad(load)
+                                                                : f.state->refreshAll();
+      run(std::move(task), ended);
+    };
+    if (work == QLatin1String("refresh during sign-out")) {
+      QCoro::Task<> out = f.state->logout();
+      QTRY_COMPARE(f.count("POST", QStringLiteral("/api/auth/logout")), 1);
+      start();
+      awaitTask(std::move(out));
+    } else {
+      start();
+      QTRY_COMPARE(f.count(method, slowPath), 1);
+      awaitTask(f.state->logout());
+    }
+    QTRY_VERIFY(*ended);
+    QTest::qWait(50);
+    QVERIFY(!f.state->user());
+    QVERIFY(f.state->chats().isEmpty());
+    QVERIFY(!f.state->activeChatId());
+    QVERIFY(f.state->exchangeLoads().isEmpty());
+    QVERIFY(f.state->savedLoadFilters().isEmpty());
+    QVERIFY(f.state->activity().isEmpty());
+    QVERIFY(f.state->notifications().isEmpty());
+    QCOMPARE(f.state->unreadNotificationCount(), 0);
+    QCOMPARE(f.hooks.badges.last(), 0);
   }
 
   void actingAsAnotherUserSwapsTokensAndReconnects() {
