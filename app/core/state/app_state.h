@@ -92,6 +92,8 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads() const { return loadingMoreExchangeLoads_; }
   bool loadingMoreExchangeVehicles() const { return loadingMoreExchangeVehicles_; }
   bool boardHasUpdates() const { return boardHasUpdates_; }
+  // A first page of the boards has been answered in this session.
+  bool exchangeBoardLoaded() const { return exchangeBoardLoaded_; }
   int boardUpdateCount() const { return boardUpdateCount_; }
   const QList<AdvertisementBanner> &bannerAds() const { return bannerAds_; }
   const QList<SavedLoadFilter> &savedLoadFilters() const { return savedLoadFilters_; }
@@ -558,6 +560,7 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads_ = false;
   bool loadingMoreExchangeVehicles_ = false;
   bool boardHasUpdates_ = false;
+  bool exchangeBoardLoaded_ = false;
   int boardUpdateCount_ = 0;
   QList<AdvertisementBanner> bannerAds_;
   QList<SavedLoadFilter> savedLoadFilters_;

@@ -236,7 +236,14 @@ void BoardFilters::setValues(const BoardFilterValues &values, const QList<SavedL
     }
   }
   {
+    // A value beyond the fixed list (a saved filter's, say) is shown as one more entry, so the
+    // panel shows every filter the board applies.
     const QSignalBlocker block(equipment_);
+    const qsizetype fixed = equipmentTypes().size();
+    while (equipment_->count() > fixed && equipment_->itemText(equipment_->count() - 1) != values.equipment)
+      equipment_->removeItem(equipment_->count() - 1);
+    if (!values.equipment.isEmpty() && equipment_->findText(values.equipment) < 0)
+      equipment_->addItem(values.equipment);
     equipment_->setCurrentIndex(values.equipment.isEmpty() ? -1 : equipment_->findText(values.equipment));
   }
   {

@@ -12,6 +12,7 @@
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
+#include "features/exchange/post_card.h"
 #include "features/exchange/post_card_view.h"
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
@@ -89,7 +90,7 @@ class ModeBar : public QWidget {
 // ---- Layout.
 
 void ExchangeScreen::ensureLayout() {
-  wide_ = windowWidth() >= kWideFrom;
+  wide_ = windowWidth() >= kWideFrom && wideBoardWidth(false) >= PostCardStyle::routeCardWidthFor(this);
   if (builtWide_ != wide_) {
     clearLayout();
     if (wide_)
@@ -100,7 +101,7 @@ void ExchangeScreen::ensureLayout() {
     retranslate();
     updateColumns();
   }
-  if (chatPane_) chatPane_->setVisible(windowWidth() >= kDockFrom && chatPaneOpen_);
+  if (chatPane_) chatPane_->setVisible(canDock() && chatPaneOpen_);
   placeOverlays();
 }
 

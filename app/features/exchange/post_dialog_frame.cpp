@@ -1,6 +1,7 @@
 #include "features/exchange/post_dialog_frame.h"
 
 #include "core/state/app_state.h"
+#include "shared/busy_spinner.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,7 +47,8 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
       title_(new QLabel),
       scroll_(new QScrollArea),
       cancel_(new QPushButton),
-      publish_(new QPushButton) {
+      publish_(new QPushButton),
+      publishSpinner_(new ButtonSpinner(publish_, 18)) {
   setFocusPolicy(Qt::StrongFocus);
   // The frame hangs from the window, above the view that provides the state: it passes it on.
   AppState::provide(this, AppState::of(context));
@@ -70,7 +73,9 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   actions->addWidget(cancel_);
   actions->addWidget(publish_);
   layout->addLayout(actions);
-  connect(cancel_, &QPushButton::clicked, this, &PostDialogFrame::close);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    if (!busy_) close();
+  });
   show();
   raiseToTop();
 }
@@ -86,6 +91,14 @@ void PostDialogFrame::setForm(QWidget *form) {
 
 void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
 
+void PostDialogFrame::setBusy(bool busy) {
+  busy_ = busy;
+  publish_->setEnabled(!busy);
+  cancel_->setEnabled(!busy);
+  publishSpinner_->setSpinning(busy);
+  if (!busy) publish_->setIcon(QIcon());
+}
+
 void PostDialogFrame::close() {
   if (closing_) return;
   closing_ = true;
@@ -97,7 +110,10 @@ void PostDialogFrame::close() {
 void PostDialogFrame::place() {
   QWidget *form = scroll_->widget();
   const int formWidth = form ? form->sizeHint().width() : 400;
-  const int width = std::min(formWidth + 2 * kMargin + 4, this->width() - 48);
+  // Room for the scroll bar, which shows whenever the form grows taller than the card (the city
+  // suggestions open below their field): it must not cover the right-hand fields.
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  const int width = std::min(formWidth + 2 * kMargin + 4 + bar, this->width() - 48);
   // The card's title and actions, and the whole form instead of the scroll area's guess.
   const QMargins m = card_->layout()->contentsMargins();
   const int spacing = card_->layout()->spacing();
@@ -114,12 +130,12 @@ void PostDialogFrame::paintEvent(QPaintEvent *) {
 }
 
 void PostDialogFrame::mousePressEvent(QMouseEvent *event) {
-  if (!card_->geometry().contains(event->position().toPoint())) close();
+  if (!busy_ && !card_->geometry().contains(event->position().toPoint())) close();
 }
 
 void PostDialogFrame::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    if (!busy_) close();
     return;
   }
   WindowOverlay::keyPressEvent(event);

@@ -70,8 +70,10 @@ QCoro::Task<std::optional<QJsonObject>> PostFormBase::readDraft() {
 
 QCoro::Task<> PostFormBase::submit(std::function<QCoro::Task<>(AppState *)> request) {
   AppState *s = state();
-  if (!s) co_return;
+  if (!s || !frame_ || frame_->isBusy()) co_return;
   QPointer<PostFormBase> self(this);
+  QPointer<PostDialogFrame> frame = frame_;
+  frame->setBusy(true);
   if (!editing_) {
     autosavePaused_ = true;
     autosaveTimer_->stop();
@@ -86,6 +88,7 @@ QCoro::Task<> PostFormBase::submit(std::function<QCoro::Task<>(AppState *)> requ
   } catch (...) {
     failure = errorText(std::current_exception());
   }
+  if (frame) frame->setBusy(false);
   if (!self || !isShown()) co_return;
   if (refusal) {
     QCoro::Task<> denied = showPostingDeniedDialog(frame_->context(), *refusal);

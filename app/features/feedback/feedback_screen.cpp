@@ -78,10 +78,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   for (int rating = 1; rating <= 5; ++rating) rating_->addItem(QStringLiteral("%1 / 5").arg(rating), rating);
   rating_->setCurrentIndex(qBound(1, start.rating, 5) - 1);
   rating_->setAccessibleName(QStringLiteral("Rating"));
-  subject_->setPlaceholderText(QStringLiteral("Subject"));
   subject_->setAccessibleName(QStringLiteral("Subject"));
   subject_->setText(start.subject);
-  message_->setPlaceholderText(QStringLiteral("Feedback"));
   message_->setAccessibleName(QStringLiteral("Feedback"));
   message_->setPlainText(start.message);
   const int line = message_->fontMetrics().lineSpacing();
@@ -98,8 +96,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(title);
   column->addWidget(labelledField(QStringLiteral("Category"), category_));
   column->addWidget(labelledField(QStringLiteral("Rating"), rating_));
-  column->addWidget(subject_);
-  column->addWidget(message_);
+  column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
+  column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
   auto *scroll = new QScrollArea;
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);

@@ -72,7 +72,9 @@ MyPostsScreen::Dialogs defaultDialogs() {
     return showPostVehicleDialog(context, std::move(vehicle));
   };
   d.pickDate = [](QWidget *context, QDate first, QDate initial, QDate last) {
-    return DateTimePicker::current().pickDate(context, QString(), initial, first, last);
+    // Titled, which also names the calendar for screen readers.
+    const QString title = AppLocalizations::of(context).postExpires();
+    return DateTimePicker::current().pickDate(context, title, initial, first, last);
   };
   return d;
 }

@@ -115,9 +115,18 @@ QRect PostCardDelegate::menuButtonRect(const QRect &rowRect) {
   return QRect(card.right() - kInset - kMenuButton + 1, card.center().y() - kMenuButton / 2, kMenuButton, kMenuButton);
 }
 
+namespace {
+// The rows are laid out and hit-tested in the viewport, which the list's margins and scroll bar
+// make narrower than the list itself.
+const QWidget *viewportOf(const QWidget *view) {
+  const auto *items = qobject_cast<const QAbstractItemView *>(view);
+  return items ? items->viewport() : view;
+}
+}  // namespace
+
 QSize PostCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   const QWidget *view = option.widget;
-  const int width = view ? view->width() : 400;
+  const int width = view ? viewportOf(view)->width() : 400;
   if (index.data(PostListModel::FooterRole).toBool()) return {width, kFooterHeight + kGap};
   const int text = view ? QFontMetrics(titleFont(view)).height() + 6 + QFontMetrics(subtitleFont(view)).height() : 44;
   return {width, kInset * 2 + std::max(kMark, text) + kGap};
@@ -149,7 +158,7 @@ void PostCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
   const QRect menu = menuButtonRect(option.rect);
   if (option.state & QStyle::State_MouseOver && view &&
-      menu.contains(view->mapFromGlobal(QCursor::pos()) - QPoint(0, 0))) {
+      menu.contains(viewportOf(view)->mapFromGlobal(QCursor::pos()))) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(withOpacity(theme.ink, 0.08));
     painter->drawEllipse(menu);

@@ -442,15 +442,31 @@ QCoro::Task<> SupportScreen::createTicket() {
 QCoro::Task<> SupportScreen::reply(SupportTicket ticket, QString text, std::optional<ApiUpload> attachment) {
   QPointer<SupportScreen> self(this);
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const std::shared_ptr<ReplyDraft> draft = draftFor(ticket.id);
+  // One reply per ticket at a time, whichever view of the conversation asks.
+  if (draft->sending) co_return;
   QList<ApiUpload> uploads;
   if (attachment) uploads.append(*attachment);
   const QString path = QStringLiteral("/support/tickets/%1/messages").arg(ticket.id);
   const QueryMap fields{{QStringLiteral("message"), text}};
-  co_await api->multipartPost(path, uploads, fields);
+  draft->sending = true;
+  std::optional<QString> failure;
+  try {
+    if (!api) throw AppError(QStringLiteral("Not signed in."));
+    co_await api->multipartPost(path, uploads, fields);
+  } catch (const std::exception &error) {
+    failure = errorText(error);
+  }
+  draft->sending = false;
   if (!self) co_return;
+  if (failure) {
+    // Said by the screen: the view that sent it may have been built anew meanwhile.
+    MessageBar::show(this, *failure);
+    if (conversation_) conversation_->showSending();
+    co_return;
+  }
   // Sent: the next conversation of this ticket starts empty.
-  if (const std::shared_ptr<ReplyDraft> draft = drafts_.value(ticket.id)) *draft = ReplyDraft{};
+  *draft = ReplyDraft{};
   co_await load();
 }
 

@@ -23,6 +23,26 @@
 namespace {
 
 constexpr int kBubbleMaxWidth = 600;
+constexpr int kBubbleMinTextWidth = 160;
+
+// A message's text: as wide as its longest line (up to the bubble's limit) where there is room,
+// and wrapped narrower in a narrow conversation instead of pushing the bubble out of view.
+class BubbleText : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setPreferredWidth(int width) {
+    preferred_ = width;
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return {preferred_, heightForWidth(preferred_)}; }
+  QSize minimumSizeHint() const override {
+    const int width = std::min(preferred_, kBubbleMinTextWidth);
+    return {width, heightForWidth(width)};
+  }
+
+ private:
+  int preferred_ = kBubbleMinTextWidth;
+};
 
 QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
   auto *label = new QLabel(text);
@@ -69,12 +89,15 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("ticketMessages"));
   scroll->setWidgetResizable(true);
+  // The bubbles wrap to the conversation's width; nothing scrolls sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(messages);
   column->addWidget(scroll, 1);
 
   if (ticket_.canReply()) {
     column->addWidget(replyBox());
+    showSending();
   } else {
     closedNote_ = new QLabel(QStringLiteral("This ticket is closed."));
     closedNote_->setObjectName(QStringLiteral("ticketClosed"));
@@ -122,16 +145,17 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   sender->setObjectName(QStringLiteral("bubbleSender"));
   column->addWidget(sender);
   column->addSpacing(5);
-  QLabel *body = styled(message.body, &AppTypography::bodyMedium);
+  auto *body = new BubbleText(message.body);
+  applyTextStyle(body, &AppTypography::bodyMedium);
   body->setObjectName(QStringLiteral("bubbleBody"));
   body->setWordWrap(true);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A wrapped label asks for little width; the bubble takes what its longest line needs.
+  // A wrapped label asks for little width; the bubble prefers what its longest line needs.
   body->ensurePolished();
   int longest = 0;
   for (const QString &line : message.body.split(QLatin1Char('\n')))
     longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
-  body->setMinimumWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
+  body->setPreferredWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);
@@ -239,8 +263,8 @@ void TicketConversation::showAttachment() {
   attachmentName_->setText(draft_->attachment ? draft_->attachment->filename : QString());
 }
 
-void TicketConversation::setSending(bool sending) {
-  sending_ = sending;
+void TicketConversation::showSending() {
+  const bool sending = draft_->sending;
   if (!send_) return;
   send_->setEnabled(!sending);
   attach_->setEnabled(!sending);
@@ -258,23 +282,19 @@ QCoro::Task<> TicketConversation::pickFile() {
 }
 
 QCoro::Task<> TicketConversation::send() {
-  if (!field_ || sending_) co_return;
+  if (!field_ || draft_->sending) co_return;
   const QString text = field_->toPlainText().trimmed();
   // A file alone is no reply.
   if (text.isEmpty()) co_return;
   QPointer<TicketConversation> self(this);
   // Kept alive here: the screen may build a new conversation while this one waits.
   const std::shared_ptr<ReplyDraft> draft = draft_;
-  setSending(true);
-  try {
-    co_await onReply_(ticket_, text, draft->attachment);
-    if (!self) co_return;
-    field_->clear();
-    draft->attachment.reset();
-    showAttachment();
-  } catch (const std::exception &error) {
-    // The text and the file stay for another try.
-    if (self) MessageBar::show(this, errorText(error));
-  }
-  if (self) setSending(false);
+  QCoro::Task<> replying = onReply_(ticket_, text, draft->attachment);
+  showSending();
+  co_await std::move(replying);
+  if (!self) co_return;
+  // Taken: the draft is empty now; refused: the text and the file stay for another try.
+  if (field_->toPlainText() != draft->text) field_->setPlainText(draft->text);
+  showAttachment();
+  showSending();
 }

@@ -169,6 +169,14 @@ void FeedbackScreenTest::dialogStartsAfreshRefusesBlanksAndTrims() {
   QCOMPARE(dialog->ratingBox()->currentText(), QStringLiteral("5 / 5"));
   QCOMPARE(dialog->subjectField()->text(), QString());
   QCOMPARE(dialog->messageField()->toPlainText(), QString());
+  // Labelled fields: their names stay in view while the user types.
+  for (const QString &name : {QStringLiteral("Subject"), QStringLiteral("Feedback")}) {
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    QVERIFY2(std::any_of(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == name; }),
+             qPrintable(name));
+  }
+  QVERIFY(dialog->subjectField()->placeholderText().isEmpty());
+  QVERIFY(dialog->messageField()->placeholderText().isEmpty());
 
   dialog->subjectField()->setText(QStringLiteral("   "));
   dialog->messageField()->setPlainText(QStringLiteral("Works well"));
