@@ -12,6 +12,7 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -116,6 +117,8 @@ class SupportScreenTest : public QObject {
   void attachmentOpensInViewerWithToken();
   void slowOlderLoadIsDropped();
   void failedLoadShowsRetry();
+  // Last: it leaves the program's theme applied.
+  void headerIconsFollowALiveThemeSwitch();
 };
 
 void SupportScreenTest::humanize_data() {
@@ -430,6 +433,25 @@ void SupportScreenTest::failedLoadShowsRetry() {
   f.settle();
   QVERIFY(!f.screen->error());
   QCOMPARE(f.screen->rows().size(), 1);
+}
+
+void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
+  applyThemeLive(false);
+  SupportFixture f;
+  f.open();
+  QToolButton *refresh = f.screen->refreshButton();
+  auto *newTicket = f.screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
+  const VemtorTheme light = buildVemtorTheme();
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  QVERIFY(pixelsNear(refresh, light.ink) > 0);
+  const QList<QWidget *> rows = f.screen->rows();
+  applyThemeLive(true);
+  QCOMPARE(pixelsNear(refresh, light.ink), 0);
+  QVERIFY(pixelsNear(refresh, dark.ink) > 0);
+  QVERIFY(pixelsNear(newTicket, dark.scheme.onPrimary) > 0);
+  // The panes are not built again for the new theme.
+  QCOMPARE(f.screen->rows(), rows);
+  applyThemeLive(false);
 }
 
 QTEST_MAIN(SupportScreenTest)

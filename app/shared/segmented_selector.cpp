@@ -1,4 +1,4 @@
-#include "features/auth/segmented_selector.h"
+#include "shared/segmented_selector.h"
 
 #include "shared/icons.h"
 #include "theme/theme.h"
