@@ -16,6 +16,12 @@ inline void applyThemeLive(bool dark) {
   qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
 }
 
+// Saves a look at `widget` as `<name>.png` when VEMTOR_SCREENSHOT_DIR names a folder.
+inline void saveLook(QWidget *widget, const QString &name) {
+  const QString folder = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // How many pixels of `widget`, as it paints now, are nearly `colour` (the solid middle of an
 // icon's strokes).
 inline int pixelsNear(QWidget *widget, const QColor &colour, int tolerance = 24) {

@@ -279,10 +279,12 @@ void FeedbackScreenTest::headerIconsFollowALiveThemeSwitch() {
   QVERIFY(!f.screen->cards().isEmpty());
   FeedbackCard *card = f.screen->cards().first();
   card->setExpanded(true);
+  saveLook(f.screen, "feedback-light");
   applyThemeLive(true);
   QCOMPARE(pixelsNear(refresh, light.ink), 0);
   QVERIFY(pixelsNear(refresh, dark.ink) > 0);
   QVERIFY(pixelsNear(send, dark.scheme.onPrimary) > 0);
+  saveLook(f.screen, "feedback-dark");
   // The cards are not built again for the new theme: an open card stays open.
   QCOMPARE(f.screen->cards().first(), card);
   QVERIFY(card->isExpanded());

@@ -445,10 +445,12 @@ void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
   const VemtorTheme dark = buildVemtorDarkTheme();
   QVERIFY(pixelsNear(refresh, light.ink) > 0);
   const QList<QWidget *> rows = f.screen->rows();
+  saveLook(f.screen, "support-light");
   applyThemeLive(true);
   QCOMPARE(pixelsNear(refresh, light.ink), 0);
   QVERIFY(pixelsNear(refresh, dark.ink) > 0);
   QVERIFY(pixelsNear(newTicket, dark.scheme.onPrimary) > 0);
+  saveLook(f.screen, "support-dark");
   // The panes are not built again for the new theme.
   QCOMPARE(f.screen->rows(), rows);
   applyThemeLive(false);
