@@ -358,7 +358,7 @@ void MyPostsScreen::setIcons() {
   setThemedIcon(refreshButton_, QStringLiteral("refresh"), icon_colour::ink, 22);
   const QList<QAction *> actions = search_->actions();
   if (!actions.isEmpty()) actions.first()->setIcon(themedIcon(QStringLiteral("search"), 18, icon_colour::muted));
-  setThemedIcon(clear_, QStringLiteral("close"), icon_colour::muted);
+  clear_->setIcon(themedIcon(QStringLiteral("close"), 18, icon_colour::muted));
 }
 
 void MyPostsScreen::changeEvent(QEvent *event) {
