@@ -253,7 +253,12 @@ QWidget *ChatScreen::buildConversationColumn() {
     replyTarget_.reset();
     rebuild();
   };
-  composer_ = new MessageComposer(dropReplyTarget, dropReplyTarget);
+  // An own send shows the newest message, wherever the reader was.
+  const auto sent = [this, dropReplyTarget] {
+    thread_->setScrollOffset(0);
+    dropReplyTarget();
+  };
+  composer_ = new MessageComposer(dropReplyTarget, sent);
   layout->addWidget(composer_);
   MessageSelectionToolbar::Actions selection;
   selection.onClear = [this] { clearSelection(); };
@@ -464,6 +469,16 @@ void ChatScreen::showShortMessage(const QString &text) { MessageBar::show(this, 
 void ChatScreen::replyTo(const ChatMessage &message) {
   replyTarget_ = message;
   rebuild();
+  focusComposer();
+}
+
+void ChatScreen::focusComposer() {
+  composer_->field()->setFocus();
+  // Again once the layer the action came from (the overlay, a dialog) has handed focus back.
+  QPointer<ComposerTextField> field = composer_->field();
+  QTimer::singleShot(0, field, [field] {
+    if (field && field->isVisible()) field->setFocus();
+  });
 }
 
 void ChatScreen::copyMessage(const ChatMessage &message) {
@@ -496,7 +511,9 @@ QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
   if (!editText) co_return;
   QPointer<ChatScreen> self(this);
   const std::optional<QString> text = co_await editText(this, message);
-  if (!self || !text || !state_) co_return;
+  if (!self) co_return;
+  focusComposer();
+  if (!text || !state_) co_return;
   try {
     co_await state_->editMessage(message.id, *text);
   } catch (const ApiException &error) {

@@ -145,6 +145,8 @@ class ChatScreen : public QWidget {
   // The selected messages of the open conversation, by id (those only on this computer first).
   QList<ChatMessage> selectedMessages() const;
   void showShortMessage(const QString &text);
+  // Puts the focus into the composer's field, where the next typed characters belong.
+  void focusComposer();
   ChatMessageActions messageActions();
   // The header menu's actions for the open conversation.
   void configureHeaderActions(const ChatRoom &chat, const UserProfile &participant);

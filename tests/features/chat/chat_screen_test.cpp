@@ -10,6 +10,8 @@
 #include "features/chat/chat_note_dialog.h"
 #include "features/chat/chat_pane_bounds.h"
 #include "features/chat/chat_widgets.h"
+#include "features/chat/message_composer.h"
+#include "features/chat/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
 #include "support/chat_fixture.h"
@@ -70,6 +72,12 @@ struct ScreenFixture {
     return room->messages.at(index < 0 ? room->messages.size() + index : index);
   }
   void escape(QWidget *target) { QTest::keyClick(target, Qt::Key_Escape); }
+  // Opens the long conversation with Elira Hoxha and scrolls 400 px up from its newest message.
+  void openScrolledUp(ChatScreen *screen) {
+    open(41);
+    QTest::qWaitFor([&] { return screen->thread()->maxScrollOffset() > 400; }, 5000);
+    screen->thread()->setScrollOffset(400);
+  }
 
   ChatFixture chats;
   QWidget root;
@@ -102,6 +110,7 @@ class ChatScreenTest : public QObject {
   void escapeLeavesDialogsAndMenusTheirOwn();
   void embeddedBackArrowEscapeAndClose();
   void replyAndPinStayWithTheirConversation();
+  void anOwnSendShowsTheNewestAndReplyOrEditFocusTheField();
   void notesSaveRemoveAndCancel();
   void deletesForEveryoneDropOrKeepMarks();
   void selectionSurvivesSwitchAndFindsNothing();
@@ -258,6 +267,36 @@ void ChatScreenTest::replyAndPinStayWithTheirConversation() {
   QVERIFY(!screen->pinnedMessage());
   screen->findChild<QToolButton *>(QStringLiteral("composerCancelReply"))->click();
   QVERIFY(!screen->replyTarget());
+}
+
+void ChatScreenTest::anOwnSendShowsTheNewestAndReplyOrEditFocusTheField() {
+  ScreenFixture f;
+  ChatScreen::messageDialogs().editText = [](QWidget *, ChatMessage) -> QCoro::Task<std::optional<QString>> {
+    co_return std::nullopt;
+  };
+  ChatScreen *screen = f.make();
+  f.openScrolledUp(screen);
+  Messages *thread = screen->thread();
+  QPlainTextEdit *field = screen->composer()->field();
+  QCOMPARE(thread->scrollOffset(), 400);
+
+  // Scrolled up, an own send brings the thread to the newest message, the one just sent.
+  field->setPlainText(QStringLiteral("Loading now"));
+  screen->composer()->sendButton()->click();
+  QTRY_COMPARE(f.messageOf(41, -1).body, std::optional<QString>(QStringLiteral("Loading now")));
+  QTRY_COMPARE(thread->scrollOffset(), 0);
+  QTRY_VERIFY(f.messageOf(41, -1).id > 0);
+  QCOMPARE(thread->scrollOffset(), 0);
+
+  // Reply and Edit leave the focus in the field, so the next keys are typed there.
+  thread->setFocus();
+  screen->replyTo(f.messageOf(41, -2));
+  QTRY_COMPARE(f.root.focusWidget(), field);
+  thread->setFocus();
+  auto outcome = std::make_shared<test_detail::Outcome>();
+  test_detail::driveVoid(screen->editMessage(f.messageOf(41, -1)), outcome);
+  QTRY_VERIFY(outcome->done);
+  QTRY_COMPARE(f.root.focusWidget(), field);
 }
 
 void ChatScreenTest::notesSaveRemoveAndCancel() {
