@@ -16,7 +16,7 @@
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
-#include "shared/modal_sheet.h"
+#include "shared/window_overlay.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -229,8 +229,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchLayout->setContentsMargins(16, 4, 8, 8);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("desktop-conversation-message-search"));
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
-                     QLineEdit::LeadingPosition);
+  searchIcon_ = search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
+                                   QLineEdit::LeadingPosition);
   searchLayout->addWidget(search_, 1);
   searchClose_ = new ChatIconButton(QStringLiteral("close"));
   searchClose_->setObjectName(QStringLiteral("desktop-conversation-message-search-close"));
@@ -313,6 +313,10 @@ void ChatScreen::changeEvent(QEvent *event) {
     retranslate();
     rebuild();
   }
+  // The message search's icon follows the theme.
+  if (searchIcon_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+    searchIcon_->setIcon(
+        tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
   QWidget::changeEvent(event);
 }
 
@@ -346,9 +350,13 @@ UserProfile otherOf(const ChatRoom &chat, const std::optional<UserProfile> &user
   return chat.startedBy;
 }
 
-bool holds(const ChatRoom &chat, const std::optional<ChatMessage> &message) {
-  return message && std::any_of(chat.messages.cbegin(), chat.messages.cend(),
-                                [&](const ChatMessage &m) { return m.id == message->id; });
+// The conversation's current version of the marked message (edited, deleted for everyone), or
+// none when the conversation does not hold it.
+std::optional<ChatMessage> currentIn(const ChatRoom &chat, const std::optional<ChatMessage> &message) {
+  if (!message) return std::nullopt;
+  for (const ChatMessage &m : chat.messages)
+    if (m.id == message->id) return m;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -358,8 +366,8 @@ void ChatScreen::rebuild() {
   // The reply target and the pin belong to the conversation that holds them: a switch drops
   // them in the very update that shows the other conversation.
   if (chat) {
-    if (!holds(*chat, replyTarget_)) replyTarget_.reset();
-    if (!holds(*chat, pinnedMessage_)) pinnedMessage_.reset();
+    replyTarget_ = currentIn(*chat, replyTarget_);
+    pinnedMessage_ = currentIn(*chat, pinnedMessage_);
   }
   const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
   const QList<ChatRoom> filtered = filteredChats();
@@ -375,7 +383,10 @@ void ChatScreen::rebuild() {
   else
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : empty_);
   composer_->setChat(chat);
-  if (!chat) return;
+  if (!chat) {
+    thread_->forgetChat();
+    return;
+  }
 
   const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
@@ -435,20 +446,22 @@ bool ChatScreen::dismissDesktopChatLayer() {
   return false;
 }
 
-namespace {
-bool insideSheet(const QWidget *widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (qobject_cast<const ModalSheet *>(widget)) return true;
+bool ChatScreen::coveredByLayer(const QObject *receiver) const {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return true;
+  // Another window's key (a dialog of its own) is that window's.
+  if (const auto *widget = qobject_cast<const QWidget *>(receiver); widget && widget->window() != window()) return true;
+  // A layer over the window (the file viewer's and the gallery's page stack, a posting dialog, a
+  // bottom sheet, an overlay) that does not hold this screen is above it.
+  for (const WindowOverlay *layer : window()->findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly))
+    if (layer->isVisible() && !layer->isAncestorOf(this)) return true;
   return false;
 }
-}  // namespace
 
 bool ChatScreen::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A dialog, a menu or a bottom sheet over the chat takes its own Escape.
-    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget() && !insideSheet(qobject_cast<QWidget *>(watched)))
+    // The topmost layer takes Escape first: the screen's own comes after every layer over it.
+    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && isVisible() && !coveredByLayer(watched))
       return dismissDesktopChatLayer();
   }
   return QWidget::eventFilter(watched, event);
