@@ -4,8 +4,8 @@
 // event loop while three 12-megapixel photos upload with their progress steps. Prints the median
 // of several runs of each, and the targets.
 #include "core/task_util.h"
-#include "features/chat/chat_screen.h"
-#include "features/chat/message_thread.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"

@@ -2,7 +2,7 @@
 // of the first layout (the items near the newest end), one 900 x 700 screen painted at the newest, middle and oldest
 // positions (median of several paints; target 4 ms each), prepending a page of 50 older messages (only those are laid
 // out; target 4 ms) with the first visible message checked at the same pixel, and the bytes of the layout caches.
-#include "features/chat/message_thread.h"
+#include "features/chat/thread/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "theme/theme.h"
 

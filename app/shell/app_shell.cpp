@@ -6,7 +6,7 @@
 #include "core/task_util.h"
 #include "features/admin/admin_screen.h"
 #include "features/advertisements/advertisements_screen.h"
-#include "features/chat/chat_screen.h"
+#include "features/chat/screen/chat_screen.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"

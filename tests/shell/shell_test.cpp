@@ -3,8 +3,8 @@
 // frame's pending links, sections, the in-app banner and the impersonation strip.
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
-#include "features/chat/chat_screen.h"
-#include "features/chat/message_thread.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_thread.h"
 #include "features/exchange/exchange_banner_ad.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/notifications/notification_inbox_screen.h"

@@ -1,6 +1,6 @@
 #include "features/exchange/exchange_screen.h"
 
-#include "features/chat/chat_screen.h"
+#include "features/chat/screen/chat_screen.h"
 
 #include "core/errors.h"
 #include "core/state/app_state.h"

@@ -3,7 +3,7 @@
 // boards, and the overlays and events that keep them in place.
 #include "features/exchange/exchange_screen.h"
 
-#include "features/chat/chat_screen.h"
+#include "features/chat/screen/chat_screen.h"
 
 #include "core/errors.h"
 #include "core/state/app_state.h"

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/platform/vemtor_share_service.h"
-#include "features/chat/attachment_preview.h"
+#include "features/chat/media/attachment_preview.h"
 #include "platform/file_panels.h"
 #include "platform/memory_secure_store.h"
 #include "shared/escape_to_close.h"
