@@ -1,8 +1,7 @@
 // The painted message thread on a 10,000-message chat (mixed lengths, runs of photos): the time
-// to lay out every item, one 900 x 700 screen painted at the newest, middle and oldest positions
-// (median of several paints; target 4 ms each), prepending a page of 50 older messages (only
-// those are laid out; target 4 ms) with the first visible message checked at the same pixel, and
-// the bytes of the layout caches.
+// of the first layout (the items near the newest end), one 900 x 700 screen painted at the newest, middle and oldest
+// positions (median of several paints; target 4 ms each), prepending a page of 50 older messages (only those are laid
+// out; target 4 ms) with the first visible message checked at the same pixel, and the bytes of the layout caches.
 #include "features/chat/thread/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "theme/theme.h"
@@ -100,14 +99,14 @@ int main(int argc, char **argv) {
   room.id = 7;
   room.messages = all.mid(kPage);
 
-  // Every item of 9,950 messages laid out.
+  // The first layout of 9,950 messages: the items near the newest end, the rest estimated.
   QElapsedTimer timer;
   timer.start();
   view->setMessages(room, {}, {}, {}, {});
   const double layoutAll = timer.nsecsElapsed() / 1e6;
   const qint64 laidOut = view->layoutCount();
-  std::printf("lay out all items (%d messages, %d items): %.1f ms\n", int(room.messages.size()), view->itemCount(),
-              layoutAll);
+  std::printf("first layout (%d messages, %d items, %lld laid out): %.1f ms\n", int(room.messages.size()),
+              view->itemCount(), qlonglong(laidOut), layoutAll);
 
   const int max = view->maxScrollOffset();
   double worst = 0;
