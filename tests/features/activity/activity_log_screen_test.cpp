@@ -33,7 +33,7 @@ class ActivityLogScreenTest : public QObject {
   void rowTexts_data();
   void rowTexts();
   void loadsOnceAfterTheFirstFrame();
-  void loadsWhenShownBeforeAnyPaint();
+  void loadsWhenShownNotWhenPainted();
   void opensFromTheSettingsAndGoesBack();
 };
 
@@ -100,13 +100,15 @@ void ActivityLogScreenTest::loadsOnceAfterTheFirstFrame() {
   QCOMPARE(f.chats.to("GET", "/activity").size(), 1);
 }
 
-void ActivityLogScreenTest::loadsWhenShownBeforeAnyPaint() {
+void ActivityLogScreenTest::loadsWhenShownNotWhenPainted() {
   Fixture f;
   f.chats.server.clearLog();
-  // A window that does not paint (yet) still shows the screen, which loads what it shows.
-  f.root.setUpdatesEnabled(false);
   auto *screen = new ActivityLogScreen(&f.root);
   screen->resize(f.root.size());
+  // A grab paints the screen without showing it: painting is no reason to load.
+  QVERIFY(!screen->grab().isNull());
+  QTest::qWait(100);
+  QVERIFY(f.chats.to("GET", "/activity").isEmpty());
   f.root.show();
   QTRY_COMPARE(f.chats.to("GET", "/activity").size(), 1);
 }
