@@ -3,7 +3,7 @@
 #include "core/platform/save_downloaded_file.h"
 #include "core/platform/vemtor_share_service.h"
 #include "core/task_util.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
 #include "shared/escape_to_close.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/icons.h"
@@ -421,11 +421,8 @@ QCoro::Task<> showAppFileViewer(QWidget *context, QList<AppFileViewerItem> items
                                 QList<AppFileViewerAction> actions, int initialIndex) {
   if (items.isEmpty() || !context) co_return;
   auto *viewer = new AppFileViewer(std::move(items), initialIndex, std::move(title), std::move(actions));
-  // Awaited through an object of its own: a wait on the viewer's own signal is never resumed
-  // once the viewer is gone. Deleted later, as the frame resumes inside its signal.
-  auto *closed = new confirm_detail::Answer;
-  QObject::connect(viewer, &QObject::destroyed, closed, [closed] { closed->send(false); });
+  // The shared wait: a wait on the viewer's own signal is never resumed once the viewer is gone.
+  QCoro::Task<> closed = awaitClosed(viewer, &QObject::destroyed);
   PageStack::of(context)->push(viewer);
-  co_await qCoro(closed, &confirm_detail::Answer::answered);
-  closed->deleteLater();
+  co_await std::move(closed);
 }
