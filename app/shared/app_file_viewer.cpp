@@ -420,7 +420,7 @@ QCoro::Task<> showAppFileViewer(QWidget *context, QList<AppFileViewerItem> items
                                 QList<AppFileViewerAction> actions, int initialIndex) {
   if (items.isEmpty() || !context) co_return;
   auto *viewer = new AppFileViewer(std::move(items), initialIndex, std::move(title), std::move(actions));
-  // The viewer closes by going away.
+  // The shared wait: a wait on the viewer's own signal is never resumed once the viewer is gone.
   QCoro::Task<> closed = awaitClosed(viewer, &QObject::destroyed);
   PageStack::of(context)->push(viewer);
   co_await std::move(closed);
