@@ -81,7 +81,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
       stats_(new BoardStatsStrip),
       bannerSlot_(new QWidget),
       scroll_(new QScrollArea),
-      list_(new QListView),
+      list_(new BoardCardList),
       noMatch_(new QLabel),
       noMatchBox_(new QWidget),
       loadMore_(new BoardLoadMore) {
@@ -107,7 +107,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   list_->setModel(proxy());
-  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
+  delegate_ = new BoardCardDelegate(list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
   for (BoardFilterProxy *p : {loads_, vehicles_}) {
     connect(p, &QAbstractItemModel::modelReset, this, &BoardColumn::refresh);
@@ -264,9 +264,11 @@ void BoardColumn::setMode(BoardKind mode) {
   if (mode == mode_) return;
   mode_ = mode;
   list_->setModel(proxy());
-  delegate_->deleteLater();
-  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
+  // The new delegate starts without the other board's hovered or pressed row.
+  BoardCardDelegate *old = delegate_;
+  delegate_ = new BoardCardDelegate(list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
+  old->deleteLater();
   // The other board's rows are new rows: each sponsored one in view records again.
   impressions_->reset();
   if (filters_) {
