@@ -2,11 +2,11 @@
 
 #include "core/platform/save_downloaded_file.h"
 #include "core/task_util.h"
+#include "shared/await_dialog.h"
 #include "shared/plain_text_height.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -108,10 +108,6 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
 
 QCoro::Task<ShareResult> ShareDialogSheet::share(ShareRequest request) {
   auto *dialog = new ShareDialog(std::move(request), QApplication::activeWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<ShareDialog> guard(dialog);
-  dialog->open();
-  const auto finished = qCoro(dialog, &QDialog::finished);
-  const int result = co_await finished;
-  co_return result == QDialog::Accepted ? ShareResult::Shared : ShareResult::Dismissed;
+  QCoro::Task<bool> shared = awaitDialog(dialog);
+  co_return co_await std::move(shared) ? ShareResult::Shared : ShareResult::Dismissed;
 }

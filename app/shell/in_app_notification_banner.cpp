@@ -1,10 +1,10 @@
 #include "shell/in_app_notification_banner.h"
 
-#include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/notification_avatar.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"

@@ -393,7 +393,4 @@ void installSampleExchange(StandinServer &server) {
     if (isOwn(e.vehicles[i].toObject())) return message(QStringLiteral("You cannot contact yourself."), 422);
     return StandinResponse::json(contactedRoom(QStringLiteral("vehicle")));
   });
-  route("POST", QStringLiteral("/api/advertisements/{id}/contact"), [](Exchange &, const StandinRequest &) {
-    return StandinResponse::json(contactedRoom(QStringLiteral("advertisement")));
-  });
 }

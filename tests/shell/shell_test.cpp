@@ -1,7 +1,11 @@
 // test-label: shell
 // The signed-in shell against the stand-in's sample account: deep-link routing, the first
 // frame's pending links, sections, the in-app banner and the impersonation strip.
+#include "backend/sample_chats.h"
 #include "core/state/app_state.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_thread.h"
+#include "features/exchange/exchange_banner_ad.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
 #include "l10n/app_localizations_scope.h"
@@ -77,6 +81,8 @@ class ShellTest : public QObject {
   void pendingAppLinkThenPushLink();
   void notificationActionReachesTheState();
   void sectionChangeMakesFreshScreen();
+  void theBannersChatOpensTheAdvertisersConversation_data();
+  void theBannersChatOpensTheAdvertisersConversation();
   void railFollowsStateAndOpensDialogs();
   void bannerTimesAndReplacement();
   void bannerIgnoredInNotificationsSection();
@@ -245,6 +251,32 @@ void ShellTest::sectionChangeMakesFreshScreen() {
   QPointer<QWidget> current = shell->content();
   Q_EMIT f.chats.state->changed();
   QCOMPARE(shell->content(), current.data());
+}
+
+void ShellTest::theBannersChatOpensTheAdvertisersConversation_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("chats section") << 1200;
+  QTest::newRow("docked pane") << 1600;
+}
+
+void ShellTest::theBannersChatOpensTheAdvertisersConversation() {
+  QFETCH(int, width);
+  ShellFixture f;
+  f.root.resize(width, 900);
+  f.makeShell();
+  ExchangeBannerAd *banner = nullptr;
+  QTRY_VERIFY((banner = f.root.findChild<ExchangeBannerAd *>()) && banner->isVisible());
+  QTest::mouseClick(banner->chatButton(), Qt::LeftButton);
+  // The advertiser's conversation, with its history and not only the newest line the list holds.
+  QTRY_COMPARE(f.chats.state->activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
+  ChatScreen *screen = nullptr;
+  QTRY_VERIFY([&] {
+    for (ChatScreen *s : f.root.findChildren<ChatScreen *>())
+      if (s->isVisible()) screen = s;
+    return screen != nullptr;
+  }());
+  QTRY_COMPARE(screen->thread()->shownMessageCount(), 2);
+  QCOMPARE(f.chats.room(sample::kAdvertiserChatId)->messages.first().id, sample::kAdvertiserIntroId);
 }
 
 void ShellTest::railFollowsStateAndOpensDialogs() {

@@ -236,15 +236,20 @@ QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {
 }
 
 QCoro::Task<> AppState::openContactedChat(QString path) {
+  const quint64 session = sessionGeneration_;
   QCoro::Task<JsonObject> request = api_->post(path, QJsonObject{});
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
   chatSearch_.clear();
   // Through the chat list's own assignment, so the notification service knows the open chat.
   assignActiveChat(room.id);
   QCoro::Task<> listed = refreshChats(QString());
   co_await std::move(listed);
-  notify();
+  if (!isCurrentSession(session)) co_return;
+  // Opened like a conversation picked from the list: the list holds only its newest message, so
+  // its first page loads, and it is read.
+  selectChat(room.id);
 }
 
 QCoro::Task<> AppState::contactLoad(FreightLoad load) {

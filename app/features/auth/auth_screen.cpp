@@ -11,7 +11,9 @@
 #include "features/auth/qr_status_line.h"
 #include "features/auth/sign_in_backdrop.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
 #include "shared/brand_views.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -41,7 +43,7 @@ QFont styleFont(const QWidget *context, const TextStyle &style, std::optional<in
 
 QPushButton *textButton(const QString &icon) {
   auto *button = new QPushButton;
-  button->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(button, ButtonVariant::Text);
   button->setProperty("iconName", icon);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
@@ -383,14 +385,19 @@ void AuthScreen::selectCountry(const DialCountry &country, QLineEdit *field) {
 }
 
 void AuthScreen::openCountryPicker(QLineEdit *field) {
+  runDetached(pickCountry(field), QStringLiteral("pick a country"));
+}
+
+QCoro::Task<> AuthScreen::pickCountry(QLineEdit *field) {
+  QPointer<AuthScreen> self(this);
+  QPointer<QLineEdit> target(field);
   auto *dialog = new CountryPickerDialog(countries_, selected_, this);
   dialog->setWindowTitle(AppLocalizations::of(this).country());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<QLineEdit> target(field);
-  connect(dialog, &QDialog::accepted, this, [this, dialog, target] {
-    if (const std::optional<DialCountry> chosen = dialog->chosen(); chosen && target) selectCountry(*chosen, target);
-  });
-  dialog->open();
+  auto read = [](const CountryPickerDialog *d) { return d->chosen(); };
+  QCoro::Task<std::optional<DialCountry>> asking = awaitDialog(dialog, read);
+  const std::optional<DialCountry> chosen = co_await std::move(asking);
+  if (!self || !chosen || !target) co_return;
+  selectCountry(*chosen, target);
 }
 
 void AuthScreen::showCountryState() {

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -101,14 +102,14 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   error_->setForegroundRole(QPalette::BrightText);
   layout->addWidget(error_);
 
-  save_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(save_, ButtonVariant::Filled);
   save_->setCursor(Qt::PointingHandCursor);
   save_->setIconSize(QSize(18, 18));
   connect(save_, &QPushButton::clicked, this, [this] {
     if (!saving_) runDetached(save(), QStringLiteral("save the new password"));
   });
   layout->addWidget(save_);
-  logOut_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(logOut_, ButtonVariant::Text);
   logOut_->setCursor(Qt::PointingHandCursor);
   connect(logOut_, &QPushButton::clicked, this, [this] {
     if (state_ && !saving_) runDetached(state_->logout(), QStringLiteral("sign out"));

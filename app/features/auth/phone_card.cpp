@@ -6,11 +6,12 @@
 #include "features/auth/otp_security_check_card.h"
 #include "features/auth/phone_sign_in_flow.h"
 #include "features/auth/review_account_card.h"
-#include "features/auth/segmented_selector.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/segmented_selector.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@ namespace {
 
 QPushButton *textButton(const QString &icon = QString()) {
   auto *button = new QPushButton;
-  button->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(button, ButtonVariant::Text);
   button->setProperty("iconName", icon);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
@@ -132,7 +133,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 
   main_ = new QPushButton;
   main_->setObjectName(QStringLiteral("phoneCardMainButton"));
-  main_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(main_, ButtonVariant::Filled);
   main_->setCursor(Qt::PointingHandCursor);
   main_->setIconSize(QSize(18, 18));
   mainSpinner_ = new ButtonSpinner(main_, 18);

@@ -1,6 +1,6 @@
 #include "features/exchange/exchange_screen.h"
 
-#include "features/chat/chat_screen.h"
+#include "features/chat/screen/chat_screen.h"
 
 #include "core/errors.h"
 #include "core/state/app_state.h"
@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/app_canvas.h"
+#include "shared/await_dialog.h"
 #include "shared/collapsing_mobile_header.h"
 #include "shared/expanding_search_action.h"
 #include "shared/icons.h"
@@ -268,11 +269,9 @@ QCoro::Task<> ExchangeScreen::saveLoadFilter() {
   if (filters.isEmpty()) co_return;
   QPointer<ExchangeScreen> self(this);
   auto *dialog = new SaveLoadFilterDialog(defaultFilterName(filters), this);
-  dialog->open();
-  QPointer<SaveLoadFilterDialog> asked(dialog);
-  co_await qCoro(dialog, &QDialog::finished);
-  const std::optional<SaveLoadFilterDialog::Result> choice = asked ? asked->choice() : std::nullopt;
-  if (asked) asked->deleteLater();
+  auto read = [](const SaveLoadFilterDialog *d) { return d->choice(); };
+  QCoro::Task<std::optional<SaveLoadFilterDialog::Result>> asking = awaitDialog(dialog, read);
+  const std::optional<SaveLoadFilterDialog::Result> choice = co_await std::move(asking);
   if (!self || !choice || !state_) co_return;
   QPointer<AppState> state = state_;
   std::optional<QString> failure;

@@ -141,6 +141,9 @@ class ExchangeScreen : public QWidget {
   // Switches the board; `movePager` false leaves the narrow layout's pager where it is.
   void setModeValue(Mode mode, bool movePager);
   void ensureLayout();
+  // Shows the docked chat pane when the window is wide enough and the pane open, with a chat
+  // screen in it; otherwise hides it and lets its chat screen go.
+  void syncChatPane();
   void buildWide();
   void buildNarrow();
   void clearLayout();

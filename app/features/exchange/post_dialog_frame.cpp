@@ -2,6 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
+#include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -64,15 +65,9 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   layout->addWidget(scroll_, 1);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
   cancel_->setObjectName(QStringLiteral("postCancel"));
   publish_->setObjectName(QStringLiteral("postPublish"));
-  cancel_->setProperty("variant", QStringLiteral("text"));
-  publish_->setProperty("variant", QStringLiteral("filled"));
-  actions->addWidget(cancel_);
-  actions->addWidget(publish_);
-  layout->addLayout(actions);
+  layout->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = publish_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, [this] {
     if (!busy_) close();
   });

@@ -5,13 +5,13 @@
 #include "core/task_util.h"
 #include "features/exchange/post_dialog_frame.h"
 #include "l10n/app_localizations.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -131,21 +131,9 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   body->setMinimumWidth(320);
   layout->addWidget(heading);
   layout->addWidget(body);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   auto *ok = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"));
-  ok->setProperty("variant", QStringLiteral("text"));
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  layout->addLayout(dialogButtonRow({.primary = ok, .primaryVariant = ButtonVariant::Text}));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer, [answer] { answer->send(true); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<QDialog> guard(dialog);
-  dialog->open();
-  co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
+  QCoro::Task<bool> closed = awaitDialog(dialog);
+  co_await std::move(closed);
 }

@@ -2,12 +2,13 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_variant.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/notification_avatar.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -188,7 +189,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   deleteAll_->setObjectName(QStringLiteral("deleteAll"));
   refresh_->setObjectName(QStringLiteral("refresh"));
   for (QPushButton *b : {markAll_, deleteAll_}) {
-    b->setProperty("variant", QStringLiteral("text"));
+    setButtonVariant(b, ButtonVariant::Text);
     headerRow->addWidget(b);
   }
   refresh_->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/pull_to_refresh.h"
 #include "theme/app_typography.h"
@@ -252,7 +253,7 @@ PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
   text_->setWordWrap(true);
   column->addWidget(text_);
   refresh_->setObjectName(QStringLiteral("emptyRefresh"));
-  refresh_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(refresh_, ButtonVariant::Filled);
   column->addWidget(refresh_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(refresh_, &QPushButton::clicked, this, &PostsEmptyPanel::refreshRequested);
@@ -363,7 +364,7 @@ void PostsPage::updateFooter() {
   } else {
     auto *more = new QPushButton(QStringLiteral("Load more"));
     more->setObjectName(QStringLiteral("loadMore"));
-    more->setProperty("variant", QStringLiteral("text"));
+    setButtonVariant(more, ButtonVariant::Text);
     more->setIcon(
         tintedIconSet(QStringLiteral("expand_more"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
     connect(more, &QPushButton::clicked, this, &PostsPage::loadMoreRequested);

@@ -2,11 +2,13 @@
 
 #include "core/errors.h"
 #include "core/task_util.h"
-#include "features/support/rounded_panel.h"
 #include "features/support/support_format.h"
 #include "shared/busy_spinner.h"
-#include "shared/icons.h"
+#include "shared/button_variant.h"
+#include "shared/divider.h"
 #include "shared/message_bar.h"
+#include "shared/rounded_panel.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QFrame>
@@ -50,14 +52,6 @@ QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone to
   return label;
 }
 
-QFrame *divider(QFrame::Shape shape) {
-  auto *line = new QFrame;
-  line->setFrameShape(shape);
-  line->setFrameShadow(QFrame::Plain);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
-
 }  // namespace
 
 TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<ReplyDraft> draft,
@@ -74,7 +68,7 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(heading());
-  column->addWidget(divider(QFrame::HLine));
+  column->addWidget(divider(Qt::Horizontal));
 
   auto *messages = new QWidget;
   auto *list = new QVBoxLayout(messages);
@@ -112,10 +106,7 @@ QWidget *TicketConversation::heading() {
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(12);
-  auto *icon = new QLabel;
-  icon->setPixmap(
-      tintedIcon(support::statusIcon(ticket_.status), 24, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-  layout->addWidget(icon, 0, Qt::AlignTop);
+  layout->addWidget(new ThemedIcon(support::statusIcon(ticket_.status), 24, icon_colour::primary), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   QLabel *subject = styled(ticket_.subject, &AppTypography::cardTitle);
@@ -162,7 +153,7 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
     auto *open = new QPushButton(*message.attachmentName);
     open->setObjectName(QStringLiteral("bubbleAttachment"));
     open->setAccessibleName(*message.attachmentName);
-    open->setIcon(tintedIconSet(QStringLiteral("visibility_outlined"), 18, VemtorTheme::current().scheme.primary));
+    setThemedIcon(open, QStringLiteral("visibility_outlined"), icon_colour::primary);
     connect(open, &QPushButton::clicked, this, [this, message] {
       if (onOpenAttachment_) onOpenAttachment_(message);
     });
@@ -181,21 +172,18 @@ QWidget *TicketConversation::replyBox() {
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
-  const VemtorTheme &theme = VemtorTheme::current();
 
   attachmentRow_ = new QWidget;
   auto *fileRow = new QHBoxLayout(attachmentRow_);
   fileRow->setContentsMargins(4, 0, 0, 0);
-  auto *clip = new QLabel;
-  clip->setPixmap(tintedIcon(QStringLiteral("attach_file"), 18, theme.muted, devicePixelRatioF()));
-  fileRow->addWidget(clip);
+  fileRow->addWidget(new ThemedIcon(QStringLiteral("attach_file"), 18, icon_colour::muted));
   attachmentName_ = new QLabel;
   attachmentName_->setObjectName(QStringLiteral("replyAttachmentName"));
   fileRow->addWidget(attachmentName_, 1);
   auto *clear = new QToolButton;
   clear->setObjectName(QStringLiteral("replyAttachmentClear"));
   clear->setAutoRaise(true);
-  clear->setIcon(tintedIconSet(QStringLiteral("close"), 18, theme.muted));
+  setThemedIcon(clear, QStringLiteral("close"), icon_colour::muted);
   clear->setToolTip(QStringLiteral("Remove file"));
   clear->setAccessibleName(QStringLiteral("Remove file"));
   connect(clear, &QToolButton::clicked, this, [this] {
@@ -210,7 +198,7 @@ QWidget *TicketConversation::replyBox() {
   attach_ = new QToolButton;
   attach_->setObjectName(QStringLiteral("replyAttach"));
   attach_->setAutoRaise(true);
-  attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 22, theme.scheme.primary));
+  setThemedIcon(attach_, QStringLiteral("attach_file"), icon_colour::primary, 22);
   attach_->setIconSize(QSize(22, 22));
   attach_->setFixedSize(44, 44);
   attach_->setToolTip(QStringLiteral("Attach file"));
@@ -233,8 +221,8 @@ QWidget *TicketConversation::replyBox() {
 
   send_ = new QPushButton;
   send_->setObjectName(QStringLiteral("replySend"));
-  send_->setProperty("variant", QStringLiteral("filled"));
-  send_->setIcon(tintedIconSet(QStringLiteral("send"), 20, theme.scheme.onPrimary));
+  setButtonVariant(send_, ButtonVariant::Filled);
+  setThemedIcon(send_, QStringLiteral("send"), icon_colour::onPrimary, 20);
   send_->setFixedSize(48, 48);
   send_->setToolTip(QStringLiteral("Send"));
   send_->setAccessibleName(QStringLiteral("Send"));
@@ -268,8 +256,7 @@ void TicketConversation::showSending() {
   if (!send_) return;
   send_->setEnabled(!sending);
   attach_->setEnabled(!sending);
-  send_->setIcon(sending ? QIcon()
-                         : tintedIconSet(QStringLiteral("send"), 20, VemtorTheme::current().scheme.onPrimary));
+  send_->setIcon(sending ? QIcon() : themedIcon(QStringLiteral("send"), 20, icon_colour::onPrimary));
   sendSpinner_->setVisible(sending);
 }
 

@@ -12,6 +12,7 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -122,6 +123,8 @@ class SupportScreenTest : public QObject {
   void attachmentOpensInViewerWithToken();
   void slowOlderLoadIsDropped();
   void failedLoadShowsRetry();
+  // Last: it leaves the program's theme applied.
+  void headerIconsFollowALiveThemeSwitch();
 };
 
 void SupportScreenTest::humanize_data() {
@@ -496,6 +499,27 @@ void SupportScreenTest::failedLoadShowsRetry() {
   f.settle();
   QVERIFY(!f.screen->error());
   QCOMPARE(f.screen->rows().size(), 1);
+}
+
+void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
+  applyThemeLive(false);
+  SupportFixture f;
+  f.open();
+  QToolButton *refresh = f.screen->refreshButton();
+  auto *newTicket = f.screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
+  const VemtorTheme light = buildVemtorTheme();
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  QVERIFY(pixelsNear(refresh, light.ink) > 0);
+  const QList<QWidget *> rows = f.screen->rows();
+  saveLook(f.screen, "support-light");
+  applyThemeLive(true);
+  QCOMPARE(pixelsNear(refresh, light.ink), 0);
+  QVERIFY(pixelsNear(refresh, dark.ink) > 0);
+  QVERIFY(pixelsNear(newTicket, dark.scheme.onPrimary) > 0);
+  saveLook(f.screen, "support-dark");
+  // The panes are not built again for the new theme.
+  QCOMPARE(f.screen->rows(), rows);
+  applyThemeLive(false);
 }
 
 QTEST_MAIN(SupportScreenTest)
