@@ -11,6 +11,7 @@
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -178,9 +179,7 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   title->setObjectName(QStringLiteral("feedbackSubject"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::cardTitle);
-  QFont heaviest = title->font();
-  heaviest.setWeight(QFont::Black);
-  title->setFont(heaviest);
+  applyTextWeight(title, 900);
   texts->addWidget(title);
   subtitle_->setObjectName(QStringLiteral("feedbackSubtitle"));
   subtitle_->setWordWrap(true);
