@@ -4,7 +4,7 @@
 
 #include "shared/dialog_layout.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("confirmTitle"));
-  heading->setFont(AppTypography::of(parent).sectionTitle.font(MediaData::of(parent).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   heading->setWordWrap(true);
   auto *body = new QLabel(text);
   body->setWordWrap(true);

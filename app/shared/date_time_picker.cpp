@@ -3,7 +3,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -26,8 +26,7 @@ void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
-  heading->setFont(AppTypography::of(dialog->parentWidget())
-                       .sectionTitle.font(MediaData::of(dialog->parentWidget()).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   layout->addWidget(heading);
   chooser->setAccessibleName(title);
   layout->addWidget(chooser);

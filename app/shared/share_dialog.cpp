@@ -4,6 +4,8 @@
 #include "core/task_util.h"
 #include "shared/await_dialog.h"
 #include "shared/plain_text_height.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,9 +65,8 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   if (!request_.subject.isEmpty()) {
     auto *subject = new QLabel(request_.subject, this);
     subject->setWordWrap(true);
-    QFont bold = subject->font();
-    bold.setBold(true);
-    subject->setFont(bold);
+    applyTextStyle(subject, &AppTypography::bodyMedium);
+    applyTextWeight(subject, 700);
     layout->addWidget(subject);
   }
   if (!request_.text.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -172,6 +173,9 @@ QWidget *AuthScreen::buildQrCard() {
   header->setSpacing(12);
   header->addWidget(new VemtorLogo);
   wideBrandName_ = new QLabel(QStringLiteral("Vemtor"));
+  // The small headline at the heaviest weight.
+  applyTextStyle(wideBrandName_, &AppTypography::screenTitle);
+  applyTextWeight(wideBrandName_, 900);
   header->addWidget(wideBrandName_);
   header->addStretch(1);
   layout->addLayout(header);
@@ -185,6 +189,7 @@ QWidget *AuthScreen::buildQrCard() {
   auto *instructions = new QVBoxLayout;
   instructions->setSpacing(12);
   qrTitle_ = wrappingLabel();
+  applyTextSize(qrTitle_, 28, 900);
   qrTitle_->setText(QStringLiteral("Scan to log in"));
   instructions->addWidget(qrTitle_);
   instructions->addSpacing(4);
@@ -193,6 +198,7 @@ QWidget *AuthScreen::buildQrCard() {
                              QStringLiteral("Scan this code to link this device.")};
   for (int i = 0; i < steps.size(); ++i) {
     QLabel *text = wrappingLabel();
+    applyTextStyle(text, &AppTypography::bodyMedium);
     text->setText(steps.at(i));
     stepTexts_.append(text);
     instructions->addWidget(new LoginStep(i + 1, text));
@@ -225,6 +231,7 @@ QWidget *AuthScreen::buildQrCard() {
   note->addWidget(lock);
   privacyNote_ = new QLabel(QStringLiteral("Your freight chats stay private and authenticated."));
   privacyNote_->setForegroundRole(QPalette::PlaceholderText);
+  applyTextStyle(privacyNote_, &AppTypography::bodySmall);
   note->addWidget(privacyNote_);
   note->addStretch(1);
   layout->addLayout(note);
@@ -232,12 +239,6 @@ QWidget *AuthScreen::buildQrCard() {
 }
 
 void AuthScreen::restyle() {
-  const AppTypography type = AppTypography::of(this);
-  const AppTypography::TextTheme text = type.textTheme();
-  wideBrandName_->setFont(styleFont(this, text.headlineSmall, 900));
-  qrTitle_->setFont(styleFont(this, TextStyle{28, 900, 1.2}));
-  for (QLabel *step : stepTexts_) step->setFont(styleFont(this, type.bodyMedium));
-  privacyNote_->setFont(styleFont(this, type.bodySmall));
   const VemtorTheme &theme = VemtorTheme::current();
   const qreal dpr = devicePixelRatioF();
   for (QPushButton *button : qrCard_->findChildren<QPushButton *>()) {

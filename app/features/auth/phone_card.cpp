@@ -12,6 +12,7 @@
 #include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/segmented_selector.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -57,10 +58,8 @@ QLineEdit *newCodeField() {
 }  // namespace
 
 PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
-    : QFrame(parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
+    : FixedWidthCard(kMaxWidth, parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
   setObjectName(QStringLiteral("phoneCard"));
-  setProperty("card", true);
-  setFixedWidth(kMaxWidth);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
@@ -124,6 +123,8 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Bold, in the palette's bright text, which is the theme's error colour.
   message_->setForegroundRole(QPalette::BrightText);
+  applyTextStyle(message_, &AppTypography::bodyMedium);
+  applyTextWeight(message_, 700);
   layout->addWidget(message_);
 
   securityCheck_ = new OtpSecurityCheckCard;
@@ -305,7 +306,10 @@ void PhoneCard::refresh() {
   resend_->setAccessibleName(resend_->text());
   twoFactorFields_->setVisible(!registration && flow_->twoFactorRequired());
 
-  const bool reviewShown = !registration && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
+  // The review sign-in is another way in; while a code waits to be entered it would push the
+  // code's own button out of sight, so it steps aside until the code step is left.
+  const bool reviewShown =
+      !registration && !requested && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
   review_->setVisible(reviewShown);
   if (reviewShown) review_->setSetting(state_->reviewAccount());
   review_->setBusy(busy);
@@ -359,9 +363,6 @@ void PhoneCard::restyle() {
     const QString icon = button->property("iconName").toString();
     if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
   }
-  QFont bold = font();
-  bold.setWeight(QFont::Bold);
-  message_->setFont(bold);
   code_->actions().first()->setIcon(tintedIcon(QStringLiteral("sms"), 20, theme.muted, dpr));
   twoFactor_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
   if (!mainSpinner_->spinning()) {
@@ -371,7 +372,7 @@ void PhoneCard::restyle() {
 }
 
 void PhoneCard::changeEvent(QEvent *event) {
-  QFrame::changeEvent(event);
+  FixedWidthCard::changeEvent(event);
   switch (event->type()) {
     case QEvent::LanguageChange:
       retranslate();

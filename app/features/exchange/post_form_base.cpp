@@ -9,7 +9,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -124,7 +124,7 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
-  heading->setFont(AppTypography::of(context).sectionTitle.font(MediaData::of(context).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   auto *body = new QLabel(message);
   body->setObjectName(QStringLiteral("postingDeniedMessage"));
   body->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "shared/message_bar.h"
 #include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -142,9 +143,7 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   title->setObjectName(QStringLiteral("feedbackSubject"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::cardTitle);
-  QFont heaviest = title->font();
-  heaviest.setWeight(QFont::Black);
-  title->setFont(heaviest);
+  applyTextWeight(title, 900);
   texts->addWidget(title);
   subtitle_->setObjectName(QStringLiteral("feedbackSubtitle"));
   subtitle_->setWordWrap(true);

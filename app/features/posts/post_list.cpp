@@ -7,6 +7,7 @@
 #include "shared/pull_to_refresh.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -286,9 +287,7 @@ void PostsEmptyPanel::restyle() {
   const bool failed = !loading_ && error_;
   const VemtorTheme &theme = VemtorTheme::current();
   applyTextStyle(text_, failed ? &AppTypography::bodyMedium : &AppTypography::cardTitle);
-  QFont bold = text_->font();
-  bold.setBold(!failed);
-  text_->setFont(bold);
+  applyTextWeight(text_, failed ? 400 : 700);
   icon_->setPixmap(tintedIcon(failed ? QStringLiteral("error_outline") : QStringLiteral("inventory_2"), 42,
                               failed ? theme.scheme.error : theme.muted, devicePixelRatioF()));
   refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 18, theme.scheme.onPrimary, devicePixelRatioF()));
