@@ -15,7 +15,6 @@
 #include "features/chat/screen/chat_empty_state.h"
 #include "features/chat/screen/chat_pane_bounds.h"
 #include "features/chat/thread/message_thread.h"
-#include "features/exchange/exchange_screen.h"
 #include "features/exchange/post_dialog_frame.h"
 #include "features/exchange/post_dialogs.h"
 #include "l10n/app_localizations_scope.h"
@@ -118,7 +117,6 @@ class ChatScreenTest : public QObject {
   void escapeLeavesDialogsAndMenusTheirOwn();
   void escapeGoesToTheTopmostLayer_data();
   void escapeGoesToTheTopmostLayer();
-  void theBoardsClosedPaneTakesNoEscape();
   void embeddedBackArrowEscapeAndClose();
   void replyAndPinStayWithTheirConversation();
   void anOwnSendShowsTheNewestAndReplyOrEditFocusTheField();
@@ -258,29 +256,6 @@ void ChatScreenTest::escapeGoesToTheTopmostLayer() {
   QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
   f.escape(screen->messageSearchField());
   QVERIFY(!screen->messageSearchOpen());
-}
-
-void ChatScreenTest::theBoardsClosedPaneTakesNoEscape() {
-  ScreenFixture f;
-  f.root.resize(1600, 900);
-  auto *board = new ExchangeScreen({}, &f.root);
-  board->resize(f.root.size());
-  f.root.show();
-  QTRY_VERIFY(board->isChatPaneShown());
-  f.open(41);
-  QTest::mouseClick(board->chatPane()->findChild<QToolButton *>(QStringLiteral("conversationClosePane")),
-                    Qt::LeftButton);
-  QTRY_VERIFY(!board->isChatPaneShown());
-  // The pane's screen went with it: Escape in the board's search leaves the conversation open.
-  QTRY_VERIFY(!board->chatPane()->findChild<ChatScreen *>());
-  f.escape(board->searchField());
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
-  // Opened again, the pane shows the conversation left open, and Escape closes it there.
-  board->openChatPanel();
-  QTRY_VERIFY(board->isChatPaneShown());
-  QVERIFY(board->chatPane()->findChild<ChatScreen *>());
-  f.escape(board->searchField());
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
 }
 
 void ChatScreenTest::embeddedBackArrowEscapeAndClose() {

@@ -366,7 +366,8 @@ class MessageThreadTest : public QObject {
       int mine = 0, others = 0;
       for (int i = 0; i < thread.itemCount(); ++i) {
         const auto *bubble = dynamic_cast<const MessageBubble *>(thread.item(i));
-        if (!bubble) continue;
+        // Only the items near the newest end are laid out; the rest have no parts yet.
+        if (!bubble || bubble->bubbleRect().isEmpty()) continue;
         const bool right = bubble->bubbleRect().right() >= thread.itemRect(i).width() - 1;
         // Right-aligned exactly when the sender is the signed-in user.
         if (right != (bubble->message().sender.id == 1)) return std::pair(-1, -1);
