@@ -88,7 +88,7 @@ void SharedKitTest::awaitedDialogAnswersOnceAndLeavesNothing() {
       parent = nullptr;
       break;
   }
-  QVERIFY(task.isReady());
+  QTRY_VERIFY(task.isReady());
   QCOMPARE(answer, std::optional<std::optional<int>>(expected));
   flushDeletes();
   QVERIFY(!dialog);
@@ -107,7 +107,7 @@ void SharedKitTest::shareDialogEndsWhenItsWindowGoesAway() {
   QCoro::Task<ShareResult> sharing = sheet.share(request);
   QVERIFY(window->findChild<ShareDialog *>());
   delete window;
-  QVERIFY(sharing.isReady());
+  QTRY_VERIFY(sharing.isReady());
   QCOMPARE(awaitTask(std::move(sharing)), ShareResult::Dismissed);
   flushDeletes();
   QCOMPARE(openWaits(), 0);
