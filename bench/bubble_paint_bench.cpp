@@ -2,8 +2,8 @@
 // and location cards, photos, files, reactions, chips and every delivery mark), after the
 // items were laid out once as the thread keeps them. Prints the worst and the median paint
 // against the 4 ms target.
-#include "features/bubble/bubble_test_host.h"
-#include "features/chat/message_bubble.h"
+#include "features/chat/thread/bubble_test_host.h"
+#include "features/chat/thread/message_bubble.h"
 #include "l10n/app_localizations_scope.h"
 #include "theme/theme.h"
 

@@ -1,10 +1,10 @@
 // The conversation list's hot paths with 1,000 chats: painting one screen of rows, the chip
 // counts plus the filter after a change, and a new message that moves one row to the top
 // (merged into the model as one move, never a reset). Prints the median of several runs of each.
-#include "features/chat/chat_filter_chips.h"
-#include "features/chat/chat_screen.h"
-#include "features/chat/conversation_list.h"
-#include "features/chat/conversation_list_model.h"
+#include "features/chat/list/chat_filter_chips.h"
+#include "features/chat/list/conversation_list.h"
+#include "features/chat/list/conversation_list_model.h"
+#include "features/chat/screen/chat_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"

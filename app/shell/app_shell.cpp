@@ -6,7 +6,7 @@
 #include "core/task_util.h"
 #include "features/admin/admin_screen.h"
 #include "features/advertisements/advertisements_screen.h"
-#include "features/chat/chat_screen.h"
+#include "features/chat/screen/chat_screen.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
@@ -68,10 +68,11 @@ AppShell::~AppShell() {
   for (const QMetaObject::Connection &c : subscriptions_) disconnect(c);
 }
 
-void AppShell::paintEvent(QPaintEvent *) {
-  // Wire up once after the first frame, and only while the shell is still there.
-  if (painted_) return;
-  painted_ = true;
+void AppShell::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Wire up once, when first shown, and only while the shell is still there.
+  if (shown_) return;
+  shown_ = true;
   QTimer::singleShot(0, this, &AppShell::wireUp);
 }
 

@@ -93,6 +93,8 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads() const { return loadingMoreExchangeLoads_; }
   bool loadingMoreExchangeVehicles() const { return loadingMoreExchangeVehicles_; }
   bool boardHasUpdates() const { return boardHasUpdates_; }
+  // A first page of the boards has been answered in this session.
+  bool exchangeBoardLoaded() const { return exchangeBoardLoaded_; }
   int boardUpdateCount() const { return boardUpdateCount_; }
   const QList<AdvertisementBanner> &bannerAds() const { return bannerAds_; }
   const QList<SavedLoadFilter> &savedLoadFilters() const { return savedLoadFilters_; }
@@ -413,6 +415,13 @@ class AppState : public QObject {
   void showOptimisticMessage(const ChatMessage &message);
   void replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer);
   void markOptimisticMessageFailed(qint64 temporaryId);
+  // The highest message identifier the listed chat holds (0 when none).
+  qint64 newestMessageId(qint64 chatId) const;
+  // When the chat holds a newer own message than `newestBefore` that is this pending one (same
+  // type, text and file) — its realtime copy came while the send failed — the pending one goes.
+  bool dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore);
+  // Replaces the listed room's draft and announces it; nothing when it is the same.
+  void setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft);
   void updateOptimisticUploadProgress(qint64 temporaryId, double fraction);
   void removeMessage(qint64 messageId);
   QCoro::Task<> moveChatOutOfList(qint64 chatId, bool archive);
@@ -562,6 +571,7 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads_ = false;
   bool loadingMoreExchangeVehicles_ = false;
   bool boardHasUpdates_ = false;
+  bool exchangeBoardLoaded_ = false;
   int boardUpdateCount_ = 0;
   QList<AdvertisementBanner> bannerAds_;
   QList<SavedLoadFilter> savedLoadFilters_;

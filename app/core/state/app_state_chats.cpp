@@ -8,6 +8,7 @@
 #include "core/state/notification_hooks.h"
 #include "core/task_util.h"
 
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -34,7 +35,13 @@ void AppState::applyChatPage(const JsonDocument &answer) {
   for (const ChatRoom &room : chats_) current.insert(room.id, &room);
   QList<ChatRoom> next;
   next.reserve(incoming.size());
+  // A conversation named twice (a search matching two participants, overlapping pages) is listed
+  // once, where it first appears.
+  QSet<qint64> listed;
+  listed.reserve(incoming.size());
   for (const ChatRoom &room : incoming) {
+    if (listed.contains(room.id)) continue;
+    listed.insert(room.id);
     const ChatRoom *known = current.value(room.id);
     // A list entry carries only a preview: keep the thread already loaded.
     if (known && known->messagesLoaded && !room.messagesLoaded) {

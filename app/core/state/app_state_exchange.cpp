@@ -1,5 +1,6 @@
 // The exchange boards: the board query, page answers, paging, single posts for deep links,
 // saved load filters, the city search and contacting a poster.
+#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/records/record_readers.h"
@@ -23,11 +24,13 @@ void storePage(const JsonDocument &answer, bool append, const QString &label, QL
   lastPage = read.lastPage.value_or(lastPage);
 }
 
-// A single post of a deep-link answer: its "data" when present, else the whole answer; any
-// value that is not an object reads as an empty one.
+// A single post of a deep-link answer: its "data" when present, else the whole answer. A "data"
+// that is no object (null, say) names no post: that is a failure, not an empty post.
 JsonObject postObject(const JsonObject &answer) {
   const JsonValue data = answer.value(QLatin1StringView("data"));
-  return jsonMap(data.isUndefined() ? JsonValue(answer) : data);
+  if (data.isUndefined()) return answer;
+  if (!data.isMap()) throw JsonFormatException(QStringLiteral("response data is not an object"));
+  return jsonMap(data);
 }
 
 }  // namespace
@@ -42,11 +45,13 @@ QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
 }
 
 void AppState::applyExchangeLoadsResponse(const JsonDocument &answer, bool append) {
+  exchangeBoardLoaded_ = true;
   storePage(answer, append, QStringLiteral("loads"), exchangeLoads_, exchangeLoadsTotal_, exchangeLoadsPage_,
             exchangeLoadsLastPage_);
 }
 
 void AppState::applyExchangeVehiclesResponse(const JsonDocument &answer, bool append) {
+  exchangeBoardLoaded_ = true;
   storePage(answer, append, QStringLiteral("vehicles"), exchangeVehicles_, exchangeVehiclesTotal_,
             exchangeVehiclesPage_, exchangeVehiclesLastPage_);
 }
@@ -237,15 +242,20 @@ QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {
 }
 
 QCoro::Task<> AppState::openContactedChat(QString path) {
+  const quint64 session = session_.generation();
   QCoro::Task<JsonObject> request = session_.post(path, QJsonObject{});
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
   chatSearch_.clear();
   // Through the chat list's own assignment, so the notification service knows the open chat.
   assignActiveChat(room.id);
   QCoro::Task<> listed = refreshChats(QString());
   co_await std::move(listed);
-  notify();
+  if (!isCurrentSession(session)) co_return;
+  // Opened like a conversation picked from the list: the list holds only its newest message, so
+  // its first page loads, and it is read.
+  selectChat(room.id);
 }
 
 QCoro::Task<> AppState::contactLoad(FreightLoad load) {

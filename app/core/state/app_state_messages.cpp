@@ -100,6 +100,29 @@ void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &an
   mergeIncomingMessage(*message);
 }
 
+qint64 AppState::newestMessageId(qint64 chatId) const {
+  const qsizetype at = indexOfChat(chatId);
+  qint64 newest = 0;
+  if (at >= 0)
+    for (const ChatMessage &m : chats_[at].messages) newest = std::max(newest, m.id);
+  return newest;
+}
+
+bool AppState::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore) {
+  const auto place = locateMessage(temporaryId);
+  if (!place) return false;
+  const ChatRoom &room = chats_[place->first];
+  const ChatMessage &pending = room.messages[place->second];
+  const auto sameMessage = [&](const ChatMessage &m) {
+    return m.id > newestBefore && m.sender.id == pending.sender.id && m.messageType == pending.messageType &&
+           m.body.value_or(QString()).trimmed() == pending.body.value_or(QString()).trimmed() &&
+           m.attachmentName == pending.attachmentName;
+  };
+  if (std::none_of(room.messages.cbegin(), room.messages.cend(), sameMessage)) return false;
+  removeMessage(temporaryId);
+  return true;
+}
+
 void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
   const auto place = locateMessage(temporaryId);
   if (!place) return;
@@ -136,6 +159,7 @@ void AppState::removeMessage(qint64 messageId) {
 
 QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {
   const ChatMessage pending = newOptimisticMessage(chatId, text, replyToMessageId);
+  const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
   QJsonObject body{{QStringLiteral("message_type"), QStringLiteral("text")}, {QStringLiteral("body"), text}};
   if (replyToMessageId) body.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
@@ -150,6 +174,8 @@ QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<q
     failure = std::current_exception();
   }
   if (failure) {
+    // The realtime copy of this very message came while the answer failed: it was sent.
+    if (dropIfDeliveredMeanwhile(pending.id, newestBefore)) co_return;
     markOptimisticMessageFailed(pending.id);
     std::rethrow_exception(failure);
   }
@@ -171,6 +197,7 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   pending.localBytes = upload.bytes;
   pending.uploadProgress = 0.0;
   pending.voiceDurationSeconds = voiceDurationSeconds;
+  const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
 
   QueryMap fields{{QStringLiteral("message_type"), messageType}};
@@ -195,6 +222,7 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
     failure = std::current_exception();
   }
   if (failure) {
+    if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return;
     markOptimisticMessageFailed(temporaryId);
     std::rethrow_exception(failure);
   }

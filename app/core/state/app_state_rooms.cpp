@@ -130,7 +130,16 @@ void AppState::cacheDraft(const QString &key, const QJsonObject &draft) {
 
 void AppState::removeCachedDraft(const QString &key) { settings_->remove(QStringLiteral("draft:") + key); }
 
+void AppState::setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft) {
+  const qsizetype at = indexOfChat(chatId);
+  if (at < 0 || chats_[at].draft == draft) return;
+  chats_[at] = chats_[at].copyWith({.draft = std::move(draft)});
+  notify();
+}
+
 QCoro::Task<> AppState::saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId) {
+  // The listed room's copy follows at once: a composer opened on it again fills from there.
+  setRoomDraft(chatId, ChatDraft{body});
   QJsonObject draft{{QStringLiteral("body"), body}};
   if (replyToMessageId) draft.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
   QCoro::Task<JsonObject> request = session_.put(chatPath(chatId, "/draft"), draft);
@@ -139,6 +148,7 @@ QCoro::Task<> AppState::saveChatDraft(qint64 chatId, QString body, std::optional
 }
 
 QCoro::Task<> AppState::deleteChatDraft(qint64 chatId) {
+  setRoomDraft(chatId, std::nullopt);
   QCoro::Task<JsonObject> request = session_.del(chatPath(chatId, "/draft"));
   co_await std::move(request);
   removeCachedDraft(QStringLiteral("chat:%1").arg(chatId));

@@ -157,6 +157,7 @@ void AppState::resetSharedData() {
   loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
   boardUpdateCount_ = 0;
   boardHasUpdates_ = false;
+  exchangeBoardLoaded_ = false;
   loadBoardFilters_ = QueryMap();
   vehicleBoardFilters_ = QueryMap();
   myLoadsQuery_ = QueryMap();

@@ -1,0 +1,77 @@
+#include "features/chat/actions/chat_report_dialog.h"
+
+#include "core/task_util.h"
+#include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
+#include "shared/labelled_field.h"
+#include "shared/plain_text_height.h"
+#include "theme/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QStringList &ChatReportDialog::reasons() {
+  static const QStringList list{QStringLiteral("Fake load or scam"), QStringLiteral("Suspicious company"),
+                                QStringLiteral("Abusive messages"), QStringLiteral("Wrong freight details"),
+                                QStringLiteral("Other")};
+  return list;
+}
+
+ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit, QWidget *parent)
+    : QDialog(parent),
+      onSubmit_(std::move(submit)),
+      reason_(new QComboBox),
+      details_(new QPlainTextEdit),
+      cancel_(new QPushButton),
+      submit_(new QPushButton) {
+  setObjectName(QStringLiteral("chatReportDialog"));
+  const AppLocalizations &texts = AppLocalizations::of(parent);
+  const QString title = texts.reportUserNamed(participantName);
+  setWindowTitle(title);
+  setModal(true);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(12);
+  auto *heading = new QLabel(title);
+  heading->setObjectName(QStringLiteral("chatReportTitle"));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
+  column->addWidget(heading);
+  reason_->addItems(reasons());
+  reason_->setAccessibleName(texts.reason());
+  column->addWidget(labelledField(texts.reason(), reason_));
+  details_->setAccessibleName(texts.details());
+  details_->setTabChangesFocus(true);
+  details_->setFixedHeight(plainTextHeight(details_, 4));
+  column->addWidget(labelledField(texts.details(), details_));
+  cancel_->setText(texts.cancel());
+  submit_->setText(texts.submit());
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = submit_, .primaryIsDefault = false}));
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  // A second press sends a second report, as nothing is disabled while one travels.
+  connect(submit_, &QPushButton::clicked, this, [this] { runDetached(send(), QStringLiteral("submit a report")); });
+  setFixedWidth(420 + 48);
+}
+
+QCoro::Task<> ChatReportDialog::send() {
+  QPointer<ChatReportDialog> self(this);
+  const QString reason = reason_->currentText();
+  const QString details = details_->toPlainText().trimmed();
+  QCoro::Task<> filing = onSubmit_(reason, details);
+  co_await std::move(filing);
+  // Cancelled meanwhile: the report is filed, but nobody waits to hear of it.
+  if (!self || !isVisible()) co_return;
+  Q_EMIT filed();
+  accept();
+}
+
+QCoro::Task<bool> ChatReportDialog::show(QWidget *parent, QString participantName, Submit submit) {
+  auto *dialog = new ChatReportDialog(participantName, std::move(submit), parent);
+  QCoro::Task<bool> filed = awaitDialog(dialog);
+  co_return co_await std::move(filed);
+}

@@ -1,0 +1,750 @@
+#include "features/chat/thread/message_bubble.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/chat/actions/message_action_overlay.h"
+#include "features/chat/common/chat_display.h"
+#include "features/chat/media/attachment_preview.h"
+#include "features/chat/thread/message_bubble_cards.h"
+#include "l10n/app_localizations.h"
+#include "shared/reaction_picker.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+using bubble_rules::DeliveryMark;
+using bubble_rules::MetaPlacement;
+
+namespace {
+
+constexpr int kMetaGap = 4;
+constexpr int kMarkIcon = 16;
+constexpr int kCardGap = 8;
+constexpr int kCardMinWidth = 240;
+constexpr int kChipHeight = 22;
+constexpr int kReactionHeight = 24;
+constexpr int kQuoteBar = 3;
+constexpr int kQuoteBarHeight = 32;
+constexpr int kMenuMinWidth = 310;
+
+bool hasText(const QString &s) { return !s.isEmpty(); }
+
+QColor redAccent() { return VemtorTheme::current().scheme.error; }
+
+// The meta line's pieces, measured with the meta font.
+struct MetaPieces {
+  QString edited;
+  QString time;
+  DeliveryMark mark = DeliveryMark::None;
+};
+
+qreal retryPillWidth(const QFont &font) {
+  QFont bold = font;
+  bold.setWeight(QFont::DemiBold);
+  return 6 + 14 + 3 + QFontMetricsF(bold).horizontalAdvance(QStringLiteral("Retry")) + 8;
+}
+
+QSizeF metaSize(const MetaPieces &m, const QFont &font) {
+  QFont italic = font;
+  italic.setItalic(true);
+  const QFontMetricsF metrics(font);
+  qreal w = 0;
+  int pieces = 0;
+  if (hasText(m.edited)) w += QFontMetricsF(italic).horizontalAdvance(m.edited), ++pieces;
+  if (hasText(m.time)) w += metrics.horizontalAdvance(m.time), ++pieces;
+  if (m.mark == DeliveryMark::Retry)
+    w += retryPillWidth(font), ++pieces;
+  else if (m.mark != DeliveryMark::None)
+    w += kMarkIcon, ++pieces;
+  if (pieces > 1) w += kMetaGap * (pieces - 1);
+  return {std::ceil(w), std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : kMarkIcon))};
+}
+
+// The picker's choice, handed on only when one was made.
+QCoro::Task<> pickReaction(QPointer<QWidget> context, std::function<void(const QString &)> onReact) {
+  if (!context) co_return;
+  const std::optional<QString> chosen = co_await showReactionPicker(context);
+  if (chosen && onReact) onReact(*chosen);
+}
+
+}  // namespace
+
+void useBubblesForMessagePreviews() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  setMessagePreviewItemFactory([](ChatThreadItemHost *host, const MessagePreviewLook &look) {
+    const AppState *state = AppState::of(host->hostWidget());
+    MessageBubbleOptions o;
+    o.api = state ? state->api() : nullptr;
+    o.message = look.message;
+    o.isMine = look.isMine;
+    o.isStarred = look.isStarred;
+    o.isSelected = look.isSelected;
+    o.note = look.note;
+    o.readReceiptsEnabled = !state || state->preferences().readReceiptsEnabled;
+    o.previewOnly = true;
+    return std::unique_ptr<ChatThreadItem>(std::make_unique<MessageBubble>(host, std::move(o)));
+  });
+}
+
+MessageBubble::MessageBubble(ChatThreadItemHost *host, MessageBubbleOptions options)
+    : ChatThreadItem(host), options_(std::move(options)), context_(std::make_unique<QObject>()) {
+  build();
+}
+
+MessageBubble::~MessageBubble() {
+  if (reactMenu_) reactMenu_->deleteLater();
+}
+
+void MessageBubble::build() {
+  const ChatMessage &m = options_.message;
+  if (m.hasAttachment()) {
+    if (attachment_) {
+      attachment_->setMessage(m);
+    } else {
+      attachment_ = new AttachmentPreview(options_.api, m, context_.get());
+      QObject::connect(attachment_, &AttachmentPreview::changed, context_.get(), [this] { changed(); });
+    }
+  } else if (attachment_) {
+    delete attachment_;
+    attachment_ = nullptr;
+  }
+  const auto samePicture = [](const auto &card, const std::optional<QString> &url) {
+    const QString wanted = url.value_or(QString()).trimmed();
+    const QString held = card && card->picture() ? card->picture()->url() : QString();
+    return card && held == wanted;
+  };
+  if (!m.linkPreview) {
+    link_.reset();
+  } else if (!samePicture(link_, m.linkPreview->imageUrl)) {
+    link_ = std::make_unique<LinkPreviewCard>(options_.api, m, context_.get());
+    if (link_->picture())
+      QObject::connect(link_->picture(), &CardPicture::changed, context_.get(), [this] {
+        link_->preparePicture(style_.dpr);
+        changed();
+      });
+  } else {
+    link_->setPreview(*m.linkPreview);
+  }
+  if (!m.location) {
+    location_.reset();
+  } else if (!samePicture(location_, m.location->mapPreviewUrl)) {
+    location_ = std::make_unique<LocationPreviewCard>(options_.api, m, context_.get());
+    if (location_->picture())
+      QObject::connect(location_->picture(), &CardPicture::changed, context_.get(), [this] {
+        location_->preparePicture(style_.dpr);
+        changed();
+      });
+  } else {
+    location_->setLocation(*m.location);
+  }
+  width_ = -1;
+}
+
+void MessageBubble::setOptions(MessageBubbleOptions options) {
+  options_ = std::move(options);
+  build();
+}
+
+void MessageBubble::setUploadProgress(std::optional<double> progress) {
+  options_.message = options_.message.copyWith({.uploadProgress = progress});
+  if (attachment_) attachment_->setMessage(options_.message);
+  changed();
+}
+
+void MessageBubble::changed() {
+  if (host()) host()->itemChanged(this);
+}
+
+QString MessageBubble::key() const { return QStringLiteral("message-%1").arg(options_.message.id); }
+
+DeliveryMark MessageBubble::deliveryMark() const {
+  if (placement_ == MetaPlacement::None) return DeliveryMark::None;
+  return bubble_rules::deliveryMark(options_.message, options_.isMine, options_.readReceiptsEnabled);
+}
+
+QRect MessageBubble::partRect(const QString &part) const { return rects_.value(part); }
+
+QStringList MessageBubble::parts() const {
+  QStringList names = rects_.keys();
+  names.sort();
+  return names;
+}
+
+int MessageBubble::layout(int width) {
+  QWidget *widget = host() ? host()->hostWidget() : nullptr;
+  const BubbleStyle style = BubbleStyle::of(widget);
+  const AppLocalizations &texts = AppLocalizations::of(widget);
+  // Laid out again only for another width, theme, text size or language.
+  if (width == width_ && style.dark == style_.dark && style.text == style_.text && style.dpr == style_.dpr &&
+      texts.languageCode() == language_)
+    return height_;
+  width_ = width;
+  style_ = style;
+  language_ = texts.languageCode();
+  rects_.clear();
+  chipRects_.clear();
+
+  const ChatMessage &m = options_.message;
+  const bool deleted = m.isDeletedForEveryone;
+  forwarded_ = texts.forwarded();
+  reactLabel_ = texts.react();
+  actionsLabel_ = texts.messageActions();
+  // Only the zone matters for a time of day; the current time is not asked for.
+  time_ = chat_display::messageBubbleTime(texts, m.createdAt, chat_display::ChatClock{{}, chat_display::systemZone()});
+  placement_ = bubble_rules::metaPlacement(m, options_.isMine, time_);
+  body_ = m.body.value_or(QString()).trimmed();
+  note_ = options_.note.value_or(QString()).trimmed();
+  chips_ = bubble_rules::reactionChips(m.reactions);
+
+  const bool actions = !options_.previewOnly && bubble_rules::offersActions(m);
+  const int checkbox = options_.selectionMode && !options_.previewOnly ? kCheckboxArea : 0;
+  const int buttons = actions ? 2 * kButtonSize + kButtonGap + 6 : 0;
+  const int maxBubble = qMax(120, qMin(bubble_rules::kMaxWidth, width - checkbox - buttons - 8));
+  const QSize margin = bubble_rules::innerMargin(m);
+  const int maxContent = maxBubble - 2 * margin.width();
+
+  MetaPieces meta;
+  if (placement_ != MetaPlacement::None) {
+    if (m.wasEdited()) meta.edited = QStringLiteral("Edited");
+    meta.time = time_;
+    meta.mark = bubble_rules::deliveryMark(m, options_.isMine, options_.readReceiptsEnabled);
+  }
+  metaSize_ = placement_ == MetaPlacement::None ? QSize() : metaSize(meta, style.meta).toSize();
+
+  // The pieces top to bottom, each with its height and natural width; placed once the content
+  // width is known.
+  struct Piece {
+    QString name;
+    qreal height;
+    qreal gapBefore;
+  };
+  QList<Piece> pieces;
+  qreal contentWidth = 0;
+  QFont italicMeta = style.meta;
+  italicMeta.setItalic(true);
+  QFont italicText = style.text;
+  italicText.setItalic(true);
+
+  if (m.wasForwarded() && !deleted) {
+    contentWidth = qMax(contentWidth, 14 + 4 + QFontMetricsF(italicMeta).horizontalAdvance(forwarded_));
+    pieces.append({QStringLiteral("forwarded"), QFontMetricsF(italicMeta).height(), 0});
+  }
+  if (m.replyTo) {
+    quoteName_ = m.replyTo->sender.name;
+    quoteText_ = chat_display::messagePreview(*m.replyTo);
+    const qreal w = kQuoteBar + 8 +
+                    qMax(QFontMetricsF(style.semiBold).horizontalAdvance(quoteName_),
+                         QFontMetricsF(style.small).horizontalAdvance(quoteText_)) +
+                    8;
+    contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
+    const qreal h =
+        qMax<qreal>(kQuoteBarHeight, QFontMetricsF(style.semiBold).height() + QFontMetricsF(style.small).height()) + 8;
+    pieces.append({QStringLiteral("quote"), h, pieces.isEmpty() ? 0.0 : 4.0});
+  }
+  bool textAbove = false;
+  text_.reset();
+  if (deleted) {
+    const qreal w = 16 + 6 + QFontMetricsF(italicText).horizontalAdvance(QStringLiteral("Deleted message"));
+    contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
+    pieces.append({QStringLiteral("deleted"), QFontMetricsF(italicText).height(), pieces.isEmpty() ? 0.0 : 6.0});
+    textAbove = true;
+  } else if (!body_.isEmpty()) {
+    // The text wraps in the widest content; the inline meta follows on its last line when it
+    // fits there (after two blanks), else on a line of its own.
+    text_ = std::make_unique<QTextLayout>(body_, style.text);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text_->setTextOption(option);
+    text_->setCacheEnabled(true);
+    text_->beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    qreal lastWidth = 0;
+    const qreal lineHeight = QFontMetricsF(style.text).height();
+    while (true) {
+      QTextLine line = text_->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(maxContent);
+      line.setPosition(QPointF(0, y));
+      y += lineHeight;
+      widest = qMax(widest, line.naturalTextWidth());
+      lastWidth = line.naturalTextWidth();
+    }
+    text_->endLayout();
+    qreal height = y;
+    qreal width = widest;
+    if (placement_ == MetaPlacement::AfterText) {
+      const qreal gap = QFontMetricsF(style.text).horizontalAdvance(QStringLiteral("  "));
+      if (lastWidth + gap + metaSize_.width() <= maxContent) {
+        width = qMax(widest, lastWidth + gap + metaSize_.width());
+        metaOrigin_ = QPoint(int(std::ceil(lastWidth + gap)), 0);  // x only; y set below
+      } else {
+        width = qMax(widest, qreal(metaSize_.width()));
+        metaOrigin_ = QPoint(-1, 0);
+        height += metaSize_.height();
+      }
+    }
+    contentWidth = qMax(contentWidth, qMin<qreal>(width, maxContent));
+    pieces.append({QStringLiteral("text"), height, pieces.isEmpty() ? 0.0 : 6.0});
+    textAbove = true;
+  }
+  const qreal cardGap = textAbove ? kCardGap : (pieces.isEmpty() ? 0 : 6);
+  if (link_) {
+    contentWidth = qMax(contentWidth, qMin<qreal>(qMax<qreal>(kCardMinWidth, link_->naturalWidth(style)), maxContent));
+    pieces.append({QStringLiteral("link"), 0, cardGap});
+  }
+  if (location_) {
+    contentWidth =
+        qMax(contentWidth, qMin<qreal>(qMax<qreal>(kCardMinWidth, location_->naturalWidth(style)), maxContent));
+    pieces.append({QStringLiteral("location"), 0, pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
+  }
+  if (attachment_) {
+    const int metaRoom = placement_ == MetaPlacement::InAttachment ? 5 + metaSize_.width() : 0;
+    const QSize size = attachment_->layout(maxContent - metaRoom, style);
+    contentWidth = qMax(contentWidth, qreal(size.width() + metaRoom));
+    pieces.append({QStringLiteral("attachment"), qreal(qMax(size.height(), metaRoom ? metaSize_.height() + 2 : 0)),
+                   pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
+  }
+  if (!deleted && body_.isEmpty() && !attachment_ && !link_ && !location_) {
+    rawType_ = m.messageType;
+    contentWidth = qMax(contentWidth, qMin<qreal>(QFontMetricsF(style.text).horizontalAdvance(rawType_), maxContent));
+    pieces.append({QStringLiteral("raw-type"), QFontMetricsF(style.text).height(), pieces.isEmpty() ? 0.0 : 6.0});
+  }
+  if (placement_ == MetaPlacement::OwnRow) {
+    contentWidth = qMax(contentWidth, qreal(metaSize_.width()));
+    pieces.append({QStringLiteral("meta"), qreal(metaSize_.height()), pieces.isEmpty() ? 0.0 : 4.0});
+  }
+  const bool starred = options_.isStarred;
+  const bool noted = !note_.isEmpty();
+  if (starred || noted) {
+    qreal w = 0;
+    if (starred) w += 8 + 14 + 4 + QFontMetricsF(style.small).horizontalAdvance(QStringLiteral("Starred")) + 8;
+    if (noted) w += (starred ? 6 : 0) + 8 + 14 + 4 + QFontMetricsF(style.small).horizontalAdvance(note_) + 8;
+    contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
+    pieces.append({QStringLiteral("chips"), kChipHeight, pieces.isEmpty() ? 0.0 : 6.0});
+  }
+  const int content = int(std::ceil(qMin<qreal>(contentWidth, maxContent)));
+
+  // Place the pieces.
+  qreal y = 0;
+  for (Piece &piece : pieces) {
+    y += piece.gapBefore;
+    if (piece.name == QLatin1String("link")) piece.height = link_->layout(content, style);
+    if (piece.name == QLatin1String("location")) piece.height = location_->layout(content, style);
+    const QRect rect(0, int(y), content, int(std::ceil(piece.height)));
+    if (piece.name == QLatin1String("chips")) {
+      int x = 0;
+      const QFontMetricsF metrics(style.small);
+      if (starred) {
+        const int w = int(std::ceil(8 + 14 + 4 + metrics.horizontalAdvance(QStringLiteral("Starred")) + 8));
+        rects_.insert(QStringLiteral("starred"), QRect(x, rect.top(), qMin(w, content), kChipHeight));
+        x += w + 6;
+      }
+      if (noted) {
+        const int w = qMax(0, qMin(int(std::ceil(8 + 14 + 4 + metrics.horizontalAdvance(note_) + 8)), content - x));
+        rects_.insert(QStringLiteral("note"), QRect(x, rect.top(), w, kChipHeight));
+      }
+    } else if (piece.name == QLatin1String("meta")) {
+      rects_.insert(QStringLiteral("meta"),
+                    QRect(content - metaSize_.width(), rect.top(), metaSize_.width(), metaSize_.height()));
+    } else if (piece.name == QLatin1String("text")) {
+      rects_.insert(piece.name, rect);
+      if (placement_ == MetaPlacement::AfterText) {
+        // On the text's last line, sitting on its baseline and nudged 2 down; else alone below.
+        const QFontMetricsF metrics(style.text);
+        const QFontMetricsF metaMetrics(style.meta);
+        const int lines = text_->lineCount();
+        if (metaOrigin_.x() >= 0) {
+          const qreal baseline = rect.top() + (lines - 1) * metrics.height() + metrics.ascent();
+          rects_.insert(QStringLiteral("meta"), QRect(metaOrigin_.x(),
+                                                      int(baseline - metaMetrics.ascent() + 2 -
+                                                          (metaSize_.height() - metaMetrics.height()) / 2),
+                                                      metaSize_.width(), metaSize_.height()));
+        } else {
+          rects_.insert(QStringLiteral("meta"),
+                        QRect(content - metaSize_.width(), rect.bottom() + 1 - metaSize_.height(), metaSize_.width(),
+                              metaSize_.height()));
+        }
+      }
+    } else if (piece.name == QLatin1String("attachment")) {
+      const QSize size = attachment_->size();
+      rects_.insert(piece.name, QRect(0, rect.top() + rect.height() - size.height(), size.width(), size.height()));
+      if (placement_ == MetaPlacement::InAttachment)
+        rects_.insert(QStringLiteral("meta"), QRect(size.width() + 5, rect.bottom() + 1 - 2 - metaSize_.height(),
+                                                    metaSize_.width(), metaSize_.height()));
+    } else {
+      rects_.insert(piece.name, rect);
+    }
+    y += piece.height;
+  }
+  const int bubbleWidth = content + 2 * margin.width();
+  const int bubbleHeight = int(std::ceil(y)) + 2 * margin.height();
+
+  // The column (bubble and reaction chips) on the sender's side, the buttons beside it.
+  const int columnWidth = bubbleWidth;
+  QList<int> chipWidths;
+  {
+    QFont chipFont = style.meta;
+    chipFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(chipFont);
+    for (const QString &chip : chips_) chipWidths.append(int(std::ceil(metrics.horizontalAdvance(chip) + 18)));
+  }
+  int chipsWidth = 0;
+  for (int w : chipWidths) chipsWidth += w + 4;
+  const int column = qMax(columnWidth, qMin(maxBubble, chipsWidth));
+  // The thread keeps its own side margins.
+  const int left = qMax(checkbox, options_.isMine ? width - column : checkbox);
+  const QRect bubble(options_.isMine ? left + column - bubbleWidth : left, kRowPadding, bubbleWidth, bubbleHeight);
+  rects_.insert(QStringLiteral("bubble"), bubble);
+  // Content pieces into item coordinates.
+  const QPoint offset(bubble.left() + margin.width(), bubble.top() + margin.height());
+  for (auto it = rects_.begin(); it != rects_.end(); ++it)
+    if (it.key() != QLatin1String("bubble")) it.value().translate(offset);
+
+  int bottom = bubble.bottom() + 1;
+  if (!chips_.isEmpty()) {
+    int x = options_.isMine ? bubble.right() + 1 - qMin(chipsWidth - 4, column) : bubble.left();
+    int rowTop = bottom + 4;
+    const int rowLeft = x;
+    for (int w : chipWidths) {
+      if (x + w > rowLeft + column && x > rowLeft) {
+        x = rowLeft;
+        rowTop += kReactionHeight + 4;
+      }
+      chipRects_.append(QRect(x, rowTop, w, kReactionHeight));
+      x += w + 4;
+    }
+    QRect all;
+    for (const QRect &r : chipRects_) all = all.united(r);
+    rects_.insert(QStringLiteral("reactions"), all);
+    bottom = all.bottom() + 1;
+  }
+  const QRect columnRect(options_.isMine ? bubble.right() + 1 - column : bubble.left(), bubble.top(), column,
+                         bottom - bubble.top());
+  rects_.insert(QStringLiteral("column"), columnRect);
+  if (actions) {
+    const int top = columnRect.top() + kButtonDrop;
+    if (options_.isMine) {
+      // Actions, then react, before the column.
+      const int reactLeft = columnRect.left() - 4 - kButtonSize;
+      rects_.insert(QStringLiteral("react"), QRect(reactLeft, top, kButtonSize, kButtonSize));
+      rects_.insert(QStringLiteral("actions"),
+                    QRect(reactLeft - kButtonGap - kButtonSize, top, kButtonSize, kButtonSize));
+    } else {
+      const int reactLeft = columnRect.right() + 1 + 4;
+      rects_.insert(QStringLiteral("react"), QRect(reactLeft, top, kButtonSize, kButtonSize));
+      rects_.insert(QStringLiteral("actions"),
+                    QRect(reactLeft + kButtonSize + kButtonGap, top, kButtonSize, kButtonSize));
+    }
+  }
+  if (checkbox) rects_.insert(QStringLiteral("checkbox"), QRect(8, bubble.center().y() - 12, 24, 24));
+  if (meta.mark == DeliveryMark::Retry && rects_.contains(QStringLiteral("meta"))) {
+    const QRect metaRect = rects_.value(QStringLiteral("meta"));
+    const int pill = int(std::ceil(retryPillWidth(style.meta)));
+    rects_.insert(QStringLiteral("retry"), QRect(metaRect.right() + 1 - pill, metaRect.center().y() - 10, pill, 20));
+  }
+  height_ = bottom + kRowPadding;
+  return height_;
+}
+
+namespace {
+
+void paintChip(QPainter &p, const QRect &rect, const QString &icon, const QString &label, const BubbleStyle &style) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(style.content, 0.08));
+  p.drawRoundedRect(QRectF(rect), kChipHeight / 2.0, kChipHeight / 2.0);
+  const QColor ink = withOpacity(style.content, 0.78);
+  p.drawPixmap(QPointF(rect.left() + 8, rect.center().y() - 6.5), bubbleIcon(icon, 14, ink, style.dpr));
+  p.setFont(style.small);
+  p.setPen(ink);
+  const QRectF text(rect.left() + 26, rect.top(), qMax(0, rect.width() - 34), rect.height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(style.small).elidedText(label, Qt::ElideRight, text.width()));
+}
+
+void paintRoundButton(QPainter &p, const QRect &rect, const QString &icon, bool hovered, const BubbleStyle &style) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(style.content, hovered ? 0.14 : 0.06));
+  p.drawEllipse(QRectF(rect));
+  p.drawPixmap(QPointF(rect.center().x() - 8.5, rect.center().y() - 8.5),
+               bubbleIcon(icon, 18, withOpacity(style.content, 0.7), style.dpr));
+}
+
+}  // namespace
+
+void MessageBubble::paint(QPainter &p) const {
+  const BubbleStyle &style = style_;
+  const ChatMessage &m = options_.message;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+
+  if (rects_.contains(QStringLiteral("checkbox"))) {
+    QStyleOptionButton box;
+    box.rect = rects_.value(QStringLiteral("checkbox"));
+    box.state = QStyle::State_Enabled | (options_.isSelected ? QStyle::State_On : QStyle::State_Off);
+    QWidget *widget = host() ? host()->hostWidget() : nullptr;
+    (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
+  }
+
+  const QRect bubble = rects_.value(QStringLiteral("bubble"));
+  const bubble_rules::BubbleColors colors = bubble_rules::colors(options_.isMine, options_.isSelected, style.dark);
+  p.setBrush(colors.fill);
+  p.setPen(colors.border ? QPen(*colors.border, 1.2) : Qt::NoPen);
+  p.drawRoundedRect(QRectF(bubble).adjusted(0.6, 0.6, -0.6, -0.6), bubble_rules::kRadius, bubble_rules::kRadius);
+
+  const QColor content = style.content;
+  if (const QRect r = rects_.value(QStringLiteral("forwarded")); !r.isEmpty()) {
+    const QColor ink = withOpacity(content, 0.68);
+    p.drawPixmap(QPointF(r.left(), r.center().y() - 7), bubbleIcon(QStringLiteral("forward"), 14, ink, style.dpr));
+    QFont italic = style.meta;
+    italic.setItalic(true);
+    p.setFont(italic);
+    p.setPen(ink);
+    p.drawText(QRectF(r).adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, forwarded_);
+  }
+  if (const QRect r = rects_.value(QStringLiteral("quote")); !r.isEmpty()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(content, style.dark ? 0.10 : 0.06));
+    p.drawRoundedRect(QRectF(r), 6, 6);
+    p.setBrush(QColor::fromRgba(kBubbleAccent));
+    p.drawRoundedRect(QRectF(r.left() + 4, r.center().y() - kQuoteBarHeight / 2.0, kQuoteBar, kQuoteBarHeight), 1.5,
+                      1.5);
+    const qreal x = r.left() + 4 + kQuoteBar + 8;
+    const qreal w = r.right() - x - 6;
+    const QFontMetricsF names(style.semiBold);
+    const QFontMetricsF lines(style.small);
+    const qreal top = r.center().y() - (names.height() + lines.height()) / 2;
+    p.setFont(style.semiBold);
+    p.setPen(style.primary);
+    p.drawText(QPointF(x, top + names.ascent()), names.elidedText(quoteName_, Qt::ElideRight, w));
+    p.setFont(style.small);
+    p.setPen(withOpacity(content, 0.78));
+    p.drawText(QPointF(x, top + names.height() + lines.ascent()), lines.elidedText(quoteText_, Qt::ElideRight, w));
+  }
+  if (const QRect r = rects_.value(QStringLiteral("deleted")); !r.isEmpty()) {
+    const QColor ink = withOpacity(content, 0.72);
+    p.drawPixmap(QPointF(r.left(), r.center().y() - 8), bubbleIcon(QStringLiteral("block"), 16, ink, style.dpr));
+    QFont italic = style.text;
+    italic.setItalic(true);
+    p.setFont(italic);
+    p.setPen(ink);
+    p.drawText(QRectF(r).adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Deleted message"));
+  }
+  if (const QRect r = rects_.value(QStringLiteral("text")); !r.isEmpty() && text_) {
+    p.setPen(content);
+    text_->draw(&p, r.topLeft());
+  }
+  if (link_) link_->paint(p, rects_.value(QStringLiteral("link")).topLeft(), style);
+  if (location_) location_->paint(p, rects_.value(QStringLiteral("location")).topLeft(), style);
+  if (attachment_) attachment_->paint(p, rects_.value(QStringLiteral("attachment")).topLeft(), style);
+  if (const QRect r = rects_.value(QStringLiteral("raw-type")); !r.isEmpty()) {
+    p.setFont(style.text);
+    p.setPen(content);
+    p.drawText(QRectF(r), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(style.text).elidedText(rawType_, Qt::ElideRight, r.width()));
+  }
+  if (const QRect r = rects_.value(QStringLiteral("meta")); !r.isEmpty()) {
+    qreal x = r.left();
+    const QFontMetricsF metrics(style.meta);
+    const qreal baseline = r.center().y() - metrics.height() / 2 + metrics.ascent();
+    if (m.wasEdited() && !m.isDeletedForEveryone) {
+      QFont italic = style.meta;
+      italic.setItalic(true);
+      p.setFont(italic);
+      p.setPen(withOpacity(content, 0.65));
+      p.drawText(QPointF(x, baseline), QStringLiteral("Edited"));
+      x += QFontMetricsF(italic).horizontalAdvance(QStringLiteral("Edited")) + kMetaGap;
+    }
+    if (!time_.isEmpty()) {
+      p.setFont(style.meta);
+      p.setPen(withOpacity(content, 0.68));
+      p.drawText(QPointF(x, baseline), time_);
+      x += metrics.horizontalAdvance(time_) + kMetaGap;
+    }
+    const DeliveryMark mark = deliveryMark();
+    const QColor grey = withOpacity(content, 0.62);
+    switch (mark) {
+      case DeliveryMark::None:
+        break;
+      case DeliveryMark::Retry: {
+        const QRect pill = rects_.value(QStringLiteral("retry"));
+        const QColor red = redAccent();
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(red, hovered_ == QLatin1String("retry") ? 0.22 : 0.12));
+        p.drawRoundedRect(QRectF(pill), 10, 10);
+        p.drawPixmap(QPointF(pill.left() + 6, pill.center().y() - 6.5),
+                     bubbleIcon(QStringLiteral("error_outline"), 14, red, style.dpr));
+        QFont bold = style.meta;
+        bold.setWeight(QFont::DemiBold);
+        p.setFont(bold);
+        p.setPen(red);
+        p.drawText(QRectF(pill).adjusted(23, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Retry"));
+        break;
+      }
+      case DeliveryMark::Clock:
+        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
+                     bubbleIcon(QStringLiteral("schedule"), kMarkIcon, grey, style.dpr));
+        break;
+      case DeliveryMark::SingleTick:
+        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
+                     bubbleIcon(QStringLiteral("check"), kMarkIcon, grey, style.dpr));
+        break;
+      case DeliveryMark::DoubleTick:
+      case DeliveryMark::ReadTick:
+        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
+                     bubbleIcon(QStringLiteral("done_all"), kMarkIcon,
+                                mark == DeliveryMark::ReadTick ? QColor::fromRgba(kReadTick) : grey, style.dpr));
+        break;
+    }
+  }
+  if (const QRect r = rects_.value(QStringLiteral("starred")); !r.isEmpty())
+    paintChip(p, r, QStringLiteral("star"), QStringLiteral("Starred"), style);
+  if (const QRect r = rects_.value(QStringLiteral("note")); !r.isEmpty())
+    paintChip(p, r, QStringLiteral("sticky_note"), note_, style);
+
+  if (!chipRects_.isEmpty()) {
+    QFont chipFont = style.meta;
+    chipFont.setWeight(QFont::DemiBold);
+    p.setFont(chipFont);
+    for (int i = 0; i < chipRects_.size(); ++i) {
+      const QRectF r(chipRects_[i]);
+      p.setPen(QPen(withOpacity(style.divider, 0.8), 1));
+      p.setBrush(style.dark ? QColor(0xFF2B3936) : style.surface);
+      p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
+      p.setPen(content);
+      p.drawText(r, Qt::AlignCenter, chips_[i]);
+    }
+  }
+  if (const QRect r = rects_.value(QStringLiteral("react")); !r.isEmpty())
+    paintRoundButton(p, r, QStringLiteral("add_reaction"), hovered_ == QLatin1String("react"), style);
+  if (const QRect r = rects_.value(QStringLiteral("actions")); !r.isEmpty())
+    paintRoundButton(p, r, QStringLiteral("expand_more"), hovered_ == QLatin1String("actions"), style);
+  p.restore();
+}
+
+QString MessageBubble::hitTest(QPoint point) const {
+  if (options_.previewOnly) return {};
+  for (const char *part : {"retry", "react", "actions", "checkbox", "attachment", "link", "location"}) {
+    const QString name = QString::fromLatin1(part);
+    if (!rects_.value(name).contains(point)) continue;
+    if (name == QLatin1String("attachment") && !(attachment_ && attachment_->canOpen())) continue;
+    return name;
+  }
+  return {};
+}
+
+QString MessageBubble::toolTipAt(QPoint point) const {
+  const QString part = hitTest(point);
+  if (part == QLatin1String("retry")) return QStringLiteral("Retry sending");
+  if (part == QLatin1String("react")) return reactLabel_;
+  if (part == QLatin1String("actions")) return actionsLabel_;
+  return {};
+}
+
+bool MessageBubble::click(QPoint point, Qt::MouseButton button) {
+  if (options_.previewOnly || button != Qt::LeftButton) return false;
+  const QString part = hitTest(point);
+  QWidget *widget = host() ? host()->hostWidget() : nullptr;
+  if (part == QLatin1String("checkbox")) {
+    if (options_.onSelect) options_.onSelect();
+    return true;
+  }
+  if (part == QLatin1String("retry")) {
+    if (options_.onRetry) options_.onRetry();
+    return true;
+  }
+  if (part == QLatin1String("react")) {
+    openReactMenu();
+    return true;
+  }
+  if (part == QLatin1String("actions")) {
+    const QRect r = rects_.value(QStringLiteral("actions"));
+    openActionOverlay(host() ? host()->windowRect(this, r).center() : r.center());
+    return true;
+  }
+  if (part == QLatin1String("attachment")) {
+    attachment_->open(widget);
+    return true;
+  }
+  if (part == QLatin1String("link")) {
+    runDetached(openExternalUrl(QPointer<QWidget>(widget), link_->preview().url, options_.launcher),
+                QStringLiteral("open a link preview"));
+    return true;
+  }
+  if (part == QLatin1String("location")) {
+    const QUrl url = mapSearchUrl(location_->location());
+    runDetached(openExternalUrl(QPointer<QWidget>(widget), url.toString(), options_.launcher),
+                QStringLiteral("open a shared location"));
+    return true;
+  }
+  return false;
+}
+
+bool MessageBubble::longPress(QPoint point) {
+  if (options_.previewOnly || options_.selectionMode) return false;
+  const QPoint at = host() ? host()->windowRect(this, QRect(point, QSize(1, 1))).topLeft() : point;
+  return openActionOverlay(at);
+}
+
+bool MessageBubble::openActionOverlay(std::optional<QPoint> fallback) {
+  if (!bubble_rules::offersActions(options_.message) || options_.previewOnly) return false;
+  const QRect column = rects_.value(QStringLiteral("column"));
+  QRect windowColumn;
+  QPoint anchor;
+  if (!column.isEmpty() && host()) {
+    windowColumn = host()->windowRect(this, column);
+    anchor = options_.isMine ? windowColumn.bottomRight() : windowColumn.bottomLeft();
+  } else {
+    anchor = fallback.value_or(QPoint());
+  }
+  if (options_.onOpenActions) options_.onOpenActions(anchor, windowColumn);
+  return true;
+}
+
+void MessageBubble::openReactMenu() {
+  QWidget *widget = host() ? host()->hostWidget() : nullptr;
+  if (!widget) return;
+  if (reactMenu_) reactMenu_->close();
+  auto *menu = new QMenu(widget);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("messageReactMenu"));
+  menu->setMinimumWidth(kMenuMinWidth);
+  auto *entry = new ReactionPopupEntry(menu);
+  // The reaction may rebuild the thread and with it this bubble: the handler holds copies only.
+  QObject::connect(entry, &ReactionPopupEntry::chosen, menu,
+                   [context = QPointer<QWidget>(widget), onReact = options_.onReact](const QString &value) {
+                     if (value == ReactionPopupEntry::kMoreReactions)
+                       runDetached(pickReaction(context, onReact), QStringLiteral("pick a reaction"));
+                     else if (onReact)
+                       onReact(value);
+                   });
+  menu->addAction(entry);
+  reactMenu_ = menu;
+  const QRect button = rects_.value(QStringLiteral("react"));
+  const QRect inWindow = host()->windowRect(this, button);
+  menu->popup(widget->window()->mapToGlobal(inWindow.bottomLeft()));
+}
+
+void MessageBubble::hover(std::optional<QPoint> point) {
+  const QString part = point ? hitTest(*point) : QString();
+  if (part == hovered_) return;
+  hovered_ = part;
+  changed();
+}
+
+QString MessageBubble::accessibleName() const {
+  const ChatMessage &m = options_.message;
+  QStringList parts{m.sender.name, chat_display::messagePreview(m)};
+  if (!time_.isEmpty()) parts.append(time_);
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}

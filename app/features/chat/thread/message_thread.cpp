@@ -1,0 +1,709 @@
+#include "features/chat/thread/message_thread.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/chat/actions/message_action_overlay.h"
+#include "features/chat/actions/message_info.h"
+#include "features/chat/actions/message_operations.h"
+#include "features/chat/media/chat_media_grouping.h"
+#include "features/chat/media/photo_album.h"
+#include "features/chat/screen/chat_pane_bounds.h"
+#include "features/chat/thread/chat_wallpaper.h"
+#include "features/chat/thread/message_bubble.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/busy_spinner.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSide = 16;  // space left and right of the items
+constexpr int kEdge = 10;  // space above the oldest and below the newest item
+constexpr int kGap = 6;    // space between items
+constexpr int kRingTurnMs = 50;
+// Laid out beyond the top of the viewport, so that a scroll finds its items ready.
+constexpr int kLayoutMargin = 1200;
+// The height of an item not laid out yet, before any item was.
+constexpr int kEstimatedHeight = 64;
+
+const void *dataOf(const std::optional<QString> &text) { return text ? text->constData() : nullptr; }
+
+// What a group shows: a different value makes its item anew. Records are never changed in place
+// and every item holds its messages, so text that sits in the same buffer is the same text:
+// comparing buffers keeps this cheap for thousands of messages. An upload's progress is not part
+// of it: a step changes only the bubble's ring, never the bubble and its picture.
+size_t showsOf(const ChatMessage *const *group, qsizetype size, bool mine, const QSet<qint64> &starred,
+               const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
+  size_t seed = qHashMulti(0, mine, !selected.isEmpty(), size);
+  for (qsizetype i = 0; i < size; ++i) {
+    const ChatMessage *m = group[i];
+    seed = qHashMulti(seed, m->id, dataOf(m->body), m->status.constData(), dataOf(m->createdAt), dataOf(m->editedAt),
+                      m->isDeletedForEveryone, dataOf(m->readAt), dataOf(m->deliveredAt), dataOf(m->attachmentUrl),
+                      dataOf(m->attachmentName), m->localBytes.has_value(), m->replyTo.get(), m->reactions.constData(),
+                      m->reactions.size(), m->messageType.constData());
+    if (!starred.isEmpty() || !selected.isEmpty() || !notes.isEmpty())
+      seed = qHashMulti(seed, starred.contains(m->id), selected.contains(m->id), notes.value(m->id));
+  }
+  return seed;
+}
+
+// The language table above the widget; none before the widget is placed under one.
+const AppLocalizations *textsAbove(const QObject *place) {
+  for (const QObject *o = place; o; o = o->parent())
+    if (auto *scope = o->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly))
+      return &scope->localizations();
+  return nullptr;
+}
+
+// Whether the message matches the lower-cased query: body, attachment name and sender's name.
+bool matches(const ChatMessage &m, const QString &query) {
+  const QString text = m.body.value_or(QString()) + QLatin1Char(' ') + m.attachmentName.value_or(QString()) +
+                       QLatin1Char(' ') + m.sender.name;
+  return text.toLower().contains(query);
+}
+
+}  // namespace
+
+Messages::Messages(ChatMessageActions actions, QWidget *parent)
+    : QAbstractScrollArea(parent),
+      actions_(std::move(actions)),
+      spinnerWidget_(new BusySpinner(36, viewport())),
+      noMatchLabel_(new QLabel(viewport())) {
+  setObjectName(QStringLiteral("messageThread"));
+  useBubblesForMessagePreviews();
+  ChatMessageActions own = actions_;
+  own.report = nullptr;
+  ownActions_ = std::make_shared<const ChatMessageActions>(std::move(own));
+  othersActions_ = std::make_shared<const ChatMessageActions>(actions_);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  verticalScrollBar()->setSingleStep(40);
+  spinnerWidget_->hide();
+  noMatchLabel_->setObjectName(QStringLiteral("threadNoMatch"));
+  noMatchLabel_->setAlignment(Qt::AlignCenter);
+  noMatchLabel_->setWordWrap(true);
+  applyTextStyle(noMatchLabel_, &AppTypography::bodyLarge, TextTone::muted);
+  noMatchLabel_->hide();
+  ringTurn_.setInterval(kRingTurnMs);
+  connect(&ringTurn_, &QTimer::timeout, this, [this] {
+    if (!entries_.empty() && loadingOlder_) viewport()->update(itemRect(0));
+  });
+  midnight_.setSingleShot(true);
+  connect(&midnight_, &QTimer::timeout, this, [this] {
+    rebuild();
+    scheduleMidnight();
+  });
+  longPress_.setSingleShot(true);
+  longPress_.setInterval(photo_album::kLongPressMs);
+  connect(&longPress_, &QTimer::timeout, this, [this] {
+    const int index = indexOf(pressed_);
+    pressed_ = nullptr;
+    if (index < 0) return;
+    const QRect r = itemRect(index);
+    ChatThreadItem *target = item(index);
+    // The item's gesture may rebuild the thread: nothing of it is touched afterwards.
+    longPressed_ = target->longPress(pressPoint_ - r.topLeft());
+  });
+  restyle();
+  scheduleMidnight();
+}
+
+Messages::~Messages() = default;
+
+chat_display::ChatClock Messages::clock() const { return clock_ ? *clock_ : chat_display::ChatClock::system(); }
+
+void Messages::setClock(std::optional<chat_display::ChatClock> clock) {
+  clock_ = std::move(clock);
+  style_.clock = this->clock();
+  rebuild();
+  scheduleMidnight();
+}
+
+void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, const QSet<qint64> &starred,
+                           const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
+  if (!state_) state_ = AppState::of(this);
+  const bool switched = !hasChat_ || chat.id != chat_.id;
+  // An announcement that changed nothing shown here (another chat, the board, a typing mark) costs
+  // a few comparisons: the lists are shared, never edited, so the same buffer is the same list.
+  const bool loadingOlder = state_ && state_->isLoadingOlderChatMessages(chat.id);
+  const bool loadingFirst = state_ && state_->isLoadingInitialChatMessages(chat.id);
+  if (!switched && chat.messages.constData() == chat_.messages.constData() &&
+      chat.messages.size() == chat_.messages.size() && chat.messagesLoaded == chat_.messagesLoaded &&
+      chat.hasOlderMessages == chat_.hasOlderMessages && searchQuery == query_ && starred == starred_ &&
+      selected == selected_ && notes == notes_ && loadingOlder == loadingOlder_ &&
+      (loadingFirst && !chat.messagesLoaded) == spinner_ &&
+      (!state_ || (state_->preferences().chatWallpaperKey == wallpaperKey_ &&
+                   state_->preferences().chatWallpaperDoodles == doodles_ &&
+                   state_->preferences().readReceiptsEnabled == readReceipts_ &&
+                   (state_->user() ? state_->user()->id : 0) == userId_)))
+    return;
+  const bool countChanged = chat.messages.size() != messageCount_;
+  if (switched) {
+    // Nothing of the other conversation is kept.
+    entries_.clear();
+    pressed_ = nullptr;
+    hovered_ = -1;
+  }
+  chat_ = chat;
+  hasChat_ = true;
+  messageCount_ = chat.messages.size();
+  query_ = searchQuery;
+  starred_ = starred;
+  selected_ = selected;
+  notes_ = notes;
+  rebuild();
+  if (switched) {
+    setScrollOffset(0);
+    scheduleLoadCheck();
+  } else if (countChanged) {
+    scheduleLoadCheck();
+  }
+}
+
+void Messages::rebuild() {
+  style_.texts = textsAbove(this);
+  if (style_.texts) noMatchLabel_->setText(style_.texts->noMessagesMatch());
+  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  spinner_ = hasChat_ && !chat_.messagesLoaded && state_ && state_->isLoadingInitialChatMessages(chat_.id);
+  const bool loadingOlder = hasChat_ && state_ && state_->isLoadingOlderChatMessages(chat_.id);
+  const QString key = state_ ? state_->preferences().chatWallpaperKey : QStringLiteral("default");
+  wallpaperKey_ = key;
+  readReceipts_ = !state_ || state_->preferences().readReceiptsEnabled;
+  userId_ = user ? user->id : 0;
+  doodles_ = state_ ? state_->preferences().chatWallpaperDoodles : true;
+  wallpaper_ = chat_wallpaper::wallpaperColor(key, style_.dark);
+
+  const QString query = query_.trimmed().toLower();
+  // Pointers into the chat's list, newest first: a thread of thousands is never copied.
+  QList<const ChatMessage *> visible;
+  // While the first page loads, only the spinner shows.
+  if (hasChat_ && !spinner_) {
+    visible.reserve(chat_.messages.size());
+    for (auto it = chat_.messages.crbegin(); it != chat_.messages.crend(); ++it)
+      if (query.isEmpty() || matches(*it, query)) visible.append(&*it);
+  }
+  const chat_display::ChatClock now = clock();
+  // No albums while searching.
+  const QList<int> sizes =
+      query.isEmpty() ? imageOnlyGroupSizes(
+                            visible.size(), [&](qsizetype k) -> const ChatMessage & { return *visible[k]; }, now.zone)
+                      : QList<int>(visible.size(), 1);
+  noMatch_ = !spinner_ && visible.isEmpty() && !query.isEmpty();
+  shownMessages_ = int(visible.size());
+  groups_ = int(sizes.size());
+
+  // The items that still show the same thing are kept with their layout. Both lists run from
+  // the oldest, so the old one is walked alongside; a page arriving at either end, a search or a
+  // removal only skips a stretch of it. An item not found close ahead is made anew.
+  constexpr qsizetype kLookAhead = 64;
+  std::vector<Entry> old = std::move(entries_);
+  entries_.clear();
+  entries_.reserve(sizes.size() * 1.05 + 2);
+  qsizetype cursor = 0;
+  // A day's pill is looked for after its group, hence the short look back.
+  const auto reuse = [&](ItemId id, size_t shows) -> Entry * {
+    const qsizetype end = std::min<qsizetype>(qsizetype(old.size()), cursor + kLookAhead);
+    for (qsizetype k = std::max<qsizetype>(0, cursor - 2); k < end; ++k) {
+      Entry &candidate = old[k];
+      if (candidate.id != id || !candidate.item) continue;
+      cursor = std::max(cursor, k + 1);
+      return candidate.shows == shows ? &candidate : nullptr;
+    }
+    return nullptr;
+  };
+  const auto add = [&](ItemId id, size_t shows, std::unique_ptr<ChatThreadItem> item) {
+    Entry entry;
+    entry.item = std::move(item);
+    entry.id = id;
+    entry.shows = shows;
+    entries_.push_back(std::move(entry));
+    return &entries_.back();
+  };
+
+  if (loadingOlder) {
+    const ItemId ring{Ring, 0};
+    if (Entry *kept = reuse(ring, 0))
+      entries_.push_back(std::move(*kept));
+    else
+      add(ring, 0, std::make_unique<OlderPageRingItem>(host()));
+  }
+  loadingOlder_ = loadingOlder;
+
+  const qint64 me = user ? user->id : 0;
+  const bool selectionMode = !selected_.isEmpty();
+  ApiClient *api = state_ ? state_->api() : nullptr;
+  QHash<QDate, QString> labels;
+  std::optional<QDate> olderDay;
+  qsizetype start = visible.size();
+  for (qsizetype g = sizes.size() - 1; g >= 0; --g) {
+    start -= sizes[g];
+    const ChatMessage *const *members = visible.constData() + start;  // newest first
+    const qsizetype count = sizes[g];
+    const ChatMessage &newest = *members[0];
+    // Never one's own while signed out.
+    const bool mine = user && newest.sender.id == me;
+    const size_t shows = showsOf(members, count, mine, starred_, selected_, notes_);
+    const bool album = count > 1;
+    const ItemId id = album ? ItemId{Album, members[count - 1]->id} : ItemId{Message, newest.id};
+    Entry *kept = reuse(id, shows);
+    QList<ChatMessage> copies;  // only for what is made anew, oldest first
+    if (!kept)
+      for (qsizetype k = count - 1; k >= 0; --k) copies.append(*members[k]);
+    const std::optional<QDate> day = kept ? kept->day : chat_display::chatGroupLocalDate(copies, now.zone);
+    const bool firstOfDay = g == sizes.size() - 1 || !olderDay || *olderDay != day;
+    if (day && firstOfDay && style_.texts) {
+      auto label = labels.constFind(*day);
+      if (label == labels.cend()) label = labels.insert(*day, chat_display::chatDateLabel(*style_.texts, *day, now));
+      const size_t pillShows = qHash(*label);
+      const ItemId pill{Pill, day->toJulianDay()};
+      if (Entry *kept = reuse(pill, pillShows))
+        entries_.push_back(std::move(*kept));
+      else
+        add(pill, pillShows, std::make_unique<DayPillItem>(host(), style_, *day, *label));
+    }
+    olderDay = day;
+    if (kept) {
+      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get());
+          bubble && bubble->message().uploadProgress != newest.uploadProgress)
+        bubble->setUploadProgress(newest.uploadProgress);
+      entries_.push_back(std::move(*kept));
+      continue;
+    }
+    std::unique_ptr<ChatThreadItem> item;
+    if (album) {
+      PhotoAlbumItem::Options options;
+      options.api = api;
+      options.messages = std::move(copies);
+      options.isMine = mine;
+      options.selectedMessageIds = selected_;
+      options.selectionMode = selectionMode;
+      options.onSelect = actions_.select;
+      item = std::make_unique<PhotoAlbumItem>(host(), std::move(options));
+    } else {
+      item = std::make_unique<MessageBubble>(
+          host(), bubbleOptions(copies.takeFirst(), mine, selectionMode, mine ? ownActions_ : othersActions_));
+    }
+    add(id, shows, std::move(item))->day = day;
+  }
+  if (pressed_ && indexOf(pressed_) < 0) pressed_ = nullptr;
+  hovered_ = -1;
+  place();
+  showOverlay();
+  if (loadingOlder_ && isVisible())
+    ringTurn_.start();
+  else
+    ringTurn_.stop();
+  viewport()->update();
+}
+
+namespace {
+
+// What the handlers of one bubble share, made once per bubble: a thread lays out thousands of
+// bubbles and most handlers never run, so none of them holds a copy of the message.
+struct BubbleBinding {
+  ChatMessage message;
+  std::shared_ptr<const ChatMessageActions> actions;
+};
+
+std::function<void()> bindAction(const std::shared_ptr<const BubbleBinding> &bound,
+                                 ChatMessageActions::Action ChatMessageActions::*action) {
+  return [bound, action] {
+    const ChatMessageActions &actions = *bound->actions;
+    if (actions.*action) (actions.*action)(bound->message);
+  };
+}
+
+// The entries the bubble and the action overlay share, by the same names in both.
+template <typename Handlers>
+void bindMessageActions(Handlers &handlers, const std::shared_ptr<const BubbleBinding> &bound, bool offersReport) {
+  handlers.onReply = bindAction(bound, &ChatMessageActions::reply);
+  handlers.onCopy = bindAction(bound, &ChatMessageActions::copy);
+  handlers.onForward = bindAction(bound, &ChatMessageActions::forward);
+  handlers.onPin = bindAction(bound, &ChatMessageActions::pin);
+  handlers.onToggleStar = bindAction(bound, &ChatMessageActions::star);
+  handlers.onEdit = bindAction(bound, &ChatMessageActions::edit);
+  handlers.onAddNote = bindAction(bound, &ChatMessageActions::note);
+  handlers.onSelect = bindAction(bound, &ChatMessageActions::select);
+  handlers.onDelete = bindAction(bound, &ChatMessageActions::remove);
+  if (offersReport) handlers.onReport = bindAction(bound, &ChatMessageActions::report);
+}
+
+std::function<void(const QString &)> reactTo(QPointer<AppState> state, qint64 id) {
+  return [state, id](const QString &emoji) {
+    if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
+  };
+}
+
+}  // namespace
+
+MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, bool selectionMode,
+                                             std::shared_ptr<const ChatMessageActions> actions) {
+  MessageBubbleOptions o;
+  o.api = state_ ? state_->api() : nullptr;
+  o.isMine = mine;
+  o.isStarred = starred_.contains(message.id);
+  o.isSelected = selected_.contains(message.id);
+  o.selectionMode = selectionMode;
+  if (notes_.contains(message.id)) o.note = notes_.value(message.id);
+  o.readReceiptsEnabled = !state_ || state_->preferences().readReceiptsEnabled;
+  // The bubble's handlers, bound to the message; the actions live as long as the thread.
+  const bool offersReport = bool(actions->report);
+  const auto bound = std::make_shared<const BubbleBinding>(BubbleBinding{message, std::move(actions)});
+  bindMessageActions(o, bound, offersReport);
+  o.onRetry = bindAction(bound, &ChatMessageActions::retry);
+  QPointer<AppState> state = state_;
+  o.onReact = reactTo(state, message.id);
+  // The overlay's entries run what the bubble's handlers run, plus sharing and, for own
+  // messages, the message info; they are made when the overlay opens.
+  QPointer<Messages> self(this);
+  o.onOpenActions = [self, state, bound, mine, offersReport, starred = o.isStarred, selected = o.isSelected,
+                     note = o.note](QPoint anchor, QRect bubble) {
+    if (!self) return;
+    MessageActions run;
+    run.onReact = reactTo(state, bound->message.id);
+    bindMessageActions(run, bound, offersReport);
+    run.onShare = [self, bound] {
+      if (self) runDetached(shareChatMessage(self, bound->message), QStringLiteral("share a message"));
+    };
+    if (mine)
+      run.onInfo = [self, bound] {
+        if (self) runDetached(showMessageInfo(self, bound->message), QStringLiteral("show message info"));
+      };
+    MessageActionOverlay::Options options;
+    options.look = MessagePreviewLook{
+        .message = bound->message, .isMine = mine, .isStarred = starred, .isSelected = selected, .note = note};
+    options.anchor = anchor;
+    if (!bubble.isEmpty()) options.bubbleRect = bubble;
+    options.paneRect = ChatPaneBoundsScope::globalRectOf(self);
+    MessageActionOverlay::open(self, options, run);
+  };
+  o.message = std::move(message);
+  return o;
+}
+
+void Messages::place() {
+  style_.texts = textsAbove(this);
+  const int width = qMax(0, viewport()->width() - 2 * kSide);
+  if (width != layoutWidth_) {
+    layoutWidth_ = width;
+    // The old heights stay as estimates until each item is laid out again.
+    for (Entry &e : entries_) e.laidOut = false;
+  }
+  // Laid out: every item from the newest up to a margin above the viewport, so that the distance
+  // from the newest (the reader's place) is exact. Older items keep their last height or the
+  // average one until scrolling brings them near.
+  const qint64 reach = qint64(fromNewest_) + viewport()->height() + kLayoutMargin;
+  qint64 fromBottom = kEdge;
+  qint64 measured = 0;
+  int count = 0;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    Entry &e = *it;
+    if (!e.laidOut && fromBottom <= reach) {
+      e.height = e.item->layout(width);
+      e.laidOut = true;
+      ++layouts_;
+    }
+    if (e.laidOut) {
+      measured += e.height;
+      ++count;
+    } else if (e.height < 0) {
+      e.height = count ? int(measured / count) : kEstimatedHeight;
+    }
+    fromBottom += e.height + kGap;
+  }
+  int y = kEdge;
+  for (Entry &e : entries_) {
+    e.top = y;
+    y += e.height + kGap;
+  }
+  contentHeight_ = entries_.empty() ? 0 : y - kGap + kEdge;
+  syncScrollBar();
+}
+
+int Messages::maxScrollOffset() const { return qMax(0, contentHeight_ - viewport()->height()); }
+
+void Messages::syncScrollBar() {
+  const int max = maxScrollOffset();
+  fromNewest_ = std::clamp(fromNewest_, 0, max);
+  adjustingScrollBar_ = true;
+  QScrollBar *bar = verticalScrollBar();
+  bar->setRange(0, max);
+  bar->setPageStep(viewport()->height());
+  bar->setValue(max - fromNewest_);
+  adjustingScrollBar_ = false;
+}
+
+void Messages::setScrollOffset(int offset) {
+  fromNewest_ = offset;
+  place();
+  viewport()->update();
+  loadOlderIfNeeded();
+}
+
+void Messages::scrollContentsBy(int, int) {
+  if (adjustingScrollBar_) return;
+  fromNewest_ = maxScrollOffset() - verticalScrollBar()->value();
+  // Items coming near are laid out; the offset from the newest stays what the bar says.
+  place();
+  viewport()->update();
+  loadOlderIfNeeded();
+}
+
+int Messages::viewTop() const { return contentHeight_ - viewport()->height() - fromNewest_; }
+
+ChatThreadItem *Messages::item(int index) const {
+  return index >= 0 && index < itemCount() ? entries_[index].item.get() : nullptr;
+}
+
+QString Messages::itemKey(int index) const {
+  const ChatThreadItem *i = item(index);
+  return i ? i->key() : QString();
+}
+
+QRect Messages::itemRect(int index) const {
+  if (index < 0 || index >= itemCount()) return {};
+  const Entry &e = entries_[index];
+  return QRect(kSide, e.top - viewTop(), layoutWidth_, e.height);
+}
+
+int Messages::itemIndexAt(QPoint point) const {
+  if (spinner_ || noMatch_) return -1;
+  const int y = point.y() + viewTop();
+  // The first item that ends below the point.
+  const auto it = std::upper_bound(entries_.cbegin(), entries_.cend(), y,
+                                   [](int value, const Entry &e) { return value < e.top + e.height; });
+  if (it == entries_.cend() || y < it->top) return -1;
+  return int(it - entries_.cbegin());
+}
+
+int Messages::indexOf(const ChatThreadItem *item) const {
+  for (int i = 0; i < itemCount(); ++i)
+    if (entries_[i].item.get() == item) return i;
+  return -1;
+}
+
+bool Messages::showsSpinner() const { return spinner_; }
+
+QString Messages::noMatchText() const { return noMatch_ ? noMatchLabel_->text() : QString(); }
+
+qint64 Messages::layoutCacheBytes() const {
+  qint64 bytes = qint64(entries_.capacity() * sizeof(Entry));
+  for (const Entry &e : entries_) {
+    if (auto *bubble = dynamic_cast<const MessageBubble *>(e.item.get()))
+      bytes += sizeof(MessageBubble) + bubble->accessibleName().size() * 2;
+    else if (dynamic_cast<const PhotoAlbumItem *>(e.item.get()))
+      bytes += sizeof(PhotoAlbumItem);
+    else
+      bytes += sizeof(DayPillItem);
+  }
+  return bytes;
+}
+
+// ---- The host side of the items.
+
+void Messages::itemChanged(const ChatThreadItem *) { viewport()->update(); }
+
+void Messages::itemResized(const ChatThreadItem *item) {
+  const int index = indexOf(item);
+  if (index < 0) return;
+  entries_[index].laidOut = false;
+  place();
+  viewport()->update();
+}
+
+QWidget *Messages::hostWidget() const { return const_cast<Messages *>(this); }
+
+QRect Messages::windowRect(const ChatThreadItem *item, const QRect &rect) const {
+  const QRect box = itemRect(indexOf(item));
+  return rect.translated(viewport()->mapTo(window(), box.topLeft()));
+}
+
+// ---- Paging.
+
+void Messages::scheduleLoadCheck() { QTimer::singleShot(0, this, &Messages::loadOlderIfNeeded); }
+
+void Messages::loadOlderIfNeeded() {
+  if (!isVisible() || !hasChat_ || !state_ || spinner_) return;
+  if (!query_.trimmed().isEmpty()) return;
+  if (!chat_.messagesLoaded || !chat_.hasOlderMessages) return;
+  // The state ignores the call while a page of the chat is on its way.
+  if (fromNewest_ >= maxScrollOffset() - kPagingDistance)
+    runDetached(state_->loadOlderChatMessages(chat_.id), QStringLiteral("load older chat messages"));
+}
+
+void Messages::scheduleMidnight() {
+  const chat_display::ChatClock now = clock();
+  const QDateTime local = QDateTime::currentDateTime().toTimeZone(now.zone);
+  const QDateTime next(local.date().addDays(1), QTime(0, 0), now.zone);
+  // A second late, so that the new day has begun in every reading of the clock.
+  midnight_.start(int(std::clamp<qint64>(local.msecsTo(next) + 1000, 1000, 25 * 3600 * 1000)));
+}
+
+// ---- Look.
+
+void Messages::restyle() {
+  style_ = ChatThreadStyle::of(this, clock());
+  style_.texts = textsAbove(this);
+  layoutWidth_ = -1;
+  if (style_.texts) noMatchLabel_->setText(style_.texts->noMessagesMatch());
+  updateWallpaper();
+}
+
+void Messages::updateWallpaper() {
+  const bool dark = VemtorTheme::current().dark;
+  const QSize size = viewport()->size();
+  const ChatWallpaperPainter painter(dark);
+  if (!doodles_ || size.isEmpty()) return;
+  const qreal dpr = devicePixelRatioF();
+  if (doodleDark_ && !painter.shouldRepaint(ChatWallpaperPainter(*doodleDark_)) && doodleLayer_.size() == size * dpr)
+    return;
+  doodleLayer_ = QPixmap(size * dpr);
+  doodleLayer_.setDevicePixelRatio(dpr);
+  doodleLayer_.fill(Qt::transparent);
+  QPainter p(&doodleLayer_);
+  painter.paint(p, QSizeF(size));
+  doodleDark_ = dark;
+  ++wallpaperPaints_;
+}
+
+void Messages::showOverlay() {
+  spinnerWidget_->setVisible(spinner_);
+  noMatchLabel_->setVisible(noMatch_);
+  const QRect area = viewport()->rect();
+  spinnerWidget_->move(area.center() - spinnerWidget_->rect().center());
+  noMatchLabel_->setGeometry(area.adjusted(24, 0, -24, 0));
+}
+
+void Messages::paintEvent(QPaintEvent *event) {
+  QPainter painter(viewport());
+  paintViewport(painter, event->rect());
+  if (!firstPainted_) {
+    firstPainted_ = true;
+    scheduleLoadCheck();
+  }
+}
+
+void Messages::paintViewport(QPainter &painter, const QRect &clip) {
+  if (spinner_) {
+    // No wallpaper and no list while the first page loads.
+    painter.fillRect(clip, palette().window());
+    return;
+  }
+  painter.fillRect(clip, wallpaper_);
+  if (doodles_) {
+    if (doodleLayer_.isNull()) updateWallpaper();
+    // Fixed behind the items: it does not move with the scrolling.
+    painter.drawPixmap(clip, doodleLayer_,
+                       QRectF(QPointF(clip.topLeft()) * doodleLayer_.devicePixelRatio(),
+                              QSizeF(clip.size()) * doodleLayer_.devicePixelRatio()));
+  }
+  if (noMatch_ || entries_.empty()) return;
+  const int top = viewTop();
+  const int from = clip.top() + top;
+  const int to = clip.bottom() + top;
+  auto it = std::upper_bound(entries_.begin(), entries_.end(), from,
+                             [](int value, const Entry &e) { return value < e.top + e.height; });
+  for (; it != entries_.end() && it->top <= to; ++it) {
+    if (!it->laidOut) continue;
+    painter.save();
+    painter.translate(kSide, it->top - top);
+    it->item->paint(painter);
+    painter.restore();
+  }
+}
+
+void Messages::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  place();
+  updateWallpaper();
+  showOverlay();
+  loadOlderIfNeeded();
+}
+
+void Messages::showEvent(QShowEvent *event) {
+  QAbstractScrollArea::showEvent(event);
+  if (loadingOlder_) ringTurn_.start();
+  scheduleLoadCheck();
+}
+
+void Messages::changeEvent(QEvent *event) {
+  QAbstractScrollArea::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::LanguageChange:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+      restyle();
+      rebuild();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The pointer.
+
+bool Messages::viewportEvent(QEvent *event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const int index = itemIndexAt(help->pos());
+    const QString tip = index >= 0 ? item(index)->toolTipAt(help->pos() - itemRect(index).topLeft()) : QString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void Messages::mousePressEvent(QMouseEvent *event) {
+  pressPoint_ = event->position().toPoint();
+  pressed_ = item(itemIndexAt(pressPoint_));
+  longPressed_ = false;
+  if (pressed_ && event->button() == Qt::LeftButton) longPress_.start();
+}
+
+void Messages::mouseMoveEvent(QMouseEvent *event) {
+  const QPoint at = event->position().toPoint();
+  if (pressed_ && (at - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) longPress_.stop();
+  const int index = itemIndexAt(at);
+  if (index != hovered_) {
+    if (ChatThreadItem *left = item(hovered_)) left->hover(std::nullopt);
+    hovered_ = index;
+  }
+  ChatThreadItem *over = item(index);
+  if (over) over->hover(at - itemRect(index).topLeft());
+  const bool active = over && !over->hitTest(at - itemRect(index).topLeft()).isEmpty();
+  viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Messages::mouseReleaseEvent(QMouseEvent *event) {
+  longPress_.stop();
+  const QPoint at = event->position().toPoint();
+  ChatThreadItem *target = pressed_;
+  pressed_ = nullptr;
+  const int index = itemIndexAt(at);
+  if (longPressed_ || !target || item(index) != target) return;
+  if ((at - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) return;
+  item(index)->click(at - itemRect(index).topLeft(), event->button());
+}
+
+void Messages::leaveEvent(QEvent *event) {
+  QAbstractScrollArea::leaveEvent(event);
+  if (ChatThreadItem *left = item(hovered_)) left->hover(std::nullopt);
+  hovered_ = -1;
+}

@@ -1,0 +1,32 @@
+#include "shared/dialog_layout.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+
+QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton *button : buttons.secondary) {
+    setButtonVariant(button, ButtonVariant::Text);
+    row->addWidget(button);
+  }
+  if (buttons.primary) {
+    setButtonVariant(buttons.primary, buttons.primaryVariant);
+    if (buttons.primaryIsDefault) buttons.primary->setDefault(true);
+    row->addWidget(buttons.primary);
+  }
+  return row;
+}
+
+QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(minimumWidth);
+  scroll->setMinimumHeight(startHeight);
+  return scroll;
+}
