@@ -1,9 +1,13 @@
 #include "shared/dialog_layout.h"
 
+#include "theme/theme.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
   auto *row = new QHBoxLayout;
@@ -29,4 +33,13 @@ QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeigh
   scroll->setMinimumWidth(minimumWidth);
   scroll->setMinimumHeight(startHeight);
   return scroll;
+}
+
+QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
+  auto *column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(12);
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  column->addWidget(title);
+  return column;
 }

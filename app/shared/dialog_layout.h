@@ -6,8 +6,10 @@
 #include <QList>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 struct DialogButtons {
@@ -17,6 +19,9 @@ struct DialogButtons {
   // Enter presses it; off where the primary action cannot be undone.
   bool primaryIsDefault = true;
 };
+
+// The dialog's column with its margins and spacing, `title` on top in the section-title style.
+QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title);
 
 // The row at the foot of a dialog, at its trailing end: the secondary buttons, then the primary.
 // The buttons are named for screen readers by their own texts.

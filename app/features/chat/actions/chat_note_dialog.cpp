@@ -19,12 +19,8 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.addTextToNote());
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(texts.addTextToNote());
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   auto *label = new QLabel(texts.note());
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);

@@ -35,13 +35,9 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   const QString title = texts.reportUserNamed(participantName);
   setWindowTitle(title);
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("chatReportTitle"));
-  applyTextStyle(heading, &AppTypography::sectionTitle);
-  column->addWidget(heading);
+  QVBoxLayout *column = dialogColumn(this, heading);
   reason_->addItems(reasons());
   reason_->setAccessibleName(texts.reason());
   column->addWidget(labelledField(texts.reason(), reason_));

@@ -68,12 +68,8 @@ DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.deleteMessageQuestion());
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(texts.deleteMessageQuestion());
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   text_->setWordWrap(true);
   applyTextStyle(text_, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text_);
@@ -123,12 +119,8 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(QStringLiteral("Edit message"));
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(QStringLiteral("Edit message"));
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   auto *label = new QLabel(QStringLiteral("Message"));
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);
