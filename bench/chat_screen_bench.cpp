@@ -2,7 +2,8 @@
 // for a state change that does not touch that chat, opening the chat until its first screen is
 // painted, one width step and a theme change (each until painted), and the longest stall of the
 // event loop while three 12-megapixel photos upload with their progress steps. Prints the median
-// of several runs of each, and the targets.
+// of several runs of each, and the targets. The stand-in answers from a thread of its own, so
+// that its reading of the uploads is not counted as the program's.
 #include "core/task_util.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_thread.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +93,10 @@ int main(int argc, char **argv) {
   const QByteArray threadAnswer = QJsonDocument(QJsonObject{{"data", room(thread, true)}}).toJson();
   f.server.route("GET", "/api/chats/{id}", StandinResponse::raw(200, threadAnswer, "application/json"));
   f.server.route("POST", "/api/chats/{id}/read", StandinResponse::json(QJsonObject{}));
+  f.server.route("POST", "/api/chats/{id}/messages", chat_json::failure(1500));
+  QThread serverThread;
+  f.server.moveToThread(&serverThread);
+  serverThread.start();
   awaitTask(f.state->refreshChats());
   awaitTask(f.state->loadInitialChatMessages(kLongChat));
 
@@ -150,8 +156,8 @@ int main(int argc, char **argv) {
   // Three 12-megapixel photos with their upload steps: the longest the event loop waited.
   const QByteArray bytes = photo();
   qint64 longest = 0;
+  int stalls = 0;
   {
-    f.server.route("POST", "/api/chats/{id}/messages", chat_json::failure(1500));
     QElapsedTimer beat;
     beat.start();
     qint64 last = 0;
@@ -160,6 +166,7 @@ int main(int argc, char **argv) {
     QObject::connect(&ticks, &QTimer::timeout, [&] {
       const qint64 now = beat.nsecsElapsed() / 1000000;
       longest = std::max(longest, now - last);
+      stalls += now - last > 16 ? 1 : 0;
       last = now;
     });
     ticks.start();
@@ -171,7 +178,7 @@ int main(int argc, char **argv) {
     }
     last = beat.nsecsElapsed() / 1000000;
     longest = 0;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
           return std::none_of(messages.cend() - 3, messages.cend(),
@@ -179,12 +186,18 @@ int main(int argc, char **argv) {
         },
         60000);
   }
+  // The stand-in goes back to this thread before it ends with the fixture.
+  QMetaObject::invokeMethod(
+      &f.server, [&] { f.server.moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+  serverThread.quit();
+  serverThread.wait();
 
   std::printf("chat screen, %d-message chat open (median of %d runs):\n", kThread, kRuns);
   std::printf("  unrelated state change: %.2f ms (target 1)\n", median(unrelated));
   std::printf("  open the chat, first screen painted: %.1f ms (target 50)\n", median(opens));
   std::printf("  width step of 16 px, painted: %.1f ms (target 16)\n", median(widths));
   std::printf("  theme change, painted: %.1f ms\n", median(themes));
-  std::printf("  three 12-MP photo uploads: longest event-loop stall %lld ms (target 16)\n", qlonglong(longest));
+  std::printf("  three 12-MP photo uploads: longest event-loop stall %lld ms (target 16), %d stalls over 16 ms\n",
+              qlonglong(longest), stalls);
   return 0;
 }

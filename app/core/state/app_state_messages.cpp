@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -207,8 +208,29 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
     fields.insert(QStringLiteral("voice_duration_seconds"), QString::number(*voiceDurationSeconds));
   const qint64 temporaryId = pending.id;
   QPointer<AppState> self(this);
-  ProgressCallback onProgress = [self, temporaryId](double fraction) {
-    if (self) self->updateOptimisticUploadProgress(temporaryId, fraction);
+  // Each step replaces the chat's message list, which costs a copy of every message of a long
+  // chat: the steps of one event-loop turn are applied once, with the latest fraction, and the
+  // last step at once, so that nothing older follows it.
+  struct Steps {
+    double latest = 0;
+    bool queued = false;
+    bool finished = false;
+  };
+  const auto steps = std::make_shared<Steps>();
+  ProgressCallback onProgress = [self, temporaryId, steps](double fraction) {
+    if (!self || steps->finished) return;
+    steps->latest = fraction;
+    if (fraction >= 1.0) {
+      steps->finished = true;
+      self->updateOptimisticUploadProgress(temporaryId, fraction);
+      return;
+    }
+    if (steps->queued) return;
+    steps->queued = true;
+    QTimer::singleShot(0, self, [self, temporaryId, steps] {
+      steps->queued = false;
+      if (self && !steps->finished) self->updateOptimisticUploadProgress(temporaryId, steps->latest);
+    });
   };
   JsonObject answer;
   std::exception_ptr failure;

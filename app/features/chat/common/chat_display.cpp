@@ -240,13 +240,15 @@ const MessageFacts &factsOf(const ChatRoom &chat) {
     return *it;
   MessageFacts facts;
   facts.messages = chat.messages;
-  if (!chat.messages.isEmpty())
-    facts.last = *std::max_element(chat.messages.cbegin(), chat.messages.cend(),
-                                   [](const ChatMessage &a, const ChatMessage &b) { return a.id < b.id; });
-  facts.advertisement = std::any_of(chat.messages.cbegin(), chat.messages.cend(), [](const ChatMessage &m) {
-    return m.messageType == QLatin1String("ad_context") ||
-           m.body.value_or(QString()).startsWith(QLatin1String("advertisement:"), Qt::CaseInsensitive);
-  });
+  // One pass without a copy of any text: a long chat is read at every step of an upload.
+  const ChatMessage *last = nullptr;
+  for (const ChatMessage &m : chat.messages) {
+    if (!last || m.id > last->id) last = &m;
+    if (!facts.advertisement)
+      facts.advertisement = m.messageType == QLatin1String("ad_context") ||
+                            (m.body && m.body->startsWith(QLatin1String("advertisement:"), Qt::CaseInsensitive));
+  }
+  if (last) facts.last = *last;
   return *held.insert(chat.id, std::move(facts));
 }
 

@@ -8,6 +8,7 @@
 #include "features/chat/media/chat_media_grouping.h"
 #include "features/chat/media/photo_album.h"
 #include "features/chat/screen/chat_pane_bounds.h"
+#include "features/chat/thread/chat_local_days.h"
 #include "features/chat/thread/chat_wallpaper.h"
 #include "features/chat/thread/message_bubble.h"
 #include "l10n/app_localizations_scope.h"
@@ -35,6 +36,8 @@ constexpr int kRingTurnMs = 50;
 constexpr int kLayoutMargin = 1200;
 // The height of an item not laid out yet, before any item was.
 constexpr int kEstimatedHeight = 64;
+// The doodle layer grows in steps of this many pixels.
+constexpr int kDoodleStep = 256;
 
 const void *dataOf(const std::optional<QString> &text) { return text ? text->constData() : nullptr; }
 
@@ -212,16 +215,21 @@ void Messages::rebuild() {
   entries_.clear();
   entries_.reserve(sizes.size() * 1.05 + 2);
   qsizetype cursor = 0;
-  // A day's pill is looked for after its group, hence the short look back.
-  const auto reuse = [&](ItemId id, size_t shows) -> Entry * {
+  // A day's pill is looked for after its group, hence the short look back. A kept entry is
+  // taken out of the old list, and its place there marked as taken.
+  const ItemId taken{-1, 0};
+  const auto reuse = [&](ItemId id, size_t shows) -> std::optional<Entry> {
     const qsizetype end = std::min<qsizetype>(qsizetype(old.size()), cursor + kLookAhead);
     for (qsizetype k = std::max<qsizetype>(0, cursor - 2); k < end; ++k) {
       Entry &candidate = old[k];
-      if (candidate.id != id || !candidate.item) continue;
+      if (candidate.id != id) continue;
       cursor = std::max(cursor, k + 1);
-      return candidate.shows == shows ? &candidate : nullptr;
+      if (candidate.shows != shows) return std::nullopt;
+      std::optional<Entry> kept(std::move(candidate));
+      candidate.id = taken;
+      return kept;
     }
-    return nullptr;
+    return std::nullopt;
   };
   const auto add = [&](ItemId id, size_t shows, std::unique_ptr<ChatThreadItem> item) {
     Entry entry;
@@ -234,7 +242,7 @@ void Messages::rebuild() {
 
   if (loadingOlder) {
     const ItemId ring{Ring, 0};
-    if (Entry *kept = reuse(ring, 0))
+    if (std::optional<Entry> kept = reuse(ring, 0))
       entries_.push_back(std::move(*kept));
     else
       add(ring, 0, std::make_unique<OlderPageRingItem>(host()));
@@ -242,9 +250,17 @@ void Messages::rebuild() {
   loadingOlder_ = loadingOlder;
 
   const qint64 me = user ? user->id : 0;
-  const bool selectionMode = !selected_.isEmpty();
-  ApiClient *api = state_ ? state_->api() : nullptr;
-  QHash<QDate, QString> labels;
+  const ChatMessage *const oldest = chat_.messages.constData();
+  ChatLocalDays localDays(now.zone);
+  // The pills' labels stay while the language and the day of today do.
+  const QDate today = now.now.toTimeZone(now.zone).date();
+  if (style_.texts != labelTexts_ || (style_.texts && style_.texts->languageCode() != labelLanguage_) ||
+      today != labelToday_) {
+    dayLabels_.clear();
+    labelTexts_ = style_.texts;
+    labelLanguage_ = style_.texts ? style_.texts->languageCode() : QString();
+    labelToday_ = today;
+  }
   std::optional<QDate> olderDay;
   qsizetype start = visible.size();
   for (qsizetype g = sizes.size() - 1; g >= 0; --g) {
@@ -257,45 +273,37 @@ void Messages::rebuild() {
     const size_t shows = showsOf(members, count, mine, starred_, selected_, notes_);
     const bool album = count > 1;
     const ItemId id = album ? ItemId{Album, members[count - 1]->id} : ItemId{Message, newest.id};
-    Entry *kept = reuse(id, shows);
-    QList<ChatMessage> copies;  // only for what is made anew, oldest first
-    if (!kept)
-      for (qsizetype k = count - 1; k >= 0; --k) copies.append(*members[k]);
-    const std::optional<QDate> day = kept ? kept->day : chat_display::chatGroupLocalDate(copies, now.zone);
+    std::optional<Entry> kept = reuse(id, shows);
+    const std::optional<QDate> day = kept ? kept->day : localDays.groupDay(members, count);
     const bool firstOfDay = g == sizes.size() - 1 || !olderDay || *olderDay != day;
     if (day && firstOfDay && style_.texts) {
-      auto label = labels.constFind(*day);
-      if (label == labels.cend()) label = labels.insert(*day, chat_display::chatDateLabel(*style_.texts, *day, now));
+      auto label = dayLabels_.constFind(*day);
+      if (label == dayLabels_.cend())
+        label = dayLabels_.insert(*day, chat_display::chatDateLabel(*style_.texts, *day, now));
       const size_t pillShows = qHash(*label);
       const ItemId pill{Pill, day->toJulianDay()};
-      if (Entry *kept = reuse(pill, pillShows))
+      if (std::optional<Entry> kept = reuse(pill, pillShows))
         entries_.push_back(std::move(*kept));
       else
         add(pill, pillShows, std::make_unique<DayPillItem>(host(), style_, *day, *label));
     }
     olderDay = day;
+    Entry *entry = nullptr;
     if (kept) {
       if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get());
           bubble && bubble->message().uploadProgress != newest.uploadProgress)
         bubble->setUploadProgress(newest.uploadProgress);
       entries_.push_back(std::move(*kept));
-      continue;
-    }
-    std::unique_ptr<ChatThreadItem> item;
-    if (album) {
-      PhotoAlbumItem::Options options;
-      options.api = api;
-      options.messages = std::move(copies);
-      options.isMine = mine;
-      options.selectedMessageIds = selected_;
-      options.selectionMode = selectionMode;
-      options.onSelect = actions_.select;
-      item = std::make_unique<PhotoAlbumItem>(host(), std::move(options));
+      entry = &entries_.back();
     } else {
-      item = std::make_unique<MessageBubble>(
-          host(), bubbleOptions(copies.takeFirst(), mine, selectionMode, mine ? ownActions_ : othersActions_));
+      entry = add(id, shows, nullptr);
+      entry->day = day;
     }
-    add(id, shows, std::move(item))->day = day;
+    // Without a search a group's messages follow one another in the chat's list; while
+    // searching every group is one message.
+    entry->first = members[count - 1] - oldest;
+    entry->count = int(count);
+    entry->mine = mine;
   }
   if (pressed_ && indexOf(pressed_) < 0) pressed_ = nullptr;
   hovered_ = -1;
@@ -393,6 +401,29 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
   return o;
 }
 
+ChatThreadItem *Messages::itemOf(const Entry &entry) const {
+  // Making the item changes nothing the reader sees: it shows what the entry stands for.
+  if (!entry.item) entry.item = const_cast<Messages *>(this)->makeGroupItem(entry);
+  return entry.item.get();
+}
+
+std::unique_ptr<ChatThreadItem> Messages::makeGroupItem(const Entry &entry) {
+  const bool selectionMode = !selected_.isEmpty();
+  if (entry.count > 1) {
+    PhotoAlbumItem::Options options;
+    options.api = state_ ? state_->api() : nullptr;
+    options.messages = chat_.messages.mid(entry.first, entry.count);
+    options.isMine = entry.mine;
+    options.selectedMessageIds = selected_;
+    options.selectionMode = selectionMode;
+    options.onSelect = actions_.select;
+    return std::make_unique<PhotoAlbumItem>(host(), std::move(options));
+  }
+  return std::make_unique<MessageBubble>(host(),
+                                         bubbleOptions(chat_.messages.at(entry.first), entry.mine, selectionMode,
+                                                       entry.mine ? ownActions_ : othersActions_));
+}
+
 void Messages::place() {
   style_.texts = textsAbove(this);
   const int width = qMax(0, viewport()->width() - 2 * kSide);
@@ -411,7 +442,7 @@ void Messages::place() {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     Entry &e = *it;
     if (!e.laidOut && fromBottom <= reach) {
-      e.height = e.item->layout(width);
+      e.height = itemOf(e)->layout(width);
       e.laidOut = true;
       ++layouts_;
     }
@@ -464,7 +495,7 @@ void Messages::scrollContentsBy(int, int) {
 int Messages::viewTop() const { return contentHeight_ - viewport()->height() - fromNewest_; }
 
 ChatThreadItem *Messages::item(int index) const {
-  return index >= 0 && index < itemCount() ? entries_[index].item.get() : nullptr;
+  return index >= 0 && index < itemCount() ? itemOf(entries_[index]) : nullptr;
 }
 
 QString Messages::itemKey(int index) const {
@@ -501,6 +532,7 @@ QString Messages::noMatchText() const { return noMatch_ ? noMatchLabel_->text() 
 qint64 Messages::layoutCacheBytes() const {
   qint64 bytes = qint64(entries_.capacity() * sizeof(Entry));
   for (const Entry &e : entries_) {
+    if (!e.item) continue;
     if (auto *bubble = dynamic_cast<const MessageBubble *>(e.item.get()))
       bytes += sizeof(MessageBubble) + bubble->accessibleName().size() * 2;
     else if (dynamic_cast<const PhotoAlbumItem *>(e.item.get()))
@@ -567,13 +599,20 @@ void Messages::updateWallpaper() {
   const ChatWallpaperPainter painter(dark);
   if (!doodles_ || size.isEmpty()) return;
   const qreal dpr = devicePixelRatioF();
-  if (doodleDark_ && !painter.shouldRepaint(ChatWallpaperPainter(*doodleDark_)) && doodleLayer_.size() == size * dpr)
+  // The pattern starts at the top left whatever the size, so a layer larger than the viewport
+  // shows the same doodles: it is drawn in steps of size, and a window that is resized draws it
+  // again only when it outgrows the layer.
+  const QSize layer = doodleLayer_.size() / (doodleLayer_.isNull() ? 1.0 : doodleLayer_.devicePixelRatio());
+  if (doodleDark_ && !painter.shouldRepaint(ChatWallpaperPainter(*doodleDark_)) &&
+      doodleLayer_.devicePixelRatio() == dpr && layer.width() >= size.width() && layer.height() >= size.height())
     return;
-  doodleLayer_ = QPixmap(size * dpr);
+  const auto stepUp = [](int length) { return (length + kDoodleStep - 1) / kDoodleStep * kDoodleStep; };
+  const QSize drawn(stepUp(size.width()), stepUp(size.height()));
+  doodleLayer_ = QPixmap(drawn * dpr);
   doodleLayer_.setDevicePixelRatio(dpr);
   doodleLayer_.fill(Qt::transparent);
   QPainter p(&doodleLayer_);
-  painter.paint(p, QSizeF(size));
+  painter.paint(p, QSizeF(drawn));
   doodleDark_ = dark;
   ++wallpaperPaints_;
 }

@@ -16,6 +16,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <vector>
 
 struct MessageBubbleOptions;
+class AppLocalizations;
 class AppState;
 class BusySpinner;
 class QLabel;
@@ -92,13 +94,20 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   // The kind and the number (the message, the album's oldest message, the day's Julian number).
   using ItemId = std::pair<int, qint64>;
   struct Entry {
-    std::unique_ptr<ChatThreadItem> item;
+    // A group's item is made when it is first laid out or asked for, so that opening a long
+    // chat costs the items of a screen or two, not one per message.
+    mutable std::unique_ptr<ChatThreadItem> item;
     ItemId id;
     size_t shows = 0;      // what the item shows; another value makes a new item
     int height = -1;       // the last layout's height, or an estimate; -1: none yet
     bool laidOut = false;  // laid out for the current width and look
     int top = 0;
-    std::optional<QDate> day;  // groups only
+    // Groups only: the day, the oldest message's place in the chat's list and the group's size
+    // (its messages follow one another there), and whether they are the user's own.
+    std::optional<QDate> day;
+    qsizetype first = 0;
+    int count = 0;
+    bool mine = false;
   };
 
   ChatThreadItemHost *host() { return this; }
@@ -109,8 +118,10 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   QRect windowRect(const ChatThreadItem *item, const QRect &itemRect) const override;
 
   void rebuild();
+  // The entry's item, made now if it is a group's that was not needed before.
+  ChatThreadItem *itemOf(const Entry &entry) const;
+  std::unique_ptr<ChatThreadItem> makeGroupItem(const Entry &entry);
   void restyle();
-  void layoutAll();
   // Lays out what needs it, places every item and sets the scroll bar from the offset.
   void place();
   void syncScrollBar();
@@ -146,6 +157,11 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   QMap<qint64, QString> notes_;
 
   std::vector<Entry> entries_;
+  // The day pills' labels, for the language and the day of today they were made in.
+  QHash<QDate, QString> dayLabels_;
+  const AppLocalizations *labelTexts_ = nullptr;
+  QString labelLanguage_;
+  QDate labelToday_;
   int contentHeight_ = 0;
   int layoutWidth_ = -1;
   int fromNewest_ = 0;

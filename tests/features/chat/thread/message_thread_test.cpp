@@ -283,6 +283,51 @@ class MessageThreadTest : public QObject {
       QCOMPARE(thread.item(0)->accessibleName(), QStringLiteral("Today"));
   }
 
+  // A long chat's older items are made only when they come near; one made after pages arrived
+  // above it, after its message changed, or after a search came and went shows its own message
+  // as it is now, and the pills still part the days.
+  void itemsMadeLaterShowTheirMessageAsItIsNow() {
+    QWidget root;
+    new AppLocalizationsScope(&root);
+    Messages thread({}, &root);
+    thread.resize(600, 500);
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 400; ++i)
+      messages.append(
+          textAt(i + 1, i % 3 ? 5 : 6,
+                 QDateTime(QDate(2026, 11, 1), QTime(8, 0), Qt::UTC).addSecs(i * 3600).toString(Qt::ISODate)));
+    thread.setMessages(roomOf(messages.mid(100)), {}, {}, {}, {});
+    const qint64 laidOut = thread.layoutCount();
+    QVERIFY2(laidOut < 100, "only the newest end is laid out");
+    // A page of older messages above, then an edit of one not made yet, then a search.
+    thread.setMessages(roomOf(messages), {}, {}, {}, {});
+    ChatMessage edited = messages[149];
+    edited.body = QStringLiteral("Edited at the loading dock");
+    messages[149] = edited;
+    thread.setMessages(roomOf(messages), {}, {}, {}, {});
+    thread.setMessages(roomOf(messages), QStringLiteral("message 3"), {}, {}, {});
+    thread.setMessages(roomOf(messages), {}, {}, {}, {});
+
+    QCOMPARE(thread.shownMessageCount(), 400);
+    qint64 expected = 1;
+    QDate day;
+    for (int i = 0; i < thread.itemCount(); ++i) {
+      const QString key = thread.itemKey(i);
+      if (key.startsWith(QLatin1String("chat-date-"))) {
+        day = QDate::fromString(key.mid(10), Qt::ISODate);
+        continue;
+      }
+      const auto *bubble = dynamic_cast<const MessageBubble *>(thread.item(i));
+      QVERIFY2(bubble, qPrintable(key));
+      const ChatMessage &shown = bubble->message();
+      QCOMPARE(shown.id, expected);
+      QCOMPARE(shown.body, messages[expected - 1].body);
+      QCOMPARE(day, chat_display::parseChatTimestamp(*shown.createdAt, chat_display::systemZone()).date());
+      ++expected;
+    }
+    QCOMPARE(expected, 401);
+  }
+
   void shortFirstPagePullsOlderPagesUntilTheViewScrolls() {
     ThreadFixture f;
     f.open(kShortRoom);
