@@ -1,6 +1,7 @@
 // test-label: frame
 // The kit every dialog and screen shares: the awaited dialog answer and the tinted icons.
 #include "features/auth/forced_password_reset_screen.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/await_dialog.h"
 #include "shared/share_dialog.h"
 #include "shared/themed_icon.h"
@@ -151,13 +152,18 @@ void SharedKitTest::themedIconTakesTheNewThemesColour() {
 void SharedKitTest::screenIconsFollowALiveThemeSwitch() {
   applyThemeLive(false);
   QWidget root;
+  new AppLocalizationsScope(&root);
   root.resize(900, 760);
   auto *screen = new ForcedPasswordResetScreen(nullptr, &root);
   screen->resize(root.size());
   root.show();
   QVERIFY(QTest::qWaitForWindowExposed(&root));
-  auto *icon = screen->findChild<ThemedIcon *>();
+  // ThemedIcon has no meta-object of its own, so it is told from the other labels by its type.
+  ThemedIcon *icon = nullptr;
+  for (QLabel *label : screen->findChildren<QLabel *>())
+    if (auto *themed = dynamic_cast<ThemedIcon *>(label)) icon = themed;
   QVERIFY(icon);
+  QCOMPARE(icon->iconName(), QStringLiteral("password"));
   QPushButton *save = nullptr;
   for (QPushButton *button : screen->findChildren<QPushButton *>())
     if (button->property("variant").toString() == u"filled") save = button;
@@ -172,18 +178,18 @@ void SharedKitTest::screenIconsFollowALiveThemeSwitch() {
   const VemtorTheme light = buildVemtorTheme();
   const VemtorTheme dark = buildVemtorDarkTheme();
   saveLook(screen, QStringLiteral("forced-reset-light"));
-  QVERIFY(pixelsNear(icon, light.scheme.primary) > 0);
-  QCOMPARE(pixelsNear(icon, dark.scheme.primary), 0);
-  QVERIFY(pixelsNear(saveIcon(), light.scheme.onPrimary) > 0);
+  // Counted against each other: the strokes' anti-aliased edges on the page may come near
+  // the other theme's colour.
+  QVERIFY(pixelsNear(icon, light.scheme.primary) > pixelsNear(icon, dark.scheme.primary));
+  QLabel *lightSave = saveIcon();
+  QVERIFY(pixelsNear(lightSave, light.scheme.onPrimary) > pixelsNear(lightSave, dark.scheme.onPrimary));
 
   applyThemeLive(true);
   QCoreApplication::processEvents();
   saveLook(screen, QStringLiteral("forced-reset-dark"));
-  QVERIFY(pixelsNear(icon, dark.scheme.primary) > 0);
-  QCOMPARE(pixelsNear(icon, light.scheme.primary), 0);
+  QVERIFY(pixelsNear(icon, dark.scheme.primary) > pixelsNear(icon, light.scheme.primary));
   QLabel *darkSave = saveIcon();
-  QVERIFY(pixelsNear(darkSave, dark.scheme.onPrimary) > 0);
-  QCOMPARE(pixelsNear(darkSave, light.scheme.onPrimary), 0);
+  QVERIFY(pixelsNear(darkSave, dark.scheme.onPrimary) > pixelsNear(darkSave, light.scheme.onPrimary));
   applyThemeLive(false);
 }
 
