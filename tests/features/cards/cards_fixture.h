@@ -6,8 +6,8 @@
 #include "core/state/app_state.h"
 #include "features/exchange/board_column.h"
 #include "features/exchange/exchange_screen.h"
-#include "shell/hosted_screens.h"
 #include "l10n/app_localizations_scope.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"
 

@@ -13,9 +13,9 @@
 #include "shared/app_canvas.h"
 #include "shared/busy_spinner.h"
 #include "shared/collapsing_mobile_header.h"
-#include "shell/hosted_screens.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 
 #include <QApplication>
