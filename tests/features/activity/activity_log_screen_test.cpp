@@ -4,6 +4,7 @@
 #include "features/activity/activity_log_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 
 #include <QLabel>
@@ -115,7 +116,7 @@ void ActivityLogScreenTest::loadsWhenShownNotWhenPainted() {
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {
   Fixture f;
-  auto *settings = new SettingsScreen({}, {}, &f.root);
+  auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->resize(f.root.size());
   f.root.show();
   QCOMPARE(settings->activityLogEntry()->text(), QStringLiteral("Activity log"));
