@@ -4,6 +4,7 @@
 #include "features/activity/activity_log_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/load_state_pages.h"
 #include "support/chat_fixture.h"
 
 #include <QLabel>
@@ -34,6 +35,7 @@ class ActivityLogScreenTest : public QObject {
   void rowTexts();
   void loadsOnceAfterTheFirstFrame();
   void loadsWhenShownNotWhenPainted();
+  void failedLoadShowsRetry();
   void opensFromTheSettingsAndGoesBack();
 };
 
@@ -111,6 +113,27 @@ void ActivityLogScreenTest::loadsWhenShownNotWhenPainted() {
   QVERIFY(f.chats.to("GET", "/activity").isEmpty());
   f.root.show();
   QTRY_COMPARE(f.chats.to("GET", "/activity").size(), 1);
+}
+
+void ActivityLogScreenTest::failedLoadShowsRetry() {
+  Fixture f;
+  f.chats.server.route("GET", "/api/activity",
+                       StandinResponse::json(QJsonObject{{"message", "Activity is unavailable."}}, 503));
+  auto *screen = new ActivityLogScreen(&f.root);
+  screen->resize(f.root.size());
+  f.root.show();
+  // The failure is shown in place of the list, not only logged.
+  QTRY_COMPARE(screen->body()->page(), LoadStatePages::Page::Error);
+  QCOMPARE(screen->body()->errorLabel()->text(), QStringLiteral("Activity is unavailable."));
+  QVERIFY(screen->body()->retryButton()->isVisible());
+  QVERIFY(!screen->showsEmptyText());
+  f.chats.server.route(
+      "GET", "/api/activity",
+      StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"action", "a.b"}}}}}));
+  screen->body()->retryButton()->click();
+  QTRY_COMPARE(screen->model()->rowCount(), 1);
+  QCOMPARE(screen->body()->page(), LoadStatePages::Page::Content);
+  QCOMPARE(f.chats.to("GET", "/activity").size(), 2);
 }
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {
