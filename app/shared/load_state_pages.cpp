@@ -40,6 +40,7 @@ LoadStatePages::LoadStatePages(QWidget *content, const QString &errorName, QWidg
   errorColumn->addStretch(1);
   pages_->addWidget(errorPage_);
   pages_->addWidget(content_);
+  pages_->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 LoadStatePages::Page LoadStatePages::page() const {
@@ -47,11 +48,35 @@ LoadStatePages::Page LoadStatePages::page() const {
   return pages_->currentWidget() == errorPage_ ? Page::Error : Page::Content;
 }
 
-void LoadStatePages::showLoading() { pages_->setCurrentWidget(spinner_); }
+void LoadStatePages::showLoading() { showPage(spinner_); }
 
 void LoadStatePages::showError(const QString &text) {
   error_->setText(text);
-  pages_->setCurrentWidget(errorPage_);
+  showPage(errorPage_);
 }
 
-void LoadStatePages::showContent() { pages_->setCurrentWidget(content_); }
+void LoadStatePages::showContent() { showPage(content_); }
+
+void LoadStatePages::showPage(QWidget *page) {
+  if (pages_->currentWidget() == page) return;
+  pages_->setCurrentWidget(page);
+  updateGeometry();
+}
+
+QSize LoadStatePages::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return pages_->currentWidget()->sizeHint().grownBy(m);
+}
+
+QSize LoadStatePages::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return pages_->currentWidget()->minimumSizeHint().grownBy(m);
+}
+
+bool LoadStatePages::hasHeightForWidth() const { return pages_->currentWidget()->hasHeightForWidth(); }
+
+int LoadStatePages::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  const int height = pages_->currentWidget()->heightForWidth(width - m.left() - m.right());
+  return height < 0 ? -1 : height + m.top() + m.bottom();
+}

@@ -23,10 +23,19 @@ class LoadStatePages : public QWidget {
   void showError(const QString &text);
   void showContent();
 
+  // As large as the page shown, so that a short list is not stretched to the height of the
+  // failure's text and button.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
  Q_SIGNALS:
   void retryRequested();
 
  private:
+  void showPage(QWidget *page);
+
   QStackedLayout *pages_;
   QWidget *spinner_;
   QWidget *errorPage_;

@@ -8,23 +8,25 @@
 #include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-// A request that answers (or fails) when the test says so.
+// A request that answers (or fails) when the test says so; the waiting load has taken the
+// outcome when that returns.
 class PendingAnswer : public QObject {
   Q_OBJECT
  public:
   void answer(int value) {
     value_ = value;
-    Q_EMIT settled();
+    settle();
   }
   void fail(const QString &message) {
     failure_ = message;
-    Q_EMIT settled();
+    settle();
   }
   QCoro::Task<int> request() {
     co_await qCoro(this, &PendingAnswer::settled);
@@ -36,6 +38,11 @@ class PendingAnswer : public QObject {
   void settled();
 
  private:
+  void settle() {
+    Q_EMIT settled();
+    QCoreApplication::processEvents();
+  }
+
   int value_ = 0;
   std::optional<QString> failure_;
 };

@@ -17,6 +17,7 @@
 #include "shell/in_app_notification_banner.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -477,6 +478,8 @@ void ShellTest::inboxTileClick() {
     return tile != nullptr;
   }());
   const QString id = tile->notification().id;
+  // The click goes to the tile itself: wait until the shell has shown and laid out the inbox.
+  QTRY_VERIFY(tile->isVisible() && tile->height() > 0);
   QTest::mouseClick(tile, Qt::LeftButton);
   const QString readPath = QStringLiteral("/api/notifications/%1/read").arg(id);
   QTRY_COMPARE(f.chats.server.requestsTo("POST", readPath).size(), 1);
@@ -594,12 +597,15 @@ void ShellTest::inboxShowsAFailedLoadWithRetry() {
   QTRY_COMPARE(inbox->body()->page(), LoadStatePages::Page::Error);
   QCOMPARE(inbox->body()->errorLabel()->text(), QStringLiteral("Notifications are unavailable."));
   QVERIFY(inbox->body()->retryButton()->isVisibleTo(inbox));
+  saveLook(inbox, "inbox-failed");
   const qsizetype loads = f.chats.to("GET", "/notifications").size();
   failing = false;
   inbox->body()->retryButton()->click();
   QTRY_COMPARE(inbox->tiles().size(), 1);
   QCOMPARE(inbox->body()->page(), LoadStatePages::Page::Content);
   QCOMPARE(f.chats.to("GET", "/notifications").size(), loads + 1);
+  QTest::qWait(100);
+  saveLook(inbox, "inbox-loaded");
 }
 
 QTEST_MAIN(ShellTest)

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/load_state_pages.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 
 #include <QLabel>
 #include <QListView>
@@ -18,6 +19,9 @@ ActivityItem item(const char *json) { return ActivityItem::fromJson(parseJson(QB
 
 struct Fixture {
   Fixture() {
+    // Screenshots are taken with the program's own theme, as the root applies it.
+    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR"))
+      applyThemeLive(qEnvironmentVariable("VEMTOR_SCREENSHOT_THEME") == QLatin1StringView("dark"));
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1000, 700);
@@ -134,6 +138,7 @@ void ActivityLogScreenTest::failedLoadShowsRetry() {
   QTRY_COMPARE(screen->model()->rowCount(), 1);
   QCOMPARE(screen->body()->page(), LoadStatePages::Page::Content);
   QCOMPARE(f.chats.to("GET", "/activity").size(), 2);
+  saveLook(screen, "activity-loaded");
 }
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {

@@ -156,17 +156,18 @@ class ForwardChatDelegate : public QStyledItemDelegate {
     const QFontMetrics titleMetrics(title), smallMetrics(small);
     const int left = inner.left() + 2 * kAvatarRadius + 14;
     const int width = int(mark.left()) - 14 - left;
-    const int block = titleMetrics.lineSpacing() + 2 + smallMetrics.lineSpacing();
-    const int top = inner.center().y() - block / 2 + 1;
+    // The title at the top, the context line under it after half the room the two lines
+    // leave free, as a column of the two would place them.
+    const int spare = std::max(0, inner.height() - (titleMetrics.lineSpacing() + 2 + smallMetrics.lineSpacing()));
     painter->setFont(title);
-    painter->setPen(theme.ink);
-    painter->drawText(QRect(left, top, width, titleMetrics.lineSpacing()),
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QRect(left, inner.top(), width, titleMetrics.lineSpacing()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
     painter->setFont(small);
     painter->setPen(theme.muted);
     painter->drawText(
-        QRect(left, top + titleMetrics.lineSpacing() + 2, width, smallMetrics.lineSpacing()),
+        QRect(left, inner.top() + titleMetrics.lineSpacing() + spare / 2 + 2, width, smallMetrics.lineSpacing()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         smallMetrics.elidedText(index.data(ForwardChatModel::ContextRole).toString(), Qt::ElideRight, width));
     painter->restore();
