@@ -7,8 +7,8 @@
 #include "core/task_util.h"
 #include "shared/load_state_pages.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>

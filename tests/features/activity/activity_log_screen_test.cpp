@@ -131,6 +131,7 @@ void ActivityLogScreenTest::failedLoadShowsRetry() {
   QCOMPARE(screen->body()->errorLabel()->text(), QStringLiteral("Activity is unavailable."));
   QVERIFY(screen->body()->retryButton()->isVisible());
   QVERIFY(!screen->showsEmptyText());
+  saveLook(screen, "activity-failed");
   f.chats.server.route(
       "GET", "/api/activity",
       StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"action", "a.b"}}}}}));
