@@ -223,6 +223,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch(1);
   loadedColumn->addWidget(empty_);
+  loadedColumn->addStretch(1);
   body_ = new LoadStatePages(loaded, QStringLiteral("inboxError"));
   content->addWidget(body_);
   content->addStretch(1);
