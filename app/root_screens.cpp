@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -115,7 +116,7 @@ void setHint(QLineEdit *edit, const QString &hint) {
 
 QPushButton *filledButton() {
   auto *button = new QPushButton;
-  button->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(button, ButtonVariant::Filled);
   // Stands in for the real screen, which owns the action.
   button->setEnabled(false);
   return button;

@@ -217,12 +217,13 @@ void CityAutocomplete::updateList() {
 }
 
 void CityAutocomplete::updateTrailingIcon() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
   if (!loading_) {
-    trailing_->setIcon(tintedIconSet(QStringLiteral("location_city"), 20, theme.muted, dpr));
+    trailing_->setIcon(themedIcon(QStringLiteral("location_city"), 20, icon_colour::muted));
     return;
   }
+  // Drawn again every step, so the spinner takes the theme of the moment.
+  const VemtorTheme &theme = VemtorTheme::current();
+  const qreal dpr = devicePixelRatioF();
   QPixmap pixmap(QSize(kSpinnerSize, kSpinnerSize) * dpr);
   pixmap.setDevicePixelRatio(dpr);
   pixmap.fill(Qt::transparent);
@@ -244,9 +245,4 @@ bool CityAutocomplete::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void CityAutocomplete::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) updateTrailingIcon();
-  QWidget::changeEvent(event);
 }

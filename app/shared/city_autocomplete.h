@@ -45,7 +45,6 @@ class CityAutocomplete : public QWidget {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
   void search();

@@ -178,11 +178,6 @@ void ComposerEmojiPickerPanel::resizeEvent(QResizeEvent *event) {
   fitCells();
 }
 
-void ComposerEmojiPickerPanel::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) choice_->tint();
-  QWidget::changeEvent(event);
-}
-
 // ---- Overlay.
 
 ComposerEmojiOverlay::ComposerEmojiOverlay(QWidget *context, QRect anchor, std::function<void()> onDismiss,
@@ -271,12 +266,7 @@ void ComposerEmojiButton::hidePicker(bool notify) {
 }
 
 void ComposerEmojiButton::tint() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  setIcon(tintedIconSet(overlay_ ? QStringLiteral("emoji_emotions") : QStringLiteral("emoji_emotions_outlined"), 22,
-                        overlay_ ? theme.scheme.primary : theme.scheme.onSurfaceVariant, devicePixelRatioF()));
-}
-
-void ComposerEmojiButton::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
-  QToolButton::changeEvent(event);
+  setIcon(overlay_ ? themedIcon(QStringLiteral("emoji_emotions"), 22, icon_colour::primary)
+                   : themedIcon(QStringLiteral("emoji_emotions_outlined"), 22,
+                                icon_colour::role(&ColorScheme::onSurfaceVariant)));
 }

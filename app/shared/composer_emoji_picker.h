@@ -48,7 +48,6 @@ class ComposerEmojiPickerPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
   void rebuildOptions();
@@ -95,9 +94,6 @@ class ComposerEmojiButton : public QToolButton {
   ComposerEmojiOverlay *overlay() const { return overlay_; }
   void togglePicker();
   void hidePicker(bool notify = true);
-
- protected:
-  void changeEvent(QEvent *event) override;
 
  private:
   void showPicker();

@@ -2,7 +2,7 @@
 
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/app_canvas.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -21,7 +21,7 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
       collapsedView_(new QWidget(this)),
       expandedView_(new QWidget(this)),
       openButton_(new QToolButton),
-      searchIcon_(new QLabel),
+      searchIcon_(new ThemedIcon(QStringLiteral("search"), 20, icon_colour::role(&ColorScheme::onSurfaceVariant))),
       field_(new QLineEdit),
       closeButton_(new QToolButton),
       resize_(new QVariantAnimation(this)) {
@@ -35,6 +35,7 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   openButton_->setCursor(Qt::PointingHandCursor);
   openButton_->setFixedSize(kHeight, kHeight);
   openButton_->setIconSize(QSize(22, 22));
+  openButton_->setIcon(themedIcon(QStringLiteral("search"), 22, icon_colour::role(&ColorScheme::onSurface)));
   connect(openButton_, &QToolButton::clicked, this, &ExpandingSearchAction::openRequested);
   AdaptiveIosGlassIconButton::Options glassOptions;
   glassOptions.symbolName = QStringLiteral("magnifyingglass");
@@ -49,7 +50,6 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   auto *row = new QHBoxLayout(expandedView_);
   row->setContentsMargins(12, 0, 4, 0);
   row->setSpacing(0);
-  searchIcon_->setFixedSize(20, 20);
   row->addWidget(searchIcon_);
   row->addSpacing(8);
   field_->setObjectName(QStringLiteral("expandingSearchField"));
@@ -61,6 +61,7 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setFixedSize(40, 40);
   closeButton_->setIconSize(QSize(18, 18));
+  closeButton_->setIcon(themedIcon(QStringLiteral("close"), 18, icon_colour::role(&ColorScheme::onSurfaceVariant)));
   row->addWidget(closeButton_);
   connect(closeButton_, &QToolButton::clicked, this, &ExpandingSearchAction::closeRequested);
   connect(field_, &QLineEdit::textEdited, this, &ExpandingSearchAction::searchChanged);
@@ -80,7 +81,6 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   AppCanvas::follow(this, [this] {
     if (expanded_) applyWidth(false);
   });
-  restyle();
   applyWidth(false);
 }
 
@@ -129,12 +129,6 @@ void ExpandingSearchAction::applyWidth(bool animate) {
 
 bool ExpandingSearchAction::event(QEvent *event) {
   switch (event->type()) {
-    // A new theme or text scale re-tints the icons (every widget gets StyleChange when the
-    // root applies one).
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-      restyle();
-      break;
     case QEvent::ParentChange:
     case QEvent::Show:
       if (expanded_) applyWidth(false);
@@ -159,17 +153,6 @@ void ExpandingSearchAction::clipToPill() {
   const QRegion region(pill.toFillPolygon().toPolygon());
   expandedView_->setMask(region);
   collapsedView_->setMask(region.intersected(QRect(0, 0, kHeight, kHeight)));
-}
-
-void ExpandingSearchAction::restyle() {
-  // Colours of the field and the buttons come from the application style sheet; only the
-  // icons are drawn here in the theme's colours.
-  const ColorScheme &s = VemtorTheme::current().scheme;
-  const qreal dpr = devicePixelRatioF();
-  openButton_->setIcon(tintedIconSet(QStringLiteral("search"), 22, s.onSurface, dpr));
-  closeButton_->setIcon(tintedIconSet(QStringLiteral("close"), 18, s.onSurfaceVariant, dpr));
-  searchIcon_->setPixmap(tintedIcon(QStringLiteral("search"), 20, s.onSurfaceVariant, dpr));
-  update();
 }
 
 void ExpandingSearchAction::paintEvent(QPaintEvent *) {

@@ -8,7 +8,7 @@
 
 class QLineEdit;
 class QToolButton;
-class QLabel;
+class ThemedIcon;
 class QVariantAnimation;
 
 class ExpandingSearchAction : public QWidget {
@@ -48,7 +48,6 @@ class ExpandingSearchAction : public QWidget {
 
  private:
   void applyWidth(bool animate);
-  void restyle();
   void clipToPill();
 
   bool expanded_ = false;
@@ -56,7 +55,7 @@ class ExpandingSearchAction : public QWidget {
   QWidget *collapsedView_;
   QWidget *expandedView_;
   QToolButton *openButton_;
-  QLabel *searchIcon_;
+  ThemedIcon *searchIcon_;
   QLineEdit *field_;
   QToolButton *closeButton_;
   QVariantAnimation *resize_;

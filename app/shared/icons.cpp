@@ -100,6 +100,9 @@ QColor ink() { return VemtorTheme::current().ink; }
 QColor muted() { return VemtorTheme::current().muted; }
 QColor primary() { return VemtorTheme::current().scheme.primary; }
 QColor onPrimary() { return VemtorTheme::current().scheme.onPrimary; }
+IconColour role(QColor ColorScheme::*member) {
+  return [member] { return VemtorTheme::current().scheme.*member; };
+}
 }  // namespace icon_colour
 
 namespace {

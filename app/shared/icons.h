@@ -20,12 +20,16 @@ using IconColour = std::function<QColor()>;
 // it takes the new theme's colour with its next paint and nobody re-tints it by hand.
 QIcon themedIcon(const QString &name, int size, IconColour colour);
 
+struct ColorScheme;
+
 // The colours of the theme that icons take.
 namespace icon_colour {
 QColor ink();
 QColor muted();
 QColor primary();
 QColor onPrimary();
+// A role of the current theme's colour scheme: `icon_colour::role(&ColorScheme::onSurface)`.
+IconColour role(QColor ColorScheme::*member);
 }  // namespace icon_colour
 
 // The square brand icon at `size` logical pixels, scaled from the one decoded copy; views keep

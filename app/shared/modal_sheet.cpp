@@ -75,7 +75,7 @@ QPushButton *ModalSheet::addEntry(const QString &icon, const QString &label, std
   auto *entry = new QPushButton(label);
   setButtonVariant(entry, ButtonVariant::Text);
   entry->setProperty("sheetEntry", true);
-  entry->setIcon(tintedIconSet(icon, 24, VemtorTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
+  entry->setIcon(themedIcon(icon, 24, icon_colour::role(&ColorScheme::onSurfaceVariant)));
   entry->setIconSize(QSize(24, 24));
   entry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 16px;"));
   entry->setMinimumHeight(56);

@@ -204,11 +204,9 @@ QAction *setUpSearchField(QLineEdit *field, const QString &hint) {
   field->setAccessibleName(hint);
   field->setProperty("emojiSearch", true);
   field->setFocusPolicy(Qt::ClickFocus);
-  const QColor muted = VemtorTheme::current().muted;
-  field->addAction(tintedIconSet(QStringLiteral("search"), 18, muted, field->devicePixelRatioF()),
-                   QLineEdit::LeadingPosition);
-  auto *clear = new QAction(tintedIconSet(QStringLiteral("close"), 18, muted, field->devicePixelRatioF()),
-                            QStringLiteral("Clear search"), field);
+  field->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
+  auto *clear =
+      new QAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted), QStringLiteral("Clear search"), field);
   clear->setObjectName(QStringLiteral("clearSearch"));
   clear->setToolTip(QStringLiteral("Clear search"));
   clear->setVisible(false);
@@ -319,11 +317,11 @@ void CategorySearch::updateMarks() {
 }
 
 void CategorySearch::tint() {
-  const VemtorTheme &theme = VemtorTheme::current();
   for (QToolButton *button : std::as_const(buttons_)) {
     const QString category = button->property("category").toString();
-    const QColor color = button->isChecked() ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
-    button->setIcon(tintedIconSet(categoryIcon(category), iconSize_, color, button->devicePixelRatioF()));
+    button->setIcon(
+        themedIcon(categoryIcon(category), iconSize_,
+                   button->isChecked() ? icon_colour::primary : icon_colour::role(&ColorScheme::onSurfaceVariant)));
   }
 }
 
@@ -491,11 +489,6 @@ void ReactionPickerSurface::paintEvent(QPaintEvent *) {
   painter.drawRoundedRect(QRectF(rect()), 28, 28);
 }
 
-void ReactionPickerSurface::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) choice_->tint();
-  QWidget::changeEvent(event);
-}
-
 // ---- Quick reaction bar.
 
 QuickReactionBar::QuickReactionBar(QStringList reactions, std::function<void(const QString &)> onReact, QWidget *parent)
@@ -534,7 +527,7 @@ QuickReactionBar::QuickReactionBar(QStringList reactions, std::function<void(con
   shadow->setOffset(0, 10);
   shadow->setBlurRadius(22);
   setGraphicsEffect(shadow);
-  tint();
+  more_->setIcon(themedIcon(QStringLiteral("add"), 17, icon_colour::role(&ColorScheme::onSurface)));
   connect(more_, &QToolButton::clicked, this, [this, onReact] {
     // The bar may go away while the picker is open; nothing is sent then.
     runDetached(
@@ -548,11 +541,6 @@ QuickReactionBar::QuickReactionBar(QStringList reactions, std::function<void(con
 
 QSize QuickReactionBar::sizeHint() const { return QSize(264, 38); }
 
-void QuickReactionBar::tint() {
-  const ColorScheme &s = VemtorTheme::current().scheme;
-  more_->setIcon(tintedIconSet(QStringLiteral("add"), 17, s.onSurface, devicePixelRatioF()));
-}
-
 void QuickReactionBar::paintEvent(QPaintEvent *) {
   const VemtorTheme &theme = VemtorTheme::current();
   QPainter painter(this);
@@ -564,11 +552,6 @@ void QuickReactionBar::paintEvent(QPaintEvent *) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(withOpacity(theme.scheme.surfaceContainerHighest, 0.82));
   painter.drawEllipse(QRectF(more_->geometry()));
-}
-
-void QuickReactionBar::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
-  QWidget::changeEvent(event);
 }
 
 // ---- The picker over the window.

@@ -110,7 +110,7 @@ class CategorySearch : public QObject {
   // The category marked as selected, empty when none is.
   QString markedCategory() const;
   void selectCategory(const QString &category);
-  // Tints the category icons for the theme in effect: the primary colour when marked.
+  // Gives the category icons their colours: the primary colour when marked.
   void tint();
 
  Q_SIGNALS:
@@ -147,7 +147,6 @@ class ReactionPickerSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
   void rebuildContent();
@@ -168,10 +167,8 @@ class QuickReactionBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  void tint();
   QToolButton *more_;
 };
 

@@ -15,6 +15,12 @@ void ThemedIcon::setIconName(const QString &name) {
   tint();
 }
 
+void ThemedIcon::setIcon(const QString &name, IconColour colour) {
+  name_ = name;
+  colour_ = std::move(colour);
+  tint();
+}
+
 void ThemedIcon::changeEvent(QEvent *event) {
   QLabel::changeEvent(event);
   // The tinted pixmap comes from the shared cache, so following the theme costs no rendering.

@@ -13,6 +13,8 @@ class ThemedIcon : public QLabel {
   ThemedIcon(QString name, int size, IconColour colour, QWidget *parent = nullptr);
   const QString &iconName() const { return name_; }
   void setIconName(const QString &name);
+  // Another icon, or the same in another colour (a state's, such as an error).
+  void setIcon(const QString &name, IconColour colour);
 
  protected:
   void changeEvent(QEvent *event) override;

@@ -17,6 +17,7 @@
 #include "shared/modal_sheet.h"
 #include "shell/desktop_rail.h"
 #include "shell/desktop_window_shell.h"
+#include "shell/hosted_screens.h"
 #include "shell/impersonation_strip.h"
 #include "shell/in_app_notification_banner.h"
 #include "shell/shell_hooks.h"
@@ -161,7 +162,7 @@ QWidget *AppShell::makeContent(ShellSection section) {
     case ShellSection::Exchange:
       return new ExchangeScreen(
           ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_, [this] { clearExchangeTarget(); },
-                                  select(ShellSection::Chats), [this] { showCreateSheet(); }},
+                                  select(ShellSection::Chats), [this] { showCreateSheet(); }, makeBoardChatPane},
           column_parent_);
     case ShellSection::Chats:
       return new ChatScreen({}, false, column_parent_);
@@ -178,7 +179,8 @@ QWidget *AppShell::makeContent(ShellSection section) {
     case ShellSection::Admin:
       return new AdminScreen(column_parent_);
     case ShellSection::Settings:
-      return new SettingsScreen(select(ShellSection::Profile), select(ShellSection::Admin), column_parent_);
+      return new SettingsScreen(select(ShellSection::Profile), select(ShellSection::Admin), makeSettingsSubPage,
+                                column_parent_);
   }
   return nullptr;
 }
@@ -196,9 +198,9 @@ void AppShell::rebuild() {
     contentSection_ = section_;
     column_->addWidget(content_, 1);
   } else if (auto *board = qobject_cast<ExchangeScreen *>(content_.data())) {
-    board->setOptions(
-        ExchangeScreen::Options{targetNonce_, targetLoadId_, targetVehicleId_, [this] { clearExchangeTarget(); },
-                                [this] { setSection(ShellSection::Chats); }, [this] { showCreateSheet(); }});
+    board->setOptions(ExchangeScreen::Options{
+        targetNonce_, targetLoadId_, targetVehicleId_, [this] { clearExchangeTarget(); },
+        [this] { setSection(ShellSection::Chats); }, [this] { showCreateSheet(); }, makeBoardChatPane});
   }
   if (banner_) placeBanner(banner_, 1.0);
 }

@@ -29,6 +29,7 @@ ImpersonationStrip::ImpersonationStrip(QWidget *parent) : QWidget(parent), retur
   setObjectName(QStringLiteral("impersonationStrip"));
   setFixedHeight(kHeight);
   return_->setObjectName(QStringLiteral("returnToAdmin"));
+  return_->setIcon(themedIcon(QStringLiteral("logout"), 18, icon_colour::primary));
   setButtonVariant(return_, ButtonVariant::Text);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kTextLeft, 0, 12, 0);
@@ -55,17 +56,13 @@ void ImpersonationStrip::retranslate() {
   };
   subtitle_ = QStringLiteral("Admin: ") + member("admin_name") + QStringLiteral(" · ") + member("reason");
   return_->setText(l10n.returnToAdmin());
-  return_->setIcon(
-      tintedIconSet(QStringLiteral("logout"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
   setAccessibleName(title_);
   setAccessibleDescription(subtitle_);
   QWidget::update();
 }
 
 void ImpersonationStrip::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange ||
-      event->type() == QEvent::PaletteChange)
-    retranslate();
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslate();
   QWidget::changeEvent(event);
 }
 

@@ -74,6 +74,7 @@ InAppNotificationBanner::InAppNotificationBanner(AppNotification notification, s
   close_->setObjectName(QStringLiteral("bannerClose"));
   close_->setAutoRaise(true);
   close_->setIconSize(QSize(20, 20));
+  close_->setIcon(themedIcon(QStringLiteral("close"), 20, icon_colour::role(&ColorScheme::onSurfaceVariant)));
   connect(close_, &QToolButton::clicked, this, [this] {
     if (onDismiss_) onDismiss_();
   });
@@ -90,15 +91,11 @@ void InAppNotificationBanner::retranslate() {
   const QString closeText = QCoreApplication::translate("QPlatformTheme", "Close");
   close_->setToolTip(closeText);
   close_->setAccessibleName(closeText);
-  close_->setIcon(
-      tintedIconSet(QStringLiteral("close"), 20, VemtorTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
   setAccessibleName(notification_.title);
 }
 
 void InAppNotificationBanner::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange ||
-      event->type() == QEvent::PaletteChange)
-    retranslate();
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslate();
   QWidget::changeEvent(event);
 }
 

@@ -6,7 +6,7 @@
 #include "core/platform/app_link_service.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/exchange/post_dialogs.h"
+#include "shared/posting/post_dialogs.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,10 @@
 // test-label: frame
 // The kit every dialog and screen shares: the awaited dialog answer and the tinted icons.
+#include "features/auth/forced_password_reset_screen.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/await_dialog.h"
-#include "shared/icons.h"
 #include "shared/share_dialog.h"
+#include "shared/themed_icon.h"
 #include "support/test_support.h"
 #include "support/theme_switch.h"
 
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -46,6 +49,7 @@ class SharedKitTest : public QObject {
   void shareDialogEndsWhenItsWindowGoesAway();
   void tintCacheKeepsOnePixmapPerKey();
   void themedIconTakesTheNewThemesColour();
+  void screenIconsFollowALiveThemeSwitch();
 };
 
 void SharedKitTest::awaitedDialogAnswersOnceAndLeavesNothing_data() {
@@ -140,6 +144,53 @@ void SharedKitTest::themedIconTakesTheNewThemesColour() {
   QVERIFY(pixelsNear(&shown, buildVemtorDarkTheme().ink) > 0);
   QCOMPARE(pixelsNear(&shown, buildVemtorTheme().ink), 0);
   VemtorTheme::setCurrent(buildVemtorTheme());
+}
+
+// A real screen, switched while shown the way the root switches: its stand-alone icon (a
+// ThemedIcon) and its button icon (themedIcon on a filled button) both take the new colours,
+// with no code of the screen's own for the theme.
+void SharedKitTest::screenIconsFollowALiveThemeSwitch() {
+  applyThemeLive(false);
+  QWidget root;
+  new AppLocalizationsScope(&root);
+  root.resize(900, 760);
+  auto *screen = new ForcedPasswordResetScreen(nullptr, &root);
+  screen->resize(root.size());
+  root.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&root));
+  // ThemedIcon has no meta-object of its own, so it is told from the other labels by its type.
+  ThemedIcon *icon = nullptr;
+  for (QLabel *label : screen->findChildren<QLabel *>())
+    if (auto *themed = dynamic_cast<ThemedIcon *>(label)) icon = themed;
+  QVERIFY(icon);
+  QCOMPARE(icon->iconName(), QStringLiteral("password"));
+  QPushButton *save = nullptr;
+  for (QPushButton *button : screen->findChildren<QPushButton *>())
+    if (button->property("variant").toString() == u"filled") save = button;
+  QVERIFY(save);
+  // What the button draws as its icon now.
+  const auto saveIcon = [&] {
+    auto *shown = new QLabel(&root);
+    shown->setPixmap(save->icon().pixmap(save->iconSize()));
+    shown->adjustSize();
+    return shown;
+  };
+  const VemtorTheme light = buildVemtorTheme();
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  saveLook(screen, QStringLiteral("forced-reset-light"));
+  // Counted against each other: the strokes' anti-aliased edges on the page may come near
+  // the other theme's colour.
+  QVERIFY(pixelsNear(icon, light.scheme.primary) > pixelsNear(icon, dark.scheme.primary));
+  QLabel *lightSave = saveIcon();
+  QVERIFY(pixelsNear(lightSave, light.scheme.onPrimary) > pixelsNear(lightSave, dark.scheme.onPrimary));
+
+  applyThemeLive(true);
+  QCoreApplication::processEvents();
+  saveLook(screen, QStringLiteral("forced-reset-dark"));
+  QVERIFY(pixelsNear(icon, dark.scheme.primary) > pixelsNear(icon, light.scheme.primary));
+  QLabel *darkSave = saveIcon();
+  QVERIFY(pixelsNear(darkSave, dark.scheme.onPrimary) > pixelsNear(darkSave, light.scheme.onPrimary));
+  applyThemeLive(false);
 }
 
 QTEST_MAIN(SharedKitTest)

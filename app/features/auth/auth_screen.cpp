@@ -14,7 +14,7 @@
 #include "shared/await_dialog.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -45,7 +45,7 @@ QFont styleFont(const QWidget *context, const TextStyle &style, std::optional<in
 QPushButton *textButton(const QString &icon) {
   auto *button = new QPushButton;
   setButtonVariant(button, ButtonVariant::Text);
-  button->setProperty("iconName", icon);
+  button->setIcon(themedIcon(icon, 20, icon_colour::primary));
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
   return button;
@@ -137,7 +137,6 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
   connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
 
-  restyle();
   showQrState();
   showCountryState();
 
@@ -225,9 +224,8 @@ QWidget *AuthScreen::buildQrCard() {
   auto *note = new QHBoxLayout;
   note->setSpacing(8);
   note->addStretch(1);
-  auto *lock = new QLabel;
+  auto *lock = new ThemedIcon(QStringLiteral("lock"), 16, icon_colour::muted);
   lock->setObjectName(QStringLiteral("privacyLock"));
-  lock->setFixedSize(16, 16);
   note->addWidget(lock);
   privacyNote_ = new QLabel(QStringLiteral("Your freight chats stay private and authenticated."));
   privacyNote_->setForegroundRole(QPalette::PlaceholderText);
@@ -236,29 +234,6 @@ QWidget *AuthScreen::buildQrCard() {
   note->addStretch(1);
   layout->addLayout(note);
   return column;
-}
-
-void AuthScreen::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  for (QPushButton *button : qrCard_->findChildren<QPushButton *>()) {
-    const QString icon = button->property("iconName").toString();
-    if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
-  }
-  if (auto *lock = findChild<QLabel *>(QStringLiteral("privacyLock")))
-    lock->setPixmap(tintedIcon(QStringLiteral("lock"), 16, theme.muted, dpr));
-}
-
-void AuthScreen::changeEvent(QEvent *event) {
-  QWidget::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-      restyle();
-      break;
-    default:
-      break;
-  }
 }
 
 void AuthScreen::paintEvent(QPaintEvent *) { paintSignInBackdrop(this); }

@@ -49,13 +49,11 @@ class AuthScreen : public QWidget {
   void selectCountry(const DialCountry &country, QLineEdit *field);
 
  protected:
-  void changeEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
  private:
   QWidget *buildQrCard();
   QWidget *backButton();
-  void restyle();
   void showQrState();
   void showCountryState();
 

@@ -193,8 +193,7 @@ CountryPickerPanel::CountryPickerPanel(QList<DialCountry> countries, std::option
   layout->setSpacing(10);
   search_->setPlaceholderText(QStringLiteral("Search country or code"));
   search_->setAccessibleName(search_->placeholderText());
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 20, VemtorTheme::current().muted, devicePixelRatioF()),
-                     QLineEdit::LeadingPosition);
+  search_->addAction(themedIcon(QStringLiteral("search"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
   layout->addWidget(search_);
   list_->setAccessibleName(QStringLiteral("Countries"));
   list_->setFrameShape(QFrame::NoFrame);

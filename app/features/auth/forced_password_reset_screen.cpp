@@ -9,7 +9,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/fixed_width_card.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -46,7 +46,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
     : QWidget(parent),
       state_(state),
       brandSubtitle_(new QLabel),
-      icon_(new QLabel),
+      icon_(new ThemedIcon(QStringLiteral("password"), kIcon, icon_colour::primary)),
       title_(new QLabel),
       help_(new QLabel),
       passwordLabel_(new QLabel),
@@ -78,7 +78,6 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   layout->addLayout(brand);
   layout->addSpacing(8);
 
-  icon_->setFixedSize(kIcon, kIcon);
   layout->addWidget(icon_, 0, Qt::AlignHCenter);
   for (QLabel *label : {title_, help_}) {
     label->setWordWrap(true);
@@ -138,7 +137,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   outer->addWidget(scroll);
 
   retranslate();
-  restyle();
+  setSaveIcon();
   showState();
 }
 
@@ -172,7 +171,7 @@ void ForcedPasswordResetScreen::showState() {
   logOut_->setEnabled(!saving_);
   const bool wasSpinning = spinner_->spinning();
   spinner_->setSpinning(saving_);
-  if (wasSpinning && !saving_) restyle();
+  if (wasSpinning && !saving_) setSaveIcon();
 }
 
 void ForcedPasswordResetScreen::retranslate() {
@@ -190,26 +189,13 @@ void ForcedPasswordResetScreen::retranslate() {
   logOut_->setAccessibleName(logOut_->text());
 }
 
-void ForcedPasswordResetScreen::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  icon_->setPixmap(tintedIcon(QStringLiteral("password"), kIcon, theme.scheme.primary, dpr));
-  if (!spinner_->spinning()) save_->setIcon(tintedIconSet(QStringLiteral("check"), 18, theme.scheme.onPrimary, dpr));
+void ForcedPasswordResetScreen::setSaveIcon() {
+  if (!spinner_->spinning()) save_->setIcon(themedIcon(QStringLiteral("check"), 18, icon_colour::onPrimary));
 }
 
 void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::LanguageChange:
-      retranslate();
-      break;
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-      restyle();
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void ForcedPasswordResetScreen::paintEvent(QPaintEvent *) { paintSignInBackdrop(this); }

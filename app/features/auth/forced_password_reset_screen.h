@@ -12,6 +12,7 @@ class ButtonSpinner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ThemedIcon;
 
 class ForcedPasswordResetScreen : public QWidget {
   Q_OBJECT
@@ -33,13 +34,13 @@ class ForcedPasswordResetScreen : public QWidget {
   QCoro::Task<> save();
   void showState();
   void retranslate();
-  void restyle();
+  void setSaveIcon();
 
   QPointer<AppState> state_;
   bool saving_ = false;
   std::optional<QString> errorText_;
   QLabel *brandSubtitle_;
-  QLabel *icon_;
+  ThemedIcon *icon_;
   QLabel *title_;
   QLabel *help_;
   QLabel *passwordLabel_;

@@ -1,7 +1,7 @@
 #include "features/auth/otp_security_check_card.h"
 
 #include "shared/button_variant.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -12,12 +12,14 @@
 #include <QPushButton>
 
 OtpSecurityCheckCard::OtpSecurityCheckCard(QWidget *parent)
-    : QFrame(parent), icon_(new QLabel), text_(new QLabel), open_(new QPushButton) {
+    : QFrame(parent),
+      icon_(new ThemedIcon(QStringLiteral("security"), 22, icon_colour::primary)),
+      text_(new QLabel),
+      open_(new QPushButton) {
   setObjectName(QStringLiteral("otpSecurityCheck"));
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(14, 14, 14, 14);
   layout->setSpacing(12);
-  icon_->setFixedSize(22, 22);
   layout->addWidget(icon_, 0, Qt::AlignVCenter);
   text_->setWordWrap(true);
   text_->setText(QStringLiteral("Security check required before another SMS code can be sent."));
@@ -28,7 +30,6 @@ OtpSecurityCheckCard::OtpSecurityCheckCard(QWidget *parent)
   layout->addWidget(open_, 0, Qt::AlignVCenter);
   connect(open_, &QPushButton::clicked, this, &OtpSecurityCheckCard::openRequested);
   setState(false, false);
-  restyle();
 }
 
 void OtpSecurityCheckCard::setState(bool opened, bool busy) {
@@ -36,16 +37,6 @@ void OtpSecurityCheckCard::setState(bool opened, bool busy) {
   open_->setText(opened ? QStringLiteral("Waiting...") : QStringLiteral("Open"));
   open_->setAccessibleName(open_->text());
   open_->setEnabled(!opened && !busy);
-}
-
-void OtpSecurityCheckCard::restyle() {
-  icon_->setPixmap(
-      tintedIcon(QStringLiteral("security"), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-}
-
-void OtpSecurityCheckCard::changeEvent(QEvent *event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
 }
 
 void OtpSecurityCheckCard::paintEvent(QPaintEvent *) {

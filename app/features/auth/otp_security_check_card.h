@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class ThemedIcon;
 
 class OtpSecurityCheckCard : public QFrame {
   Q_OBJECT
@@ -21,12 +22,9 @@ class OtpSecurityCheckCard : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  void restyle();
-
-  QLabel *icon_;
+  ThemedIcon *icon_;
   QLabel *text_;
   QPushButton *open_;
   bool opened_ = false;

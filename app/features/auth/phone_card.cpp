@@ -29,7 +29,7 @@ namespace {
 QPushButton *textButton(const QString &icon = QString()) {
   auto *button = new QPushButton;
   setButtonVariant(button, ButtonVariant::Text);
-  button->setProperty("iconName", icon);
+  if (!icon.isEmpty()) button->setIcon(themedIcon(icon, 20, icon_colour::primary));
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
   return button;
@@ -51,7 +51,7 @@ QLineEdit *newCodeField() {
   auto *field = new QLineEdit;
   field->setMaxLength(PhoneSignInFlow::kCodeLength);
   field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
-  field->addAction(new QAction(field), QLineEdit::LeadingPosition);
+  field->addAction(themedIcon(QStringLiteral("sms"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
   return field;
 }
 
@@ -106,7 +106,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   twoFactor_ = addField(twoFactor, twoFactorLabel_);
   twoFactor_->setMaxLength(PhoneSignInFlow::kCodeLength);
   twoFactor_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
-  twoFactor_->addAction(new QAction(twoFactor_), QLineEdit::LeadingPosition);
+  twoFactor_->addAction(themedIcon(QStringLiteral("password"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
   layout->addWidget(twoFactorFields_);
 
   review_ = new ReviewAccountCard;
@@ -142,7 +142,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   layout->addWidget(main_);
 
   passkey_ = new QPushButton;
-  passkey_->setProperty("iconName", QStringLiteral("fingerprint"));
+  passkey_->setIcon(themedIcon(QStringLiteral("fingerprint"), 20, icon_colour::primary));
   passkey_->setCursor(Qt::PointingHandCursor);
   passkey_->setIconSize(QSize(20, 20));
   connect(passkey_, &QPushButton::clicked, this,
@@ -156,7 +156,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   if (state_) connect(state_, &AppState::changed, this, &PhoneCard::refresh);
 
   retranslate();
-  restyle();
+  setMainIcon();
   refresh();
 }
 
@@ -241,7 +241,7 @@ void PhoneCard::setRegistrationMode(bool registration) {
   code_->clear();
   twoFactor_->clear();
   flow_->setRegistration(registration);
-  restyle();
+  setMainIcon();
 }
 
 void PhoneCard::resetOtpStep() {
@@ -329,7 +329,7 @@ void PhoneCard::refresh() {
   main_->setAccessibleName(main_->text());
   const bool wasSpinning = mainSpinner_->spinning();
   mainSpinner_->setSpinning(busy);
-  if (!busy && wasSpinning) restyle();
+  if (!busy && wasSpinning) setMainIcon();
 
   passkey_->setVisible(!registration);
   passkey_->setEnabled(!busy);
@@ -356,32 +356,13 @@ void PhoneCard::retranslate() {
   refresh();
 }
 
-void PhoneCard::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  for (QPushButton *button : findChildren<QPushButton *>()) {
-    const QString icon = button->property("iconName").toString();
-    if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
-  }
-  code_->actions().first()->setIcon(tintedIcon(QStringLiteral("sms"), 20, theme.muted, dpr));
-  twoFactor_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
-  if (!mainSpinner_->spinning()) {
-    const QString icon = registrationMode() ? QStringLiteral("add") : QStringLiteral("phone");
-    main_->setIcon(tintedIconSet(icon, 18, theme.scheme.onPrimary, dpr));
-  }
+void PhoneCard::setMainIcon() {
+  if (mainSpinner_->spinning()) return;
+  const QString icon = registrationMode() ? QStringLiteral("add") : QStringLiteral("phone");
+  main_->setIcon(themedIcon(icon, 18, icon_colour::onPrimary));
 }
 
 void PhoneCard::changeEvent(QEvent *event) {
   FixedWidthCard::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::LanguageChange:
-      retranslate();
-      break;
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-      restyle();
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::LanguageChange) retranslate();
 }

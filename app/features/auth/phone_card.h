@@ -81,7 +81,7 @@ class PhoneCard : public FixedWidthCard {
   QLineEdit *addField(QLayout *layout, QLabel *&label);
   void refresh();
   void retranslate();
-  void restyle();
+  void setMainIcon();
   void runMain();
   void differentNumber();
 

@@ -1,7 +1,7 @@
 #include "features/auth/qr_status_line.h"
 
 #include "shared/busy_spinner.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -13,12 +13,15 @@
 #include <QToolButton>
 
 QrStatusLine::QrStatusLine(QWidget *parent)
-    : QFrame(parent), spinner_(new BusySpinner(18)), icon_(new QLabel), text_(new QLabel), refresh_(new QToolButton) {
+    : QFrame(parent),
+      spinner_(new BusySpinner(18)),
+      icon_(new ThemedIcon(QString(), 20, icon_colour::primary)),
+      text_(new QLabel),
+      refresh_(new QToolButton) {
   setObjectName(QStringLiteral("qrStatusLine"));
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(10);
-  icon_->setFixedSize(20, 20);
   layout->addWidget(spinner_, 0, Qt::AlignVCenter);
   layout->addWidget(icon_, 0, Qt::AlignVCenter);
   text_->setWordWrap(true);
@@ -31,9 +34,9 @@ QrStatusLine::QrStatusLine(QWidget *parent)
   refresh_->setAutoRaise(true);
   refresh_->setCursor(Qt::PointingHandCursor);
   refresh_->setIconSize(QSize(22, 22));
+  refresh_->setIcon(themedIcon(QStringLiteral("refresh"), 22, icon_colour::primary));
   layout->addWidget(refresh_, 0, Qt::AlignVCenter);
   connect(refresh_, &QToolButton::clicked, this, &QrStatusLine::restartRequested);
-  restyle();
 }
 
 QString QrStatusLine::textFor(const QString &status, const std::optional<QDateTime> &expiry,
@@ -62,23 +65,11 @@ void QrStatusLine::setState(const QString &status, const std::optional<QDateTime
   text_->setForegroundRole(error_ ? QPalette::BrightText : QPalette::WindowText);
   refresh_->setVisible(status == u"expired" || status == u"denied" || error_);
   refresh_->setEnabled(!creating);
-  restyle();
+  icon_->setIcon(iconName_,
+                 iconName_ == u"error_outline" ? icon_colour::role(&ColorScheme::error) : icon_colour::primary);
 }
 
 QString QrStatusLine::text() const { return text_->text(); }
-
-void QrStatusLine::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  const QColor iconColor = iconName_ == u"error_outline" ? theme.scheme.error : theme.scheme.primary;
-  if (!iconName_.isEmpty()) icon_->setPixmap(tintedIcon(iconName_, 20, iconColor, dpr));
-  refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, theme.scheme.primary, dpr));
-}
-
-void QrStatusLine::changeEvent(QEvent *event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) restyle();
-}
 
 void QrStatusLine::paintEvent(QPaintEvent *) {
   QPainter painter(this);

@@ -9,6 +9,7 @@
 class BusySpinner;
 class QLabel;
 class QToolButton;
+class ThemedIcon;
 
 class QrStatusLine : public QFrame {
   Q_OBJECT
@@ -31,13 +32,10 @@ class QrStatusLine : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  void restyle();
-
   BusySpinner *spinner_;
-  QLabel *icon_;
+  ThemedIcon *icon_;
   QLabel *text_;
   QToolButton *refresh_;
   QString iconName_;

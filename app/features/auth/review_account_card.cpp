@@ -3,7 +3,7 @@
 #include "core/records/json_read.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@
 
 ReviewAccountCard::ReviewAccountCard(QWidget *parent)
     : QFrame(parent),
-      shield_(new QLabel),
+      shield_(new ThemedIcon(QStringLiteral("security"), 20, icon_colour::primary)),
       title_(new QLabel(QStringLiteral("App review account"))),
       reviewer_(new QLabel),
       password_(new QLineEdit),
@@ -30,7 +30,6 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
   layout->setSpacing(10);
   auto *head = new QHBoxLayout;
   head->setSpacing(8);
-  shield_->setFixedSize(20, 20);
   head->addWidget(shield_);
   applyTextStyle(title_, &AppTypography::sectionTitle);
   head->addWidget(title_, 1);
@@ -48,7 +47,7 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
   password_->setAccessibleName(label->text());
   password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase);
-  password_->addAction(new QAction(password_), QLineEdit::LeadingPosition);
+  password_->addAction(themedIcon(QStringLiteral("password"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
   layout->addWidget(password_);
   connect(password_, &QLineEdit::returnPressed, this, [this] {
     if (!busy_) Q_EMIT signInRequested();
@@ -59,7 +58,7 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
   signIn_->setCursor(Qt::PointingHandCursor);
   layout->addWidget(signIn_);
   connect(signIn_, &QPushButton::clicked, this, &ReviewAccountCard::signInRequested);
-  restyle();
+  setSignInIcon();
 }
 
 bool ReviewAccountCard::enabledBy(const JsonObject &setting) {
@@ -87,23 +86,13 @@ void ReviewAccountCard::setBusy(bool busy) {
   busy_ = busy;
   signIn_->setEnabled(!busy);
   spinner_->setSpinning(busy);
-  if (!busy) restyle();
+  if (!busy) setSignInIcon();
 }
 
-void ReviewAccountCard::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  shield_->setPixmap(tintedIcon(QStringLiteral("security"), 20, theme.scheme.primary, dpr));
-  password_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
-  if (!spinner_->spinning()) {
-    signIn_->setIcon(tintedIconSet(QStringLiteral("login"), 18, theme.scheme.onPrimary, dpr));
-    signIn_->setIconSize(QSize(18, 18));
-  }
-}
-
-void ReviewAccountCard::changeEvent(QEvent *event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
+void ReviewAccountCard::setSignInIcon() {
+  if (spinner_->spinning()) return;
+  signIn_->setIcon(themedIcon(QStringLiteral("login"), 18, icon_colour::onPrimary));
+  signIn_->setIconSize(QSize(18, 18));
 }
 
 void ReviewAccountCard::paintEvent(QPaintEvent *) {

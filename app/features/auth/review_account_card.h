@@ -10,6 +10,7 @@ class ButtonSpinner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ThemedIcon;
 
 class ReviewAccountCard : public QFrame {
   Q_OBJECT
@@ -34,14 +35,13 @@ class ReviewAccountCard : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  void restyle();
+  void setSignInIcon();
 
   QString identifier_;
   bool busy_ = false;
-  QLabel *shield_;
+  ThemedIcon *shield_;
   QLabel *title_;
   QLabel *reviewer_;
   QLineEdit *password_;

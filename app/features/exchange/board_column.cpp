@@ -310,12 +310,11 @@ void BoardColumn::refresh() {
     summary_->setText(loaded ? l10n.shownCount(shown, int(total)) : QString());
   filtersToggle_->setText(figures_.filtersVisible ? QStringLiteral("Hide filters") : QStringLiteral("Show filters"));
   statsToggle_->setText(figures_.statsVisible ? QStringLiteral("Hide stats") : QStringLiteral("Show stats"));
-  const QColor primary = VemtorTheme::current().scheme.primary;
-  filtersToggle_->setIcon(tintedIconSet(figures_.filtersVisible ? QStringLiteral("filter_off") : QStringLiteral("tune"),
-                                        18, primary, devicePixelRatioF()));
+  filtersToggle_->setIcon(themedIcon(figures_.filtersVisible ? QStringLiteral("filter_off") : QStringLiteral("tune"),
+                                     18, icon_colour::primary));
   statsToggle_->setIcon(
-      tintedIconSet(figures_.statsVisible ? QStringLiteral("visibility_off") : QStringLiteral("bar_chart"), 18, primary,
-                    devicePixelRatioF()));
+      themedIcon(figures_.statsVisible ? QStringLiteral("visibility_off") : QStringLiteral("bar_chart"), 18,
+                 icon_colour::primary));
   if (figures_.filtersVisible) filterSlot_->show();
   updateFilters();
   updateBanner();

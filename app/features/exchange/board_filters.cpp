@@ -3,7 +3,7 @@
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/dialog_layout.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -49,9 +49,7 @@ QWidgetAction *menuEntry(QMenu *menu, const QString &icon, const QString &text, 
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 4, 16, 4);
   layout->setSpacing(12);
-  auto *iconLabel = new QLabel;
-  iconLabel->setPixmap(tintedIcon(icon, 20, VemtorTheme::current().ink, row->devicePixelRatioF()));
-  layout->addWidget(iconLabel);
+  layout->addWidget(new ThemedIcon(icon, 20, icon_colour::ink));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(0);
   auto *top = new QLabel(text);
@@ -133,6 +131,7 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     urgent_ = new QPushButton(this);
     urgent_->setObjectName(QStringLiteral("urgentChip"));
     urgent_->setCheckable(true);
+    urgent_->setIcon(themedIcon(QStringLiteral("priority_high"), 18, icon_colour::role(&ColorScheme::error)));
     connect(urgent_, &QPushButton::clicked, this, [this](bool checked) {
       if (actions_.setUrgentOnly) actions_.setUrgentOnly(checked);
     });
@@ -140,6 +139,7 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     save_ = new QPushButton(this);
     save_->setObjectName(QStringLiteral("saveFilterButton"));
     save_->setProperty("tonal", true);
+    save_->setIcon(themedIcon(QStringLiteral("bookmark_add"), 18, icon_colour::primary));
     connect(save_, &QPushButton::clicked, this, [this] {
       if (actions_.saveLoadFilter) actions_.saveLoadFilter();
     });
@@ -147,6 +147,7 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     saved_ = new QToolButton(this);
     saved_->setObjectName(QStringLiteral("savedFiltersButton"));
     saved_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    saved_->setIcon(themedIcon(QStringLiteral("bookmarks"), 18, icon_colour::primary));
     saved_->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(saved_);
     menu_->setObjectName(QStringLiteral("savedFiltersMenu"));
@@ -155,10 +156,11 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
   }
   clear_->setParent(this);
   clear_->setObjectName(QStringLiteral("clearFilters"));
+  clear_->setIcon(themedIcon(QStringLiteral("close"), 18, icon_colour::primary));
   connect(clear_, &QPushButton::clicked, this, &BoardFilters::clear);
   items_.append({clear_, false});
   retranslate();
-  restyle();
+  rebuildMenu();
 }
 
 QLineEdit *BoardFilters::field(BoardTextField which) const { return fields_[int(which)].second; }
@@ -210,19 +212,6 @@ void BoardFilters::retranslate() {
   clear_->setText(l10n.clear());
   clear_->setAccessibleName(l10n.clear());
   setValues(values_, savedFilters_);
-}
-
-void BoardFilters::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  if (urgent_) {
-    urgent_->setIcon(tintedIconSet(QStringLiteral("priority_high"), 18, theme.scheme.error, dpr));
-    save_->setIcon(tintedIconSet(QStringLiteral("bookmark_add"), 18, theme.scheme.primary, dpr));
-    saved_->setIcon(tintedIconSet(QStringLiteral("bookmarks"), 18, theme.scheme.primary, dpr));
-  }
-  clear_->setIcon(tintedIconSet(QStringLiteral("close"), 18, theme.scheme.primary, dpr));
-  rebuildMenu();
-  updateGeometry();
 }
 
 void BoardFilters::setValues(const BoardFilterValues &values, const QList<SavedLoadFilter> &saved) {
@@ -377,9 +366,9 @@ void BoardFilters::paintEvent(QPaintEvent *) {
 
 void BoardFilters::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
-      event->type() == QEvent::FontChange) {
-    restyle();
+  // A new text size changes the chips' widths.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+    updateGeometry();
     place(width(), true);
   }
   QFrame::changeEvent(event);

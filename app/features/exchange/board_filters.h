@@ -76,7 +76,6 @@ class BoardFilters : public QFrame {
   };
   int place(int width, bool apply) const;
   void retranslate();
-  void restyle();
   void rebuildMenu();
   QList<std::pair<QString, QString>> sortChoices() const;
 

@@ -185,7 +185,7 @@ BoardLoadMore::BoardLoadMore(QWidget *parent)
   row->addWidget(button_);
   row->addStretch(1);
   connect(button_, &QPushButton::clicked, this, &BoardLoadMore::loadMore);
-  restyle();
+  button_->setIcon(themedIcon(QStringLiteral("expand_more"), 20, icon_colour::primary));
   setState(false, false);
 }
 
@@ -195,16 +195,6 @@ void BoardLoadMore::setState(bool loading, bool hasMore) {
   spinner_->setVisible(loading);
   button_->setVisible(!loading && hasMore);
   setVisible(loading || hasMore);
-}
-
-void BoardLoadMore::restyle() {
-  button_->setIcon(
-      tintedIconSet(QStringLiteral("expand_more"), 20, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-}
-
-void BoardLoadMore::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
-  QWidget::changeEvent(event);
 }
 
 // ---- Update banner.

@@ -77,12 +77,7 @@ class BoardLoadMore : public QWidget {
  Q_SIGNALS:
   void loadMore();
 
- protected:
-  void changeEvent(QEvent *event) override;
-
  private:
-  void restyle();
-
   QPushButton *button_;
   BusySpinner *spinner_;
   bool loading_ = false;

@@ -8,8 +8,8 @@
 #include "features/exchange/post_card_format.h"
 #include "platform/url_launcher.h"
 #include "shared/busy_spinner.h"
-#include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -406,8 +406,7 @@ void ExchangeBannerAd::changeEvent(QEvent *event) {
 
 // ---- Placeholder.
 
-ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent)
-    : QFrame(parent), icon_(new QLabel), text_(new QLabel) {
+ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent) : QFrame(parent), text_(new QLabel) {
   setObjectName(QStringLiteral("exchangeBannerPlaceholder"));
   text_->setObjectName(QStringLiteral("bannerPlaceholderText"));
   text_->setWordWrap(true);
@@ -416,10 +415,8 @@ ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent)
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(12);
-  row->addWidget(icon_, 0, Qt::AlignVCenter);
+  row->addWidget(new ThemedIcon(QStringLiteral("campaign_outlined"), 22, icon_colour::muted), 0, Qt::AlignVCenter);
   row->addWidget(text_, 1, Qt::AlignVCenter);
-  icon_->setPixmap(
-      tintedIcon(QStringLiteral("campaign_outlined"), 22, VemtorTheme::current().muted, devicePixelRatioF()));
 }
 
 void ExchangeBannerPlaceholder::paintEvent(QPaintEvent *) {
@@ -428,11 +425,4 @@ void ExchangeBannerPlaceholder::paintEvent(QPaintEvent *) {
   p.setPen(QPen(VemtorTheme::current().border, 1));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-}
-
-void ExchangeBannerPlaceholder::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-    icon_->setPixmap(
-        tintedIcon(QStringLiteral("campaign_outlined"), 22, VemtorTheme::current().muted, devicePixelRatioF()));
-  QFrame::changeEvent(event);
 }

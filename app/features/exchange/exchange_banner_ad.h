@@ -115,9 +115,7 @@ class ExchangeBannerPlaceholder : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  QLabel *icon_;
   QLabel *text_;
 };

@@ -1,7 +1,5 @@
 #include "features/exchange/exchange_screen.h"
 
-#include "features/chat/screen/chat_screen.h"
-
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"

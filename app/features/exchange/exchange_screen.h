@@ -43,6 +43,9 @@ class ExchangeScreen : public QWidget {
     std::function<void()> onClearTarget;
     std::function<void()> onOpenChats;
     std::function<void()> onCreatePost;
+    // Makes the chats screen of the docked pane, with a close action that calls `onClose`; the
+    // shell hands it down, as the chats are another feature. Without it the pane stays empty.
+    std::function<QWidget *(std::function<void()> onClose, QWidget *parent)> makeChatPane;
   };
   // A post the board was asked to open.
   struct OpenedPost {
@@ -195,6 +198,7 @@ class ExchangeScreen : public QWidget {
   QLabel *topTitle_ = nullptr;
   QPushButton *chatsButton_ = nullptr;
   QWidget *chatPane_ = nullptr;
+  QPointer<QWidget> chatScreen_;
   BoardColumn *wideColumn_ = nullptr;
   QWidget *pagerView_ = nullptr;
   BoardColumn *pages_[2] = {nullptr, nullptr};

@@ -3,8 +3,6 @@
 // boards, and the overlays and events that keep them in place.
 #include "features/exchange/exchange_screen.h"
 
-#include "features/chat/screen/chat_screen.h"
-
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
@@ -108,9 +106,11 @@ void ExchangeScreen::ensureLayout() {
 void ExchangeScreen::syncChatPane() {
   if (!chatPane_) return;
   const bool shown = canDock() && chatPaneOpen_;
-  auto *screen = chatPane_->findChild<ChatScreen *>(QString(), Qt::FindDirectChildrenOnly);
-  if (shown && !screen) {
-    chatPane_->layout()->addWidget(new ChatScreen([this] { closeChatPanel(); }, true, chatPane_));
+  // A screen made for a pane of an earlier layout went with that pane.
+  QWidget *screen = chatScreen_ && chatScreen_->parent() == chatPane_ ? chatScreen_.data() : nullptr;
+  if (shown && !screen && options_.makeChatPane) {
+    chatScreen_ = options_.makeChatPane([this] { closeChatPanel(); }, chatPane_);
+    chatPane_->layout()->addWidget(chatScreen_);
   } else if (!shown && screen) {
     // The pane's screen goes with the pane, and its search, marks and Escape with it. Later:
     // the close button that asked for this is still on the stack.
@@ -191,6 +191,7 @@ void ExchangeScreen::buildWide() {
   applyTextStyle(topTitle_, &AppTypography::largeTitle);
   chatsButton_ = new QPushButton;
   chatsButton_->setObjectName(QStringLiteral("chatsButton"));
+  chatsButton_->setIcon(themedIcon(QStringLiteral("chat_bubble_outline"), 18, icon_colour::primary));
   connect(chatsButton_, &QPushButton::clicked, this, &ExchangeScreen::openChatPanel);
   topBar->addWidget(topTitle_, 1);
   topBar->addWidget(chatsButton_, 0, Qt::AlignVCenter);
@@ -336,12 +337,8 @@ void ExchangeScreen::updateBannerVisibility() {
 
 void ExchangeScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  const QColor primary = VemtorTheme::current().scheme.primary;
   if (topTitle_) topTitle_->setText(l10n.exchange());
-  if (chatsButton_) {
-    chatsButton_->setText(l10n.chats());
-    chatsButton_->setIcon(tintedIconSet(QStringLiteral("chat_bubble_outline"), 18, primary, devicePixelRatioF()));
-  }
+  if (chatsButton_) chatsButton_->setText(l10n.chats());
   if (header_) {
     const bool loads = mode_ == Mode::loads;
     header_->setTitle(loads ? l10n.loads() : l10n.vehicles());
@@ -371,9 +368,8 @@ void ExchangeScreen::showEvent(QShowEvent *event) {
 }
 
 void ExchangeScreen::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange ||
-      event->type() == QEvent::PaletteChange)
-    retranslate();
+  // A new text size changes the mode bar's and the overlays' measures.
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) retranslate();
   QWidget::changeEvent(event);
 }
 

@@ -7,11 +7,11 @@
 #include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
-#include "shared/icons.h"
 #include "shared/load_state_pages.h"
 #include "shared/notification_avatar.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/screen_loader.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -196,6 +196,9 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   }
   refresh_->setAutoRaise(true);
   refresh_->setIconSize(QSize(22, 22));
+  refresh_->setIcon(themedIcon(QStringLiteral("refresh"), 22, icon_colour::primary));
+  markAll_->setIcon(themedIcon(QStringLiteral("done_all"), 20, icon_colour::primary));
+  deleteAll_->setIcon(themedIcon(QStringLiteral("cleaning_services"), 20, icon_colour::primary));
   refresh_->setFixedSize(44, 44);
   headerRow->addWidget(refresh_);
   content->addWidget(header_);
@@ -214,10 +217,9 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   auto *emptyColumn = new QVBoxLayout(empty_);
   emptyColumn->setSpacing(12);
   emptyColumn->addStretch(1);
-  auto *bell = new QLabel;
+  auto *bell = new ThemedIcon(QStringLiteral("notifications_none"), 52, icon_colour::muted);
   bell->setObjectName(QStringLiteral("emptyBell"));
-  bell->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(bell);
+  emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setObjectName(QStringLiteral("emptyText"));
   emptyColumn->addWidget(emptyText_);
@@ -335,9 +337,6 @@ QCoro::Task<> NotificationInboxScreen::confirmDeleteAll() {
 void NotificationInboxScreen::updateButtonForms() {
   const bool wide = header_->width() >= kWideHeader;
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  const QColor primary = VemtorTheme::current().scheme.primary;
-  markAll_->setIcon(tintedIconSet(QStringLiteral("done_all"), 20, primary, devicePixelRatioF()));
-  deleteAll_->setIcon(tintedIconSet(QStringLiteral("cleaning_services"), 20, primary, devicePixelRatioF()));
   markAll_->setText(wide ? l10n.markAllRead() : QString());
   deleteAll_->setText(wide ? QStringLiteral("Delete all") : QString());
   markAll_->setToolTip(wide ? QString() : l10n.markAllRead());
@@ -351,20 +350,12 @@ void NotificationInboxScreen::retranslate() {
   title_->setText(l10n.notifications());
   refresh_->setToolTip(l10n.refresh());
   refresh_->setAccessibleName(l10n.refresh());
-  refresh_->setIcon(
-      tintedIconSet(QStringLiteral("refresh"), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
   emptyText_->setText(l10n.noNotifications());
-  // The bell follows the theme: it is tinted again with every palette.
-  if (auto *bell = findChild<QLabel *>(QStringLiteral("emptyBell")))
-    bell->setPixmap(
-        tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted, devicePixelRatioF()));
   updateButtonForms();
 }
 
 void NotificationInboxScreen::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange ||
-      event->type() == QEvent::PaletteChange)
-    retranslate();
+  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslate();
   QWidget::changeEvent(event);
 }
 

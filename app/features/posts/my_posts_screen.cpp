@@ -3,13 +3,13 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/exchange/post_dialogs.h"
 #include "features/posts/post_actions.h"
 #include "features/posts/post_list.h"
 #include "features/posts/sliding_pages.h"
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
 #include "shared/date_time_picker.h"
+#include "shared/posting/post_dialogs.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -134,11 +134,8 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   search_->setObjectName(QStringLiteral("searchYourPosts"));
   search_->setFixedWidth(320);
   search_->setClearButtonEnabled(false);
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
-                     QLineEdit::LeadingPosition);
-  clear_ =
-      search_->addAction(tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
-                         QLineEdit::TrailingPosition);
+  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
+  clear_ = search_->addAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted), QLineEdit::TrailingPosition);
   clear_->setObjectName(QStringLiteral("clearSearch"));
   clear_->setVisible(false);
   tools->addWidget(search_);

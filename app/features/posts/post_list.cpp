@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
-#include "shared/icons.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -238,7 +238,11 @@ bool PostListView::viewportEvent(QEvent *event) {
 // ---- Empty panel.
 
 PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
-    : QWidget(parent), spinner_(new BusySpinner(28)), icon_(new QLabel), text_(new QLabel), refresh_(new QPushButton) {
+    : QWidget(parent),
+      spinner_(new BusySpinner(28)),
+      icon_(new ThemedIcon(QStringLiteral("inventory_2"), 42, icon_colour::muted)),
+      text_(new QLabel),
+      refresh_(new QPushButton) {
   setObjectName(QStringLiteral("postsEmptyPanel"));
   setMaximumWidth(kMaxWidth);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -255,6 +259,7 @@ PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
   column->addWidget(text_);
   refresh_->setObjectName(QStringLiteral("emptyRefresh"));
   setButtonVariant(refresh_, ButtonVariant::Filled);
+  refresh_->setIcon(themedIcon(QStringLiteral("refresh"), 18, icon_colour::onPrimary));
   column->addWidget(refresh_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(refresh_, &QPushButton::clicked, this, &PostsEmptyPanel::refreshRequested);
@@ -285,17 +290,16 @@ void PostsEmptyPanel::retranslate() {
 
 void PostsEmptyPanel::restyle() {
   const bool failed = !loading_ && error_;
-  const VemtorTheme &theme = VemtorTheme::current();
   applyTextStyle(text_, failed ? &AppTypography::bodyMedium : &AppTypography::cardTitle);
   applyTextWeight(text_, failed ? 400 : 700);
-  icon_->setPixmap(tintedIcon(failed ? QStringLiteral("error_outline") : QStringLiteral("inventory_2"), 42,
-                              failed ? theme.scheme.error : theme.muted, devicePixelRatioF()));
-  refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 18, theme.scheme.onPrimary, devicePixelRatioF()));
+  if (failed)
+    icon_->setIcon(QStringLiteral("error_outline"), icon_colour::role(&ColorScheme::error));
+  else
+    icon_->setIcon(QStringLiteral("inventory_2"), icon_colour::muted);
 }
 
 void PostsEmptyPanel::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
   QWidget::changeEvent(event);
 }
 
@@ -364,8 +368,7 @@ void PostsPage::updateFooter() {
     auto *more = new QPushButton(QStringLiteral("Load more"));
     more->setObjectName(QStringLiteral("loadMore"));
     setButtonVariant(more, ButtonVariant::Text);
-    more->setIcon(
-        tintedIconSet(QStringLiteral("expand_more"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
+    more->setIcon(themedIcon(QStringLiteral("expand_more"), 18, icon_colour::primary));
     connect(more, &QPushButton::clicked, this, &PostsPage::loadMoreRequested);
     row->addWidget(more, 0, Qt::AlignCenter);
   }

@@ -14,6 +14,7 @@
 class BusySpinner;
 class QLabel;
 class QPushButton;
+class ThemedIcon;
 class QScrollArea;
 class PullToRefresh;
 
@@ -112,7 +113,7 @@ class PostsEmptyPanel : public QWidget {
   bool loading_ = true;
   std::optional<QString> error_;
   BusySpinner *spinner_;
-  QLabel *icon_;
+  ThemedIcon *icon_;
   QLabel *text_;
   QPushButton *refresh_;
 };

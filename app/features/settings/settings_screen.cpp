@@ -1,9 +1,5 @@
 #include "features/settings/settings_screen.h"
 
-#include "features/activity/activity_log_screen.h"
-#include "features/advertisements/advertisements_screen.h"
-#include "features/feedback/feedback_screen.h"
-#include "features/support/support_screen.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/themed_icon.h"
@@ -17,11 +13,13 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
-SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin, QWidget *parent)
+SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
+                               SettingsSubPageFactory makeSubPage, QWidget *parent)
     : SectionPlaceholder(
           QStringLiteral("settingsScreen"), [](const AppLocalizations &l) { return l.settings(); }, parent),
       onOpenProfile(std::move(onOpenProfile)),
-      onOpenAdmin(std::move(onOpenAdmin)) {
+      onOpenAdmin(std::move(onOpenAdmin)),
+      makeSubPage_(std::move(makeSubPage)) {
   auto *column = static_cast<QBoxLayout *>(layout());
   const auto entry = [&](const QString &name, void (SettingsScreen::*open)()) {
     auto *button = new QPushButton;
@@ -53,22 +51,28 @@ void SettingsScreen::changeEvent(QEvent *event) {
 }
 
 void SettingsScreen::openSupport() {
-  showSubPage(new SupportScreen([this] { closeSubPage(); }, false, this));
+  if (makeSubPage_)
+    showSubPage(makeSubPage_(
+        SettingsSubPage::Support, [this] { closeSubPage(); }, this));
 }
 
 void SettingsScreen::openFeedback() {
-  showSubPage(new FeedbackScreen([this] { closeSubPage(); }, false, this));
+  if (makeSubPage_)
+    showSubPage(makeSubPage_(
+        SettingsSubPage::Feedback, [this] { closeSubPage(); }, this));
 }
 
 void SettingsScreen::openAdvertising() {
-  showSubPage(new AdvertisementsScreen([this] { closeSubPage(); }, false, this));
+  if (makeSubPage_)
+    showSubPage(makeSubPage_(
+        SettingsSubPage::Advertising, [this] { closeSubPage(); }, this));
 }
 
 namespace {
 // The activity log has no page header of its own: its sub-page adds the back action and title.
 class ActivityLogPage : public QWidget {
  public:
-  ActivityLogPage(std::function<void()> onBack, QWidget *parent)
+  ActivityLogPage(const SettingsSubPageFactory &makeSubPage, std::function<void()> onBack, QWidget *parent)
       : QWidget(parent), back_(new QToolButton), title_(new QLabel) {
     setObjectName(QStringLiteral("activityLogPage"));
     auto *column = new QVBoxLayout(this);
@@ -86,7 +90,7 @@ class ActivityLogPage : public QWidget {
     applyTextStyle(title_, &AppTypography::screenTitle);
     header->addWidget(title_, 1);
     column->addLayout(header);
-    column->addWidget(new ActivityLogScreen(this), 1);
+    column->addWidget(makeSubPage(SettingsSubPage::ActivityLog, {}, this), 1);
     retranslate();
     setIcons();
   }
@@ -112,7 +116,9 @@ class ActivityLogPage : public QWidget {
 }  // namespace
 
 void SettingsScreen::openActivityLog() {
-  showSubPage(new ActivityLogPage([this] { closeSubPage(); }, this));
+  if (makeSubPage_)
+    showSubPage(new ActivityLogPage(
+        makeSubPage_, [this] { closeSubPage(); }, this));
 }
 
 void SettingsScreen::showSubPage(QWidget *page) {

@@ -11,11 +11,19 @@
 
 class QPushButton;
 
+// The screens of other features the settings open as sub-pages.
+enum class SettingsSubPage { Support, Feedback, ActivityLog, Advertising };
+// Makes one of them; the shell hands it down, so that the settings include no other feature. A
+// screen with a header of its own gets a back action that calls `onBack`; the activity log has
+// none, and the settings put it under a header of theirs.
+using SettingsSubPageFactory =
+    std::function<QWidget *(SettingsSubPage page, std::function<void()> onBack, QWidget *parent)>;
+
 class SettingsScreen : public SectionPlaceholder {
   Q_OBJECT
  public:
-  explicit SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
-                          QWidget *parent = nullptr);
+  SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
+                 SettingsSubPageFactory makeSubPage, QWidget *parent = nullptr);
   std::function<void()> onOpenProfile;
   std::function<void()> onOpenAdmin;
 
@@ -40,5 +48,6 @@ class SettingsScreen : public SectionPlaceholder {
   QPushButton *feedback_ = nullptr;
   QPushButton *activity_ = nullptr;
   QPushButton *advertising_ = nullptr;
+  SettingsSubPageFactory makeSubPage_;
   QPointer<QWidget> subPage_;
 };

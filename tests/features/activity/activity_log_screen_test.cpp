@@ -5,6 +5,7 @@
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/load_state_pages.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 #include "support/theme_switch.h"
 
@@ -144,7 +145,7 @@ void ActivityLogScreenTest::failedLoadShowsRetry() {
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {
   Fixture f;
-  auto *settings = new SettingsScreen({}, {}, &f.root);
+  auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->resize(f.root.size());
   f.root.show();
   QCOMPARE(settings->activityLogEntry()->text(), QStringLiteral("Activity log"));

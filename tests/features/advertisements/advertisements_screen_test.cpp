@@ -3,6 +3,7 @@
 // card, the cards and their buttons by status, what the buttons send, loads that overtake each
 // other and a campaign's detail.
 #include "features/advertisements/advertising_fixture.h"
+#include "shell/hosted_screens.h"
 
 using namespace advertising_fixture;
 
@@ -405,7 +406,7 @@ void AdvertisementsScreenTest::detailActionsAndBackReloadTheList() {
 
 void AdvertisementsScreenTest::settingsOpensTheScreenWithBack() {
   Fixture f;
-  auto *settings = new SettingsScreen({}, {}, &f.root);
+  auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->setGeometry(f.root.rect());
   f.root.show();
   QPushButton *entry = settings->findChild<QPushButton *>("settingsAdvertising");

@@ -199,7 +199,9 @@ class BoardAdsTest : public QObject {
     f.root.showMinimized();
     QTest::qWait(50);
     f.root.showNormal();
-    QTest::qWait(150);
+    // Long enough for a recorded impression to reach the server (a shorter wait let a second
+    // count pass unseen).
+    QTest::qWait(1000);
     QCOMPARE(f.impressions(), before);
   }
 

@@ -4,7 +4,7 @@
 // labels, load date ranges, numbers, the highlight colour of sponsored posts and the ink on it.
 // The program runs in Berlin time, so a conversion to local time would show.
 #include "features/exchange/post_card_format.h"
-#include "features/exchange/post_form_values.h"
+#include "shared/posting/post_form_values.h"
 #include "support/record_fixtures.h"
 
 #include <QLocale>

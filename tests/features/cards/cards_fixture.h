@@ -7,6 +7,7 @@
 #include "features/exchange/board_column.h"
 #include "features/exchange/exchange_screen.h"
 #include "l10n/app_localizations_scope.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"
 
@@ -27,6 +28,7 @@ struct CardsFixture {
   ExchangeScreen *makeScreen(int width = 1280, int height = 900) {
     ExchangeScreen::Options options;
     options.onOpenChats = [this] { ++chatsOpened; };
+    options.makeChatPane = makeBoardChatPane;
     root.resize(width, height);
     screen = new ExchangeScreen(std::move(options), &root);
     root.layout()->addWidget(screen);

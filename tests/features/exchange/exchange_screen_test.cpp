@@ -15,6 +15,7 @@
 #include "shared/collapsing_mobile_header.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
 
 #include <QApplication>
@@ -51,6 +52,8 @@ struct BoardFixture {
 
   ExchangeScreen *makeScreen(ExchangeScreen::Options options = {}, int width = 1280) {
     if (!options.onOpenChats) options.onOpenChats = [this] { ++chatsOpened; };
+    // The chats of the docked pane, as the shell hands them down.
+    if (!options.makeChatPane) options.makeChatPane = makeBoardChatPane;
     root.resize(width, 900);
     screen = new ExchangeScreen(std::move(options), &root);
     root.layout()->addWidget(screen);

@@ -603,8 +603,7 @@ QWidget *ReactionPopupEntry::createWidget(QWidget *parent) {
     layout->addStretch(1);
   };
   for (const QString &reaction : reaction_catalogue::quickReactions()) addCell(reaction, reaction, QIcon());
-  addCell(kMoreReactions, QStringLiteral("More reactions"),
-          tintedIconSet(QStringLiteral("add"), 22, VemtorTheme::current().ink));
+  addCell(kMoreReactions, QStringLiteral("More reactions"), themedIcon(QStringLiteral("add"), 22, icon_colour::ink));
   delete layout->takeAt(layout->count() - 1);
   return row;
 }

@@ -7,7 +7,7 @@
 #include "features/chat/thread/chat_wallpaper.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <unicode/datefmt.h>
@@ -127,19 +127,16 @@ QString messageInfoTimestamp(const AppLocalizations &texts, const std::optional<
 
 MessageInfoStatusRow::MessageInfoStatusRow(const QString &identity, const QString &icon, bool reached, bool highlight,
                                            QWidget *parent)
-    : QWidget(parent),
-      icon_(icon),
-      reached_(reached),
-      highlight_(highlight),
-      iconLabel_(new QLabel),
-      label_(new QLabel),
-      time_(new QLabel) {
+    : QWidget(parent), reached_(reached), highlight_(highlight), label_(new QLabel), time_(new QLabel) {
   setObjectName(identity);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(18, 17, 18, 17);
   row->setSpacing(0);
-  iconLabel_->setFixedSize(26, 26);
-  row->addWidget(iconLabel_);
+  const bool read = highlighted();
+  row->addWidget(new ThemedIcon(icon, 26, [read, reached] {
+    const ColorScheme &s = VemtorTheme::current().scheme;
+    return read ? QColor(0xFF34B7F1) : reached ? s.primary : withOpacity(s.onSurfaceVariant, 0.55);
+  }));
   row->addSpacing(14);
   applyTextStyle(label_, &AppTypography::cardTitle);
   row->addWidget(label_);
@@ -148,7 +145,6 @@ MessageInfoStatusRow::MessageInfoStatusRow(const QString &identity, const QStrin
   time_->setWordWrap(true);
   applyTextStyle(time_, &AppTypography::bodySmall, TextTone::muted);
   row->addWidget(time_, 1);
-  tint();
 }
 
 void MessageInfoStatusRow::setTexts(const QString &label, const QString &time) {
@@ -159,19 +155,6 @@ void MessageInfoStatusRow::setTexts(const QString &label, const QString &time) {
 
 QString MessageInfoStatusRow::label() const { return label_->text(); }
 QString MessageInfoStatusRow::timeText() const { return time_->text(); }
-
-void MessageInfoStatusRow::tint() {
-  const ColorScheme &s = VemtorTheme::current().scheme;
-  const QColor color = highlighted() ? QColor(0xFF34B7F1)
-                       : reached_    ? s.primary
-                                     : withOpacity(s.onSurfaceVariant, 0.55);
-  iconLabel_->setPixmap(tintedIcon(icon_, 26, color, devicePixelRatioF()));
-}
-
-void MessageInfoStatusRow::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
-  QWidget::changeEvent(event);
-}
 
 // ---- Dialog.
 

@@ -34,14 +34,9 @@ class MessageInfoStatusRow : public QWidget {
   // Drawn in the read colour: reached and highlighted.
   bool highlighted() const { return reached_ && highlight_; }
 
- protected:
-  void changeEvent(QEvent *event) override;
-
  private:
-  void tint();
-  QString icon_;
   bool reached_, highlight_;
-  QLabel *iconLabel_, *label_, *time_;
+  QLabel *label_, *time_;
 };
 
 class MessageInfoDialog : public QDialog {

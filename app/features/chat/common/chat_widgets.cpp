@@ -5,7 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/elided_text.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -71,13 +71,12 @@ void ChatParticipantAvatar::setHighlighted(bool highlighted) {
 // ---- Context strip.
 
 ChatContextStrip::ChatContextStrip(QWidget *parent)
-    : QWidget(parent), icon_(new QLabel), context_(new ElidedText(1)), line_(new ElidedText(1)) {
+    : QWidget(parent), context_(new ElidedText(1)), line_(new ElidedText(1)) {
   setObjectName(QStringLiteral("chatContext"));
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(8);
-  icon_->setFixedSize(18, 18);
-  row->addWidget(icon_, 0, Qt::AlignTop);
+  row->addWidget(new ThemedIcon(QStringLiteral("place"), 18, icon_colour::muted), 0, Qt::AlignTop);
   auto *column = new QVBoxLayout;
   column->setSpacing(2);
   context_->setObjectName(QStringLiteral("chatContextLabel"));
@@ -86,7 +85,6 @@ ChatContextStrip::ChatContextStrip(QWidget *parent)
   column->addWidget(context_);
   column->addWidget(line_);
   row->addLayout(column, 1);
-  icon_->setPixmap(tintedIcon(QStringLiteral("place"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
 }
 
 void ChatContextStrip::setTexts(const QString &context, const QString &typing, const QString &started) {
@@ -102,32 +100,21 @@ void ChatContextStrip::setTexts(const QString &context, const QString &typing, c
 QString ChatContextStrip::contextText() const { return context_->text(); }
 QString ChatContextStrip::secondLine() const { return line_->text(); }
 
-void ChatContextStrip::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-    icon_->setPixmap(tintedIcon(QStringLiteral("place"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
-  QWidget::changeEvent(event);
-}
-
 // ---- Pinned bar.
 
 PinnedMessageBar::PinnedMessageBar(std::function<void()> onUnpin, QWidget *parent)
-    : QWidget(parent),
-      icon_(new QLabel),
-      preview_(new ElidedText(1)),
-      unpin_(new ChatIconButton(QStringLiteral("close"))) {
+    : QWidget(parent), preview_(new ElidedText(1)), unpin_(new ChatIconButton(QStringLiteral("close"))) {
   setObjectName(QStringLiteral("pinnedMessageBar"));
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(16, 4, 8, 4);
   row->setSpacing(8);
-  icon_->setFixedSize(18, 18);
-  row->addWidget(icon_);
+  row->addWidget(new ThemedIcon(QStringLiteral("push_pin"), 18, icon_colour::ink));
   preview_->setObjectName(QStringLiteral("pinnedMessagePreview"));
   applyTextStyle(preview_, &AppTypography::bodySmall);
   row->addWidget(preview_, 1, Qt::AlignVCenter);
   unpin_->setObjectName(QStringLiteral("pinnedMessageUnpin"));
   row->addWidget(unpin_);
   connect(unpin_, &QToolButton::clicked, this, [onUnpin = std::move(onUnpin)] { onUnpin(); });
-  icon_->setPixmap(tintedIcon(QStringLiteral("push_pin"), 18, VemtorTheme::current().ink, devicePixelRatioF()));
 }
 
 void PinnedMessageBar::setMessage(const ChatMessage &message) {
@@ -137,9 +124,3 @@ void PinnedMessageBar::setMessage(const ChatMessage &message) {
 QString PinnedMessageBar::previewText() const { return preview_->text(); }
 
 void PinnedMessageBar::retranslate() { unpin_->setLabel(AppLocalizations::of(this).unpin()); }
-
-void PinnedMessageBar::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-    icon_->setPixmap(tintedIcon(QStringLiteral("push_pin"), 18, VemtorTheme::current().ink, devicePixelRatioF()));
-  QWidget::changeEvent(event);
-}

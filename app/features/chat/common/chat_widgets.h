@@ -50,11 +50,7 @@ class ChatContextStrip : public QWidget {
   QString secondLine() const;
   bool showsTyping() const { return typing_; }
 
- protected:
-  void changeEvent(QEvent *event) override;
-
  private:
-  QLabel *icon_;
   ElidedText *context_;
   ElidedText *line_;
   bool typing_ = false;
@@ -70,11 +66,7 @@ class PinnedMessageBar : public QWidget {
   ChatIconButton *unpinButton() const { return unpin_; }
   void retranslate();
 
- protected:
-  void changeEvent(QEvent *event) override;
-
  private:
-  QLabel *icon_;
   ElidedText *preview_;
   ChatIconButton *unpin_;
 };

@@ -53,7 +53,7 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   column->addWidget(error_);
   column->addSpacing(18);
   cancel_->setText(QCoreApplication::translate("QPlatformTheme", "Cancel").remove(QLatin1Char('&')));
-  share_->setIcon(tintedIconSet(QStringLiteral("place"), 18, VemtorTheme::current().scheme.onPrimary));
+  share_->setIcon(themedIcon(QStringLiteral("place"), 18, icon_colour::onPrimary));
   share_->setEnabled(false);
   column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = share_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

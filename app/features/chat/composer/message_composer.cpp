@@ -167,7 +167,8 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   auto *menu = new QMenu(attach_);
   menu->setObjectName(QStringLiteral("composerAttachMenu"));
   for (const composer_attachments::Entry &entry : composer_attachments::entries()) {
-    QAction *action = menu->addAction(QString());
+    QAction *action =
+        menu->addAction(themedIcon(entry.icon, 20, icon_colour::role(&ColorScheme::onSurfaceVariant)), QString());
     action->setData(entry.value);
     const QString value = entry.value;
     connect(action, &QAction::triggered, this,
@@ -200,7 +201,7 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   connect(field_, &QPlainTextEdit::selectionChanged, this, &MessageComposer::handleTextChanged);
   connect(send_, &QAbstractButton::clicked, this, &MessageComposer::send);
   field_->installEventFilter(this);
-  tintAttachButton();
+  setAttachIcon();
 }
 
 MessageComposer::~MessageComposer() {
@@ -232,17 +233,12 @@ void MessageComposer::retranslate() {
 
 void MessageComposer::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tintAttachButton();
   QWidget::changeEvent(event);
 }
 
-void MessageComposer::tintAttachButton() {
-  const QColor ink = VemtorTheme::current().scheme.onSurfaceVariant;
-  for (QAction *action : attachMenu_->actions())
-    action->setIcon(
-        tintedIconSet(composer_attachments::entryFor(action->data().toString())->icon, 20, ink, devicePixelRatioF()));
-  if (!sending_)
-    attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 22, VemtorTheme::current().ink, devicePixelRatioF()));
+void MessageComposer::setAttachIcon() {
+  // While sending, the spinner draws the button's icon.
+  if (!sending_) attach_->setIcon(themedIcon(QStringLiteral("attach_file"), 22, icon_colour::ink));
 }
 
 // ---- Conversation and reply target.
@@ -421,7 +417,7 @@ void MessageComposer::setSending(bool sending) {
   attach_->setEnabled(!sending);
   send_->setEnabled(!sending);
   attachSpinner_->setSpinning(sending);
-  tintAttachButton();
+  setAttachIcon();
 }
 
 QCoro::Task<> MessageComposer::pickAttachment(QString value) {

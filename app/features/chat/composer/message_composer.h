@@ -99,7 +99,7 @@ class MessageComposer : public QWidget {
   void refill(const QString &text);
   void restoreFocus(bool hadFocus);
   void setSending(bool sending);
-  void tintAttachButton();
+  void setAttachIcon();
   std::optional<qint64> replyTargetId() const;
   AppState *state() const;
 

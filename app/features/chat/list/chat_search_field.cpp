@@ -22,8 +22,7 @@ ChatSearchField::ChatSearchField(QWidget *parent)
   row->setContentsMargins(16, 0, 16, 8);
   row->setSpacing(4);
   field_->setObjectName(QStringLiteral("chatSearchInput"));
-  field_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()),
-                    QLineEdit::LeadingPosition);
+  field_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
   row->addWidget(field_, 1);
   clear_->setObjectName(QStringLiteral("chatSearchClear"));
   clear_->hide();
@@ -64,12 +63,5 @@ void ChatSearchField::retranslate() {
 
 void ChatSearchField::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-    // The leading icon follows the theme.
-    const QList<QAction *> actions = field_->actions();
-    if (!actions.isEmpty())
-      actions.first()->setIcon(
-          tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
-  }
   QWidget::changeEvent(event);
 }

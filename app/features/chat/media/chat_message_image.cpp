@@ -1,12 +1,8 @@
 #include "features/chat/media/chat_message_image.h"
 
-#include "core/errors.h"
-#include "core/media/attachment_cache.h"
 #include "core/media/chat_media_loader.h"
 #include "core/media/media_cache_keys.h"
-#include "core/net/api_client.h"
 #include "shared/icons.h"
-#include "shared/image_decoder.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,60 +12,24 @@ const QColor kPlaceholder(0x20, 0x25, 0x26);
 }
 
 ChatPhoto::ChatPhoto(ApiClient *api, ChatMessage message, QObject *parent)
-    : QObject(parent), message_(std::move(message)) {
-  // A cached photo shows at once; the load below then only confirms it.
-  const std::optional<QByteArray> held = AttachmentCache::instance().peek(chatAttachmentCacheKey(message_));
-  if (held && !held->isEmpty()) {
-    if (std::optional<QPixmap> decoded = image_decoder::cached(*held)) {
-      pixmap_ = *decoded;
-      state_ = State::Ready;
-    }
-  }
-  load(QPointer<ApiClient>(api));
-}
-
-QCoro::Task<> ChatPhoto::load(QPointer<ApiClient> api) {
-  QPointer<ChatPhoto> self(this);
-  QByteArray bytes;
-  try {
-    if (!api) throw AppError(QStringLiteral("Unable to download this file."));
-    bytes = co_await loadChatAttachmentBytes(*api, message_);
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    qDebug().noquote() << "Unable to load a chat photo:" << errorText(e);
-    state_ = State::Failed;
-    Q_EMIT changed();
-    co_return;
-  }
-  if (!self) co_return;
-  co_await show(bytes);
-}
-
-QCoro::Task<> ChatPhoto::show(QByteArray bytes) {
-  QPointer<ChatPhoto> self(this);
-  if (bytes.isEmpty()) co_return;  // nothing yet: keeps the ring
-  const QPixmap pixmap = co_await image_decoder::load(bytes);
-  if (!self) co_return;
-  if (pixmap.isNull()) {
-    state_ = State::Failed;
-  } else {
-    pixmap_ = pixmap;
-    state_ = State::Ready;
-  }
-  Q_EMIT changed();
-}
+    : MessagePicture(
+          api, chatAttachmentCacheKey(message),
+          [message](ApiClient &client) { return loadChatAttachmentBytes(client, message); },
+          QStringLiteral("a chat photo"), parent),
+      message_(std::move(message)) {}
 
 void ChatPhoto::paint(QPainter &p, const QRectF &box, bool cover, qreal dpr) const {
   p.save();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setRenderHint(QPainter::Antialiasing);
-  if (state_ == State::Ready && !pixmap_.isNull()) {
-    const QSizeF size = pixmap_.deviceIndependentSize().scaled(
-        box.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+  const QPixmap &shown = pixmap();
+  if (state() == State::Ready && !shown.isNull()) {
+    const QSizeF size =
+        shown.deviceIndependentSize().scaled(box.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     p.setClipRect(box, Qt::IntersectClip);
-    p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap_,
-                 QRectF(pixmap_.rect()));
-  } else if (state_ == State::Failed) {
+    p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), shown,
+                 QRectF(shown.rect()));
+  } else if (state() == State::Failed) {
     p.fillRect(box, kPlaceholder);
     const int icon = int(qBound(20.0, qMin(box.width(), box.height()) / 3, 40.0));
     QColor ink(Qt::white);

@@ -4,40 +4,27 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "features/chat/media/message_picture.h"
 
-#include <QObject>
-#include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 class ApiClient;
 class QPainter;
 
 // The picture of one message, loaded once and announced when it changes.
-class ChatPhoto : public QObject {
+class ChatPhoto : public MessagePicture {
   Q_OBJECT
  public:
-  enum class State { Loading, Ready, Failed };
   ChatPhoto(ApiClient *api, ChatMessage message, QObject *parent = nullptr);
 
   const ChatMessage &message() const { return message_; }
-  State state() const { return state_; }
-  const QPixmap &pixmap() const { return pixmap_; }
 
   // Paints the photo into `box`: cover crops to fill it, otherwise it fits inside. A dark box
   // with a small ring while loading, with a broken-picture mark when the photo failed.
   void paint(QPainter &painter, const QRectF &box, bool cover, qreal devicePixelRatio) const;
 
- Q_SIGNALS:
-  void changed();
-
  private:
-  QCoro::Task<> load(QPointer<ApiClient> api);
-  QCoro::Task<> show(QByteArray bytes);
-
   ChatMessage message_;
-  State state_ = State::Loading;
-  QPixmap pixmap_;
 };
 
 // The photo as a widget of its own (the gallery's cards).

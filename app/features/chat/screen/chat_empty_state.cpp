@@ -1,7 +1,7 @@
 #include "features/chat/screen/chat_empty_state.h"
 
 #include "l10n/app_localizations.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -11,19 +11,14 @@
 #include <QVBoxLayout>
 
 ChatEmptyState::ChatEmptyState(QWidget *parent)
-    : QWidget(parent),
-      icon_(new QLabel),
-      title_(new QLabel),
-      text_(new QLabel),
-      lock_(new QLabel),
-      notice_(new QLabel) {
+    : QWidget(parent), title_(new QLabel), text_(new QLabel), notice_(new QLabel) {
   setObjectName(QStringLiteral("chatEmptyState"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(32, 32, 32, 28);
   column->setSpacing(12);
   column->addStretch(1);
-  icon_->setAlignment(Qt::AlignCenter);
-  column->addWidget(icon_);
+  column->addWidget(new ThemedIcon(QStringLiteral("chat_bubble_outline"), 72, icon_colour::primary), 0,
+                    Qt::AlignHCenter);
   title_->setObjectName(QStringLiteral("chatEmptyTitle"));
   title_->setAlignment(Qt::AlignCenter);
   applyTextStyle(title_, &AppTypography::largeTitle);
@@ -39,14 +34,12 @@ ChatEmptyState::ChatEmptyState(QWidget *parent)
   auto *bottom = new QHBoxLayout;
   bottom->setSpacing(6);
   bottom->addStretch(1);
-  lock_->setFixedSize(16, 16);
-  bottom->addWidget(lock_);
+  bottom->addWidget(new ThemedIcon(QStringLiteral("lock"), 16, icon_colour::muted));
   notice_->setObjectName(QStringLiteral("chatEmptyNotice"));
   applyTextStyle(notice_, &AppTypography::captionText, TextTone::muted);
   bottom->addWidget(notice_);
   bottom->addStretch(1);
   column->addLayout(bottom);
-  tint();
 }
 
 void ChatEmptyState::retranslate() {
@@ -59,19 +52,12 @@ QString ChatEmptyState::titleText() const { return title_->text(); }
 QString ChatEmptyState::hintText() const { return text_->text(); }
 QString ChatEmptyState::noticeText() const { return notice_->text(); }
 
-void ChatEmptyState::tint() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  icon_->setPixmap(tintedIcon(QStringLiteral("chat_bubble_outline"), 72, theme.scheme.primary, devicePixelRatioF()));
-  lock_->setPixmap(tintedIcon(QStringLiteral("lock"), 16, theme.muted, devicePixelRatioF()));
-}
-
 void ChatEmptyState::paintEvent(QPaintEvent *) {
   QPainter(this).fillRect(rect(),
                           VemtorTheme::current().dark ? QColor::fromRgba(0xFF101514) : QColor::fromRgba(0xFFF6F8F7));
 }
 
 void ChatEmptyState::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
 }

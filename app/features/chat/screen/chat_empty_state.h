@@ -20,11 +20,7 @@ class ChatEmptyState : public QWidget {
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  void tint();
-
-  QLabel *icon_;
   QLabel *title_;
   QLabel *text_;
-  QLabel *lock_;
   QLabel *notice_;
 };

@@ -229,8 +229,7 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchLayout->setContentsMargins(16, 4, 8, 8);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("desktop-conversation-message-search"));
-  searchIcon_ = search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
-                                   QLineEdit::LeadingPosition);
+  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
   searchLayout->addWidget(search_, 1);
   searchClose_ = new ChatIconButton(QStringLiteral("close"));
   searchClose_->setObjectName(QStringLiteral("desktop-conversation-message-search-close"));
@@ -313,10 +312,6 @@ void ChatScreen::changeEvent(QEvent *event) {
     retranslate();
     rebuild();
   }
-  // The message search's icon follows the theme.
-  if (searchIcon_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-    searchIcon_->setIcon(
-        tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
   QWidget::changeEvent(event);
 }
 

@@ -185,7 +185,6 @@ class ChatScreen : public QWidget {
   ChatContextStrip *context_ = nullptr;
   QWidget *searchRow_ = nullptr;
   QLineEdit *search_ = nullptr;
-  QAction *searchIcon_ = nullptr;
   ChatIconButton *searchClose_ = nullptr;
   PinnedMessageBar *pinnedBar_ = nullptr;
   Messages *thread_ = nullptr;

@@ -2,14 +2,10 @@
 
 #include "core/app_config.h"
 #include "core/errors.h"
-#include "core/media/attachment_cache.h"
 #include "core/media/chat_media_loader.h"
 #include "core/media/media_cache_keys.h"
-#include "core/net/api_client.h"
-#include "core/task_util.h"
 #include "features/chat/thread/chat_map_painters.h"
 #include "platform/url_launcher.h"
-#include "shared/image_decoder.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"
 
@@ -55,43 +51,11 @@ QUrl mapSearchUrl(const ChatLocation &location) {
 // ---- CardPicture
 
 CardPicture::CardPicture(ApiClient *api, QString kind, qint64 messageId, QString url, QObject *parent)
-    : QObject(parent), url_(std::move(url)) {
-  // A picture shown before is drawn at once.
-  if (const std::optional<QByteArray> held =
-          AttachmentCache::instance().peek(chatPreviewCacheKey(kind, messageId, url_));
-      held && !held->isEmpty()) {
-    if (std::optional<QPixmap> decoded = image_decoder::cached(*held)) {
-      pixmap_ = *decoded;
-      state_ = State::Ready;
-    }
-  }
-  runDetached(load(QPointer<ApiClient>(api), kind, messageId), QStringLiteral("show a chat preview picture"));
-}
-
-QCoro::Task<> CardPicture::load(QPointer<ApiClient> api, QString kind, qint64 messageId) {
-  QPointer<CardPicture> self(this);
-  QByteArray bytes;
-  try {
-    if (!api) throw AppError(QStringLiteral("Unable to download this file."));
-    bytes = co_await loadChatPreviewBytes(*api, kind, messageId, url_);
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    qDebug().noquote() << "Unable to load a chat preview picture:" << errorText(e);
-    state_ = State::Failed;
-    Q_EMIT changed();
-    co_return;
-  }
-  if (!self || bytes.isEmpty()) co_return;
-  const QPixmap pixmap = co_await image_decoder::load(bytes);
-  if (!self) co_return;
-  if (pixmap.isNull()) {
-    state_ = State::Failed;
-  } else {
-    pixmap_ = pixmap;
-    state_ = State::Ready;
-  }
-  Q_EMIT changed();
-}
+    : MessagePicture(
+          api, chatPreviewCacheKey(kind, messageId, url),
+          [kind, messageId, url](ApiClient &client) { return loadChatPreviewBytes(client, kind, messageId, url); },
+          QStringLiteral("a chat preview picture"), parent),
+      url_(std::move(url)) {}
 
 // ---- CardText
 

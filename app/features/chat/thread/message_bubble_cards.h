@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "features/chat/media/message_picture.h"
 #include "features/chat/thread/chat_bubble_style.h"
 
 #include <QCoro/QCoroTask>
@@ -29,26 +30,16 @@ QUrl mapSearchUrl(const QString &host, double latitude, double longitude);
 // The same on the host of the build's settings.
 QUrl mapSearchUrl(const ChatLocation &location);
 
-// A link or map picture of a message, loaded through the attachment cache and decoded before
-// it is painted.
-class CardPicture : public QObject {
+// A link or map picture of a message.
+class CardPicture : public MessagePicture {
   Q_OBJECT
  public:
-  enum class State { Loading, Ready, Failed };
   // `kind` is "link" or "map".
   CardPicture(ApiClient *api, QString kind, qint64 messageId, QString url, QObject *parent = nullptr);
-  State state() const { return state_; }
-  const QPixmap &pixmap() const { return pixmap_; }
   QString url() const { return url_; }
 
- Q_SIGNALS:
-  void changed();
-
  private:
-  QCoro::Task<> load(QPointer<ApiClient> api, QString kind, qint64 messageId);
   QString url_;
-  State state_ = State::Loading;
-  QPixmap pixmap_;
 };
 
 // Lines of text laid out once for a width, at most `maxLines` of them, the last elided.

@@ -1,9 +1,9 @@
-#include "features/exchange/post_dialogs.h"
+#include "shared/posting/post_dialogs.h"
 
-#include "features/exchange/load_post_form.h"
-#include "features/exchange/post_dialog_frame.h"
-#include "features/exchange/vehicle_post_form.h"
 #include "shared/await_dialog.h"
+#include "shared/posting/load_post_form.h"
+#include "shared/posting/post_dialog_frame.h"
+#include "shared/posting/vehicle_post_form.h"
 
 QCoro::Task<> showPostLoadDialog(QWidget *parent, std::optional<FreightLoad> load) {
   auto *frame = new PostDialogFrame(parent);

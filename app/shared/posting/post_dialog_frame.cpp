@@ -1,4 +1,4 @@
-#include "features/exchange/post_dialog_frame.h"
+#include "shared/posting/post_dialog_frame.h"
 
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
@@ -167,14 +167,14 @@ PostDateField::PostDateField(bool required, bool clearable, QWidget *parent)
   edit_->setReadOnly(true);
   edit_->setCursor(Qt::PointingHandCursor);
   if (clearable) {
-    clear_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    clear_ = edit_->addAction(themedIcon(QStringLiteral("close"), 20, icon_colour::muted), QLineEdit::TrailingPosition);
     clear_->setVisible(false);
     connect(clear_, &QAction::triggered, this, &PostDateField::clearRequested);
   }
-  pick_ = edit_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  pick_ = edit_->addAction(themedIcon(QStringLiteral("calendar_today"), 20, icon_colour::muted),
+                           QLineEdit::TrailingPosition);
   connect(pick_, &QAction::triggered, this, &PostDateField::pickRequested);
   edit_->installEventFilter(this);
-  updateIcons();
 }
 
 void PostDateField::setLabel(const QString &label) {
@@ -211,17 +211,6 @@ bool PostDateField::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void PostDateField::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) updateIcons();
-  QWidget::changeEvent(event);
-}
-
-void PostDateField::updateIcons() {
-  const QColor muted = VemtorTheme::current().muted;
-  pick_->setIcon(tintedIconSet(QStringLiteral("calendar_today"), 20, muted, devicePixelRatioF()));
-  if (clear_) clear_->setIcon(tintedIconSet(QStringLiteral("close"), 20, muted, devicePixelRatioF()));
 }
 
 // ---- Labelled field.

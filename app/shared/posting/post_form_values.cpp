@@ -1,4 +1,4 @@
-#include "features/exchange/post_form_values.h"
+#include "shared/posting/post_form_values.h"
 
 #include "shared/fixed_date_format.h"
 

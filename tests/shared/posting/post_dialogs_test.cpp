@@ -1,8 +1,8 @@
 // test-label: posting
 // The load and vehicle posting dialogs against the stand-in: the order of the checks, the
 // payloads and drafts, the autosave, refusals and failures, editing, and how the form looks.
-#include "features/exchange/post_form_base.h"
 #include "posting_fixture.h"
+#include "shared/posting/post_form_base.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,13 +1,13 @@
-#include "features/exchange/post_form_base.h"
+#include "shared/posting/post_form_base.h"
 
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/exchange/post_dialog_frame.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
+#include "shared/posting/post_dialog_frame.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 

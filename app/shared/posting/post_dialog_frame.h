@@ -83,11 +83,8 @@ class PostDateField : public QWidget {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
  private:
-  void updateIcons();
-
   bool required_;
   QLabel *label_;
   QLineEdit *edit_;

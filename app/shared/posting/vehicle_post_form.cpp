@@ -1,12 +1,12 @@
-#include "features/exchange/vehicle_post_form.h"
+#include "shared/posting/vehicle_post_form.h"
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/exchange/post_dialog_frame.h"
-#include "features/exchange/post_form_values.h"
 #include "l10n/app_localizations.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
+#include "shared/posting/post_dialog_frame.h"
+#include "shared/posting/post_form_values.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,12 +2,12 @@
 // answers as scripted: what the posting dialog tests drive.
 #pragma once
 
-#include "features/exchange/post_dialog_frame.h"
-#include "features/exchange/post_dialogs.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
 #include "shared/message_bar.h"
+#include "shared/posting/post_dialog_frame.h"
+#include "shared/posting/post_dialogs.h"
 #include "support/chat_fixture.h"
 #include "support/record_fixtures.h"
 

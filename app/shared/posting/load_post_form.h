@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/records/exchange_records.h"
-#include "features/exchange/post_form_base.h"
+#include "shared/posting/post_form_base.h"
 
 #include <QDate>
 #include <QTime>
