@@ -10,12 +10,14 @@
 #include "features/notifications/notification_inbox_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
+#include "shared/load_state_pages.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 #include "shell/impersonation_strip.h"
 #include "shell/in_app_notification_banner.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -96,6 +98,7 @@ class ShellTest : public QObject {
   void inboxTileClick_data();
   void inboxTileClick();
   void inboxPullsToRefreshAndBellFollowsTheme();
+  void inboxShowsAFailedLoadWithRetry();
   void bannerFollowsSidewaysDrag();
   void railSaysUnreadCountToScreenReaders();
 };
@@ -475,6 +478,8 @@ void ShellTest::inboxTileClick() {
     return tile != nullptr;
   }());
   const QString id = tile->notification().id;
+  // The click goes to the tile itself: wait until the shell has shown and laid out the inbox.
+  QTRY_VERIFY(tile->isVisible() && tile->height() > 0);
   QTest::mouseClick(tile, Qt::LeftButton);
   const QString readPath = QStringLiteral("/api/notifications/%1/read").arg(id);
   QTRY_COMPARE(f.chats.server.requestsTo("POST", readPath).size(), 1);
@@ -573,6 +578,34 @@ void ShellTest::railSaysUnreadCountToScreenReaders() {
   QCOMPARE(entry->accessibleDescription(), QStringLiteral("2 unread"));
   awaitTask(f.chats.state->markAllNotificationsRead());
   QTRY_VERIFY(entry->accessibleDescription().isEmpty());
+}
+
+void ShellTest::inboxShowsAFailedLoadWithRetry() {
+  ShellFixture f;
+  bool failing = true;
+  f.chats.server.route("GET", QStringLiteral("/api/notifications"), [&failing](const StandinRequest &) {
+    if (failing) return StandinResponse::json(QJsonObject{{"message", "Notifications are unavailable."}}, 503);
+    return StandinResponse::json(QJsonObject{
+        {"data", QJsonArray{QJsonObject{{"id", "n-1"}, {"title", "Load accepted"}, {"category", "system"}}}},
+        {"meta", QJsonObject{{"total", 1}, {"unread_count", 1}}}});
+  });
+  AppShell *shell = f.makeShell();
+  shell->setSection(ShellSection::Notifications);
+  auto *inbox = qobject_cast<NotificationInboxScreen *>(shell->content());
+  QVERIFY(inbox);
+  // The failure is shown in place of the list, not only logged.
+  QTRY_COMPARE(inbox->body()->page(), LoadStatePages::Page::Error);
+  QCOMPARE(inbox->body()->errorLabel()->text(), QStringLiteral("Notifications are unavailable."));
+  QVERIFY(inbox->body()->retryButton()->isVisibleTo(inbox));
+  saveLook(inbox, "inbox-failed");
+  const qsizetype loads = f.chats.to("GET", "/notifications").size();
+  failing = false;
+  inbox->body()->retryButton()->click();
+  QTRY_COMPARE(inbox->tiles().size(), 1);
+  QCOMPARE(inbox->body()->page(), LoadStatePages::Page::Content);
+  QCOMPARE(f.chats.to("GET", "/notifications").size(), loads + 1);
+  QTest::qWait(100);
+  saveLook(inbox, "inbox-loaded");
 }
 
 QTEST_MAIN(ShellTest)

@@ -1,10 +1,11 @@
 #include "features/activity/activity_log_screen.h"
 
 #include "core/state/app_state.h"
-#include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/collapsing_mobile_header.h"
 #include "shared/icons.h"
+#include "shared/load_state_pages.h"
+#include "shared/screen_loader.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -140,7 +141,13 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   state_ = AppState::of(this);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(stack_);
+  body_ = new LoadStatePages(stack_, QStringLiteral("activityError"));
+  layout->addWidget(body_);
+  // The log lives in the state; what it holds stays in view while it loads again (on a first
+  // visit, the empty text).
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("load the activity log"),
+      ScreenLoader::WhileLoading::KeepContent);
   list_->setObjectName(QStringLiteral("activityList"));
   list_->setModel(model_);
   list_->setItemDelegate(new ActivityDelegate(list_));
@@ -167,17 +174,23 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   rebuild();
 }
 
-bool ActivityLogScreen::showsEmptyText() const { return stack_->currentIndex() == 1; }
+bool ActivityLogScreen::showsEmptyText() const {
+  return body_->page() == LoadStatePages::Page::Content && stack_->currentIndex() == 1;
+}
 
 void ActivityLogScreen::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  // Loaded once, when first shown, and not waited for: a failure only logs.
+  // Loaded once, after the first frame of the first show.
   if (loadStarted_) return;
   loadStarted_ = true;
-  QPointer<ActivityLogScreen> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self && self->state_) runDetached(self->state_->refreshActivity(), QStringLiteral("load the activity log"));
-  });
+  QTimer::singleShot(0, loader_, &ScreenLoader::start);
+}
+
+QCoro::Task<> ActivityLogScreen::load() {
+  if (!state_) co_return;
+  QCoro::Task<> request = state_->refreshActivity();
+  QCoro::Task<> loading = loader_->run(std::move(request));
+  co_await std::move(loading);
 }
 
 void ActivityLogScreen::rebuild() {
@@ -190,7 +203,7 @@ void ActivityLogScreen::retranslate() { empty_->setText(AppLocalizations::of(thi
 
 void ActivityLogScreen::updateInsets() {
   const int top = qRound(CollapsingMobileHeader::compactContentTopPaddingFor(this));
-  stack_->setContentsMargins(kSide, top, kSide, kBottom);
+  body_->setContentsMargins(kSide, top, kSide, kBottom);
   const QWidget *window = this->window();
   emptyBox_->setFixedHeight(qRound((window ? window->height() : height()) * 0.35));
 }

@@ -10,9 +10,11 @@
 #include <QWidget>
 
 class AppState;
+class LoadStatePages;
 class QLabel;
 class QListView;
 class QStackedWidget;
+class ScreenLoader;
 
 namespace activity_texts {
 // The action with every "." shown as a blank.
@@ -45,6 +47,11 @@ class ActivityLogScreen : public QWidget {
   QLabel *emptyText() const { return empty_; }
   ActivityListModel *model() const { return model_; }
   bool showsEmptyText() const;
+  // The list, or a failed load's text with Retry.
+  LoadStatePages *body() const { return body_; }
+
+  // Loads the log into the application state; a failure shows in place of the list.
+  QCoro::Task<> load();
 
  protected:
   void showEvent(QShowEvent *event) override;
@@ -62,5 +69,7 @@ class ActivityLogScreen : public QWidget {
   ActivityListModel *model_;
   QWidget *emptyBox_;
   QLabel *empty_;
+  LoadStatePages *body_;
+  ScreenLoader *loader_;
   bool loadStarted_ = false;
 };

@@ -182,7 +182,7 @@ QStringList campaignLines(const JsonObject &campaign) {
 }
 
 AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent)
-    : QFrame(parent), actions_(std::move(actions)) {
+    : QFrame(parent), campaign_(campaign), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("advertisementCard"));
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);

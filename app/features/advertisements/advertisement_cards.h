@@ -58,6 +58,9 @@ class AdvertisementCard : public QFrame {
   };
   AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent = nullptr);
 
+  // The campaign as the server sent it.
+  const JsonObject &campaign() const { return campaign_; }
+
   QString title() const;
   QString statusText() const;
   // The lines under the title, joined by line breaks.
@@ -74,6 +77,7 @@ class AdvertisementCard : public QFrame {
   QPushButton *actionButton(const QString &objectName, const QString &text, const QString &icon,
                             std::function<void()> run);
 
+  JsonObject campaign_;
   Actions actions_;
   ThemedIcon *icon_;
   QLabel *title_;

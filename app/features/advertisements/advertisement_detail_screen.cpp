@@ -10,6 +10,7 @@
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -70,19 +71,23 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(header_);
-  connect(header_, &AdvertisingHeader::refreshRequested, this,
-          [this] { runDetached(load(), QStringLiteral("load a campaign")); });
 
   auto *contentPage = new QWidget;
   contentHolder_ = new QVBoxLayout(contentPage);
   contentHolder_->setContentsMargins(0, 0, 0, 0);
   body_ = new LoadStatePages(contentPage, QStringLiteral("detailError"));
   column->addWidget(body_, 1);
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("load a campaign"));
+  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
 
   header_->retranslate();
-  render();
-  runDetached(load(), QStringLiteral("load a campaign"));
+  showTitle();
+  loader_->start();
 }
+
+bool AdvertisementDetailScreen::isLoading() const { return loader_->isLoading(); }
+const std::optional<QString> &AdvertisementDetailScreen::error() const { return loader_->error(); }
 
 void AdvertisementDetailScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) header_->retranslate();
@@ -96,17 +101,15 @@ QStringList AdvertisementDetailScreen::metricTexts() const {
   return out;
 }
 
-void AdvertisementDetailScreen::render() {
+void AdvertisementDetailScreen::showTitle() {
   const QString title = campaign_ ? advertising::text(*campaign_, QLatin1StringView("title")) : QString();
   header_->setTitle(title.isEmpty() ? QStringLiteral("Campaign stats") : title);
-  if (loading_) {
-    body_->showLoading();
-    return;
-  }
-  if (error_) {
-    body_->showError(*error_);
-    return;
-  }
+}
+
+void AdvertisementDetailScreen::showLoaded(Loaded loaded) {
+  campaign_ = std::move(loaded.campaign);
+  metrics_ = std::move(loaded.metrics);
+  showTitle();
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -114,7 +117,6 @@ void AdvertisementDetailScreen::render() {
   content_ = makeContent();
   contentHolder_->addWidget(content_);
   content_->show();
-  body_->showContent();
 }
 
 QWidget *AdvertisementDetailScreen::makeContent() {
@@ -206,28 +208,21 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   return scroll;
 }
 
+QCoro::Task<AdvertisementDetailScreen::Loaded> AdvertisementDetailScreen::fetch(QPointer<ApiClient> api,
+                                                                                qint64 campaignId) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QString path = QStringLiteral("/advertisements/%1").arg(campaignId);
+  QCoro::Task<JsonObject> request = api->get(path);
+  const JsonObject answer = co_await std::move(request);
+  Loaded loaded{readCampaign(answer), readMetrics(answer)};
+  co_return loaded;
+}
+
 QCoro::Task<> AdvertisementDetailScreen::load() {
-  QPointer<AdvertisementDetailScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  const quint64 generation = ++loadGeneration_;
-  loading_ = true;
-  error_.reset();
-  render();
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    const JsonObject answer = co_await api->get(QStringLiteral("/advertisements/%1").arg(campaignId_));
-    const JsonObject campaign = readCampaign(answer);
-    const QList<JsonObject> metrics = readMetrics(answer);
-    // An older load finishing late would show a status the campaign no longer has.
-    if (!self || generation != loadGeneration_) co_return;
-    campaign_ = campaign;
-    metrics_ = metrics;
-  } catch (const std::exception &failure) {
-    if (!self || generation != loadGeneration_) co_return;
-    error_ = errorText(failure);
-  }
-  loading_ = false;
-  render();
+  QCoro::Task<Loaded> request = fetch(state_ ? state_->api() : nullptr, campaignId_);
+  std::function<void(Loaded)> show = [this](Loaded loaded) { showLoaded(std::move(loaded)); };
+  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
+  co_await std::move(loading);
 }
 
 QCoro::Task<> AdvertisementDetailScreen::action(QString action) {

@@ -13,9 +13,11 @@
 #include <optional>
 
 class AdvertisingHeader;
+class ApiClient;
 class AppState;
 class QStackedLayout;
 class QVBoxLayout;
+class ScreenLoader;
 
 class AdvertisementDetailScreen : public QWidget {
   Q_OBJECT
@@ -24,8 +26,8 @@ class AdvertisementDetailScreen : public QWidget {
 
   qint64 campaignId() const { return campaignId_; }
   bool isCompact() const { return compact_; }
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool isLoading() const;
+  const std::optional<QString> &error() const;
   const std::optional<JsonObject> &campaign() const { return campaign_; }
   const QList<JsonObject> &metrics() const { return metrics_; }
   AdvertisingHeader *header() const { return header_; }
@@ -43,7 +45,14 @@ class AdvertisementDetailScreen : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
-  void render();
+  // The campaign and its daily metrics.
+  struct Loaded {
+    JsonObject campaign;
+    QList<JsonObject> metrics;
+  };
+  static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api, qint64 campaignId);
+  void showLoaded(Loaded loaded);
+  void showTitle();
   QWidget *makeContent();
 
   qint64 campaignId_;
@@ -52,12 +61,10 @@ class AdvertisementDetailScreen : public QWidget {
   QPointer<AppState> state_;
   std::optional<JsonObject> campaign_;
   QList<JsonObject> metrics_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  quint64 loadGeneration_ = 0;
 
   AdvertisingHeader *header_;
   LoadStatePages *body_;
+  ScreenLoader *loader_;
   QVBoxLayout *contentHolder_;
   QPointer<QWidget> content_;
   QPointer<AdvertisementCard> card_;

@@ -14,6 +14,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -69,6 +70,10 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       header_(new AdvertisingHeader(this->onBack, true)),
       newCampaign_(new QPushButton),
       list_(new QScrollArea),
+      rows_(new QVBoxLayout(new QWidget)),
+      total_(new QLabel),
+      emptyCard_(new EmptyCampaignsCard),
+      cards_(rows_, 3),
       body_(new LoadStatePages(list_, QStringLiteral("advertisingError"))) {
   setObjectName(QStringLiteral("advertisementsScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
@@ -82,27 +87,45 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   connect(newCampaign_, &QPushButton::clicked, this,
           [this] { runDetached(create(), QStringLiteral("create a campaign")); });
   header_->addAction(newCampaign_);
-  connect(header_, &AdvertisingHeader::refreshRequested, this,
-          [this] { runDetached(load(), QStringLiteral("load advertising")); });
   column->addWidget(header_);
 
+  // The list: the balance, the heading with the count, then the campaigns (or the card saying
+  // there is none).
+  rows_->setContentsMargins(16, 16, 16, 16);
+  rows_->setSpacing(10);
+  balanceCard_ = new BalanceCard(JsonObject());
+  rows_->addWidget(balanceCard_);
+  auto *heading = new QHBoxLayout;
+  auto *title = new QLabel(QStringLiteral("Your campaigns"));
+  title->setObjectName(QStringLiteral("campaignsHeading"));
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  heading->addWidget(title, 1);
+  total_->setObjectName(QStringLiteral("campaignsTotal"));
+  applyTextStyle(total_, &AppTypography::bodyMedium, TextTone::muted);
+  heading->addWidget(total_);
+  rows_->addLayout(heading);
+  rows_->addWidget(emptyCard_);
+  rows_->addStretch(1);
   list_->setObjectName(QStringLiteral("campaignList"));
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pull_ = new PullToRefresh(
-      list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
+  list_->setWidget(rows_->parentWidget());
   column->addWidget(body_, 1);
   modes_->addWidget(listPage_);
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("load advertising"));
+  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
+  pull_ = new PullToRefresh(
+      list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
 
   retranslate();
-  render();
-  runDetached(load(), QStringLiteral("load advertising"));
+  loader_->start();
 }
 
-bool AdvertisementsScreen::showsEmptyCard() const {
-  return list_->widget() && list_->widget()->findChild<EmptyCampaignsCard *>();
-}
+bool AdvertisementsScreen::isLoading() const { return loader_->isLoading(); }
+const std::optional<QString> &AdvertisementsScreen::error() const { return loader_->error(); }
+bool AdvertisementsScreen::showsEmptyCard() const { return !emptyCard_->isHidden(); }
 
 void AdvertisementsScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
@@ -117,102 +140,73 @@ void AdvertisementsScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
 }
 
-void AdvertisementsScreen::render() {
-  if (loading_) {
-    body_->showLoading();
-    return;
+void AdvertisementsScreen::showLoaded(Loaded loaded) {
+  if (!balance_ || *balance_ != loaded.balance) {
+    // The old card goes later: the pull or a button may be what led here.
+    if (balanceCard_) {
+      balanceCard_->hide();
+      balanceCard_->deleteLater();
+    }
+    balanceCard_ = new BalanceCard(loaded.balance);
+    rows_->insertWidget(0, balanceCard_);
   }
-  if (error_) {
-    body_->showError(*error_);
-    return;
-  }
-  renderList();
-  body_->showContent();
+  campaigns_ = std::move(loaded.campaigns);
+  balance_ = std::move(loaded.balance);
+  loads_ = std::move(loaded.loads);
+  vehicles_ = std::move(loaded.vehicles);
+  total_->setText(QStringLiteral("%1 total").arg(campaigns_.size()));
+  emptyCard_->setVisible(campaigns_.isEmpty());
+  // A campaign the server sends unchanged keeps its card; a changed one gets a new card, as
+  // its buttons follow its status.
+  cards_.show(
+      campaigns_,
+      [](const JsonObject &campaign) { return json_read::textForm(campaign.value(QLatin1StringView("id"))); },
+      [this](const JsonObject &campaign) { return makeCard(campaign); },
+      [](AdvertisementCard *card, const JsonObject &campaign) { return card->campaign() == campaign; });
 }
 
-void AdvertisementsScreen::renderList() {
-  // The old rows go later: a button of theirs may be what led here.
-  if (QWidget *old = list_->takeWidget()) {
-    old->hide();
-    old->deleteLater();
-  }
-  cards_.clear();
-  auto *rows = new QWidget;
-  auto *column = new QVBoxLayout(rows);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(10);
-  balanceCard_ = new BalanceCard(balance_.value_or(JsonObject()));
-  column->addWidget(balanceCard_);
-
-  auto *heading = new QHBoxLayout;
-  auto *title = new QLabel(QStringLiteral("Your campaigns"));
-  title->setObjectName(QStringLiteral("campaignsHeading"));
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  heading->addWidget(title, 1);
-  total_ = new QLabel(QStringLiteral("%1 total").arg(campaigns_.size()));
-  total_->setObjectName(QStringLiteral("campaignsTotal"));
-  applyTextStyle(total_, &AppTypography::bodyMedium, TextTone::muted);
-  heading->addWidget(total_);
-  column->addLayout(heading);
-
-  if (campaigns_.isEmpty()) column->addWidget(new EmptyCampaignsCard);
+AdvertisementCard *AdvertisementsScreen::makeCard(const JsonObject &campaign) {
   QPointer<AdvertisementsScreen> self(this);
-  for (const JsonObject &campaign : std::as_const(campaigns_)) {
-    const QString status = advertising::text(campaign, QLatin1StringView("status"));
-    AdvertisementCard::Actions actions;
-    // Only a campaign named by a whole number can be addressed in a request.
-    if (advertising::campaignId(campaign))
-      actions = campaignActions(status, [self, campaign](QString action) {
-        if (self) runDetached(self->campaignAction(campaign, std::move(action)), QStringLiteral("change a campaign"));
-      });
-    actions.onOpen = [self, campaign] {
-      if (self) self->openDetails(campaign);
-    };
-    auto *card = new AdvertisementCard(campaign, actions);
-    cards_.append(card);
-    column->addWidget(card);
-  }
-  column->addStretch(1);
-  list_->setWidget(rows);
+  const QString status = advertising::text(campaign, QLatin1StringView("status"));
+  AdvertisementCard::Actions actions;
+  // Only a campaign named by a whole number can be addressed in a request.
+  if (advertising::campaignId(campaign))
+    actions = campaignActions(status, [self, campaign](QString action) {
+      if (self) runDetached(self->campaignAction(campaign, std::move(action)), QStringLiteral("change a campaign"));
+    });
+  actions.onOpen = [self, campaign] {
+    if (self) self->openDetails(campaign);
+  };
+  return new AdvertisementCard(campaign, actions);
+}
+
+QCoro::Task<AdvertisementsScreen::Loaded> AdvertisementsScreen::fetch(QPointer<ApiClient> api) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
+  // All three at once; the load ends when every one has answered.
+  QCoro::Task<Settled> campaignsRequest = settle(api->get(kCampaignsPath, firstPage));
+  QCoro::Task<Settled> loadsRequest = settle(api->get(QStringLiteral("/my/loads"), firstPage));
+  QCoro::Task<Settled> vehiclesRequest = settle(api->get(QStringLiteral("/my/vehicles"), firstPage));
+  const Settled campaignsAnswer = co_await std::move(campaignsRequest);
+  const Settled loadsAnswer = co_await std::move(loadsRequest);
+  const Settled vehiclesAnswer = co_await std::move(vehiclesRequest);
+  for (const Settled *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
+    if (settled->error) std::rethrow_exception(settled->error);
+  Loaded loaded;
+  loaded.campaigns = readCampaigns(campaignsAnswer.answer);
+  loaded.balance = readBalance(campaignsAnswer.answer);
+  loaded.loads =
+      json_read::Reader(loadsAnswer.answer).strictList<FreightLoad>(QLatin1StringView("data"), &FreightLoad::fromJson);
+  loaded.vehicles = json_read::Reader(vehiclesAnswer.answer)
+                        .strictList<VehiclePost>(QLatin1StringView("data"), &VehiclePost::fromJson);
+  co_return loaded;
 }
 
 QCoro::Task<> AdvertisementsScreen::load() {
-  QPointer<AdvertisementsScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  const quint64 generation = ++loadGeneration_;
-  loading_ = true;
-  error_.reset();
-  render();
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
-    // All three at once; the load ends when every one has answered.
-    QCoro::Task<Settled> campaignsRequest = settle(api->get(kCampaignsPath, firstPage));
-    QCoro::Task<Settled> loadsRequest = settle(api->get(QStringLiteral("/my/loads"), firstPage));
-    QCoro::Task<Settled> vehiclesRequest = settle(api->get(QStringLiteral("/my/vehicles"), firstPage));
-    const Settled campaignsAnswer = co_await std::move(campaignsRequest);
-    const Settled loadsAnswer = co_await std::move(loadsRequest);
-    const Settled vehiclesAnswer = co_await std::move(vehiclesRequest);
-    for (const Settled *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
-      if (settled->error) std::rethrow_exception(settled->error);
-    const QList<JsonObject> campaigns = readCampaigns(campaignsAnswer.answer);
-    const JsonObject balance = readBalance(campaignsAnswer.answer);
-    const QList<FreightLoad> loads = json_read::Reader(loadsAnswer.answer)
-                                         .strictList<FreightLoad>(QLatin1StringView("data"), &FreightLoad::fromJson);
-    const QList<VehiclePost> vehicles = json_read::Reader(vehiclesAnswer.answer)
-                                            .strictList<VehiclePost>(QLatin1StringView("data"), &VehiclePost::fromJson);
-    // An older load finishing late would bring back statuses the campaigns no longer have.
-    if (!self || generation != loadGeneration_) co_return;
-    campaigns_ = campaigns;
-    balance_ = balance;
-    loads_ = loads;
-    vehicles_ = vehicles;
-  } catch (const std::exception &failure) {
-    if (!self || generation != loadGeneration_) co_return;
-    error_ = errorText(failure);
-  }
-  loading_ = false;
-  render();
+  QCoro::Task<Loaded> request = fetch(state_ ? state_->api() : nullptr);
+  std::function<void(Loaded)> show = [this](Loaded loaded) { showLoaded(std::move(loaded)); };
+  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
+  co_await std::move(loading);
 }
 
 void AdvertisementsScreen::openDetails(const JsonObject &campaign) {
@@ -239,7 +233,7 @@ void AdvertisementsScreen::closeDetails() {
     detail_ = nullptr;
   }
   modes_->setCurrentWidget(listPage_);
-  runDetached(load(), QStringLiteral("load advertising"));
+  loader_->start();
 }
 
 QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString action) {

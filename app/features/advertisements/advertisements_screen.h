@@ -8,6 +8,7 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertisement_dialog.h"
+#include "shared/keyed_rows.h"
 #include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroTask>
@@ -17,11 +18,14 @@
 #include <optional>
 
 class AdvertisingHeader;
+class ApiClient;
 class AppState;
 class PullToRefresh;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
+class ScreenLoader;
 
 class AdvertisementsScreen : public QWidget {
   Q_OBJECT
@@ -38,8 +42,8 @@ class AdvertisementsScreen : public QWidget {
   const QList<FreightLoad> &loads() const { return loads_; }
   const QList<VehiclePost> &vehicles() const { return vehicles_; }
   std::optional<qint64> selectedCampaignId() const { return selectedCampaignId_; }
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool isLoading() const;
+  const std::optional<QString> &error() const;
 
   AdvertisingHeader *header() const { return header_; }
   QPushButton *newCampaignButton() const { return newCampaign_; }
@@ -49,7 +53,7 @@ class AdvertisementsScreen : public QWidget {
   // What the list shows (null or empty while it shows something else).
   BalanceCard *balanceCard() const { return balanceCard_; }
   QLabel *totalLabel() const { return total_; }
-  QList<AdvertisementCard *> cards() const { return cards_; }
+  QList<AdvertisementCard *> cards() const { return cards_.rows(); }
   bool showsEmptyCard() const;
   // The open campaign, or null.
   AdvertisementDetailScreen *detail() const { return detail_; }
@@ -68,9 +72,17 @@ class AdvertisementsScreen : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
+  // What a load brought.
+  struct Loaded {
+    QList<JsonObject> campaigns;
+    JsonObject balance;
+    QList<FreightLoad> loads;
+    QList<VehiclePost> vehicles;
+  };
+  static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
   void retranslate();
-  void render();
-  void renderList();
+  void showLoaded(Loaded loaded);
+  AdvertisementCard *makeCard(const JsonObject &campaign);
 
   QPointer<AppState> state_;
   QList<JsonObject> campaigns_;
@@ -78,19 +90,19 @@ class AdvertisementsScreen : public QWidget {
   QList<FreightLoad> loads_;
   QList<VehiclePost> vehicles_;
   std::optional<qint64> selectedCampaignId_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  quint64 loadGeneration_ = 0;
 
   QStackedLayout *modes_;
   QWidget *listPage_;
   AdvertisingHeader *header_;
   QPushButton *newCampaign_;
   QScrollArea *list_;
-  LoadStatePages *body_;
-  PullToRefresh *pull_;
+  QVBoxLayout *rows_;
   QPointer<BalanceCard> balanceCard_;
-  QPointer<QLabel> total_;
-  QList<AdvertisementCard *> cards_;
+  QLabel *total_;
+  QWidget *emptyCard_;
+  KeyedRows<AdvertisementCard> cards_;
+  LoadStatePages *body_;
+  ScreenLoader *loader_;
+  PullToRefresh *pull_;
   QPointer<AdvertisementDetailScreen> detail_;
 };

@@ -7,11 +7,12 @@
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
-#include "shared/busy_spinner.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/round_icon_button.h"
+#include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -125,26 +126,28 @@ QCoro::Task<std::optional<FeedbackResult>> FeedbackDialog::ask(QWidget *parent, 
 // ---- Card.
 
 FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
-    : QFrame(parent), subtitle_(new QLabel(subtitleFor(entry))), message_(new QLabel(entry.message)) {
+    : QFrame(parent),
+      icon_(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary)),
+      title_(new QLabel),
+      subtitle_(new QLabel),
+      message_(new QLabel) {
   setObjectName(QStringLiteral("feedbackCard"));
   setProperty("card", true);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(entry.subject);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto *row = new QHBoxLayout;
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(16);
-  row->addWidget(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary));
+  row->addWidget(icon_);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *title = new QLabel(entry.subject);
-  title->setObjectName(QStringLiteral("feedbackSubject"));
-  title->setWordWrap(true);
-  applyTextStyle(title, &AppTypography::cardTitle);
-  applyTextWeight(title, 900);
-  texts->addWidget(title);
+  title_->setObjectName(QStringLiteral("feedbackSubject"));
+  title_->setWordWrap(true);
+  applyTextStyle(title_, &AppTypography::cardTitle);
+  applyTextWeight(title_, 900);
+  texts->addWidget(title_);
   subtitle_->setObjectName(QStringLiteral("feedbackSubtitle"));
   subtitle_->setWordWrap(true);
   applyTextStyle(subtitle_, &AppTypography::footnote, TextTone::muted);
@@ -160,6 +163,15 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   applyTextStyle(message_, &AppTypography::bodyMedium);
   message_->hide();
   column->addWidget(message_);
+  setEntry(entry);
+}
+
+void FeedbackCard::setEntry(const FeedbackEntry &entry) {
+  icon_->setIconName(statusIcon(entry.status));
+  title_->setText(entry.subject);
+  subtitle_->setText(subtitleFor(entry));
+  message_->setText(entry.message);
+  setAccessibleName(entry.subject);
 }
 
 QString FeedbackCard::subtitleFor(const FeedbackEntry &entry) {
@@ -197,9 +209,10 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
       back_(roundIconButton(QStringLiteral("arrow_back"))),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       send_(new QPushButton),
-      spinner_(new QWidget),
-      bodyText_(new QLabel),
-      listPage_(new QWidget) {
+      emptyText_(new QLabel),
+      listPage_(new QWidget),
+      list_(new QVBoxLayout(listPage_)),
+      cards_(list_) {
   setObjectName(QStringLiteral("feedbackScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   auto *layout = new QVBoxLayout(this);
@@ -220,7 +233,6 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   applyTextStyle(title_, &AppTypography::screenTitle);
   header->addWidget(title_, 1);
   refresh_->setObjectName(QStringLiteral("feedbackRefresh"));
-  connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load feedback")); });
   header->addWidget(refresh_);
   send_->setObjectName(QStringLiteral("feedbackSend"));
   setButtonVariant(send_, ButtonVariant::Filled);
@@ -230,30 +242,33 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   header->addSpacing(12);
   layout->addLayout(header);
 
-  body_ = new QStackedLayout;
-  auto *spinnerColumn = new QVBoxLayout(spinner_);
-  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
-  bodyText_->setObjectName(QStringLiteral("feedbackBodyText"));
-  bodyText_->setAlignment(Qt::AlignCenter);
-  bodyText_->setWordWrap(true);
-  applyTextStyle(bodyText_, &AppTypography::bodyMedium, TextTone::muted);
-  list_ = new QVBoxLayout(listPage_);
+  // Loaded: the text for no entries, or the cards.
+  auto *content = new QWidget;
+  content_ = new QStackedLayout(content);
+  emptyText_->setObjectName(QStringLiteral("feedbackBodyText"));
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setWordWrap(true);
+  emptyText_->setText(QStringLiteral("No feedback submitted yet."));
+  applyTextStyle(emptyText_, &AppTypography::bodyMedium, TextTone::muted);
   list_->setContentsMargins(16, 16, 16, 16);
   list_->setSpacing(10);
+  list_->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("feedbackList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(listPage_);
-  body_->addWidget(spinner_);
-  body_->addWidget(bodyText_);
-  body_->addWidget(scroll);
-  layout->addLayout(body_, 1);
+  content_->addWidget(emptyText_);
+  content_->addWidget(scroll);
+  body_ = new LoadStatePages(content, QStringLiteral("feedbackError"));
+  layout->addWidget(body_, 1);
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("load feedback"));
+  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
 
   retranslate();
-  render();
-  runDetached(load(), QStringLiteral("load feedback"));
+  loader_->start();
 }
 
 void FeedbackScreen::retranslate() {
@@ -272,58 +287,47 @@ void FeedbackScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
 }
 
+bool FeedbackScreen::isLoading() const { return loader_->isLoading(); }
+const std::optional<QString> &FeedbackScreen::error() const { return loader_->error(); }
+
 QString FeedbackScreen::bodyState() const {
-  if (loading_) return QStringLiteral("spinner");
-  if (error_) return QStringLiteral("error");
+  if (isLoading()) return QStringLiteral("spinner");
+  if (error()) return QStringLiteral("error");
   return entries_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
-void FeedbackScreen::render() {
-  if (loading_) {
-    body_->setCurrentWidget(spinner_);
-    return;
-  }
-  if (error_ || entries_.isEmpty()) {
-    bodyText_->setText(error_ ? *error_ : QStringLiteral("No feedback submitted yet."));
-    body_->setCurrentWidget(bodyText_);
-    return;
-  }
-  for (FeedbackCard *card : std::as_const(cards_)) {
-    card->hide();
-    card->deleteLater();
-  }
-  cards_.clear();
-  while (QLayoutItem *item = list_->takeAt(0)) delete item;
-  for (const FeedbackEntry &entry : std::as_const(entries_)) {
-    auto *card = new FeedbackCard(entry);
-    cards_.append(card);
-    list_->addWidget(card);
-  }
-  list_->addStretch(1);
-  body_->setCurrentIndex(2);
+QLabel *FeedbackScreen::bodyText() const { return error() ? body_->errorLabel() : emptyText_; }
+
+void FeedbackScreen::showEntries(QList<FeedbackEntry> entries) {
+  entries_ = std::move(entries);
+  cards_.show(
+      entries_, [](const FeedbackEntry &entry) { return QString::number(entry.id); },
+      [](const FeedbackEntry &entry) { return new FeedbackCard(entry); },
+      [](FeedbackCard *card, const FeedbackEntry &entry) {
+        card->setEntry(entry);
+        return true;
+      });
+  content_->setCurrentIndex(entries_.isEmpty() ? 0 : 1);
 }
 
+namespace {
+
+QCoro::Task<QList<FeedbackEntry>> fetchEntries(QPointer<ApiClient> api) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
+  const JsonObject answer = co_await api->get(kFeedbackPath, firstPage);
+  co_return readEntries(answer);
+}
+
+}  // namespace
+
 QCoro::Task<> FeedbackScreen::load() {
-  QPointer<FeedbackScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  const quint64 generation = ++loadGeneration_;
-  loading_ = true;
-  error_.reset();
-  render();
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
-    const JsonObject answer = co_await api->get(kFeedbackPath, firstPage);
-    const QList<FeedbackEntry> entries = readEntries(answer);
-    // A load that a newer one overtook would bring back older data.
-    if (!self || generation != loadGeneration_) co_return;
-    entries_ = entries;
-  } catch (const std::exception &failure) {
-    if (!self || generation != loadGeneration_) co_return;
-    error_ = errorText(failure);
-  }
-  loading_ = false;
-  render();
+  QCoro::Task<QList<FeedbackEntry>> request = fetchEntries(state_ ? state_->api() : nullptr);
+  std::function<void(QList<FeedbackEntry>)> show = [this](QList<FeedbackEntry> entries) {
+    showEntries(std::move(entries));
+  };
+  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
+  co_await std::move(loading);
 }
 
 QCoro::Task<> FeedbackScreen::submit() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/support_records.h"
+#include "shared/keyed_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -19,9 +20,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class LoadStatePages;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
+class ScreenLoader;
+class ThemedIcon;
 
 struct FeedbackResult {
   QString category;
@@ -61,6 +65,8 @@ class FeedbackCard : public QFrame {
   Q_OBJECT
  public:
   explicit FeedbackCard(const FeedbackEntry &entry, QWidget *parent = nullptr);
+  // Shows another state of the entry (or another entry) in place, open or closed as it was.
+  void setEntry(const FeedbackEntry &entry);
   // Category, status, "<rating>/5" when rated, and "d MMM yyyy" (empty when unreadable).
   static QString subtitleFor(const FeedbackEntry &entry);
   QString subtitle() const;
@@ -71,6 +77,8 @@ class FeedbackCard : public QFrame {
   void mouseReleaseEvent(QMouseEvent *event) override;
 
  private:
+  ThemedIcon *icon_;
+  QLabel *title_;
   QLabel *subtitle_;
   QLabel *message_;
 };
@@ -84,12 +92,13 @@ class FeedbackScreen : public QWidget {
   static QString humanize(const QString &value);
 
   const QList<FeedbackEntry> &entries() const { return entries_; }
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
-  QList<FeedbackCard *> cards() const { return cards_; }
+  bool isLoading() const;
+  const std::optional<QString> &error() const;
+  QList<FeedbackCard *> cards() const { return cards_.rows(); }
   // What the body shows: "spinner", "error", "empty" or "list".
   QString bodyState() const;
-  QLabel *bodyText() const { return bodyText_; }
+  // The centred text of the body: the failure's text, else the text shown without entries.
+  QLabel *bodyText() const;
   QToolButton *refreshButton() const { return refresh_; }
   QPushButton *sendButton() const { return send_; }
 
@@ -103,24 +112,22 @@ class FeedbackScreen : public QWidget {
 
  private:
   void retranslate();
-  void render();
+  void showEntries(QList<FeedbackEntry> entries);
 
   std::function<void()> onBack_;
   bool compact_;
   QPointer<AppState> state_;
   QList<FeedbackEntry> entries_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  quint64 loadGeneration_ = 0;
 
   QLabel *title_;
   QToolButton *back_;
   QToolButton *refresh_;
   QPushButton *send_;
-  QStackedLayout *body_;
-  QWidget *spinner_;
-  QLabel *bodyText_;
+  QStackedLayout *content_;
+  QLabel *emptyText_;
   QWidget *listPage_;
   QVBoxLayout *list_;
-  QList<FeedbackCard *> cards_;
+  KeyedRows<FeedbackCard> cards_;
+  LoadStatePages *body_;
+  ScreenLoader *loader_;
 };

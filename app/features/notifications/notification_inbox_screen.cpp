@@ -7,8 +7,10 @@
 #include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
+#include "shared/load_state_pages.h"
 #include "shared/notification_avatar.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -201,11 +203,16 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   headerRow->addWidget(refresh_);
   content->addWidget(header_);
 
+  // Loaded: the entries, or the empty state.
+  auto *loaded = new QWidget;
+  auto *loadedColumn = new QVBoxLayout(loaded);
+  loadedColumn->setContentsMargins(0, 0, 0, 0);
+  loadedColumn->setSpacing(0);
   auto *listHolder = new QWidget;
   list_ = new QVBoxLayout(listHolder);
   list_->setContentsMargins(0, 14, 0, 0);
   list_->setSpacing(8);
-  content->addWidget(listHolder);
+  loadedColumn->addWidget(listHolder);
 
   auto *emptyColumn = new QVBoxLayout(empty_);
   emptyColumn->setSpacing(12);
@@ -217,7 +224,10 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   emptyText_->setObjectName(QStringLiteral("emptyText"));
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch(1);
-  content->addWidget(empty_);
+  loadedColumn->addWidget(empty_);
+  loadedColumn->addStretch(1);
+  body_ = new LoadStatePages(loaded, QStringLiteral("inboxError"));
+  content->addWidget(body_);
   content->addStretch(1);
 
   scroll->setWidget(new CentredColumn(inner));
@@ -227,22 +237,19 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   layout->addWidget(scroll);
 
   state_ = AppState::of(this);
+  // The entries live in the state and stay in view while it loads them again.
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("refresh inbox"), ScreenLoader::WhileLoading::KeepContent);
   connect(markAll_, &QPushButton::clicked, this, [this] {
     if (state_) runDetached(state_->markAllNotificationsRead(), QStringLiteral("mark all notifications read"));
   });
   connect(deleteAll_, &QPushButton::clicked, this,
           [this] { runDetached(confirmDeleteAll(), QStringLiteral("delete all notifications")); });
-  connect(refresh_, &QToolButton::clicked, this, [this] {
-    if (state_) runDetached(state_->refreshInbox(), QStringLiteral("refresh inbox"));
-  });
+  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
   if (state_) connect(state_, &AppState::changed, this, &NotificationInboxScreen::rebuild);
   // Pulling the list down past its top reloads it, as the refresh button does.
   new PullToRefresh(
-      scroll,
-      [this]() -> QCoro::Task<> {
-        if (state_) co_await state_->refreshInbox();
-      },
-      QStringLiteral("refresh inbox"));
+      scroll, [this] { return load(); }, QStringLiteral("refresh inbox"));
   retranslate();
   rebuild();
 }
@@ -257,10 +264,15 @@ void NotificationInboxScreen::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (refreshed_) return;
   refreshed_ = true;
-  // Once per creation, after the first frame; a failure is only logged.
-  QTimer::singleShot(0, this, [this] {
-    if (state_) runDetached(state_->refreshInbox(), QStringLiteral("refresh inbox"));
-  });
+  // Once per creation, after the first frame.
+  QTimer::singleShot(0, loader_, &ScreenLoader::start);
+}
+
+QCoro::Task<> NotificationInboxScreen::load() {
+  if (!state_) co_return;
+  QCoro::Task<> request = state_->refreshInbox();
+  QCoro::Task<> loading = loader_->run(std::move(request));
+  co_await std::move(loading);
 }
 
 void NotificationInboxScreen::rebuild() {

@@ -13,12 +13,14 @@
 
 class AppState;
 class ElidedText;
+class LoadStatePages;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
+class ScreenLoader;
 
 // One inbox entry: a card, tinted while unread, with the sender's picture or the category's
 // icon, the title, the body and the time.
@@ -66,6 +68,11 @@ class NotificationInboxScreen : public QWidget {
   QLabel *unreadLabel() const { return unread_; }
   QList<NotificationTile *> tiles() const;
   QWidget *emptyState() const { return empty_; }
+  // The list, or a failed load's text with Retry.
+  LoadStatePages *body() const { return body_; }
+
+  // Loads the inbox into the application state; a failure shows in place of the list.
+  QCoro::Task<> load();
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -92,5 +99,7 @@ class NotificationInboxScreen : public QWidget {
   QLabel *emptyText_;
   QHash<QString, NotificationTile *> tiles_;
   QList<QString> order_;
+  LoadStatePages *body_;
+  ScreenLoader *loader_;
   bool refreshed_ = false;
 };

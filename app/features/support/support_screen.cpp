@@ -6,15 +6,15 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/support/support_format.h"
+#include "features/support/ticket_list.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_file_viewer.h"
-#include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
-#include "shared/elided_text.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/round_icon_button.h"
-#include "shared/rounded_panel.h"
+#include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -22,9 +22,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +44,13 @@ SupportTicket readCreatedTicket(const JsonObject &answer) {
   const JsonValue data = answer.value(QLatin1StringView("data"));
   if (!data.isMap()) throw JsonFormatException(QStringLiteral("The new ticket could not be read."));
   return SupportTicket::fromJson(data.toMap());
+}
+
+QCoro::Task<QList<SupportTicket>> fetchTickets(QPointer<ApiClient> api) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
+  const JsonObject answer = co_await api->get(kTicketsPath, firstPage);
+  co_return readTickets(answer);
 }
 
 QCoro::Task<QByteArray> downloadAttachment(QPointer<ApiClient> api, qint64 messageId) {
@@ -85,90 +91,48 @@ QWidget *makeSupportEmpty(std::function<void()> onCreate) {
   return panel;
 }
 
-// One ticket of the list pane; tinted while selected.
-class TicketRow : public RoundedPanel {
- public:
-  TicketRow(const SupportTicket &ticket, bool selected, std::function<void()> onClick)
-      : RoundedPanel(selected
-                         ? Fill([](const VemtorTheme &) { return withOpacity(QColor::fromRgba(kBrandSeed), 0.12); })
-                         : Fill([](const VemtorTheme &t) { return t.scheme.surface; })),
-        onClick_(std::move(onClick)) {
-    setObjectName(QStringLiteral("ticketRow"));
-    setProperty("selected", selected);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(ticket.subject);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
-    row->addWidget(new ThemedIcon(support::statusIcon(ticket.status), 22, icon_colour::primary), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *subject = new ElidedText(1);
-    subject->setObjectName(QStringLiteral("rowSubject"));
-    applyTextStyle(subject, &AppTypography::cardTitle);
-    subject->setText(ticket.subject);
-    texts->addWidget(subject);
-    auto *details = new ElidedText(2);
-    details->setObjectName(QStringLiteral("rowDetails"));
-    applyTextStyle(details, &AppTypography::footnote, TextTone::muted);
-    details->setText(ticket.reference + QStringLiteral("\n") + support::humanize(ticket.status) +
-                     QStringLiteral(" - ") + support::humanize(ticket.priority));
-    texts->addWidget(details);
-    row->addLayout(texts, 1);
-    auto *date = new QLabel(support::shortDate(ticket.createdAt));
-    date->setObjectName(QStringLiteral("rowDate"));
-    applyTextStyle(date, &AppTypography::footnote, TextTone::muted);
-    row->addWidget(date, 0, Qt::AlignTop);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent *event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
-  }
-
- private:
-  std::function<void()> onClick_;
-};
-
 }  // namespace
 
 SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget *parent)
     : QWidget(parent),
       onBack_(std::move(onBack)),
       compact_(compact),
-      pages_(new QStackedLayout(this)),
-      spinnerPage_(new QWidget),
-      errorPage_(new QWidget),
-      contentPage_(new QWidget),
-      retry_(new QPushButton) {
+      title_(new QLabel),
+      back_(roundIconButton(QStringLiteral("arrow_back"))),
+      refresh_(roundIconButton(QStringLiteral("refresh"))),
+      newTicket_(new QPushButton),
+      list_(new QListView),
+      model_(new TicketListModel(this)) {
   setObjectName(QStringLiteral("supportScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(makeHeader());
 
-  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
-  spinnerColumn->addWidget(new BusySpinner(36), 0, Qt::AlignCenter);
-
-  auto *errorColumn = new QVBoxLayout(errorPage_);
-  errorColumn->setContentsMargins(0, 0, 0, 0);
-  errorColumn->addWidget(makeHeader(false));
-  errorColumn->addStretch(1);
-  retry_->setObjectName(QStringLiteral("supportRetry"));
-  setButtonVariant(retry_, ButtonVariant::Filled);
-  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
-  connect(retry_, &QPushButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load support tickets")); });
-  errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
-  errorColumn->addStretch(1);
-
-  auto *contentColumn = new QVBoxLayout(contentPage_);
-  contentColumn->setContentsMargins(0, 0, 0, 0);
-  contentColumn->setSpacing(0);
-  contentColumn->addWidget(makeHeader(true));
-  auto *body = new QHBoxLayout;
+  auto *contentPage = new QWidget;
+  auto *body = new QHBoxLayout(contentPage);
+  body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
   auto *listPane = new QWidget;
   listPane->setObjectName(QStringLiteral("ticketListPane"));
   listPane->setFixedWidth(kListWidth);
-  listHolder_ = new QVBoxLayout(listPane);
-  listHolder_->setContentsMargins(0, 0, 0, 0);
+  listPages_ = new QStackedLayout(listPane);
+  listPages_->addWidget(
+      makeSupportEmpty([this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); }));
+  list_->setObjectName(QStringLiteral("ticketList"));
+  list_->setModel(model_);
+  list_->setItemDelegate(new TicketRowDelegate(list_));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setMouseTracking(true);
+  list_->viewport()->setCursor(Qt::PointingHandCursor);
+  list_->viewport()->setAutoFillBackground(false);
+  connect(list_, &QListView::clicked, this,
+          [this](const QModelIndex &index) { select(index.data(TicketListModel::IdRole).toLongLong()); });
+  listPages_->addWidget(list_);
   body->addWidget(listPane);
   body->addWidget(divider(Qt::Vertical));
   auto *conversationPane = new QWidget;
@@ -176,82 +140,77 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   conversationHolder_ = new QVBoxLayout(conversationPane);
   conversationHolder_->setContentsMargins(0, 0, 0, 0);
   body->addWidget(conversationPane, 1);
-  contentColumn->addLayout(body, 1);
-
-  pages_->addWidget(spinnerPage_);
-  pages_->addWidget(errorPage_);
-  pages_->addWidget(contentPage_);
+  body_ = new LoadStatePages(contentPage, QStringLiteral("supportError"));
+  column->addWidget(body_, 1);
+  loader_ = new ScreenLoader(
+      body_, [this] { return load(); }, QStringLiteral("load support tickets"));
+  // The header's actions belong to the loaded list; Retry stands for them otherwise.
+  connect(loader_, &ScreenLoader::stateChanged, this, [this] {
+    const bool loaded = !loader_->isLoading() && !loader_->error();
+    refresh_->setVisible(loaded);
+    newTicket_->setVisible(loaded);
+  });
+  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
 
   if (state_)
     connect(state_, &AppState::changed, this, [this] {
       // Only whose messages are the user's own depends on the state.
-      if (ownUserId() != shownUserId_ && !loading_ && !error_) renderConversation();
+      if (ownUserId() != shownUserId_ && !isLoading() && !error()) renderConversation();
     });
   retranslate();
-  render();
-  runDetached(load(), QStringLiteral("load support tickets"));
+  refresh_->hide();
+  newTicket_->hide();
+  loader_->start();
 }
 
-QWidget *SupportScreen::makeHeader(bool withActions) {
+QWidget *SupportScreen::makeHeader() {
   auto *header = new QWidget;
-  header->setObjectName(withActions ? QStringLiteral("supportHeader") : QStringLiteral("supportErrorHeader"));
+  header->setObjectName(QStringLiteral("supportHeader"));
   auto *row = new QHBoxLayout(header);
   row->setContentsMargins(8, 8, 0, 8);
   row->setSpacing(0);
-  QToolButton *back = roundIconButton(QStringLiteral("arrow_back"));
-  back->setObjectName(QStringLiteral("supportBack"));
-  back->setVisible(bool(onBack_));
-  connect(back, &QToolButton::clicked, this, [this] {
+  back_->setObjectName(QStringLiteral("supportBack"));
+  back_->setVisible(bool(onBack_));
+  connect(back_, &QToolButton::clicked, this, [this] {
     if (onBack_) onBack_();
   });
-  backButtons_.append(back);
-  row->addWidget(back);
+  row->addWidget(back_);
   row->addSpacing(8);
-  auto *title = new QLabel;
-  title->setObjectName(QStringLiteral("supportTitle"));
-  applyTextStyle(title, &AppTypography::screenTitle);
-  titles_.append(title);
-  row->addWidget(title, 1);
-  if (withActions) {
-    refresh_ = roundIconButton(QStringLiteral("refresh"));
-    refresh_->setObjectName(QStringLiteral("supportRefresh"));
-    connect(refresh_, &QToolButton::clicked, this,
-            [this] { runDetached(load(), QStringLiteral("load support tickets")); });
-    row->addWidget(refresh_);
-    row->addSpacing(8);
-    newTicket_ = new QPushButton;
-    newTicket_->setObjectName(QStringLiteral("supportNewTicket"));
-    setButtonVariant(newTicket_, ButtonVariant::Filled);
-    setThemedIcon(newTicket_, QStringLiteral("add"), icon_colour::onPrimary, 20);
-    connect(newTicket_, &QPushButton::clicked, this,
-            [this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
-    row->addWidget(newTicket_);
-    row->addSpacing(12);
-  }
+  title_->setObjectName(QStringLiteral("supportTitle"));
+  applyTextStyle(title_, &AppTypography::screenTitle);
+  row->addWidget(title_, 1);
+  refresh_->setObjectName(QStringLiteral("supportRefresh"));
+  row->addWidget(refresh_);
+  row->addSpacing(8);
+  newTicket_->setObjectName(QStringLiteral("supportNewTicket"));
+  setButtonVariant(newTicket_, ButtonVariant::Filled);
+  setThemedIcon(newTicket_, QStringLiteral("add"), icon_colour::onPrimary, 20);
+  connect(newTicket_, &QPushButton::clicked, this,
+          [this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
+  row->addWidget(newTicket_);
+  row->addSpacing(12);
   return header;
 }
 
 void SupportScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  for (QLabel *title : std::as_const(titles_)) title->setText(l10n.support());
-  for (QToolButton *back : std::as_const(backButtons_)) {
-    back->setToolTip(l10n.back());
-    back->setAccessibleName(l10n.back());
-  }
-  if (refresh_) {
-    refresh_->setToolTip(l10n.refresh());
-    refresh_->setAccessibleName(l10n.refresh());
-  }
-  if (newTicket_) {
-    newTicket_->setText(l10n.newTicket());
-    newTicket_->setAccessibleName(l10n.newTicket());
-  }
+  title_->setText(l10n.support());
+  back_->setToolTip(l10n.back());
+  back_->setAccessibleName(l10n.back());
+  refresh_->setToolTip(l10n.refresh());
+  refresh_->setAccessibleName(l10n.refresh());
+  newTicket_->setText(l10n.newTicket());
+  newTicket_->setAccessibleName(l10n.newTicket());
 }
 
 void SupportScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
 }
+
+bool SupportScreen::isLoading() const { return loader_->isLoading(); }
+const std::optional<QString> &SupportScreen::error() const { return loader_->error(); }
+QPushButton *SupportScreen::retryButton() const { return body_->retryButton(); }
 
 std::optional<qint64> SupportScreen::ownUserId() const {
   if (!state_ || !state_->user()) return std::nullopt;
@@ -264,55 +223,15 @@ std::shared_ptr<ReplyDraft> SupportScreen::draftFor(qint64 ticketId) {
   return draft;
 }
 
-void SupportScreen::render() {
-  if (loading_) {
-    pages_->setCurrentWidget(spinnerPage_);
-    return;
-  }
-  if (error_) {
-    retry_->setText(*error_);
-    retry_->setAccessibleName(*error_);
-    pages_->setCurrentWidget(errorPage_);
-    return;
-  }
-  renderList();
+void SupportScreen::showTickets(QList<SupportTicket> tickets) {
+  tickets_ = std::move(tickets);
+  const bool stillListed = std::any_of(tickets_.cbegin(), tickets_.cend(),
+                                       [this](const SupportTicket &t) { return selectedId_ && t.id == *selectedId_; });
+  if (!stillListed) selectedId_.reset();
+  model_->setTickets(tickets_);
+  model_->setSelectedId(selectedId_);
+  listPages_->setCurrentIndex(tickets_.isEmpty() ? 0 : 1);
   renderConversation();
-  pages_->setCurrentWidget(contentPage_);
-}
-
-void SupportScreen::renderList() {
-  // Hidden at once so that it takes no room; deleted later, as a row of it may be what was clicked.
-  if (listContent_) {
-    listContent_->hide();
-    listContent_->deleteLater();
-  }
-  rows_.clear();
-  if (tickets_.isEmpty()) {
-    listContent_ = makeSupportEmpty([this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
-    listHolder_->addWidget(listContent_);
-    listContent_->show();
-    return;
-  }
-  auto *rows = new QWidget;
-  auto *column = new QVBoxLayout(rows);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(8);
-  for (const SupportTicket &ticket : std::as_const(tickets_)) {
-    const qint64 id = ticket.id;
-    auto *row = new TicketRow(ticket, selectedId_ == id, [this, id] { select(id); });
-    rows_.append(row);
-    column->addWidget(row);
-  }
-  column->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("ticketList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(rows);
-  listContent_ = scroll;
-  listHolder_->addWidget(scroll);
-  scroll->show();
 }
 
 void SupportScreen::renderConversation() {
@@ -346,34 +265,17 @@ void SupportScreen::renderConversation() {
 
 void SupportScreen::select(qint64 ticketId) {
   selectedId_ = ticketId;
-  render();
+  model_->setSelectedId(selectedId_);
+  renderConversation();
 }
 
 QCoro::Task<> SupportScreen::load() {
-  QPointer<SupportScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  const quint64 generation = ++loadGeneration_;
-  loading_ = true;
-  error_.reset();
-  render();
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
-    const JsonObject answer = co_await api->get(kTicketsPath, firstPage);
-    const QList<SupportTicket> tickets = readTickets(answer);
-    // A load that a newer one overtook would bring back older data.
-    if (!self || generation != loadGeneration_) co_return;
-    tickets_ = tickets;
-    const bool stillListed = std::any_of(tickets_.cbegin(), tickets_.cend(), [this](const SupportTicket &t) {
-      return selectedId_ && t.id == *selectedId_;
-    });
-    if (!stillListed) selectedId_.reset();
-  } catch (const std::exception &failure) {
-    if (!self || generation != loadGeneration_) co_return;
-    error_ = errorText(failure);
-  }
-  loading_ = false;
-  render();
+  QCoro::Task<QList<SupportTicket>> request = fetchTickets(state_ ? state_->api() : nullptr);
+  std::function<void(QList<SupportTicket>)> show = [this](QList<SupportTicket> tickets) {
+    showTickets(std::move(tickets));
+  };
+  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
+  co_await std::move(loading);
 }
 
 QCoro::Task<> SupportScreen::createTicket() {

@@ -16,11 +16,15 @@
 #include <optional>
 
 class AppState;
+class LoadStatePages;
 class QLabel;
+class QListView;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
+class ScreenLoader;
+class TicketListModel;
 
 class SupportScreen : public QWidget {
   Q_OBJECT
@@ -31,15 +35,16 @@ class SupportScreen : public QWidget {
 
   const QList<SupportTicket> &tickets() const { return tickets_; }
   std::optional<qint64> selectedTicketId() const { return selectedId_; }
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool isLoading() const;
+  const std::optional<QString> &error() const;
   // The conversation shown, or null while none is.
   TicketConversation *conversation() const { return conversation_; }
-  // The rows of the list pane in the server's order.
-  QList<QWidget *> rows() const { return rows_; }
+  // The list pane's tickets in the server's order, one painted row each.
+  QListView *ticketList() const { return list_; }
+  TicketListModel *ticketModel() const { return model_; }
   QToolButton *refreshButton() const { return refresh_; }
   QPushButton *newTicketButton() const { return newTicket_; }
-  QPushButton *retryButton() const { return retry_; }
+  QPushButton *retryButton() const;
 
   // Reloads the list; a load that a newer one overtook drops its answer.
   QCoro::Task<> load();
@@ -54,10 +59,9 @@ class SupportScreen : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
-  QWidget *makeHeader(bool withActions);
+  QWidget *makeHeader();
   void retranslate();
-  void render();
-  void renderList();
+  void showTickets(QList<SupportTicket> tickets);
   void renderConversation();
   std::optional<qint64> ownUserId() const;
   std::shared_ptr<ReplyDraft> draftFor(qint64 ticketId);
@@ -67,25 +71,19 @@ class SupportScreen : public QWidget {
   QPointer<AppState> state_;
   QList<SupportTicket> tickets_;
   std::optional<qint64> selectedId_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  quint64 loadGeneration_ = 0;
   std::optional<qint64> shownUserId_;
   QHash<qint64, std::shared_ptr<ReplyDraft>> drafts_;
 
-  QStackedLayout *pages_;
-  QWidget *spinnerPage_;
-  QWidget *errorPage_;
-  QWidget *contentPage_;
-  QList<QLabel *> titles_;
-  QList<QToolButton *> backButtons_;
-  QToolButton *refresh_ = nullptr;
-  QPushButton *newTicket_ = nullptr;
-  QPushButton *retry_;
-  QVBoxLayout *listHolder_;
+  QLabel *title_;
+  QToolButton *back_;
+  QToolButton *refresh_;
+  QPushButton *newTicket_;
+  QStackedLayout *listPages_;
+  QListView *list_;
+  TicketListModel *model_;
   QVBoxLayout *conversationHolder_;
-  QPointer<QWidget> listContent_;
   QPointer<QWidget> conversationContent_;
   QPointer<TicketConversation> conversation_;
-  QList<QWidget *> rows_;
+  LoadStatePages *body_;
+  ScreenLoader *loader_;
 };

@@ -4,8 +4,10 @@
 #include "features/activity/activity_log_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/load_state_pages.h"
 #include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 
 #include <QLabel>
 #include <QListView>
@@ -18,6 +20,9 @@ ActivityItem item(const char *json) { return ActivityItem::fromJson(parseJson(QB
 
 struct Fixture {
   Fixture() {
+    // Screenshots are taken with the program's own theme, as the root applies it.
+    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR"))
+      applyThemeLive(qEnvironmentVariable("VEMTOR_SCREENSHOT_THEME") == QLatin1StringView("dark"));
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1000, 700);
@@ -35,6 +40,7 @@ class ActivityLogScreenTest : public QObject {
   void rowTexts();
   void loadsOnceAfterTheFirstFrame();
   void loadsWhenShownNotWhenPainted();
+  void failedLoadShowsRetry();
   void opensFromTheSettingsAndGoesBack();
 };
 
@@ -112,6 +118,29 @@ void ActivityLogScreenTest::loadsWhenShownNotWhenPainted() {
   QVERIFY(f.chats.to("GET", "/activity").isEmpty());
   f.root.show();
   QTRY_COMPARE(f.chats.to("GET", "/activity").size(), 1);
+}
+
+void ActivityLogScreenTest::failedLoadShowsRetry() {
+  Fixture f;
+  f.chats.server.route("GET", "/api/activity",
+                       StandinResponse::json(QJsonObject{{"message", "Activity is unavailable."}}, 503));
+  auto *screen = new ActivityLogScreen(&f.root);
+  screen->resize(f.root.size());
+  f.root.show();
+  // The failure is shown in place of the list, not only logged.
+  QTRY_COMPARE(screen->body()->page(), LoadStatePages::Page::Error);
+  QCOMPARE(screen->body()->errorLabel()->text(), QStringLiteral("Activity is unavailable."));
+  QVERIFY(screen->body()->retryButton()->isVisible());
+  QVERIFY(!screen->showsEmptyText());
+  saveLook(screen, "activity-failed");
+  f.chats.server.route(
+      "GET", "/api/activity",
+      StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"action", "a.b"}}}}}));
+  screen->body()->retryButton()->click();
+  QTRY_COMPARE(screen->model()->rowCount(), 1);
+  QCOMPARE(screen->body()->page(), LoadStatePages::Page::Content);
+  QCOMPARE(f.chats.to("GET", "/activity").size(), 2);
+  saveLook(screen, "activity-loaded");
 }
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {

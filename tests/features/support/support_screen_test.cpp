@@ -6,6 +6,7 @@
 #include "backend/sample_support.h"
 #include "core/task_util.h"
 #include "features/support/support_format.h"
+#include "features/support/ticket_list.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/file_panels.h"
 #include "shared/app_file_viewer.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -166,11 +168,19 @@ void SupportScreenTest::conversationShowsBubblesAndReplyBox() {
   SupportFixture f;
   f.open();
   QCOMPARE(f.screen->tickets().size(), 6);
-  QCOMPARE(f.screen->rows().size(), 6);
+  TicketListModel *rows = f.screen->ticketModel();
+  QCOMPARE(rows->rowCount(), 6);
   QCOMPARE(f.listPane()->width(), 390);
   // The ticket whose time cannot be read has no date in its row.
-  QCOMPARE(f.screen->rows().last()->findChild<QLabel *>(QStringLiteral("rowDate"))->text(), QString());
-  QVERIFY(!f.screen->rows().first()->findChild<QLabel *>(QStringLiteral("rowDate"))->text().isEmpty());
+  QCOMPARE(rows->index(5).data(TicketListModel::DateRole).toString(), QString());
+  QVERIFY(!rows->index(0).data(TicketListModel::DateRole).toString().isEmpty());
+  // A click on a row opens its ticket and tints that row alone.
+  QListView *list = f.screen->ticketList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(2)).center());
+  QCOMPARE(f.screen->selectedTicketId(), std::optional<qint64>(f.screen->tickets().at(2).id));
+  QCOMPARE(f.screen->conversation()->ticket().id, f.screen->tickets().at(2).id);
+  for (int row = 0; row < rows->rowCount(); ++row)
+    QCOMPARE(rows->index(row).data(TicketListModel::SelectedRole).toBool(), row == 2);
 
   f.screen->select(143);  // closed
   QVERIFY(f.screen->conversation());
@@ -498,7 +508,7 @@ void SupportScreenTest::failedLoadShowsRetry() {
   f.screen->retryButton()->click();
   f.settle();
   QVERIFY(!f.screen->error());
-  QCOMPARE(f.screen->rows().size(), 1);
+  QCOMPARE(f.screen->ticketModel()->rowCount(), 1);
 }
 
 void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
@@ -510,7 +520,9 @@ void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
   const VemtorTheme light = buildVemtorTheme();
   const VemtorTheme dark = buildVemtorDarkTheme();
   QVERIFY(pixelsNear(refresh, light.ink) > 0);
-  const QList<QWidget *> rows = f.screen->rows();
+  QSignalSpy rowsRebuilt(f.screen->ticketModel(), &QAbstractItemModel::modelReset);
+  QWidget *emptyConversation = f.conversationPane()->findChild<QWidget *>(QStringLiteral("supportEmpty"));
+  QVERIFY(emptyConversation);
   saveLook(f.screen, "support-light");
   applyThemeLive(true);
   // An edge pixel may blend near the light ink by chance; the icon itself is drawn in the dark ink.
@@ -519,7 +531,8 @@ void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
   QVERIFY(pixelsNear(newTicket, dark.scheme.onPrimary) > 0);
   saveLook(f.screen, "support-dark");
   // The panes are not built again for the new theme.
-  QCOMPARE(f.screen->rows(), rows);
+  QCOMPARE(rowsRebuilt.count(), 0);
+  QCOMPARE(f.conversationPane()->findChild<QWidget *>(QStringLiteral("supportEmpty")), emptyConversation);
   applyThemeLive(false);
 }
 

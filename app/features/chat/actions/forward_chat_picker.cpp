@@ -1,5 +1,6 @@
 #include "features/chat/actions/forward_chat_picker.h"
 
+#include "features/chat/common/chat_avatar_paint.h"
 #include "features/chat/common/chat_display.h"
 #include "features/chat/common/chat_widgets.h"
 #include "l10n/app_localizations.h"
@@ -7,6 +8,8 @@
 #include "shared/button_variant.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "theme/app_typography.h"
+#include "theme/media_query.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -16,11 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <limits>
@@ -37,100 +40,147 @@ UserProfile otherParticipant(const ChatRoom &chat, std::optional<qint64> userId)
   return chat_display::chatOtherParticipant(chat, userId.value_or(std::numeric_limits<qint64>::min()));
 }
 
-// The 28 x 28 choice circle: filled with a check when chosen; the change animates.
-class ChoiceMark : public QWidget {
- public:
-  ChoiceMark() {
-    setFixedSize(28, 28);
-    animation_.setDuration(150);
-    QObject::connect(&animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  }
-  void setChosen(bool chosen) {
-    if (chosen == chosen_) return;
-    chosen_ = chosen;
-    animation_.stop();
-    animation_.setStartValue(progress());
-    animation_.setEndValue(chosen ? 1.0 : 0.0);
-    animation_.start();
-  }
-  bool chosen() const { return chosen_; }
+constexpr int kAvatarRadius = 23;
+constexpr int kMark = 28;
 
- protected:
-  void paintEvent(QPaintEvent *) override {
-    const ColorScheme &s = VemtorTheme::current().scheme;
-    const double t = progress();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(t > 0.5 ? s.primary : s.outline, 2));
-    p.setBrush(withOpacity(s.primary, t));
-    p.drawEllipse(circle);
-    if (t > 0) {
-      p.setOpacity(t);
-      p.drawPixmap(5, 5, tintedIcon(QStringLiteral("check"), 18, s.onPrimary, devicePixelRatioF()));
+// The candidates as rows: what each shows, and the text the search looks in.
+class ForwardChatModel : public QAbstractListModel {
+ public:
+  enum Role { IdRole = Qt::UserRole + 1, ContextRole, InitialsRole, PictureRole };
+
+  ForwardChatModel(const QList<ChatRoom> &chats, std::optional<qint64> userId, const AppLocalizations &texts,
+                   QObject *parent)
+      : QAbstractListModel(parent) {
+    for (const ChatRoom &chat : chats) {
+      const UserProfile other = otherParticipant(chat, userId);
+      Row row;
+      row.id = chat.id;
+      row.title = chat_display::chatDisplayTitle(other, texts);
+      row.context = chat_display::chatContextLabel(chat);
+      row.initials = chat_display::initials(chat_display::chatAvatarLabel(other));
+      row.picture = other.company.profilePictureUrl.value_or(QString()).trimmed();
+      row.search = QStringList{row.title, row.context, chat_display::messagePreview(chat_display::lastMessage(chat))}
+                       .join(QLatin1Char(' '))
+                       .toLower();
+      rows_.append(row);
     }
   }
-
- private:
-  double progress() const {
-    return animation_.state() == QAbstractAnimation::Running ? animation_.currentValue().toDouble()
-                                                             : (chosen_ ? 1.0 : 0.0);
+  int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const Row &row = rows_[index.row()];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::AccessibleTextRole:
+        return row.title;
+      case IdRole:
+        return row.id;
+      case ContextRole:
+        return row.context;
+      case InitialsRole:
+        return row.initials;
+      case PictureRole:
+        return row.picture;
+      default:
+        return {};
+    }
   }
-  bool chosen_ = false;
-  QVariantAnimation animation_;
-};
-
-class ForwardChatRow : public QWidget {
- public:
-  ForwardChatRow(const ChatRoom &chat, std::optional<qint64> userId, const AppLocalizations &texts,
-                 std::function<void()> onClick)
-      : onClick_(std::move(onClick)) {
-    setObjectName(QStringLiteral("forward-chat-%1").arg(chat.id));
-    setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 10, 8);
-    row->setSpacing(14);
-    auto *avatar = new ChatParticipantAvatar(23);
-    const UserProfile other = otherParticipant(chat, userId);
-    avatar->setParticipant(other);
-    row->addWidget(avatar);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    title_ = new ElidedText(1);
-    applyTextStyle(title_, &AppTypography::chatContext);
-    title_->setText(chat_display::chatDisplayTitle(other, texts));
-    auto *subtitle = new ElidedText(1);
-    applyTextStyle(subtitle, &AppTypography::bodySmall, TextTone::muted);
-    subtitle->setText(chat_display::chatContextLabel(chat));
-    titles->addWidget(title_);
-    titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
-    mark_ = new ChoiceMark;
-    row->addWidget(mark_);
-    setAccessibleName(title_->text());
-  }
-  ChoiceMark *mark() const { return mark_; }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent *event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onClick_();
+  bool matches(int row, const QString &query) const { return query.isEmpty() || rows_[row].search.contains(query); }
+  int rowOf(qint64 id) const {
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+      if (rows_[i].id == id) return int(i);
+    return -1;
   }
 
  private:
-  std::function<void()> onClick_;
-  ElidedText *title_;
-  ChoiceMark *mark_;
+  struct Row {
+    qint64 id = 0;
+    QString title, context, initials, picture, search;
+  };
+  QList<Row> rows_;
 };
 
-// The rows' dividers, indented 72 at the start and 10 at the end.
-class IndentedDivider : public QWidget {
+// Paints a candidate: the divider above it (indented 72 at the start and 10 at the end; none
+// above the first), the avatar, the title and context lines and the 28 x 28 choice circle,
+// filled with a check as far as `progress` of its id says (0 not chosen, 1 chosen).
+class ForwardChatDelegate : public QStyledItemDelegate {
  public:
-  IndentedDivider() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(QRect(72, 0, width() - 82, 1), VemtorTheme::current().border);
+  ForwardChatDelegate(std::function<double(qint64)> progress, QWidget *view)
+      : QStyledItemDelegate(view),
+        progress_(std::move(progress)),
+        view_(view),
+        pictures_(new ChatAvatarPictures(view)) {
+    QObject::connect(pictures_, &ChatAvatarPictures::loaded, view, [view] { view->update(); });
   }
+
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const int text = QFontMetrics(font(&AppTypography::chatContext)).lineSpacing() + 2 +
+                     QFontMetrics(font(&AppTypography::bodySmall)).lineSpacing();
+    return {option.rect.width(), (index.row() > 0 ? 1 : 0) + 16 + std::max({2 * kAvatarRadius, text, kMark})};
+  }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const VemtorTheme &theme = VemtorTheme::current();
+    const ColorScheme &s = theme.scheme;
+    QRect row = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (index.row() > 0) {
+      painter->fillRect(QRect(row.left() + 72, row.top(), row.width() - 82, 1), theme.border);
+      row.setTop(row.top() + 1);
+    }
+    const QRect inner = row.adjusted(8, 8, -10, -8);
+    const QRectF circle(inner.left(), inner.center().y() - kAvatarRadius + 0.5, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QString url = index.data(ForwardChatModel::PictureRole).toString();
+    const QPixmap picture = url.isEmpty() ? QPixmap() : pictures_->picture(url, 2 * kAvatarRadius, dpr);
+    if (!picture.isNull())
+      painter->drawPixmap(circle.topLeft(), picture);
+    else
+      paintChatInitialsAvatar(*painter, circle, index.data(ForwardChatModel::InitialsRole).toString(), false,
+                              view_->font());
+
+    const QRectF mark(inner.right() + 1 - kMark, inner.center().y() - kMark / 2.0 + 0.5, kMark, kMark);
+    const double t = progress_(index.data(ForwardChatModel::IdRole).toLongLong());
+    painter->setPen(QPen(t > 0.5 ? s.primary : s.outline, 2));
+    painter->setBrush(withOpacity(s.primary, t));
+    painter->drawEllipse(mark.adjusted(1, 1, -1, -1));
+    if (t > 0) {
+      painter->setOpacity(t);
+      painter->drawPixmap(mark.topLeft() + QPointF(5, 5), tintedIcon(QStringLiteral("check"), 18, s.onPrimary, dpr));
+      painter->setOpacity(1);
+    }
+
+    const QFont title = font(&AppTypography::chatContext);
+    const QFont small = font(&AppTypography::bodySmall);
+    const QFontMetrics titleMetrics(title), smallMetrics(small);
+    const int left = inner.left() + 2 * kAvatarRadius + 14;
+    const int width = int(mark.left()) - 14 - left;
+    // The title at the top, the context line under it after half the room the two lines
+    // leave free, as a column of the two would place them.
+    const int spare = std::max(0, inner.height() - (titleMetrics.lineSpacing() + 2 + smallMetrics.lineSpacing()));
+    painter->setFont(title);
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QRect(left, inner.top(), width, titleMetrics.lineSpacing()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    painter->setFont(small);
+    painter->setPen(theme.muted);
+    painter->drawText(
+        QRect(left, inner.top() + titleMetrics.lineSpacing() + spare / 2 + 2, width, smallMetrics.lineSpacing()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        smallMetrics.elidedText(index.data(ForwardChatModel::ContextRole).toString(), Qt::ElideRight, width));
+    painter->restore();
+  }
+
+ private:
+  QFont font(TextStyle AppTypography::*style) const {
+    return (AppTypography::of(view_).*style).font(MediaData::of(view_).textScaler, view_->font());
+  }
+
+  std::function<double(qint64)> progress_;
+  QWidget *view_;
+  ChatAvatarPictures *pictures_;
 };
 
 class Divider : public QWidget {
@@ -151,7 +201,7 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
       title_(new QLabel),
       search_(new QLineEdit),
       body_(new QStackedWidget),
-      list_(new QListWidget),
+      list_(new QListView),
       empty_(new QLabel),
       action_(new QWidget),
       send_(new QPushButton),
@@ -190,32 +240,21 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   column->addLayout(searchRow);
   column->addWidget(new Divider);
 
+  model_ = new ForwardChatModel(chats_, userId_, texts, this);
+  list_->setObjectName(QStringLiteral("forward-picker-list"));
+  list_->setModel(model_);
+  list_->setItemDelegate(new ForwardChatDelegate([this](qint64 id) { return markProgress(id); }, list_));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
-  for (qsizetype i = 0; i < chats_.size(); ++i) {
-    const ChatRoom &chat = chats_[i];
-    const UserProfile other = otherParticipant(chat, userId_);
-    searchTexts_.append(QStringList{chat_display::chatDisplayTitle(other, texts), chat_display::chatContextLabel(chat),
-                                    chat_display::messagePreview(chat_display::lastMessage(chat))}
-                            .join(QLatin1Char(' '))
-                            .toLower());
-    auto *cell = new QWidget;
-    auto *cellLayout = new QVBoxLayout(cell);
-    cellLayout->setContentsMargins(0, 0, 0, 0);
-    cellLayout->setSpacing(0);
-    if (i > 0) cellLayout->addWidget(new IndentedDivider);
-    const qint64 id = chat.id;
-    auto *row = new ForwardChatRow(chat, userId_, texts, [this, id] { toggle(id); });
-    marks_.insert(id, row->mark());
-    cellLayout->addWidget(row);
-    auto *item = new QListWidgetItem(list_);
-    item->setData(Qt::UserRole, id);
-    item->setSizeHint(cell->sizeHint());
-    list_->setItemWidget(item, cell);
-  }
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setMouseTracking(true);
+  list_->viewport()->setCursor(Qt::PointingHandCursor);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  connect(list_, &QListView::clicked, this,
+          [this](const QModelIndex &index) { toggle(index.data(ForwardChatModel::IdRole).toLongLong()); });
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
   applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
@@ -275,9 +314,9 @@ void ForwardChatPicker::refilter() {
   const QString query = search_->text().trimmed().toLower();
   clearSearch_->setVisible(!search_->text().isEmpty());
   bool any = false;
-  for (int i = 0; i < list_->count(); ++i) {
-    const bool match = query.isEmpty() || searchTexts_.value(i).contains(query);
-    list_->item(i)->setHidden(!match);
+  for (int i = 0; i < model_->rowCount(); ++i) {
+    const bool match = static_cast<ForwardChatModel *>(model_)->matches(i, query);
+    list_->setRowHidden(i, !match);
     any = any || match;
   }
   body_->setCurrentIndex(any ? 0 : 1);
@@ -285,15 +324,16 @@ void ForwardChatPicker::refilter() {
 
 QList<qint64> ForwardChatPicker::shownChatIds() const {
   QList<qint64> ids;
-  for (int i = 0; i < list_->count(); ++i)
-    if (!list_->item(i)->isHidden()) ids.append(list_->item(i)->data(Qt::UserRole).toLongLong());
+  for (int i = 0; i < model_->rowCount(); ++i)
+    if (!list_->isRowHidden(i)) ids.append(model_->index(i).data(ForwardChatModel::IdRole).toLongLong());
   return ids;
 }
 
 void ForwardChatPicker::toggle(qint64 chatId) {
   const bool wasEmpty = selected_.isEmpty();
+  const double from = markProgress(chatId);
   if (!selected_.remove(chatId)) selected_.insert(chatId);
-  if (QWidget *mark = marks_.value(chatId)) static_cast<ChoiceMark *>(mark)->setChosen(selected_.contains(chatId));
+  fadeMark(chatId, from, selected_.contains(chatId) ? 1.0 : 0.0);
   if (wasEmpty != selected_.isEmpty()) {
     fade_->stop();
     fade_->setStartValue(static_cast<QGraphicsOpacityEffect *>(action_->graphicsEffect())->opacity());
@@ -302,6 +342,27 @@ void ForwardChatPicker::toggle(qint64 chatId) {
     fade_->start();
   }
   updateAction();
+}
+
+double ForwardChatPicker::markProgress(qint64 chatId) const {
+  const QVariantAnimation *fade = markFades_.value(chatId);
+  if (fade && fade->state() == QAbstractAnimation::Running) return fade->currentValue().toDouble();
+  return selected_.contains(chatId) ? 1.0 : 0.0;
+}
+
+void ForwardChatPicker::fadeMark(qint64 chatId, double from, double to) {
+  QVariantAnimation *&fade = markFades_[chatId];
+  if (!fade) {
+    fade = new QVariantAnimation(this);
+    fade->setDuration(150);
+    const int row = static_cast<ForwardChatModel *>(model_)->rowOf(chatId);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, row] { list_->update(model_->index(row, 0)); });
+    connect(fade, &QVariantAnimation::finished, this, [this, row] { list_->update(model_->index(row, 0)); });
+  }
+  fade->stop();
+  fade->setStartValue(from);
+  fade->setEndValue(to);
+  fade->start();
 }
 
 void ForwardChatPicker::updateAction() {

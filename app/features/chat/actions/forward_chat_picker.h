@@ -13,7 +13,8 @@
 class ChatIconButton;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QAbstractListModel;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVariantAnimation;
@@ -24,7 +25,8 @@ class ForwardChatPicker : public QDialog {
   ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64> currentUserId, QWidget *parent);
 
   QLineEdit *searchField() const { return search_; }
-  QListWidget *list() const { return list_; }
+  // One painted row per candidate.
+  QListView *list() const { return list_; }
   QPushButton *sendButton() const { return send_; }
   ChatIconButton *closeButton() const { return close_; }
   QLabel *emptyText() const { return empty_; }
@@ -43,18 +45,21 @@ class ForwardChatPicker : public QDialog {
   void retranslate();
   void refilter();
   void updateAction();
+  // How far a candidate's choice circle is filled: 0 not chosen, 1 chosen, between while it fades.
+  double markProgress(qint64 chatId) const;
+  void fadeMark(qint64 chatId, double from, double to);
 
   QList<ChatRoom> chats_;
   std::optional<qint64> userId_;
-  QStringList searchTexts_;
   QSet<qint64> selected_;
-  QHash<qint64, QWidget *> marks_;  // each row's choice circle
+  QHash<qint64, QVariantAnimation *> markFades_;
   ChatIconButton *close_;
   QLabel *title_;
   QLineEdit *search_;
   QAction *clearSearch_;
   QStackedWidget *body_;
-  QListWidget *list_;
+  QAbstractListModel *model_;
+  QListView *list_;
   QLabel *empty_;
   QWidget *action_;
   QPushButton *send_;
