@@ -1,7 +1,6 @@
 // test-label: frame
 // The root view: which first screen shows for each start-up state, and the screens on show
 // following theme, text scale and language while they run.
-#include "root_screens.h"
 #include "vemtor_app.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
@@ -9,6 +8,7 @@
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/state/app_state.h"
+#include "frame/root_placeholders.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
 #include "platform/memory_secure_store.h"
@@ -69,8 +69,9 @@ struct Fixture {
     options.systemTextScale = systemTextScale;
     // The root's own mechanism is under test here, on the small sign-in card that shows every
     // kind of text; the sign-in screen itself is tested with the sign-in feature.
-    options.screens = VemtorApp::Screens{makeForcedPasswordResetPlaceholder, makeShellPlaceholder,
-                                         makeSignInPlaceholder};
+    options.screens =
+        VemtorApp::Screens{root_placeholders::makeForcedPasswordResetPlaceholder,
+                           root_placeholders::makeShellPlaceholder, root_placeholders::makeSignInPlaceholder};
     root = std::make_unique<VemtorApp>(api.get(), realtime.get(), options);
     root->resize(1000, 700);
     root->show();
