@@ -7,36 +7,35 @@
 
 // Base of our own failures: carries a user-readable text.
 class AppError : public std::exception {
-public:
+ public:
   explicit AppError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
   const QString &message() const { return message_; }
   const char *what() const noexcept override { return utf8_.constData(); }
 
-private:
+ private:
   QString message_;
   QByteArray utf8_;
 };
 
 // An error answer of the API: the server's "message" (or "Request failed") and the decoded body.
 class ApiException : public AppError {
-public:
-  explicit ApiException(QString message, QCborMap data = {})
-      : AppError(std::move(message)), data_(std::move(data)) {}
+ public:
+  explicit ApiException(QString message, QCborMap data = {}) : AppError(std::move(message)), data_(std::move(data)) {}
   const QCborMap &data() const { return data_; }
 
-private:
+ private:
   QCborMap data_;
 };
 
 // An answer whose body is not a JSON object.
 class JsonFormatException : public AppError {
-public:
+ public:
   using AppError::AppError;
 };
 
 // A request that never got an HTTP answer: no connection, a broken connection, an unknown host.
 class NetworkException : public AppError {
-public:
+ public:
   using AppError::AppError;
 };
 

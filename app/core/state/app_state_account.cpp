@@ -1,11 +1,11 @@
 // The signed-in user's company and account: the company profile with its pictures and
 // documents, device sessions, the activity log, blocking and reporting users, and the
 // attachment cache figures of the settings' storage page.
-#include "core/net/api_client.h"
-#include "core/state/app_state.h"
 #include "core/media/attachment_cache.h"
-#include "core/records/json_read.h"
 #include "core/media/profile_picture_cache.h"
+#include "core/net/api_client.h"
+#include "core/records/json_read.h"
+#include "core/state/app_state.h"
 
 #include <QUrl>
 

@@ -7,10 +7,10 @@
 #include "theme/theme.h"
 
 #include <QFontMetrics>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -177,9 +177,7 @@ Chip featuredChip(const PostCardStyle &s, const Post &post, const QColor &card) 
               withOpacity(highlight, 0.48), s.ink, QStringLiteral("campaign")};
 }
 
-int contactWidth(const PostCardStyle &s, const QString &text) {
-  return 16 + 18 + 8 + textWidth(s.button, text) + 20;
-}
+int contactWidth(const PostCardStyle &s, const QString &text) { return 16 + 18 + 8 + textWidth(s.button, text) + 20; }
 
 QString rateText(const FreightLoad &load) { return cardNumberText(load.rate) + QLatin1Char(' ') + load.currency; }
 
@@ -190,8 +188,7 @@ int contactButtonWidth(const PostCardStyle &s, const BoardPost &post) {
 
 int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
   int w = contactButtonWidth(s, post);
-  if (const auto *load = std::get_if<FreightLoad>(&post))
-    w = std::max(w, textWidth(s.rate, rateText(*load)));
+  if (const auto *load = std::get_if<FreightLoad>(&post)) w = std::max(w, textWidth(s.rate, rateText(*load)));
   return w;
 }
 
