@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
   QListView view;
   view.setUniformItemSizes(true);
   view.setModel(&proxy);
-  auto *delegate = new BoardCardDelegate(&proxy, &view, {});
+  auto *delegate = new BoardCardDelegate(&view, {});
   view.setItemDelegate(delegate);
   view.resize(1000, 900);
   view.show();

@@ -1,8 +1,8 @@
 // The painted message thread on a 10,000-message chat (mixed lengths, runs of photos): the time
-// to lay out every item, one 900 x 700 screen painted at the newest, middle and oldest positions
-// (median of several paints; target 4 ms each), prepending a page of 50 older messages (only
-// those are laid out; target 4 ms) with the first visible message checked at the same pixel, and
-// the bytes of the layout caches.
+// of the first layout (the items near the newest end), one 900 x 700 screen painted at the newest, middle and oldest
+// positions (median of several paints; target 4 ms each), prepending a page of 50 older messages (only those are laid
+// out; target 4 ms) with the first visible message checked at the same pixel, the bytes of the layout caches, and one
+// width step and one theme change at the newest end (target 16 ms).
 #include "features/chat/thread/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "theme/theme.h"
@@ -100,14 +100,41 @@ int main(int argc, char **argv) {
   room.id = 7;
   room.messages = all.mid(kPage);
 
-  // Every item of 9,950 messages laid out.
+  // The first layout of 9,950 messages: the items near the newest end, the rest estimated.
   QElapsedTimer timer;
   timer.start();
   view->setMessages(room, {}, {}, {}, {});
   const double layoutAll = timer.nsecsElapsed() / 1e6;
   const qint64 laidOut = view->layoutCount();
-  std::printf("lay out all items (%d messages, %d items): %.1f ms\n", int(room.messages.size()), view->itemCount(),
-              layoutAll);
+  std::printf("first layout (%d messages, %d items, %lld laid out): %.1f ms\n", int(room.messages.size()),
+              view->itemCount(), qlonglong(laidOut), layoutAll);
+
+  // At the newest end: one step of the window's width, and a change of theme, each until painted.
+  QImage shot(view->viewport()->size() + QSize(32, 0), QImage::Format_ARGB32_Premultiplied);
+  const auto painted = [&] {
+    QPainter painter(&shot);
+    view->paintViewport(painter, view->viewport()->rect());
+  };
+  QList<double> widthSteps;
+  QList<double> themeChanges;
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  for (int run = 0; run < kRuns; ++run) {
+    timer.restart();
+    view->resize(view->width() + (run % 2 ? -16 : 16), view->height());
+    painted();
+    widthSteps.append(timer.nsecsElapsed() / 1e6);
+    VemtorTheme::setCurrent(run % 2 ? theme : dark);
+    timer.restart();
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(view, &styleChange);
+    painted();
+    themeChanges.append(timer.nsecsElapsed() / 1e6);
+  }
+  VemtorTheme::setCurrent(theme);
+  QEvent styleChange(QEvent::StyleChange);
+  QApplication::sendEvent(view, &styleChange);
+  std::printf("width step of 16 px at the newest, painted: %.1f ms (target 16)\n", median(widthSteps));
+  std::printf("theme change at the newest, painted: %.1f ms\n", median(themeChanges));
 
   const int max = view->maxScrollOffset();
   double worst = 0;

@@ -10,8 +10,10 @@
 #include "engine/method_channel.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(engine::Messenger *messenger, QSettings *settings, QWidget *parent)
@@ -26,6 +28,8 @@ MainWindow::MainWindow(engine::Messenger *messenger, QSettings *settings, QWidge
       badge_(new DockBadge),
       remote_(new RemoteNotifications) {
   setWindowTitle(QStringLiteral("Vemtor"));
+  // The brand icon, which the desktop entry and the notifications name as "vemtor" too.
+  setWindowIcon(QIcon(QStringLiteral(":/host/vemtor.svg")));
   setObjectName(QString::fromLatin1(kFrameKey));
   content_->setObjectName(QStringLiteral("appContainer"));
   auto *layout = new QVBoxLayout(content_);
@@ -76,6 +80,26 @@ void MainWindow::restoreFrame() {
       move(centred.topLeft());
     }
   }
+  // A frame saved on a larger screen, or before the desktop's text scale grew (which shrinks
+  // the screen in logical pixels), never opens beyond the screen.
+  fitIntoScreen();
+}
+
+void MainWindow::fitIntoScreen() {
+  const QScreen *screen = this->screen();
+  if (!screen || isMaximized() || isFullScreen()) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+  const QRect room = screen->availableGeometry().marginsRemoved(decoration);
+  setMinimumSize(std::min(kMinimumWidth, room.width()), std::min(kMinimumHeight, room.height()));
+  QRect frame(inner.topLeft(), inner.size().boundedTo(room.size()));
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  if (frame.left() < room.left()) frame.moveLeft(room.left());
+  if (frame.top() < room.top()) frame.moveTop(room.top());
+  if (frame != inner) setGeometry(frame);
 }
 
 void MainWindow::saveFrame() {
@@ -105,6 +129,12 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 void MainWindow::moveEvent(QMoveEvent *event) {
   QMainWindow::moveEvent(event);
   if (placed_ && isVisible()) saveTimer_.start();
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // The window manager's title bar and borders are known from here on.
+  if (!event->spontaneous()) fitIntoScreen();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

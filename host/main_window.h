@@ -45,9 +45,13 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   void restoreFrame();
+  // Shrinks and moves the frame into the screen's free area, title bar and borders included
+  // once they are known; the minimum size gives way on a screen smaller than it.
+  void fitIntoScreen();
   void registerDesktopChannel();
 
   engine::Messenger *messenger_;

@@ -39,6 +39,13 @@ class NetworkException : public AppError {
   using AppError::AppError;
 };
 
+// What an operation of the application state gets instead of an answer, or a failure, that
+// arrived after its session ended (sign-out, another sign-in). Never shown nor logged.
+class SessionEnded : public AppError {
+ public:
+  SessionEnded() : AppError(QStringLiteral("The session has ended.")) {}
+};
+
 // The text form of any caught failure, as shown to the user.
 QString errorText(const std::exception &error);
 QString errorText(std::exception_ptr error);

@@ -17,6 +17,13 @@ QCoro::Task<> guard(QCoro::Task<> task, QString what) {
 }  // namespace
 
 void logFailure(const QString &what, std::exception_ptr error) {
+  // The end of a session is no failure: its operations just stop.
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SessionEnded &) {
+    return;
+  } catch (...) {
+  }
   qDebug().noquote() << QStringLiteral("Unable to %1: %2").arg(what, errorText(error));
 }
 

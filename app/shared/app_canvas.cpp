@@ -1,12 +1,46 @@
 #include "shared/app_canvas.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kOverlayBarThickness = 10;
-}
+
+// Keeps one widget connected to the canvas above it, found again when the widget is shown or
+// moves under another parent.
+class CanvasFollower : public QObject {
+ public:
+  CanvasFollower(QWidget *widget, std::function<void()> onChange)
+      : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
+    widget->installEventFilter(this);
+    attach();
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == widget_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)) attach();
+    return false;
+  }
+
+ private:
+  void attach() {
+    AppCanvas *canvas = nullptr;
+    for (QWidget *w = widget_->parentWidget(); w && !canvas; w = w->parentWidget())
+      canvas = qobject_cast<AppCanvas *>(w);
+    if (canvas == canvas_) return;
+    if (canvas_) disconnect(canvas_, nullptr, this, nullptr);
+    canvas_ = canvas;
+    if (canvas) connect(canvas, &AppCanvas::mediaChanged, this, [this] { onChange_(); });
+  }
+
+  QWidget *widget_;
+  std::function<void()> onChange_;
+  QPointer<AppCanvas> canvas_;
+};
+
+}  // namespace
 
 AppCanvas::AppCanvas(QWidget *parent)
     : QScrollArea(parent),
@@ -42,6 +76,10 @@ QSize AppCanvas::canvasSizeFor(const QSize &window) {
   return {qMax(window.width(), kMinWidth), qMax(window.height(), kMinHeight)};
 }
 
+void AppCanvas::follow(QWidget *widget, std::function<void()> onChange) {
+  new CanvasFollower(widget, std::move(onChange));
+}
+
 void AppCanvas::setRoute(QWidget *route) {
   if (route_ == route) return;
   if (route_) {
@@ -70,13 +108,15 @@ void AppCanvas::resizeEvent(QResizeEvent *event) {
 
 void AppCanvas::updateMedia() {
   const QSize canvas = canvasSizeFor(viewport()->size());
-  if (box_->size() != canvas) box_->resize(canvas);
   const MediaData media{QSizeF(canvas), scaler_};
+  const bool changed = media != media_;
+  if (changed) {
+    media_ = media;
+    MediaData::provide(box_, media_);
+  }
+  if (box_->size() != canvas) box_->resize(canvas);
   syncOverlayBars();
-  if (media == media_) return;
-  media_ = media;
-  MediaData::provide(box_, media_);
-  Q_EMIT mediaChanged();
+  if (changed) Q_EMIT mediaChanged();
 }
 
 void AppCanvas::syncOverlayBars() {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <functional>
 
 class QScrollBar;
 
@@ -27,6 +28,10 @@ class AppCanvas : public QScrollArea {
   MediaData media() const { return media_; }
   // The canvas size for a window (viewport) of the given size.
   static QSize canvasSizeFor(const QSize &window);
+  // Runs `onChange` after every change of the media of the canvas above `widget` (also a text
+  // size that leaves the size alone). The link follows the widget to another canvas and ends
+  // with it.
+  static void follow(QWidget *widget, std::function<void()> onChange);
 
  Q_SIGNALS:
   void mediaChanged();
@@ -35,6 +40,8 @@ class AppCanvas : public QScrollArea {
   void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // Publishes the new media before the box takes the new size, so that everything laid out
+  // inside already reads the size it is given.
   void updateMedia();
   void syncOverlayBars();
 

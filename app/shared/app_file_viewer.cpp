@@ -3,6 +3,7 @@
 #include "core/platform/save_downloaded_file.h"
 #include "core/platform/vemtor_share_service.h"
 #include "core/task_util.h"
+#include "shared/await_dialog.h"
 #include "shared/escape_to_close.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/icons.h"
@@ -11,7 +12,6 @@
 #include "shared/page_stack.h"
 #include "shared/swipe_page_view.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,9 +37,16 @@ bool nameEndsWith(const AppFileViewerItem &item, std::initializer_list<const cha
 
 }  // namespace
 
-bool AppFileViewerItem::isVideo() const {
-  return lowerType(*this).startsWith(QLatin1String("video/")) || nameEndsWith(*this, {".mp4", ".mov", ".m4v", ".webm"});
+bool isVideoFile(const QString &messageType, const std::optional<QString> &mimeType, const QString &name) {
+  if (messageType.compare(QLatin1String("video"), Qt::CaseInsensitive) == 0) return true;
+  if (mimeType.value_or(QString()).toLower().startsWith(QLatin1String("video/"))) return true;
+  const QString lowerName = name.toLower();
+  for (const char *extension : {".mp4", ".mov", ".m4v", ".webm"})
+    if (lowerName.endsWith(QLatin1String(extension))) return true;
+  return false;
 }
+
+bool AppFileViewerItem::isVideo() const { return isVideoFile(messageType, mimeType, name); }
 
 bool AppFileViewerItem::isPdf() const {
   return lowerType(*this) == QLatin1String("application/pdf") || nameEndsWith(*this, {".pdf"});
@@ -413,6 +420,8 @@ QCoro::Task<> showAppFileViewer(QWidget *context, QList<AppFileViewerItem> items
                                 QList<AppFileViewerAction> actions, int initialIndex) {
   if (items.isEmpty() || !context) co_return;
   auto *viewer = new AppFileViewer(std::move(items), initialIndex, std::move(title), std::move(actions));
+  // The shared wait: a wait on the viewer's own signal is never resumed once the viewer is gone.
+  QCoro::Task<> closed = awaitClosed(viewer, &QObject::destroyed);
   PageStack::of(context)->push(viewer);
-  co_await qCoro(viewer, &QObject::destroyed);
+  co_await std::move(closed);
 }

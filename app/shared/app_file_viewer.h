@@ -31,11 +31,18 @@ struct AppFileViewerItem {
   HttpHeaders headers;
   // Loads the whole file; called once per opening, and again only on "Try again".
   std::function<QCoro::Task<QByteArray>()> loadBytes;
+  // The type of the chat message the file came with ("video", "image", ...), empty otherwise.
+  QString messageType;
 
   bool isVideo() const;
   bool isPdf() const;
   bool isImage() const;
 };
+
+// Whether a file is a video: a chat message of type "video" is one whatever its media type and
+// name say; otherwise a "video/" media type or a video file name. The bubble and the viewer both
+// go by it.
+bool isVideoFile(const QString &messageType, const std::optional<QString> &mimeType, const QString &name);
 
 // A button of the caller in the viewer's top bar; pressing it closes the viewer first.
 struct AppFileViewerAction {

@@ -2,6 +2,8 @@
 
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -152,10 +154,11 @@ bool CollapsingMobileHeader::event(QEvent *event) {
 }
 
 void CollapsingMobileHeader::restyle() {
-  const MediaData media = MediaData::of(this);
+  // The large title's size follows the window class; both are rules of the style sheet, which
+  // every theme and text size change applies anew.
   const AppTypography type = AppTypography::of(this);
-  large_->setFont(type.largeTitle.font(media.textScaler, font()));
-  compact_->setFont(type.sectionTitle.font(media.textScaler, font()));
+  applyTextSize(large_, qRound(type.largeTitle.size), type.largeTitle.weight);
+  applyTextStyle(compact_, &AppTypography::sectionTitle);
   const int height = qCeil(scrollContentTopPaddingFor(this));
   if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
   relayout();

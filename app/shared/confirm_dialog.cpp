@@ -1,7 +1,10 @@
 #include "shared/confirm_dialog.h"
 
+#include "shared/await_dialog.h"
+
+#include "shared/dialog_layout.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -21,38 +24,21 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("confirmTitle"));
-  heading->setFont(AppTypography::of(parent).sectionTitle.font(MediaData::of(parent).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   heading->setWordWrap(true);
   auto *body = new QLabel(text);
   body->setWordWrap(true);
   body->setMinimumWidth(320);
   layout->addWidget(heading);
   layout->addWidget(body);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  cancel_->setProperty("variant", QStringLiteral("text"));
-  confirm_->setProperty("variant", QStringLiteral("filled"));
-  buttons->addWidget(cancel_);
-  buttons->addWidget(confirm_);
-  layout->addLayout(buttons);
+  layout->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = confirm_}));
   connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  confirm_->setDefault(true);
 }
 
 QCoro::Task<bool> confirmAction(QWidget *parent, QString title, QString text, QString confirmLabel,
                                 QString cancelLabel) {
   auto *dialog = new ConfirmDialog(title, text, confirmLabel, cancelLabel, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { answer->send(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<ConfirmDialog> guard(dialog);
-  dialog->open();
-  const bool yes = co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
-  co_return yes;
+  QCoro::Task<bool> answer = awaitDialog(dialog);
+  co_return co_await std::move(answer);
 }

@@ -1,12 +1,12 @@
 #include "shared/date_time_picker.h"
 
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -26,44 +26,17 @@ void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
-  heading->setFont(AppTypography::of(dialog->parentWidget())
-                       .sectionTitle.font(MediaData::of(dialog->parentWidget()).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   layout->addWidget(heading);
   chooser->setAccessibleName(title);
   layout->addWidget(chooser);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   auto *cancel = new QPushButton(QCoreApplication::translate("QPlatformTheme", "Cancel"));
   auto *ok = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"));
   cancel->setObjectName(QStringLiteral("pickerCancel"));
   ok->setObjectName(QStringLiteral("pickerOk"));
-  cancel->setProperty("variant", QStringLiteral("text"));
-  ok->setProperty("variant", QStringLiteral("filled"));
-  ok->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  layout->addLayout(dialogButtonRow({.secondary = {cancel}, .primary = ok}));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-}
-
-// Opens `dialog` modally and gives `read()` of it when accepted, none otherwise (also when
-// the dialog goes away with its parent).
-template <typename T, typename Dialog, typename Read>
-QCoro::Task<std::optional<T>> runDialog(Dialog *dialog, Read read) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto result = std::make_shared<std::optional<T>>();
-  QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result, read] { *result = read(dialog); });
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer, [answer](int r) { answer->send(r == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<Dialog> guard(dialog);
-  dialog->open();
-  co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
-  co_return *result;
 }
 
 class DialogPicker : public DateTimePicker {
@@ -71,11 +44,15 @@ class DialogPicker : public DateTimePicker {
   QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QString title, QDate initial, QDate first,
                                              QDate last) override {
     auto *dialog = new DatePickerDialog(title, initial, first, last, context);
-    co_return co_await runDialog<QDate>(dialog, [](DatePickerDialog *d) { return d->date(); });
+    auto read = [](DatePickerDialog *d) { return std::optional<QDate>(d->date()); };
+    QCoro::Task<std::optional<QDate>> answer = awaitDialog(dialog, read);
+    co_return co_await std::move(answer);
   }
   QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QString title, QTime initial) override {
     auto *dialog = new TimePickerDialog(title, initial, context);
-    co_return co_await runDialog<QTime>(dialog, [](TimePickerDialog *d) { return d->time(); });
+    auto read = [](TimePickerDialog *d) { return std::optional<QTime>(d->time()); };
+    QCoro::Task<std::optional<QTime>> answer = awaitDialog(dialog, read);
+    co_return co_await std::move(answer);
   }
 };
 

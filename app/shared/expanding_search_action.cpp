@@ -76,6 +76,10 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
   resize_->setDuration(kResizeMs);
   resize_->setEasingCurve(QEasingCurve::OutCubic);
   connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setFixedWidth(v.toInt()); });
+  // The expanded width depends on the canvas's size.
+  AppCanvas::follow(this, [this] {
+    if (expanded_) applyWidth(false);
+  });
   restyle();
   applyWidth(false);
 }
@@ -133,27 +137,12 @@ bool ExpandingSearchAction::event(QEvent *event) {
       break;
     case QEvent::ParentChange:
     case QEvent::Show:
-      followCanvas();
+      if (expanded_) applyWidth(false);
       break;
     default:
       break;
   }
   return QWidget::event(event);
-}
-
-void ExpandingSearchAction::followCanvas() {
-  QObject *canvas = nullptr;
-  for (QWidget *w = parentWidget(); w && !canvas; w = w->parentWidget())
-    if (qobject_cast<AppCanvas *>(w)) canvas = w;
-  if (canvas == canvas_) return;
-  if (canvas_) disconnect(canvas_, nullptr, this, nullptr);
-  canvas_ = canvas;
-  if (auto *appCanvas = qobject_cast<AppCanvas *>(canvas)) {
-    connect(appCanvas, &AppCanvas::mediaChanged, this, [this] {
-      if (expanded_) applyWidth(false);
-    });
-  }
-  if (expanded_) applyWidth(false);
 }
 
 void ExpandingSearchAction::resizeEvent(QResizeEvent *event) {

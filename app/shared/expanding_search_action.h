@@ -49,7 +49,6 @@ class ExpandingSearchAction : public QWidget {
  private:
   void applyWidth(bool animate);
   void restyle();
-  void followCanvas();
   void clipToPill();
 
   bool expanded_ = false;
@@ -61,5 +60,4 @@ class ExpandingSearchAction : public QWidget {
   QLineEdit *field_;
   QToolButton *closeButton_;
   QVariantAnimation *resize_;
-  QPointer<QObject> canvas_;
 };

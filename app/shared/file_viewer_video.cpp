@@ -149,6 +149,11 @@ VideoPage::~VideoPage() {
   delete relay_.data();
 }
 
+void VideoPage::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  if (player_ && player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+}
+
 void VideoPage::show(QWidget *content) {
   if (content_) content_->deleteLater();
   content_ = content;

@@ -62,6 +62,10 @@ class VideoPage : public QWidget {
  Q_SIGNALS:
   void stateChanged();
 
+ protected:
+  // A page paged away (hidden beside the shown one, or the viewer closing) stops playing.
+  void hideEvent(QHideEvent *event) override;
+
  private:
   void prepare();
   void fail(const QString &reason);

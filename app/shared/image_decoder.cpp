@@ -21,7 +21,15 @@ QSize boundedSize(QSize size) {
   return size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio);
 }
 
-QImage decodeHeif(const QByteArray &bytes) {
+// The size that covers `box` with the picture's proportions, never larger than the picture;
+// no box: the bounded size.
+QSize targetSize(QSize size, QSize box) {
+  if (!box.isValid() || box.isEmpty()) return boundedSize(size);
+  const QSize cover = size.scaled(box, Qt::KeepAspectRatioByExpanding);
+  return cover.width() < size.width() ? cover.expandedTo(QSize(1, 1)) : boundedSize(size);
+}
+
+QImage decodeHeif(const QByteArray &bytes, QSize box) {
   struct Context {
     heif_context *ctx = heif_context_alloc();
     heif_image_handle *handle = nullptr;
@@ -47,20 +55,25 @@ QImage decodeHeif(const QByteArray &bytes) {
   if (!plane || width <= 0 || height <= 0) return {};
   // The wrapped plane belongs to libheif; copy before the image is released.
   QImage image = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
-  const QSize target = boundedSize(image.size());
+  const QSize target = targetSize(image.size(), box);
   return target == image.size() ? image : image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage decodeWithQt(const QByteArray &bytes) {
+QImage decodeWithQt(const QByteArray &bytes, QSize box) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
-  const QSize size = reader.size();
+  QSize size = reader.size();
+  // The reader's size is before the orientation is applied.
+  if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) size.transpose();
   if (size.isValid()) {
-    const QSize target = boundedSize(size);
-    if (target != size) reader.setScaledSize(target);
+    QSize target = targetSize(size, box);
+    if (target != size) {
+      if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) target.transpose();
+      reader.setScaledSize(target);
+    }
   }
   return reader.read();
 }
@@ -87,36 +100,54 @@ bool isHeif(const QByteArray &bytes) {
   return kind == heif_filetype_yes_supported;
 }
 
-QImage decode(const QByteArray &bytes) {
+namespace {
+
+QImage decodeAt(const QByteArray &bytes, QSize box) {
   if (bytes.isEmpty()) return {};
-  if (isHeif(bytes)) return decodeHeif(bytes);
-  return decodeWithQt(bytes);
+  if (isHeif(bytes)) return decodeHeif(bytes, box);
+  return decodeWithQt(bytes, box);
 }
 
-std::optional<QPixmap> cached(const QByteArray &bytes) {
+QString keyOf(const QByteArray &bytes, QSize box) {
+  return box.isValid() ? decodedImageKey(bytes, box) : decodedImageKey(bytes);
+}
+
+std::optional<QPixmap> cachedAt(const QByteArray &bytes, QSize box) {
   if (bytes.isEmpty()) return std::nullopt;
   QPixmap pixmap;
-  if (QPixmapCache::find(decodedImageKey(bytes), &pixmap)) return pixmap;
+  if (QPixmapCache::find(keyOf(bytes, box), &pixmap)) return pixmap;
   return std::nullopt;
 }
 
-QCoro::Task<QPixmap> load(QByteArray bytes) {
+QCoro::Task<QPixmap> loadAt(QByteArray bytes, QSize box) {
   if (bytes.isEmpty()) co_return QPixmap();
-  if (std::optional<QPixmap> hit = cached(bytes)) co_return *hit;
-  const QString key = decodedImageKey(bytes);
+  if (std::optional<QPixmap> hit = cachedAt(bytes, box)) co_return *hit;
+  const QString key = keyOf(bytes, box);
   QFuture<QImage> decoding = running().value(key);
   if (!decoding.isValid()) {
-    decoding = QtConcurrent::run([bytes] { return decode(bytes); });
+    decoding = QtConcurrent::run([bytes, box] { return decodeAt(bytes, box); });
     running().insert(key, decoding);
   }
   const QImage image = co_await decoding;
   running().remove(key);
   if (image.isNull()) co_return QPixmap();
-  if (std::optional<QPixmap> hit = cached(bytes)) co_return *hit;
+  if (std::optional<QPixmap> hit = cachedAt(bytes, box)) co_return *hit;
   const QPixmap pixmap = QPixmap::fromImage(image);
   ensureCacheRoom();
   QPixmapCache::insert(key, pixmap);
   co_return pixmap;
 }
+
+}  // namespace
+
+QImage decode(const QByteArray &bytes) { return decodeAt(bytes, QSize()); }
+
+std::optional<QPixmap> cached(const QByteArray &bytes) { return cachedAt(bytes, QSize()); }
+
+std::optional<QPixmap> cached(const QByteArray &bytes, QSize box) { return cachedAt(bytes, box); }
+
+QCoro::Task<QPixmap> load(QByteArray bytes) { return loadAt(std::move(bytes), QSize()); }
+
+QCoro::Task<QPixmap> load(QByteArray bytes, QSize box) { return loadAt(std::move(bytes), box); }
 
 }  // namespace image_decoder

@@ -29,4 +29,10 @@ std::optional<QPixmap> cached(const QByteArray &bytes);
 // per buffer however many views ask at once) and kept. A null pixmap for undecodable bytes.
 QCoro::Task<QPixmap> load(QByteArray bytes);
 
+// The same for a view that never shows more than `box` (device pixels): the picture is decoded
+// no larger than needed to cover the box (a 12-megapixel photo of a preview holds a few hundred
+// pixels a side), on a worker thread, and kept under its own key.
+QCoro::Task<QPixmap> load(QByteArray bytes, QSize box);
+std::optional<QPixmap> cached(const QByteArray &bytes, QSize box);
+
 }  // namespace image_decoder

@@ -1,5 +1,6 @@
 #include "shared/modal_sheet.h"
 
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -62,7 +63,7 @@ void ModalSheet::addContent(QWidget *content) {
 
 QPushButton *ModalSheet::addEntry(const QString &icon, const QString &label, std::function<void()> action) {
   auto *entry = new QPushButton(label);
-  entry->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(entry, ButtonVariant::Text);
   entry->setProperty("sheetEntry", true);
   entry->setIcon(tintedIconSet(icon, 24, VemtorTheme::current().scheme.onSurfaceVariant, devicePixelRatioF()));
   entry->setIconSize(QSize(24, 24));

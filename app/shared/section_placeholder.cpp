@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -29,5 +31,6 @@ void SectionPlaceholder::changeEvent(QEvent *event) {
 
 void SectionPlaceholder::retranslate() {
   title_->setText(titleOf_(AppLocalizations::of(this)));
-  title_->setFont(AppTypography::of(this).largeTitle.font(MediaData::of(this).textScaler, font()));
+  const TextStyle large = AppTypography::of(this).largeTitle;
+  applyTextSize(title_, qRound(large.size), large.weight);
 }

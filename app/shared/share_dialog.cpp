@@ -2,11 +2,13 @@
 
 #include "core/platform/save_downloaded_file.h"
 #include "core/task_util.h"
+#include "shared/await_dialog.h"
 #include "shared/plain_text_height.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -63,9 +65,8 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   if (!request_.subject.isEmpty()) {
     auto *subject = new QLabel(request_.subject, this);
     subject->setWordWrap(true);
-    QFont bold = subject->font();
-    bold.setBold(true);
-    subject->setFont(bold);
+    applyTextStyle(subject, &AppTypography::bodyMedium);
+    applyTextWeight(subject, 700);
     layout->addWidget(subject);
   }
   if (!request_.text.isEmpty()) {
@@ -108,10 +109,6 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
 
 QCoro::Task<ShareResult> ShareDialogSheet::share(ShareRequest request) {
   auto *dialog = new ShareDialog(std::move(request), QApplication::activeWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<ShareDialog> guard(dialog);
-  dialog->open();
-  const auto finished = qCoro(dialog, &QDialog::finished);
-  const int result = co_await finished;
-  co_return result == QDialog::Accepted ? ShareResult::Shared : ShareResult::Dismissed;
+  QCoro::Task<bool> shared = awaitDialog(dialog);
+  co_return co_await std::move(shared) ? ShareResult::Shared : ShareResult::Dismissed;
 }

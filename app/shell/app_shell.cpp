@@ -67,10 +67,11 @@ AppShell::~AppShell() {
   for (const QMetaObject::Connection &c : subscriptions_) disconnect(c);
 }
 
-void AppShell::paintEvent(QPaintEvent *) {
-  // Wire up once after the first frame, and only while the shell is still there.
-  if (painted_) return;
-  painted_ = true;
+void AppShell::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Wire up once, when first shown, and only while the shell is still there.
+  if (shown_) return;
+  shown_ = true;
   QTimer::singleShot(0, this, &AppShell::wireUp);
 }
 

@@ -57,7 +57,7 @@ class AppShell : public QWidget {
   void dismissInAppNotification(const QString &id);
 
  protected:
-  void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
  private:
@@ -86,7 +86,7 @@ class AppShell : public QWidget {
   QPointer<QWidget> content_;
   std::optional<ShellSection> contentSection_;
 
-  bool painted_ = false;
+  bool shown_ = false;
   bool wired_ = false;
   QList<QMetaObject::Connection> subscriptions_;
 

@@ -153,7 +153,13 @@ void DesktopRail::update(ShellSection current, int unreadNotifications, const st
   entries_.value(QStringLiteral("admin"))->setSelected(current == ShellSection::Admin);
   entries_.value(QStringLiteral("feedback"))->setSelected(current == ShellSection::Feedback);
   entries_.value(QStringLiteral("settings"))->setSelected(current == ShellSection::Settings);
-  entries_.value(QStringLiteral("notifications"))->setBadge(unreadNotifications);
+  RailButton *notifications = entries_.value(QStringLiteral("notifications"));
+  notifications->setBadge(unreadNotifications);
+  // The badge is drawn; a screen reader hears the count from the entry's description.
+  notifications->setAccessibleDescription(unreadNotifications > 0
+                                              ? QString::number(unreadNotifications) + QLatin1Char(' ') +
+                                                    AppLocalizations::of(this).unread().toLower()
+                                              : QString());
   entries_.value(QStringLiteral("admin"))->setVisible(user && user->userType == QLatin1String("admin"));
   // The avatar is made again only when the company or its picture changed, so its picture
   // is not reloaded by every change of the application state.

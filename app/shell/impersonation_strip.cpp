@@ -2,6 +2,7 @@
 
 #include "core/records/json_read.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -28,7 +29,7 @@ ImpersonationStrip::ImpersonationStrip(QWidget *parent) : QWidget(parent), retur
   setObjectName(QStringLiteral("impersonationStrip"));
   setFixedHeight(kHeight);
   return_->setObjectName(QStringLiteral("returnToAdmin"));
-  return_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(return_, ButtonVariant::Text);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kTextLeft, 0, 12, 0);
   row->addStretch(1);

@@ -1,14 +1,16 @@
 #include "shell/in_app_notification_banner.h"
 
-#include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/notification_avatar.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,14 +53,19 @@ InAppNotificationBanner::InAppNotificationBanner(AppNotification notification, s
   column->setSpacing(2);
   label_->setObjectName(QStringLiteral("bannerLabel"));
   label_->setForegroundRole(QPalette::Link);
+  applyTextStyle(label_, &AppTypography::badgeLabel);
+  applyTextWeight(label_, 900);
   label_->setVisible(isMessage());
   column->addWidget(label_);
   title_->setObjectName(QStringLiteral("bannerTitle"));
   title_->setText(notification_.title);
+  applyTextStyle(title_, &AppTypography::cardTitle);
+  applyTextWeight(title_, 900);
   column->addWidget(title_);
   body_->setObjectName(QStringLiteral("bannerBody"));
   body_->setText(notification_.body.trimmed());
   body_->setForegroundRole(QPalette::PlaceholderText);
+  applyTextStyle(body_, &AppTypography::bodySmall);
   body_->setVisible(!notification_.body.trimmed().isEmpty());
   column->addWidget(body_);
   for (QWidget *w : {static_cast<QWidget *>(label_), static_cast<QWidget *>(title_), static_cast<QWidget *>(body_)})
@@ -79,16 +86,7 @@ QString InAppNotificationBanner::icon(const QString &category) { return notifica
 bool InAppNotificationBanner::isMessage() const { return notification_.category.toLower() == QLatin1String("message"); }
 
 void InAppNotificationBanner::retranslate() {
-  const AppTypography type = AppTypography::of(this);
-  const DesktopPreferenceTextScaler scaler = MediaData::of(this).textScaler;
   label_->setText(AppLocalizations::of(this).newMessages());
-  QFont labelFont = type.badgeLabel.font(scaler, font());
-  labelFont.setWeight(QFont::Black);
-  label_->setFont(labelFont);
-  QFont titleFont = type.cardTitle.font(scaler, font());
-  titleFont.setWeight(QFont::Black);
-  title_->setFont(titleFont);
-  body_->setFont(type.bodySmall.font(scaler, font()));
   const QString closeText = QCoreApplication::translate("QPlatformTheme", "Close");
   close_->setToolTip(closeText);
   close_->setAccessibleName(closeText);
@@ -122,25 +120,30 @@ void InAppNotificationBanner::paintEvent(QPaintEvent *) {
   painter.drawPath(path);
 }
 
+// The drag is measured on the screen, as the card moves under the pointer.
 void InAppNotificationBanner::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton) pressAt_ = event->position();
+  if (event->button() != Qt::LeftButton) return;
+  pressAt_ = event->globalPosition();
+  restX_ = x();
 }
 
 void InAppNotificationBanner::mouseMoveEvent(QMouseEvent *event) {
   if (!pressAt_) return;
-  dragX_ = event->position().x() - pressAt_->x();
-  update();
+  dragX_ = event->globalPosition().x() - pressAt_->x();
+  move(restX_ + qRound(dragX_), y());
 }
 
 void InAppNotificationBanner::mouseReleaseEvent(QMouseEvent *event) {
   if (!pressAt_ || event->button() != Qt::LeftButton) return;
-  const qreal moved = event->position().x() - pressAt_->x();
+  const qreal moved = event->globalPosition().x() - pressAt_->x();
+  const bool inside = rect().contains(event->position().toPoint());
   pressAt_.reset();
   dragX_ = 0;
-  update();
+  move(restX_, y());
   if (qAbs(moved) >= kSwipeDistance) {
     if (onDismiss_) onDismiss_();
-  } else if (rect().contains(event->position().toPoint())) {
+  } else if (inside && qAbs(moved) < QApplication::startDragDistance()) {
+    // A drag that stops short puts the card back; only a press that stays put opens it.
     if (onTap_) onTap_();
   }
 }

@@ -49,4 +49,5 @@ class InAppNotificationBanner : public QWidget {
   QToolButton *close_;
   std::optional<QPointF> pressAt_;
   qreal dragX_ = 0;
+  int restX_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "theme/theme.h"
+#include "theme/text_style_rules.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -57,15 +58,41 @@ QColor blend(const QColor &base, const QColor &overlay, double opacity) {
   return QColor(mix(base.red(), overlay.red()), mix(base.green(), overlay.green()), mix(base.blue(), overlay.blue()));
 }
 
-void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone) {
-  widget->setProperty("textStyle", AppTypography::nameOf(style));
-  widget->setProperty("textTone", tone == TextTone::muted ? QStringLiteral("muted") : QStringLiteral("ink"));
-  // Style sheet rules that select by property are matched when a widget is polished; one that
-  // is already on screen is matched again here.
-  if (widget->testAttribute(Qt::WA_WState_Polished)) {
+namespace {
+
+constexpr int kOwnSizes[] = {10, 40};
+
+// Style sheet rules that select by property are matched when a widget is polished; one that is
+// already on screen is matched again here.
+void setStyleProperties(QWidget *widget, std::initializer_list<std::pair<const char *, QString>> values) {
+  bool changed = false;
+  for (const auto &[name, value] : values) {
+    if (widget->property(name).toString() == value) continue;
+    widget->setProperty(name, value);
+    changed = true;
+  }
+  if (changed && widget->testAttribute(Qt::WA_WState_Polished)) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
   }
+}
+
+int cssWeight(int weight) { return std::clamp((weight + 50) / 100 * 100, 100, 900); }
+
+}  // namespace
+
+void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone) {
+  setStyleProperties(widget, {{"textStyle", AppTypography::nameOf(style)},
+                              {"textTone", tone == TextTone::muted ? QStringLiteral("muted") : QStringLiteral("ink")}});
+}
+
+void applyTextWeight(QWidget *widget, int weight) {
+  setStyleProperties(widget, {{"textWeight", QString::number(cssWeight(weight))}});
+}
+
+void applyTextSize(QWidget *widget, int size, int weight) {
+  setStyleProperties(widget, {{"textSize", QString::number(std::clamp(size, kOwnSizes[0], kOwnSizes[1]))},
+                              {"textWeight", QString::number(cssWeight(weight))}});
 }
 
 QPalette VemtorTheme::palette() const {
@@ -175,6 +202,11 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
                .arg(QLatin1String(style.name), px(scaler.scale(text.size)))
                .arg(text.weight);
   }
+  // Sizes and weights of their own come after the styles, so that they win over them.
+  for (int size = kOwnSizes[0]; size <= kOwnSizes[1]; ++size)
+    css += QStringLiteral("*[textSize=\"%1\"] { font-size: %2; }").arg(size).arg(px(scaler.scale(size)));
+  for (int weight = 100; weight <= 900; weight += 100)
+    css += QStringLiteral("*[textWeight=\"%1\"] { font-weight: %1; }").arg(weight);
   css += QStringLiteral("*[textTone=\"muted\"] { color: %1; }").arg(rgba(muted));
   // The header's search pill paints itself; its field and round buttons stay transparent on it.
   css += QStringLiteral(

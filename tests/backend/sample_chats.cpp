@@ -23,6 +23,8 @@ namespace {
 using sample::authorized;
 
 constexpr qint64 kMe = 1;
+// How long the server lets the sender edit a message.
+constexpr qint64 kEditWindowSeconds = 15 * 60;
 
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
@@ -187,6 +189,22 @@ void addMoreConversations(Chats &chats, const QDateTime &base) {
              {QStringLiteral("Thanks, we found another truck."), QStringLiteral("No problem, next time.")});
 
   chats.rooms += {ad, draft, oldVehicle};
+}
+
+// The advertiser's side of banner 11: the banner's line and the advertiser's welcome.
+Room advertiserRoom(const QDateTime &now) {
+  Room room;
+  room.id = sample::kAdvertiserChatId;
+  room.contextType = QStringLiteral("load");
+  room.partner = object(R"({"id": 64, "name": "Vesa Rexhepi", "company_role_label": "Fleet sales",
+    "company": {"id": 44, "company_name": "Dardania Tyres"}})");
+  QJsonObject intro = message(room, sample::kAdvertiserIntroId, false,
+                              QStringLiteral("Advertisement: Winter tyres for your fleet — 15% off"), now.addSecs(-2));
+  intro.insert(QStringLiteral("message_type"), QStringLiteral("ad_context"));
+  room.messages.append(intro);
+  room.messages.append(message(room, sample::kAdvertiserIntroId + 1, false,
+                               QStringLiteral("Hello! Which tyre sizes does your fleet need?"), now.addSecs(-1)));
+  return room;
 }
 
 void addBubbleConversation(Chats &chats, const QDateTime &base) {
@@ -362,6 +380,16 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
                                                          {QStringLiteral("last_page"), 1}}}});
   });
 
+  // The banner's chat: the conversation with its advertiser, opened on the first contact.
+  privateRoute(server, "POST", QStringLiteral("/api/advertisements/{id}/contact"),
+               [chats](const StandinRequest &request) {
+                 if (request.params.value(QStringLiteral("id")) != QLatin1String("11")) return notFound();
+                 if (!chats->room(sample::kAdvertiserChatId))
+                   chats->rooms.append(advertiserRoom(QDateTime::currentDateTimeUtc()));
+                 const Room &room = *chats->room(sample::kAdvertiserChatId);
+                 return StandinResponse::json(QJsonObject{{QStringLiteral("data"), roomJson(room, {}, false, true)}});
+               });
+
   // One thread page: the newest, the ones before a cursor, or the ones after the newest known.
   privateRoute(server, "GET", QStringLiteral("/api/chats/{id}"), [chats](const StandinRequest &request) {
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
@@ -470,8 +498,11 @@ void installSampleChats(StandinServer &server, bool moreConversations, bool thre
     Room *room = chats->room(request.params.value(QStringLiteral("id")).toLongLong());
     if (!room) return notFound();
     if (std::optional<StandinResponse> refusal = sample::refuseMessage(request)) return *refusal;
-    QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonObject stored = message(*room, chats->nextMessageId++, true, QString(), now);
     stored.insert(QStringLiteral("status"), QStringLiteral("sent"));
+    // The server answers a send with the stored message, edit deadline included.
+    stored.insert(QStringLiteral("can_edit_until"), now.addSecs(kEditWindowSeconds).toString(Qt::ISODate));
     if (!request.parts.isEmpty()) {
       QString type = QStringLiteral("document");
       for (const StandinPart &part : request.parts) {

@@ -3,7 +3,16 @@
 // Changes last for the run of the stand-in.
 #pragma once
 
+#include <QtGlobal>
+
 class StandinServer;
+
+namespace sample {
+// The conversation the board banner's "Chat" opens: with the advertiser of banner 11 (Dardania
+// Tyres), started by the banner on the first contact and the same one on every later contact.
+inline constexpr qint64 kAdvertiserChatId = 61;
+inline constexpr qint64 kAdvertiserIntroId = 8851;
+}  // namespace sample
 
 // Installed after the sample state, whose "/chats" and "/notifications" it takes over.
 // `moreConversations` adds an advertisement conversation, a draft, one marked unread, another

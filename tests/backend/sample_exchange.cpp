@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <functional>
 #include <memory>
 
@@ -53,6 +54,13 @@ bool contains(const QJsonObject &post, const QStringList &fields, const QString 
   for (const QString &field : fields)
     if (post.value(field).toVariant().toString().contains(needle, Qt::CaseInsensitive)) return true;
   return false;
+}
+
+// A country code also answers to the country's English name: "Germany" finds the loads to "DE".
+bool countryNamed(const QJsonObject &post, const char *field, const QString &needle) {
+  const QLocale::Territory territory = QLocale::codeToTerritory(post.value(QLatin1String(field)).toString());
+  return !needle.isEmpty() && territory != QLocale::AnyTerritory &&
+         QLocale::territoryToString(territory).contains(needle, Qt::CaseInsensitive);
 }
 
 // A day or date-time field on or after `date` (compared as text, by its day); no date, no test.
@@ -101,8 +109,10 @@ bool boardLoad(const QJsonObject &load, const QUrlQuery &q) {
   const auto value = [&](const char *key) { return q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
   return load.value(QStringLiteral("status")).toString() == QStringLiteral("open") && !seededHistory(load) &&
          contains(load, {"reference_number", "origin_city", "destination_city", "notes"}, value("search")) &&
-         contains(load, {"origin_city", "origin_country"}, value("origin")) &&
-         contains(load, {"destination_city", "destination_country"}, value("destination")) &&
+         (contains(load, {"origin_city", "origin_country"}, value("origin")) ||
+          countryNamed(load, "origin_country", value("origin"))) &&
+         (contains(load, {"destination_city", "destination_country"}, value("destination")) ||
+          countryNamed(load, "destination_country", value("destination"))) &&
          contains(load, {"equipment_type"}, value("equipment")) &&
          (value("urgent_only") != QStringLiteral("1") || load.value(QStringLiteral("urgent")).toBool()) &&
          atLeast(load, "pickup_at", value("date")) && withinLimit(load, "weight", value("weight"), false) &&
@@ -382,8 +392,5 @@ void installSampleExchange(StandinServer &server) {
     if (i < 0) return notFound();
     if (isOwn(e.vehicles[i].toObject())) return message(QStringLiteral("You cannot contact yourself."), 422);
     return StandinResponse::json(contactedRoom(QStringLiteral("vehicle")));
-  });
-  route("POST", QStringLiteral("/api/advertisements/{id}/contact"), [](Exchange &, const StandinRequest &) {
-    return StandinResponse::json(contactedRoom(QStringLiteral("advertisement")));
   });
 }

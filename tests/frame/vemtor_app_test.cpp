@@ -14,9 +14,11 @@
 #include "platform/memory_secure_store.h"
 #include "platform/system_appearance.h"
 #include "shared/app_canvas.h"
+#include "shell/app_shell.h"
 #include "support/test_support.h"
 #include "theme/theme.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,8 @@ struct Fixture {
   std::unique_ptr<RealtimeService> realtime;
   FakeSystemAppearance appearance;
   std::optional<double> systemTextScale = 1.0;
+  // The program's own screens instead of the small stand-ins for the root's mechanism.
+  bool programScreens = false;
   std::unique_ptr<VemtorApp> root;
 
   explicit Fixture(std::optional<QString> token = std::nullopt) {
@@ -69,9 +73,10 @@ struct Fixture {
     options.systemTextScale = systemTextScale;
     // The root's own mechanism is under test here, on the small sign-in card that shows every
     // kind of text; the sign-in screen itself is tested with the sign-in feature.
-    options.screens =
-        VemtorApp::Screens{root_placeholders::makeForcedPasswordResetPlaceholder,
-                           root_placeholders::makeShellPlaceholder, root_placeholders::makeSignInPlaceholder};
+    if (!programScreens)
+      options.screens =
+          VemtorApp::Screens{root_placeholders::makeForcedPasswordResetPlaceholder,
+                             root_placeholders::makeShellPlaceholder, root_placeholders::makeSignInPlaceholder};
     root = std::make_unique<VemtorApp>(api.get(), realtime.get(), options);
     root->resize(1000, 700);
     root->show();
@@ -97,7 +102,10 @@ void verifyLabelsReadable(QWidget *root) {
   int checked = 0;
   for (QLabel *label : root->findChildren<QLabel *>()) {
     if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
-    const QRect box = QRect(label->mapTo(root, QPoint(0, 0)), label->size()).intersected(image.rect());
+    // The part in sight: a label scrolled out of its list shows nothing to read.
+    const QRect inSight = label->visibleRegion().boundingRect();
+    if (inSight.isEmpty()) continue;
+    const QRect box = inSight.translated(label->mapTo(root, QPoint(0, 0))).intersected(image.rect());
     QHash<QRgb, int> counts;
     for (int y = box.top(); y <= box.bottom(); ++y)
       for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
@@ -124,7 +132,7 @@ QStringList textsOn(QWidget *screen) {
   QStringList texts;
   for (QLabel *label : screen->findChildren<QLabel *>()) texts << label->text();
   for (QLineEdit *edit : screen->findChildren<QLineEdit *>()) texts << edit->placeholderText();
-  for (QPushButton *button : screen->findChildren<QPushButton *>()) texts << button->text();
+  for (QAbstractButton *button : screen->findChildren<QAbstractButton *>()) texts << button->text();
   return texts;
 }
 
@@ -137,6 +145,78 @@ bool showsTextsOf(QWidget *screen, FirstScreen kind, const QString &language) {
   const QStringList shown = textsOn(screen);
   const QStringList expected = expectedTexts(kind, *lookupAppLocalizations(QLocale(language)));
   return std::all_of(expected.cbegin(), expected.cend(), [&](const QString &t) { return shown.contains(t); });
+}
+
+// How one text of a screen is drawn: its font's pixel size and weight, and whether a
+// word-wrapped label is as tall as its text needs at its width.
+struct TextLook {
+  QString key;  // class, object name and text
+  int pixelSize = 0;
+  int weight = 0;
+  bool whole = true;
+  QString sizes;  // the label's height and the height its text needs, for the failure message
+  bool operator==(const TextLook &o) const {
+    return key == o.key && pixelSize == o.pixelSize && weight == o.weight && whole == o.whole;
+  }
+};
+
+QString textOf(const QWidget *widget) {
+  if (const auto *label = qobject_cast<const QLabel *>(widget)) return label->text();
+  if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) return button->text();
+  return widget->property("text").toString();
+}
+
+// Every text shown on `screen`: labels, buttons and the widgets that take a text style. A text
+// with a digit in it (a time, a count) is left out, as two runs may differ there.
+QList<TextLook> textLooks(QWidget *screen) {
+  QList<TextLook> looks;
+  for (QWidget *widget : screen->findChildren<QWidget *>()) {
+    if (!widget->isVisibleTo(screen)) continue;
+    const bool styled = widget->property("textStyle").isValid() || widget->property("textSize").isValid();
+    const QString text = textOf(widget);
+    const bool textual = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget) || styled;
+    if (!textual || (text.isEmpty() && !styled)) continue;
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })) continue;
+    TextLook look;
+    look.key = QStringLiteral("%1#%2 \"%3\"")
+                   .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text);
+    look.pixelSize = QFontInfo(widget->font()).pixelSize();
+    look.weight = widget->font().weight();
+    if (auto *label = qobject_cast<QLabel *>(widget); label && label->wordWrap() && !text.isEmpty()) {
+      look.whole = label->height() >= label->heightForWidth(label->width());
+      look.sizes = QStringLiteral("%1x%2, needs %3; in %4x%5")
+                       .arg(label->width())
+                       .arg(label->height())
+                       .arg(label->heightForWidth(label->width()))
+                       .arg(label->parentWidget()->width())
+                       .arg(label->parentWidget()->height());
+    }
+    looks.append(look);
+  }
+  std::sort(looks.begin(), looks.end(), [](const TextLook &a, const TextLook &b) {
+    return std::tie(a.key, a.pixelSize, a.weight) < std::tie(b.key, b.pixelSize, b.weight);
+  });
+  return looks;
+}
+
+// The looks that only one of the two lists holds.
+QList<TextLook> onlyIn(const QList<TextLook> &a, const QList<TextLook> &b) {
+  QList<TextLook> rest = b;
+  QList<TextLook> only;
+  for (const TextLook &look : a)
+    if (!rest.removeOne(look)) only.append(look);
+  return only;
+}
+
+QString describe(const QList<TextLook> &looks) {
+  QStringList lines;
+  for (const TextLook &l : looks)
+    lines << QStringLiteral("%1 %2px w%3%4 %5")
+                 .arg(l.key)
+                 .arg(l.pixelSize)
+                 .arg(l.weight)
+                 .arg(l.whole ? "" : " CUT", l.sizes);
+  return lines.join(QLatin1Char('\n'));
 }
 
 // The theme's cross-fade lays a picture of the old look over the root for a moment.
@@ -269,55 +349,101 @@ void VemtorAppTest::themeModeAndSystemAppearance() {
 
 void VemtorAppTest::screensFollowLiveChanges_data() {
   QTest::addColumn<FirstScreen>("screen");
-  QTest::newRow("sign-in") << FirstScreen::signIn;
-  QTest::newRow("shell") << FirstScreen::shell;
+  QTest::addColumn<int>("section");  // of the shell; -1 elsewhere
+  // Whether every label's contrast is checked here; the board's painted toggles and banner chip
+  // are the board's own tests' concern.
+  QTest::addColumn<bool>("contrast");
+  QTest::newRow("sign-in") << FirstScreen::signIn << -1 << true;
+  QTest::newRow("forced reset") << FirstScreen::forcedPasswordReset << -1 << true;
+  QTest::newRow("board") << FirstScreen::shell << int(ShellSection::Exchange) << false;
+  QTest::newRow("chats") << FirstScreen::shell << int(ShellSection::Chats) << true;
+  QTest::newRow("inbox") << FirstScreen::shell << int(ShellSection::Notifications) << true;
 }
 
 void VemtorAppTest::screensFollowLiveChanges() {
   QFETCH(FirstScreen, screen);
-  const bool signedIn = screen == FirstScreen::shell;
-  // Signed in as the stand-in's sample account, whose preferences it keeps.
+  QFETCH(int, section);
+  QFETCH(bool, contrast);
+  const QString tag = QString::fromLatin1(QTest::currentDataTag());
+  // Signed in as the stand-in's sample account, whose preferences it keeps; the forced reset
+  // is the same account asked for a new password.
+  const bool signedIn = screen != FirstScreen::signIn;
   Fixture f(signedIn ? std::optional<QString>(QString::fromLatin1(sample::kToken)) : std::nullopt);
+  f.programScreens = true;
   installSampleData(f.server);
-  VemtorApp &root = f.start();
-  QTRY_VERIFY(root.firstScreen() == screen);
-  QWidget *page = root.firstScreenWidget();
-  QVERIFY(showsTextsOf(page, screen, QStringLiteral("en")));
-  verifyLabelsReadable(&root);
+  if (screen == FirstScreen::forcedPasswordReset)
+    f.server.route("GET", QStringLiteral("/api/me"), StandinResponse::json(profile(true)));
+  const auto open = [&]() -> QWidget * {
+    VemtorApp &root = f.start();
+    if (!QTest::qWaitFor([&] { return root.firstScreen() == screen; }, 10000)) return nullptr;
+    QWidget *page = root.firstScreenWidget();
+    if (auto *shell = qobject_cast<AppShell *>(page)) {
+      if (!QTest::qWaitFor([shell] { return shell->isWired(); }, 5000)) return nullptr;
+      shell->setSection(ShellSection(section));
+      page = shell;
+    }
+    // The screen's first answers and layouts settle.
+    QTest::qWait(600);
+    return page;
+  };
 
-  // Language: the same screen sets its texts again, without being rebuilt.
-  for (const QString language : {QStringLiteral("fr"), QStringLiteral("de")}) {
-    awaitTask(root.state()->setLanguage(language));
-    QTRY_VERIFY2(showsTextsOf(page, screen, language), qPrintable(textsOn(page).join(QLatin1Char('|'))));
-    if (language == QLatin1String("fr")) saveScreenshot(&root, QString::fromLatin1(QTest::currentDataTag()) + "-fr");
-  }
-  QCOMPARE(root.firstScreenWidget(), page);
+  QWidget *page = open();
+  QVERIFY(page);
+  VemtorApp *root = f.root.get();
+  if (screen == FirstScreen::signIn)
+    QVERIFY2(showsTextsOf(page, screen, QStringLiteral("en")), qPrintable(textsOn(page).join(QLatin1Char('|'))));
+  if (contrast) verifyLabelsReadable(root);
 
-  // Theme: every label stays readable on what is behind it, both ways.
-  for (const QString mode : {QStringLiteral("dark"), QStringLiteral("light")}) {
-    awaitTask(root.state()->setThemeMode(mode));
-    QTRY_VERIFY(!crossFadeOver(&root));
-    verifyLabelsReadable(&root);
-    if (mode == QLatin1String("dark")) saveScreenshot(&root, QString::fromLatin1(QTest::currentDataTag()) + "-dark");
-  }
-
-  // Text size: 150 % is beyond the offered sizes and shows as 125 %.
-  awaitTask(root.state()->setFontScale(150));
+  // Language, theme and text size change while the screen is shown; it is not rebuilt.
+  awaitTask(root->state()->setLanguage(QStringLiteral("de")));
+  if (screen == FirstScreen::signIn)
+    QTRY_VERIFY2(showsTextsOf(page, screen, QStringLiteral("de")), qPrintable(textsOn(page).join(QLatin1Char('|'))));
+  awaitTask(root->state()->setThemeMode(QStringLiteral("dark")));
+  QTRY_VERIFY_WITH_TIMEOUT(!crossFadeOver(root), 15000);
+  if (contrast) verifyLabelsReadable(root);
+  // 150 % is beyond the offered sizes and shows as 125 %.
+  awaitTask(root->state()->setFontScale(150));
+  QTRY_COMPARE(root->canvas()->media().textScaler.factor(), 1.25);
+  QTest::qWait(300);
+  QCOMPARE(root->firstScreenWidget() == page || qobject_cast<AppShell *>(root->firstScreenWidget()) == page, true);
   int styled = 0;
-  for (QLabel *label : page->findChildren<QLabel *>()) {
-    const QString style = label->property("textStyle").toString();
-    if (style.isEmpty()) continue;
+  for (QWidget *widget : page->findChildren<QWidget *>()) {
+    const QString style = widget->property("textStyle").toString();
+    if (style.isEmpty() || widget->property("textWeight").isValid() || widget->property("textSize").isValid()) continue;
     const auto &styles = AppTypography::namedStyles();
     const auto it = std::find_if(styles.cbegin(), styles.cend(),
                                  [&](const AppTypography::NamedStyle &s) { return style == QLatin1String(s.name); });
     QVERIFY(it != styles.cend());
-    const int expected = qRound((AppTypography::defaults().*it->member).size * 1.25);
-    QTRY_COMPARE(label->font().pixelSize(), expected);
-    QCOMPARE(QFontInfo(label->font()).pixelSize(), expected);
+    QCOMPARE(QFontInfo(widget->font()).pixelSize(), qRound((AppTypography::defaults().*it->member).size * 1.25));
     ++styled;
   }
   QVERIFY(styled >= 2);
-  verifyLabelsReadable(&root);
+  if (contrast) verifyLabelsReadable(root);
+  saveScreenshot(root, tag + QStringLiteral("-live"));
+  const QList<TextLook> live = textLooks(page);
+  const QStringList liveTexts = textsOn(page);
+
+  // The same screen built fresh in those settings looks exactly the same.
+  f.root.reset();
+  page = open();
+  QVERIFY(page);
+  QVERIFY(f.root->darkTheme());
+  QCOMPARE(f.root->canvas()->media().textScaler.factor(), 1.25);
+  saveScreenshot(f.root.get(), tag + QStringLiteral("-fresh"));
+  const QList<TextLook> fresh = textLooks(page);
+  QVERIFY(fresh.size() >= 3);
+  QVERIFY2(live == fresh, qPrintable(QStringLiteral("only live:\n%1\nonly fresh:\n%2")
+                                         .arg(describe(onlyIn(live, fresh)), describe(onlyIn(fresh, live)))));
+  QStringList freshTexts = textsOn(page);
+  const auto withoutDigits = [](QStringList texts) {
+    texts.removeIf(
+        [](const QString &t) { return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }); });
+    texts.sort();
+    return texts;
+  };
+  QCOMPARE(withoutDigits(liveTexts), withoutDigits(freshTexts));
+  // Word-wrapped texts are whole in both.
+  for (const TextLook &look : fresh) QVERIFY2(look.whole, qPrintable(look.key + QLatin1Char(' ') + look.sizes));
 }
 
 void VemtorAppTest::textScaleIsDesktopTimesPreference() {

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -536,6 +537,11 @@ class DesktopHostTest : public QObject {
     QCOMPARE(restored.geometry(), QRect(100, 100, 900, 640));
     QCOMPARE(restored.minimumSize(), QSize(900, 640));
     QCOMPARE(restored.palette().color(QPalette::Window), QColor(0x0D, 0x13, 0x11));
+    // The window carries the brand icon: its green tile fills the middle.
+    const QImage icon = restored.windowIcon().pixmap(64, 64).toImage();
+    QVERIFY(!icon.isNull());
+    const QColor middle = icon.pixelColor(icon.width() / 2, icon.height() / 8);
+    QVERIFY2(middle.alpha() == 255 && middle.green() > middle.red() + 40, qPrintable(middle.name(QColor::HexArgb)));
 
     // A saved frame comes back as it was and later moves are kept.
     restored.setGeometry(120, 90, 1000, 700);
@@ -550,7 +556,52 @@ class DesktopHostTest : public QObject {
     QCOMPARE(first.size(), QSize(1200, 800));
     QVERIFY(!settings_->contains(MainWindow::kFrameKey));
   }
+
+  void windowFrameFitsTheScreen_data() {
+    QTest::addColumn<QRect>("saved");
+    // 1600 x 950 kept at a font DPI of 96 on a screen that a DPI of 120 shows as 1280 x 800.
+    QTest::newRow("larger than the screen") << QRect(0, 30, 1600, 950);
+    QTest::newRow("partly beyond the right and bottom edges") << QRect(900, 500, 1000, 700);
+  }
+
+  void windowFrameFitsTheScreen() {
+    QFETCH(QRect, saved);
+    window_.reset();
+    QWidget large;
+    large.setGeometry(saved);
+    settings_->setValue(MainWindow::kFrameKey, large.saveGeometry());
+    MainWindow restored(messenger_.get(), settings_.get());
+    // The content asks for more room than the screen has; the window stays on the screen.
+    auto *content = new QWidget;
+    content->setMinimumSize(2000, 1188);
+    restored.contentContainer()->layout()->addWidget(content);
+    restored.show();
+    QCoreApplication::processEvents();
+    const QRect area = restored.screen()->availableGeometry();
+    QVERIFY2(area.contains(restored.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(restored.x())
+                                                                     .arg(restored.y())
+                                                                     .arg(restored.width())
+                                                                     .arg(restored.height())));
+    QVERIFY(restored.width() >= MainWindow::kMinimumWidth && restored.height() >= MainWindow::kMinimumHeight);
+  }
 };
 
-QTEST_MAIN(DesktopHostTest)
+int main(int argc, char *argv[]) {
+  // The desktop these tests meet: 1280 x 800 logical pixels, what a 1600 x 1000 screen at a font
+  // DPI of 120 gives.
+  QTemporaryDir config;
+  const QString screens = config.filePath(QStringLiteral("screens.json"));
+  if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen") {
+    QFile file(screens);
+    if (file.open(QIODevice::WriteOnly))
+      file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens.toLocal8Bit());
+  }
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  DesktopHostTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "desktop_host_test.moc"

@@ -1,7 +1,11 @@
 // test-label: shell
 // The signed-in shell against the stand-in's sample account: deep-link routing, the first
 // frame's pending links, sections, the in-app banner and the impersonation strip.
+#include "backend/sample_chats.h"
 #include "core/state/app_state.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_thread.h"
+#include "features/exchange/exchange_banner_ad.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
 #include "l10n/app_localizations_scope.h"
@@ -12,12 +16,16 @@
 #include "shell/in_app_notification_banner.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
+#include "theme/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -77,12 +85,19 @@ class ShellTest : public QObject {
   void pendingAppLinkThenPushLink();
   void notificationActionReachesTheState();
   void sectionChangeMakesFreshScreen();
+  void theBannersChatOpensTheAdvertisersConversation_data();
+  void theBannersChatOpensTheAdvertisersConversation();
   void railFollowsStateAndOpensDialogs();
   void bannerTimesAndReplacement();
   void bannerIgnoredInNotificationsSection();
   void bannerPressRoutesOrOpensInbox();
   void impersonationStrip();
   void inboxListsMarksAndDeletes();
+  void inboxTileClick_data();
+  void inboxTileClick();
+  void inboxPullsToRefreshAndBellFollowsTheme();
+  void bannerFollowsSidewaysDrag();
+  void railSaysUnreadCountToScreenReaders();
 };
 
 void ShellTest::idsFromPaths_data() {
@@ -247,6 +262,32 @@ void ShellTest::sectionChangeMakesFreshScreen() {
   QCOMPARE(shell->content(), current.data());
 }
 
+void ShellTest::theBannersChatOpensTheAdvertisersConversation_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("chats section") << 1200;
+  QTest::newRow("docked pane") << 1600;
+}
+
+void ShellTest::theBannersChatOpensTheAdvertisersConversation() {
+  QFETCH(int, width);
+  ShellFixture f;
+  f.root.resize(width, 900);
+  f.makeShell();
+  ExchangeBannerAd *banner = nullptr;
+  QTRY_VERIFY((banner = f.root.findChild<ExchangeBannerAd *>()) && banner->isVisible());
+  QTest::mouseClick(banner->chatButton(), Qt::LeftButton);
+  // The advertiser's conversation, with its history and not only the newest line the list holds.
+  QTRY_COMPARE(f.chats.state->activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
+  ChatScreen *screen = nullptr;
+  QTRY_VERIFY([&] {
+    for (ChatScreen *s : f.root.findChildren<ChatScreen *>())
+      if (s->isVisible()) screen = s;
+    return screen != nullptr;
+  }());
+  QTRY_COMPARE(screen->thread()->shownMessageCount(), 2);
+  QCOMPARE(f.chats.room(sample::kAdvertiserChatId)->messages.first().id, sample::kAdvertiserIntroId);
+}
+
 void ShellTest::railFollowsStateAndOpensDialogs() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
@@ -360,15 +401,17 @@ void ShellTest::impersonationStrip() {
 void ShellTest::inboxListsMarksAndDeletes() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
-  QStringList opened;
   shell->setSection(ShellSection::Notifications);
   auto *inbox = qobject_cast<NotificationInboxScreen *>(shell->content());
   QVERIFY(inbox);
   QTRY_VERIFY(f.chats.to("GET", "/notifications").size() >= 2);  // the refresh and the screen's reload
+  // The sample inbox holds two unread entries and one read one.
   const int unread = f.chats.state->unreadNotificationCount();
-  QCOMPARE(inbox->tiles().size(), f.chats.state->notifications().size());
-  QCOMPARE(inbox->markAllReadButton()->isEnabled(), unread > 0);
-  if (unread > 0) QCOMPARE(inbox->unreadLabel()->text(), QStringLiteral("%1 unread").arg(unread));
+  QCOMPARE(unread, 2);
+  QCOMPARE(inbox->tiles().size(), 3);
+  QVERIFY(inbox->markAllReadButton()->isEnabled());
+  QVERIFY(inbox->unreadLabel()->isVisibleTo(inbox));
+  QCOMPARE(inbox->unreadLabel()->text(), QStringLiteral("2 unread"));
   QTest::mouseClick(inbox->markAllReadButton(), Qt::LeftButton);
   QTRY_VERIFY(!inbox->markAllReadButton()->isEnabled());
   QVERIFY(!inbox->unreadLabel()->isVisibleTo(inbox));
@@ -387,6 +430,149 @@ void ShellTest::inboxListsMarksAndDeletes() {
   QTRY_VERIFY(inbox->tiles().isEmpty());
   QVERIFY(inbox->emptyState()->isVisibleTo(inbox));
   QVERIFY(!inbox->deleteAllButton()->isEnabled());
+}
+
+void ShellTest::inboxTileClick_data() {
+  QTest::addColumn<QString>("link");  // the tile's link; empty for a tile without one
+  QTest::addColumn<bool>("readFails");
+  QTest::addColumn<int>("section");  // where the shell is afterwards
+  QTest::newRow("marks read, then opens the link") << "/chats/41" << false << int(ShellSection::Chats);
+  QTest::newRow("a refused mark opens nothing") << "/chats/41" << true << int(ShellSection::Notifications);
+  QTest::newRow("no link: marks read only") << "" << false << int(ShellSection::Notifications);
+}
+
+void ShellTest::inboxTileClick() {
+  QFETCH(QString, link);
+  QFETCH(bool, readFails);
+  QFETCH(int, section);
+  ShellFixture f;
+  const QString plainId = QStringLiteral("9a8b7c6d-0000-4000-8000-000000000900");
+  if (link.isEmpty()) {
+    // One system notice without a link.
+    const QJsonObject notice{{"id", plainId},           {"category", "system"},
+                             {"title", "Maintenance"},  {"body", "The exchange pauses at 02:00."},
+                             {"read_at", QJsonValue()}, {"created_at", "2026-12-14T09:00:00Z"}};
+    f.chats.server.route("GET", QStringLiteral("/api/notifications"), [notice](const StandinRequest &) {
+      return StandinResponse::json(
+          QJsonObject{{"data", QJsonArray{notice}}, {"meta", QJsonObject{{"total", 1}, {"unread_count", 1}}}});
+    });
+    QJsonObject read = notice;
+    read.insert("read_at", "2026-12-14T09:05:00Z");
+    f.chats.server.route("POST", QStringLiteral("/api/notifications/%1/read").arg(plainId),
+                         StandinResponse::json(QJsonObject{{"data", read}}));
+  }
+  if (readFails)
+    f.chats.server.route("POST", QStringLiteral("/api/notifications/{id}/read"),
+                         StandinResponse::json(QJsonObject{{"message", "Server error"}}, 500));
+  AppShell *shell = f.makeShell();
+  shell->setSection(ShellSection::Notifications);
+  auto *inbox = qobject_cast<NotificationInboxScreen *>(shell->content());
+  QVERIFY(inbox);
+  NotificationTile *tile = nullptr;
+  QTRY_VERIFY([&] {
+    for (NotificationTile *t : inbox->tiles())
+      if (t->notification().deepLink.value_or(QString()) == link) tile = t;
+    return tile != nullptr;
+  }());
+  const QString id = tile->notification().id;
+  QTest::mouseClick(tile, Qt::LeftButton);
+  const QString readPath = QStringLiteral("/api/notifications/%1/read").arg(id);
+  QTRY_COMPARE(f.chats.server.requestsTo("POST", readPath).size(), 1);
+  if (ShellSection(section) == ShellSection::Chats) {
+    QTRY_COMPARE(shell->section(), ShellSection::Chats);
+    QTRY_VERIFY(f.chatRequests(41) > 0);
+    // The mark went out before the link was followed.
+    const QList<StandinRequest> all = f.chats.server.requests();
+    const auto firstOf = [&all](const std::function<bool(const StandinRequest &)> &test) {
+      return std::find_if(all.cbegin(), all.cend(), test) - all.cbegin();
+    };
+    const auto markAt = firstOf([&](const StandinRequest &r) { return r.path == readPath; });
+    const auto chatAt = firstOf([](const StandinRequest &r) { return r.path.startsWith(u"/api/chats/41"); });
+    QVERIFY2(markAt < chatAt, qPrintable(QStringLiteral("%1 %2").arg(markAt).arg(chatAt)));
+  } else {
+    QTest::qWait(200);
+    QCOMPARE(shell->section(), ShellSection(section));
+    QCOMPARE(f.chatRequests(41), 0);
+  }
+}
+
+void ShellTest::inboxPullsToRefreshAndBellFollowsTheme() {
+  ShellFixture f;
+  // An empty inbox.
+  f.chats.server.route("GET", QStringLiteral("/api/notifications"), [](const StandinRequest &) {
+    return StandinResponse::json(
+        QJsonObject{{"data", QJsonArray{}}, {"meta", QJsonObject{{"total", 0}, {"unread_count", 0}}}});
+  });
+  const auto apply = [](const VemtorTheme &theme) {
+    VemtorTheme::setCurrent(theme);
+    qApp->setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    QCoreApplication::processEvents();
+  };
+  apply(buildVemtorTheme());
+  AppShell *shell = f.makeShell();
+  shell->setSection(ShellSection::Notifications);
+  auto *inbox = qobject_cast<NotificationInboxScreen *>(shell->content());
+  QVERIFY(inbox);
+  QTRY_VERIFY(inbox->tiles().isEmpty() && inbox->emptyState()->isVisibleTo(inbox));
+  auto *bell = inbox->findChild<QLabel *>(QStringLiteral("emptyBell"));
+  QVERIFY(bell);
+  const auto bellInk = [bell] {
+    const QImage image = bell->pixmap().toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y).rgb();
+    return QRgb(0);
+  };
+  QCOMPARE(bellInk(), buildVemtorTheme().muted.rgb());
+  apply(buildVemtorDarkTheme());
+  QCOMPARE(bellInk(), buildVemtorDarkTheme().muted.rgb());
+  apply(buildVemtorTheme());
+
+  // Scrolling up at the top of the list reloads it once.
+  QTRY_VERIFY(f.chats.to("GET", "/notifications").size() >= 2);
+  QTest::qWait(100);
+  const int before = f.chats.to("GET", "/notifications").size();
+  QWidget *viewport = inbox->findChild<QScrollArea *>()->viewport();
+  const QPointF at(viewport->width() / 2.0, 40);
+  for (int i = 0; i < 4; ++i) {
+    QWheelEvent up(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &up);
+  }
+  QTRY_COMPARE(f.chats.to("GET", "/notifications").size(), before + 1);
+}
+
+void ShellTest::bannerFollowsSidewaysDrag() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  shell->showInAppNotification(notification("a", "support"));
+  QPointer<InAppNotificationBanner> banner = shell->banner();
+  QVERIFY(banner);
+  QTest::qWait(100);  // past the slide-in
+  const int rest = banner->x();
+  const QPoint start(60, 40);
+  QTest::mousePress(banner.data(), Qt::LeftButton, {}, start);
+  QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(50, 0)),
+                   banner->mapToGlobal(QPointF(start + QPoint(50, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(banner.data(), &move);
+  QCOMPARE(banner->x(), rest + 50);
+  // Let go short of the dismiss distance: the card comes back and nothing opens.
+  QTest::mouseRelease(banner.data(), Qt::LeftButton, {}, start);
+  QVERIFY(banner);
+  QCOMPARE(banner->x(), rest);
+  QCOMPARE(shell->section(), ShellSection::Exchange);
+}
+
+void ShellTest::railSaysUnreadCountToScreenReaders() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  RailButton *entry = shell->rail()->entry("notifications");
+  QCOMPARE(f.chats.state->unreadNotificationCount(), 2);
+  QCOMPARE(entry->accessibleName(), QStringLiteral("Notifications"));
+  QCOMPARE(entry->accessibleDescription(), QStringLiteral("2 unread"));
+  awaitTask(f.chats.state->markAllNotificationsRead());
+  QTRY_VERIFY(entry->accessibleDescription().isEmpty());
 }
 
 QTEST_MAIN(ShellTest)

@@ -1,5 +1,6 @@
 #include "core/media/decoded_images.h"
 
+#include <QMultiHash>
 #include <QPixmapCache>
 
 QString decodedImageKey(const QByteArray &bytes) {
@@ -10,9 +11,32 @@ QString decodedImageKey(const QByteArray &bytes) {
       .arg(bytes.size());
 }
 
-void evictDecodedImage(const QByteArray &bytes) {
-  if (bytes.isEmpty()) return;
-  QPixmapCache::remove(decodedImageKey(bytes));
+namespace {
+
+// The sized keys made per buffer key, so that they go with it.
+QMultiHash<QString, QString> &sizedKeys() {
+  static QMultiHash<QString, QString> keys;
+  return keys;
 }
 
-void clearDecodedImages() { QPixmapCache::clear(); }
+}  // namespace
+
+QString decodedImageKey(const QByteArray &bytes, QSize size) {
+  const QString base = decodedImageKey(bytes);
+  const QString key = base + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+  if (!sizedKeys().contains(base, key)) sizedKeys().insert(base, key);
+  return key;
+}
+
+void evictDecodedImage(const QByteArray &bytes) {
+  if (bytes.isEmpty()) return;
+  const QString base = decodedImageKey(bytes);
+  QPixmapCache::remove(base);
+  for (const QString &key : sizedKeys().values(base)) QPixmapCache::remove(key);
+  sizedKeys().remove(base);
+}
+
+void clearDecodedImages() {
+  QPixmapCache::clear();
+  sizedKeys().clear();
+}

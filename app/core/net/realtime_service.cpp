@@ -52,6 +52,13 @@ class ChannelRefused : public AppError {
   using AppError::AppError;
 };
 
+// The authorisation of a private channel failed for another reason (a server error, no
+// answer): the channel is still the user's.
+class ChannelUnavailable : public AppError {
+ public:
+  using AppError::AppError;
+};
+
 QString textOf(const JsonValue &value) {
   if (value.isString()) return value.toString();
   if (value.isUndefined() || value.isNull()) return {};
@@ -135,6 +142,7 @@ QCoro::Task<> RealtimeService::disconnect() {
   cancelReconnectTimer();
   desiredChannels_.clear();
   subscribedChannels_.clear();
+  channelAttempts_.clear();
   co_await closeCurrentConnection();
 }
 
@@ -176,7 +184,14 @@ QCoro::Task<> RealtimeService::subscribe(QString channel, bool isPrivate, bool r
       forgetChannel(channel);
       qDebug().noquote() << QStringLiteral("Unable to subscribe %1: %2").arg(channel, refusal.message());
       co_return;
+    } catch (const ChannelUnavailable &failure) {
+      // A server error or a broken exchange says nothing about the user's right to the channel:
+      // it stays wanted, is asked for again after its own back-off and on every new socket.
+      qDebug().noquote() << QStringLiteral("Unable to subscribe %1: %2").arg(channel, failure.message());
+      retryChannelLater(channel, isPrivate, generation);
+      co_return;
     }
+    channelAttempts_.remove(channel);
     // The signature belongs to the socket it was asked for; a newer socket subscribes its
     // wanted channels itself.
     if (generation != socketGeneration_ || !connected_ || !socket_) co_return;
@@ -201,12 +216,14 @@ QCoro::Task<JsonObject> RealtimeService::authorize(QString channel, QString sock
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(api_->network()->post(request, body));
   co_await reply.get();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  // A refusal needs an answer from the server; a broken exchange is the network's failure.
-  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
-      (reply->error() != QNetworkReply::NoError && (status >= 200 && status <= 299)))
-    throw NetworkException(reply->errorString());
-  if (status < 200 || status > 299)
+  // Only the server's no (401, 403) drops the channel; anything else may pass.
+  if (status == 401 || status == 403)
     throw ChannelRefused(QStringLiteral("Unable to authorize realtime channel ") + channel);
+  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    throw ChannelUnavailable(reply->errorString());
+  if (status < 200 || status > 299 || reply->error() != QNetworkReply::NoError)
+    throw ChannelUnavailable(
+        QStringLiteral("Unable to authorize realtime channel %1 (HTTP %2)").arg(channel).arg(status));
   co_return parseJsonObject(QString::fromUtf8(reply->readAll()));
 }
 
@@ -259,7 +276,10 @@ QCoro::Task<> RealtimeService::waitForReady(std::shared_ptr<ReadySignal> ready) 
     const auto finished = co_await qCoro(ready.get(), &ReadySignal::finished, connectTimeout_);
     // The service went away while waiting: the attempt and its callers belong to it, so they
     // are never resumed (their frames are left behind; this happens only at teardown).
-    if (!*alive) co_await std::suspend_always{};
+    if (!*alive) {
+      std::suspend_always never;
+      co_await never;
+    }
     if (!finished) throw AppError(kTimedOut);
   }
   if (ready->error) throw AppError(*ready->error);
@@ -356,6 +376,27 @@ void RealtimeService::handleDisconnect(const QString &error) {
 void RealtimeService::forgetChannel(const QString &channel) {
   desiredChannels_.removeIf([&](const auto &entry) { return entry.first == channel; });
   subscribedChannels_.remove(channel);
+  channelAttempts_.remove(channel);
+}
+
+bool RealtimeService::isDesired(const QString &channel) const {
+  return std::any_of(desiredChannels_.cbegin(), desiredChannels_.cend(),
+                     [&](const auto &entry) { return entry.first == channel; });
+}
+
+std::chrono::milliseconds RealtimeService::backoffDelay(int attempts) const {
+  const int exponent = std::min(attempts, 5);
+  return backoffUnit_ * std::min(1 << exponent, 30);
+}
+
+void RealtimeService::retryChannelLater(const QString &channel, bool isPrivate, quint64 generation) {
+  const auto delay = backoffDelay(channelAttempts_.value(channel));
+  ++channelAttempts_[channel];
+  QTimer::singleShot(delay, this, [this, channel, isPrivate, generation] {
+    // A newer socket subscribes its wanted channels itself; one no longer wanted is left alone.
+    if (generation != socketGeneration_ || !connected_ || !isDesired(channel)) return;
+    runDetached(subscribe(channel, isPrivate, false), QStringLiteral("subscribe ") + channel);
+  });
 }
 
 void RealtimeService::completeReadyError(const QString &error) {
@@ -371,9 +412,8 @@ void RealtimeService::scheduleReconnect() {
     QObject::connect(reconnectTimer_, &QTimer::timeout, this,
                      [this] { runDetached(reconnect(), QStringLiteral("reconnect the realtime channel")); });
   }
-  const int exponent = std::min(reconnectAttempts_, 5);
+  const auto delay = backoffDelay(reconnectAttempts_);
   ++reconnectAttempts_;
-  const auto delay = backoffUnit_ * std::min(1 << exponent, 30);
   reconnectTimer_->start(delay);
   Q_EMIT reconnectScheduled(delay.count());
 }

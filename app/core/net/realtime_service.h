@@ -7,6 +7,7 @@
 #include "core/net/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -76,6 +77,11 @@ class RealtimeService : public QObject {
   void handleDisconnect(const QString &error);
   void completeReadyError(const QString &error);
   void forgetChannel(const QString &channel);
+  bool isDesired(const QString &channel) const;
+  // 1, 2, 4, 8, 16 and then 30 back-off units.
+  std::chrono::milliseconds backoffDelay(int attempts) const;
+  // Subscribes a wanted channel again after its back-off, on the same socket.
+  void retryChannelLater(const QString &channel, bool isPrivate, quint64 generation);
   void scheduleReconnect();
   void cancelReconnectTimer();
   void send(const QByteArray &text);
@@ -103,4 +109,6 @@ class RealtimeService : public QObject {
   QSet<QString> subscribedChannels_;
   // Insertion-ordered: channel name and whether it is private.
   QList<QPair<QString, bool>> desiredChannels_;
+  // Per channel, the authorisations in a row that failed without a refusal.
+  QHash<QString, int> channelAttempts_;
 };

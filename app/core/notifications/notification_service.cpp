@@ -1,5 +1,7 @@
 #include "core/notifications/notification_service.h"
 
+#include <QCoro/QCoroSignal>
+
 #include "core/desktop/desktop_integration_service.h"
 #include "core/desktop/host_call.h"
 #include "core/errors.h"
@@ -10,6 +12,7 @@
 #include "engine/method_channel.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QGuiApplication>
@@ -136,7 +139,8 @@ QCoro::Task<> NotificationService::registerDevice(ApiClient *client) {
       co_return;
     }
     // Foreground pushes are drawn by our own chain only.
-    co_await messaging_->setForegroundPresentationOptions({false, false, false});
+    const PushMessaging::PresentationOptions quiet{false, false, false};
+    co_await messaging_->setForegroundPresentationOptions(quiet);
     co_await requestNativeRegistration();
     if (!openedSubscription_)
       openedSubscription_ =
@@ -184,14 +188,17 @@ QCoro::Task<> NotificationService::requestNativeRegistration() {
 }
 
 QCoro::Task<> NotificationService::registerCurrentToken(QPointer<ApiClient> client) {
+  const quint64 epoch = registrationEpoch_;
   try {
     const std::optional<QString> platformToken = co_await messaging_->platformToken();
+    if (epoch != registrationEpoch_) co_return;
     if (!platformToken || platformToken->trimmed().isEmpty()) {
       lastError_ = kNotAvailableHere;
       scheduleRetry(client);
       co_return;
     }
     const std::optional<QString> token = co_await messaging_->token();
+    if (epoch != registrationEpoch_) co_return;
     if (!token || token->trimmed().isEmpty()) {
       lastError_ = kNoTokenYet;
       scheduleRetry(client);
@@ -206,8 +213,11 @@ QCoro::Task<> NotificationService::registerCurrentToken(QPointer<ApiClient> clie
 }
 
 QCoro::Task<> NotificationService::storeTokenWithRetry(QPointer<ApiClient> client, QString token) {
+  const quint64 epoch = registrationEpoch_;
   try {
     const bool sent = co_await storeToken(client.data(), token);
+    // Unregistered meanwhile: that removed what this store registered; nothing is planned.
+    if (epoch != registrationEpoch_) co_return;
     if (!sent) {
       // Nothing went to the server, so this device is not registered.
       registered_ = false;
@@ -221,6 +231,7 @@ QCoro::Task<> NotificationService::storeTokenWithRetry(QPointer<ApiClient> clien
     attempt_ = 0;
     scheduleRefresh(client);
   } catch (...) {
+    if (epoch != registrationEpoch_) co_return;
     registered_ = false;
     lastError_ = errorText(std::current_exception());
     logWithError(QStringLiteral("Unable to register notification token: "), std::current_exception());
@@ -247,8 +258,16 @@ QCoro::Task<bool> NotificationService::storeToken(ApiClient *client, QString tok
                          {QStringLiteral("locale"), QLocale::system().name().replace(u'_', u'-')},
                          {QStringLiteral("timezone"), QString::fromUtf8(QTimeZone::systemTimeZoneId())},
                          {QStringLiteral("enabled"), true}};
-  co_await client->post(QStringLiteral("/device-tokens"), body);
-  registeredToken_ = token;
+  ++storesInFlight_;
+  std::exception_ptr failure;
+  try {
+    co_await client->post(QStringLiteral("/device-tokens"), body);
+    registeredToken_ = token;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (--storesInFlight_ == 0) Q_EMIT tokenStoresEnded();
+  if (failure) std::rethrow_exception(failure);
   co_return true;
 }
 
@@ -310,6 +329,7 @@ QCoro::Task<bool> NotificationService::enableForCurrentDevice(ApiClient *client)
 }
 
 QCoro::Task<> NotificationService::unregister(ApiClient *client) {
+  ++registrationEpoch_;
   retryTimer_.stop();
   refreshTimer_.stop();
   attempt_ = 0;
@@ -321,6 +341,8 @@ QCoro::Task<> NotificationService::unregister(ApiClient *client) {
   disconnect(openedSubscription_);
   refreshSubscription_ = refreshErrorSubscription_ = foregroundSubscription_ = openedSubscription_ = {};
   co_await coordinator_.clearDeduplicationHistory();
+  // A store still under way ends first, so that the token it registers is removed as well.
+  while (storesInFlight_ > 0) co_await qCoro(this, &NotificationService::tokenStoresEnded);
   const std::optional<QString> token = std::exchange(registeredToken_, std::nullopt);
   client_ = nullptr;
   if (!token || !client || !client->token()) co_return;

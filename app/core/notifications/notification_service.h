@@ -74,6 +74,8 @@ class NotificationService : public QObject, public NotificationHooks {
  Q_SIGNALS:
   // Application paths from opened pushes; when nobody listens, the last is also kept pending.
   void deepLinks(const QString &path);
+  // Every token store under way has ended (for the sign-out, which waits for them).
+  void tokenStoresEnded();
 
  private:
   QCoro::Task<> registerCurrentToken(QPointer<ApiClient> client);
@@ -102,6 +104,9 @@ class NotificationService : public QObject, public NotificationHooks {
   std::optional<QString> lastError_;
   bool observingLifecycle_ = false;
   int attempt_ = 0;
+  // Raised by every sign-out: registration work begun before it plans nothing after it.
+  quint64 registrationEpoch_ = 0;
+  int storesInFlight_ = 0;
   QTimer retryTimer_;
   QTimer refreshTimer_;
   QMetaObject::Connection refreshSubscription_, refreshErrorSubscription_, foregroundSubscription_, openedSubscription_,

@@ -135,6 +135,7 @@ ChatRoom ChatRoom::copyWith(const Changes &changes) const {
   if (changes.messagesLoaded) copy.messagesLoaded = *changes.messagesLoaded;
   if (changes.hasOlderMessages) copy.hasOlderMessages = *changes.hasOlderMessages;
   if (changes.olderMessagesCursor) copy.olderMessagesCursor = *changes.olderMessagesCursor;
+  if (changes.draft) copy.draft = *changes.draft;
   return copy;
 }
 

@@ -109,8 +109,8 @@ struct ChatMessage {
 
 // A conversation with its loaded messages and paging state.
 struct ChatRoom {
-  // The values copyWith may replace; an empty optional keeps the old value. The cursor alone
-  // tells "not given" (outer empty) from "clear it" (inner empty).
+  // The values copyWith may replace; an empty optional keeps the old value. The cursor and the
+  // draft tell "not given" (outer empty) from "clear it" (inner empty).
   struct Changes {
     std::optional<QList<ChatMessage>> messages = {};
     std::optional<qint64> unreadCount = {};
@@ -120,6 +120,7 @@ struct ChatRoom {
     std::optional<bool> messagesLoaded = {};
     std::optional<bool> hasOlderMessages = {};
     std::optional<std::optional<qint64>> olderMessagesCursor = {};
+    std::optional<std::optional<ChatDraft>> draft = {};
   };
 
   qint64 id = 0;

@@ -10,6 +10,7 @@ AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeSer
       realtime_(realtime),
       host_(host),
       settings_(settings ? settings : new QSettings(this)),
+      session_(api),
       preferenceWrites_(this) {}
 
 AppState::~AppState() = default;

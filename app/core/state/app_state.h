@@ -16,6 +16,7 @@
 #include "core/state/app_preferences.h"
 #include "core/state/desktop_notification_action.h"
 #include "core/state/serial_queue.h"
+#include "core/state/session_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -88,6 +89,8 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads() const { return loadingMoreExchangeLoads_; }
   bool loadingMoreExchangeVehicles() const { return loadingMoreExchangeVehicles_; }
   bool boardHasUpdates() const { return boardHasUpdates_; }
+  // A first page of the boards has been answered in this session.
+  bool exchangeBoardLoaded() const { return exchangeBoardLoaded_; }
   int boardUpdateCount() const { return boardUpdateCount_; }
   const QList<AdvertisementBanner> &bannerAds() const { return bannerAds_; }
   const QList<SavedLoadFilter> &savedLoadFilters() const { return savedLoadFilters_; }
@@ -381,10 +384,10 @@ class AppState : public QObject {
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
   QCoro::Task<> finishAuthenticatedStartup();
-  // The session generation: raised at sign-out and by every sign-in or switch of session, so
-  // that answers of operations started for an earlier session change nothing. Operations
-  // capture it before their first await and check it after each one.
-  bool isCurrentSession(quint64 generation) const { return generation == sessionGeneration_; }
+  // The session generation (the guard's): raised at the start and at the end of a sign-out
+  // and by every sign-in or switch of session, so that answers and rollbacks of operations
+  // started for an earlier session, or during a sign-out, change nothing.
+  bool isCurrentSession(quint64 generation) const { return session_.isCurrent(generation); }
   void startSessionGeneration();
   QString ensureDeviceId();
   // Saves the token, sets the user and applies the user's cached preferences.
@@ -408,9 +411,17 @@ class AppState : public QObject {
   void showOptimisticMessage(const ChatMessage &message);
   void replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer);
   void markOptimisticMessageFailed(qint64 temporaryId);
+  // The highest message identifier the listed chat holds (0 when none).
+  qint64 newestMessageId(qint64 chatId) const;
+  // When the chat holds a newer own message than `newestBefore` that is this pending one (same
+  // type, text and file) — its realtime copy came while the send failed — the pending one goes.
+  bool dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore);
+  // Replaces the listed room's draft and announces it; nothing when it is the same.
+  void setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft);
   void updateOptimisticUploadProgress(qint64 temporaryId, double fraction);
   void removeMessage(qint64 messageId);
   QCoro::Task<> moveChatOutOfList(qint64 chatId, bool archive);
+  QCoro::Task<> requestThenRefreshChats(QCoro::Task<JsonObject> request);
   void cacheDraft(const QString &key, const QJsonObject &draft);
   void removeCachedDraft(const QString &key);
 
@@ -497,6 +508,8 @@ class AppState : public QObject {
   RealtimeService *realtime_;
   HostBridge *host_;
   QSettings *settings_;
+  // Every request, step and rollback of the state's operations passes it.
+  SessionGuard session_;
 
   bool busy_ = false;
   bool initialized_ = false;
@@ -507,7 +520,6 @@ class AppState : public QObject {
   std::optional<QString> otpDebugCode_;
   std::optional<OtpRequestState> otpRequestState_;
   std::optional<QString> deviceId_;
-  quint64 sessionGeneration_ = 0;
   PasskeyAuthenticator *passkeys_ = nullptr;
   JsonObject reviewAccount_;
 
@@ -529,6 +541,7 @@ class AppState : public QObject {
   QSet<qint64> loadingOlderMessages_;
   quint64 chatListRequests_ = 0;
   quint64 chatListApplied_ = 0;
+  quint64 openChatRequests_ = 0;
   QList<AppNotification> notifications_;
   // Notifications added by the realtime channel, numbered, so a reload that started before one
   // arrived keeps it.
@@ -554,6 +567,7 @@ class AppState : public QObject {
   bool loadingMoreExchangeLoads_ = false;
   bool loadingMoreExchangeVehicles_ = false;
   bool boardHasUpdates_ = false;
+  bool exchangeBoardLoaded_ = false;
   int boardUpdateCount_ = 0;
   QList<AdvertisementBanner> bannerAds_;
   QList<SavedLoadFilter> savedLoadFilters_;
@@ -592,4 +606,5 @@ class AppState : public QObject {
   SerialQueue preferenceWrites_;
   quint64 preferenceGeneration_ = 0;
   int pendingPreferenceWrites_ = 0;
+  quint64 notificationPreferenceChanges_ = 0;
 };

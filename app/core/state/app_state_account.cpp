@@ -69,7 +69,7 @@ void AppState::replaceCompany(const Company &company) {
 }
 
 QCoro::Task<> AppState::updateCompany(QJsonObject fields) {
-  QCoro::Task<JsonObject> request = api_->put(QStringLiteral("/company"), fields);
+  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/company"), fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
   notify();
@@ -77,7 +77,7 @@ QCoro::Task<> AppState::updateCompany(QJsonObject fields) {
 
 QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
   const std::optional<QString> previous = user_ ? user_->company.profilePictureUrl : std::nullopt;
-  QCoro::Task<JsonObject> request = api_->multipartPost(QStringLiteral("/company/profile-picture"), {upload});
+  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/profile-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   const Company company = companyOfAnswer(answer);
   replaceCompany(company);
@@ -97,7 +97,7 @@ QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
 }
 
 QCoro::Task<> AppState::uploadCoverPicture(ApiUpload upload) {
-  QCoro::Task<JsonObject> request = api_->multipartPost(QStringLiteral("/company/cover-picture"), {upload});
+  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/cover-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
   notify();
@@ -108,14 +108,14 @@ QCoro::Task<> AppState::uploadCompanyDocument(QString documentType, std::optiona
   QueryMap fields{{QStringLiteral("document_type"), documentType}};
   if (expiresAt) fields.insert(QStringLiteral("expires_at"), *expiresAt);
   if (replacesDocumentId) fields.insert(QStringLiteral("replaces_document_id"), QString::number(*replacesDocumentId));
-  QCoro::Task<JsonObject> request = api_->multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
+  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfDocumentAnswer(answer));
   notify();
 }
 
 QCoro::Task<> AppState::refreshSessions() {
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/sessions"));
+  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/sessions"));
   const JsonObject answer = co_await std::move(request);
   sessions_ = strictList<DeviceSession>(answer, DeviceSession::fromJson);
   notify();
@@ -123,14 +123,14 @@ QCoro::Task<> AppState::refreshSessions() {
 
 QCoro::Task<> AppState::revokeSession(QString sessionId) {
   const QString path = QStringLiteral("/sessions/") + segment(sessionId);
-  QCoro::Task<JsonObject> request = api_->del(path);
+  QCoro::Task<JsonObject> request = session_.del(path);
   co_await std::move(request);
   QCoro::Task<> reload = refreshSessions();
   co_await std::move(reload);
 }
 
 QCoro::Task<> AppState::revokeOtherSessions() {
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/sessions/others"));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/sessions/others"));
   co_await std::move(request);
   QCoro::Task<> reload = refreshSessions();
   co_await std::move(reload);
@@ -138,7 +138,7 @@ QCoro::Task<> AppState::revokeOtherSessions() {
 
 QCoro::Task<> AppState::refreshActivity() {
   const QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/activity"), query);
+  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/activity"), query);
   const JsonObject answer = co_await std::move(request);
   activity_ = strictList<ActivityItem>(answer, ActivityItem::fromJson);
   notify();
@@ -146,7 +146,7 @@ QCoro::Task<> AppState::refreshActivity() {
 
 QCoro::Task<> AppState::blockUser(qint64 userId) {
   const QString path = QStringLiteral("/users/%1/block").arg(segment(QString::number(userId)));
-  QCoro::Task<JsonObject> request = api_->post(path, QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(path, QJsonObject{});
   co_await std::move(request);
   QCoro::Task<> reload = refreshChats();
   co_await std::move(reload);
@@ -154,7 +154,7 @@ QCoro::Task<> AppState::blockUser(qint64 userId) {
 
 QCoro::Task<> AppState::unblockUser(qint64 userId) {
   const QString path = QStringLiteral("/users/%1/block").arg(segment(QString::number(userId)));
-  QCoro::Task<JsonObject> request = api_->del(path);
+  QCoro::Task<JsonObject> request = session_.del(path);
   co_await std::move(request);
   blockedUsers_.removeIf([userId](const UserProfile &user) { return user.id == userId; });
   notify();
@@ -165,7 +165,7 @@ QCoro::Task<> AppState::reportUser(qint64 reportedUserId, qint64 chatRoomId, QSt
                          {QStringLiteral("chat_room_id"), chatRoomId},
                          {QStringLiteral("reason"), reason},
                          {QStringLiteral("details"), details}};
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/reports"), body);
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/reports"), body);
   co_await std::move(request);
 }
 

@@ -42,14 +42,15 @@ QString AppState::ensureDeviceId() {
 
 QCoro::Task<> AppState::openSession(QString token, JsonValue user) {
   startSessionGeneration();
-  co_await api_->saveToken(std::move(token));
+  QCoro::Task<> saving = session_.bind(api_->saveToken(std::move(token)));
+  co_await std::move(saving);
   if (!user.isMap()) throw JsonFormatException(QStringLiteral("The sign-in answer did not include the user."));
   user_ = UserProfile::fromJson(user.toMap());
   co_await loadLocalPreferences(user_->id);
 }
 
 QCoro::Task<> AppState::startSessionServices(bool registerPush) {
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   co_await refreshAll();
   if (!isCurrentSession(session)) co_return;
   co_await connectRealtime();
@@ -73,7 +74,7 @@ QCoro::Task<> AppState::loginWithPasswordNow(QString identifier, QString passwor
   body.insert(trimmed.contains(QLatin1Char('@')) ? QStringLiteral("email") : QStringLiteral("phone"), trimmed);
   body.insert(QStringLiteral("password"), password);
   addClientIdentification(body);
-  const JsonObject answer = co_await api_->post(QStringLiteral("/auth/login"), body);
+  const JsonObject answer = co_await session_.post(QStringLiteral("/auth/login"), body);
   co_await openSession(tokenOf(answer), answer.value(QLatin1StringView("user")));
   if (user_->mustResetPassword) co_return;
   co_await startSessionServices(true);
@@ -85,7 +86,7 @@ QCoro::Task<> AppState::loginWithPasskey() {
 }
 
 QCoro::Task<> AppState::loginWithPasskeyNow() {
-  const JsonObject offer = co_await api_->post(QStringLiteral("/auth/passkeys/options"));
+  const JsonObject offer = co_await session_.post(QStringLiteral("/auth/passkeys/options"));
   const JsonObject options = normalizePasskeyAuthenticationOptions(jsonMap(offer.value(QLatin1StringView("options"))));
   // A computer without a platform authenticator has no passkeys.
   if (!passkeys_) throw PasskeyUnavailableError();
@@ -95,7 +96,7 @@ QCoro::Task<> AppState::loginWithPasskeyNow() {
   body.insert(QStringLiteral("challenge_id"), offer.value(QLatin1StringView("challenge_id")).toJsonValue());
   body.insert(QStringLiteral("credential"), credential);
   addClientIdentification(body);
-  const JsonObject answer = co_await api_->post(QStringLiteral("/auth/passkeys/verify"), body);
+  const JsonObject answer = co_await session_.post(QStringLiteral("/auth/passkeys/verify"), body);
   co_await openSession(tokenOf(answer), answer.value(QLatin1StringView("user")));
   if (user_->mustResetPassword) co_return;
   co_await startSessionServices(true);
@@ -123,7 +124,7 @@ QCoro::Task<> AppState::requestOtpWithRiskChallenge(QString phone, QString purpo
 
 QCoro::Task<> AppState::requestOtpNow(QJsonObject body) {
   body.insert(QStringLiteral("device_id"), ensureDeviceId());
-  const JsonObject answer = co_await api_->post(QStringLiteral("/auth/otp/request"), body);
+  const JsonObject answer = co_await session_.post(QStringLiteral("/auth/otp/request"), body);
   const json_read::Reader read(answer);
   otpChallengeId_ = read.textOrNone(QLatin1StringView("challenge_id"));
   otpDebugCode_ = read.textOrNone(QLatin1StringView("debug_code"));
@@ -135,7 +136,7 @@ QCoro::Task<OtpRiskChallengeState> AppState::getOtpRiskChallenge(QString riskCha
   const QString path =
       QStringLiteral("/auth/otp/risk-challenges/") +
       QString::fromLatin1(QUrl::toPercentEncoding(riskChallengeId, QByteArray(), QByteArrayLiteral(".")));
-  const JsonObject answer = co_await api_->get(path);
+  const JsonObject answer = co_await session_.get(path);
   co_return OtpRiskChallengeState::fromJson(answer);
 }
 
@@ -154,7 +155,7 @@ QCoro::Task<> AppState::verifyOtpNow(QString challengeId, QString code, QString 
   body.insert(QStringLiteral("device_id"), ensureDeviceId());
   const QString secondFactor = twoFactorCode.trimmed();
   if (!secondFactor.isEmpty()) body.insert(QStringLiteral("two_factor_code"), secondFactor);
-  const JsonObject answer = co_await api_->post(QStringLiteral("/auth/otp/verify"), body);
+  const JsonObject answer = co_await session_.post(QStringLiteral("/auth/otp/verify"), body);
   co_await openSession(tokenOf(answer), answer.value(QLatin1StringView("user")));
   if (!user_->mustResetPassword) co_await startSessionServices(true);
   clearOtpState();
@@ -169,7 +170,7 @@ QCoro::Task<> AppState::registerAccountNow(QJsonObject fields) {
   fields.insert(QStringLiteral("client_type"), QStringLiteral("native"));
   fields.insert(QStringLiteral("platform"), QStringLiteral("macos"));
   fields.insert(QStringLiteral("device_id"), ensureDeviceId());
-  const JsonObject answer = co_await api_->post(QStringLiteral("/auth/register"), fields);
+  const JsonObject answer = co_await session_.post(QStringLiteral("/auth/register"), fields);
   co_await openSession(tokenOf(answer), answer.value(QLatin1StringView("user")));
   // A new account has no forced reset; its push token is registered at the next start.
   co_await startSessionServices(false);
@@ -183,13 +184,13 @@ void AppState::clearOtpState() {
 }
 
 QCoro::Task<> AppState::updatePassword(QString currentPassword, QString newPassword) {
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   const bool wasForcedReset = user_ && user_->mustResetPassword;
   const QJsonObject body{{QStringLiteral("current_password"), currentPassword},
                          {QStringLiteral("password"), newPassword},
                          {QStringLiteral("password_confirmation"), newPassword}};
-  co_await api_->put(QStringLiteral("/account/password"), body);
-  const JsonObject me = co_await api_->get(QStringLiteral("/me"));
+  co_await session_.put(QStringLiteral("/account/password"), body);
+  const JsonObject me = co_await session_.get(QStringLiteral("/me"));
   // Signed out meanwhile: the profile must not come back.
   if (!isCurrentSession(session)) co_return;
   user_ = UserProfile::fromJson(recordObject(me));

@@ -8,6 +8,7 @@
 #include "core/state/notification_hooks.h"
 #include "core/task_util.h"
 
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -34,7 +35,13 @@ void AppState::applyChatPage(const JsonDocument &answer) {
   for (const ChatRoom &room : chats_) current.insert(room.id, &room);
   QList<ChatRoom> next;
   next.reserve(incoming.size());
+  // A conversation named twice (a search matching two participants, overlapping pages) is listed
+  // once, where it first appears.
+  QSet<qint64> listed;
+  listed.reserve(incoming.size());
   for (const ChatRoom &room : incoming) {
+    if (listed.contains(room.id)) continue;
+    listed.insert(room.id);
     const ChatRoom *known = current.value(room.id);
     // A list entry carries only a preview: keep the thread already loaded.
     if (known && known->messagesLoaded && !room.messagesLoaded) {
@@ -105,8 +112,8 @@ QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   const QueryMap query = chatQuery();
   const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
-  const quint64 session = sessionGeneration_;
-  QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats"), sent);
+  const quint64 session = session_.generation();
+  QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats"), sent);
   const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session) || !acceptChatListAnswer(ticket, query)) co_return;
   applyChatPage(answer);
@@ -125,6 +132,8 @@ QCoro::Task<> AppState::setArchivedChatsVisible(bool visible) {
 }
 
 void AppState::selectChat(qint64 chatId) {
+  // An open by identifier still waiting for its chat is overtaken.
+  ++openChatRequests_;
   assignActiveChat(chatId);
   runDetached(loadInitialChatMessages(chatId), QStringLiteral("load chat messages"));
   runDetached(markRead(chatId), QStringLiteral("mark chat read"));
@@ -134,12 +143,15 @@ void AppState::selectChat(qint64 chatId) {
 QCoro::Task<> AppState::openChatById(qint64 chatId) {
   if (chatId <= 0) co_return;
   chatSearch_.clear();
+  // The newest open wins: a slower answer to an earlier one opens nothing, nor does one that
+  // lands after the user picked another chat.
+  const quint64 ticket = ++openChatRequests_;
   if (indexOfChat(chatId) < 0) {
-    const quint64 session = sessionGeneration_;
-    QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats/%1").arg(chatId),
-                                                          QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
+    const quint64 session = session_.generation();
+    QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                                                             QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
     const JsonDocument answer = co_await std::move(request);
-    if (!isCurrentSession(session)) co_return;
+    if (!isCurrentSession(session) || ticket != openChatRequests_) co_return;
     ChatRoom room = readRecordAnswer<ChatRoom>(answer);
     room = room.copyWith({.messages = inMessageOrder(room.messages)});
     // The chat may have been listed while the request travelled.

@@ -1,5 +1,6 @@
 // The exchange boards: the board query, page answers, paging, single posts for deep links,
 // saved load filters, the city search and contacting a poster.
+#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/records/record_readers.h"
@@ -23,11 +24,13 @@ void storePage(const JsonDocument &answer, bool append, const QString &label, QL
   lastPage = read.lastPage.value_or(lastPage);
 }
 
-// A single post of a deep-link answer: its "data" when present, else the whole answer; any
-// value that is not an object reads as an empty one.
+// A single post of a deep-link answer: its "data" when present, else the whole answer. A "data"
+// that is no object (null, say) names no post: that is a failure, not an empty post.
 JsonObject postObject(const JsonObject &answer) {
   const JsonValue data = answer.value(QLatin1StringView("data"));
-  return jsonMap(data.isUndefined() ? JsonValue(answer) : data);
+  if (data.isUndefined()) return answer;
+  if (!data.isMap()) throw JsonFormatException(QStringLiteral("response data is not an object"));
+  return jsonMap(data);
 }
 
 }  // namespace
@@ -42,11 +45,13 @@ QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
 }
 
 void AppState::applyExchangeLoadsResponse(const JsonDocument &answer, bool append) {
+  exchangeBoardLoaded_ = true;
   storePage(answer, append, QStringLiteral("loads"), exchangeLoads_, exchangeLoadsTotal_, exchangeLoadsPage_,
             exchangeLoadsLastPage_);
 }
 
 void AppState::applyExchangeVehiclesResponse(const JsonDocument &answer, bool append) {
+  exchangeBoardLoaded_ = true;
   storePage(answer, append, QStringLiteral("vehicles"), exchangeVehicles_, exchangeVehiclesTotal_,
             exchangeVehiclesPage_, exchangeVehiclesLastPage_);
 }
@@ -73,11 +78,12 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
     exchangeVehiclesLastPage_ = 1;
   }
   const quint64 generation = ++boardGeneration_;
+  const int updatesBefore = boardUpdateCount_;
   QCoro::Task<JsonDocument> loadsRequest =
-      api_->getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1));
+      session_.getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1));
   QCoro::Task<JsonDocument> vehiclesRequest =
-      api_->getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1));
-  QCoro::Task<JsonObject> bannersRequest = api_->get(QStringLiteral("/advertisements/banners"));
+      session_.getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1));
+  QCoro::Task<JsonObject> bannersRequest = session_.get(QStringLiteral("/advertisements/banners"));
   // All three are under way; a failure of one still lets the others end before it is passed on.
   std::exception_ptr failure;
   JsonDocument loads, vehicles;
@@ -104,7 +110,8 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
   applyExchangeLoadsResponse(loads, false);
   applyExchangeVehiclesResponse(vehicles, false);
   bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
-  boardHasUpdates_ = false;
+  // Posts announced while the pages travelled may be missing from them.
+  if (boardUpdateCount_ == updatesBefore) boardHasUpdates_ = false;
   notify();
 }
 
@@ -117,10 +124,13 @@ QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading
   notify();
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonDocument> request = api_->getDocument(path, std::move(query));
+    QCoro::Task<JsonDocument> request = session_.getDocument(path, std::move(query));
     const JsonDocument answer = co_await std::move(request);
     // A page of the list as it was before a refresh never joins the refreshed list.
     if (startedUnder == *generation) store(answer);
+  } catch (const SessionEnded &) {
+    // The reset of the session cleared the flags already.
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -154,7 +164,7 @@ QCoro::Task<> AppState::loadMoreExchangeVehicles() {
 QCoro::Task<FreightLoad> AppState::ensureExchangeLoad(qint64 id) {
   for (const FreightLoad &load : exchangeLoads_)
     if (load.id == id) co_return load;
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/loads/%1").arg(id));
+  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/loads/%1").arg(id));
   const JsonObject answer = co_await std::move(request);
   const FreightLoad load = FreightLoad::fromJson(postObject(answer));
   exchangeLoads_ = mergeById(exchangeLoads_, QList<FreightLoad>{load}, [](const FreightLoad &l) { return l.id; });
@@ -166,7 +176,7 @@ QCoro::Task<FreightLoad> AppState::ensureExchangeLoad(qint64 id) {
 QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
   for (const VehiclePost &vehicle : exchangeVehicles_)
     if (vehicle.id == id) co_return vehicle;
-  QCoro::Task<JsonObject> request = api_->get(QStringLiteral("/vehicles/%1").arg(id));
+  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/vehicles/%1").arg(id));
   const JsonObject answer = co_await std::move(request);
   const VehiclePost vehicle = VehiclePost::fromJson(postObject(answer));
   exchangeVehicles_ =
@@ -178,9 +188,9 @@ QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
 
 QCoro::Task<> AppState::saveLoadFilter(QJsonObject filters, QString name, bool pushEnabled) {
   QCoro::Task<JsonObject> request =
-      api_->post(QStringLiteral("/saved-load-filters"), QJsonObject{{QStringLiteral("name"), name},
-                                                                    {QStringLiteral("push_enabled"), pushEnabled},
-                                                                    {QStringLiteral("filters"), filters}});
+      session_.post(QStringLiteral("/saved-load-filters"), QJsonObject{{QStringLiteral("name"), name},
+                                                                       {QStringLiteral("push_enabled"), pushEnabled},
+                                                                       {QStringLiteral("filters"), filters}});
   const JsonObject answer = co_await std::move(request);
   const SavedLoadFilter saved = SavedLoadFilter::fromJson(recordObject(answer));
   QList<SavedLoadFilter> next{saved};
@@ -190,10 +200,11 @@ QCoro::Task<> AppState::saveLoadFilter(QJsonObject filters, QString name, bool p
 }
 
 QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled) {
-  QCoro::Task<JsonObject> request = api_->put(QStringLiteral("/saved-load-filters/%1").arg(filter.id),
-                                              QJsonObject{{QStringLiteral("name"), filter.name},
-                                                          {QStringLiteral("push_enabled"), pushEnabled},
-                                                          {QStringLiteral("filters"), toQJsonObject(filter.filters)}});
+  QCoro::Task<JsonObject> request =
+      session_.put(QStringLiteral("/saved-load-filters/%1").arg(filter.id),
+                   QJsonObject{{QStringLiteral("name"), filter.name},
+                               {QStringLiteral("push_enabled"), pushEnabled},
+                               {QStringLiteral("filters"), toQJsonObject(filter.filters)}});
   const JsonObject answer = co_await std::move(request);
   const SavedLoadFilter updated = SavedLoadFilter::fromJson(recordObject(answer));
   QList<SavedLoadFilter> next = savedLoadFilters_;
@@ -204,7 +215,7 @@ QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool p
 }
 
 QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/saved-load-filters/%1").arg(id));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/saved-load-filters/%1").arg(id));
   co_await std::move(request);
   QList<SavedLoadFilter> next = savedLoadFilters_;
   next.removeIf([id](const SavedLoadFilter &entry) { return entry.id == id; });
@@ -216,7 +227,7 @@ QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {
   const QString trimmed = query.trimmed();
   if (trimmed.size() < 2) co_return QList<LocationOption>{};
   QCoro::Task<JsonObject> request =
-      api_->get(QStringLiteral("/locations/cities"), QueryMap{{QStringLiteral("query"), trimmed}});
+      session_.get(QStringLiteral("/locations/cities"), QueryMap{{QStringLiteral("query"), trimmed}});
   const JsonObject answer = co_await std::move(request);
   // Read strictly: one malformed city fails the search.
   const JsonValue data = answer.value(QLatin1StringView("data"));
@@ -231,25 +242,33 @@ QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {
 }
 
 QCoro::Task<> AppState::openContactedChat(QString path) {
-  QCoro::Task<JsonObject> request = api_->post(path, QJsonObject{});
+  const quint64 session = session_.generation();
+  QCoro::Task<JsonObject> request = session_.post(path, QJsonObject{});
   const JsonObject answer = co_await std::move(request);
+  if (!isCurrentSession(session)) co_return;
   const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
   chatSearch_.clear();
   // Through the chat list's own assignment, so the notification service knows the open chat.
   assignActiveChat(room.id);
   QCoro::Task<> listed = refreshChats(QString());
   co_await std::move(listed);
-  notify();
+  if (!isCurrentSession(session)) co_return;
+  // Opened like a conversation picked from the list: the list holds only its newest message, so
+  // its first page loads, and it is read.
+  selectChat(room.id);
 }
 
 QCoro::Task<> AppState::contactLoad(FreightLoad load) {
-  co_await openContactedChat(QStringLiteral("/chats/contact-load/%1").arg(load.id));
+  QCoro::Task<> contacting = openContactedChat(QStringLiteral("/chats/contact-load/%1").arg(load.id));
+  co_await std::move(contacting);
 }
 
 QCoro::Task<> AppState::contactVehicle(VehiclePost vehicle) {
-  co_await openContactedChat(QStringLiteral("/chats/contact-vehicle/%1").arg(vehicle.id));
+  QCoro::Task<> contacting = openContactedChat(QStringLiteral("/chats/contact-vehicle/%1").arg(vehicle.id));
+  co_await std::move(contacting);
 }
 
 QCoro::Task<> AppState::contactAdvertisement(AdvertisementBanner banner) {
-  co_await openContactedChat(QStringLiteral("/advertisements/%1/contact").arg(banner.id));
+  QCoro::Task<> contacting = openContactedChat(QStringLiteral("/advertisements/%1/contact").arg(banner.id));
+  co_await std::move(contacting);
 }

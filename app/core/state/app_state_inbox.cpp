@@ -91,9 +91,9 @@ QCoro::Task<> AppState::refreshInbox() {
     quint64 arrivalsBefore;
     ~Reload() { state->endInboxReload(); }
   } reload{this, beginInboxReload()};
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   QCoro::Task<JsonObject> request =
-      api_->get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
+      session_.get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
   const JsonObject answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
   const JsonValue data = answer.value(L1("data"));
@@ -126,14 +126,9 @@ QCoro::Task<> AppState::markNotificationRead(QString id) {
     }
     break;
   }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request = api_->post(
-        QStringLiteral("/notifications/%1/read").arg(QString::fromLatin1(QUrl::toPercentEncoding(id))), QJsonObject{});
-    co_await std::move(request);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request = session_.post(
+      QStringLiteral("/notifications/%1/read").arg(QString::fromLatin1(QUrl::toPercentEncoding(id))), QJsonObject{});
+  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
   if (!failure) co_return;
   if (changed) co_await refreshInbox();
   std::rethrow_exception(failure);
@@ -151,13 +146,8 @@ QCoro::Task<> AppState::markAllNotificationsRead() {
     changed = true;
     notify();
   }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/notifications/read-all"), QJsonObject{});
-    co_await std::move(request);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/notifications/read-all"), QJsonObject{});
+  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
   if (!failure) co_return;
   if (changed) co_await refreshInbox();
   std::rethrow_exception(failure);
@@ -168,13 +158,8 @@ QCoro::Task<> AppState::deleteAllNotifications() {
   notifications_.clear();
   unreadNotificationCount_ = 0;
   if (changed) notify();
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/notifications"));
-    co_await std::move(request);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/notifications"));
+  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
   if (!failure) co_return;
   co_await refreshInbox();
   std::rethrow_exception(failure);

@@ -100,6 +100,29 @@ void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &an
   mergeIncomingMessage(*message);
 }
 
+qint64 AppState::newestMessageId(qint64 chatId) const {
+  const qsizetype at = indexOfChat(chatId);
+  qint64 newest = 0;
+  if (at >= 0)
+    for (const ChatMessage &m : chats_[at].messages) newest = std::max(newest, m.id);
+  return newest;
+}
+
+bool AppState::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore) {
+  const auto place = locateMessage(temporaryId);
+  if (!place) return false;
+  const ChatRoom &room = chats_[place->first];
+  const ChatMessage &pending = room.messages[place->second];
+  const auto sameMessage = [&](const ChatMessage &m) {
+    return m.id > newestBefore && m.sender.id == pending.sender.id && m.messageType == pending.messageType &&
+           m.body.value_or(QString()).trimmed() == pending.body.value_or(QString()).trimmed() &&
+           m.attachmentName == pending.attachmentName;
+  };
+  if (std::none_of(room.messages.cbegin(), room.messages.cend(), sameMessage)) return false;
+  removeMessage(temporaryId);
+  return true;
+}
+
 void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
   const auto place = locateMessage(temporaryId);
   if (!place) return;
@@ -136,18 +159,23 @@ void AppState::removeMessage(qint64 messageId) {
 
 QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {
   const ChatMessage pending = newOptimisticMessage(chatId, text, replyToMessageId);
+  const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
   QJsonObject body{{QStringLiteral("message_type"), QStringLiteral("text")}, {QStringLiteral("body"), text}};
   if (replyToMessageId) body.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
     answer = co_await std::move(request);
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
+    // The realtime copy of this very message came while the answer failed: it was sent.
+    if (dropIfDeliveredMeanwhile(pending.id, newestBefore)) co_return;
     markOptimisticMessageFailed(pending.id);
     std::rethrow_exception(failure);
   }
@@ -169,6 +197,7 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   pending.localBytes = upload.bytes;
   pending.uploadProgress = 0.0;
   pending.voiceDurationSeconds = voiceDurationSeconds;
+  const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
 
   QueryMap fields{{QStringLiteral("message_type"), messageType}};
@@ -184,13 +213,16 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = api_->multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
-                                                          {std::move(upload)}, fields, std::move(onProgress));
+    QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
+                                                             {std::move(upload)}, fields, std::move(onProgress));
     answer = co_await std::move(request);
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
+    if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return;
     markOptimisticMessageFailed(temporaryId);
     std::rethrow_exception(failure);
   }
@@ -206,7 +238,7 @@ QCoro::Task<> AppState::sendLocation(qint64 chatId, QString address, QString lab
                    {QStringLiteral("location_label"), label},
                    {QStringLiteral("location_address"), address}};
   if (replyToMessageId) body.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   scheduleChatRefresh();
@@ -232,8 +264,8 @@ QCoro::Task<> AppState::retryMessage(ChatMessage message) {
 
 QCoro::Task<> AppState::forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds) {
   for (const qint64 source : sourceMessageIds) {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
-                                                 QJsonObject{{QStringLiteral("source_message_id"), source}});
+    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
+                                                    QJsonObject{{QStringLiteral("source_message_id"), source}});
     const JsonObject answer = co_await std::move(request);
     if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   }
@@ -242,21 +274,21 @@ QCoro::Task<> AppState::forwardMessages(qint64 targetChatId, QList<qint64> sourc
 
 QCoro::Task<> AppState::editMessage(qint64 messageId, QString body) {
   QCoro::Task<JsonObject> request =
-      api_->put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
+      session_.put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
 QCoro::Task<> AppState::reactToMessage(qint64 messageId, QString reaction) {
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/messages/%1/reactions").arg(messageId),
-                                               QJsonObject{{QStringLiteral("reaction"), reaction}});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/messages/%1/reactions").arg(messageId),
+                                                  QJsonObject{{QStringLiteral("reaction"), reaction}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
 QCoro::Task<> AppState::deleteMessage(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/messages/%1").arg(messageId));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1").arg(messageId));
   co_await std::move(request);
   removeMessage(messageId);
   co_await evictMessageMedia(previous);
@@ -264,7 +296,7 @@ QCoro::Task<> AppState::deleteMessage(qint64 messageId) {
 
 QCoro::Task<> AppState::deleteMessageForEveryone(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = api_->del(QStringLiteral("/messages/%1/everyone").arg(messageId));
+  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1/everyone").arg(messageId));
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message, false);
   co_await evictMessageMedia(previous);

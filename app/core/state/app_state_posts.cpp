@@ -52,9 +52,9 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
 
   const quint64 generation = ++myPostsGeneration_;
   QCoro::Task<JsonDocument> loadsRequest =
-      api_->getDocument(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, 1));
+      session_.getDocument(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, 1));
   QCoro::Task<JsonDocument> vehiclesRequest =
-      api_->getDocument(QStringLiteral("/my/vehicles"), exchangeQuery(myVehiclesQuery_, 1));
+      session_.getDocument(QStringLiteral("/my/vehicles"), exchangeQuery(myVehiclesQuery_, 1));
   std::exception_ptr failure;
   JsonDocument loads, vehicles;
   try {
@@ -99,18 +99,13 @@ QCoro::Task<> AppState::loadMoreMyVehicles() {
 
 QCoro::Task<> AppState::refreshAfterAcceptedChange(bool withMyPosts) {
   // The server has the change; a failed refresh only delays showing it.
+  // A sign-out meanwhile ends it: no refresh starts for the user who left.
   if (withMyPosts) {
-    try {
-      co_await refreshMyPosts();
-    } catch (...) {
-      logFailure(QStringLiteral("refresh own posts"), std::current_exception());
-    }
+    QCoro::Task<> posts = session_.tolerate(refreshMyPosts(), QStringLiteral("refresh own posts"));
+    co_await std::move(posts);
   }
-  try {
-    co_await refreshAll();
-  } catch (...) {
-    logFailure(QStringLiteral("refresh after a post change"), std::current_exception());
-  }
+  QCoro::Task<> all = session_.tolerate(refreshAll(), QStringLiteral("refresh after a post change"));
+  co_await std::move(all);
 }
 
 QCoro::Task<> AppState::changePost(QCoro::Task<JsonObject> request) {
@@ -120,35 +115,39 @@ QCoro::Task<> AppState::changePost(QCoro::Task<JsonObject> request) {
 }
 
 QCoro::Task<> AppState::createLoad(QJsonObject payload) {
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/loads"), payload);
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/loads"), payload);
   co_await std::move(request);
   co_await deleteDraft(QStringLiteral("load"));
   co_await refreshAfterAcceptedChange(false);
 }
 
 QCoro::Task<> AppState::createVehicle(QJsonObject payload) {
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/vehicles"), payload);
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/vehicles"), payload);
   co_await std::move(request);
   co_await deleteDraft(QStringLiteral("vehicle"));
   co_await refreshAfterAcceptedChange(false);
 }
 
 QCoro::Task<> AppState::updateLoad(qint64 id, QJsonObject payload) {
-  QCoro::Task<JsonObject> request = api_->put(QStringLiteral("/loads/%1").arg(id), payload);
+  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/loads/%1").arg(id), payload);
   co_await std::move(request);
   co_await refreshAfterAcceptedChange(true);
 }
 
 QCoro::Task<> AppState::updateVehicle(qint64 id, QJsonObject payload) {
-  QCoro::Task<JsonObject> request = api_->put(QStringLiteral("/vehicles/%1").arg(id), payload);
+  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/vehicles/%1").arg(id), payload);
   co_await std::move(request);
   co_await refreshAfterAcceptedChange(true);
 }
 
-QCoro::Task<> AppState::deleteLoad(qint64 id) { co_await changePost(api_->del(QStringLiteral("/loads/%1").arg(id))); }
+QCoro::Task<> AppState::deleteLoad(qint64 id) {
+  QCoro::Task<> changing = changePost(session_.del(QStringLiteral("/loads/%1").arg(id)));
+  co_await std::move(changing);
+}
 
 QCoro::Task<> AppState::deleteVehicle(qint64 id) {
-  co_await changePost(api_->del(QStringLiteral("/vehicles/%1").arg(id)));
+  QCoro::Task<> changing = changePost(session_.del(QStringLiteral("/vehicles/%1").arg(id)));
+  co_await std::move(changing);
 }
 
 namespace {
@@ -160,30 +159,38 @@ QJsonObject statusBody(const QString &status, const std::optional<QString> &expi
 }  // namespace
 
 QCoro::Task<> AppState::transitionLoad(qint64 id, QString status, std::optional<QString> expiresAt) {
-  co_await changePost(api_->post(QStringLiteral("/my/loads/%1/status").arg(id), statusBody(status, expiresAt)));
+  QCoro::Task<> changing =
+      changePost(session_.post(QStringLiteral("/my/loads/%1/status").arg(id), statusBody(status, expiresAt)));
+  co_await std::move(changing);
 }
 
 QCoro::Task<> AppState::transitionVehicle(qint64 id, QString status, std::optional<QString> expiresAt) {
-  co_await changePost(api_->post(QStringLiteral("/my/vehicles/%1/status").arg(id), statusBody(status, expiresAt)));
+  QCoro::Task<> changing =
+      changePost(session_.post(QStringLiteral("/my/vehicles/%1/status").arg(id), statusBody(status, expiresAt)));
+  co_await std::move(changing);
 }
 
 QCoro::Task<> AppState::restoreLoad(qint64 id) {
-  co_await api_->post(QStringLiteral("/my/loads/%1/restore").arg(id), QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/my/loads/%1/restore").arg(id));
+  co_await std::move(request);
   co_await refreshMyPosts();
 }
 
 QCoro::Task<> AppState::restoreVehicle(qint64 id) {
-  co_await api_->post(QStringLiteral("/my/vehicles/%1/restore").arg(id), QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/my/vehicles/%1/restore").arg(id));
+  co_await std::move(request);
   co_await refreshMyPosts();
 }
 
 QCoro::Task<> AppState::duplicateLoad(qint64 id) {
-  co_await api_->post(QStringLiteral("/my/loads/%1/duplicate").arg(id), QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/my/loads/%1/duplicate").arg(id));
+  co_await std::move(request);
   co_await refreshMyPosts();
 }
 
 QCoro::Task<> AppState::duplicateVehicle(qint64 id) {
-  co_await api_->post(QStringLiteral("/my/vehicles/%1/duplicate").arg(id), QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/my/vehicles/%1/duplicate").arg(id));
+  co_await std::move(request);
   co_await refreshMyPosts();
 }
 
@@ -212,7 +219,7 @@ QCoro::Task<std::optional<QJsonObject>> AppState::loadDraft(QString kind) {
   }
   if (!api_->token()) co_return local;
   try {
-    QCoro::Task<JsonObject> request = api_->get(draftPath(kind));
+    QCoro::Task<JsonObject> request = session_.get(draftPath(kind));
     const JsonObject answer = co_await std::move(request);
     const JsonValue payload = jsonMap(answer.value(QLatin1StringView("data"))).value(kDraftPayload);
     if (payload.isMap()) co_return toQJsonObject(payload.toMap());
@@ -231,7 +238,7 @@ QCoro::Task<> AppState::saveDraft(QString kind, QJsonObject payload) {
     settings_->sync();
   }
   if (!api_->token()) co_return;
-  QCoro::Task<JsonObject> request = api_->put(draftPath(kind), QJsonObject{{kDraftPayload, payload}});
+  QCoro::Task<JsonObject> request = session_.put(draftPath(kind), QJsonObject{{kDraftPayload, payload}});
   co_await std::move(request);
 }
 
@@ -250,7 +257,7 @@ QCoro::Task<> AppState::deleteDraft(QString kind) {
   }
   if (!api_->token()) co_return;
   try {
-    QCoro::Task<JsonObject> request = api_->del(draftPath(kind));
+    QCoro::Task<JsonObject> request = session_.del(draftPath(kind));
     co_await std::move(request);
   } catch (...) {
     logFailure(QStringLiteral("delete the server draft"), std::current_exception());

@@ -80,7 +80,7 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
     try {
       saveLocalPreferences(rememberedUser, next);
       if (api_->token() && rememberedUser && userId() == rememberedUser) {
-        const JsonObject answer = co_await api_->put(QStringLiteral("/preferences"), toQJsonObject(next.toJson()));
+        const JsonObject answer = co_await session_.put(QStringLiteral("/preferences"), toQJsonObject(next.toJson()));
         if (current()) {
           // An answer whose "data" is not an object fails the save instead of resetting everything.
           const AppPreferences server = AppPreferences::fromJson(recordObject(answer));
@@ -106,43 +106,45 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
   if (failure) std::rethrow_exception(failure);
 }
 
+// The setters only build the next record and hand over the task: no co_await here, so no
+// temporary of theirs lives inside an awaited expression (GCC 12 destroys those twice).
 QCoro::Task<> AppState::setThemeMode(QString mode) {
-  co_await updatePreferences(preferences_.copyWith({.themeMode = std::move(mode)}));
+  return updatePreferences(preferences_.copyWith({.themeMode = std::move(mode)}));
 }
 
 QCoro::Task<> AppState::setLanguage(QString code) {
-  co_await updatePreferences(preferences_.copyWith({.language = std::move(code)}));
+  return updatePreferences(preferences_.copyWith({.language = std::move(code)}));
 }
 
 QCoro::Task<> AppState::setFontScale(int percent) {
-  co_await updatePreferences(preferences_.copyWith({.fontScale = percent}));
+  return updatePreferences(preferences_.copyWith({.fontScale = percent}));
 }
 
 QCoro::Task<> AppState::setPrivacy(std::optional<QString> about, std::optional<QString> lastSeen,
                                    std::optional<QString> profilePicture) {
-  co_await updatePreferences(preferences_.copyWith({.lastSeenVisibility = std::move(lastSeen),
-                                                    .profilePictureVisibility = std::move(profilePicture),
-                                                    .aboutVisibility = std::move(about)}));
+  return updatePreferences(preferences_.copyWith({.lastSeenVisibility = std::move(lastSeen),
+                                                  .profilePictureVisibility = std::move(profilePicture),
+                                                  .aboutVisibility = std::move(about)}));
 }
 
 QCoro::Task<> AppState::setReadReceiptsEnabled(bool enabled) {
-  co_await updatePreferences(preferences_.copyWith({.readReceiptsEnabled = enabled}));
+  return updatePreferences(preferences_.copyWith({.readReceiptsEnabled = enabled}));
 }
 
 QCoro::Task<> AppState::setEnterIsSend(bool enabled) {
-  co_await updatePreferences(preferences_.copyWith({.enterIsSend = enabled}));
+  return updatePreferences(preferences_.copyWith({.enterIsSend = enabled}));
 }
 
 QCoro::Task<> AppState::setChatWallpaperKey(QString key) {
-  co_await updatePreferences(preferences_.copyWith({.chatWallpaperKey = std::move(key)}));
+  return updatePreferences(preferences_.copyWith({.chatWallpaperKey = std::move(key)}));
 }
 
 QCoro::Task<> AppState::setChatWallpaperDoodles(bool enabled) {
-  co_await updatePreferences(preferences_.copyWith({.chatWallpaperEnabled = enabled, .chatWallpaperDoodles = enabled}));
+  return updatePreferences(preferences_.copyWith({.chatWallpaperEnabled = enabled, .chatWallpaperDoodles = enabled}));
 }
 
 QCoro::Task<> AppState::setMinimizeToSystemTray(bool enabled) {
-  co_await updatePreferences(preferences_.copyWith({.minimizeToSystemTray = enabled}));
+  return updatePreferences(preferences_.copyWith({.minimizeToSystemTray = enabled}));
 }
 
 QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
@@ -151,7 +153,9 @@ QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
   if (host_) co_await host_->setLaunchAtStartup(enabled);
   std::exception_ptr failure;
   try {
-    co_await updatePreferences(preferences_.copyWith({.startAtLogin = enabled}));
+    const AppPreferences::Changes changes{.startAtLogin = enabled};
+    AppPreferences next = preferences_.copyWith(changes);
+    co_await updatePreferences(std::move(next));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -160,22 +164,48 @@ QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
   std::rethrow_exception(failure);
 }
 
+namespace {
+
+// `now` with what one change made (`previous` to `changed`) undone, only in the switches that
+// still show that change: another change made since keeps its own.
+NotificationPreferences withChangeUndone(const NotificationPreferences &now, const NotificationPreferences &previous,
+                                         const NotificationPreferences &changed) {
+  const JsonObject before = previous.toJson();
+  const JsonObject after = changed.toJson();
+  JsonObject current = now.toJson();
+  for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+    const JsonValue key = it.key();
+    if (before.value(key) != it.value() && current.value(key) == it.value()) current.insert(key, before.value(key));
+  }
+  return NotificationPreferences::fromJson(current);
+}
+
+}  // namespace
+
 QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences next) {
-  // No queue here: each change rolls back to the record that was current when it started.
   const NotificationPreferences previous = notificationPreferences_;
+  const quint64 change = ++notificationPreferenceChanges_;
   notificationPreferences_ = next;
   notify();
+  const QJsonObject body = toQJsonObject(next.toJson());
+  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
   std::exception_ptr failure;
   try {
-    const JsonObject answer =
-        co_await api_->put(QStringLiteral("/notification-preferences"), toQJsonObject(next.toJson()));
-    notificationPreferences_ = NotificationPreferences::fromJson(dataOrWhole(answer));
-    notify();
+    const JsonObject answer = co_await std::move(request);
+    // An answer whose "data" is not an object fails the change instead of resetting the switches.
+    const NotificationPreferences saved = NotificationPreferences::fromJson(recordObject(answer));
+    // A later change still under way shows what the user chose last; its own answer follows.
+    if (change == notificationPreferenceChanges_) {
+      notificationPreferences_ = saved;
+      notify();
+    }
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  notificationPreferences_ = previous;
+  notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
   notify();
   std::rethrow_exception(failure);
 }

@@ -51,9 +51,12 @@ QCoro::Task<> AppState::connectRealtime() {
       handleRealtimeEvent(event, payload);
     };
     RealtimeService::ReconnectHandler afterReconnect = [this]() { return syncAfterRealtimeReconnect(); };
-    QCoro::Task<> connecting = realtime_->connect(*api_->token(), std::move(onEvent), std::move(afterReconnect));
+    QCoro::Task<> connecting =
+        session_.bind(realtime_->connect(*api_->token(), std::move(onEvent), std::move(afterReconnect)));
     co_await std::move(connecting);
     co_await subscribeRealtimeChannels();
+  } catch (const SessionEnded &) {
+    throw;
   } catch (...) {
     // The client keeps retrying on its own; a realtime failure never fails a session.
   }
@@ -61,11 +64,18 @@ QCoro::Task<> AppState::connectRealtime() {
 
 QCoro::Task<> AppState::subscribeRealtimeChannels() {
   if (!realtime_ || !realtime_->isConnected() || !user_) co_return;
-  co_await realtime_->subscribeExchangeBoard();
-  co_await realtime_->subscribeUser(user_->id);
+  // Each step through the session guard: a sign-out meanwhile ends the loop, so no channel of
+  // the user who left is asked for again.
+  QCoro::Task<> board = session_.bind(realtime_->subscribeExchangeBoard());
+  co_await std::move(board);
+  QCoro::Task<> user = session_.bind(realtime_->subscribeUser(user_->id));
+  co_await std::move(user);
   // A copy: the list may be replaced while a subscription waits for its authorisation.
   const QList<ChatRoom> rooms = chats_;
-  for (const ChatRoom &room : rooms) co_await realtime_->subscribeChat(room.id);
+  for (const ChatRoom &room : rooms) {
+    QCoro::Task<> chat = session_.bind(realtime_->subscribeChat(room.id));
+    co_await std::move(chat);
+  }
 }
 
 void AppState::handleRealtimeEvent(const QString &event, const JsonObject &payload) {
@@ -280,7 +290,11 @@ void AppState::scheduleChatRefresh() {
 void AppState::resetRealtimeState() {
   if (fullRefreshTimer_) fullRefreshTimer_->stop();
   if (chatRefreshTimer_) chatRefreshTimer_->stop();
-  for (QTimer *timer : std::as_const(typingTimers_)) timer->deleteLater();
+  // Stopped first: a timer waiting for its deletion must not fire into the next session.
+  for (QTimer *timer : std::as_const(typingTimers_)) {
+    timer->stop();
+    timer->deleteLater();
+  }
   typingTimers_.clear();
   typingUsers_.clear();
 }

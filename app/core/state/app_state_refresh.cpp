@@ -54,7 +54,7 @@ QCoro::Task<> AppState::refreshAll() {
     refreshQueued_ = true;
     co_return;
   }
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   refreshing_ = true;
   try {
     co_await runFullRefresh();
@@ -77,6 +77,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
   // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
   const quint64 boardGenerationAtStart = boardGeneration_;
+  const int boardUpdatesAtStart = boardUpdateCount_;
   const auto optionalQuery = [](QueryMap query) {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
@@ -94,20 +95,20 @@ QCoro::Task<> AppState::runFullRefresh() {
   // Every answer comes as a parsed document: the board pages and the chat list read their
   // records straight from it, the small answers from their map form.
   std::vector<QCoro::Task<JsonDocument>> requests;
-  requests.push_back(api_->getDocument(QStringLiteral("/me")));
-  requests.push_back(api_->getDocument(QStringLiteral("/dashboard")));
-  requests.push_back(api_->getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
-  requests.push_back(api_->getDocument(QStringLiteral("/saved-load-filters")));
-  requests.push_back(api_->getDocument(QStringLiteral("/notification-preferences")));
-  requests.push_back(api_->getDocument(QStringLiteral("/preferences")));
-  requests.push_back(api_->getDocument(QStringLiteral("/notifications"),
-                                       QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
-  requests.push_back(api_->getDocument(QStringLiteral("/equipment-types")));
-  requests.push_back(api_->getDocument(QStringLiteral("/blocked-users")));
-  requests.push_back(api_->getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
-  requests.push_back(api_->getDocument(QStringLiteral("/advertisements/banners")));
-  requests.push_back(api_->getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
-  const quint64 session = sessionGeneration_;
+  requests.push_back(session_.getDocument(QStringLiteral("/me")));
+  requests.push_back(session_.getDocument(QStringLiteral("/dashboard")));
+  requests.push_back(session_.getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
+  requests.push_back(session_.getDocument(QStringLiteral("/saved-load-filters")));
+  requests.push_back(session_.getDocument(QStringLiteral("/notification-preferences")));
+  requests.push_back(session_.getDocument(QStringLiteral("/preferences")));
+  requests.push_back(session_.getDocument(QStringLiteral("/notifications"),
+                                          QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
+  requests.push_back(session_.getDocument(QStringLiteral("/equipment-types")));
+  requests.push_back(session_.getDocument(QStringLiteral("/blocked-users")));
+  requests.push_back(session_.getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
+  requests.push_back(session_.getDocument(QStringLiteral("/advertisements/banners")));
+  requests.push_back(session_.getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  const quint64 session = session_.generation();
   const QList<JsonDocument> answers = co_await allAnswers(std::move(requests));
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!isCurrentSession(session)) co_return;
@@ -128,6 +129,9 @@ QCoro::Task<> AppState::runFullRefresh() {
     ++boardGeneration_;
     applyExchangeLoadsResponse(loads, false);
     applyExchangeVehiclesResponse(vehicles, false);
+    // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
+    // (a board refresh this sweep overtook leaves it to the sweep).
+    if (boardUpdateCount_ == boardUpdatesAtStart) boardHasUpdates_ = false;
   }
   const bool chatPageCurrent = acceptChatListAnswer(chatTicket, sentChatQuery);
   if (chatPageCurrent) applyChatPage(chats);

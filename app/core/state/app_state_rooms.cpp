@@ -24,12 +24,17 @@ QCoro::Task<> AppState::muteChat(qint64 chatId, bool muted, std::optional<int> d
       body.insert(QStringLiteral("forever"), true);
     else
       body.insert(QStringLiteral("duration_minutes"), durationMinutes.value_or(0));
-    QCoro::Task<JsonObject> request = api_->post(chatPath(chatId, "/mute"), body);
+    QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/mute"), body);
     co_await std::move(request);
   } else {
-    QCoro::Task<JsonObject> request = api_->del(chatPath(chatId, "/mute"));
+    QCoro::Task<JsonObject> request = session_.del(chatPath(chatId, "/mute"));
     co_await std::move(request);
   }
+  co_await refreshChats();
+}
+
+QCoro::Task<> AppState::requestThenRefreshChats(QCoro::Task<JsonObject> request) {
+  co_await std::move(request);
   co_await refreshChats();
 }
 
@@ -40,15 +45,10 @@ QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
     changed = true;
     notify();
   }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request =
-        pinned ? api_->post(chatPath(chatId, "/pin"), QJsonObject{}) : api_->del(chatPath(chatId, "/pin"));
-    co_await std::move(request);
-    co_await refreshChats();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request =
+      pinned ? session_.post(chatPath(chatId, "/pin"), QJsonObject{}) : session_.del(chatPath(chatId, "/pin"));
+  QCoro::Task<> pinning = requestThenRefreshChats(std::move(request));
+  const std::exception_ptr failure = co_await session_.attempt(std::move(pinning));
   if (!failure) co_return;
   // Only the flag this call set goes back; the rest of the room stays as it is now.
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isPinned == pinned)
@@ -65,14 +65,9 @@ QCoro::Task<> AppState::markUnread(qint64 chatId) {
     syncUnreadBadge();
     notify();
   }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request = api_->post(chatPath(chatId, "/unread"), QJsonObject{});
-    co_await std::move(request);
-    co_await refreshChats();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/unread"), QJsonObject{});
+  QCoro::Task<> marking = requestThenRefreshChats(std::move(request));
+  const std::exception_ptr failure = co_await session_.attempt(std::move(marking));
   if (!failure) co_return;
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isMarkedUnread)
     chats_[at] = chats_[at].copyWith({.isMarkedUnread = false});
@@ -91,14 +86,9 @@ QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
   const bool wasActive = activeChatId_ == chatId;
   if (wasActive) assignActiveChat(std::nullopt);
   notify();
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> request =
-        archive ? api_->post(chatPath(chatId, "/archive"), QJsonObject{}) : api_->del(chatPath(chatId, "/archive"));
-    co_await std::move(request);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<JsonObject> request =
+      archive ? session_.post(chatPath(chatId, "/archive"), QJsonObject{}) : session_.del(chatPath(chatId, "/archive"));
+  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
   if (!failure) co_return;
   // A list refresh during the request may have brought the chat back already.
   if (removed && indexOfChat(chatId) < 0) chats_.insert(std::min(at, chats_.size()), *removed);
@@ -112,7 +102,7 @@ QCoro::Task<> AppState::closeChat(qint64 chatId) { co_await moveChatOutOfList(ch
 QCoro::Task<> AppState::unarchiveChat(qint64 chatId) { co_await moveChatOutOfList(chatId, false); }
 
 QCoro::Task<> AppState::clearChat(qint64 chatId) {
-  QCoro::Task<JsonObject> request = api_->post(chatPath(chatId, "/clear"), QJsonObject{});
+  QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/clear"), QJsonObject{});
   co_await std::move(request);
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
@@ -126,7 +116,7 @@ QCoro::Task<> AppState::clearChat(qint64 chatId) {
 }
 
 QCoro::Task<> AppState::deleteChat(qint64 chatId) {
-  QCoro::Task<JsonObject> request = api_->del(chatPath(chatId));
+  QCoro::Task<JsonObject> request = session_.del(chatPath(chatId));
   co_await std::move(request);
   if (const qsizetype at = indexOfChat(chatId); at >= 0) chats_.removeAt(at);
   if (activeChatId_ == chatId) assignActiveChat(std::nullopt);
@@ -140,23 +130,33 @@ void AppState::cacheDraft(const QString &key, const QJsonObject &draft) {
 
 void AppState::removeCachedDraft(const QString &key) { settings_->remove(QStringLiteral("draft:") + key); }
 
+void AppState::setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft) {
+  const qsizetype at = indexOfChat(chatId);
+  if (at < 0 || chats_[at].draft == draft) return;
+  chats_[at] = chats_[at].copyWith({.draft = std::move(draft)});
+  notify();
+}
+
 QCoro::Task<> AppState::saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId) {
+  // The listed room's copy follows at once: a composer opened on it again fills from there.
+  setRoomDraft(chatId, ChatDraft{body});
   QJsonObject draft{{QStringLiteral("body"), body}};
   if (replyToMessageId) draft.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
-  QCoro::Task<JsonObject> request = api_->put(chatPath(chatId, "/draft"), draft);
+  QCoro::Task<JsonObject> request = session_.put(chatPath(chatId, "/draft"), draft);
   co_await std::move(request);
   cacheDraft(QStringLiteral("chat:%1").arg(chatId), QJsonObject{{QStringLiteral("body"), body}});
 }
 
 QCoro::Task<> AppState::deleteChatDraft(qint64 chatId) {
-  QCoro::Task<JsonObject> request = api_->del(chatPath(chatId, "/draft"));
+  setRoomDraft(chatId, std::nullopt);
+  QCoro::Task<JsonObject> request = session_.del(chatPath(chatId, "/draft"));
   co_await std::move(request);
   removeCachedDraft(QStringLiteral("chat:%1").arg(chatId));
 }
 
 QCoro::Task<> AppState::sendTyping(qint64 chatId, bool typing) {
   QCoro::Task<JsonObject> request =
-      api_->post(chatPath(chatId, "/typing"), QJsonObject{{QStringLiteral("typing"), typing}});
+      session_.post(chatPath(chatId, "/typing"), QJsonObject{{QStringLiteral("typing"), typing}});
   co_await std::move(request);
 }
 

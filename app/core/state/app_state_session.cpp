@@ -45,10 +45,10 @@ QCoro::Task<> AppState::endStartupSignedOut() {
 }
 
 QCoro::Task<> AppState::restoreSavedSession() {
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   std::exception_ptr failure;
   try {
-    const JsonObject answer = co_await api_->get(QStringLiteral("/me"));
+    const JsonObject answer = co_await session_.get(QStringLiteral("/me"));
     if (!isCurrentSession(session)) co_return;
     user_ = UserProfile::fromJson(recordObject(answer));
     co_await loadLocalPreferences(user_->id);
@@ -67,7 +67,7 @@ QCoro::Task<> AppState::restoreSavedSession() {
 }
 
 QCoro::Task<> AppState::finishAuthenticatedStartup() {
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   try {
     co_await refreshAll();
     if (!isCurrentSession(session)) co_return;
@@ -95,7 +95,7 @@ QCoro::Task<> AppState::refreshPublicPlatformSettings() {
 }
 
 void AppState::startSessionGeneration() {
-  ++sessionGeneration_;
+  session_.advance();
   // A sweep of the previous session may still wait for its answers; they will change nothing,
   // and the new session's first refresh must not queue behind it.
   refreshing_ = false;
@@ -110,7 +110,7 @@ QCoro::Task<> AppState::logout() {
   if (api_->token()) {
     if (notificationHooks_) co_await notificationHooks_->unregister(api_);
     try {
-      co_await api_->post(QStringLiteral("/auth/logout"));
+      co_await session_.post(QStringLiteral("/auth/logout"));
     } catch (...) {
       // The local sign-out goes on whatever the server says.
     }
@@ -127,6 +127,10 @@ QCoro::Task<> AppState::logout() {
   } catch (...) {
     logFailure(QStringLiteral("clear the attachment cache"), std::current_exception());
   }
+  // And once more: work begun while the sign-out waited (a refresh after an accepted post, a
+  // subscription) belongs to the user who left as well.
+  startSessionGeneration();
+  resetRealtimeState();
   resetSharedData();
   syncUnreadBadge();
   notify();
@@ -153,6 +157,7 @@ void AppState::resetSharedData() {
   loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
   boardUpdateCount_ = 0;
   boardHasUpdates_ = false;
+  exchangeBoardLoaded_ = false;
   loadBoardFilters_ = QueryMap();
   vehicleBoardFilters_ = QueryMap();
   myLoadsQuery_ = QueryMap();
@@ -166,6 +171,9 @@ void AppState::resetSharedData() {
   unreadNotificationCount_ = 0;
   chatSearch_.clear();
   showArchivedChats_ = false;
+  // Thread pages still under way end with the session and never clear these themselves.
+  loadingInitialMessages_.clear();
+  loadingOlderMessages_.clear();
 
   // Board and own-posts pages still under way belong to the user who left.
   ++boardGeneration_;
@@ -193,7 +201,7 @@ QCoro::Task<> AppState::beginImpersonation(JsonObject answer) {
 
 QCoro::Task<> AppState::endImpersonation() {
   if (realtime_) co_await realtime_->disconnect();
-  co_await api_->post(QStringLiteral("/auth/impersonation/end"));
+  co_await session_.post(QStringLiteral("/auth/impersonation/end"));
   startSessionGeneration();
   // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
   const bool restored = co_await api_->endImpersonation();

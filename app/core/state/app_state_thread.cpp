@@ -45,12 +45,15 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   if (at < 0 || chats_[at].messagesLoaded || loadingInitialMessages_.contains(chatId)) co_return;
   loadingInitialMessages_.insert(chatId);
   notify();
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   try {
-    QCoro::Task<JsonDocument> request = api_->getDocument(
+    QCoro::Task<JsonDocument> request = session_.getDocument(
         QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonDocument answer = co_await std::move(request);
     if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), true);
+  } catch (const SessionEnded &) {
+    // The reset of the session cleared the loading flags already.
+    co_return;
   } catch (...) {
     logFailure(QStringLiteral("load chat messages"), std::current_exception());
   }
@@ -67,14 +70,17 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   if (!room.messagesLoaded || !room.hasOlderMessages || !cursor || loadingOlderMessages_.contains(chatId)) co_return;
   loadingOlderMessages_.insert(chatId);
   notify();
-  const quint64 session = sessionGeneration_;
+  const quint64 session = session_.generation();
   try {
     QCoro::Task<JsonDocument> request =
-        api_->getDocument(QStringLiteral("/chats/%1").arg(chatId),
-                          QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
-                                   {QStringLiteral("limit"), QString::number(kPageSize)}});
+        session_.getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                             QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
+                                      {QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonDocument answer = co_await std::move(request);
     if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), false);
+  } catch (const SessionEnded &) {
+    // The reset of the session cleared the loading flags already.
+    co_return;
   } catch (...) {
     logFailure(QStringLiteral("load older chat messages"), std::current_exception());
   }
@@ -91,8 +97,8 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
-  const quint64 session = sessionGeneration_;
-  QCoro::Task<JsonDocument> request = api_->getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
+  const quint64 session = session_.generation();
+  QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
   const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
   const ChatRoom fetched = readRecordAnswer<ChatRoom>(answer);
@@ -117,7 +123,14 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   }
   const bool isActive = activeChatId_ == chatId;
   QList<ChatMessage> messages = mergeMessages(std::move(room.messages), fetched.messages);
-  std::optional<QString> lastAt = messages.isEmpty() ? std::nullopt : messages.constLast().createdAt;
+  // Only a message the server has dates the chat; this client's unsent ones do not.
+  std::optional<QString> lastAt = room.lastMessageAt;
+  for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+    if (it->id > 0 && it->status != QLatin1String("pending") && it->status != QLatin1String("failed")) {
+      lastAt = it->createdAt;
+      break;
+    }
+  }
   chats_[at] = room.copyWith({.messages = std::move(messages),
                               .unreadCount = room.unreadCount + (isActive ? 0 : fromOthers),
                               .lastMessageAt = lastAt});
@@ -153,11 +166,9 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
   if (!marked.isEmpty()) changed = true;
   if (changed) notify();
 
-  try {
-    QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/read").arg(chatId), QJsonObject{});
-    co_await std::move(request);
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/read").arg(chatId), QJsonObject{});
+  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+  if (failure) {
     if (clearedUnread > 0 || clearedMark) {
       if (const qsizetype at = indexOfChat(chatId); at >= 0) {
         const ChatRoom &room = chats_[at];
@@ -180,6 +191,6 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
 
 QCoro::Task<> AppState::markDelivered(qint64 chatId, qint64 lastMessageId) {
   QJsonObject body{{QStringLiteral("last_message_id"), lastMessageId}};
-  QCoro::Task<JsonObject> request = api_->post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
+  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
   co_await std::move(request);
 }

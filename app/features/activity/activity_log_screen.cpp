@@ -169,9 +169,9 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
 
 bool ActivityLogScreen::showsEmptyText() const { return stack_->currentIndex() == 1; }
 
-void ActivityLogScreen::paintEvent(QPaintEvent *event) {
-  QWidget::paintEvent(event);
-  // Loaded once, after the first frame is on screen, and not waited for: a failure only logs.
+void ActivityLogScreen::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Loaded once, when first shown, and not waited for: a failure only logs.
   if (loadStarted_) return;
   loadStarted_ = true;
   QPointer<ActivityLogScreen> self(this);

@@ -47,7 +47,7 @@ class ActivityLogScreen : public QWidget {
   bool showsEmptyText() const;
 
  protected:
-  void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 

@@ -2,7 +2,7 @@
 
 #include "core/records/json_read.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/flow_layout.h"
+#include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -17,28 +17,6 @@
 namespace {
 
 QColor primary() { return VemtorTheme::current().scheme.primary; }
-
-// Re-tints a button's icon whenever the theme changes.
-class ButtonIconFollower : public QObject {
- public:
-  ButtonIconFollower(QPushButton *button, QString name, std::function<QColor()> colour)
-      : QObject(button), button_(button), name_(std::move(name)), colour_(std::move(colour)) {
-    button->installEventFilter(this);
-    tint();
-  }
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == button_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)) tint();
-    return false;
-  }
-
- private:
-  void tint() { button_->setIcon(tintedIconSet(name_, 18, colour_(), button_->devicePixelRatioF())); }
-  QPushButton *button_;
-  QString name_;
-  std::function<QColor()> colour_;
-};
 
 // The compact chip of a campaign's status: small text on a rounded tonal surface.
 class StatusChip : public QLabel {
@@ -81,23 +59,6 @@ QString counter(const JsonObject &record, QLatin1StringView key) {
 }
 
 }  // namespace
-
-ThemedIcon::ThemedIcon(QString name, int size, Colour colour, QWidget *parent)
-    : QLabel(parent), name_(std::move(name)), size_(size), colour_(std::move(colour)) {
-  setFixedSize(size, size);
-  tint();
-}
-
-void ThemedIcon::changeEvent(QEvent *event) {
-  QLabel::changeEvent(event);
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
-}
-
-void ThemedIcon::tint() { setPixmap(tintedIcon(name_, size_, colour_(), devicePixelRatioF())); }
-
-void setThemedIcon(QPushButton *button, const QString &name, std::function<QColor()> colour) {
-  new ButtonIconFollower(button, name, std::move(colour));
-}
 
 BalanceTile::BalanceTile(const QString &label, const QString &value, bool highlighted, QWidget *parent)
     : QWidget(parent), value_(new QLabel(value)), label_(new QLabel(label)), highlighted_(highlighted) {

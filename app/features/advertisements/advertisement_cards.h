@@ -1,36 +1,16 @@
 // The views of the advertising screen: the balance card with its tiles, a campaign's card with
 // its figures and the buttons its status allows, the card shown while there is no campaign,
-// and the icons and chips of these cards, which follow the theme.
+// and the chips of these cards.
 #pragma once
 
 #include "core/net/json.h"
+#include "shared/themed_icon.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <functional>
 
 class QPushButton;
-
-// An icon from the shared set in a colour of the current theme, tinted again when the theme
-// changes.
-class ThemedIcon : public QLabel {
- public:
-  using Colour = std::function<QColor()>;
-  ThemedIcon(QString name, int size, Colour colour, QWidget *parent = nullptr);
-  const QString &iconName() const { return name_; }
-
- protected:
-  void changeEvent(QEvent *event) override;
-
- private:
-  void tint();
-  QString name_;
-  int size_;
-  Colour colour_;
-};
-
-// Gives `button` a tinted icon from the shared set that follows the theme.
-void setThemedIcon(QPushButton *button, const QString &name, std::function<QColor()> colour);
 
 // One figure of the balance or of a campaign: the value large, its label under it.
 class BalanceTile : public QWidget {

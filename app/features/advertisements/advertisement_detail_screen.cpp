@@ -7,7 +7,7 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
 #include "features/advertisements/advertising_header.h"
-#include "features/advertisements/flow_layout.h"
+#include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"

@@ -7,14 +7,14 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
 #include "platform/file_panels.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
 #include "shared/date_time_picker.h"
+#include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,7 +158,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   auto *creativeColumn = new QVBoxLayout(creativeSpace_);
   creativeColumn->setContentsMargins(0, 10, 0, 0);
   creativeButton_->setObjectName(QStringLiteral("bannerCreative"));
-  creativeButton_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(creativeButton_, ButtonVariant::Text);
   setThemedIcon(creativeButton_, QStringLiteral("image"), primary);
   connect(creativeButton_, &QPushButton::clicked, this,
           [this] { runDetached(pickCreative(), QStringLiteral("pick a banner creative")); });
@@ -166,27 +166,17 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   column->addWidget(creativeSpace_);
   column->addStretch(1);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Room for the scroll bar beside the content, which never covers the fields.
-  scroll->setMinimumWidth(kContentWidth + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
-  scroll->setMinimumHeight(qMin(content->sizeHint().height() + 60, 600));
+  QScrollArea *scroll =
+      dialogScrollBody(content, kContentWidth + content->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12,
+                       qMin(content->sizeHint().height() + 60, 600));
 
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   cancel->setObjectName(QStringLiteral("advertisementCancel"));
-  cancel->setProperty("variant", QStringLiteral("text"));
   create_->setObjectName(QStringLiteral("advertisementCreate"));
-  create_->setProperty("variant", QStringLiteral("filled"));
-  create_->setDefault(true);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(create_, &QPushButton::clicked, this, &AdvertisementDialog::submit);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancel);
-  buttons->addWidget(create_);
+  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = create_});
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
@@ -302,19 +292,7 @@ QCoro::Task<std::optional<AdvertisementResult>> AdvertisementDialog::ask(QWidget
                                                                          qint64 availableCents,
                                                                          std::optional<AdvertisementResult> entries) {
   auto *dialog = new AdvertisementDialog(std::move(loads), std::move(vehicles), availableCents, entries, parent);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { answer->send(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<AdvertisementDialog> guard(dialog);
-  dialog->open();
-  const bool accepted = co_await qCoro(answer, &confirm_detail::Answer::answered);
-  answer->deleteLater();
-  if (!guard) co_return std::nullopt;
-  QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  std::optional<AdvertisementResult> result;
-  if (accepted) result = guard->result();
-  guard->deleteLater();
-  co_return result;
+  auto read = [](const AdvertisementDialog *d) { return std::optional<AdvertisementResult>(d->result()); };
+  QCoro::Task<std::optional<AdvertisementResult>> answer = awaitDialog(dialog, read);
+  co_return co_await std::move(answer);
 }

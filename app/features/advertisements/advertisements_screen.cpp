@@ -10,6 +10,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "features/advertisements/advertising_header.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_variant.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
@@ -76,7 +77,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   newCampaign_->setObjectName(QStringLiteral("newCampaign"));
-  newCampaign_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(newCampaign_, ButtonVariant::Filled);
   setThemedIcon(newCampaign_, QStringLiteral("add"), [] { return VemtorTheme::current().scheme.onPrimary; });
   connect(newCampaign_, &QPushButton::clicked, this,
           [this] { runDetached(create(), QStringLiteral("create a campaign")); });

@@ -1,7 +1,7 @@
 #include "features/advertisements/advertising_header.h"
 
 #include "l10n/app_localizations.h"
-#include "shared/icons.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -39,7 +39,7 @@ AdvertisingHeader::AdvertisingHeader(std::function<void()> onBack, bool refreshT
   connect(refresh_, &QToolButton::clicked, this, &AdvertisingHeader::refreshRequested);
   row_->addWidget(refresh_);
   row_->addSpacing(12);
-  restyle();
+  setIcons();
 }
 
 void AdvertisingHeader::setTitle(const QString &title) { title_->setText(title); }
@@ -61,13 +61,9 @@ void AdvertisingHeader::retranslate() {
   refresh_->setAccessibleName(l10n.refresh());
 }
 
-void AdvertisingHeader::restyle() {
-  const QColor ink = VemtorTheme::current().ink;
-  back_->setIcon(tintedIconSet(QStringLiteral("arrow_back"), 22, ink, devicePixelRatioF()));
-  refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, ink, devicePixelRatioF()));
+void AdvertisingHeader::setIcons() {
+  setThemedIcon(back_, QStringLiteral("arrow_back"), icon_colour::ink, 22);
+  setThemedIcon(refresh_, QStringLiteral("refresh"), icon_colour::ink, 22);
 }
 
-void AdvertisingHeader::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
-  QWidget::changeEvent(event);
-}
+void AdvertisingHeader::changeEvent(QEvent *event) { QWidget::changeEvent(event); }

@@ -32,7 +32,7 @@ class AdvertisingHeader : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
-  void restyle();
+  void setIcons();
 
   QToolButton *back_;
   QLabel *title_;

@@ -11,10 +11,13 @@
 #include "features/auth/qr_status_line.h"
 #include "features/auth/sign_in_backdrop.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
 #include "shared/brand_views.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -41,7 +44,7 @@ QFont styleFont(const QWidget *context, const TextStyle &style, std::optional<in
 
 QPushButton *textButton(const QString &icon) {
   auto *button = new QPushButton;
-  button->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(button, ButtonVariant::Text);
   button->setProperty("iconName", icon);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
@@ -170,6 +173,9 @@ QWidget *AuthScreen::buildQrCard() {
   header->setSpacing(12);
   header->addWidget(new VemtorLogo);
   wideBrandName_ = new QLabel(QStringLiteral("Vemtor"));
+  // The small headline at the heaviest weight.
+  applyTextStyle(wideBrandName_, &AppTypography::screenTitle);
+  applyTextWeight(wideBrandName_, 900);
   header->addWidget(wideBrandName_);
   header->addStretch(1);
   layout->addLayout(header);
@@ -183,6 +189,7 @@ QWidget *AuthScreen::buildQrCard() {
   auto *instructions = new QVBoxLayout;
   instructions->setSpacing(12);
   qrTitle_ = wrappingLabel();
+  applyTextSize(qrTitle_, 28, 900);
   qrTitle_->setText(QStringLiteral("Scan to log in"));
   instructions->addWidget(qrTitle_);
   instructions->addSpacing(4);
@@ -191,6 +198,7 @@ QWidget *AuthScreen::buildQrCard() {
                              QStringLiteral("Scan this code to link this device.")};
   for (int i = 0; i < steps.size(); ++i) {
     QLabel *text = wrappingLabel();
+    applyTextStyle(text, &AppTypography::bodyMedium);
     text->setText(steps.at(i));
     stepTexts_.append(text);
     instructions->addWidget(new LoginStep(i + 1, text));
@@ -223,6 +231,7 @@ QWidget *AuthScreen::buildQrCard() {
   note->addWidget(lock);
   privacyNote_ = new QLabel(QStringLiteral("Your freight chats stay private and authenticated."));
   privacyNote_->setForegroundRole(QPalette::PlaceholderText);
+  applyTextStyle(privacyNote_, &AppTypography::bodySmall);
   note->addWidget(privacyNote_);
   note->addStretch(1);
   layout->addLayout(note);
@@ -230,12 +239,6 @@ QWidget *AuthScreen::buildQrCard() {
 }
 
 void AuthScreen::restyle() {
-  const AppTypography type = AppTypography::of(this);
-  const AppTypography::TextTheme text = type.textTheme();
-  wideBrandName_->setFont(styleFont(this, text.headlineSmall, 900));
-  qrTitle_->setFont(styleFont(this, TextStyle{28, 900, 1.2}));
-  for (QLabel *step : stepTexts_) step->setFont(styleFont(this, type.bodyMedium));
-  privacyNote_->setFont(styleFont(this, type.bodySmall));
   const VemtorTheme &theme = VemtorTheme::current();
   const qreal dpr = devicePixelRatioF();
   for (QPushButton *button : qrCard_->findChildren<QPushButton *>()) {
@@ -383,14 +386,19 @@ void AuthScreen::selectCountry(const DialCountry &country, QLineEdit *field) {
 }
 
 void AuthScreen::openCountryPicker(QLineEdit *field) {
+  runDetached(pickCountry(field), QStringLiteral("pick a country"));
+}
+
+QCoro::Task<> AuthScreen::pickCountry(QLineEdit *field) {
+  QPointer<AuthScreen> self(this);
+  QPointer<QLineEdit> target(field);
   auto *dialog = new CountryPickerDialog(countries_, selected_, this);
   dialog->setWindowTitle(AppLocalizations::of(this).country());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<QLineEdit> target(field);
-  connect(dialog, &QDialog::accepted, this, [this, dialog, target] {
-    if (const std::optional<DialCountry> chosen = dialog->chosen(); chosen && target) selectCountry(*chosen, target);
-  });
-  dialog->open();
+  auto read = [](const CountryPickerDialog *d) { return d->chosen(); };
+  QCoro::Task<std::optional<DialCountry>> asking = awaitDialog(dialog, read);
+  const std::optional<DialCountry> chosen = co_await std::move(asking);
+  if (!self || !chosen || !target) co_return;
+  selectCountry(*chosen, target);
 }
 
 void AuthScreen::showCountryState() {

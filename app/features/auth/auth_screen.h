@@ -66,6 +66,7 @@ class AuthScreen : public QWidget {
   void setPhoneText(QLineEdit *field, const QString &text);
   void syncCountryFromPhone(QLineEdit *field);
   void openCountryPicker(QLineEdit *field);
+  QCoro::Task<> pickCountry(QLineEdit *field);
 
   QPointer<AppState> state_;
   std::function<void()> onBack_;

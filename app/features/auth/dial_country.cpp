@@ -76,8 +76,10 @@ std::optional<QString> deviceRegionIso2(const QStringList &preferredLocales, con
 }
 
 std::optional<QString> deviceRegionIso2() {
-  const QLocale current;
-  return deviceRegionIso2(QLocale::system().uiLanguages(), QLocale::territoryToCode(current.territory()));
+  // The system's own locale: the default locale follows the program's language, which says
+  // nothing about where the computer is.
+  const QLocale system = QLocale::system();
+  return deviceRegionIso2(system.uiLanguages(), QLocale::territoryToCode(system.territory()));
 }
 
 std::optional<DialCountry> countryForIso2(const QList<DialCountry> &list, const QString &code) {

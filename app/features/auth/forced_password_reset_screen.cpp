@@ -7,8 +7,11 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
+#include "shared/fixed_width_card.h"
 #include "shared/icons.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -56,9 +59,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
       logOut_(new QPushButton) {
   setObjectName(QStringLiteral("forcedPasswordResetScreen"));
 
-  auto *card = new QFrame;
-  card->setProperty("card", true);
-  card->setFixedWidth(kCardWidth);
+  auto *card = new FixedWidthCard(kCardWidth);
   auto *layout = new QVBoxLayout(card);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(12);
@@ -84,6 +85,9 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
     label->setAlignment(Qt::AlignHCenter);
     layout->addWidget(label);
   }
+  // The title is the small headline at the heaviest weight.
+  applyTextStyle(title_, &AppTypography::screenTitle);
+  applyTextWeight(title_, 900);
   applyTextStyle(help_, &AppTypography::bodyMedium, TextTone::muted);
   layout->addSpacing(4);
 
@@ -99,16 +103,18 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   error_->setTextFormat(Qt::PlainText);
   // Bold, in the palette's bright text, which is the theme's error colour.
   error_->setForegroundRole(QPalette::BrightText);
+  applyTextStyle(error_, &AppTypography::bodyMedium);
+  applyTextWeight(error_, 700);
   layout->addWidget(error_);
 
-  save_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(save_, ButtonVariant::Filled);
   save_->setCursor(Qt::PointingHandCursor);
   save_->setIconSize(QSize(18, 18));
   connect(save_, &QPushButton::clicked, this, [this] {
     if (!saving_) runDetached(save(), QStringLiteral("save the new password"));
   });
   layout->addWidget(save_);
-  logOut_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(logOut_, ButtonVariant::Text);
   logOut_->setCursor(Qt::PointingHandCursor);
   connect(logOut_, &QPushButton::clicked, this, [this] {
     if (state_ && !saving_) runDetached(state_->logout(), QStringLiteral("sign out"));
@@ -189,15 +195,6 @@ void ForcedPasswordResetScreen::restyle() {
   const qreal dpr = devicePixelRatioF();
   icon_->setPixmap(tintedIcon(QStringLiteral("password"), kIcon, theme.scheme.primary, dpr));
   if (!spinner_->spinning()) save_->setIcon(tintedIconSet(QStringLiteral("check"), 18, theme.scheme.onPrimary, dpr));
-  // The title is the small headline at the heaviest weight.
-  const TextStyle headline = AppTypography::of(this).textTheme().headlineSmall;
-  QFont font = title_->font();
-  font.setPixelSize(qRound(MediaData::of(this).textScaler.scale(headline.size)));
-  font.setWeight(QFont::Black);
-  title_->setFont(font);
-  QFont bold = this->font();
-  bold.setWeight(QFont::Bold);
-  error_->setFont(bold);
 }
 
 void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
@@ -208,7 +205,6 @@ void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
       break;
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
-    case QEvent::FontChange:
       restyle();
       break;
     default:

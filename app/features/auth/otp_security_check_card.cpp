@@ -1,5 +1,6 @@
 #include "features/auth/otp_security_check_card.h"
 
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -22,7 +23,7 @@ OtpSecurityCheckCard::OtpSecurityCheckCard(QWidget *parent)
   text_->setText(QStringLiteral("Security check required before another SMS code can be sent."));
   applyTextStyle(text_, &AppTypography::bodyMedium);
   layout->addWidget(text_, 1);
-  open_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(open_, ButtonVariant::Text);
   open_->setCursor(Qt::PointingHandCursor);
   layout->addWidget(open_, 0, Qt::AlignVCenter);
   connect(open_, &QPushButton::clicked, this, &OtpSecurityCheckCard::openRequested);

@@ -6,11 +6,13 @@
 #include "features/auth/otp_security_check_card.h"
 #include "features/auth/phone_sign_in_flow.h"
 #include "features/auth/review_account_card.h"
-#include "features/auth/segmented_selector.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/segmented_selector.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -26,7 +28,7 @@ namespace {
 
 QPushButton *textButton(const QString &icon = QString()) {
   auto *button = new QPushButton;
-  button->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(button, ButtonVariant::Text);
   button->setProperty("iconName", icon);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(20, 20));
@@ -56,10 +58,8 @@ QLineEdit *newCodeField() {
 }  // namespace
 
 PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
-    : QFrame(parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
+    : FixedWidthCard(kMaxWidth, parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
   setObjectName(QStringLiteral("phoneCard"));
-  setProperty("card", true);
-  setFixedWidth(kMaxWidth);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
@@ -123,6 +123,8 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Bold, in the palette's bright text, which is the theme's error colour.
   message_->setForegroundRole(QPalette::BrightText);
+  applyTextStyle(message_, &AppTypography::bodyMedium);
+  applyTextWeight(message_, 700);
   layout->addWidget(message_);
 
   securityCheck_ = new OtpSecurityCheckCard;
@@ -132,7 +134,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 
   main_ = new QPushButton;
   main_->setObjectName(QStringLiteral("phoneCardMainButton"));
-  main_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(main_, ButtonVariant::Filled);
   main_->setCursor(Qt::PointingHandCursor);
   main_->setIconSize(QSize(18, 18));
   mainSpinner_ = new ButtonSpinner(main_, 18);
@@ -304,7 +306,10 @@ void PhoneCard::refresh() {
   resend_->setAccessibleName(resend_->text());
   twoFactorFields_->setVisible(!registration && flow_->twoFactorRequired());
 
-  const bool reviewShown = !registration && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
+  // The review sign-in is another way in; while a code waits to be entered it would push the
+  // code's own button out of sight, so it steps aside until the code step is left.
+  const bool reviewShown =
+      !registration && !requested && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
   review_->setVisible(reviewShown);
   if (reviewShown) review_->setSetting(state_->reviewAccount());
   review_->setBusy(busy);
@@ -358,9 +363,6 @@ void PhoneCard::restyle() {
     const QString icon = button->property("iconName").toString();
     if (!icon.isEmpty()) button->setIcon(tintedIconSet(icon, 20, theme.scheme.primary, dpr));
   }
-  QFont bold = font();
-  bold.setWeight(QFont::Bold);
-  message_->setFont(bold);
   code_->actions().first()->setIcon(tintedIcon(QStringLiteral("sms"), 20, theme.muted, dpr));
   twoFactor_->actions().first()->setIcon(tintedIcon(QStringLiteral("password"), 20, theme.muted, dpr));
   if (!mainSpinner_->spinning()) {
@@ -370,7 +372,7 @@ void PhoneCard::restyle() {
 }
 
 void PhoneCard::changeEvent(QEvent *event) {
-  QFrame::changeEvent(event);
+  FixedWidthCard::changeEvent(event);
   switch (event->type()) {
     case QEvent::LanguageChange:
       retranslate();

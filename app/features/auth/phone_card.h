@@ -4,6 +4,8 @@
 // phone fields are filled by the screen, which owns the country list.
 #pragma once
 
+#include "shared/fixed_width_card.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <QPointer>
@@ -20,7 +22,7 @@ class QPushButton;
 class ReviewAccountCard;
 class SegmentedSelector;
 
-class PhoneCard : public QFrame {
+class PhoneCard : public FixedWidthCard {
   Q_OBJECT
  public:
   static constexpr int kMaxWidth = 460;

@@ -7,6 +7,7 @@
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 #include "core/task_util.h"
+#include "features/auth/sign_in_failure.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_launcher.h"
 
@@ -122,10 +123,15 @@ QCoro::Task<> PhoneSignInFlow::signIn(QString code, QString twoFactorCode) {
   } catch (...) {
     // A success replaced the screen; a failure shows on it while it is there.
     if (!self) co_return;
-    const QString text = errorText(std::current_exception());
+    const std::exception_ptr error = std::current_exception();
+    const QString text = signInFailureText(error, context_);
     if (verifying && text.contains(kTwoFactorRequired)) {
       twoFactorRequired_ = true;
       setMessage(AppLocalizations::of(context_).enterAuthenticatorCode());
+    } else if (verifying && refusesSpentCode(error)) {
+      // A code the server took already (a sign-in whose session could not be kept) or one that
+      // ran out: only a new one helps, and the resend stays where it was.
+      setMessage(AppLocalizations::of(context_).requestNewCode());
     } else {
       setMessage(text);
     }
@@ -142,7 +148,7 @@ QCoro::Task<> PhoneSignInFlow::createAccount(QJsonObject fields) {
     else
       co_await state_->registerAccount(std::move(fields));
   } catch (...) {
-    if (self) setMessage(errorText(std::current_exception()));
+    if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }
 }
 
@@ -294,7 +300,7 @@ QCoro::Task<> PhoneSignInFlow::signInWithReviewAccount(QString identifier, QStri
   try {
     co_await state_->loginWithPassword(identifier, password);
   } catch (...) {
-    if (self) setMessage(errorText(std::current_exception()));
+    if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }
 }
 
@@ -305,6 +311,6 @@ QCoro::Task<> PhoneSignInFlow::signInWithPasskey() {
   try {
     co_await state_->loginWithPasskey();
   } catch (...) {
-    if (self) setMessage(errorText(std::current_exception()));
+    if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }
 }

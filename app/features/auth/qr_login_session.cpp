@@ -4,6 +4,7 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/auth/sign_in_failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>
@@ -172,12 +173,15 @@ QCoro::Task<> QrLoginSession::poll() {
     } else if (isFinished(status_)) {
       stopPolling();
     }
-  } catch (const std::exception &error) {
-    failure = errorText(error);
+  } catch (...) {
+    // A session that went with its screen has no one to tell.
+    if (self) failure = signInFailureText(std::current_exception(), this);
   }
   if (!self || !failure) co_return;
   // A poll that fails while another one redeems has nothing more to say.
   if ((redeeming_ && !redeemedHere) || (!redeemedHere && sessionId_ != id)) co_return;
+  // A failed redemption is over: the refresh starts again with a new code.
+  if (redeemedHere) redeeming_ = false;
   error_ = failure;
   Q_EMIT changed();
 }

@@ -2,6 +2,7 @@
 
 #include "shared/busy_spinner.h"
 #include "shared/icons.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -21,6 +22,8 @@ QrStatusLine::QrStatusLine(QWidget *parent)
   layout->addWidget(spinner_, 0, Qt::AlignVCenter);
   layout->addWidget(icon_, 0, Qt::AlignVCenter);
   text_->setWordWrap(true);
+  applyTextStyle(text_, &AppTypography::bodyMedium);
+  applyTextWeight(text_, 700);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(text_, 1);
   refresh_->setToolTip(QStringLiteral("Refresh QR code"));
@@ -68,9 +71,6 @@ void QrStatusLine::restyle() {
   const QColor iconColor = iconName_ == u"error_outline" ? theme.scheme.error : theme.scheme.primary;
   if (!iconName_.isEmpty()) icon_->setPixmap(tintedIcon(iconName_, 20, iconColor, dpr));
   refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, theme.scheme.primary, dpr));
-  QFont bold = font();
-  bold.setWeight(QFont::Bold);
-  text_->setFont(bold);
 }
 
 void QrStatusLine::changeEvent(QEvent *event) {

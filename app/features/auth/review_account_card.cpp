@@ -2,6 +2,7 @@
 
 #include "core/records/json_read.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -53,7 +54,7 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
     if (!busy_) Q_EMIT signInRequested();
   });
 
-  signIn_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(signIn_, ButtonVariant::Filled);
   signIn_->setAccessibleName(signIn_->text());
   signIn_->setCursor(Qt::PointingHandCursor);
   layout->addWidget(signIn_);

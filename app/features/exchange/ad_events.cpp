@@ -76,6 +76,8 @@ bool AdImpressionTracker::eventFilter(QObject *, QEvent *event) {
 
 void AdImpressionTracker::track() {
   if (!list_ || !list_->model()) return;
+  // A hidden or minimised window is not a row leaving the band: the rows keep their impressions.
+  if (!list_->window()->isVisible() || list_->window()->isMinimized()) return;
   const QRect inView = list_->isVisible() ? list_->visibleRegion().boundingRect() : QRect();
   if (inView.isEmpty()) {
     recorded_.clear();

@@ -8,6 +8,7 @@
 #include "features/exchange/exchange_banner_ad.h"
 #include "features/exchange/post_card_view.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_spinner.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -15,11 +16,13 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,8 +84,9 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
       stats_(new BoardStatsStrip),
       bannerSlot_(new QWidget),
       scroll_(new QScrollArea),
-      list_(new QListView),
+      list_(new BoardCardList),
       noMatch_(new QLabel),
+      loading_(new BusySpinner(32)),
       noMatchBox_(new QWidget),
       loadMore_(new BoardLoadMore) {
   setObjectName(isNarrow() ? QStringLiteral("narrowBoard") : QStringLiteral("wideBoard"));
@@ -107,7 +111,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   list_->setModel(proxy());
-  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
+  delegate_ = new BoardCardDelegate(list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
   for (BoardFilterProxy *p : {loads_, vehicles_}) {
     connect(p, &QAbstractItemModel::modelReset, this, &BoardColumn::refresh);
@@ -122,6 +126,8 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   auto *noMatchLayout = new QVBoxLayout(noMatchBox_);
   noMatchLayout->setContentsMargins(0, 0, 0, 0);
   noMatchLayout->addWidget(noMatch_, 1, Qt::AlignCenter);
+  loading_->setObjectName(QStringLiteral("boardLoading"));
+  noMatchLayout->addWidget(loading_, 1, Qt::AlignCenter);
 
   auto *toggles = new QHBoxLayout;
   toggles->setSpacing(8);
@@ -264,9 +270,11 @@ void BoardColumn::setMode(BoardKind mode) {
   if (mode == mode_) return;
   mode_ = mode;
   list_->setModel(proxy());
-  delegate_->deleteLater();
-  delegate_ = new BoardCardDelegate(proxy(), list_, actions_.onContacted);
+  // The new delegate starts without the other board's hovered or pressed row.
+  BoardCardDelegate *old = delegate_;
+  delegate_ = new BoardCardDelegate(list_, actions_.onContacted);
   list_->setItemDelegate(delegate_);
+  old->deleteLater();
   // The other board's rows are new rows: each sponsored one in view records again.
   impressions_->reset();
   if (filters_) {
@@ -292,11 +300,14 @@ void BoardColumn::refresh() {
   const bool loads = mode_ == BoardKind::loads;
   const int shown = shownCount();
   const qint64 total = loads ? figures_.loadsTotal : figures_.vehiclesTotal;
+  const bool loaded = figures_.boardLoaded;
+  const QString board = loads ? l10n.availableLoads() : l10n.availableVehicles();
   if (isNarrow())
-    summary_->setText((loads ? l10n.availableLoads() : l10n.availableVehicles()) + QStringLiteral(" · ") +
-                      QString::number(shown) + QLatin1Char('/') + QString::number(total));
+    summary_->setText(loaded ? board + QStringLiteral(" · ") + QString::number(shown) + QLatin1Char('/') +
+                                   QString::number(total)
+                             : board);
   else
-    summary_->setText(l10n.shownCount(shown, int(total)));
+    summary_->setText(loaded ? l10n.shownCount(shown, int(total)) : QString());
   filtersToggle_->setText(figures_.filtersVisible ? QStringLiteral("Hide filters") : QStringLiteral("Show filters"));
   statsToggle_->setText(figures_.statsVisible ? QStringLiteral("Hide stats") : QStringLiteral("Show stats"));
   const QColor primary = VemtorTheme::current().scheme.primary;
@@ -305,9 +316,11 @@ void BoardColumn::refresh() {
   statsToggle_->setIcon(
       tintedIconSet(figures_.statsVisible ? QStringLiteral("visibility_off") : QStringLiteral("bar_chart"), 18, primary,
                     devicePixelRatioF()));
-  filterSlot_->setVisible(figures_.filtersVisible);
+  if (figures_.filtersVisible) filterSlot_->show();
   updateFilters();
   updateBanner();
+  // Neither the banner's placeholder nor an empty board before the first answer.
+  bannerSlot_->setVisible(loaded);
   stats_->setVisible(figures_.statsVisible);
   stats_->setStats({{figures_.loadsTotal, QStringLiteral("Active loads")},
                     {figures_.vehiclesTotal, QStringLiteral("Active vehicles")},
@@ -320,6 +333,8 @@ void BoardColumn::refresh() {
     scroll_->setVisible(!empty);
   }
   noMatchBox_->setVisible(empty);
+  noMatch_->setVisible(loaded);
+  loading_->setVisible(!loaded);
   loadMore_->setState(loads ? figures_.loadsLoading : figures_.vehiclesLoading,
                       loads ? figures_.loadsHaveMore : figures_.vehiclesHaveMore);
   if (empty) loadMore_->hide();
@@ -329,9 +344,14 @@ void BoardColumn::refresh() {
 void BoardColumn::updateFilters() {
   if (!figures_.filtersVisible) {
     if (filters_) {
-      filters_->hide();
-      filters_->deleteLater();
+      // Fades out in its slot, which stays open until the panel has gone.
+      BoardFilters *leaving = filters_;
       filters_ = nullptr;
+      filterSlot_->show();
+      fade(leaving, false, [this, leaving] {
+        leaving->deleteLater();
+        if (!filters_) filterSlot_->hide();
+      });
     }
     return;
   }
@@ -339,8 +359,25 @@ void BoardColumn::updateFilters() {
     filters_ = new BoardFilters(mode_, actions_.filters, filterSlot_);
     filterSlot_->layout()->addWidget(filters_);
     filters_->show();
+    fade(filters_, true, {});
   }
   filters_->setValues(figures_.filterValues, figures_.savedFilters);
+}
+
+void BoardColumn::fade(QWidget *panel, bool in, std::function<void()> done) {
+  auto *opacity = new QGraphicsOpacityEffect(panel);
+  opacity->setOpacity(in ? 0.0 : 1.0);
+  panel->setGraphicsEffect(opacity);
+  auto *animation = new QPropertyAnimation(opacity, "opacity", panel);
+  animation->setDuration(kFilterFadeMs);
+  animation->setStartValue(in ? 0.0 : 1.0);
+  animation->setEndValue(in ? 1.0 : 0.0);
+  connect(animation, &QPropertyAnimation::finished, panel, [panel, in, done = std::move(done)] {
+    // A finished fade leaves no effect behind: the panel paints directly again.
+    if (in) panel->setGraphicsEffect(nullptr);
+    if (done) done();
+  });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BoardColumn::updateBanner() {

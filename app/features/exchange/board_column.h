@@ -18,6 +18,7 @@ class AdImpressionTracker;
 class ExchangeBannerAd;
 class BoardCardDelegate;
 class BoardStatsStrip;
+class BusySpinner;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -47,6 +48,8 @@ class BoardColumn : public QWidget {
     qint64 vehiclesTotal = 0;
     qint64 urgentLoads = 0;
     qint64 chats = 0;
+    // Until the boards' first answer the column shows that it loads, not an empty board.
+    bool boardLoaded = true;
     bool loadsLoading = false;
     bool loadsHaveMore = false;
     bool vehiclesLoading = false;
@@ -59,6 +62,9 @@ class BoardColumn : public QWidget {
     // The banner of the slot; none shows the placeholder.
     std::optional<AdvertisementBanner> banner;
   };
+
+  // The filter panel fades in and out over this long.
+  static constexpr int kFilterFadeMs = 180;
 
   // `narrowTopPadding` is given only for the narrow form.
   BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, BoardFilterProxy *loads, BoardFilterProxy *vehicles,
@@ -76,6 +82,7 @@ class BoardColumn : public QWidget {
   QLineEdit *searchField() const { return search_; }
   QLabel *summary() const { return summary_; }
   QLabel *noMatch() const { return noMatch_; }
+  BusySpinner *loadingSpinner() const { return loading_; }
   BoardLoadMore *loadMoreControl() const { return loadMore_; }
   BoardStatsStrip *stats() const { return stats_; }
   QWidget *filterSlot() const { return filterSlot_; }
@@ -100,6 +107,8 @@ class BoardColumn : public QWidget {
   void refresh();
   void fitList();
   void updateFilters();
+  // Fades `panel` in or out, then runs `done`.
+  void fade(QWidget *panel, bool in, std::function<void()> done);
   void updateBanner();
 
   BoardKind mode_;
@@ -127,6 +136,7 @@ class BoardColumn : public QWidget {
   ExchangeBannerAd *bannerAd_ = nullptr;
   QWidget *bannerPlaceholder_ = nullptr;
   QLabel *noMatch_;
+  BusySpinner *loading_;
   QWidget *noMatchBox_;
   BoardLoadMore *loadMore_;
 };

@@ -2,6 +2,7 @@
 
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
+#include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -236,7 +237,14 @@ void BoardFilters::setValues(const BoardFilterValues &values, const QList<SavedL
     }
   }
   {
+    // A value beyond the fixed list (a saved filter's, say) is shown as one more entry, so the
+    // panel shows every filter the board applies.
     const QSignalBlocker block(equipment_);
+    const qsizetype fixed = equipmentTypes().size();
+    while (equipment_->count() > fixed && equipment_->itemText(equipment_->count() - 1) != values.equipment)
+      equipment_->removeItem(equipment_->count() - 1);
+    if (!values.equipment.isEmpty() && equipment_->findText(values.equipment) < 0)
+      equipment_->addItem(values.equipment);
     equipment_->setCurrentIndex(values.equipment.isEmpty() ? -1 : equipment_->findText(values.equipment));
   }
   {
@@ -392,7 +400,6 @@ SaveLoadFilterDialog::SaveLoadFilterDialog(const QString &initialName, QWidget *
   push_->setObjectName(QStringLiteral("pushAlertsSwitch"));
   push_->setChecked(true);
   save_->setObjectName(QStringLiteral("saveFilterConfirm"));
-  save_->setDefault(true);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(14);
@@ -404,11 +411,7 @@ SaveLoadFilterDialog::SaveLoadFilterDialog(const QString &initialName, QWidget *
   inner->addWidget(labelled(nameLabel_, name_));
   inner->addWidget(push_);
   column->addWidget(content);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = save_}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(save_, &QPushButton::clicked, this, &SaveLoadFilterDialog::trySave);
   connect(name_, &QLineEdit::returnPressed, this, &SaveLoadFilterDialog::trySave);

@@ -1,5 +1,6 @@
 #include "features/exchange/board_parts.h"
 
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -175,7 +176,7 @@ BoardLoadMore::BoardLoadMore(QWidget *parent)
     : QWidget(parent), button_(new QPushButton(QStringLiteral("Load more"))), spinner_(new BusySpinner(22)) {
   setObjectName(QStringLiteral("loadMore"));
   button_->setObjectName(QStringLiteral("loadMoreButton"));
-  button_->setProperty("variant", QStringLiteral("text"));
+  setButtonVariant(button_, ButtonVariant::Text);
   button_->setLayoutDirection(Qt::RightToLeft);  // the expand icon after the label
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 10, 0, 10);

@@ -1,5 +1,6 @@
 #include "features/exchange/board_query.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,14 @@ void addTrimmed(QueryMap &query, const QString &key, const QString &text) {
 }
 
 QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QLatin1Char(' ')).toLower(); }
+
+// A country's English name after its two-letter code: a user who types "Germany" means the
+// loads to "DE".
+QString countryName(const QString &code) {
+  if (code.size() != 2) return {};
+  const QLocale::Territory territory = QLocale::codeToTerritory(code);
+  return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
+}
 
 template <typename T>
 QList<T> pick(const QList<T> &items, const QList<int> &rows) {
@@ -62,8 +71,8 @@ BoardPostKeys BoardPostKeys::of(const FreightLoad &load) {
   keys.id = load.id;
   keys.search = joined({load.referenceNumber, load.originCity, load.originCountry, load.destinationCity,
                         load.destinationCountry, load.equipmentType, load.company.companyName});
-  keys.origin = joined({load.originCity, load.originCountry});
-  keys.destination = joined({load.destinationCity, load.destinationCountry});
+  keys.origin = joined({load.originCity, load.originCountry, countryName(load.originCountry)});
+  keys.destination = joined({load.destinationCity, load.destinationCountry, countryName(load.destinationCountry)});
   keys.date = load.pickupDate;
   keys.equipment = load.equipmentType;
   keys.urgent = load.urgent;

@@ -57,10 +57,12 @@ class BannerChip : public QLabel {
     p.setPen(QPen(withOpacity(highlight_, 0.48), 1));
     p.setBrush(withOpacity(highlight_, 0.18));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.drawPixmap(8, (height() - 14) / 2,
-                 tintedIcon(QStringLiteral("campaign_outlined"), 14, highlight_, devicePixelRatioF()));
+    // The chip lies on the banner's tinted card; a dark highlight on a dark theme is lightened.
+    const QColor surface = blend(blend(VemtorTheme::current().cardBackground, highlight_, 0.08), highlight_, 0.18);
+    const QColor ink = readableOn(highlight_, surface);
+    p.drawPixmap(8, (height() - 14) / 2, tintedIcon(QStringLiteral("campaign_outlined"), 14, ink, devicePixelRatioF()));
     p.setFont(labelFont());
-    p.setPen(highlight_);
+    p.setPen(ink);
     p.drawText(rect().adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 

@@ -9,10 +9,13 @@
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
+#include "features/exchange/post_card.h"
 #include "features/exchange/post_card_view.h"
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/adaptive_ios_glass_icon_button.h"
+#include "shared/app_canvas.h"
+#include "shared/await_dialog.h"
 #include "shared/collapsing_mobile_header.h"
 #include "shared/expanding_search_action.h"
 #include "shared/icons.h"
@@ -32,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -72,6 +76,11 @@ ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
   connect(&debounce_, &QTimer::timeout, this, &ExchangeScreen::sendBoardQuery);
   state_ = AppState::of(this);
   if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::rebuild);
+  // A new window size or text size may call for the other layout.
+  AppCanvas::follow(this, [this] {
+    ensureLayout();
+    updateColumns();
+  });
   applyCriteria();
   rebuild();
   ensureLayout();
@@ -88,6 +97,18 @@ void ExchangeScreen::setOptions(Options options) {
 }
 
 double ExchangeScreen::windowWidth() const { return MediaData::of(this).size.width(); }
+
+double ExchangeScreen::wideBoardWidth(bool docked) const {
+  // Until the screen has been given its place, the canvas is the nearest guess.
+  const double own = testAttribute(Qt::WA_Resized) ? width() : windowWidth();
+  const double content = std::min(own - 32, double(kMaxContentWidth));
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return content - bar - (docked ? kChatPaneWidth + 16 : 0);
+}
+
+bool ExchangeScreen::canDock() const {
+  return windowWidth() >= kDockFrom && wideBoardWidth(true) >= PostCardStyle::routeCardWidthFor(this);
+}
 
 bool ExchangeScreen::isChatPaneShown() const { return chatPane_ && !chatPane_->isHidden(); }
 
@@ -119,6 +140,7 @@ void ExchangeScreen::rebuild() {
 void ExchangeScreen::updateColumns() {
   BoardColumn::Figures figures;
   if (state_) {
+    figures.boardLoaded = state_->exchangeBoardLoaded();
     figures.loadsTotal = state_->exchangeLoadsTotal();
     figures.vehiclesTotal = state_->exchangeVehiclesTotal();
     for (const FreightLoad &load : state_->exchangeLoads())
@@ -247,11 +269,9 @@ QCoro::Task<> ExchangeScreen::saveLoadFilter() {
   if (filters.isEmpty()) co_return;
   QPointer<ExchangeScreen> self(this);
   auto *dialog = new SaveLoadFilterDialog(defaultFilterName(filters), this);
-  dialog->open();
-  QPointer<SaveLoadFilterDialog> asked(dialog);
-  co_await qCoro(dialog, &QDialog::finished);
-  const std::optional<SaveLoadFilterDialog::Result> choice = asked ? asked->choice() : std::nullopt;
-  if (asked) asked->deleteLater();
+  auto read = [](const SaveLoadFilterDialog *d) { return d->choice(); };
+  QCoro::Task<std::optional<SaveLoadFilterDialog::Result>> asking = awaitDialog(dialog, read);
+  const std::optional<SaveLoadFilterDialog::Result> choice = co_await std::move(asking);
   if (!self || !choice || !state_) co_return;
   QPointer<AppState> state = state_;
   std::optional<QString> failure;
@@ -322,7 +342,7 @@ void ExchangeScreen::toggleStats() {
 }
 
 void ExchangeScreen::openChatPanel() {
-  if (windowWidth() >= kDockFrom) {
+  if (canDock()) {
     chatPaneOpen_ = true;
     ensureLayout();
   } else if (options_.onOpenChats) {

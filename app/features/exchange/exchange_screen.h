@@ -3,6 +3,8 @@
 // places) and reads every board list from the application state. Wide windows show the top
 // bar, one board column and, from 1500 wide, the docked chat pane; narrower ones a two-page
 // pager under a collapsing header with the search, the board switch and the create button.
+// A width whose board column cannot show a card's route at the current text size takes the
+// narrower form (no pane, then the pager).
 #pragma once
 
 #include "core/net/query_map.h"
@@ -132,9 +134,16 @@ class ExchangeScreen : public QWidget {
 
  private:
   double windowWidth() const;
+  // The board column's width in the wide layout, beside the docked chat pane or without it.
+  double wideBoardWidth(bool docked) const;
+  // The window is wide enough for the docked chat pane beside cards that show their routes.
+  bool canDock() const;
   // Switches the board; `movePager` false leaves the narrow layout's pager where it is.
   void setModeValue(Mode mode, bool movePager);
   void ensureLayout();
+  // Shows the docked chat pane when the window is wide enough and the pane open, with a chat
+  // screen in it; otherwise hides it and lets its chat screen go.
+  void syncChatPane();
   void buildWide();
   void buildNarrow();
   void clearLayout();

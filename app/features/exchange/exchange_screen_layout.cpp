@@ -12,6 +12,7 @@
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
+#include "features/exchange/post_card.h"
 #include "features/exchange/post_card_view.h"
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
@@ -89,7 +90,7 @@ class ModeBar : public QWidget {
 // ---- Layout.
 
 void ExchangeScreen::ensureLayout() {
-  wide_ = windowWidth() >= kWideFrom;
+  wide_ = windowWidth() >= kWideFrom && wideBoardWidth(false) >= PostCardStyle::routeCardWidthFor(this);
   if (builtWide_ != wide_) {
     clearLayout();
     if (wide_)
@@ -100,8 +101,24 @@ void ExchangeScreen::ensureLayout() {
     retranslate();
     updateColumns();
   }
-  if (chatPane_) chatPane_->setVisible(windowWidth() >= kDockFrom && chatPaneOpen_);
+  syncChatPane();
   placeOverlays();
+}
+
+void ExchangeScreen::syncChatPane() {
+  if (!chatPane_) return;
+  const bool shown = canDock() && chatPaneOpen_;
+  auto *screen = chatPane_->findChild<ChatScreen *>(QString(), Qt::FindDirectChildrenOnly);
+  if (shown && !screen) {
+    chatPane_->layout()->addWidget(new ChatScreen([this] { closeChatPanel(); }, true, chatPane_));
+  } else if (!shown && screen) {
+    // The pane's screen goes with the pane, and its search, marks and Escape with it. Later:
+    // the close button that asked for this is still on the stack.
+    screen->hide();
+    screen->setParent(nullptr);
+    screen->deleteLater();
+  }
+  chatPane_->setVisible(shown);
 }
 
 void ExchangeScreen::clearLayout() {
@@ -186,13 +203,13 @@ void ExchangeScreen::buildWide() {
   connect(wideColumn_->searchField(), &QLineEdit::cursorPositionChanged, this, [this] { refreshFilters(); });
   row->addWidget(wideColumn_, 1);
   // The docked chat pane: the chat screen in its one-column form; its close hides the pane and
-  // leaves the conversation open.
+  // leaves the conversation open. The screen lives only while the pane shows (syncChatPane).
   auto *pane = new QFrame(content);
   pane->setObjectName(QStringLiteral("chatPane"));
   pane->setFixedWidth(kChatPaneWidth);
   auto *paneColumn = new QVBoxLayout(pane);
   paneColumn->setContentsMargins(0, 0, 0, 0);
-  paneColumn->addWidget(new ChatScreen([this] { closeChatPanel(); }, true, pane));
+  pane->hide();
   chatPane_ = pane;
   row->addWidget(pane);
   column->addLayout(row, 1);

@@ -192,10 +192,8 @@ int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
   return w;
 }
 
-}  // namespace
-
-PostCardStyle PostCardStyle::of(const QWidget *widget) {
-  const VemtorTheme &theme = VemtorTheme::current();
+// The fonts and the measures that follow from them.
+PostCardStyle cardFonts(const QWidget *widget) {
   const AppTypography type = AppTypography::of(widget);
   const AppTypography::TextTheme text = type.textTheme();
   const DesktopPreferenceTextScaler scaler = MediaData::of(widget).textScaler;
@@ -209,6 +207,20 @@ PostCardStyle PostCardStyle::of(const QWidget *widget) {
   // Painted exactly as measured: the list's viewport must not fill in attributes of its own.
   for (QFont *font : {&s.title, &s.rate, &s.chip, &s.tag, &s.body, &s.button})
     font->setResolveMask(QFont::AllPropertiesResolved);
+  const BoardPost load = FreightLoad();
+  const BoardPost vehicle = VehiclePost();
+  s.loadContactWidth =
+      std::max(contactWidth(s, postContactText(load, false)), contactWidth(s, postContactText(load, true)));
+  s.vehicleContactWidth =
+      std::max(contactWidth(s, postContactText(vehicle, false)), contactWidth(s, postContactText(vehicle, true)));
+  return s;
+}
+
+}  // namespace
+
+PostCardStyle PostCardStyle::of(const QWidget *widget) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  PostCardStyle s = cardFonts(widget);
   s.card = theme.cardBackground;
   s.border = theme.border;
   s.ink = theme.ink;
@@ -225,12 +237,6 @@ PostCardStyle PostCardStyle::of(const QWidget *widget) {
   s.disabledInk = withOpacity(theme.ink, 0.38);
   s.hover = withOpacity(theme.scheme.primary, 0.08);
   s.pixelRatio = widget->devicePixelRatioF();
-  const BoardPost load = FreightLoad();
-  const BoardPost vehicle = VehiclePost();
-  s.loadContactWidth =
-      std::max(contactWidth(s, postContactText(load, false)), contactWidth(s, postContactText(load, true)));
-  s.vehicleContactWidth =
-      std::max(contactWidth(s, postContactText(vehicle, false)), contactWidth(s, postContactText(vehicle, true)));
   const auto add = [&](const QString &key, const QString &name, int size, const QColor &colour) {
     s.icons.insert(key, tintedIcon(name, size, colour, s.pixelRatio));
   };
@@ -249,6 +255,16 @@ const QPixmap &PostCardStyle::icon(const QString &name) const {
   const auto it = icons.constFind(name);
   return it == icons.constEnd() ? none : *it;
 }
+
+int PostCardStyle::routeCardWidth() const {
+  const int route = textWidth(title, QStringLiteral("Prishtinë, XK")) +
+                    textWidth(title, QStringLiteral("München, DE")) + kRailWidth + 3 * kItemGap;
+  const int chip = chipWidth(*this, Chip{QStringLiteral("Urgent"), {}, {}, {}, {}}) + kItemGap;
+  const int right = std::max(loadContactWidth, textWidth(rate, QStringLiteral("12,500 EUR")));
+  return 2 * kPad + route + chip + kColumnGap + right;
+}
+
+int PostCardStyle::routeCardWidthFor(const QWidget *widget) { return cardFonts(widget).routeCardWidth(); }
 
 int PostCardStyle::cardHeight() const {
   const int bodyLine = QFontMetrics(body).height();

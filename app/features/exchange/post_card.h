@@ -34,6 +34,11 @@ struct PostCardStyle {
 
   static PostCardStyle of(const QWidget *widget);
   int cardHeight() const;
+  // The narrowest card that shows a usual route ("Prishtinë, XK" to "München, DE") whole
+  // beside its status chip, in these fonts; a narrower card cuts the route.
+  int routeCardWidth() const;
+  // routeCardWidth() for the fonts `widget` would paint with, without the colours and icons.
+  static int routeCardWidthFor(const QWidget *widget);
   const QPixmap &icon(const QString &name) const;
 };
 

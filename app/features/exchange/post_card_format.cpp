@@ -1,6 +1,7 @@
 #include "features/exchange/post_card_format.h"
 
 #include "shared/fixed_date_format.h"
+#include "theme/theme.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -78,9 +79,23 @@ QColor sponsoredHighlightColor(const std::optional<QString> &text, const QColor 
   return QColor::fromRgb(QRgb(0xFF000000u | hex.toUInt(nullptr, 16)));
 }
 
-QColor onColor(const QColor &color) {
+namespace {
+double relativeLuminance(const QColor &color) {
   const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  const double luminance =
-      0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-  return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+QColor onColor(const QColor &color) { return relativeLuminance(color) > 0.5 ? QColor(Qt::black) : QColor(Qt::white); }
+
+QColor readableOn(const QColor &ink, const QColor &background) {
+  const QColor target = onColor(background);
+  QColor out = ink;
+  for (int step = 1; step <= 10 && contrast(out, background) < 4.5; ++step) out = blend(ink, target, step / 10.0);
+  return out;
 }

@@ -23,3 +23,6 @@ QString cardNumberText(const std::optional<double> &value);
 QColor sponsoredHighlightColor(const std::optional<QString> &text, const QColor &primary);
 // Black on colours whose relative luminance (WCAG 2.0) is above 0.5, else white.
 QColor onColor(const QColor &color);
+// `ink`, moved towards onColor(background) just as far as it takes to be read on `background`
+// (a WCAG 2.0 contrast of 4.5): a dark highlight colour on a dark surface turns light.
+QColor readableOn(const QColor &ink, const QColor &background);

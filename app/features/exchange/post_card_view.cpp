@@ -54,24 +54,27 @@ qint64 userCompanyId(const QWidget *widget) {
 
 // ---- The list's delegate.
 
-BoardCardDelegate::BoardCardDelegate(BoardFilterProxy *proxy, QListView *view, std::function<void()> onContacted)
-    : QStyledItemDelegate(view), proxy_(proxy), view_(view), onContacted_(std::move(onContacted)) {
-  view_->viewport()->installEventFilter(this);
+BoardCardDelegate::BoardCardDelegate(QListView *view, std::function<void()> onContacted)
+    : QStyledItemDelegate(view), view_(view), onContacted_(std::move(onContacted)) {
   view_->viewport()->setMouseTracking(true);
   restyle();
 }
 
 void BoardCardDelegate::restyle() { style_ = PostCardStyle::of(view_); }
 
+const BoardFilterProxy *BoardCardDelegate::proxy() const { return qobject_cast<BoardFilterProxy *>(view_->model()); }
+
 BoardPost BoardCardDelegate::postAt(int row) const {
-  const QModelIndex source = proxy_->mapToSource(proxy_->index(row, 0));
-  const BoardPostModel *posts = proxy_->posts();
+  const BoardFilterProxy *shown = proxy();
+  if (!shown || row < 0 || row >= shown->rowCount()) return FreightLoad{};
+  const QModelIndex source = shown->mapToSource(shown->index(row, 0));
+  const BoardPostModel *posts = shown->posts();
   if (posts->kind() == BoardKind::loads) return posts->load(source.row());
   return posts->vehicle(source.row());
 }
 
 QRect BoardCardDelegate::cardRect(int row) const {
-  const QRect r = view_->visualRect(proxy_->index(row, 0));
+  const QRect r = view_->visualRect(view_->model()->index(row, 0));
   return QRect(r.left(), r.top(), r.width(), style_.cardHeight());
 }
 
@@ -84,8 +87,7 @@ QSize BoardCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 }
 
 void BoardCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
-  const QModelIndex source = proxy_->mapToSource(index);
-  if (!source.isValid()) return;
+  if (!proxy() || index.model() != proxy()) return;
   const QRect card(option.rect.left(), option.rect.top(), option.rect.width(), style_.cardHeight());
   const BoardPost post = postAt(index.row());
   PostCardState state;
@@ -134,14 +136,6 @@ bool BoardCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
   return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-bool BoardCardDelegate::eventFilter(QObject *, QEvent *event) {
-  if (event->type() == QEvent::MouseMove)
-    hover(static_cast<QMouseEvent *>(event)->position().toPoint());
-  else if (event->type() == QEvent::Leave)
-    hover(QPoint(-1, -1));
-  return false;
-}
-
 void BoardCardDelegate::hover(const QPoint &point) {
   const QModelIndex index = view_->indexAt(point);
   PostCardPart part = PostCardPart::none;
@@ -154,6 +148,23 @@ void BoardCardDelegate::hover(const QPoint &point) {
   const bool active = part == PostCardPart::share ||
                       (part == PostCardPart::contact && !isOwnPost(postAt(index.row()), userCompanyId(view_)));
   view_->viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+// ---- The list.
+
+BoardCardList::BoardCardList(QWidget *parent) : QListView(parent) {
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+}
+
+bool BoardCardList::viewportEvent(QEvent *event) {
+  if (auto *cards = qobject_cast<BoardCardDelegate *>(itemDelegate())) {
+    if (event->type() == QEvent::MouseMove)
+      cards->hover(static_cast<QMouseEvent *>(event)->position().toPoint());
+    else if (event->type() == QEvent::Leave)
+      cards->hover(QPoint(-1, -1));
+  }
+  return QListView::viewportEvent(event);
 }
 
 // ---- One card.

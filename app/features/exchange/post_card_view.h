@@ -6,6 +6,7 @@
 #include "features/exchange/post_card.h"
 
 #include <QCoro/QCoroTask>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -13,7 +14,6 @@
 #include <functional>
 
 class BoardFilterProxy;
-class QListView;
 
 // Contacts the poster: the "click" event, the contact request, then "chat-started" and
 // `onContacted`. A failed request shows its error in `context`'s message bar and ends there.
@@ -23,15 +23,18 @@ void sharePost(const BoardPost &post);
 // The company of the signed-in user seen from `widget` (0 without one).
 qint64 userCompanyId(const QWidget *widget);
 
+// Paints the rows of a view over a board's filter proxy. It reads the posts through the view's
+// current model, so it never reaches a proxy that was replaced or is gone.
 class BoardCardDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   static constexpr int kGap = 10;
 
-  BoardCardDelegate(BoardFilterProxy *proxy, QListView *view, std::function<void()> onContacted);
+  BoardCardDelegate(QListView *view, std::function<void()> onContacted);
   // Reads fonts, colours and icons again (theme, text size).
   void restyle();
   int rowHeight() const { return style_.cardHeight() + kGap; }
+  // The post of a row of the view's model (an empty load when the view shows no board).
   BoardPost postAt(int row) const;
   // The card of a row in the view's coordinates, and its buttons.
   QRect cardRect(int row) const;
@@ -43,14 +46,12 @@ class BoardCardDelegate : public QStyledItemDelegate {
                    const QModelIndex &index) override;
   bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                  const QModelIndex &index) override;
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
- private:
+  // The pointer at `point` of the viewport (outside: a point no row holds).
   void hover(const QPoint &point);
 
-  BoardFilterProxy *proxy_;
+ private:
+  const BoardFilterProxy *proxy() const;
+
   QListView *view_;
   std::function<void()> onContacted_;
   PostCardStyle style_;
@@ -58,6 +59,17 @@ class BoardCardDelegate : public QStyledItemDelegate {
   PostCardPart hoveredPart_ = PostCardPart::none;
   QPersistentModelIndex pressedRow_;
   PostCardPart pressedPart_ = PostCardPart::none;
+};
+
+// The board's post list: it tells its card delegate where the pointer is. Being the view's own
+// handler, the tracking ends with the view and always reaches the view's current delegate.
+class BoardCardList : public QListView {
+  Q_OBJECT
+ public:
+  explicit BoardCardList(QWidget *parent = nullptr);
+
+ protected:
+  bool viewportEvent(QEvent *event) override;
 };
 
 // One card as a widget; it records the post's impression once when first shown.

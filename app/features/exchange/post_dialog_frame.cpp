@@ -1,6 +1,8 @@
 #include "features/exchange/post_dialog_frame.h"
 
 #include "core/state/app_state.h"
+#include "shared/busy_spinner.h"
+#include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -16,6 +18,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,7 +48,8 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
       title_(new QLabel),
       scroll_(new QScrollArea),
       cancel_(new QPushButton),
-      publish_(new QPushButton) {
+      publish_(new QPushButton),
+      publishSpinner_(new ButtonSpinner(publish_, 18)) {
   setFocusPolicy(Qt::StrongFocus);
   // The frame hangs from the window, above the view that provides the state: it passes it on.
   AppState::provide(this, AppState::of(context));
@@ -61,16 +65,12 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   layout->addWidget(scroll_, 1);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
   cancel_->setObjectName(QStringLiteral("postCancel"));
   publish_->setObjectName(QStringLiteral("postPublish"));
-  cancel_->setProperty("variant", QStringLiteral("text"));
-  publish_->setProperty("variant", QStringLiteral("filled"));
-  actions->addWidget(cancel_);
-  actions->addWidget(publish_);
-  layout->addLayout(actions);
-  connect(cancel_, &QPushButton::clicked, this, &PostDialogFrame::close);
+  layout->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = publish_, .primaryIsDefault = false}));
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    if (!busy_) close();
+  });
   show();
   raiseToTop();
 }
@@ -86,6 +86,14 @@ void PostDialogFrame::setForm(QWidget *form) {
 
 void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
 
+void PostDialogFrame::setBusy(bool busy) {
+  busy_ = busy;
+  publish_->setEnabled(!busy);
+  cancel_->setEnabled(!busy);
+  publishSpinner_->setSpinning(busy);
+  if (!busy) publish_->setIcon(QIcon());
+}
+
 void PostDialogFrame::close() {
   if (closing_) return;
   closing_ = true;
@@ -97,7 +105,10 @@ void PostDialogFrame::close() {
 void PostDialogFrame::place() {
   QWidget *form = scroll_->widget();
   const int formWidth = form ? form->sizeHint().width() : 400;
-  const int width = std::min(formWidth + 2 * kMargin + 4, this->width() - 48);
+  // Room for the scroll bar, which shows whenever the form grows taller than the card (the city
+  // suggestions open below their field): it must not cover the right-hand fields.
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  const int width = std::min(formWidth + 2 * kMargin + 4 + bar, this->width() - 48);
   // The card's title and actions, and the whole form instead of the scroll area's guess.
   const QMargins m = card_->layout()->contentsMargins();
   const int spacing = card_->layout()->spacing();
@@ -114,12 +125,12 @@ void PostDialogFrame::paintEvent(QPaintEvent *) {
 }
 
 void PostDialogFrame::mousePressEvent(QMouseEvent *event) {
-  if (!card_->geometry().contains(event->position().toPoint())) close();
+  if (!busy_ && !card_->geometry().contains(event->position().toPoint())) close();
 }
 
 void PostDialogFrame::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    if (!busy_) close();
     return;
   }
   WindowOverlay::keyPressEvent(event);

@@ -1,6 +1,7 @@
 // The frame both posting dialogs share: a card in the middle of the window over a dimmed page,
 // with a title, a scrolling form and the Cancel and publish actions. A press on the dimmed page
-// or Escape closes it like Cancel; keyboard focus stays inside the card while it is open.
+// or Escape closes it like Cancel, except while the post is being sent: then the frame waits for
+// the answer, so a refusal is never lost. Keyboard focus stays inside the card while it is open.
 // Also the read-only date field with its calendar and clear buttons.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+class ButtonSpinner;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -29,6 +31,9 @@ class PostDialogFrame : public WindowOverlay {
   QPushButton *publishButton() const { return publish_; }
   QWidget *card() const { return card_; }
   bool isClosing() const { return closing_; }
+  // While busy, publish is disabled with a spinner and the frame cannot be closed by the user.
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
 
  public Q_SLOTS:
   // Hides and deletes the frame; the form goes with it.
@@ -54,7 +59,9 @@ class PostDialogFrame : public WindowOverlay {
   QScrollArea *scroll_;
   QPushButton *cancel_;
   QPushButton *publish_;
+  ButtonSpinner *publishSpinner_;
   bool closing_ = false;
+  bool busy_ = false;
 };
 
 // A read-only field that shows a chosen date or date-time. A click on it or its calendar

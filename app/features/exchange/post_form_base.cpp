@@ -5,13 +5,13 @@
 #include "core/task_util.h"
 #include "features/exchange/post_dialog_frame.h"
 #include "l10n/app_localizations.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
 #include "theme/app_typography.h"
-#include "theme/media_query.h"
+#include "theme/theme.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,8 +70,10 @@ QCoro::Task<std::optional<QJsonObject>> PostFormBase::readDraft() {
 
 QCoro::Task<> PostFormBase::submit(std::function<QCoro::Task<>(AppState *)> request) {
   AppState *s = state();
-  if (!s) co_return;
+  if (!s || !frame_ || frame_->isBusy()) co_return;
   QPointer<PostFormBase> self(this);
+  QPointer<PostDialogFrame> frame = frame_;
+  frame->setBusy(true);
   if (!editing_) {
     autosavePaused_ = true;
     autosaveTimer_->stop();
@@ -86,6 +88,7 @@ QCoro::Task<> PostFormBase::submit(std::function<QCoro::Task<>(AppState *)> requ
   } catch (...) {
     failure = errorText(std::current_exception());
   }
+  if (frame) frame->setBusy(false);
   if (!self || !isShown()) co_return;
   if (refusal) {
     QCoro::Task<> denied = showPostingDeniedDialog(frame_->context(), *refusal);
@@ -121,28 +124,16 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
   auto *heading = new QLabel(title);
-  heading->setFont(AppTypography::of(context).sectionTitle.font(MediaData::of(context).textScaler, heading->font()));
+  applyTextStyle(heading, &AppTypography::sectionTitle);
   auto *body = new QLabel(message);
   body->setObjectName(QStringLiteral("postingDeniedMessage"));
   body->setWordWrap(true);
   body->setMinimumWidth(320);
   layout->addWidget(heading);
   layout->addWidget(body);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   auto *ok = new QPushButton(QCoreApplication::translate("QPlatformTheme", "OK"));
-  ok->setProperty("variant", QStringLiteral("text"));
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  layout->addLayout(dialogButtonRow({.primary = ok, .primaryVariant = ButtonVariant::Text}));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer, [answer] { answer->send(true); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<QDialog> guard(dialog);
-  dialog->open();
-  co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
+  QCoro::Task<bool> closed = awaitDialog(dialog);
+  co_await std::move(closed);
 }

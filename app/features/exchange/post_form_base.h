@@ -46,7 +46,8 @@ class PostFormBase : public QWidget {
   // Reads the draft of this kind for a new post: a non-empty object, else none.
   QCoro::Task<std::optional<QJsonObject>> readDraft();
   // Sends the post through `request` (made only once saving is paused); on success clears a
-  // new post and closes the dialog; a refusal is shown and saving resumes.
+  // new post and closes the dialog; a refusal is shown and saving resumes. While it runs the
+  // frame is busy, and a further call does nothing.
   QCoro::Task<> submit(std::function<QCoro::Task<>(AppState *)> request);
 
   AppState *state() const;

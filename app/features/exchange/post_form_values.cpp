@@ -1,5 +1,7 @@
 #include "features/exchange/post_form_values.h"
 
+#include "shared/fixed_date_format.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -70,11 +72,11 @@ QString dateTimePayload(QDate date, QTime time) {
   return QDateTime(date, QTime(time.hour(), time.minute()), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The cards' one fixed pattern, whatever the interface language.
 QString dateTimeLabel(QDate date, QTime time) {
-  return QLocale().toString(QDateTime(date, QTime(time.hour(), time.minute()), Qt::UTC),
-                            QStringLiteral("d MMM yyyy, HH:mm"));
+  return formatFixedDate(date, QTime(time.hour(), time.minute()), FixedDatePattern::dayAndTime);
 }
 
-QString dateLabel(QDate date) { return QLocale().toString(date, QStringLiteral("d MMM yyyy")); }
+QString dateLabel(QDate date) { return formatFixedDate(date); }
 
 }  // namespace post_form

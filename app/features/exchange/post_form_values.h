@@ -30,9 +30,9 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text);
 
 // "yyyy-MM-dd HH:mm:ss" with seconds 00.
 QString dateTimePayload(QDate date, QTime time);
-// "d MMM yyyy, HH:mm" in the program's formatting locale.
+// "d MMM yyyy, HH:mm", the cards' fixed pattern with English month names in every language.
 QString dateTimeLabel(QDate date, QTime time);
-// "d MMM yyyy" in the program's formatting locale.
+// "d MMM yyyy", the same way.
 QString dateLabel(QDate date);
 
 }  // namespace post_form

@@ -6,15 +6,17 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"
-#include "shared/confirm_dialog.h"
-#include "shared/icons.h"
+#include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/round_icon_button.h"
+#include "shared/themed_icon.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,15 +51,6 @@ QString statusIcon(const QString &status) {
   return QStringLiteral("feedback_outlined");
 }
 
-QToolButton *iconButton(const QString &icon) {
-  auto *button = new QToolButton;
-  button->setAutoRaise(true);
-  button->setIcon(tintedIconSet(icon, 22, VemtorTheme::current().ink));
-  button->setIconSize(QSize(22, 22));
-  button->setFixedSize(44, 44);
-  return button;
-}
-
 }  // namespace
 
 // ---- Dialog.
@@ -78,10 +71,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   for (int rating = 1; rating <= 5; ++rating) rating_->addItem(QStringLiteral("%1 / 5").arg(rating), rating);
   rating_->setCurrentIndex(qBound(1, start.rating, 5) - 1);
   rating_->setAccessibleName(QStringLiteral("Rating"));
-  subject_->setPlaceholderText(QStringLiteral("Subject"));
   subject_->setAccessibleName(QStringLiteral("Subject"));
   subject_->setText(start.subject);
-  message_->setPlaceholderText(QStringLiteral("Feedback"));
   message_->setAccessibleName(QStringLiteral("Feedback"));
   message_->setPlainText(start.message);
   const int line = message_->fontMetrics().lineSpacing();
@@ -98,26 +89,14 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(title);
   column->addWidget(labelledField(QStringLiteral("Category"), category_));
   column->addWidget(labelledField(QStringLiteral("Rating"), rating_));
-  column->addWidget(subject_);
-  column->addWidget(message_);
-  auto *scroll = new QScrollArea;
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(500 + 4);
-  scroll->setMinimumHeight(qMin(content->sizeHint().height(), 480));
+  column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
+  column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
+  QScrollArea *scroll = dialogScrollBody(content, 500 + 4, qMin(content->sizeHint().height(), 480));
 
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-  cancel->setProperty("variant", QStringLiteral("text"));
-  submit_->setProperty("variant", QStringLiteral("filled"));
-  submit_->setDefault(true);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(submit_, &QPushButton::clicked, this, &FeedbackDialog::submit);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancel);
-  buttons->addWidget(submit_);
+  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = submit_});
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);
@@ -138,21 +117,9 @@ void FeedbackDialog::submit() {
 
 QCoro::Task<std::optional<FeedbackResult>> FeedbackDialog::ask(QWidget *parent, std::optional<FeedbackResult> entries) {
   auto *dialog = new FeedbackDialog(entries, parent);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { answer->send(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<FeedbackDialog> guard(dialog);
-  dialog->open();
-  const bool accepted = co_await qCoro(answer, &confirm_detail::Answer::answered);
-  answer->deleteLater();
-  if (!guard) co_return std::nullopt;
-  QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  std::optional<FeedbackResult> result;
-  if (accepted) result = guard->result();
-  guard->deleteLater();
-  co_return result;
+  auto read = [](const FeedbackDialog *d) { return std::optional<FeedbackResult>(d->result()); };
+  QCoro::Task<std::optional<FeedbackResult>> answer = awaitDialog(dialog, read);
+  co_return co_await std::move(answer);
 }
 
 // ---- Card.
@@ -169,28 +136,21 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   auto *row = new QHBoxLayout;
   row->setContentsMargins(16, 12, 16, 12);
   row->setSpacing(16);
-  auto *icon = new QLabel;
-  icon->setPixmap(tintedIcon(statusIcon(entry.status), 24, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-  row->addWidget(icon);
+  row->addWidget(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto *title = new QLabel(entry.subject);
   title->setObjectName(QStringLiteral("feedbackSubject"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::cardTitle);
-  QFont heaviest = title->font();
-  heaviest.setWeight(QFont::Black);
-  title->setFont(heaviest);
+  applyTextWeight(title, 900);
   texts->addWidget(title);
   subtitle_->setObjectName(QStringLiteral("feedbackSubtitle"));
   subtitle_->setWordWrap(true);
   applyTextStyle(subtitle_, &AppTypography::footnote, TextTone::muted);
   texts->addWidget(subtitle_);
   row->addLayout(texts, 1);
-  auto *arrow = new QLabel;
-  arrow->setPixmap(
-      tintedIcon(QStringLiteral("arrow_drop_down"), 24, VemtorTheme::current().muted, devicePixelRatioF()));
-  row->addWidget(arrow);
+  row->addWidget(new ThemedIcon(QStringLiteral("arrow_drop_down"), 24, icon_colour::muted));
   column->addLayout(row);
   message_->setObjectName(QStringLiteral("feedbackMessage"));
   message_->setWordWrap(true);
@@ -234,8 +194,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
       onBack_(std::move(onBack)),
       compact_(compact),
       title_(new QLabel),
-      back_(iconButton(QStringLiteral("arrow_back"))),
-      refresh_(iconButton(QStringLiteral("refresh"))),
+      back_(roundIconButton(QStringLiteral("arrow_back"))),
+      refresh_(roundIconButton(QStringLiteral("refresh"))),
       send_(new QPushButton),
       spinner_(new QWidget),
       bodyText_(new QLabel),
@@ -263,8 +223,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load feedback")); });
   header->addWidget(refresh_);
   send_->setObjectName(QStringLiteral("feedbackSend"));
-  send_->setProperty("variant", QStringLiteral("filled"));
-  send_->setIcon(tintedIconSet(QStringLiteral("add"), 20, VemtorTheme::current().scheme.onPrimary));
+  setButtonVariant(send_, ButtonVariant::Filled);
+  setThemedIcon(send_, QStringLiteral("add"), icon_colour::onPrimary, 20);
   connect(send_, &QPushButton::clicked, this, [this] { runDetached(submit(), QStringLiteral("send feedback")); });
   header->addWidget(send_);
   header->addSpacing(12);
@@ -310,8 +270,6 @@ void FeedbackScreen::retranslate() {
 void FeedbackScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
-  // Icons are tinted for the theme they were made in.
-  if (event->type() == QEvent::StyleChange && !loading_ && !error_) render();
 }
 
 QString FeedbackScreen::bodyState() const {

@@ -2,14 +2,17 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/notifications/notification_avatar.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_variant.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/notification_avatar.h"
+#include "shared/pull_to_refresh.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QCoreApplication>
@@ -71,7 +74,9 @@ NotificationTile::NotificationTile(const AppNotification &notification, QWidget 
   row->addWidget(avatar_, 0, Qt::AlignVCenter);
   auto *column = new QVBoxLayout;
   column->setSpacing(2);
+  applyTextStyle(title_, &AppTypography::bodyLarge);
   column->addWidget(title_);
+  applyTextStyle(body_, &AppTypography::bodyMedium);
   body_->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(body_);
   row->addLayout(column, 1);
@@ -115,12 +120,7 @@ QColor NotificationTile::targetBackground() const {
 QFont NotificationTile::titleFont() const { return title_->font(); }
 
 void NotificationTile::restyle() {
-  const DesktopPreferenceTextScaler scaler = MediaData::of(this).textScaler;
-  const AppTypography type = AppTypography::of(this);
-  QFont title = type.bodyLarge.font(scaler, font());
-  title.setWeight(notification_.isUnread() ? QFont::ExtraBold : QFont::Normal);
-  title_->setFont(title);
-  body_->setFont(type.bodyMedium.font(scaler, font()));
+  applyTextWeight(title_, notification_.isUnread() ? 800 : 400);
   if (fade_->state() != QAbstractAnimation::Running) background_ = targetBackground();
   update();
 }
@@ -179,6 +179,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   auto *titles = new QVBoxLayout;
   titles->setSpacing(2);
   title_->setObjectName(QStringLiteral("inboxTitle"));
+  applyTextSize(title_, 24, 900);
   unread_->setObjectName(QStringLiteral("inboxUnread"));
   unread_->setForegroundRole(QPalette::Link);
   titles->addWidget(title_);
@@ -188,7 +189,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   deleteAll_->setObjectName(QStringLiteral("deleteAll"));
   refresh_->setObjectName(QStringLiteral("refresh"));
   for (QPushButton *b : {markAll_, deleteAll_}) {
-    b->setProperty("variant", QStringLiteral("text"));
+    setButtonVariant(b, ButtonVariant::Text);
     headerRow->addWidget(b);
   }
   refresh_->setAutoRaise(true);
@@ -209,8 +210,6 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   auto *bell = new QLabel;
   bell->setObjectName(QStringLiteral("emptyBell"));
   bell->setAlignment(Qt::AlignCenter);
-  bell->setPixmap(
-      tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted, devicePixelRatioF()));
   emptyColumn->addWidget(bell);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setObjectName(QStringLiteral("emptyText"));
@@ -235,6 +234,13 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
     if (state_) runDetached(state_->refreshInbox(), QStringLiteral("refresh inbox"));
   });
   if (state_) connect(state_, &AppState::changed, this, &NotificationInboxScreen::rebuild);
+  // Pulling the list down past its top reloads it, as the refresh button does.
+  new PullToRefresh(
+      scroll,
+      [this]() -> QCoro::Task<> {
+        if (state_) co_await state_->refreshInbox();
+      },
+      QStringLiteral("refresh inbox"));
   retranslate();
   rebuild();
 }
@@ -330,18 +336,16 @@ void NotificationInboxScreen::updateButtonForms() {
 
 void NotificationInboxScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  const AppTypography type = AppTypography::of(this);
-  const DesktopPreferenceTextScaler scaler = MediaData::of(this).textScaler;
   title_->setText(l10n.notifications());
-  QFont titleFont = type.screenTitle.font(scaler, font());
-  titleFont.setPixelSize(qRound(scaler.scale(24)));
-  titleFont.setWeight(QFont::Black);
-  title_->setFont(titleFont);
   refresh_->setToolTip(l10n.refresh());
   refresh_->setAccessibleName(l10n.refresh());
   refresh_->setIcon(
       tintedIconSet(QStringLiteral("refresh"), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
   emptyText_->setText(l10n.noNotifications());
+  // The bell follows the theme: it is tinted again with every palette.
+  if (auto *bell = findChild<QLabel *>(QStringLiteral("emptyBell")))
+    bell->setPixmap(
+        tintedIcon(QStringLiteral("notifications_none"), 52, VemtorTheme::current().muted, devicePixelRatioF()));
   updateButtonForms();
 }
 

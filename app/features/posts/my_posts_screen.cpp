@@ -10,8 +10,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
 #include "shared/date_time_picker.h"
-#include "shared/icons.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -72,7 +72,9 @@ MyPostsScreen::Dialogs defaultDialogs() {
     return showPostVehicleDialog(context, std::move(vehicle));
   };
   d.pickDate = [](QWidget *context, QDate first, QDate initial, QDate last) {
-    return DateTimePicker::current().pickDate(context, QString(), initial, first, last);
+    // Titled, which also names the calendar for screen readers.
+    const QString title = AppLocalizations::of(context).postExpires();
+    return DateTimePicker::current().pickDate(context, title, initial, first, last);
   };
   return d;
 }
@@ -194,7 +196,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   if (state_) connect(state_, &AppState::changed, this, &MyPostsScreen::rebuild);
 
   retranslate();
-  restyle();
+  setIcons();
   rebuild();
   startRefresh();
 }
@@ -353,19 +355,16 @@ void MyPostsScreen::retranslate() {
   rebuild();
 }
 
-void MyPostsScreen::restyle() {
-  const VemtorTheme &theme = VemtorTheme::current();
-  const qreal dpr = devicePixelRatioF();
-  create_->setIcon(tintedIconSet(QStringLiteral("add"), 22, theme.ink, dpr));
-  refreshButton_->setIcon(tintedIconSet(QStringLiteral("refresh"), 22, theme.ink, dpr));
+void MyPostsScreen::setIcons() {
+  setThemedIcon(create_, QStringLiteral("add"), icon_colour::ink, 22);
+  setThemedIcon(refreshButton_, QStringLiteral("refresh"), icon_colour::ink, 22);
   const QList<QAction *> actions = search_->actions();
-  if (!actions.isEmpty()) actions.first()->setIcon(tintedIconSet(QStringLiteral("search"), 18, theme.muted, dpr));
-  clear_->setIcon(tintedIconSet(QStringLiteral("close"), 18, theme.muted, dpr));
+  if (!actions.isEmpty()) actions.first()->setIcon(themedIcon(QStringLiteral("search"), 18, icon_colour::muted));
+  clear_->setIcon(themedIcon(QStringLiteral("close"), 18, icon_colour::muted));
 }
 
 void MyPostsScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
   QWidget::changeEvent(event);
 }
 

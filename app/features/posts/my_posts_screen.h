@@ -83,7 +83,7 @@ class MyPostsScreen : public QWidget {
 
  private:
   void retranslate();
-  void restyle();
+  void setIcons();
   void rebuild();
   void rebuildStatusField();
   void handlePageChanged(int index);

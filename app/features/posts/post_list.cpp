@@ -2,10 +2,12 @@
 
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/pull_to_refresh.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -115,9 +117,18 @@ QRect PostCardDelegate::menuButtonRect(const QRect &rowRect) {
   return QRect(card.right() - kInset - kMenuButton + 1, card.center().y() - kMenuButton / 2, kMenuButton, kMenuButton);
 }
 
+namespace {
+// The rows are laid out and hit-tested in the viewport, which the list's margins and scroll bar
+// make narrower than the list itself.
+const QWidget *viewportOf(const QWidget *view) {
+  const auto *items = qobject_cast<const QAbstractItemView *>(view);
+  return items ? items->viewport() : view;
+}
+}  // namespace
+
 QSize PostCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   const QWidget *view = option.widget;
-  const int width = view ? view->width() : 400;
+  const int width = view ? viewportOf(view)->width() : 400;
   if (index.data(PostListModel::FooterRole).toBool()) return {width, kFooterHeight + kGap};
   const int text = view ? QFontMetrics(titleFont(view)).height() + 6 + QFontMetrics(subtitleFont(view)).height() : 44;
   return {width, kInset * 2 + std::max(kMark, text) + kGap};
@@ -149,7 +160,7 @@ void PostCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
   const QRect menu = menuButtonRect(option.rect);
   if (option.state & QStyle::State_MouseOver && view &&
-      menu.contains(view->mapFromGlobal(QCursor::pos()) - QPoint(0, 0))) {
+      menu.contains(viewportOf(view)->mapFromGlobal(QCursor::pos()))) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(withOpacity(theme.ink, 0.08));
     painter->drawEllipse(menu);
@@ -243,7 +254,7 @@ PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
   text_->setWordWrap(true);
   column->addWidget(text_);
   refresh_->setObjectName(QStringLiteral("emptyRefresh"));
-  refresh_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(refresh_, ButtonVariant::Filled);
   column->addWidget(refresh_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(refresh_, &QPushButton::clicked, this, &PostsEmptyPanel::refreshRequested);
@@ -276,9 +287,7 @@ void PostsEmptyPanel::restyle() {
   const bool failed = !loading_ && error_;
   const VemtorTheme &theme = VemtorTheme::current();
   applyTextStyle(text_, failed ? &AppTypography::bodyMedium : &AppTypography::cardTitle);
-  QFont bold = text_->font();
-  bold.setBold(!failed);
-  text_->setFont(bold);
+  applyTextWeight(text_, failed ? 400 : 700);
   icon_->setPixmap(tintedIcon(failed ? QStringLiteral("error_outline") : QStringLiteral("inventory_2"), 42,
                               failed ? theme.scheme.error : theme.muted, devicePixelRatioF()));
   refresh_->setIcon(tintedIconSet(QStringLiteral("refresh"), 18, theme.scheme.onPrimary, devicePixelRatioF()));
@@ -354,7 +363,7 @@ void PostsPage::updateFooter() {
   } else {
     auto *more = new QPushButton(QStringLiteral("Load more"));
     more->setObjectName(QStringLiteral("loadMore"));
-    more->setProperty("variant", QStringLiteral("text"));
+    setButtonVariant(more, ButtonVariant::Text);
     more->setIcon(
         tintedIconSet(QStringLiteral("expand_more"), 18, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
     connect(more, &QPushButton::clicked, this, &PostsPage::loadMoreRequested);

@@ -5,7 +5,8 @@
 #include "features/feedback/feedback_screen.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations.h"
-#include "shared/icons.h"
+#include "shared/button_variant.h"
+#include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -25,7 +26,7 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
   const auto entry = [&](const QString &name, void (SettingsScreen::*open)()) {
     auto *button = new QPushButton;
     button->setObjectName(name);
-    button->setProperty("variant", QStringLiteral("text"));
+    setButtonVariant(button, ButtonVariant::Text);
     connect(button, &QPushButton::clicked, this, open);
     column->insertWidget(column->count() - 1, button, 0, Qt::AlignLeft);
     return button;
@@ -87,13 +88,12 @@ class ActivityLogPage : public QWidget {
     column->addLayout(header);
     column->addWidget(new ActivityLogScreen(this), 1);
     retranslate();
-    restyle();
+    setIcons();
   }
 
  protected:
   void changeEvent(QEvent *event) override {
     if (event->type() == QEvent::LanguageChange) retranslate();
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) restyle();
     QWidget::changeEvent(event);
   }
 
@@ -104,9 +104,7 @@ class ActivityLogPage : public QWidget {
     back_->setAccessibleName(l10n.back());
     title_->setText(l10n.activityLog());
   }
-  void restyle() {
-    back_->setIcon(tintedIconSet(QStringLiteral("arrow_back"), 22, VemtorTheme::current().ink, devicePixelRatioF()));
-  }
+  void setIcons() { setThemedIcon(back_, QStringLiteral("arrow_back"), icon_colour::ink, 22); }
 
   QToolButton *back_;
   QLabel *title_;

@@ -2,13 +2,13 @@
 
 #include "core/task_util.h"
 #include "features/support/support_format.h"
-#include "shared/confirm_dialog.h"
-#include "shared/icons.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,29 +54,27 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   auto *title = new QLabel(windowTitle());
   applyTextStyle(title, &AppTypography::screenTitle);
   column->addWidget(title);
-  subject_->setPlaceholderText(QStringLiteral("Subject"));
   subject_->setAccessibleName(QStringLiteral("Subject"));
   subject_->setText(start.subject);
-  column->addWidget(subject_);
+  column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
   auto *choices = new QHBoxLayout;
   choices->setSpacing(10);
   choices->addWidget(labelledField(QStringLiteral("Category"), category_), 1);
   choices->addWidget(labelledField(QStringLiteral("Priority"), priority_), 1);
   column->addLayout(choices);
-  message_->setPlaceholderText(QStringLiteral("Describe the problem"));
   message_->setAccessibleName(QStringLiteral("Describe the problem"));
   message_->setPlainText(start.message);
   const int line = message_->fontMetrics().lineSpacing();
   message_->setMinimumHeight(line * 5 + 24);
   message_->setMaximumHeight(line * 8 + 24);
-  column->addWidget(message_);
+  column->addWidget(labelledField(QStringLiteral("Describe the problem"), message_));
   auto *fileRow = new QHBoxLayout;
   attach_->setObjectName(QStringLiteral("ticketAttach"));
-  attach_->setProperty("variant", QStringLiteral("text"));
-  attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 20, VemtorTheme::current().scheme.primary));
+  setButtonVariant(attach_, ButtonVariant::Text);
+  setThemedIcon(attach_, QStringLiteral("attach_file"), icon_colour::primary, 20);
   connect(attach_, &QPushButton::clicked, this, [this] { runDetached(pickFile(), QStringLiteral("pick a file")); });
   clearAttachment_->setAutoRaise(true);
-  clearAttachment_->setIcon(tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted));
+  setThemedIcon(clearAttachment_, QStringLiteral("close"), icon_colour::muted);
   clearAttachment_->setToolTip(QStringLiteral("Remove file"));
   clearAttachment_->setAccessibleName(QStringLiteral("Remove file"));
   connect(clearAttachment_, &QToolButton::clicked, this, [this] {
@@ -87,24 +85,12 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   fileRow->addWidget(clearAttachment_);
   column->addLayout(fileRow);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(520 + 4);
-  scroll->setMinimumHeight(qMin(content->sizeHint().height(), 480));
+  QScrollArea *scroll = dialogScrollBody(content, 520 + 4, qMin(content->sizeHint().height(), 480));
 
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-  cancel->setProperty("variant", QStringLiteral("text"));
-  create_->setProperty("variant", QStringLiteral("filled"));
-  create_->setDefault(true);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(create_, &QPushButton::clicked, this, &NewTicketDialog::submit);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancel);
-  buttons->addWidget(create_);
+  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = create_});
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
@@ -144,19 +130,7 @@ void NewTicketDialog::submit() {
 QCoro::Task<std::optional<NewTicketResult>> NewTicketDialog::ask(QWidget *parent,
                                                                  std::optional<NewTicketResult> entries) {
   auto *dialog = new NewTicketDialog(entries, parent);
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { answer->send(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<NewTicketDialog> guard(dialog);
-  dialog->open();
-  const bool accepted = co_await qCoro(answer, &confirm_detail::Answer::answered);
-  answer->deleteLater();
-  if (!guard) co_return std::nullopt;
-  QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  std::optional<NewTicketResult> result;
-  if (accepted) result = guard->result();
-  guard->deleteLater();
-  co_return result;
+  auto read = [](const NewTicketDialog *d) { return std::optional<NewTicketResult>(d->result()); };
+  QCoro::Task<std::optional<NewTicketResult>> answer = awaitDialog(dialog, read);
+  co_return co_await std::move(answer);
 }

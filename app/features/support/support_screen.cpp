@@ -5,14 +5,17 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/support/rounded_panel.h"
 #include "features/support/support_format.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_file_viewer.h"
 #include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
+#include "shared/divider.h"
 #include "shared/elided_text.h"
-#include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/round_icon_button.h"
+#include "shared/rounded_panel.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -50,23 +53,6 @@ QCoro::Task<QByteArray> downloadAttachment(QPointer<ApiClient> api, qint64 messa
   co_return co_await api->getBytes(path);
 }
 
-QToolButton *iconButton(const QString &icon) {
-  auto *button = new QToolButton;
-  button->setAutoRaise(true);
-  button->setIcon(tintedIconSet(icon, 22, VemtorTheme::current().ink));
-  button->setIconSize(QSize(22, 22));
-  button->setFixedSize(44, 44);
-  return button;
-}
-
-QFrame *verticalDivider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
-
 // The panel shown while there is no ticket or none is selected; only the list pane's offers
 // to open a ticket.
 QWidget *makeSupportEmpty(std::function<void()> onCreate) {
@@ -74,11 +60,7 @@ QWidget *makeSupportEmpty(std::function<void()> onCreate) {
   panel->setObjectName(onCreate ? QStringLiteral("supportEmptyWithButton") : QStringLiteral("supportEmpty"));
   auto *column = new QVBoxLayout(panel);
   column->addStretch(1);
-  auto *icon = new QLabel;
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(tintedIcon(QStringLiteral("support_agent"), 54, VemtorTheme::current().scheme.primary,
-                             panel->devicePixelRatioF()));
-  column->addWidget(icon);
+  column->addWidget(new ThemedIcon(QStringLiteral("support_agent"), 54, icon_colour::primary), 0, Qt::AlignCenter);
   column->addSpacing(12);
   auto *title = new QLabel(QStringLiteral("Support"));
   title->setAlignment(Qt::AlignCenter);
@@ -94,8 +76,8 @@ QWidget *makeSupportEmpty(std::function<void()> onCreate) {
     column->addSpacing(16);
     auto *button = new QPushButton(QStringLiteral("New ticket"));
     button->setObjectName(QStringLiteral("emptyNewTicket"));
-    button->setProperty("variant", QStringLiteral("filled"));
-    button->setIcon(tintedIconSet(QStringLiteral("add"), 20, VemtorTheme::current().scheme.onPrimary));
+    setButtonVariant(button, ButtonVariant::Filled);
+    setThemedIcon(button, QStringLiteral("add"), icon_colour::onPrimary, 20);
     QObject::connect(button, &QPushButton::clicked, panel, [onCreate] { onCreate(); });
     column->addWidget(button, 0, Qt::AlignCenter);
   }
@@ -118,10 +100,7 @@ class TicketRow : public RoundedPanel {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    auto *icon = new QLabel;
-    icon->setPixmap(
-        tintedIcon(support::statusIcon(ticket.status), 22, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(new ThemedIcon(support::statusIcon(ticket.status), 22, icon_colour::primary), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *subject = new ElidedText(1);
@@ -173,8 +152,8 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   errorColumn->addWidget(makeHeader(false));
   errorColumn->addStretch(1);
   retry_->setObjectName(QStringLiteral("supportRetry"));
-  retry_->setProperty("variant", QStringLiteral("filled"));
-  retry_->setIcon(tintedIconSet(QStringLiteral("refresh"), 20, VemtorTheme::current().scheme.onPrimary));
+  setButtonVariant(retry_, ButtonVariant::Filled);
+  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
   connect(retry_, &QPushButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load support tickets")); });
   errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
   errorColumn->addStretch(1);
@@ -191,7 +170,7 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   listHolder_ = new QVBoxLayout(listPane);
   listHolder_->setContentsMargins(0, 0, 0, 0);
   body->addWidget(listPane);
-  body->addWidget(verticalDivider());
+  body->addWidget(divider(Qt::Vertical));
   auto *conversationPane = new QWidget;
   conversationPane->setObjectName(QStringLiteral("conversationPane"));
   conversationHolder_ = new QVBoxLayout(conversationPane);
@@ -219,7 +198,7 @@ QWidget *SupportScreen::makeHeader(bool withActions) {
   auto *row = new QHBoxLayout(header);
   row->setContentsMargins(8, 8, 0, 8);
   row->setSpacing(0);
-  QToolButton *back = iconButton(QStringLiteral("arrow_back"));
+  QToolButton *back = roundIconButton(QStringLiteral("arrow_back"));
   back->setObjectName(QStringLiteral("supportBack"));
   back->setVisible(bool(onBack_));
   connect(back, &QToolButton::clicked, this, [this] {
@@ -234,7 +213,7 @@ QWidget *SupportScreen::makeHeader(bool withActions) {
   titles_.append(title);
   row->addWidget(title, 1);
   if (withActions) {
-    refresh_ = iconButton(QStringLiteral("refresh"));
+    refresh_ = roundIconButton(QStringLiteral("refresh"));
     refresh_->setObjectName(QStringLiteral("supportRefresh"));
     connect(refresh_, &QToolButton::clicked, this,
             [this] { runDetached(load(), QStringLiteral("load support tickets")); });
@@ -242,8 +221,8 @@ QWidget *SupportScreen::makeHeader(bool withActions) {
     row->addSpacing(8);
     newTicket_ = new QPushButton;
     newTicket_->setObjectName(QStringLiteral("supportNewTicket"));
-    newTicket_->setProperty("variant", QStringLiteral("filled"));
-    newTicket_->setIcon(tintedIconSet(QStringLiteral("add"), 20, VemtorTheme::current().scheme.onPrimary));
+    setButtonVariant(newTicket_, ButtonVariant::Filled);
+    setThemedIcon(newTicket_, QStringLiteral("add"), icon_colour::onPrimary, 20);
     connect(newTicket_, &QPushButton::clicked, this,
             [this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
     row->addWidget(newTicket_);
@@ -272,9 +251,6 @@ void SupportScreen::retranslate() {
 void SupportScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
-  // Icons are tinted for the theme they were made in; a new theme builds the panes again
-  // (what is typed lives in the drafts, not in the views).
-  if (event->type() == QEvent::StyleChange && !loading_ && !error_) render();
 }
 
 std::optional<qint64> SupportScreen::ownUserId() const {
@@ -442,15 +418,31 @@ QCoro::Task<> SupportScreen::createTicket() {
 QCoro::Task<> SupportScreen::reply(SupportTicket ticket, QString text, std::optional<ApiUpload> attachment) {
   QPointer<SupportScreen> self(this);
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const std::shared_ptr<ReplyDraft> draft = draftFor(ticket.id);
+  // One reply per ticket at a time, whichever view of the conversation asks.
+  if (draft->sending) co_return;
   QList<ApiUpload> uploads;
   if (attachment) uploads.append(*attachment);
   const QString path = QStringLiteral("/support/tickets/%1/messages").arg(ticket.id);
   const QueryMap fields{{QStringLiteral("message"), text}};
-  co_await api->multipartPost(path, uploads, fields);
+  draft->sending = true;
+  std::optional<QString> failure;
+  try {
+    if (!api) throw AppError(QStringLiteral("Not signed in."));
+    co_await api->multipartPost(path, uploads, fields);
+  } catch (const std::exception &error) {
+    failure = errorText(error);
+  }
+  draft->sending = false;
   if (!self) co_return;
+  if (failure) {
+    // Said by the screen: the view that sent it may have been built anew meanwhile.
+    MessageBar::show(this, *failure);
+    if (conversation_) conversation_->showSending();
+    co_return;
+  }
   // Sent: the next conversation of this ticket starts empty.
-  if (const std::shared_ptr<ReplyDraft> draft = drafts_.value(ticket.id)) *draft = ReplyDraft{};
+  *draft = ReplyDraft{};
   co_await load();
 }
 

@@ -46,7 +46,7 @@ class SupportScreen : public QWidget {
   void select(qint64 ticketId);
   // Runs the new-ticket dialog and sends what it answers.
   QCoro::Task<> createTicket();
-  // Sends a reply and reloads; a failure of the send reaches the caller.
+  // Sends a reply and reloads; a failure shows in the screen's message bar.
   QCoro::Task<> reply(SupportTicket ticket, QString text, std::optional<ApiUpload> attachment);
   QCoro::Task<> openAttachment(SupportMessage message);
 

@@ -2,11 +2,13 @@
 
 #include "core/errors.h"
 #include "core/task_util.h"
-#include "features/support/rounded_panel.h"
 #include "features/support/support_format.h"
 #include "shared/busy_spinner.h"
-#include "shared/icons.h"
+#include "shared/button_variant.h"
+#include "shared/divider.h"
 #include "shared/message_bar.h"
+#include "shared/rounded_panel.h"
+#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QFrame>
@@ -23,19 +25,31 @@
 namespace {
 
 constexpr int kBubbleMaxWidth = 600;
+constexpr int kBubbleMinTextWidth = 160;
+
+// A message's text: as wide as its longest line (up to the bubble's limit) where there is room,
+// and wrapped narrower in a narrow conversation instead of pushing the bubble out of view.
+class BubbleText : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setPreferredWidth(int width) {
+    preferred_ = width;
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return {preferred_, heightForWidth(preferred_)}; }
+  QSize minimumSizeHint() const override {
+    const int width = std::min(preferred_, kBubbleMinTextWidth);
+    return {width, heightForWidth(width)};
+  }
+
+ private:
+  int preferred_ = kBubbleMinTextWidth;
+};
 
 QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
   auto *label = new QLabel(text);
   applyTextStyle(label, style, tone);
   return label;
-}
-
-QFrame *divider(QFrame::Shape shape) {
-  auto *line = new QFrame;
-  line->setFrameShape(shape);
-  line->setFrameShadow(QFrame::Plain);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
 }
 
 }  // namespace
@@ -54,7 +68,7 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(heading());
-  column->addWidget(divider(QFrame::HLine));
+  column->addWidget(divider(Qt::Horizontal));
 
   auto *messages = new QWidget;
   auto *list = new QVBoxLayout(messages);
@@ -69,12 +83,15 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("ticketMessages"));
   scroll->setWidgetResizable(true);
+  // The bubbles wrap to the conversation's width; nothing scrolls sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(messages);
   column->addWidget(scroll, 1);
 
   if (ticket_.canReply()) {
     column->addWidget(replyBox());
+    showSending();
   } else {
     closedNote_ = new QLabel(QStringLiteral("This ticket is closed."));
     closedNote_->setObjectName(QStringLiteral("ticketClosed"));
@@ -89,10 +106,7 @@ QWidget *TicketConversation::heading() {
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(12);
-  auto *icon = new QLabel;
-  icon->setPixmap(
-      tintedIcon(support::statusIcon(ticket_.status), 24, VemtorTheme::current().scheme.primary, devicePixelRatioF()));
-  layout->addWidget(icon, 0, Qt::AlignTop);
+  layout->addWidget(new ThemedIcon(support::statusIcon(ticket_.status), 24, icon_colour::primary), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   QLabel *subject = styled(ticket_.subject, &AppTypography::cardTitle);
@@ -122,23 +136,24 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   sender->setObjectName(QStringLiteral("bubbleSender"));
   column->addWidget(sender);
   column->addSpacing(5);
-  QLabel *body = styled(message.body, &AppTypography::bodyMedium);
+  auto *body = new BubbleText(message.body);
+  applyTextStyle(body, &AppTypography::bodyMedium);
   body->setObjectName(QStringLiteral("bubbleBody"));
   body->setWordWrap(true);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A wrapped label asks for little width; the bubble takes what its longest line needs.
+  // A wrapped label asks for little width; the bubble prefers what its longest line needs.
   body->ensurePolished();
   int longest = 0;
   for (const QString &line : message.body.split(QLatin1Char('\n')))
     longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
-  body->setMinimumWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
+  body->setPreferredWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);
     auto *open = new QPushButton(*message.attachmentName);
     open->setObjectName(QStringLiteral("bubbleAttachment"));
     open->setAccessibleName(*message.attachmentName);
-    open->setIcon(tintedIconSet(QStringLiteral("visibility_outlined"), 18, VemtorTheme::current().scheme.primary));
+    setThemedIcon(open, QStringLiteral("visibility_outlined"), icon_colour::primary);
     connect(open, &QPushButton::clicked, this, [this, message] {
       if (onOpenAttachment_) onOpenAttachment_(message);
     });
@@ -157,21 +172,18 @@ QWidget *TicketConversation::replyBox() {
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
-  const VemtorTheme &theme = VemtorTheme::current();
 
   attachmentRow_ = new QWidget;
   auto *fileRow = new QHBoxLayout(attachmentRow_);
   fileRow->setContentsMargins(4, 0, 0, 0);
-  auto *clip = new QLabel;
-  clip->setPixmap(tintedIcon(QStringLiteral("attach_file"), 18, theme.muted, devicePixelRatioF()));
-  fileRow->addWidget(clip);
+  fileRow->addWidget(new ThemedIcon(QStringLiteral("attach_file"), 18, icon_colour::muted));
   attachmentName_ = new QLabel;
   attachmentName_->setObjectName(QStringLiteral("replyAttachmentName"));
   fileRow->addWidget(attachmentName_, 1);
   auto *clear = new QToolButton;
   clear->setObjectName(QStringLiteral("replyAttachmentClear"));
   clear->setAutoRaise(true);
-  clear->setIcon(tintedIconSet(QStringLiteral("close"), 18, theme.muted));
+  setThemedIcon(clear, QStringLiteral("close"), icon_colour::muted);
   clear->setToolTip(QStringLiteral("Remove file"));
   clear->setAccessibleName(QStringLiteral("Remove file"));
   connect(clear, &QToolButton::clicked, this, [this] {
@@ -186,7 +198,7 @@ QWidget *TicketConversation::replyBox() {
   attach_ = new QToolButton;
   attach_->setObjectName(QStringLiteral("replyAttach"));
   attach_->setAutoRaise(true);
-  attach_->setIcon(tintedIconSet(QStringLiteral("attach_file"), 22, theme.scheme.primary));
+  setThemedIcon(attach_, QStringLiteral("attach_file"), icon_colour::primary, 22);
   attach_->setIconSize(QSize(22, 22));
   attach_->setFixedSize(44, 44);
   attach_->setToolTip(QStringLiteral("Attach file"));
@@ -209,8 +221,8 @@ QWidget *TicketConversation::replyBox() {
 
   send_ = new QPushButton;
   send_->setObjectName(QStringLiteral("replySend"));
-  send_->setProperty("variant", QStringLiteral("filled"));
-  send_->setIcon(tintedIconSet(QStringLiteral("send"), 20, theme.scheme.onPrimary));
+  setButtonVariant(send_, ButtonVariant::Filled);
+  setThemedIcon(send_, QStringLiteral("send"), icon_colour::onPrimary, 20);
   send_->setFixedSize(48, 48);
   send_->setToolTip(QStringLiteral("Send"));
   send_->setAccessibleName(QStringLiteral("Send"));
@@ -239,13 +251,12 @@ void TicketConversation::showAttachment() {
   attachmentName_->setText(draft_->attachment ? draft_->attachment->filename : QString());
 }
 
-void TicketConversation::setSending(bool sending) {
-  sending_ = sending;
+void TicketConversation::showSending() {
+  const bool sending = draft_->sending;
   if (!send_) return;
   send_->setEnabled(!sending);
   attach_->setEnabled(!sending);
-  send_->setIcon(sending ? QIcon()
-                         : tintedIconSet(QStringLiteral("send"), 20, VemtorTheme::current().scheme.onPrimary));
+  send_->setIcon(sending ? QIcon() : themedIcon(QStringLiteral("send"), 20, icon_colour::onPrimary));
   sendSpinner_->setVisible(sending);
 }
 
@@ -258,23 +269,19 @@ QCoro::Task<> TicketConversation::pickFile() {
 }
 
 QCoro::Task<> TicketConversation::send() {
-  if (!field_ || sending_) co_return;
+  if (!field_ || draft_->sending) co_return;
   const QString text = field_->toPlainText().trimmed();
   // A file alone is no reply.
   if (text.isEmpty()) co_return;
   QPointer<TicketConversation> self(this);
   // Kept alive here: the screen may build a new conversation while this one waits.
   const std::shared_ptr<ReplyDraft> draft = draft_;
-  setSending(true);
-  try {
-    co_await onReply_(ticket_, text, draft->attachment);
-    if (!self) co_return;
-    field_->clear();
-    draft->attachment.reset();
-    showAttachment();
-  } catch (const std::exception &error) {
-    // The text and the file stay for another try.
-    if (self) MessageBar::show(this, errorText(error));
-  }
-  if (self) setSending(false);
+  QCoro::Task<> replying = onReply_(ticket_, text, draft->attachment);
+  showSending();
+  co_await std::move(replying);
+  if (!self) co_return;
+  // Taken: the draft is empty now; refused: the text and the file stay for another try.
+  if (field_->toPlainText() != draft->text) field_->setPlainText(draft->text);
+  showAttachment();
+  showSending();
 }

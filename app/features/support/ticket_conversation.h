@@ -18,16 +18,20 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 
-// What the user has typed and chosen for a ticket but not sent. The screen keeps one per ticket
-// so that it outlives the conversation view, which every reload builds anew.
+// What the user has typed and chosen for a ticket but not sent, and whether a reply of it is on
+// its way. The screen keeps one per ticket so that it outlives the conversation view, which every
+// reload builds anew.
 struct ReplyDraft {
   QString text;
   std::optional<ApiUpload> attachment;
+  bool sending = false;
 };
 
 class TicketConversation : public QWidget {
   Q_OBJECT
  public:
+  // Sends a reply of the ticket; it marks the draft as sending before its first wait, resets the
+  // draft when the reply is taken, and reports a failure itself.
   using ReplyHandler = std::function<QCoro::Task<>(SupportTicket, QString, std::optional<ApiUpload>)>;
 
   // `ownUserId` is the signed-in user's identifier, none when signed out.
@@ -41,7 +45,9 @@ class TicketConversation : public QWidget {
   QToolButton *attachButton() const { return attach_; }
   QLabel *closedNote() const { return closedNote_; }
   QLabel *attachmentName() const { return attachmentName_; }
-  bool isSending() const { return sending_; }
+  bool isSending() const { return draft_->sending; }
+  // Shows the draft's sending state (a reply sent from an earlier view may have ended).
+  void showSending();
 
   // Sends the trimmed reply with the chosen file; a blank reply sends nothing.
   QCoro::Task<> send();
@@ -51,7 +57,6 @@ class TicketConversation : public QWidget {
   QWidget *heading();
   QWidget *bubble(const SupportMessage &message, bool own);
   QWidget *replyBox();
-  void setSending(bool sending);
   void showAttachment();
   void fitField();
 
@@ -67,5 +72,4 @@ class TicketConversation : public QWidget {
   QWidget *attachmentRow_ = nullptr;
   QLabel *attachmentName_ = nullptr;
   QLabel *closedNote_ = nullptr;
-  bool sending_ = false;
 };

@@ -8,10 +8,12 @@
 #include "support/test_support.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 using namespace std::chrono_literals;
 
@@ -283,6 +285,43 @@ class RealtimeServiceTest : public QObject {
     QCOMPARE(failureOf(rig.service->subscribeChat(9)), QString());
     QVERIFY(!rig.subscribeFrames(socket).contains(QStringLiteral("private-chat.9")));
     QVERIFY(rig.service->isConnected());
+  }
+
+  // A server error or no answer at all on the authorisation is no refusal: the channel stays
+  // wanted, is asked for again after its back-off, and again on the next socket.
+  void unavailableAuthorisationIsRetriedNotDropped_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("503") << 503;
+    QTest::newRow("502") << 502;
+  }
+  void unavailableAuthorisationIsRetriedNotDropped() {
+    QFETCH(int, status);
+    Rig rig;
+    auto failuresLeft = std::make_shared<int>(2);
+    RealtimeStandin *standin = &rig.realtime;
+    rig.http.route(
+        "POST", QStringLiteral("/broadcasting/auth"), [failuresLeft, standin, status](const StandinRequest &request) {
+          const QUrlQuery form = request.form();
+          if (*failuresLeft > 0) {
+            --*failuresLeft;
+            return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unavailable")}},
+                                         status);
+          }
+          return StandinResponse::json(QJsonObject{
+              {QStringLiteral("auth"), standin->signature(form.queryItemValue(QStringLiteral("socket_id")),
+                                                          form.queryItemValue(QStringLiteral("channel_name")))}});
+        });
+    awaitTask(rig.connect());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to subscribe private-chat.9: ")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to subscribe private-chat.9: ")));
+    QCOMPARE(failureOf(rig.service->subscribeChat(9)), QString());
+    QTRY_VERIFY(rig.realtime.subscriptions(rig.onlySocket()).contains(QStringLiteral("private-chat.9")));
+    QVERIFY(rig.service->isConnected());
+
+    // Still wanted on the next socket.
+    rig.realtime.dropAll();
+    QTRY_COMPARE(rig.reconnects, 1);
+    QTRY_VERIFY(rig.realtime.subscriptions(rig.onlySocket()).contains(QStringLiteral("private-chat.9")));
   }
 
   void backoffDoublesUpToThirtyUnits() {

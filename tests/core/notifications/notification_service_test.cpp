@@ -65,6 +65,7 @@ class NotificationServiceTest : public QObject {
   QList<int> badges_;
   QDateTime now_;
   int failuresLeft_ = 0;
+  int storeDelayMs_ = 0;
   qsizetype postsBefore_ = 0;
 
   static NotificationService::Timings fastTimings() {
@@ -91,7 +92,9 @@ class NotificationServiceTest : public QObject {
         --failuresLeft_;
         return StandinResponse::json(QJsonObject{{"message", "Try later"}}, 503);
       }
-      return StandinResponse::json(QJsonObject{{"data", QJsonObject{{"id", 1}}}}, 201);
+      StandinResponse response = StandinResponse::json(QJsonObject{{"data", QJsonObject{{"id", 1}}}}, 201);
+      response.delayMs = storeDelayMs_;
+      return response;
     });
     server_.route("DELETE", "/api/device-tokens/{token}", StandinResponse::empty(204));
   }
@@ -109,6 +112,7 @@ class NotificationServiceTest : public QObject {
     badges_.clear();
     now_ = QDateTime::currentDateTimeUtc();
     failuresLeft_ = 0;
+    storeDelayMs_ = 0;
   }
 
   void registrationSendsTheTokenWithAStableEndpoint() {
@@ -140,6 +144,23 @@ class NotificationServiceTest : public QObject {
     auto again = makeService();
     awaitTask(again->registerDevice(api_.get()));
     QCOMPARE(server_.requestsTo("POST", "/api/device-tokens").last().json()["endpoint_id"].toString(), endpoint);
+  }
+
+  // A sign-out while the token's store is still under way: the token that store registers is
+  // removed once it has, and nothing is planned for the user who left.
+  void aTokenStoredDuringSignOutIsRemovedWhenItsStoreEnds() {
+    storeDelayMs_ = 150;
+    auto service = makeService();
+    QCoro::Task<> registering = service->registerDevice(api_.get());
+    QTRY_COMPARE(posts(), 1);
+    awaitTask(service->unregister(api_.get()));
+    const auto deletes = server_.requestsTo("DELETE", "/api/device-tokens/push-token-1");
+    QCOMPARE(deletes.size(), 1);
+    awaitTask(std::move(registering));
+    QTest::qWait(50);
+    QVERIFY(!service->nextRefreshDelay());
+    QVERIFY(!service->nextRetryDelay());
+    QCOMPARE(posts(), 1);
   }
 
   void failuresAreRetriedOnTheSchedule() {

@@ -214,6 +214,31 @@ class AppStateChatOpsTest : public QObject {
     QCOMPARE(f.state->activeChatId(), std::optional<qint64>(42));
   }
 
+  void aFailedAnswerAfterTheRealtimeCopyLeavesOneMessage() {
+    ChatFixture f(true, shortDelays);
+    awaitTask(f.state->loadInitialChatMessages(42));
+    f.server.route("POST", "/api/chats/42/messages", failure(600));
+    const Started sending = start(f.state->sendMessage(42, QStringLiteral("Loading at 7:30")));
+    f.realtimeServer.trigger(
+        "private-chat.42", "message.sent",
+        QJsonObject{{"message", message(9950, 42, 1, "2026-12-14T12:00:00Z", QStringLiteral("Loading at 7:30"))}});
+    QTRY_VERIFY(idsOf(f.room(42)).contains(9950));
+    QTRY_VERIFY(*sending.done);
+    // The copy stands for the send: no failed twin to retry, no error.
+    QVERIFY(sending.error->isEmpty());
+    const QList<ChatMessage> &messages = f.room(42)->messages;
+    QCOMPARE(std::count_if(messages.cbegin(), messages.cend(),
+                           [](const ChatMessage &m) { return m.body == QStringLiteral("Loading at 7:30"); }),
+             1);
+    QVERIFY(std::none_of(messages.cbegin(), messages.cend(), [](const ChatMessage &m) { return m.id < 0; }));
+
+    // Without a copy the send fails as before, and its message waits for a retry.
+    const Started failing = start(f.state->sendMessage(42, QStringLiteral("Loading at 7:30")));
+    QTRY_VERIFY(*failing.done);
+    QCOMPARE(*failing.error, QStringLiteral("Server error"));
+    QCOMPARE(f.room(42)->messages.last().status, QStringLiteral("failed"));
+  }
+
   void muteAndDeleteRequests_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("method");

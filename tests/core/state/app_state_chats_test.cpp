@@ -187,6 +187,37 @@ class AppStateChatsTest : public QObject {
     QCOMPARE(f.to("POST", "/chats/42/read").size(), reads);
   }
 
+  // Only a message the server has dates a chat: a sync while a message is still on its way
+  // dates the chat by the newest sent one.
+  void syncDatesTheChatBySentMessagesOnly() {
+    ChatFixture f;
+    f.server.route("POST", "/api/chats/42/messages", failure(600));
+    f.server.route("GET", "/api/chats/42", [](const StandinRequest &request) {
+      // The first page (50) is empty; the sync (100) brings one message of the other party.
+      if (request.query.queryItemValue("limit") == "50") return data(room(42, QJsonValue::Null, {}, 0, true));
+      return data(room(42, "x", {message(9700, 42, 34, "2026-12-14T10:00:00Z")}));
+    });
+    awaitTask(f.state->loadInitialChatMessages(42));
+    const Started sending = start(f.state->sendMessage(42, QStringLiteral("Still on its way")));
+    awaitTask(f.state->syncChatMessages(42));
+    QCOMPARE(f.room(42)->lastMessageAt, QStringLiteral("2026-12-14T10:00:00Z"));
+    QTRY_VERIFY(*sending.done);
+  }
+
+  // Two opens of chats that are not listed, the first answered last: the newer open wins.
+  void newerOpenByIdWins() {
+    ChatFixture f;
+    f.server.route("GET", "/api/chats/7", data(room(7, "2026-12-14T08:00:00Z"), 400));
+    f.server.route("GET", "/api/chats/8", data(room(8, "2026-12-14T08:30:00Z")));
+    const Started first = start(f.state->openChatById(7));
+    awaitTask(f.state->openChatById(8));
+    QCOMPARE(f.state->activeChatId(), 8);
+    QTRY_VERIFY(*first.done);
+    QTest::qWait(50);
+    QCOMPARE(f.state->activeChatId(), 8);
+    QCOMPARE(f.hooks.activeConversations.last(), 8);
+  }
+
   // A refused mark-read undoes only its own change: what a sync brought meanwhile stays.
   void failedMarkReadKeepsWhatArrivedMeanwhile() {
     ChatFixture f;

@@ -177,6 +177,26 @@ class AppStateEventsTest : public QObject {
     QTRY_COMPARE(f.to("GET", "/chats").size(), 1);
   }
 
+  // A board refresh that a full refresh overtook: the sweep reloaded the boards, so the "new
+  // posts" flag goes with it.
+  void newPostsFlagGoesWithTheSweepThatReloadedTheBoards() {
+    ChatFixture f(true);
+    f.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
+    QTRY_VERIFY(f.state->boardHasUpdates());
+    auto first = std::make_shared<bool>(true);
+    f.server.route("GET", "/api/loads", [first](const StandinRequest &) {
+      StandinResponse response = StandinResponse::json(QJsonObject{{"data", QJsonArray{}}});
+      response.delayMs = *first ? 400 : 0;
+      *first = false;
+      return response;
+    });
+    auto boardDone = std::make_shared<bool>(false);
+    whenDone(f.state->refreshExchangeBoard(), boardDone);
+    awaitTask(f.state->refreshAll());
+    QTRY_VERIFY(*boardDone);
+    QVERIFY(!f.state->boardHasUpdates());
+  }
+
   // A lost socket: the client reconnects and resubscribes, then every listed chat is synced and
   // the board and the inbox are reloaded.
   void droppedSocketResubscribesAndCatchesUp() {

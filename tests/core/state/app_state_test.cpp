@@ -448,6 +448,57 @@ class AppStateTest : public QObject {
     QCOMPARE(f.state->notificationPreferences(), NotificationPreferences{}.copyWith({.emailEnabled = true}));
   }
 
+  // Two changes of different switches overlap and the server refuses the first: only the
+  // first one's switch goes back; the second, which the server kept, stays. An answer whose
+  // "data" is not an object is a refusal too, not a record of defaults.
+  void notificationRefusalUndoesOnlyItsOwnSwitch() {
+    Fixture f;
+    f.signIn();
+    const NotificationPreferences before = f.state->notificationPreferences();
+    int puts = 0;
+    f.server.route("PUT", QStringLiteral("/api/notification-preferences"), [&puts](const StandinRequest &request) {
+      if (++puts == 1) return failure(422, 300);
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), request.json()}});
+    });
+    const NotificationPreferences first = before.copyWith({.loadMatches = !before.loadMatches});
+    QCoro::Task<> refused = f.state->updateNotificationPreferences(first);
+    const NotificationPreferences second =
+        f.state->notificationPreferences().copyWith({.emailEnabled = !before.emailEnabled});
+    awaitTask(f.state->updateNotificationPreferences(second));
+    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(std::move(refused)));
+    QCOMPARE(f.state->notificationPreferences(), before.copyWith({.emailEnabled = !before.emailEnabled}));
+
+    const NotificationPreferences kept = f.state->notificationPreferences();
+    f.server.route("PUT", QStringLiteral("/api/notification-preferences"),
+                   StandinResponse::raw(200, R"({"data":["load_matches",false]})", "application/json"));
+    QVERIFY_THROWS_EXCEPTION(
+        JsonFormatException,
+        awaitTask(f.state->updateNotificationPreferences(kept.copyWith({.loadMatches = !kept.loadMatches}))));
+    QCOMPARE(f.state->notificationPreferences(), kept);
+  }
+
+  // The setters with texts made at run time (as the settings screens pass them), many times
+  // over: each record is built before it is awaited, so the heap stays whole.
+  void settersTakeTextsBuiltAtRunTime() {
+    Fixture f;
+    f.signIn();
+    const QStringList themes{QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")};
+    for (int i = 0; i < 30; ++i) {
+      const QString theme = themes[i % 3].toUpper().toLower();
+      const QString language = QStringLiteral("de-%1").arg(i).left(2);
+      const QString wallpaper = QStringLiteral("wallpaper-%1").arg(i % 4);
+      const QString seen = QStringLiteral("%1").arg(i % 2 ? QStringLiteral("contacts") : QStringLiteral("nobody"));
+      awaitTask(f.state->setThemeMode(theme));
+      awaitTask(f.state->setLanguage(language));
+      awaitTask(f.state->setChatWallpaperKey(wallpaper));
+      awaitTask(f.state->setPrivacy(seen, seen, seen));
+      QCOMPARE(f.state->preferences().themeMode, theme);
+      QCOMPARE(f.state->preferences().language, QStringLiteral("de"));
+      QCOMPARE(f.state->preferences().chatWallpaperKey, wallpaper);
+      QCOMPARE(f.state->preferences().aboutVisibility, seen);
+    }
+  }
+
   void reviewAccountFallsBackToEmpty_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");

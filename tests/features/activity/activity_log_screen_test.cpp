@@ -1,5 +1,5 @@
 // test-label: my-posts
-// The activity log: its row texts, the single load after the first frame, the empty text
+// The activity log: its row texts, the single load when first shown, the empty text
 // while that load runs, and its way in from the settings.
 #include "features/activity/activity_log_screen.h"
 #include "features/settings/settings_screen.h"
@@ -33,6 +33,7 @@ class ActivityLogScreenTest : public QObject {
   void rowTexts_data();
   void rowTexts();
   void loadsOnceAfterTheFirstFrame();
+  void loadsWhenShownNotWhenPainted();
   void opensFromTheSettingsAndGoesBack();
 };
 
@@ -97,6 +98,19 @@ void ActivityLogScreenTest::loadsOnceAfterTheFirstFrame() {
   screen->update();
   QTest::qWait(100);
   QCOMPARE(f.chats.to("GET", "/activity").size(), 1);
+}
+
+void ActivityLogScreenTest::loadsWhenShownNotWhenPainted() {
+  Fixture f;
+  f.chats.server.clearLog();
+  auto *screen = new ActivityLogScreen(&f.root);
+  screen->resize(f.root.size());
+  // A grab paints the screen without showing it: painting is no reason to load.
+  QVERIFY(!screen->grab().isNull());
+  QTest::qWait(100);
+  QVERIFY(f.chats.to("GET", "/activity").isEmpty());
+  f.root.show();
+  QTRY_COMPARE(f.chats.to("GET", "/activity").size(), 1);
 }
 
 void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {

@@ -19,11 +19,11 @@
 #include "features/auth/phone_sign_in_flow.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/review_account_card.h"
-#include "features/auth/segmented_selector.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/fake_url_launcher.h"
 #include "platform/memory_secure_store.h"
 #include "platform/system_appearance.h"
+#include "shared/segmented_selector.h"
 #include "support/software_passkey_authenticator.h"
 #include "support/state_doubles.h"
 #include "support/test_support.h"
@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,16 @@ void screenshot(QWidget *widget, const QString &name) {
   apply(buildVemtorTheme());
 }
 
+// What QtKeychain reports when the desktop's secret service has no login collection.
+const QString kNoLoginCollection =
+    QStringLiteral("Object does not exist at path \u201C/org/freedesktop/secrets/collection/login\u201D");
+
+// The card's own words for a session the key store would not keep, and for a spent code.
+const QString kSessionNotKept = QStringLiteral(
+    "Vemtor could not keep your session on this computer: the desktop\u2019s key store is locked or not set up. Unlock "
+    "the key store or create a default keyring (for example \u201Clogin\u201D), then sign in again.");
+const QString kRequestNewCode = QStringLiteral("This code can no longer be used. Request a new code.");
+
 QString localTestCodeMessage() { return QStringLiteral("Local test code: ") + QString::fromLatin1(sample::kOtpCode); }
 
 }  // namespace
@@ -142,6 +154,9 @@ class PhoneSignInTest : public QObject {
   void refusalWaitsAndCountsDown();
   void differentNumberKeepsCooldownOnlyInSignIn_data();
   void differentNumberKeepsCooldownOnlyInSignIn();
+  void selectedModeClickedAgainKeepsCodeStep();
+  void keyStoreFailureExplainsAndSpentCodeAsksForNewOne();
+  void longErrorKeepsCardLayoutAndVerifyInSight();
   void riskCheckPassedRequestsCodeWithIt();
   void riskCheckExpiredKeepsCard();
   void riskPageOtherThanHttpsIsNotOpened_data();
@@ -304,6 +319,112 @@ void PhoneSignInTest::differentNumberKeepsCooldownOnlyInSignIn() {
     QVERIFY(card->mainButton()->text().startsWith(u"Try again in "));
     QVERIFY(!card->mainButton()->isEnabled());
   }
+}
+
+void PhoneSignInTest::selectedModeClickedAgainKeepsCodeStep() {
+  Fixture f;
+  PhoneCard *card = f.openPhoneCard();
+  f.typePhone(QString::fromLatin1(sample::kPhone));
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested(); }, 5000));
+  const int cooldown = card->flow()->cooldownSeconds();
+  QVERIFY(cooldown > 0);
+  // "Sign in" is selected already: a click on it changes nothing.
+  QTest::mouseClick(card->modeSelector()->segment(0), Qt::LeftButton);
+  QVERIFY(card->flow()->codeRequested());
+  QCOMPARE(card->codeField()->text(), QString::fromLatin1(sample::kOtpCode));
+  QVERIFY(card->flow()->cooldownSeconds() > 0);
+  QCOMPARE(card->mainButton()->text(), QStringLiteral("Verify and continue"));
+  // A change of mode starts the step over.
+  QTest::mouseClick(card->modeSelector()->segment(1), Qt::LeftButton);
+  QVERIFY(card->registrationMode());
+  QVERIFY(!card->flow()->codeRequested());
+  QTest::mouseClick(card->modeSelector()->segment(1), Qt::LeftButton);
+  QVERIFY(card->registrationMode());
+}
+
+void PhoneSignInTest::keyStoreFailureExplainsAndSpentCodeAsksForNewOne() {
+  ManualClock clock;
+  Fixture f;
+  PhoneCard *card = f.openPhoneCard();
+  f.typePhone(QString::fromLatin1(sample::kPhone));
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested() && f.settled(); }, 5000));
+
+  // The server takes the code, but the key store refuses the session: the card says so in the
+  // program's words and the log keeps the store's own.
+  f.store.failWith = kNoLoginCollection;
+  QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                       "^Unable to keep the session on this computer: Object does not exist at path")));
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return f.settled() && f.message() != localTestCodeMessage(); }, 10000));
+  QCOMPARE(f.message(), kSessionNotKept);
+  QVERIFY(!f.state->user());
+  QVERIFY(card->flow()->codeRequested());
+
+  // The code is spent: the server's refusal becomes the advice to ask for a new one.
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return f.settled() && f.message() != kSessionNotKept; }, 10000));
+  QCOMPARE(f.message(), kRequestNewCode);
+  QVERIFY(card->codeField()->isVisibleTo(card));
+
+  // The resend is there once the server's waiting time has passed, and a new code signs in.
+  clock.now = clock.now.addSecs(60);
+  QVERIFY(QTest::qWaitFor([&] { return card->resendButton()->isEnabled(); }, 2000));
+  f.store.failWith.clear();
+  f.press(card->resendButton());
+  QVERIFY(
+      QTest::qWaitFor([&] { return f.requests("POST", QStringLiteral("/api/auth/otp/request")).size() == 2; }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return f.settled(); }, 5000));
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000));
+  QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
+}
+
+void PhoneSignInTest::longErrorKeepsCardLayoutAndVerifyInSight() {
+  Fixture f;
+  f.root.resize(1200, 800);
+  PhoneCard *card = f.openPhoneCard();
+  const auto verifyNothingSquashed = [card] {
+    QCoreApplication::processEvents();
+    for (QWidget *part : card->findChildren<QWidget *>()) {
+      const bool control =
+          qobject_cast<QLabel *>(part) || qobject_cast<QLineEdit *>(part) || qobject_cast<QPushButton *>(part);
+      if (!control || !part->isVisibleTo(card)) continue;
+      const int needed =
+          part->hasHeightForWidth() ? part->heightForWidth(part->width()) : part->minimumSizeHint().height();
+      QVERIFY2(part->height() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
+                                                        .arg(QString::fromLatin1(part->metaObject()->className()),
+                                                             part->property("text").toString())
+                                                        .arg(part->height())
+                                                        .arg(needed)));
+    }
+  };
+
+  // The review sign-in refused by the key store: its long message and the review card beside it
+  // each keep the height they need.
+  QTRY_VERIFY(card->reviewCard()->isVisibleTo(card));
+  f.store.failWith = kNoLoginCollection;
+  QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to keep the session")));
+  card->reviewCard()->passwordField()->setText(QString::fromLatin1(sample::kPassword));
+  f.press(card->reviewCard()->signInButton());
+  QVERIFY(QTest::qWaitFor([&] { return f.settled() && f.message() == kSessionNotKept; }, 10000));
+  screenshot(f.screen, QStringLiteral("phone-card-key-store-failure"));
+  verifyNothingSquashed();
+
+  // The code step at 1200 x 800: "Verify and continue" shows whole, without scrolling.
+  f.store.failWith.clear();
+  f.typePhone(QString::fromLatin1(sample::kPhone));
+  f.press(card->mainButton());
+  QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested() && f.settled(); }, 5000));
+  QCoreApplication::processEvents();
+  screenshot(f.screen, QStringLiteral("phone-card-code-1200x800"));
+  verifyNothingSquashed();
+  QPushButton *verify = card->mainButton();
+  QCOMPARE(verify->text(), QStringLiteral("Verify and continue"));
+  QCOMPARE(verify->visibleRegion().boundingRect().size(), verify->size());
+  const QRect inRoot(verify->mapTo(&f.root, QPoint()), verify->size());
+  QVERIFY2(f.root.rect().contains(inRoot), qPrintable(QString::number(inRoot.bottom())));
 }
 
 void PhoneSignInTest::riskCheckPassedRequestsCodeWithIt() {

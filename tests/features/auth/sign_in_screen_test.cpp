@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +28,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The computer these tests run on has a locale without a region ("C"), as a desktop set to plain
+// English may have; set before the program starts, which is when Qt reads it.
+const bool kSystemLocaleWithoutRegion = [] {
+  for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(name);
+  qputenv("LANG", "C");
+  return true;
+}();
 
 // The stand-in with the sample account and one sign-in screen under a language scope.
 struct Fixture {
@@ -99,6 +108,8 @@ class SignInScreenTest : public QObject {
   void twoApprovedAnswersRedeemOnce();
   void phoneModeAndBackResumesSameSession();
   void finishedSessionShowsRefreshAndStartsNewOne();
+  void keyStoreFailureShowsOwnText_data();
+  void keyStoreFailureShowsOwnText();
   void drawnCodeDecodesToPayload();
 
   void dialCodeDetection_data();
@@ -106,6 +117,7 @@ class SignInScreenTest : public QObject {
   void countryCodeAndSearchRules();
   void deviceRegion_data();
   void deviceRegion();
+  void deviceRegionIsTheSystemsNotTheLanguages();
   void serverCountriesReplaceBuiltInAndFollowTyping();
   void failedCountryListKeepsBuiltIn();
   void selectingCountryReplacesOnlyBareDialCode_data();
@@ -212,6 +224,34 @@ void SignInScreenTest::finishedSessionShowsRefreshAndStartsNewOne() {
   QVERIFY(!line->refreshButton()->isVisibleTo(line));
 }
 
+void SignInScreenTest::keyStoreFailureShowsOwnText_data() {
+  QTest::addColumn<bool>("remember");
+  QTest::newRow("stay logged in") << true;
+  QTest::newRow("unticked") << false;
+}
+
+void SignInScreenTest::keyStoreFailureShowsOwnText() {
+  QFETCH(bool, remember);
+  Fixture f;
+  f.qr->approveAtPoll = 1;
+  // What QtKeychain reports when the desktop's secret service has no login collection.
+  f.store.failWith =
+      QStringLiteral("Object does not exist at path \u201C/org/freedesktop/secrets/collection/login\u201D");
+  QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                       "^Unable to keep the session on this computer: Object does not exist at path")));
+  AuthScreen *screen = f.open();
+  if (!remember) screen->findChild<QCheckBox *>()->setChecked(false);
+  auto *line = screen->findChild<QrStatusLine *>();
+  QVERIFY(QTest::qWaitFor([&] { return screen->qrSession()->error().has_value(); }, 10000));
+  QCOMPARE(f.redemptions().size(), 1);
+  QCOMPARE(
+      line->text(),
+      QStringLiteral(
+          "Vemtor could not keep your session on this computer: the desktop\u2019s key store is locked or not set up. "
+          "Unlock the key store or create a default keyring (for example \u201Clogin\u201D), then sign in again."));
+  QVERIFY(!f.state->user());
+}
+
 void SignInScreenTest::drawnCodeDecodesToPayload() {
   const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
   if (zbar.isEmpty()) QFAIL("zbarimg (Debian zbar-tools, installed by scripts/setup) is missing");
@@ -309,6 +349,24 @@ void SignInScreenTest::deviceRegion() {
   QFETCH(QString, current);
   QFETCH(QString, expected);
   QCOMPARE(deviceRegionIso2(preferred, current).value_or(QString()), expected);
+}
+
+void SignInScreenTest::deviceRegionIsTheSystemsNotTheLanguages() {
+  QVERIFY(kSystemLocaleWithoutRegion);
+  // The language preference sets the default locale; the computer's own has no region.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QCOMPARE(deviceRegionIso2(), std::nullopt);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QCOMPARE(deviceRegionIso2(), std::nullopt);
+  // So the country list is asked for without one.
+  Fixture f;
+  f.open();
+  QVERIFY(QTest::qWaitFor([&] { return f.count("GET", QStringLiteral("/api/locations/countries")) == 1; }, 5000));
+  QVERIFY(!f.server.requestsTo("GET", QStringLiteral("/api/locations/countries"))
+               .first()
+               .query.hasQueryItem(QStringLiteral("device_region")));
+  QLocale::setDefault(before);
 }
 
 void SignInScreenTest::serverCountriesReplaceBuiltInAndFollowTyping() {

@@ -183,6 +183,26 @@ class BoardAdsTest : public QObject {
     QCOMPARE(sorted(f.impressions()).filter(QRegularExpression("^(?!7[1-5]/|11/)")), QStringList());
   }
 
+  // Hiding the window (close to the dock) and showing it again, or minimising it, is no row
+  // leaving the band: impressions are billed, so none is counted again.
+  void hidingTheWindowCountsNoNewImpression() {
+    CardsFixture f;
+    f.makeScreen(1280, 900);
+    const QStringList first = sponsoredInSight(f.column());
+    QVERIFY(!first.isEmpty());
+    QTRY_COMPARE(sorted(f.impressions().filter(QRegularExpression("^7\\d/"))), sorted(first));
+    const QStringList before = f.impressions();
+    f.root.hide();
+    QTest::qWait(50);
+    f.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+    f.root.showMinimized();
+    QTest::qWait(50);
+    f.root.showNormal();
+    QTest::qWait(150);
+    QCOMPARE(f.impressions(), before);
+  }
+
   void aRowGivenAnotherAdvertisementRecordsAgain() {
     CardsFixture f;
     f.makeScreen();

@@ -5,14 +5,19 @@
 #include "features/exchange/board_filters.h"
 #include "core/task_util.h"
 #include "features/cards/cards_fixture.h"
+#include "features/exchange/board_filter_proxy.h"
+#include "features/exchange/board_post_model.h"
 #include "features/exchange/saved_load_filters.h"
 #include "shared/message_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -280,7 +285,8 @@ class BoardFiltersTest : public QObject {
     QCOMPARE(panel->field(BoardTextField::origin)->text(), origin);
     QCOMPARE(panel->urgentChip()->isChecked(), urgent);
     QCOMPARE(panel->sortBox()->currentData().toString(), sort);
-    QCOMPARE(panel->equipmentBox()->currentIndex(), BoardFilters::equipmentTypes().indexOf(equipment));
+    // A value outside the fixed list shows too: the panel shows every filter in effect.
+    QCOMPARE(panel->equipmentBox()->currentText(), equipment);
     // One board query, after the debounce.
     QTest::qWait(200);
     QCOMPARE(f.chats.to("GET", "/loads").size(), queries);
@@ -326,6 +332,54 @@ class BoardFiltersTest : public QObject {
     f.column()->filters()->handleSavedFilterAction(QStringLiteral("delete:3"));
     QTRY_COMPARE(f.column()->filters()->savedButton()->text(), QStringLiteral("Saved 0"));
     QVERIFY(!f.column()->filters()->savedButton()->isEnabled());
+  }
+
+  // The sample's "Kosovo → Germany, curtainsider" sets all three fields and finds the
+  // Prishtinë → München curtainsider load, at once and after the server's answer: a country's
+  // name finds the posts that carry its code.
+  void aSavedFilterFindsWhatMatches() {
+    CardsFixture f;
+    ExchangeScreen *screen = f.makeScreen();
+    screen->toggleFilters();
+    f.column()->filters()->handleSavedFilterAction(QStringLiteral("apply:3"));
+    BoardFilters *panel = f.column()->filters();
+    QCOMPARE(panel->field(BoardTextField::origin)->text(), QStringLiteral("Prishtinë"));
+    QCOMPARE(panel->field(BoardTextField::destination)->text(), QStringLiteral("Germany"));
+    QCOMPARE(panel->equipmentBox()->currentText(), QStringLiteral("Curtainsider"));
+    const auto shown = [&] {
+      QList<qint64> ids;
+      const BoardFilterProxy *proxy = screen->shownPosts(Mode::loads);
+      for (int row : proxy->rows()) ids.append(proxy->posts()->keys()[row].id);
+      return ids;
+    };
+    QVERIFY(shown().contains(501));
+    const qsizetype queries = f.chats.to("GET", "/loads").size();
+    QTRY_COMPARE(f.chats.to("GET", "/loads").size(), queries + 1);
+    QTest::qWait(200);
+    QVERIFY(shown().contains(501));
+    QCOMPARE(f.chats.to("GET", "/loads").last().query.queryItemValue("destination"), QStringLiteral("Germany"));
+  }
+
+  // The panel fades in and out over 180 ms; while it fades out its slot stays open.
+  void thePanelCrossFades() {
+    CardsFixture f;
+    ExchangeScreen *screen = f.makeScreen();
+    screen->toggleFilters();
+    BoardFilters *panel = f.column()->filters();
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(panel->graphicsEffect());
+    QVERIFY(fade);
+    QVERIFY(fade->opacity() < 0.5);
+    QTRY_VERIFY(!panel->graphicsEffect());
+    QPointer<BoardFilters> leaving(panel);
+    QElapsedTimer clock;
+    clock.start();
+    screen->toggleFilters();
+    QVERIFY(!f.column()->filters());
+    QVERIFY(leaving && leaving->isVisible());
+    QVERIFY(f.column()->filterSlot()->isVisible());
+    QTRY_VERIFY(!leaving);
+    QVERIFY(clock.elapsed() >= BoardColumn::kFilterFadeMs - 20);
+    QVERIFY(!f.column()->filterSlot()->isVisible());
   }
 
   void clearKeepsTheSearch() {

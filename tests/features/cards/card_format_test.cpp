@@ -1,17 +1,70 @@
 // test-label: cards
 // The texts and colours of the board's cards: post dates as stored (a zone moves them to UTC,
-// never to local time) with English month names in every language, load date ranges, numbers,
-// the highlight colour of sponsored posts and the ink on it.
+// never to local time) with English month names in every language, also in the posting dialogs'
+// labels, load date ranges, numbers, the highlight colour of sponsored posts and the ink on it.
+// The program runs in Berlin time, so a conversion to local time would show.
 #include "features/exchange/post_card_format.h"
+#include "features/exchange/post_form_values.h"
 #include "support/record_fixtures.h"
 
 #include <QLocale>
 #include <QTest>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+// Before anything reads the local zone.
+const bool kInBerlin = qputenv("TZ", "Europe/Berlin");
+
+double contrastRatio(const QColor &a, const QColor &b) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const auto luminance = [&](const QColor &c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
 
 class CardFormatTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(kInBerlin);
+    QCOMPARE(QDateTime(QDate(2026, 12, 16), QTime(8, 0)).offsetFromUtc(), 3600);
+  }
+
+  // The posting dialogs read a stored value as the cards do and label it in the cards' pattern.
+  void postingDatesAsStored_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("payload");
+    QTest::newRow("no zone stays as written") << "2026-12-16 08:30:00"
+                                              << "16 Dec 2026, 08:30"
+                                              << "2026-12-16 08:30:00";
+    QTest::newRow("UTC stays UTC") << "2026-12-16T08:30:00Z"
+                                   << "16 Dec 2026, 08:30"
+                                   << "2026-12-16 08:30:00";
+    QTest::newRow("an offset is read in UTC") << "2026-12-16T00:30:00+02:00"
+                                              << "15 Dec 2026, 22:30"
+                                              << "2026-12-15 22:30:00";
+  }
+  void postingDatesAsStored() {
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+    QFETCH(QString, payload);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const std::optional<QDateTime> read = post_form::parseStoredDateTime(stored);
+    QVERIFY(read);
+    QCOMPARE(post_form::dateTimeLabel(read->date(), read->time()), label);
+    QCOMPARE(post_form::dateLabel(read->date()), label.section(QLatin1Char(','), 0, 0));
+    QCOMPARE(post_form::dateTimePayload(read->date(), read->time()), payload);
+    QCOMPARE(formatFreightDateTime(stored), label);
+    QLocale::setDefault(before);
+  }
+
   void freightDateTimes_data() {
     QTest::addColumn<QString>("value");  // "<none>" for none
     QTest::addColumn<QString>("fallback");
@@ -136,6 +189,24 @@ class CardFormatTest : public QObject {
     QFETCH(QColor, colour);
     QFETCH(QColor, expected);
     QCOMPARE(onColor(colour), expected);
+  }
+
+  // A highlight used as text: kept where it reads, lightened or darkened just enough elsewhere.
+  void readableHighlights_data() {
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("surface");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("brand green on light") << QColor(0x0F, 0x5F, 0x4C) << QColor(0xF4, 0xF8, 0xF6) << true;
+    QTest::newRow("brand green on dark") << QColor(0x0F, 0x5F, 0x4C) << QColor(0x14, 0x24, 0x20) << false;
+    QTest::newRow("yellow on white") << QColor(0xFF, 0xEB, 0x3B) << QColor(Qt::white) << false;
+  }
+  void readableHighlights() {
+    QFETCH(QColor, ink);
+    QFETCH(QColor, surface);
+    QFETCH(bool, kept);
+    const QColor out = readableOn(ink, surface);
+    QCOMPARE(out == ink, kept);
+    QVERIFY2(contrastRatio(out, surface) >= 4.5, qPrintable(out.name()));
   }
 };
 

@@ -9,6 +9,8 @@
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/app_canvas.h"
+#include "shared/busy_spinner.h"
 #include "shared/collapsing_mobile_header.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
@@ -89,6 +91,73 @@ class ExchangeScreenTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  // On the program's canvas the board takes the layout of the size it is given at once, every
+  // time, and a text size too large for a card's route at that width takes the narrower form.
+  void layoutFollowsTheCanvas_data() {
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<double>("systemScale");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("pane");
+    QTest::newRow("1590 to 1000") << QList<int>{1590, 1000} << 1.0 << false << false;
+    QTest::newRow("1000 to 1400") << QList<int>{1000, 1400} << 1.0 << true << false;
+    QTest::newRow("1400 to 1600") << QList<int>{1000, 1400, 1600} << 1.0 << true << true;
+    QTest::newRow("1600 to 1400") << QList<int>{1600, 1400} << 1.0 << true << false;
+    QTest::newRow("1600, large text: no pane") << QList<int>{1600} << 2.0 << true << false;
+    QTest::newRow("1250, large text: pager") << QList<int>{1250} << 2.0 << false << false;
+  }
+  void layoutFollowsTheCanvas() {
+    QFETCH(QList<int>, widths);
+    QFETCH(double, systemScale);
+    QFETCH(bool, wide);
+    QFETCH(bool, pane);
+    BoardFixture f;
+    auto *canvas = new AppCanvas;
+    f.root.layout()->addWidget(canvas);
+    auto *screen = new ExchangeScreen({}, canvas->box());
+    canvas->setRoute(screen);
+    f.root.resize(widths.first(), 900);
+    f.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+    // The text size changes alone, as the root applies a new preference.
+    canvas->setTextScaler(DesktopPreferenceTextScaler(systemScale, 1.25));
+    for (int width : widths) {
+      f.root.resize(width, 900);
+      QCOMPARE(canvas->media().size.width(), double(width));
+    }
+    // At once: no later event puts it right.
+    QCOMPARE(screen->isWideLayout(), wide);
+    QCOMPARE(screen->isChatPaneShown(), pane);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->isWideLayout(), wide);
+    QCOMPARE(screen->isChatPaneShown(), pane);
+  }
+
+  // Before the boards' first answer the columns show that they load: no "0/0", no empty-board
+  // text and no banner placeholder.
+  void loadingUntilTheFirstAnswer_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 1000;
+  }
+  void loadingUntilTheFirstAnswer() {
+    QFETCH(int, width);
+    BoardFixture f;
+    AppState fresh(f.chats.api.get(), &f.chats.hooks, nullptr, &f.chats.host, &f.chats.settings);
+    AppState::provide(&f.root, &fresh);
+    ExchangeScreen *screen = f.makeScreen({}, width);
+    BoardColumn *column = screen->column(Mode::loads);
+    QVERIFY(column->loadingSpinner()->isVisible());
+    QVERIFY(!column->noMatch()->isVisible());
+    QVERIFY(!column->summary()->text().contains(QStringLiteral("0/0")));
+    QVERIFY(!column->bannerSlot()->isVisible());
+    awaitTask(fresh.refreshExchangeBoard());
+    QTRY_VERIFY(!column->loadingSpinner()->isVisible());
+    QVERIFY(column->shownCount() > 0);
+    QVERIFY(column->bannerSlot()->isVisible());
+    QVERIFY(column->summary()->text().contains(QString::number(column->shownCount())));
+    AppState::provide(&f.root, f.chats.state.get());
+  }
 
   void layoutFollowsTheWindowWidth_data() {
     QTest::addColumn<int>("width");
@@ -319,6 +388,21 @@ class ExchangeScreenTest : public QObject {
     screen->setOptions(options);
     QTRY_COMPARE(screen->openedPosts().size(), 2);
     QTRY_VERIFY(f.sheet());
+  }
+
+  // An answer whose "data" is null names no post: the link fails as for an unknown post, and
+  // no empty load joins the board.
+  void aNullAnswerIsNoPost() {
+    BoardFixture f;
+    f.chats.server.route("GET", "/api/loads/{id}", StandinResponse::json(QJsonObject{{"data", QJsonValue::Null}}));
+    ExchangeScreen::Options options;
+    options.targetNonce = 1;
+    options.sharedLoadId = 8888;
+    ExchangeScreen *screen = f.makeScreen(options);
+    QTRY_VERIFY(MessageBar::current(screen));
+    QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("This shared post is no longer available."));
+    QVERIFY(!f.sheet());
+    for (const FreightLoad &load : f.chats.state->exchangeLoads()) QVERIFY(load.id != 0);
   }
 
   void leavingWhileThePostLoadsShowsNothing() {

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -225,6 +227,49 @@ class PostDialogsTest : public QObject {
     const qsizetype saves = f.draftSaves("load").size();
     f.type(QStringLiteral("Notes"), QStringLiteral("!"));
     QTRY_COMPARE(f.draftSaves("load").size(), saves + 1);
+  }
+
+  // A second press while the post is on its way sends nothing; Escape and a press outside wait
+  // for the answer, and the refusal that then arrives is shown in the still open dialog.
+  void publishIsBusyUntilTheAnswer() {
+    PostingFixture f;
+    StandinResponse refused =
+        StandinResponse::json(QJsonObject{{"message", "The pickup date must not be in the past."}}, 422);
+    refused.delayMs = 500;
+    f.chats.server.route("POST", "/api/loads", refused);
+    f.openLoad();
+    fillLoad(f);
+    f.publish();
+    QVERIFY(!f.frame->publishButton()->isEnabled());
+    f.publish();
+    QTest::keyClick(f.frame, Qt::Key_Escape);
+    QTest::mouseClick(f.frame, Qt::LeftButton, {}, QPoint(5, 5));
+    f.frame->cancelButton()->click();
+    QTRY_VERIFY(deniedDialog());
+    QCOMPARE(f.chats.to("POST", "/loads").size(), 1);
+    QVERIFY(!f.isClosed());
+    QTest::mouseClick(deniedDialog()->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY(!deniedDialog());
+    QVERIFY(f.frame->publishButton()->isEnabled());
+    QTest::keyClick(f.frame, Qt::Key_Escape);
+    QTRY_VERIFY(f.isClosed());
+  }
+
+  // In a low window the form scrolls inside its card; the scroll bar takes room of its own and
+  // never covers the right-hand fields.
+  void theScrollBarLeavesTheFieldsWhole() {
+    PostingFixture f;
+    f.root.resize(1200, 520);
+    f.openLoad();
+    auto *scroll = f.frame->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QWidget *viewport = scroll->viewport();
+    for (QLineEdit *edit : scroll->widget()->findChildren<QLineEdit *>()) {
+      if (!edit->isVisibleTo(scroll->widget())) continue;
+      const QRect inViewport(edit->mapTo(viewport, QPoint(0, 0)), edit->size());
+      QVERIFY2(inViewport.right() < viewport->width(), qPrintable(edit->accessibleName()));
+    }
   }
 
   void droppedConnectionShowsItsTextAndSavingResumes() {

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/message_bar.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -84,6 +85,8 @@ class FeedbackScreenTest : public QObject {
   void failedSendReopensDialog();
   void spinnerReplacesListWhileReloading();
   void slowOlderLoadIsDropped();
+  // Last: it leaves the program's theme applied.
+  void headerIconsFollowALiveThemeSwitch();
 };
 
 void FeedbackScreenTest::humanize_data() {
@@ -169,6 +172,14 @@ void FeedbackScreenTest::dialogStartsAfreshRefusesBlanksAndTrims() {
   QCOMPARE(dialog->ratingBox()->currentText(), QStringLiteral("5 / 5"));
   QCOMPARE(dialog->subjectField()->text(), QString());
   QCOMPARE(dialog->messageField()->toPlainText(), QString());
+  // Labelled fields: their names stay in view while the user types.
+  for (const QString &name : {QStringLiteral("Subject"), QStringLiteral("Feedback")}) {
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    QVERIFY2(std::any_of(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == name; }),
+             qPrintable(name));
+  }
+  QVERIFY(dialog->subjectField()->placeholderText().isEmpty());
+  QVERIFY(dialog->messageField()->placeholderText().isEmpty());
 
   dialog->subjectField()->setText(QStringLiteral("   "));
   dialog->messageField()->setPlainText(QStringLiteral("Works well"));
@@ -262,6 +273,31 @@ void FeedbackScreenTest::slowOlderLoadIsDropped() {
   QTest::qWait(1000);
   QCOMPARE(f.screen->entries().first().subject, QStringLiteral("newer"));
   QCOMPARE(f.screen->bodyState(), QStringLiteral("list"));
+}
+
+void FeedbackScreenTest::headerIconsFollowALiveThemeSwitch() {
+  applyThemeLive(false);
+  FeedbackFixture f;
+  f.open();
+  auto *refresh = f.screen->findChild<QToolButton *>(QStringLiteral("feedbackRefresh"));
+  auto *send = f.screen->findChild<QPushButton *>(QStringLiteral("feedbackSend"));
+  const VemtorTheme light = buildVemtorTheme();
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  QVERIFY(pixelsNear(refresh, light.ink) > 0);
+  QVERIFY(!f.screen->cards().isEmpty());
+  FeedbackCard *card = f.screen->cards().first();
+  card->setExpanded(true);
+  saveLook(f.screen, "feedback-light");
+  applyThemeLive(true);
+  // An edge pixel may blend near the light ink by chance; the icon itself is drawn in the dark ink.
+  QVERIFY(pixelsNear(refresh, dark.ink) > 0);
+  QVERIFY(pixelsNear(refresh, light.ink) * 8 < pixelsNear(refresh, dark.ink));
+  QVERIFY(pixelsNear(send, dark.scheme.onPrimary) > 0);
+  saveLook(f.screen, "feedback-dark");
+  // The cards are not built again for the new theme: an open card stays open.
+  QCOMPARE(f.screen->cards().first(), card);
+  QVERIFY(card->isExpanded());
+  applyThemeLive(false);
 }
 
 QTEST_MAIN(FeedbackScreenTest)

@@ -8,6 +8,7 @@
 #include "features/posts/post_list.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
+#include "shared/date_time_picker.h"
 #include "shared/pull_to_refresh.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"
@@ -26,6 +27,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -126,12 +128,14 @@ class MyPostsScreenTest : public QObject {
   void actionsSendTheirRequestThenRefresh_data();
   void actionsSendTheirRequestThenRefresh();
   void reopenAndDeleteAskFirst();
+  void reopenPickerIsTitled();
   void failedActionLogsOnceAndSkipsTheRefresh();
   void overlappingRefreshesFollowTheNewest();
   void cardTextsAndTabTotals();
   void pagingAndPullToRefresh();
   void emptyPanelStates();
   void screenshotWithMenuOpen();
+  void menuOpensFromTheWindowAndItsRowsAct();
 };
 
 void MyPostsScreenTest::withoutPermissionNoScopesAndScopeMine() {
@@ -377,6 +381,25 @@ void MyPostsScreenTest::actionsSendTheirRequestThenRefresh() {
   QVERIFY(!screen->isLoading());
 }
 
+// The program's own date picker for Reopen has a title, which also names its calendar.
+void MyPostsScreenTest::reopenPickerIsTitled() {
+  struct Recorder : DateTimePicker {
+    QStringList titles;
+    QCoro::Task<std::optional<QDate>> pickDate(QWidget *, QString title, QDate, QDate, QDate) override {
+      titles.append(title);
+      co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QTime>> pickTime(QWidget *, QString, QTime) override { co_return std::nullopt; }
+  } recorder;
+  DateTimePicker::setCurrent(&recorder);
+  Fixture f;
+  MyPostsScreen *screen = f.open();
+  const FreightLoad expired = *Fixture::find(f.chats.state->myLoads(), "expired", false);
+  awaitTask(screen->loadAction(expired, "reopen"));
+  DateTimePicker::setCurrent(nullptr);
+  QCOMPARE(recorder.titles, QStringList{QStringLiteral("Post expires")});
+}
+
 void MyPostsScreenTest::reopenAndDeleteAskFirst() {
   Fixture f;
   QList<QList<QDate>> asked;
@@ -615,6 +638,35 @@ void MyPostsScreenTest::screenshotWithMenuOpen() {
   QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("my_posts.png"))));
   menu->close();
   qApp->setStyleSheet(QString());
+}
+
+// As a user opens it: the press and release go to the window, which finds the widget under the
+// pointer; the menu opens, and choosing a row runs its action.
+void MyPostsScreenTest::menuOpensFromTheWindowAndItsRowsAct() {
+  Fixture f;
+  MyPostsScreen *screen = f.open();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+  const FreightLoad open = *Fixture::find(f.chats.state->myLoads(), "open", false);
+  const int row = int(f.chats.state->myLoads().indexOf(open));
+  PostListView *list = screen->page(0)->list();
+  list->scrollTo(list->model()->index(row, 0));
+  QApplication::processEvents();
+  const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+  const QPoint button = list->viewport()->mapTo(&f.root, PostCardDelegate::menuButtonRect(rowRect).center());
+  QWindow *window = f.root.windowHandle();
+  QTest::mouseMove(window, button);
+  QTest::mouseClick(window, Qt::LeftButton, {}, button);
+  QMenu *menu = nullptr;
+  QTRY_VERIFY((menu = screen->findChild<QMenu *>("postActionsMenu")) && menu->isVisible());
+  QAction *reserve = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->data().toString() == QLatin1String("reserve")) reserve = a;
+  QVERIFY(reserve);
+  f.chats.server.clearLog();
+  const QPoint entry = menu->actionGeometry(reserve).center();
+  QTest::mouseMove(menu->windowHandle(), entry);
+  QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+  QTRY_COMPARE(f.to("POST", QStringLiteral("/my/loads/%1/status").arg(open.id)).size(), 1);
 }
 
 QTEST_MAIN(MyPostsScreenTest)

@@ -12,8 +12,10 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -113,9 +118,13 @@ class SupportScreenTest : public QObject {
   void failedTicketCreation();
   void failedReplyKeepsTextAndFile();
   void unsentReplySurvivesRefreshAndClearsWhenSent();
+  void replyInFlightSurvivesRebuildAndItsFailureShows();
+  void narrowConversationKeepsItsBubblesInside();
   void attachmentOpensInViewerWithToken();
   void slowOlderLoadIsDropped();
   void failedLoadShowsRetry();
+  // Last: it leaves the program's theme applied.
+  void headerIconsFollowALiveThemeSwitch();
 };
 
 void SupportScreenTest::humanize_data() {
@@ -238,6 +247,14 @@ void SupportScreenTest::newTicketSendsFormAndOpensIt() {
   QCOMPARE(dialog->categoryBox()->currentText(), QStringLiteral("Technical"));
   QCOMPARE(dialog->priorityBox()->currentText(), QStringLiteral("Normal"));
   QCOMPARE(dialog->attachButton()->text(), QStringLiteral("Attach a file"));
+  // Labelled fields: their names stay in view while the user types.
+  for (const QString &name : {QStringLiteral("Subject"), QStringLiteral("Describe the problem")}) {
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    QVERIFY2(std::any_of(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == name; }),
+             qPrintable(name));
+  }
+  QVERIFY(dialog->subjectField()->placeholderText().isEmpty());
+  QVERIFY(dialog->messageField()->placeholderText().isEmpty());
   const QByteArray pdf = binaryPdf();
   f.pickNext(QStringLiteral("cmr.pdf"), pdf);
   dialog->attachButton()->click();
@@ -367,6 +384,58 @@ void SupportScreenTest::unsentReplySurvivesRefreshAndClearsWhenSent() {
   QVERIFY(visibleTexts(f.screen->conversation(), QStringLiteral("bubbleBody")).contains("Still failing today"));
 }
 
+// A refresh while a reply is on its way builds the conversation anew: it still waits for that
+// reply (a second press sends nothing), and the reply's failure is shown when it arrives.
+void SupportScreenTest::replyInFlightSurvivesRebuildAndItsFailureShows() {
+  SupportFixture f;
+  f.open();
+  StandinResponse refused = StandinResponse::json(QJsonObject{{"message", "The ticket is being merged."}}, 409);
+  refused.delayMs = 600;
+  f.chats.server.route("POST", QStringLiteral("/api/support/tickets/{id}/messages"), refused);
+  f.screen->select(147);
+  TicketConversation *first = f.screen->conversation();
+  first->replyField()->setPlainText(QStringLiteral("The address is Rruga B 12."));
+  first->sendButton()->click();
+  QTRY_COMPARE(f.to("POST", QStringLiteral("/support/tickets/147/messages")).size(), 1);
+  f.screen->refreshButton()->click();
+  f.settle();
+  TicketConversation *rebuilt = f.screen->conversation();
+  QVERIFY(rebuilt && rebuilt != first);
+  QCOMPARE(rebuilt->replyField()->toPlainText(), QStringLiteral("The address is Rruga B 12."));
+  QVERIFY(rebuilt->isSending());
+  QVERIFY(!rebuilt->sendButton()->isEnabled());
+  runDetached(rebuilt->send(), QStringLiteral("send a support reply"));
+  QTRY_VERIFY(MessageBar::current(f.screen) &&
+              MessageBar::current(f.screen)->text() == QStringLiteral("The ticket is being merged."));
+  QCOMPARE(f.to("POST", QStringLiteral("/support/tickets/147/messages")).size(), 1);
+  TicketConversation *shown = f.screen->conversation();
+  QVERIFY(!shown->isSending());
+  QVERIFY(shown->sendButton()->isEnabled());
+  QCOMPARE(shown->replyField()->toPlainText(), QStringLiteral("The address is Rruga B 12."));
+}
+
+// In a 900 px window (72 of it the shell's rail) the long messages wrap inside the conversation:
+// no bubble reaches past its right edge and nothing scrolls sideways.
+void SupportScreenTest::narrowConversationKeepsItsBubblesInside() {
+  SupportFixture f;
+  f.root.resize(900 - 72, 820);
+  f.open();
+  for (qint64 id : {146, 147}) {
+    f.screen->select(id);
+    TicketConversation *c = f.screen->conversation();
+    QApplication::processEvents();
+    auto *scroll = c->findChild<QScrollArea *>(QStringLiteral("ticketMessages"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    const QList<QWidget *> bubbles = scroll->widget()->findChildren<QWidget *>(QRegularExpression("Bubble$"));
+    QVERIFY(!bubbles.isEmpty());
+    for (QWidget *bubble : bubbles) {
+      const QRect inViewport(bubble->mapTo(scroll->viewport(), QPoint(0, 0)), bubble->size());
+      QVERIFY2(inViewport.right() < scroll->viewport()->width(), qPrintable(bubble->objectName()));
+    }
+  }
+}
+
 void SupportScreenTest::attachmentOpensInViewerWithToken() {
   SupportFixture f;
   f.open();
@@ -430,6 +499,28 @@ void SupportScreenTest::failedLoadShowsRetry() {
   f.settle();
   QVERIFY(!f.screen->error());
   QCOMPARE(f.screen->rows().size(), 1);
+}
+
+void SupportScreenTest::headerIconsFollowALiveThemeSwitch() {
+  applyThemeLive(false);
+  SupportFixture f;
+  f.open();
+  QToolButton *refresh = f.screen->refreshButton();
+  auto *newTicket = f.screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
+  const VemtorTheme light = buildVemtorTheme();
+  const VemtorTheme dark = buildVemtorDarkTheme();
+  QVERIFY(pixelsNear(refresh, light.ink) > 0);
+  const QList<QWidget *> rows = f.screen->rows();
+  saveLook(f.screen, "support-light");
+  applyThemeLive(true);
+  // An edge pixel may blend near the light ink by chance; the icon itself is drawn in the dark ink.
+  QVERIFY(pixelsNear(refresh, dark.ink) > 0);
+  QVERIFY(pixelsNear(refresh, light.ink) * 8 < pixelsNear(refresh, dark.ink));
+  QVERIFY(pixelsNear(newTicket, dark.scheme.onPrimary) > 0);
+  saveLook(f.screen, "support-dark");
+  // The panes are not built again for the new theme.
+  QCOMPARE(f.screen->rows(), rows);
+  applyThemeLive(false);
 }
 
 QTEST_MAIN(SupportScreenTest)

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/platform/vemtor_share_service.h"
+#include "features/chat/media/attachment_preview.h"
 #include "platform/file_panels.h"
 #include "platform/memory_secure_store.h"
 #include "shared/escape_to_close.h"
@@ -96,6 +97,15 @@ struct ThreadedStandin {
     return out;
   }
 };
+
+// The sample clip as a video item that streams from the stand-in with `api`'s headers.
+AppFileViewerItem streamedClip(const ApiClient &api) {
+  const QUrl url = api.resolveUri(QStringLiteral("/api/chat-media/41/loading_clip.mp4"));
+  AppFileViewerItem clip = item("loading_clip.mp4", "video/mp4", {});
+  clip.videoUrl = url.toString();
+  clip.headers = api.mediaHeadersFor(url);
+  return clip;
+}
 
 }  // namespace
 
@@ -304,7 +314,9 @@ class AppFileViewerTest : public QObject {
   }
 
   void escapeCloses() {
-    AppFileViewer *v = open({item("a.png", "image/png", sampleFile(QStringLiteral("route_map.png")))});
+    QCoro::Task<> shown = showAppFileViewer(
+        window_.get(), {item("a.png", "image/png", sampleFile(QStringLiteral("route_map.png")))}, QStringLiteral("A"));
+    AppFileViewer *v = viewer();
     QPointer<AppFileViewer> alive(v);
     auto *wrapper = v->findChild<EscapeToClose *>();
     QVERIFY(wrapper);
@@ -313,6 +325,8 @@ class AppFileViewerTest : public QObject {
     QVERIFY(alive);
     QTest::keyClick(wrapper, Qt::Key_Escape);
     QTRY_VERIFY(!alive);
+    // The caller's wait ends with the viewer.
+    QTRY_VERIFY(shown.isReady());
   }
 
   void dragsAndThumbnailsChangePages() {
@@ -435,6 +449,43 @@ class AppFileViewerTest : public QObject {
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     reply->deleteLater();
+  }
+
+  void aChatVideoWithoutAVideoTypeOpensTheVideoPage() {
+    // Sent as application/octet-stream without an extension: the message type makes it a video,
+    // for the bubble and the viewer alike.
+    MemorySecureStore store;
+    ApiClient api(QUrl(QStringLiteral("http://127.0.0.1:9/api")), &store);
+    ChatMessage message;
+    message.id = 9201;
+    message.messageType = QStringLiteral("video");
+    message.attachmentName = QStringLiteral("clip");
+    message.attachmentMime = QStringLiteral("application/octet-stream");
+    message.attachmentUrl = QStringLiteral("/api/chat-uploads/9201");
+    AttachmentPreview preview(&api, message);
+    QVERIFY(attachment_preview::isVideo(message));
+    const AppFileViewerItem clip = preview.viewerItem();
+    QVERIFY(clip.isVideo());
+    AppFileViewer *v = open({clip});
+    QVERIFY(page(v, 0)->findChild<VideoPage *>());
+    QCOMPARE(page(v, 0)->shows(), FilePage::Shows::Video);
+  }
+
+  void aVideoPagedAwayStopsPlaying() {
+    ThreadedStandin server;
+    QVERIFY(!server.apiBaseUrl.isEmpty());
+    MemorySecureStore store;
+    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
+    ApiClient api(QUrl(server.apiBaseUrl), &store);
+    awaitTask(api.loadToken());
+    AppFileViewer *v = open({streamedClip(api), item("rates.xlsx", "", QByteArray(3000, 'x'))});
+    auto *video = page(v, 0)->findChild<VideoPage *>();
+    QVERIFY(video);
+    QTRY_COMPARE_WITH_TIMEOUT(video->state(), VideoPage::State::Ready, 10000);
+    video->player()->play();
+    QTRY_COMPARE(video->player()->playbackState(), QMediaPlayer::PlayingState);
+    v->pages()->setPosition(1);
+    QTRY_VERIFY(video->player()->playbackState() != QMediaPlayer::PlayingState);
   }
 
   void aVideoThatCannotPlayOffersTryAgain() {

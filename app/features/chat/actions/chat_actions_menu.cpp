@@ -62,14 +62,14 @@ QFrame *sheetDivider() {
 
 }  // namespace
 
-ChatActionsMenu::ChatActionsMenu(const QString &icon, QWidget *parent) : QToolButton(parent), icon_(icon) {
+ChatActionsMenu::ChatActionsMenu(const QString &icon, QWidget *parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("chatActionsMenu"));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(20, 20));
   setFixedSize(40, 40);
   connect(this, &QToolButton::clicked, this, &ChatActionsMenu::toggleMenu);
-  tint();
+  setIcon(themedIcon(icon, 20, icon_colour::ink));
 }
 
 void ChatActionsMenu::setConfig(ChatActionsMenuConfig config) { config_ = std::move(config); }
@@ -97,12 +97,9 @@ void ChatActionsMenu::toggleMenu() {
 }
 
 void ChatActionsMenu::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
   if (event->type() == QEvent::LanguageChange) retranslate();
   QToolButton::changeEvent(event);
 }
-
-void ChatActionsMenu::tint() { setIcon(tintedIconSet(icon_, 20, VemtorTheme::current().ink, devicePixelRatioF())); }
 
 QMenu *ChatActionsMenu::buildMenu(const ChatActionsMenuConfig &config, QWidget *parent) {
   const AppLocalizations &texts = AppLocalizations::of(parent);

@@ -60,10 +60,8 @@ class ChatActionsMenu : public QToolButton {
   void changeEvent(QEvent *event) override;
 
  private:
-  void tint();
   void toggleMenu();
 
-  QString icon_;
   std::optional<QString> tooltip_;
   ChatActionsMenuConfig config_;
   QPointer<QMenu> menu_;

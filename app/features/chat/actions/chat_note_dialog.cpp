@@ -1,11 +1,11 @@
 #include "features/chat/actions/chat_note_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,12 +19,8 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.addTextToNote());
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(texts.addTextToNote());
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   auto *label = new QLabel(texts.note());
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);
@@ -35,15 +31,9 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   // Up to four lines are shown; longer notes scroll.
   field_->setFixedHeight(plainTextHeight(field_, 4));
   column->addWidget(field_);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   cancel_->setText(texts.cancel());
-  cancel_->setProperty("variant", QStringLiteral("text"));
   save_->setText(texts.save());
-  save_->setDefault(true);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = save_}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);
   resize(420, sizeHint().height());
@@ -52,20 +42,8 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
 
 QCoro::Task<std::optional<QString>> ChatNoteDialog::ask(QWidget *parent, QString note) {
   auto *dialog = new ChatNoteDialog(note, parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto text = std::make_shared<std::optional<QString>>();
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer, [answer, dialog, text](int result) {
-    if (result == QDialog::Accepted) *text = dialog->field()->toPlainText().trimmed();
-    answer->send(result == QDialog::Accepted);
-  });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<ChatNoteDialog> guard(dialog);
-  dialog->open();
+  auto read = [](ChatNoteDialog *d) { return std::optional<QString>(d->field()->toPlainText().trimmed()); };
+  QCoro::Task<std::optional<QString>> text = awaitDialog(dialog, read);
   dialog->field()->setFocus();
-  co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
-  co_return *text;
+  co_return co_await std::move(text);
 }

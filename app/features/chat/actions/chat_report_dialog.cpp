@@ -2,13 +2,13 @@
 
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
-#include "shared/confirm_dialog.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,13 +35,9 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   const QString title = texts.reportUserNamed(participantName);
   setWindowTitle(title);
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("chatReportTitle"));
-  applyTextStyle(heading, &AppTypography::sectionTitle);
-  column->addWidget(heading);
+  QVBoxLayout *column = dialogColumn(this, heading);
   reason_->addItems(reasons());
   reason_->setAccessibleName(texts.reason());
   column->addWidget(labelledField(texts.reason(), reason_));
@@ -49,15 +45,9 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   details_->setTabChangesFocus(true);
   details_->setFixedHeight(plainTextHeight(details_, 4));
   column->addWidget(labelledField(texts.details(), details_));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   cancel_->setText(texts.cancel());
-  cancel_->setProperty("variant", QStringLiteral("text"));
   submit_->setText(texts.submit());
-  submit_->setProperty("variant", QStringLiteral("filled"));
-  buttons->addWidget(cancel_);
-  buttons->addWidget(submit_);
-  column->addLayout(buttons);
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = submit_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   // A second press sends a second report, as nothing is disabled while one travels.
   connect(submit_, &QPushButton::clicked, this, [this] { runDetached(send(), QStringLiteral("submit a report")); });
@@ -78,15 +68,6 @@ QCoro::Task<> ChatReportDialog::send() {
 
 QCoro::Task<bool> ChatReportDialog::show(QWidget *parent, QString participantName, Submit submit) {
   auto *dialog = new ChatReportDialog(participantName, std::move(submit), parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer,
-                   [answer](int result) { answer->send(result == QDialog::Accepted); });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<ChatReportDialog> guard(dialog);
-  dialog->open();
-  const bool filed = co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
-  co_return filed;
+  QCoro::Task<bool> filed = awaitDialog(dialog);
+  co_return co_await std::move(filed);
 }

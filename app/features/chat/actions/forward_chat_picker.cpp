@@ -2,8 +2,9 @@
 
 #include "features/chat/common/chat_display.h"
 #include "features/chat/common/chat_widgets.h"
-#include "features/chat/common/modal_answer.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
+#include "shared/button_variant.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
@@ -232,7 +233,7 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   send_->setObjectName(QStringLiteral("forward-picker-send"));
   send_->setIcon(tintedIconSet(QStringLiteral("send"), 18, VemtorTheme::current().scheme.onPrimary));
   send_->setDefault(true);
-  send_->setProperty("variant", QStringLiteral("filled"));
+  setButtonVariant(send_, ButtonVariant::Filled);
   actionLayout->addWidget(send_);
   connect(send_, &QPushButton::clicked, this, &QDialog::accept);
   auto *opacity = new QGraphicsOpacityEffect(action_);
@@ -318,8 +319,7 @@ QList<ChatRoom> ForwardChatPicker::chosen() const {
 QCoro::Task<std::optional<QList<ChatRoom>>> showForwardChatPicker(QWidget *context, QList<ChatRoom> chats,
                                                                   std::optional<qint64> currentUserId) {
   auto *picker = new ForwardChatPicker(std::move(chats), currentUserId, context);
-  std::function<std::optional<QList<ChatRoom>>(ForwardChatPicker *, int)> read = [](ForwardChatPicker *p, int result) {
-    return result == QDialog::Accepted ? std::optional<QList<ChatRoom>>(p->chosen()) : std::nullopt;
-  };
-  co_return co_await awaitDialogAnswer(picker, std::move(read));
+  auto read = [](ForwardChatPicker *p) { return std::optional<QList<ChatRoom>>(p->chosen()); };
+  QCoro::Task<std::optional<QList<ChatRoom>>> chosen = awaitDialog(picker, read);
+  co_return co_await std::move(chosen);
 }

@@ -4,9 +4,9 @@
 #include "core/state/app_state.h"
 #include "features/chat/actions/message_action_overlay.h"
 #include "features/chat/common/chat_widgets.h"
-#include "features/chat/common/modal_answer.h"
 #include "features/chat/thread/chat_wallpaper.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -281,8 +281,6 @@ void MessageInfoDialog::changeEvent(QEvent *event) {
 
 QCoro::Task<> showMessageInfo(QWidget *context, ChatMessage message) {
   auto *dialog = new MessageInfoDialog(std::move(message), context);
-  std::function<std::optional<bool>(MessageInfoDialog *, int)> read = [](MessageInfoDialog *, int) {
-    return std::optional<bool>(true);
-  };
-  co_await awaitDialogAnswer(dialog, std::move(read));
+  QCoro::Task<bool> closed = awaitDialog(dialog);
+  co_await std::move(closed);
 }

@@ -5,8 +5,9 @@
 #include "core/platform/vemtor_share_service.h"
 #include "core/state/app_state.h"
 #include "features/chat/actions/forward_chat_picker.h"
-#include "features/chat/common/modal_answer.h"
 #include "l10n/app_localizations.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
@@ -67,26 +68,16 @@ DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.deleteMessageQuestion());
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(texts.deleteMessageQuestion());
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   text_->setWordWrap(true);
   applyTextStyle(text_, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text_);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   cancel_->setText(texts.cancel());
-  for (QPushButton *button : {cancel_, forMe_}) {
-    button->setProperty("variant", QStringLiteral("text"));
-    buttons->addWidget(button);
-  }
-  forEveryone_->setProperty("variant", QStringLiteral("filled"));
   forEveryone_->setEnabled(canDeleteForEveryone(messages, userId));
-  buttons->addWidget(forEveryone_);
-  column->addLayout(buttons);
+  // Deleting cannot be undone, so Enter presses nothing.
+  column->addLayout(
+      dialogButtonRow({.secondary = {cancel_, forMe_}, .primary = forEveryone_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(forMe_, &QPushButton::clicked, this, [this] {
     choice_ = MessageDeleteAction::me;
@@ -103,9 +94,9 @@ QString DeleteMessageDialog::explanation() const { return text_->text(); }
 
 QCoro::Task<std::optional<MessageDeleteAction>> chooseDeleteAction(QWidget *context, QList<ChatMessage> messages) {
   auto *dialog = new DeleteMessageDialog(messages, signedInUserId(context), context);
-  std::function<std::optional<MessageDeleteAction>(DeleteMessageDialog *, int)> read =
-      [](DeleteMessageDialog *d, int result) { return result == QDialog::Accepted ? d->choice() : std::nullopt; };
-  co_return co_await awaitDialogAnswer(dialog, std::move(read));
+  auto read = [](DeleteMessageDialog *d) { return d->choice(); };
+  QCoro::Task<std::optional<MessageDeleteAction>> choice = awaitDialog(dialog, read);
+  co_return co_await std::move(choice);
 }
 
 // ---- Editing.
@@ -128,12 +119,8 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(QStringLiteral("Edit message"));
   setModal(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 20, 24, 16);
-  column->setSpacing(12);
   auto *title = new QLabel(QStringLiteral("Edit message"));
-  applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogColumn(this, title);
   auto *label = new QLabel(QStringLiteral("Message"));
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);
@@ -143,16 +130,9 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   field_->setTabChangesFocus(true);
   field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   column->addWidget(field_);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   cancel_->setText(texts.cancel());
-  cancel_->setProperty("variant", QStringLiteral("text"));
   save_->setText(texts.save());
-  save_->setDefault(true);
-  save_->setProperty("variant", QStringLiteral("filled"));
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  column->addLayout(buttons);
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = save_}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);
   connect(field_, &QPlainTextEdit::textChanged, this, &EditMessageDialog::fitHeight);
@@ -176,10 +156,8 @@ std::optional<QString> EditMessageDialog::result() const {
 
 QCoro::Task<std::optional<QString>> showEditMessageDialog(QWidget *context, ChatMessage message) {
   auto *dialog = new EditMessageDialog(message, context);
-  std::function<std::optional<QString>(EditMessageDialog *, int)> read = [](EditMessageDialog *d, int result) {
-    return result == QDialog::Accepted ? d->result() : std::nullopt;
-  };
-  QCoro::Task<std::optional<QString>> answer = awaitDialogAnswer(dialog, std::move(read));
+  auto read = [](EditMessageDialog *d) { return d->result(); };
+  QCoro::Task<std::optional<QString>> answer = awaitDialog(dialog, read);
   dialog->field()->setFocus();
   co_return co_await std::move(answer);
 }

@@ -221,12 +221,38 @@ UserProfile chatOtherParticipant(const ChatRoom &chat, qint64 userId) {
   return chat.participants.first();
 }
 
-std::optional<ChatMessage> lastMessage(const ChatRoom &chat) {
-  if (chat.messages.isEmpty()) return std::nullopt;
-  const auto newest = std::max_element(chat.messages.cbegin(), chat.messages.cend(),
-                                       [](const ChatMessage &a, const ChatMessage &b) { return a.id < b.id; });
-  return *newest;
+namespace {
+
+// What the list, its rows and the chips read of a chat's messages, worked out once per version
+// of its message list. The entry holds that list, so its buffer (the key) stays the chat's until
+// the chat changes; a changed chat has a new buffer.
+struct MessageFacts {
+  QList<ChatMessage> messages;
+  std::optional<ChatMessage> last;
+  bool advertisement = false;
+};
+
+const MessageFacts &factsOf(const ChatRoom &chat) {
+  static QHash<qint64, MessageFacts> held;
+  auto it = held.find(chat.id);
+  if (it != held.end() && it->messages.constData() == chat.messages.constData() &&
+      it->messages.size() == chat.messages.size())
+    return *it;
+  MessageFacts facts;
+  facts.messages = chat.messages;
+  if (!chat.messages.isEmpty())
+    facts.last = *std::max_element(chat.messages.cbegin(), chat.messages.cend(),
+                                   [](const ChatMessage &a, const ChatMessage &b) { return a.id < b.id; });
+  facts.advertisement = std::any_of(chat.messages.cbegin(), chat.messages.cend(), [](const ChatMessage &m) {
+    return m.messageType == QLatin1String("ad_context") ||
+           m.body.value_or(QString()).startsWith(QLatin1String("advertisement:"), Qt::CaseInsensitive);
+  });
+  return *held.insert(chat.id, std::move(facts));
 }
+
+}  // namespace
+
+std::optional<ChatMessage> lastMessage(const ChatRoom &chat) { return factsOf(chat).last; }
 
 QString typingText(const QStringList &names) {
   if (names.isEmpty()) return {};
@@ -237,11 +263,6 @@ QString typingText(const QStringList &names) {
 
 bool isChatUnread(const ChatRoom &chat) { return chat.unreadCount >= 1 || chat.isMarkedUnread; }
 
-bool isAdvertisementChat(const ChatRoom &chat) {
-  return std::any_of(chat.messages.cbegin(), chat.messages.cend(), [](const ChatMessage &m) {
-    return m.messageType == QLatin1String("ad_context") ||
-           m.body.value_or(QString()).toLower().startsWith(QLatin1String("advertisement:"));
-  });
-}
+bool isAdvertisementChat(const ChatRoom &chat) { return factsOf(chat).advertisement; }
 
 }  // namespace chat_display

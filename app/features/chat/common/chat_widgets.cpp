@@ -16,26 +16,18 @@
 
 // ---- Icon button.
 
-ChatIconButton::ChatIconButton(const QString &icon, QWidget *parent) : QToolButton(parent), icon_(icon) {
+ChatIconButton::ChatIconButton(const QString &icon, QWidget *parent) : QToolButton(parent) {
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(22, 22));
   setFixedSize(40, 40);
-  tint();
+  setIcon(themedIcon(icon, 22, icon_colour::ink));
 }
 
 void ChatIconButton::setLabel(const QString &label) {
   setToolTip(label);
   setAccessibleName(label);
 }
-
-void ChatIconButton::changeEvent(QEvent *event) {
-  // A new theme or text scale reaches every widget as a style or palette change.
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) tint();
-  QToolButton::changeEvent(event);
-}
-
-void ChatIconButton::tint() { setIcon(tintedIconSet(icon_, 22, VemtorTheme::current().ink, devicePixelRatioF())); }
 
 // ---- Avatar.
 

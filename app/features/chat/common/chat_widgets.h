@@ -19,13 +19,6 @@ class ChatIconButton : public QToolButton {
  public:
   explicit ChatIconButton(const QString &icon, QWidget *parent = nullptr);
   void setLabel(const QString &label);
-
- protected:
-  void changeEvent(QEvent *event) override;
-
- private:
-  void tint();
-  QString icon_;
 };
 
 // The round avatar of a chat participant: the company's picture, else the initials of its

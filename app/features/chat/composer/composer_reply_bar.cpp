@@ -4,6 +4,7 @@
 #include "features/chat/common/chat_widgets.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ ComposerReplyBar::ComposerReplyBar(std::function<void()> onCancel, QWidget *pare
   texts->setSpacing(1);
   sender_->setObjectName(QStringLiteral("composerReplySender"));
   applyTextStyle(sender_, &AppTypography::bodySmall);
-  QFont semiBold = sender_->font();
-  semiBold.setWeight(QFont::DemiBold);
-  sender_->setFont(semiBold);
+  applyTextWeight(sender_, 600);
   sender_->setForegroundRole(QPalette::Link);
   preview_->setObjectName(QStringLiteral("composerReplyPreview"));
   applyTextStyle(preview_, &AppTypography::bodySmall, TextTone::muted);

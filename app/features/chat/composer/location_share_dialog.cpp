@@ -1,12 +1,12 @@
 #include "features/chat/composer/location_share_dialog.h"
 
+#include "shared/await_dialog.h"
 #include "shared/city_autocomplete.h"
-#include "shared/confirm_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -52,16 +52,10 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   column->addSpacing(6);
   column->addWidget(error_);
   column->addSpacing(18);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   cancel_->setText(QCoreApplication::translate("QPlatformTheme", "Cancel").remove(QLatin1Char('&')));
-  cancel_->setProperty("variant", QStringLiteral("text"));
-  share_->setProperty("variant", QStringLiteral("filled"));
   share_->setIcon(tintedIconSet(QStringLiteral("place"), 18, VemtorTheme::current().scheme.onPrimary));
   share_->setEnabled(false);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(share_);
-  column->addLayout(buttons);
+  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = share_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(share_, &QPushButton::clicked, this, [this] {
     if (hasCoordinates()) accept();
@@ -80,19 +74,7 @@ void LocationShareDialog::pick(const LocationOption &place) {
 
 QCoro::Task<std::optional<LocationOption>> LocationShareDialog::ask(QWidget *parent) {
   auto *dialog = new LocationShareDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto place = std::make_shared<std::optional<LocationOption>>();
-  // Deleted later, not with this frame, because the frame resumes inside its signal.
-  auto *answer = new confirm_detail::Answer;
-  QObject::connect(dialog, &QDialog::finished, answer, [answer, dialog, place](int result) {
-    if (result == QDialog::Accepted) *place = dialog->selected();
-    answer->send(result == QDialog::Accepted);
-  });
-  QObject::connect(dialog, &QObject::destroyed, answer, [answer] { answer->send(false); });
-  QPointer<LocationShareDialog> guard(dialog);
-  dialog->open();
-  co_await qCoro(answer, &confirm_detail::Answer::answered);
-  if (guard) QObject::disconnect(guard.data(), nullptr, answer, nullptr);
-  answer->deleteLater();
-  co_return *place;
+  auto read = [](LocationShareDialog *d) { return d->selected(); };
+  QCoro::Task<std::optional<LocationOption>> place = awaitDialog(dialog, read);
+  co_return co_await std::move(place);
 }

@@ -204,7 +204,8 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
 }
 
 MessageComposer::~MessageComposer() {
-  // Pending draft syncs are dropped and no typing-off is sent: the receivers let the signal expire.
+  // A pending draft is saved at once; no typing-off is sent: the receivers let the signal expire.
+  flushDraft();
   quiet_ = true;
   typingTimer_->stop();
   draftTimer_->stop();
@@ -255,9 +256,11 @@ void MessageComposer::setChat(const std::optional<ChatRoom> &chat) {
   if (isTyping_ && chatId_ && id)
     if (AppState *st = state()) runDetached(st->sendTyping(*chatId_, false), QStringLiteral("send typing signal"));
   isTyping_ = false;
-  draftTimer_->stop();
+  // What was typed into the previous conversation goes with the switch.
+  flushDraft();
   draftChatId_.reset();
   chatId_ = id;
+  if (id) knownState_ = state();
   refill(chat && chat->draft ? chat->draft->body.value_or(QString()) : QString());
   if (!id) field_->emojiButton()->hidePicker();
 }
@@ -310,14 +313,36 @@ void MessageComposer::scheduleDraftSave() {
   draftTimer_->start(timings().draftSync);
 }
 
+namespace {
+
+void keepDraft(AppState &state, qint64 chatId, const QString &text, std::optional<qint64> replyTo) {
+  if (!text.trimmed().isEmpty())
+    runDetached(state.saveChatDraft(chatId, text, replyTo), QStringLiteral("save chat draft"));
+  else
+    runDetached(state.deleteChatDraft(chatId), QStringLiteral("delete chat draft"));
+}
+
+}  // namespace
+
 void MessageComposer::syncDraft() {
   AppState *st = state();
   if (!draftChatId_ || !st) return;
+  keepDraft(*st, *draftChatId_, field_->toPlainText(), replyTargetId());
+}
+
+void MessageComposer::flushDraft() {
+  if (!draftTimer_->isActive() || !draftChatId_) return;
+  draftTimer_->stop();
+  QPointer<AppState> st = knownState_;
+  if (!st) return;
+  const qint64 chatId = *draftChatId_;
   const QString text = field_->toPlainText();
-  if (!text.trimmed().isEmpty())
-    runDetached(st->saveChatDraft(*draftChatId_, text, replyTargetId()), QStringLiteral("save chat draft"));
-  else
-    runDetached(st->deleteChatDraft(*draftChatId_), QStringLiteral("delete chat draft"));
+  const std::optional<qint64> replyTo = replyTargetId();
+  // On the next turn: the save announces the room's new draft, and the screen that announces
+  // it may be in the middle of its own switch now.
+  QTimer::singleShot(0, st, [st, chatId, text, replyTo] {
+    if (st) keepDraft(*st, chatId, text, replyTo);
+  });
 }
 
 // ---- Sending text.

@@ -61,7 +61,8 @@ class MessageComposer : public QWidget {
 
   // The conversation written to. A newer copy of the same one changes nothing; another one ends
   // the typing signal sent to the previous and fills the field with its draft; none lets go of
-  // the conversation (its pending draft sync is dropped).
+  // the conversation. A draft not yet saved is saved at once when the conversation changes and
+  // when the composer goes.
   void setChat(const std::optional<ChatRoom> &chat);
   void setReplyTarget(const std::optional<ChatMessage> &target);
   // "Sender: preview" of the reply target, empty without one.
@@ -92,6 +93,8 @@ class MessageComposer : public QWidget {
   void sendTyping(bool typing);
   void scheduleDraftSave();
   void syncDraft();
+  // Saves a draft whose save is still waiting, now.
+  void flushDraft();
   // Sets the field's text without counting it as the user's change.
   void refill(const QString &text);
   void restoreFocus(bool hadFocus);
@@ -108,6 +111,7 @@ class MessageComposer : public QWidget {
   bool sending_ = false;
   bool quiet_ = false;  // set while the field is filled by the composer itself
   std::optional<qint64> draftChatId_;
+  QPointer<AppState> knownState_;  // the state of the conversation written to, also while the composer goes
 
   ComposerReplyBar *replyBar_;
   QToolButton *attach_;

@@ -9,8 +9,10 @@
 #include "l10n/app_localizations.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/window_overlay.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -32,6 +34,42 @@ constexpr int kWheelEndMs = 160;
 constexpr double kPixelsPerNotch = 30;
 
 ConversationSwipe::RowKey keyOf(const ChatRoom &chat) { return {chat.id, chat.isPinned, chat.isArchived}; }
+
+}  // namespace
+
+namespace {
+
+// Hears every press of the program while a row is open: a press outside the list closes it.
+class PressWatcher : public QObject {
+ public:
+  PressWatcher(std::function<void(QWidget *)> onPress, QObject *parent)
+      : QObject(parent), onPress_(std::move(onPress)) {}
+  void setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active)
+      qApp->installEventFilter(this);
+    else
+      qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      if (auto *widget = qobject_cast<QWidget *>(watched)) onPress_(widget);
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget *)> onPress_;
+  bool active_ = false;
+};
+
+bool insideLayer(const QWidget *widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (qobject_cast<const WindowOverlay *>(widget)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -70,6 +108,18 @@ ConversationList::ConversationList(ChatRoomHandlers handlers, QWidget *parent)
   layout->addWidget(stack_);
 
   connect(swipe_, &ConversationSwipe::changed, view_->viewport(), [this] { view_->viewport()->update(); });
+  // A press anywhere else in the window (the thread, a field, the rail) closes the open row; the
+  // list's own presses are its own, and a layer over the window (a sheet of the row) keeps it.
+  auto *outside = new PressWatcher(
+      [this](QWidget *pressed) {
+        QWidget *viewport = view_->viewport();
+        if (!swipe_->row() || pressed == viewport || viewport->isAncestorOf(pressed)) return;
+        if (pressed->window() != window() || insideLayer(pressed)) return;
+        swipe_->close();
+      },
+      this);
+  connect(swipe_, &ConversationSwipe::changed, outside,
+          [this, outside] { outside->setActive(swipe_->row().has_value()); });
   // A row whose pin or archive state changed starts closed.
   connect(model_, &ConversationListModel::rowReplaced, this,
           [this](const ConversationRow &, const ConversationRow &after) {

@@ -70,9 +70,14 @@ void ConversationListModel::replaceAt(int index, const ConversationRow &next) {
 }
 
 void ConversationListModel::setRows(QList<ConversationRow> next) {
+  // One row per chat: the merge below relies on it.
   QSet<qint64> nextIds;
   nextIds.reserve(next.size());
-  for (const ConversationRow &r : next) nextIds.insert(r.chat.id);
+  next.removeIf([&nextIds](const ConversationRow &r) {
+    if (nextIds.contains(r.chat.id)) return true;
+    nextIds.insert(r.chat.id);
+    return false;
+  });
   bool shared = false;
   for (const ConversationRow &r : rows_)
     if (nextIds.contains(r.chat.id)) {
@@ -115,7 +120,15 @@ void ConversationListModel::setRows(QList<ConversationRow> next) {
     }
     if (heldIds.contains(id)) {
       qsizetype from = i + 1;
-      while (rows_[from].chat.id != id) ++from;
+      while (from < rows_.size() && rows_[from].chat.id != id) ++from;
+      if (from == rows_.size()) {
+        // Not below after all: a held row is never looked for past the end.
+        beginInsertRows({}, int(i), int(i));
+        rows_.insert(i, next[i]);
+        endInsertRows();
+        ++i;
+        continue;
+      }
       beginMoveRows({}, int(from), int(from), {}, int(i));
       rows_.move(from, i);
       endMoveRows();

@@ -45,9 +45,7 @@ bool isPdf(const ChatMessage &m) {
 }
 
 bool isVideo(const ChatMessage &m) {
-  return m.messageType.toLower() == QLatin1String("video") ||
-         lower(m.attachmentMime).startsWith(QLatin1String("video/")) ||
-         endsWithAny(lower(m.attachmentName), {".mp4", ".mov", ".m4v", ".webm"});
+  return isVideoFile(m.messageType, m.attachmentMime, m.attachmentName.value_or(QString()));
 }
 
 bool hasVisualPreview(const ChatMessage &m) { return isImage(m) || isPdf(m) || isVideo(m); }
@@ -141,6 +139,12 @@ QString pdfPageKey(const QByteArray &bytes, int width) {
 
 QColor loadingGround(bool dark) { return dark ? QColor(0xFF26332F) : QColor(0xFFF1F4F2); }
 
+// The most a photo preview shows, in device pixels: what it is decoded to, never the whole photo.
+QSize photoBox() {
+  const qreal dpr = qMax<qreal>(1.0, qApp->devicePixelRatio());
+  return QSize(qRound(kMaxVisualWidth * dpr), qRound(kImageHeight * dpr));
+}
+
 }  // namespace
 
 AttachmentPreview::AttachmentPreview(ApiClient *api, ChatMessage message, QObject *parent)
@@ -161,28 +165,17 @@ void AttachmentPreview::setMessage(ChatMessage message) {
   ensureLoaded();
 }
 
-// The picture that can be drawn in the first frame: an upload's own photo, or a photo whose
-// bytes (and decoded picture) the cache already holds.
+// The picture that can be drawn in the first frame: an upload's own photo or a cached photo
+// whose preview was decoded before. Nothing is decoded here: that runs on a worker thread.
 void AttachmentPreview::takeHeldPicture() {
   if (!isImage(message_) || isVideo(message_)) return;
   if (message_.localBytes && !message_.localBytes->isEmpty()) {
-    const QByteArray &local = *message_.localBytes;
-    if (std::optional<QPixmap> decoded = image_decoder::cached(local)) {
-      pixmap_ = *decoded;
-    } else {
-      // The user's own photo, decoded once here (not while painting) and kept for the other
-      // versions of the pending message, which share this buffer.
-      const QImage image = image_decoder::decode(local);
-      if (!image.isNull()) {
-        pixmap_ = QPixmap::fromImage(image);
-        QPixmapCache::insert(decodedImageKey(local), pixmap_);
-      }
-    }
+    if (std::optional<QPixmap> decoded = image_decoder::cached(*message_.localBytes, photoBox())) pixmap_ = *decoded;
     return;
   }
   if (const std::optional<QByteArray> held = AttachmentCache::instance().peek(chatAttachmentCacheKey(message_));
       held && !held->isEmpty())
-    if (std::optional<QPixmap> decoded = image_decoder::cached(*held)) pixmap_ = *decoded;
+    if (std::optional<QPixmap> decoded = image_decoder::cached(*held, photoBox())) pixmap_ = *decoded;
 }
 
 void AttachmentPreview::ensureLoaded() {
@@ -223,7 +216,7 @@ QCoro::Task<> AttachmentPreview::showBytes(std::shared_ptr<AttachmentBytes> load
     }
     pixmap_ = page;
   } else {
-    const QPixmap decoded = co_await image_decoder::load(bytes);
+    const QPixmap decoded = co_await image_decoder::load(bytes, photoBox());
     if (!self) co_return;
     // A new picture replaces the old one without a blank frame.
     if (!decoded.isNull()) pixmap_ = decoded;
@@ -425,6 +418,7 @@ AppFileViewerItem AttachmentPreview::viewerItem() const {
   item.size = message_.attachmentSize;
   item.subtitle = chat_display::chatTime(message_.createdAt);
   item.shareText = QStringLiteral("Vemtor attachment from ") + message_.sender.name;
+  item.messageType = message_.messageType;
   if (isVideo(message_) && api_) {
     QString address = message_.videoStreamUrl.value_or(QString()).trimmed();
     if (address.isEmpty()) address = message_.attachmentUrl.value_or(QString()).trimmed();

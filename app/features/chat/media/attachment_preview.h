@@ -93,6 +93,8 @@ class AttachmentPreview : public QObject {
   QString ringKey() const;
   // The title of the information row.
   QString title() const;
+  // The size the picture was decoded to (tests): never more than the preview shows.
+  QSize decodedSize() const { return pixmap_.size(); }
 
   // Only a stored attachment (one with an address) opens.
   bool canOpen() const;

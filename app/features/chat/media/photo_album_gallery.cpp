@@ -254,6 +254,7 @@ void PhotoAlbumGallery::openViewer(int index) {
     item.size = m.attachmentSize;
     item.subtitle = photo_album::shortTime(m.createdAt);
     item.shareText = QStringLiteral("Vemtor photo from ") + m.sender.name;
+    item.messageType = m.messageType;
     // Through the chat's attachment cache, so nothing downloads twice.
     item.loadBytes = [api, m]() -> QCoro::Task<QByteArray> {
       if (!api) throw AppError(QStringLiteral("Unable to download this file."));

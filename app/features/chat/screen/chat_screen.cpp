@@ -16,7 +16,7 @@
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
-#include "shared/modal_sheet.h"
+#include "shared/window_overlay.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -229,8 +229,8 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchLayout->setContentsMargins(16, 4, 8, 8);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("desktop-conversation-message-search"));
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
-                     QLineEdit::LeadingPosition);
+  searchIcon_ = search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
+                                   QLineEdit::LeadingPosition);
   searchLayout->addWidget(search_, 1);
   searchClose_ = new ChatIconButton(QStringLiteral("close"));
   searchClose_->setObjectName(QStringLiteral("desktop-conversation-message-search-close"));
@@ -253,7 +253,12 @@ QWidget *ChatScreen::buildConversationColumn() {
     replyTarget_.reset();
     rebuild();
   };
-  composer_ = new MessageComposer(dropReplyTarget, dropReplyTarget);
+  // An own send shows the newest message, wherever the reader was.
+  const auto sent = [this, dropReplyTarget] {
+    thread_->setScrollOffset(0);
+    dropReplyTarget();
+  };
+  composer_ = new MessageComposer(dropReplyTarget, sent);
   layout->addWidget(composer_);
   MessageSelectionToolbar::Actions selection;
   selection.onClear = [this] { clearSelection(); };
@@ -308,6 +313,10 @@ void ChatScreen::changeEvent(QEvent *event) {
     retranslate();
     rebuild();
   }
+  // The message search's icon follows the theme.
+  if (searchIcon_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+    searchIcon_->setIcon(
+        tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted, devicePixelRatioF()));
   QWidget::changeEvent(event);
 }
 
@@ -341,9 +350,13 @@ UserProfile otherOf(const ChatRoom &chat, const std::optional<UserProfile> &user
   return chat.startedBy;
 }
 
-bool holds(const ChatRoom &chat, const std::optional<ChatMessage> &message) {
-  return message && std::any_of(chat.messages.cbegin(), chat.messages.cend(),
-                                [&](const ChatMessage &m) { return m.id == message->id; });
+// The conversation's current version of the marked message (edited, deleted for everyone), or
+// none when the conversation does not hold it.
+std::optional<ChatMessage> currentIn(const ChatRoom &chat, const std::optional<ChatMessage> &message) {
+  if (!message) return std::nullopt;
+  for (const ChatMessage &m : chat.messages)
+    if (m.id == message->id) return m;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -353,8 +366,8 @@ void ChatScreen::rebuild() {
   // The reply target and the pin belong to the conversation that holds them: a switch drops
   // them in the very update that shows the other conversation.
   if (chat) {
-    if (!holds(*chat, replyTarget_)) replyTarget_.reset();
-    if (!holds(*chat, pinnedMessage_)) pinnedMessage_.reset();
+    replyTarget_ = currentIn(*chat, replyTarget_);
+    pinnedMessage_ = currentIn(*chat, pinnedMessage_);
   }
   const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
   const QList<ChatRoom> filtered = filteredChats();
@@ -370,7 +383,10 @@ void ChatScreen::rebuild() {
   else
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : empty_);
   composer_->setChat(chat);
-  if (!chat) return;
+  if (!chat) {
+    thread_->forgetChat();
+    return;
+  }
 
   const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
@@ -430,20 +446,22 @@ bool ChatScreen::dismissDesktopChatLayer() {
   return false;
 }
 
-namespace {
-bool insideSheet(const QWidget *widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (qobject_cast<const ModalSheet *>(widget)) return true;
+bool ChatScreen::coveredByLayer(const QObject *receiver) const {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return true;
+  // Another window's key (a dialog of its own) is that window's.
+  if (const auto *widget = qobject_cast<const QWidget *>(receiver); widget && widget->window() != window()) return true;
+  // A layer over the window (the file viewer's and the gallery's page stack, a posting dialog, a
+  // bottom sheet, an overlay) that does not hold this screen is above it.
+  for (const WindowOverlay *layer : window()->findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly))
+    if (layer->isVisible() && !layer->isAncestorOf(this)) return true;
   return false;
 }
-}  // namespace
 
 bool ChatScreen::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A dialog, a menu or a bottom sheet over the chat takes its own Escape.
-    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget() && !insideSheet(qobject_cast<QWidget *>(watched)))
+    // The topmost layer takes Escape first: the screen's own comes after every layer over it.
+    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && isVisible() && !coveredByLayer(watched))
       return dismissDesktopChatLayer();
   }
   return QWidget::eventFilter(watched, event);
@@ -464,6 +482,16 @@ void ChatScreen::showShortMessage(const QString &text) { MessageBar::show(this, 
 void ChatScreen::replyTo(const ChatMessage &message) {
   replyTarget_ = message;
   rebuild();
+  focusComposer();
+}
+
+void ChatScreen::focusComposer() {
+  composer_->field()->setFocus();
+  // Again once the layer the action came from (the overlay, a dialog) has handed focus back.
+  QPointer<ComposerTextField> field = composer_->field();
+  QTimer::singleShot(0, field, [field] {
+    if (field && field->isVisible()) field->setFocus();
+  });
 }
 
 void ChatScreen::copyMessage(const ChatMessage &message) {
@@ -496,7 +524,9 @@ QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
   if (!editText) co_return;
   QPointer<ChatScreen> self(this);
   const std::optional<QString> text = co_await editText(this, message);
-  if (!self || !text || !state_) co_return;
+  if (!self) co_return;
+  focusComposer();
+  if (!text || !state_) co_return;
   try {
     co_await state_->editMessage(message.id, *text);
   } catch (const ApiException &error) {

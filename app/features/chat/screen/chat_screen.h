@@ -30,6 +30,7 @@ class ChatIconButton;
 class ChatPaneBoundary;
 class ChatParticipantAvatar;
 class ElidedText;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -141,10 +142,15 @@ class ChatScreen : public QWidget {
   // Follows the state: the conversation check, then every view from the marks and the state.
   void rebuild();
   void closeMessageSearch();
+  // Whether a dialog, a menu or a layer over the window is above the screen for a key sent to
+  // `receiver`, so that Escape is that layer's.
+  bool coveredByLayer(const QObject *receiver) const;
   std::optional<ChatRoom> openChat() const;
   // The selected messages of the open conversation, by id (those only on this computer first).
   QList<ChatMessage> selectedMessages() const;
   void showShortMessage(const QString &text);
+  // Puts the focus into the composer's field, where the next typed characters belong.
+  void focusComposer();
   ChatMessageActions messageActions();
   // The header menu's actions for the open conversation.
   void configureHeaderActions(const ChatRoom &chat, const UserProfile &participant);
@@ -179,6 +185,7 @@ class ChatScreen : public QWidget {
   ChatContextStrip *context_ = nullptr;
   QWidget *searchRow_ = nullptr;
   QLineEdit *search_ = nullptr;
+  QAction *searchIcon_ = nullptr;
   ChatIconButton *searchClose_ = nullptr;
   PinnedMessageBar *pinnedBar_ = nullptr;
   Messages *thread_ = nullptr;

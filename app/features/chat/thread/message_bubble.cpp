@@ -153,6 +153,12 @@ void MessageBubble::setOptions(MessageBubbleOptions options) {
   build();
 }
 
+void MessageBubble::setUploadProgress(std::optional<double> progress) {
+  options_.message = options_.message.copyWith({.uploadProgress = progress});
+  if (attachment_) attachment_->setMessage(options_.message);
+  changed();
+}
+
 void MessageBubble::changed() {
   if (host()) host()->itemChanged(this);
 }

@@ -61,6 +61,8 @@ class MessageBubble : public ChatThreadItem {
 
   // New marks or a new version of the same message; picture loads stay for the same files.
   void setOptions(MessageBubbleOptions options);
+  // A step of the message's upload: only the progress ring changes, the layout stays.
+  void setUploadProgress(std::optional<double> progress);
   const MessageBubbleOptions &options() const { return options_; }
   const ChatMessage &message() const { return options_.message; }
   QRect bubbleRect() const { return partRect(QStringLiteral("bubble")); }

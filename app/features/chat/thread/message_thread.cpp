@@ -31,12 +31,17 @@ constexpr int kSide = 16;  // space left and right of the items
 constexpr int kEdge = 10;  // space above the oldest and below the newest item
 constexpr int kGap = 6;    // space between items
 constexpr int kRingTurnMs = 50;
+// Laid out beyond the top of the viewport, so that a scroll finds its items ready.
+constexpr int kLayoutMargin = 1200;
+// The height of an item not laid out yet, before any item was.
+constexpr int kEstimatedHeight = 64;
 
 const void *dataOf(const std::optional<QString> &text) { return text ? text->constData() : nullptr; }
 
 // What a group shows: a different value makes its item anew. Records are never changed in place
 // and every item holds its messages, so text that sits in the same buffer is the same text:
-// comparing buffers keeps this cheap for thousands of messages.
+// comparing buffers keeps this cheap for thousands of messages. An upload's progress is not part
+// of it: a step changes only the bubble's ring, never the bubble and its picture.
 size_t showsOf(const ChatMessage *const *group, qsizetype size, bool mine, const QSet<qint64> &starred,
                const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
   size_t seed = qHashMulti(0, mine, !selected.isEmpty(), size);
@@ -44,8 +49,8 @@ size_t showsOf(const ChatMessage *const *group, qsizetype size, bool mine, const
     const ChatMessage *m = group[i];
     seed = qHashMulti(seed, m->id, dataOf(m->body), m->status.constData(), dataOf(m->createdAt), dataOf(m->editedAt),
                       m->isDeletedForEveryone, dataOf(m->readAt), dataOf(m->deliveredAt), dataOf(m->attachmentUrl),
-                      dataOf(m->attachmentName), m->uploadProgress.value_or(-1), m->localBytes.has_value(),
-                      m->replyTo.get(), m->reactions.constData(), m->reactions.size(), m->messageType.constData());
+                      dataOf(m->attachmentName), m->localBytes.has_value(), m->replyTo.get(), m->reactions.constData(),
+                      m->reactions.size(), m->messageType.constData());
     if (!starred.isEmpty() || !selected.isEmpty() || !notes.isEmpty())
       seed = qHashMulti(seed, starred.contains(m->id), selected.contains(m->id), notes.value(m->id));
   }
@@ -130,6 +135,20 @@ void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, con
                            const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
   if (!state_) state_ = AppState::of(this);
   const bool switched = !hasChat_ || chat.id != chat_.id;
+  // An announcement that changed nothing shown here (another chat, the board, a typing mark) costs
+  // a few comparisons: the lists are shared, never edited, so the same buffer is the same list.
+  const bool loadingOlder = state_ && state_->isLoadingOlderChatMessages(chat.id);
+  const bool loadingFirst = state_ && state_->isLoadingInitialChatMessages(chat.id);
+  if (!switched && chat.messages.constData() == chat_.messages.constData() &&
+      chat.messages.size() == chat_.messages.size() && chat.messagesLoaded == chat_.messagesLoaded &&
+      chat.hasOlderMessages == chat_.hasOlderMessages && searchQuery == query_ && starred == starred_ &&
+      selected == selected_ && notes == notes_ && loadingOlder == loadingOlder_ &&
+      (loadingFirst && !chat.messagesLoaded) == spinner_ &&
+      (!state_ || (state_->preferences().chatWallpaperKey == wallpaperKey_ &&
+                   state_->preferences().chatWallpaperDoodles == doodles_ &&
+                   state_->preferences().readReceiptsEnabled == readReceipts_ &&
+                   (state_->user() ? state_->user()->id : 0) == userId_)))
+    return;
   const bool countChanged = chat.messages.size() != messageCount_;
   if (switched) {
     // Nothing of the other conversation is kept.
@@ -160,6 +179,9 @@ void Messages::rebuild() {
   spinner_ = hasChat_ && !chat_.messagesLoaded && state_ && state_->isLoadingInitialChatMessages(chat_.id);
   const bool loadingOlder = hasChat_ && state_ && state_->isLoadingOlderChatMessages(chat_.id);
   const QString key = state_ ? state_->preferences().chatWallpaperKey : QStringLiteral("default");
+  wallpaperKey_ = key;
+  readReceipts_ = !state_ || state_->preferences().readReceiptsEnabled;
+  userId_ = user ? user->id : 0;
   doodles_ = state_ ? state_->preferences().chatWallpaperDoodles : true;
   wallpaper_ = chat_wallpaper::wallpaperColor(key, style_.dark);
 
@@ -253,6 +275,9 @@ void Messages::rebuild() {
     }
     olderDay = day;
     if (kept) {
+      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get());
+          bubble && bubble->message().uploadProgress != newest.uploadProgress)
+        bubble->setUploadProgress(newest.uploadProgress);
       entries_.push_back(std::move(*kept));
       continue;
     }
@@ -373,14 +398,33 @@ void Messages::place() {
   const int width = qMax(0, viewport()->width() - 2 * kSide);
   if (width != layoutWidth_) {
     layoutWidth_ = width;
-    for (Entry &e : entries_) e.height = -1;
+    // The old heights stay as estimates until each item is laid out again.
+    for (Entry &e : entries_) e.laidOut = false;
+  }
+  // Laid out: every item from the newest up to a margin above the viewport, so that the distance
+  // from the newest (the reader's place) is exact. Older items keep their last height or the
+  // average one until scrolling brings them near.
+  const qint64 reach = qint64(fromNewest_) + viewport()->height() + kLayoutMargin;
+  qint64 fromBottom = kEdge;
+  qint64 measured = 0;
+  int count = 0;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    Entry &e = *it;
+    if (!e.laidOut && fromBottom <= reach) {
+      e.height = e.item->layout(width);
+      e.laidOut = true;
+      ++layouts_;
+    }
+    if (e.laidOut) {
+      measured += e.height;
+      ++count;
+    } else if (e.height < 0) {
+      e.height = count ? int(measured / count) : kEstimatedHeight;
+    }
+    fromBottom += e.height + kGap;
   }
   int y = kEdge;
   for (Entry &e : entries_) {
-    if (e.height < 0) {
-      e.height = e.item->layout(width);
-      ++layouts_;
-    }
     e.top = y;
     y += e.height + kGap;
   }
@@ -403,7 +447,7 @@ void Messages::syncScrollBar() {
 
 void Messages::setScrollOffset(int offset) {
   fromNewest_ = offset;
-  syncScrollBar();
+  place();
   viewport()->update();
   loadOlderIfNeeded();
 }
@@ -411,6 +455,8 @@ void Messages::setScrollOffset(int offset) {
 void Messages::scrollContentsBy(int, int) {
   if (adjustingScrollBar_) return;
   fromNewest_ = maxScrollOffset() - verticalScrollBar()->value();
+  // Items coming near are laid out; the offset from the newest stays what the bar says.
+  place();
   viewport()->update();
   loadOlderIfNeeded();
 }
@@ -472,7 +518,7 @@ void Messages::itemChanged(const ChatThreadItem *) { viewport()->update(); }
 void Messages::itemResized(const ChatThreadItem *item) {
   const int index = indexOf(item);
   if (index < 0) return;
-  entries_[index].height = -1;
+  entries_[index].laidOut = false;
   place();
   viewport()->update();
 }
@@ -570,6 +616,7 @@ void Messages::paintViewport(QPainter &painter, const QRect &clip) {
   auto it = std::upper_bound(entries_.begin(), entries_.end(), from,
                              [](int value, const Entry &e) { return value < e.top + e.height; });
   for (; it != entries_.end() && it->top <= to; ++it) {
+    if (!it->laidOut) continue;
     painter.save();
     painter.translate(kSide, it->top - top);
     it->item->paint(painter);

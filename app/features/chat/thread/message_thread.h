@@ -42,6 +42,8 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   // What the chat screen shows; loading flags, preferences and the user come from the state.
   void setMessages(const ChatRoom &chat, const QString &searchQuery, const QSet<qint64> &starred,
                    const QSet<qint64> &selected, const QMap<qint64, QString> &notes);
+  // The conversation was closed: the next one shown, the same one too, opens at the newest.
+  void forgetChat() { hasChat_ = false; }
   // The present and the time zone the day pills are made against (tests); none: the system's.
   void setClock(std::optional<chat_display::ChatClock> clock);
 
@@ -92,8 +94,9 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   struct Entry {
     std::unique_ptr<ChatThreadItem> item;
     ItemId id;
-    size_t shows = 0;  // what the item shows; another value makes a new item
-    int height = -1;   // -1: not laid out for the current width
+    size_t shows = 0;      // what the item shows; another value makes a new item
+    int height = -1;       // the last layout's height, or an estimate; -1: none yet
+    bool laidOut = false;  // laid out for the current width and look
     int top = 0;
     std::optional<QDate> day;  // groups only
   };
@@ -135,6 +138,9 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   // The last inputs, to build again on a change of the clock, the language or the theme.
   ChatRoom chat_;
   bool hasChat_ = false;
+  QString wallpaperKey_;  // what the last rebuild showed, to skip an announcement that changed none of it
+  qint64 userId_ = 0;
+  bool readReceipts_ = true;
   QString query_;
   QSet<qint64> starred_, selected_;
   QMap<qint64, QString> notes_;

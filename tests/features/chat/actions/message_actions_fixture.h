@@ -168,6 +168,17 @@ inline ThreadBubble threadBubble(Messages *thread, qint64 id) {
   return {};
 }
 
+// The chat screen over the window with the conversation of own messages open and drawn.
+inline ChatScreen *openChatScreen(Fixture &f) {
+  auto *screen = new ChatScreen({}, false, &f.root);
+  screen->resize(f.root.size());
+  screen->show();
+  f.chats.state->selectChat(actions::kChatId);
+  if (!QTest::qWaitFor([&] { return threadBubble(screen->thread(), actions::kReadWithTimes).bubble != nullptr; }))
+    qWarning("The conversation of own messages did not show");
+  return screen;
+}
+
 inline void longPress(Messages *thread, QPoint at) {
   QTest::mousePress(thread->viewport(), Qt::LeftButton, {}, at);
   QTest::qWait(photo_album::kLongPressMs + 100);

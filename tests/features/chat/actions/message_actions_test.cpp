@@ -14,6 +14,7 @@ class MessageActionsTest : public QObject {
   void overlayPanelPagesAndConditions();
   void overlayClosesBeforeTheActionRuns();
   void theThreadOpensTheOverlay();
+  void aMessageJustSentCanBeEdited();
   void overlayScreenshots();
 };
 
@@ -181,12 +182,9 @@ void MessageActionsTest::overlayClosesBeforeTheActionRuns() {
 void MessageActionsTest::theThreadOpensTheOverlay() {
   Fixture f;
   const AppLocalizations &texts = AppLocalizations::of(&f.root);
-  auto *screen = new ChatScreen({}, false, &f.root);
-  screen->resize(f.root.size());
-  screen->show();
-  f.chats.state->selectChat(actions::kChatId);
+  ChatScreen *screen = openChatScreen(f);
   Messages *thread = screen->thread();
-  QTRY_VERIFY(threadBubble(thread, actions::kReadWithTimes).bubble);
+  QVERIFY(threadBubble(thread, actions::kReadWithTimes).bubble);
   const std::optional<QRect> pane = ChatPaneBoundsScope::globalRectOf(thread);
   QVERIFY(pane);
 
@@ -205,6 +203,7 @@ void MessageActionsTest::theThreadOpensTheOverlay() {
   QTRY_VERIFY(!overlay);
   QTRY_VERIFY(screen->replyTarget() && screen->replyTarget()->id == actions::kReadWithTimes);
   QTRY_VERIFY(screen->composer()->replyBar()->isVisible());
+  QTRY_COMPARE(f.root.focusWidget(), screen->composer()->field());
 
   // A long press on another's message: no Message info, Report offered.
   longPress(thread, threadBubble(thread, actions::kPartnerMessage).at(QStringLiteral("text")));
@@ -262,6 +261,35 @@ void MessageActionsTest::theThreadOpensTheOverlay() {
   QTRY_VERIFY(threadBubble(thread, local().id).bubble);
   longPress(thread, threadBubble(thread, local().id).at(QStringLiteral("bubble")));
   QVERIFY(!f.root.findChild<MessageActionOverlay *>());
+}
+
+void MessageActionsTest::aMessageJustSentCanBeEdited() {
+  Fixture f;
+  ChatScreen *screen = openChatScreen(f);
+  Messages *thread = screen->thread();
+  QVERIFY(threadBubble(thread, actions::kReadWithTimes).bubble);
+
+  // Sent from the composer; once the server's copy replaced the pending one, Edit is offered.
+  screen->composer()->field()->setPlainText(QStringLiteral("Loading at 7:30"));
+  screen->composer()->sendButton()->click();
+  const auto sent = [&] { return f.chats.room(actions::kChatId)->messages.last(); };
+  QTRY_VERIFY(sent().id > 0 && sent().body == QStringLiteral("Loading at 7:30"));
+  const qint64 id = sent().id;
+  QTRY_VERIFY(threadBubble(thread, id).bubble);
+  QTest::mouseClick(thread->viewport(), Qt::LeftButton, {}, threadBubble(thread, id).at(QStringLiteral("actions")));
+  QPointer<MessageActionOverlay> overlay = openedOverlay(&f.root);
+  QVERIFY(overlay);
+  overlay->panel()->tile(QStringLiteral("More..."))->click();
+  QTRY_VERIFY(overlay->panel()->tile(QStringLiteral("Edit")));
+  QVERIFY(overlay->panel()->tile(QStringLiteral("Edit"))->isEnabled());
+  overlay->panel()->tile(QStringLiteral("Edit"))->click();
+  auto *dialog = shown<EditMessageDialog>(&f.root);
+  QVERIFY(dialog);
+  dialog->field()->setPlainText(QStringLiteral("Loading at 8:00"));
+  dialog->saveButton()->click();
+  QTRY_COMPARE(f.chats.to("PUT", QStringLiteral("/messages/%1").arg(id)).size(), 1);
+  QTRY_VERIFY(f.message(id).wasEdited());
+  QCOMPARE(f.message(id).body, std::optional<QString>(QStringLiteral("Loading at 8:00")));
 }
 
 void MessageActionsTest::overlayScreenshots() {

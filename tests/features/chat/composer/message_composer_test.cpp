@@ -216,11 +216,14 @@ class MessageComposerTest : public QObject {
     f.composer->setChat(*f.chats.room(45));
     QCOMPARE(f.composer->field()->toPlainText(), QStringLiteral("I can offer 1,850 EUR for the run"));
     QTRY_COMPARE(f.typing(41), (QList<bool>{true, false}));
-    // The refill is no typing and no draft change, here or there.
+    // The refill is no typing and no draft change there; what was typed here went with the switch.
     QTest::qWait(int(kTypingStop.count()) + 150);
     QCOMPARE(f.typing(41), (QList<bool>{true, false}));
     QVERIFY(f.typing(45).isEmpty());
-    QVERIFY(f.chats.to("PUT", "/chats/41/draft").isEmpty() && f.chats.to("PUT", "/chats/45/draft").isEmpty());
+    QCOMPARE(f.chats.to("PUT", "/chats/41/draft").size(), 1);
+    QCOMPARE(f.chats.to("PUT", "/chats/41/draft").first().json().value("body").toString(),
+             QStringLiteral("Half a truck"));
+    QVERIFY(f.chats.to("PUT", "/chats/45/draft").isEmpty());
     QCOMPARE(f.draftDeletes(41) + f.draftDeletes(45), 0);
   }
 

@@ -151,6 +151,7 @@ class ConversationListTest : public QObject {
   void rowShows_data();
   void rowShows();
   void changesMergeWithoutReset();
+  void aChatNamedTwiceIsListedOnce();
   void muteEntries_data();
   void muteEntries();
   void markUnreadAndArchiveFromTheMenus();
@@ -316,6 +317,39 @@ void ConversationListTest::changesMergeWithoutReset() {
   model.setRows(rowsOf({chat(8, 80), chat(9, 90)}));
   QCOMPARE(resets.size(), 1);
   QCOMPARE(ids(), (QList<qint64>{8, 9}));
+}
+
+void ConversationListTest::aChatNamedTwiceIsListedOnce() {
+  // The model itself: rows naming one chat twice merge into one row each.
+  const auto rowsOf = [](const QList<qint64> &ids) {
+    QList<ConversationRow> out;
+    for (qint64 id : ids) {
+      ChatRoom chat;
+      chat.id = id;
+      out.append(ConversationRow{chat, chat.startedBy, {}, false});
+    }
+    return out;
+  };
+  const auto idsOf = [](const ConversationListModel &model) {
+    QList<qint64> out;
+    for (const ConversationRow &r : model.rows()) out.append(r.chat.id);
+    return out;
+  };
+  ConversationListModel model;
+  model.setRows(rowsOf({1, 2}));
+  model.setRows(rowsOf({2, 1, 1}));
+  QCOMPARE(idsOf(model), (QList<qint64>{2, 1}));
+  model.setRows(rowsOf({3, 3, 2}));
+  QCOMPARE(idsOf(model), (QList<qint64>{3, 2}));
+
+  // The list answer that names a conversation twice (a search matching both participants).
+  ListFixture f;
+  QJsonArray listed;
+  for (qint64 id : {kPlain, kUnread, kPlain}) listed.append(QJsonObject{{"id", id}, {"unread_count", 0}});
+  f.chats.server.route("GET", QStringLiteral("/api/chats"), chat_json::list(listed));
+  awaitTask(f.chats.state->refreshChats());
+  QCOMPARE(f.chats.chatIds(), (QList<qint64>{kPlain, kUnread}));
+  QTRY_COMPARE(f.list()->view()->model()->rowCount(), 2);
 }
 
 void ConversationListTest::muteEntries_data() {
@@ -551,6 +585,9 @@ void ConversationListTest::swipeKeepsOneRowAndClosesAfterUnpin() {
   slowDrag(f, kPlain, 0.35);
   awaitTask(f.chats.state->refreshChats());
   QVERIFY(swipe->isOpen(kPlain));
+  // A click outside the list, here in the search field, closes it as well.
+  QTest::mouseClick(f.screen->chatSearchField()->field(), Qt::LeftButton);
+  QTRY_VERIFY(!swipe->row());
 }
 
 void ConversationListTest::swipeFailureAndTheMoreSheets() {

@@ -5,13 +5,22 @@
 #include "features/chat/screen/chat_screen.h"
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
+#include "core/task_util.h"
 #include "features/chat/actions/chat_note_dialog.h"
 #include "features/chat/common/chat_display.h"
 #include "features/chat/common/chat_widgets.h"
+#include "features/chat/composer/composer_reply_bar.h"
+#include "features/chat/composer/message_composer.h"
+#include "features/chat/media/photo_album_gallery.h"
 #include "features/chat/screen/chat_empty_state.h"
 #include "features/chat/screen/chat_pane_bounds.h"
+#include "features/chat/thread/message_thread.h"
+#include "features/exchange/post_dialog_frame.h"
+#include "features/exchange/post_dialogs.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/app_file_viewer.h"
 #include "shared/message_bar.h"
+#include "shared/page_stack.h"
 #include "support/chat_fixture.h"
 #include "theme/theme.h"
 
@@ -70,6 +79,12 @@ struct ScreenFixture {
     return room->messages.at(index < 0 ? room->messages.size() + index : index);
   }
   void escape(QWidget *target) { QTest::keyClick(target, Qt::Key_Escape); }
+  // Opens the long conversation with Elira Hoxha and scrolls 400 px up from its newest message.
+  void openScrolledUp(ChatScreen *screen) {
+    open(41);
+    QTest::qWaitFor([&] { return screen->thread()->maxScrollOffset() > 400; }, 5000);
+    screen->thread()->setScrollOffset(400);
+  }
 
   ChatFixture chats;
   QWidget root;
@@ -100,8 +115,13 @@ class ChatScreenTest : public QObject {
   void standaloneShowsListAndConversation();
   void escapeClosesSearchThenConversation();
   void escapeLeavesDialogsAndMenusTheirOwn();
+  void escapeGoesToTheTopmostLayer_data();
+  void escapeGoesToTheTopmostLayer();
   void embeddedBackArrowEscapeAndClose();
   void replyAndPinStayWithTheirConversation();
+  void anOwnSendShowsTheNewestAndReplyOrEditFocusTheField();
+  void aDraftSurvivesASwitchAwayAndBack();
+  void reopeningLandsAtTheNewest();
   void notesSaveRemoveAndCancel();
   void deletesForEveryoneDropOrKeepMarks();
   void selectionSurvivesSwitchAndFindsNothing();
@@ -199,6 +219,45 @@ void ChatScreenTest::escapeLeavesDialogsAndMenusTheirOwn() {
   QVERIFY(!screen->messageSearchOpen());
 }
 
+void ChatScreenTest::escapeGoesToTheTopmostLayer_data() {
+  QTest::addColumn<QString>("layer");
+  QTest::newRow("file viewer") << QStringLiteral("viewer");
+  QTest::newRow("album gallery") << QStringLiteral("gallery");
+  QTest::newRow("posting dialog") << QStringLiteral("posting");
+}
+
+void ChatScreenTest::escapeGoesToTheTopmostLayer() {
+  QFETCH(QString, layer);
+  ScreenFixture f;
+  ChatScreen *screen = f.make();
+  f.open(41);
+  screen->toggleMessageSearch();
+  QWidget *top = nullptr;
+  if (layer == QLatin1String("viewer")) {
+    AppFileViewerItem item;
+    item.name = QStringLiteral("cmr.pdf");
+    item.loadBytes = []() -> QCoro::Task<QByteArray> { co_return QByteArray("%PDF-1.4"); };
+    runDetached(showAppFileViewer(screen, {item}, QStringLiteral("CMR"), {}, 0), QStringLiteral("open the viewer"));
+  } else if (layer == QLatin1String("gallery")) {
+    openPhotoAlbumGallery(screen, f.chats.api.get(), {f.messageOf(41, -1)}, f.messageOf(41, -1).id, {}, {});
+  } else {
+    runDetached(showPostLoadDialog(screen), QStringLiteral("open the posting dialog"));
+  }
+  QTRY_VERIFY([&] {
+    if (PageStack *stack = PageStack::find(screen); stack && stack->top()) top = stack->top();
+    if (auto *frame = f.root.findChild<PostDialogFrame *>(); frame && frame->isVisible()) top = frame;
+    return top != nullptr;
+  }());
+  QPointer<QWidget> shown = top;
+  f.escape(top);
+  // Only the layer went: the search and the conversation under it stay.
+  QTRY_VERIFY(!shown || !shown->isVisible());
+  QVERIFY(screen->messageSearchOpen());
+  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  f.escape(screen->messageSearchField());
+  QVERIFY(!screen->messageSearchOpen());
+}
+
 void ChatScreenTest::embeddedBackArrowEscapeAndClose() {
   ScreenFixture f;
   int closes = 0;
@@ -258,6 +317,80 @@ void ChatScreenTest::replyAndPinStayWithTheirConversation() {
   QVERIFY(!screen->pinnedMessage());
   screen->findChild<QToolButton *>(QStringLiteral("composerCancelReply"))->click();
   QVERIFY(!screen->replyTarget());
+
+  // The bars show their message as it is now: edited, then deleted for everyone.
+  screen->replyTo(message);
+  screen->pinMessage(message);
+  awaitTask(f.chats.state->editMessage(message.id, QStringLiteral("Can you load on Thursday?")));
+  QCOMPARE(screen->pinnedBar()->previewText(), QStringLiteral("Can you load on Thursday?"));
+  QCOMPARE(screen->composer()->replyBar()->previewText(), QStringLiteral("Can you load on Thursday?"));
+  awaitTask(f.chats.state->deleteMessageForEveryone(message.id));
+  QCOMPARE(screen->pinnedBar()->previewText(), chat_display::messagePreview(f.messageOf(41, -1)));
+  QVERIFY(screen->pinnedBar()->previewText() != QStringLiteral("Can you load on Thursday?"));
+  QCOMPARE(screen->composer()->replyBar()->previewText(), screen->pinnedBar()->previewText());
+}
+
+void ChatScreenTest::anOwnSendShowsTheNewestAndReplyOrEditFocusTheField() {
+  ScreenFixture f;
+  ChatScreen::messageDialogs().editText = [](QWidget *, ChatMessage) -> QCoro::Task<std::optional<QString>> {
+    co_return std::nullopt;
+  };
+  ChatScreen *screen = f.make();
+  f.openScrolledUp(screen);
+  Messages *thread = screen->thread();
+  QPlainTextEdit *field = screen->composer()->field();
+  QCOMPARE(thread->scrollOffset(), 400);
+
+  // Scrolled up, an own send brings the thread to the newest message, the one just sent.
+  field->setPlainText(QStringLiteral("Loading now"));
+  screen->composer()->sendButton()->click();
+  QTRY_COMPARE(f.messageOf(41, -1).body, std::optional<QString>(QStringLiteral("Loading now")));
+  QTRY_COMPARE(thread->scrollOffset(), 0);
+  QTRY_VERIFY(f.messageOf(41, -1).id > 0);
+  QCOMPARE(thread->scrollOffset(), 0);
+
+  // Reply and Edit leave the focus in the field, so the next keys are typed there.
+  thread->setFocus();
+  screen->replyTo(f.messageOf(41, -2));
+  QTRY_COMPARE(f.root.focusWidget(), field);
+  thread->setFocus();
+  auto outcome = std::make_shared<test_detail::Outcome>();
+  test_detail::driveVoid(screen->editMessage(f.messageOf(41, -1)), outcome);
+  QTRY_VERIFY(outcome->done);
+  QTRY_COMPARE(f.root.focusWidget(), field);
+}
+
+void ChatScreenTest::aDraftSurvivesASwitchAwayAndBack() {
+  ScreenFixture f;
+  ChatScreen *screen = f.make();
+  QPlainTextEdit *field = screen->composer()->field();
+  const auto switchAwayAndBack = [&] {
+    f.open(42);
+    QCOMPARE(field->toPlainText(), QString());
+    f.open(41);
+  };
+  f.open(41);
+  // Switched away at once, before the draft's pause ran out.
+  QTest::keyClicks(field, QStringLiteral("Half a sentence"));
+  switchAwayAndBack();
+  QCOMPARE(field->toPlainText(), QStringLiteral("Half a sentence"));
+  QTRY_COMPARE(f.chats.to("PUT", "/chats/41/draft").size(), 1);
+  // Saved on the server first, then switched: the room's copy follows the save.
+  QTest::keyClicks(field, QStringLiteral(", and more"));
+  QTRY_COMPARE(f.chats.to("PUT", "/chats/41/draft").size(), 2);
+  switchAwayAndBack();
+  QCOMPARE(field->toPlainText(), QStringLiteral("Half a sentence, and more"));
+}
+
+void ChatScreenTest::reopeningLandsAtTheNewest() {
+  ScreenFixture f;
+  ChatScreen *screen = f.make();
+  f.openScrolledUp(screen);
+  QCOMPARE(screen->thread()->scrollOffset(), 400);
+  f.escape(screen);
+  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  f.open(41);
+  QCOMPARE(screen->thread()->scrollOffset(), 0);
 }
 
 void ChatScreenTest::notesSaveRemoveAndCancel() {
@@ -428,8 +561,19 @@ void ChatScreenTest::embeddedPaneScreenshot() {
     QTRY_VERIFY(screen->conversationColumn()->isVisible());
     QCOMPARE(screen->width(), 430);
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430.png"))));
+    // The ink of the message search's icon: its most opaque pixel.
+    const auto searchIconInk = [&] {
+      const QImage image = screen->messageSearchField()->actions().first()->icon().pixmap(18).toImage();
+      QRgb ink = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qAlpha(image.pixel(x, y)) > qAlpha(ink)) ink = image.pixel(x, y);
+      return QColor(ink).rgb();
+    };
+    const QRgb lightInk = searchIconInk();
 
     applyTheme(true);
+    QVERIFY(searchIconInk() != lightInk);
     f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
     QEvent languageChange(QEvent::LanguageChange);
     QApplication::sendEvent(screen, &languageChange);

@@ -8,6 +8,7 @@
 #include "backend/sample_thread.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/chat/media/attachment_preview.h"
 #include "features/chat/media/photo_album.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/chat_map_painters.h"
@@ -19,6 +20,7 @@
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -365,7 +367,8 @@ class MessageThreadTest : public QObject {
       int mine = 0, others = 0;
       for (int i = 0; i < thread.itemCount(); ++i) {
         const auto *bubble = dynamic_cast<const MessageBubble *>(thread.item(i));
-        if (!bubble) continue;
+        // Only the items near the newest end are laid out; the rest have no parts yet.
+        if (!bubble || bubble->bubbleRect().isEmpty()) continue;
         const bool right = bubble->bubbleRect().right() >= thread.itemRect(i).width() - 1;
         // Right-aligned exactly when the sender is the signed-in user.
         if (right != (bubble->message().sender.id == 1)) return std::pair(-1, -1);
@@ -385,6 +388,51 @@ class MessageThreadTest : public QObject {
     for (int i = 0; i < alone.itemCount(); ++i)
       if (const auto *bubble = dynamic_cast<const MessageBubble *>(alone.item(i)))
         QCOMPARE(bubble->bubbleRect().left(), 0);
+  }
+
+  void anUploadStepChangesOnlyTheRingOfAPreviewDecodedSmall() {
+    ThreadFixture f;
+    f.open(kShortRoom);
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(QColor(0x2E, 0x7D, 0x32));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 80);
+    ChatMessage pending;
+    pending.id = -1;
+    pending.chatRoomId = kShortRoom;
+    pending.sender = *f.chats.state->user();
+    pending.messageType = QStringLiteral("image");
+    pending.attachmentName = QStringLiteral("loading.jpg");
+    pending.attachmentMime = QStringLiteral("image/jpeg");
+    pending.attachmentSize = jpeg.size();
+    pending.localBytes = jpeg;
+    pending.status = QStringLiteral("pending");
+    pending.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const ChatRoom room = *f.chats.room(kShortRoom);
+    const auto show = [&](double progress) {
+      QList<ChatMessage> messages = room.messages;
+      messages.append(pending.copyWith({.uploadProgress = progress}));
+      f.thread()->setMessages(room.copyWith({.messages = messages}), QString(), {}, {}, {});
+      const int index = f.indexOfKey(QStringLiteral("message--1"));
+      return index < 0 ? nullptr : dynamic_cast<MessageBubble *>(f.thread()->item(index));
+    };
+    MessageBubble *bubble = show(0.1);
+    QVERIFY(bubble && bubble->attachment());
+    AttachmentPreview *preview = bubble->attachment();
+    QTRY_COMPARE(preview->picture(), AttachmentPreview::Picture::Ready);
+    // Decoded off the UI thread to what the preview shows, never the whole photo.
+    const qreal dpr = qMax<qreal>(1.0, qApp->devicePixelRatio());
+    QVERIFY(preview->decodedSize().width() <= qRound(310 * dpr));
+    QVERIFY(preview->decodedSize().height() <= qRound(310 * dpr));
+    // The steps of the upload keep the bubble and its picture; only the ring moves.
+    for (const double progress : {0.2, 0.35, 0.5}) {
+      QCOMPARE(show(progress), bubble);
+      QCOMPARE(bubble->attachment(), preview);
+    }
+    QCOMPARE(preview->ringAccessibleName(), QStringLiteral("Uploading 50 percent"));
+    QCOMPARE(preview->picture(), AttachmentPreview::Picture::Ready);
   }
 
   void doodleRowsAndColours() {

@@ -1,4 +1,4 @@
-#include "features/notifications/notification_avatar.h"
+#include "shared/notification_avatar.h"
 
 #include "shared/cached_profile_picture.h"
 #include "shared/icons.h"

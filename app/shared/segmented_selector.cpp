@@ -1,4 +1,4 @@
-#include "features/auth/segmented_selector.h"
+#include "shared/segmented_selector.h"
 
 #include "shared/icons.h"
 #include "theme/theme.h"
@@ -114,7 +114,12 @@ SegmentedSelector::SegmentedSelector(QWidget *parent) : QWidget(parent), group_(
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT selectedChanged(id); });
+  // The group reports a click on the segment already chosen too; that is no change.
+  connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (id == chosen_) return;
+    chosen_ = id;
+    Q_EMIT selectedChanged(id);
+  });
 }
 
 QAbstractButton *SegmentedSelector::addSegment(const QString &text, const QString &icon) {
@@ -139,4 +144,7 @@ void SegmentedSelector::setSegmentText(int index, const QString &text) {
 
 int SegmentedSelector::selected() const { return group_->checkedId(); }
 
-void SegmentedSelector::setSelected(int index) { segments_.at(index)->setChecked(true); }
+void SegmentedSelector::setSelected(int index) {
+  segments_.at(index)->setChecked(true);
+  chosen_ = index;
+}

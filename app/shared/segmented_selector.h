@@ -27,4 +27,5 @@ class SegmentedSelector : public QWidget {
  private:
   QButtonGroup *group_;
   QList<QAbstractButton *> segments_;
+  int chosen_ = 0;
 };

@@ -1,0 +1,75 @@
+#include "shared/await_dialog.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+namespace {
+
+// Carries the one answer of a wait. Its own object, deleted later, because the waiting frame
+// resumes inside the signal that answered (the dialog's `finished` or its destruction).
+class Waiter : public QObject {
+  Q_OBJECT
+ public:
+  Waiter() {
+    // Parented to the application so that nothing outlives it, even a wait that never resumes.
+    setParent(QCoreApplication::instance());
+    setObjectName(QStringLiteral("dialogWait"));
+  }
+  // Only the first answer counts: closing sends one, the removal that follows another.
+  void send(bool yes) {
+    if (sent_) return;
+    sent_ = true;
+    Q_EMIT answered(yes);
+  }
+
+ Q_SIGNALS:
+  void answered(bool yes);
+
+ private:
+  bool sent_ = false;
+};
+
+QCoro::Task<bool> waitFor(Waiter *waiter, QObject *watched) {
+  QPointer<QObject> guard(watched);
+  const bool yes = co_await qCoro(waiter, &Waiter::answered);
+  if (guard) QObject::disconnect(guard.data(), nullptr, waiter, nullptr);
+  waiter->deleteLater();
+  co_return yes;
+}
+
+}  // namespace
+
+namespace dialog_wait {
+
+QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
+  auto *waiter = new Waiter;
+  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted](int result) {
+    const bool accepted = result == QDialog::Accepted;
+    if (accepted && onAccepted) onAccepted();
+    dialog->deleteLater();
+    waiter->send(accepted);
+  });
+  QObject::connect(dialog, &QObject::destroyed, waiter, [waiter] { waiter->send(false); });
+  dialog->setModal(true);
+  dialog->open();
+  QCoro::Task<bool> waiting = waitFor(waiter, dialog);
+  co_return co_await std::move(waiting);
+}
+
+QCoro::Task<> untilClosed(QObject *object, ConnectClosing connectClosing) {
+  auto *waiter = new Waiter;
+  connectClosing(waiter, [waiter] { waiter->send(false); });
+  QObject::connect(object, &QObject::destroyed, waiter, [waiter] { waiter->send(false); });
+  QCoro::Task<bool> waiting = waitFor(waiter, object);
+  co_await std::move(waiting);
+}
+
+}  // namespace dialog_wait
+
+QCoro::Task<bool> awaitDialog(QDialog *dialog) {
+  QCoro::Task<bool> waiting = dialog_wait::open(dialog, {});
+  co_return co_await std::move(waiting);
+}
+
+#include "await_dialog.moc"

@@ -1,0 +1,45 @@
+#include "shared/dialog_layout.h"
+
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton *button : buttons.secondary) {
+    setButtonVariant(button, ButtonVariant::Text);
+    row->addWidget(button);
+  }
+  if (buttons.primary) {
+    setButtonVariant(buttons.primary, buttons.primaryVariant);
+    if (buttons.primaryIsDefault) buttons.primary->setDefault(true);
+    row->addWidget(buttons.primary);
+  }
+  return row;
+}
+
+QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(minimumWidth);
+  scroll->setMinimumHeight(startHeight);
+  return scroll;
+}
+
+QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
+  auto *column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(12);
+  applyTextStyle(title, &AppTypography::sectionTitle);
+  column->addWidget(title);
+  return column;
+}

@@ -1,0 +1,32 @@
+// The two parts every dialog shares: its button row and a body that scrolls when it grows.
+#pragma once
+
+#include "shared/button_variant.h"
+
+#include <QList>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+struct DialogButtons {
+  QList<QPushButton *> secondary;  // text buttons, Cancel first
+  QPushButton *primary = nullptr;
+  ButtonVariant primaryVariant = ButtonVariant::Filled;
+  // Enter presses it; off where the primary action cannot be undone.
+  bool primaryIsDefault = true;
+};
+
+// The dialog's column with its margins and spacing, `title` on top in the section-title style.
+QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title);
+
+// The row at the foot of a dialog, at its trailing end: the secondary buttons, then the primary.
+// The buttons are named for screen readers by their own texts.
+QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);
+
+// A frameless vertical scroll area around `content`, at least `minimumWidth` wide (the content's
+// width and the room of the scroll bar) and `startHeight` tall.
+QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight);
