@@ -38,11 +38,11 @@ class NotificationService : public QObject, public NotificationHooks {
   static const QString kNotAvailableHere;
   static const QString kNoTokenYet;
 
-  // `messaging` and `settings` are not owned; the process's own client when `messaging` is null,
-  // the program's preferences store when `settings` is.
   // The push service that lives with `state` (made as its child by the program's start-up), if any.
   static NotificationService *of(const QObject *state);
 
+  // `messaging` and `settings` are not owned; the process's own client when `messaging` is null,
+  // the program's preferences store when `settings` is.
   NotificationService(QSettings *settings, PushMessaging *messaging = nullptr, Timings timings = {},
                       std::unique_ptr<NativePlatformNotificationRenderer> renderer = {},
                       std::function<QDateTime()> now = {}, QObject *parent = nullptr);
