@@ -1,9 +1,11 @@
 #include "platform/system_appearance.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -20,11 +22,16 @@ QVariant unwrap(QVariant value) {
 }
 }  // namespace
 
-PortalSystemAppearance::PortalSystemAppearance(QObject *parent) : SystemAppearance(parent) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+PortalSystemAppearance::PortalSystemAppearance(QObject *parent)
+    : PortalSystemAppearance(QDBusConnection::sessionBus(), parent) {}
+
+PortalSystemAppearance::PortalSystemAppearance(QDBusConnection bus, QObject *parent) : SystemAppearance(parent) {
   if (!bus.isConnected()) return;
-  bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-              SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  // The whole message, not (QString, QString, QDBusVariant): Qt 6.4 refuses a slot with a
+  // QDBusVariant argument here without a word, and the appearance would never follow.
+  if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                   SLOT(onSettingChanged(QDBusMessage))))
+    qWarning("Unable to follow the desktop's colour scheme: %s", qPrintable(bus.lastError().message()));
   QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
   read << kGroup << kKey;
   auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
@@ -35,8 +42,10 @@ PortalSystemAppearance::PortalSystemAppearance(QObject *parent) : SystemAppearan
   });
 }
 
-void PortalSystemAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value) {
-  if (group == kGroup && key == kKey) apply(value.variant());
+void PortalSystemAppearance::onSettingChanged(const QDBusMessage &message) {
+  const QList<QVariant> arguments = message.arguments();
+  if (arguments.size() == 3 && arguments[0].toString() == kGroup && arguments[1].toString() == kKey)
+    apply(arguments[2]);
 }
 
 void PortalSystemAppearance::apply(const QVariant &value) {

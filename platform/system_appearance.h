@@ -2,7 +2,8 @@
 // "system" reads it through this interface.
 #pragma once
 
-#include <QDBusVariant>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 
 class SystemAppearance : public QObject {
@@ -22,10 +23,12 @@ class PortalSystemAppearance : public SystemAppearance {
   Q_OBJECT
  public:
   explicit PortalSystemAppearance(QObject *parent = nullptr);
+  // On another bus than the session's (a test's own).
+  PortalSystemAppearance(QDBusConnection bus, QObject *parent);
   bool prefersDark() const override { return dark_; }
 
  private Q_SLOTS:
-  void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+  void onSettingChanged(const QDBusMessage &message);
 
  private:
   void apply(const QVariant &value);

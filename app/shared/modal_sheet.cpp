@@ -40,6 +40,8 @@ ModalSheet::ModalSheet(QWidget *context) : WindowOverlay(context), panel_(new Sh
   content_ = new QVBoxLayout(panel_);
   content_->setContentsMargins(16, 44, 16, 24);
   content_->setSpacing(4);
+  // Content that grows after it was added (shown late, an image loaded) gets its room.
+  panel_->installEventFilter(this);
   show();
   setFocus();
 }
@@ -58,7 +60,15 @@ void ModalSheet::setMaxHeightFraction(double fraction) {
 
 void ModalSheet::addContent(QWidget *content) {
   content_->addWidget(content);
+  // The sheet is already on screen, where a new child would only be shown on a later turn and
+  // count as empty until then: the panel would be placed with room for its handle only.
+  if (!content->testAttribute(Qt::WA_WState_ExplicitShowHide)) content->show();
   place();
+}
+
+bool ModalSheet::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == panel_ && event->type() == QEvent::LayoutRequest) place();
+  return WindowOverlay::eventFilter(watched, event);
 }
 
 QPushButton *ModalSheet::addEntry(const QString &icon, const QString &label, std::function<void()> action) {

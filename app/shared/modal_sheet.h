@@ -35,6 +35,7 @@ class ModalSheet : public WindowOverlay {
   void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void windowResized() override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void place();

@@ -6,6 +6,7 @@
 #include "backend/sample_composer.h"
 #include "backend/sample_data.h"
 #include "backend/sample_message_actions.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QCommandLineParser>
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
                                                       : 1200,
                                  .partnerReplyMs = 4000};
   // Development runs can watch the chat list roll its room actions back.
+  sample::passwordResetPending() = qEnvironmentVariableIntValue("VEMTOR_STANDIN_MUST_RESET_PASSWORD") != 0;
   setSampleRoomActionsFailing(server, qEnvironmentVariableIntValue("VEMTOR_STANDIN_ROOM_ACTIONS_FAIL") != 0);
   // Development runs can see one target of a forward fail while the others succeed.
   if (const qint64 failing = qEnvironmentVariableIntValue("VEMTOR_STANDIN_FORWARD_FAIL_CHAT"); failing > 0)

@@ -130,7 +130,8 @@ QJsonObject roomJson(const Room &room, const QList<QJsonObject> &messages, bool 
       {QStringLiteral("is_archived"), room.archived},
       {QStringLiteral("last_message_at"),
        room.messages.isEmpty() ? QJsonValue() : room.messages.last().value(QStringLiteral("created_at"))}};
-  out.insert(room.contextType, room.context);
+  // A conversation about no post (an advertiser's) carries no post object at all.
+  out.insert(room.contextType, room.context.isEmpty() ? QJsonValue() : QJsonValue(room.context));
   QJsonObject paging{{QStringLiteral("loaded"), loaded}, {QStringLiteral("has_older"), hasOlder}};
   if (loaded && hasOlder && !messages.isEmpty())
     paging.insert(QStringLiteral("older_cursor"), messages.first().value("id"));

@@ -221,6 +221,7 @@ void installSampleSession(StandinServer &server) {
     if (body.value(QStringLiteral("password_confirmation")).toString() != next)
       return invalid(QStringLiteral("password"), QStringLiteral("The password confirmation does not match."));
     state->password = next;
+    sample::passwordResetPending() = false;
     return message(QStringLiteral("Password updated."));
   });
 

@@ -83,7 +83,13 @@ QJsonObject sample::profile() {
     "company_permissions": ["company.profile.manage", "company.branding.manage", "company.documents.manage",
                             "company.members.manage", "company.posts.manage_all"]})");
   user.insert(QStringLiteral("company"), object(kCompany));
+  if (passwordResetPending()) user.insert(QStringLiteral("must_reset_password"), true);
   return user;
+}
+
+bool &sample::passwordResetPending() {
+  static bool pending = false;
+  return pending;
 }
 
 void installSampleState(StandinServer &server) {

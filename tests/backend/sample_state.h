@@ -12,6 +12,9 @@ struct StandinRequest;
 namespace sample {
 // The sample account's profile as "/me" first answers it, with its company under "company".
 QJsonObject profile();
+// Whether the account must choose a new password before it may go on (its profile says so until
+// a password change succeeds).
+bool &passwordResetPending();
 // Whether the request carries the sample account's token.
 bool authorized(const StandinRequest &request);
 // The postings of other companies that the boards show first.

@@ -52,10 +52,12 @@ void QrStatusLine::setState(const QString &status, const std::optional<QDateTime
                             const std::optional<QString> &error) {
   spinner_->setVisible(busy);
   icon_->setVisible(!busy);
-  iconName_ = status == u"pending"    ? QStringLiteral("hourglass")
-              : status == u"approved" ? QStringLiteral("check_circle")
-                                      : QStringLiteral("error_outline");
   error_ = error.has_value();
+  // An error shown in the line (the session could not be kept after an approval) takes the error
+  // sign, not the approval's check mark beside it.
+  iconName_ = status == u"pending" && !error_    ? QStringLiteral("hourglass")
+              : status == u"approved" && !error_ ? QStringLiteral("check_circle")
+                                                 : QStringLiteral("error_outline");
   text_->setText(textFor(status, expiry, error));
   text_->setForegroundRole(error_ ? QPalette::BrightText : QPalette::WindowText);
   refresh_->setVisible(status == u"expired" || status == u"denied" || error_);

@@ -18,6 +18,8 @@ class QrStatusLine : public QFrame {
   void setState(const QString &status, const std::optional<QDateTime> &expiry, bool busy, bool creating,
                 const std::optional<QString> &error);
   QString text() const;
+  // The shared icon set's name of the leading sign.
+  QString iconName() const { return iconName_; }
   QToolButton *refreshButton() const { return refresh_; }
 
   // The words for a status: the error when there is one, else the status's own sentence.

@@ -68,6 +68,12 @@ struct Rig {
     for (const auto &[name, payload] : events) names.append(name);
     return names;
   }
+  // The application's events: the protocol's subscription acknowledgements are passed on too,
+  // and reach the handler whenever the server gets to them.
+  static QStringList withoutAcknowledgements(QStringList names) {
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String("pusher_internal:")); });
+    return names;
+  }
 
   // The channels of every subscribe frame the server got from `socketId`.
   QStringList subscribeFrames(const QString &socketId) const {
@@ -364,12 +370,13 @@ class RealtimeServiceTest : public QObject {
     QTRY_COMPARE(rig.reconnects, 1);
     const QString second = rig.onlySocket();
     QVERIFY(second != first);
-    QCOMPARE(rig.realtime.subscriptions(second), (QSet<QString>{kBoard, "private-chat.2"}));
+    // The frames are sent before the reconnection is reported; the server reads them a moment later.
+    QTRY_COMPARE(rig.realtime.subscriptions(second), (QSet<QString>{kBoard, "private-chat.2"}));
     QCOMPARE(rig.subscribeFrames(second), (QStringList{kBoard, "private-chat.2"}));
     QCOMPARE(rig.delays, QList<qint64>{5});
     rig.events.clear();
     QCOMPARE(rig.realtime.trigger(QStringLiteral("private-chat.2"), QStringLiteral("message.sent"), {{"id", 1}}), 1);
-    QTRY_COMPARE(rig.eventNames(), QStringList{QStringLiteral("message.sent")});
+    QTRY_COMPARE(Rig::withoutAcknowledgements(rig.eventNames()), QStringList{QStringLiteral("message.sent")});
   }
 
   void closedSocketIsHandledLikeADrop() {
@@ -434,8 +441,8 @@ class RealtimeServiceTest : public QObject {
         []() -> QCoro::Task<> { co_return; }));
     rig.events.clear();
     rig.realtime.trigger(kBoard, QStringLiteral("exchange.board.updated"));
-    QTRY_COMPARE(second, QStringList{QStringLiteral("exchange.board.updated")});
-    QVERIFY(rig.events.isEmpty());
+    QTRY_COMPARE(Rig::withoutAcknowledgements(second), QStringList{QStringLiteral("exchange.board.updated")});
+    QVERIFY(Rig::withoutAcknowledgements(rig.eventNames()).isEmpty());
     QCOMPARE(rig.realtime.connectionsAccepted(), 1);
     QCOMPARE(rig.subscribeFrames(rig.onlySocket()).size(), 1);
 

@@ -249,6 +249,8 @@ void SignInScreenTest::keyStoreFailureShowsOwnText() {
       QStringLiteral(
           "Vemtor could not keep your session on this computer: the desktop\u2019s key store is locked or not set up. "
           "Unlock the key store or create a default keyring (for example \u201Clogin\u201D), then sign in again."));
+  // The approval failed after all: no check mark beside the error.
+  QCOMPARE(line->iconName(), QStringLiteral("error_outline"));
   QVERIFY(!f.state->user());
 }
 

@@ -8,6 +8,7 @@
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
+#include "features/exchange/post_card_view.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_canvas.h"
 #include "shared/busy_spinner.h"
@@ -16,6 +17,7 @@
 #include "shared/modal_sheet.h"
 #include "support/chat_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,8 +384,13 @@ class ExchangeScreenTest : public QObject {
     QTRY_VERIFY(f.sheet());
     QCOMPARE(f.sheet()->findChild<QLabel *>(QStringLiteral("sharedPostTitle"))->text(), title);
     QVERIFY(f.sheet()->panel()->height() <= qRound(f.root.height() * ExchangeScreen::kSheetHeightFraction));
+    // The post itself shows, not just the sheet's handle; Escape closes it.
+    auto *card = f.sheet()->findChild<PostCardView *>();
+    QVERIFY(card && card->isVisible());
+    QVERIFY(card->visibleRegion().boundingRect().height() > 100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.sheet());
     // A new request with the same ids opens the post again once the sheet is closed.
-    f.sheet()->dismiss();
     options.targetNonce = 2;
     screen->setOptions(options);
     QTRY_COMPARE(screen->openedPosts().size(), 2);
