@@ -12,6 +12,7 @@
 #include "engine/method_channel.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/linux_app_link_source.h"
+#include "platform/linux_passkey_authenticator.h"
 #include "platform/single_instance.h"
 #include "shared/share_dialog.h"
 #include "vemtor_app.h"
@@ -43,6 +44,7 @@ class AppServices : public QObject {
     realtime_ = std::make_unique<RealtimeService>(api_.get(), config_);
     VemtorApp::Options options;
     options.stateOwner = this;
+    options.passkeys = &passkeys_;
     root_ = new VemtorApp(api_.get(), realtime_.get(), options, container);
     if (!container->layout()) new QVBoxLayout(container);
     container->layout()->addWidget(root_);
@@ -62,6 +64,7 @@ class AppServices : public QObject {
   [[maybe_unused]] engine::Messenger *messenger_;
   AppConfig config_;
   KeychainSecureStore secureStore_;
+  LinuxPasskeyAuthenticator passkeys_;
   ShareDialogSheet shareSheet_;
   std::unique_ptr<ApiClient> api_;
   std::unique_ptr<RealtimeService> realtime_;

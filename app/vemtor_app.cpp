@@ -8,8 +8,8 @@
 #include "features/auth/forced_password_reset_screen.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
+#include "launch_screen.h"
 #include "platform/system_appearance.h"
-#include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shell/app_shell.h"
@@ -82,6 +82,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   auto *notifications = new NotificationService(options.settings);
   state_ = new AppState(api_, notifications, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
   notifications->setParent(state_);
+  state_->setPasskeyAuthenticator(options.passkeys);
   if (options.stateOwner)
     state_->setParent(options.stateOwner);
   else

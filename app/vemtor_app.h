@@ -22,6 +22,7 @@ class AppCanvas;
 class AppLocalizationsScope;
 class AppState;
 class KeyboardDismissScope;
+class PasskeyAuthenticator;
 class QScreen;
 class QSettings;
 class QTranslator;
@@ -54,6 +55,8 @@ class VemtorApp : public QWidget {
     // Takes over the AppState when given, so that the state may outlive the root (the App's
     // owner of the services tears it down before the clients it uses). The root owns it otherwise.
     QObject *stateOwner = nullptr;
+    // The platform's passkey authenticator (not owned); without one, passkeys are unavailable.
+    PasskeyAuthenticator *passkeys = nullptr;
   };
 
   VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent = nullptr);

@@ -8,4 +8,4 @@ set(VEMTOR_REALTIME_PORT "443" CACHE STRING "Realtime port")
 set(VEMTOR_MAP_SEARCH_HOST "www.google.com" CACHE STRING "Host of the map search a shared location opens")
 set(VEMTOR_REALTIME_KEY "tulip-swamp-bead" CACHE STRING "Realtime application key")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
-  ${CMAKE_BINARY_DIR}/generated/vemtor_build_settings.h @ONLY)
+  ${CMAKE_BINARY_DIR}/generated/settings/vemtor_build_settings.h @ONLY)

@@ -10,7 +10,7 @@ namespace engine {
 class Messenger;
 
 class AppLoader {
-public:
+ public:
   // The library path: VEMTOR_APP_LIBRARY when set, else libApp beside the program.
   static QString defaultLibraryPath();
 
@@ -20,7 +20,7 @@ public:
   bool run(QWidget *container, Messenger *messenger);
   QString errorString() const { return error_; }
 
-private:
+ private:
   QLibrary library_;
   QString error_;
 };

@@ -24,36 +24,36 @@ MethodResponse MethodResponse::notImplemented() { return {}; }
 
 QVariant normalizeChannelValue(const QVariant &value) {
   switch (value.typeId()) {
-  case QMetaType::Bool:
-  case QMetaType::Double:
-  case QMetaType::QString:
-    return value;
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::LongLong:
-  case QMetaType::Short:
-    return QVariant::fromValue<qint64>(value.toLongLong());
-  case QMetaType::Float:
-    return value.toDouble();
-  case QMetaType::QVariantList: {
-    QVariantList out;
-    for (const QVariant &v : value.toList()) out.append(normalizeChannelValue(v));
-    return out;
-  }
-  case QMetaType::QStringList: {
-    QVariantList out;
-    for (const QString &s : value.toStringList()) out.append(s);
-    return out;
-  }
-  case QMetaType::QVariantMap: {
-    QVariantMap out;
-    const QVariantMap in = value.toMap();
-    for (auto it = in.begin(); it != in.end(); ++it) out.insert(it.key(), normalizeChannelValue(it.value()));
-    return out;
-  }
-  default:
-    return {};
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QString:
+      return value;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+      return QVariant::fromValue<qint64>(value.toLongLong());
+    case QMetaType::Float:
+      return value.toDouble();
+    case QMetaType::QVariantList: {
+      QVariantList out;
+      for (const QVariant &v : value.toList()) out.append(normalizeChannelValue(v));
+      return out;
+    }
+    case QMetaType::QStringList: {
+      QVariantList out;
+      for (const QString &s : value.toStringList()) out.append(s);
+      return out;
+    }
+    case QMetaType::QVariantMap: {
+      QVariantMap out;
+      const QVariantMap in = value.toMap();
+      for (auto it = in.begin(); it != in.end(); ++it) out.insert(it.key(), normalizeChannelValue(it.value()));
+      return out;
+    }
+    default:
+      return {};
   }
 }
 
@@ -93,7 +93,8 @@ void Messenger::send(Side from, const QString &channel, const MethodCall &call, 
           MethodResponse out = response;
           out.value = normalizeChannelValue(response.value);
           out.details = normalizeChannelValue(response.details);
-          QMetaObject::invokeMethod(self, [reply, out]() { reply(out); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              self, [reply, out]() { reply(out); }, Qt::QueuedConnection);
         });
       },
       Qt::QueuedConnection);

@@ -40,7 +40,7 @@ using MethodHandler = std::function<void(const MethodCall &, const Reply &)>;
 // never inside the caller's stack, as between a native host and its UI engine.
 class Messenger : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit Messenger(QObject *parent = nullptr);
 
   // Installs (or with an empty handler removes) the handler of one side of a channel.
@@ -51,20 +51,20 @@ public:
   // receiving side the call is lost and answered "not implemented".
   void send(Side from, const QString &channel, const MethodCall &call, Reply reply);
 
-private:
+ private:
   QHash<QString, MethodHandler> handlers_[2];
 };
 
 // One side's view of a named channel.
 class MethodChannel {
-public:
+ public:
   MethodChannel(Messenger *messenger, QString name, Side side);
 
   const QString &name() const { return name_; }
   void setMethodCallHandler(MethodHandler handler);
   void invokeMethod(const QString &method, const QVariant &arguments, Reply reply = {});
 
-private:
+ private:
   Messenger *messenger_;
   QString name_;
   Side side_;

@@ -3,7 +3,7 @@
 find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
 
 set(l10n_languages de en fr sq sr)
-set(l10n_out ${CMAKE_BINARY_DIR}/generated/l10n)
+set(l10n_out ${CMAKE_BINARY_DIR}/generated/l10n_root/l10n)
 set(l10n_outputs ${l10n_out}/app_localizations.h ${l10n_out}/app_localizations_tables.h
   ${l10n_out}/app_localizations_tables.cpp ${l10n_out}/app_localizations_keys.h)
 foreach(code IN LISTS l10n_languages)
@@ -22,4 +22,5 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/generate_l10n.py ${CMAKE_CURRENT_LIST_DIR}/app_localizations.h.in ${l10n_all_texts}
   COMMENT "Generating the localisation tables"
   VERBATIM)
-target_sources(App PRIVATE ${l10n_outputs})
+target_sources(app_l10n PRIVATE ${l10n_outputs})
+target_include_directories(app_l10n PUBLIC ${CMAKE_BINARY_DIR}/generated/l10n_root)

@@ -23,7 +23,6 @@
 #include "shell/shell_hooks.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QMetaMethod>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -81,18 +80,11 @@ void AppShell::wireUp() {
   if (wired_) return;
   wired_ = true;
   ShellHooks *hooks = ShellHooks::instance();
-  // The in-app stream is looked up by name so that the shell also runs against a state
-  // without it (its notifications then simply never come).
-  if (state_) {
-    const int index = state_->metaObject()->indexOfSignal("inAppNotifications(AppNotification)");
-    if (index >= 0)
-      subscriptions_.append(
-          connect(state_, state_->metaObject()->method(index), this,
-                  metaObject()->method(metaObject()->indexOfSlot("showInAppNotification(AppNotification)"))));
-  }
+  if (state_)
+    subscriptions_.append(connect(state_, &AppState::inAppNotifications, this, &AppShell::showInAppNotification));
   subscriptions_.append(connect(hooks, &ShellHooks::pushDeepLink, this, &AppShell::handleDeepLink));
   // Opened pushes go straight to the routing from now on; one opened before is taken below.
-  if (NotificationService *push = state_ ? state_->notificationService() : nullptr)
+  if (NotificationService *push = NotificationService::of(state_))
     subscriptions_.append(connect(push, &NotificationService::deepLinks, this, &AppShell::handleDeepLink));
   hooks->startDeepLinkHandling();
   subscriptions_.append(connect(hooks, &ShellHooks::desktopDeepLink, this, &AppShell::handleDeepLink));

@@ -43,7 +43,7 @@ void ShellHooks::setDefaults() {
   startDeepLinkHandling = [] { DesktopIntegrationService::startDeepLinkHandling(); };
   consumePendingAppLinks = [] { return AppLinkService::consumePendingLinks(); };
   consumePendingPushLink = [](AppState *state) -> std::optional<QString> {
-    NotificationService *push = state ? state->notificationService() : nullptr;
+    NotificationService *push = NotificationService::of(state);
     return push ? push->consumePendingDeepLink() : std::nullopt;
   };
   normalizeToPath = [](const QString &link) { return AppDeepLinks::normalizeToPath(link); };

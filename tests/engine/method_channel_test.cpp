@@ -9,7 +9,7 @@ using namespace engine;
 class MethodChannelTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   // Sends one call and spins the loop until the answer arrives.
   static MethodResponse call(MethodChannel &channel, const QString &method, const QVariant &args) {
     std::optional<MethodResponse> answer;
@@ -19,7 +19,7 @@ private:
     return *answer;
   }
 
-private Q_SLOTS:
+ private Q_SLOTS:
   void callReachesOtherSideAndAnswers() {
     Messenger messenger;
     MethodChannel host(&messenger, QStringLiteral("vemtor/macos_desktop"), Side::Host);
@@ -27,9 +27,12 @@ private Q_SLOTS:
     QVariant seen;
     host.setMethodCallHandler([&](const MethodCall &c, const Reply &reply) {
       seen = c.arguments;
-      if (c.method == QLatin1String("echo")) reply(MethodResponse::success(c.arguments));
-      else if (c.method == QLatin1String("fail")) reply(MethodResponse::error("invalid_arguments", "Expected x."));
-      else reply(MethodResponse::notImplemented());
+      if (c.method == QLatin1String("echo"))
+        reply(MethodResponse::success(c.arguments));
+      else if (c.method == QLatin1String("fail"))
+        reply(MethodResponse::error("invalid_arguments", "Expected x."));
+      else
+        reply(MethodResponse::notImplemented());
     });
     const QVariantMap args{{"n", 5}, {"list", QVariantList{true, 1.5, QString("a")}}};
     MethodResponse ok = call(app, "echo", args);

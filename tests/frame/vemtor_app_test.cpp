@@ -8,11 +8,11 @@
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/state/app_state.h"
+#include "frame/root_placeholders.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
 #include "platform/memory_secure_store.h"
 #include "platform/system_appearance.h"
-#include "root_screens.h"
 #include "shared/app_canvas.h"
 #include "shell/app_shell.h"
 #include "support/test_support.h"
@@ -75,7 +75,8 @@ struct Fixture {
     // kind of text; the sign-in screen itself is tested with the sign-in feature.
     if (!programScreens)
       options.screens =
-          VemtorApp::Screens{makeForcedPasswordResetPlaceholder, makeShellPlaceholder, makeSignInPlaceholder};
+          VemtorApp::Screens{root_placeholders::makeForcedPasswordResetPlaceholder,
+                             root_placeholders::makeShellPlaceholder, root_placeholders::makeSignInPlaceholder};
     root = std::make_unique<VemtorApp>(api.get(), realtime.get(), options);
     root->resize(1000, 700);
     root->show();

@@ -10,7 +10,7 @@
 class KeychainSecureStoreTest : public QObject {
   Q_OBJECT
 
-private Q_SLOTS:
+ private Q_SLOTS:
   void writesReadsAndDeletesThroughTheSecretService() {
     KeychainSecureStore store(QStringLiteral("vemtor-desktop-test"));
     const QString key = QStringLiteral("jwt-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

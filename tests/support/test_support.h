@@ -17,8 +17,8 @@ struct Outcome {
   QEventLoop *loop = nullptr;
 };
 
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome,
-                                          std::shared_ptr<std::optional<T>> value) {
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome, std::shared_ptr<std::optional<T>> value) {
   try {
     value->emplace(co_await std::move(task));
   } catch (...) {
@@ -52,7 +52,8 @@ inline void spin(Outcome &outcome, std::chrono::milliseconds timeout) {
 
 // Runs the event loop until `task` has finished and returns its result. Exceptions of the
 // task are rethrown here; a task that does not finish in time throws std::runtime_error.
-template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+template <typename T>
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   auto outcome = std::make_shared<test_detail::Outcome>();
   auto value = std::make_shared<std::optional<T>>();
   test_detail::drive(std::move(task), outcome, value);

@@ -3,8 +3,8 @@
 // actions of clicked notifications that the host reports back.
 #pragma once
 
-#include "core/desktop/desktop_notification_action.h"
 #include "core/state/app_preferences.h"
+#include "core/state/desktop_notification_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "core/media/chat_media_loader.h"
 
-#include "core/net/api_client.h"
 #include "core/media/attachment_cache.h"
 #include "core/media/media_cache_keys.h"
+#include "core/net/api_client.h"
 #include "core/records/chat_records.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "core/media/profile_picture_cache.h"
 
-#include "core/net/api_client.h"
 #include "core/argument_error.h"
 #include "core/media/attachment_cache.h"
+#include "core/net/api_client.h"
 
 #include <QPointer>
 

@@ -59,6 +59,10 @@ QCoro::Task<> backgroundHandler(PushMessage) {
 
 }  // namespace
 
+NotificationService *NotificationService::of(const QObject *state) {
+  return state ? state->findChild<NotificationService *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 NotificationService::NotificationService(QSettings *settings, PushMessaging *messaging, Timings timings,
                                          std::unique_ptr<NativePlatformNotificationRenderer> renderer,
                                          std::function<QDateTime()> now, QObject *parent)

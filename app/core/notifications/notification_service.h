@@ -38,6 +38,9 @@ class NotificationService : public QObject, public NotificationHooks {
   static const QString kNotAvailableHere;
   static const QString kNoTokenYet;
 
+  // The push service that lives with `state` (made as its child by the program's start-up), if any.
+  static NotificationService *of(const QObject *state);
+
   // `messaging` and `settings` are not owned; the process's own client when `messaging` is null,
   // the program's preferences store when `settings` is.
   NotificationService(QSettings *settings, PushMessaging *messaging = nullptr, Timings timings = {},

@@ -1,10 +1,7 @@
 #include "core/platform/app_link_service.h"
 
 #include "platform/app_link_source.h"
-#include "platform/linux_app_link_source.h"
-#include "platform/single_instance.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
 AppLinkService *AppLinkService::instance() {
@@ -16,10 +13,9 @@ void AppLinkService::setSource(AppLinkSource *source) { instance()->source_ = so
 
 QCoro::Task<> AppLinkService::start() {
   AppLinkService *self = instance();
-  if (self->started_) co_return;
+  // Without a source (a run without the program's start-up) no link comes from outside.
+  if (self->started_ || !self->source_) co_return;
   self->started_ = true;
-  if (!self->source_)
-    self->source_ = new LinuxAppLinkSource(SingleInstance::current(), QCoreApplication::arguments(), self);
   // Links opened while running first, so that none falls between the two.
   connect(self->source_, &AppLinkSource::linkReceived, self, &AppLinkService::accept, Qt::UniqueConnection);
   self->source_->start();

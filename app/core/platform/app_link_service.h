@@ -16,8 +16,8 @@ class AppLinkService : public QObject {
  public:
   static AppLinkService *instance();
 
-  // The source to listen to (not owned); set before start. Without one, start uses the
-  // Linux source over the process's single-instance hand-over.
+  // The source to listen to (not owned); set before start by the program's start-up, which
+  // chooses the platform's source. Without one, no link comes from outside.
   static void setSource(AppLinkSource *source);
   // Starts listening, then takes the launch link; later calls do nothing. Fails when the
   // source cannot start.

@@ -1,12 +1,6 @@
 #include "core/state/app_state.h"
 
-#include "core/notifications/notification_service.h"
-
 #include <QSettings>
-
-NotificationService *AppState::notificationService() const {
-  return dynamic_cast<NotificationService *>(notificationHooks_);
-}
 
 AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host,
                    QSettings *settings, QObject *parent)

@@ -4,7 +4,6 @@
 // The operations live in app_state_*.cpp by area.
 #pragma once
 
-#include "core/desktop/desktop_notification_action.h"
 #include "core/media/attachment_cache_info.h"
 #include "core/net/json.h"
 #include "core/net/json_document.h"
@@ -15,6 +14,7 @@
 #include "core/records/inbox_records.h"
 #include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
+#include "core/state/desktop_notification_action.h"
 #include "core/state/serial_queue.h"
 #include "core/state/session_guard.h"
 
@@ -33,7 +33,6 @@ class ApiClient;
 struct ApiUpload;
 class HostBridge;
 class NotificationHooks;
-class NotificationService;
 class PasskeyAuthenticator;
 class QSettings;
 class QTimer;
@@ -58,9 +57,6 @@ class AppState : public QObject {
   ~AppState() override;
 
   ApiClient *api() const { return api_; }
-  // The push service for the screens (enable on this device, its last error); null when the
-  // state runs without one.
-  NotificationService *notificationService() const;
   RealtimeService *realtime() const { return realtime_; }
 
   // Session.
@@ -163,7 +159,7 @@ class AppState : public QObject {
   // `answer` is the server's answer to the console's request to act as a user.
   QCoro::Task<> beginImpersonation(JsonObject answer);
   QCoro::Task<> endImpersonation();
-  // The authenticator of the passkey sign-in; the platform's own when none is set. Not owned.
+  // The platform's authenticator of the passkey sign-in; none: passkeys are unavailable. Not owned.
   void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
 
   // Preferences: each change applies at once; saves run one at a time in the order of the

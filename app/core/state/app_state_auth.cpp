@@ -7,7 +7,7 @@
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 #include "core/state/notification_hooks.h"
-#include "platform/linux_passkey_authenticator.h"
+#include "platform/passkey_authenticator.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -22,11 +22,6 @@ void addClientIdentification(QJsonObject &body) {
 }
 
 QString tokenOf(const JsonObject &answer) { return json_read::textForm(answer.value(QLatin1StringView("token"))); }
-
-PasskeyAuthenticator &platformPasskeys() {
-  static LinuxPasskeyAuthenticator authenticator;
-  return authenticator;
-}
 
 }  // namespace
 
@@ -93,8 +88,9 @@ QCoro::Task<> AppState::loginWithPasskey() {
 QCoro::Task<> AppState::loginWithPasskeyNow() {
   const JsonObject offer = co_await session_.post(QStringLiteral("/auth/passkeys/options"));
   const JsonObject options = normalizePasskeyAuthenticationOptions(jsonMap(offer.value(QLatin1StringView("options"))));
-  PasskeyAuthenticator &authenticator = passkeys_ ? *passkeys_ : platformPasskeys();
-  const QJsonObject credential = co_await authenticator.authenticate(toQJsonObject(options));
+  // A computer without a platform authenticator has no passkeys.
+  if (!passkeys_) throw PasskeyUnavailableError();
+  const QJsonObject credential = co_await passkeys_->authenticate(toQJsonObject(options));
 
   QJsonObject body;
   body.insert(QStringLiteral("challenge_id"), offer.value(QLatin1StringView("challenge_id")).toJsonValue());

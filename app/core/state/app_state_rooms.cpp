@@ -1,9 +1,9 @@
 // Actions on a whole conversation: mute, pin, mark unread, archive and back, clear, delete, the
 // server-kept draft, the typing signal and the actions of desktop chat notifications.
-#include "core/desktop/desktop_notification_action.h"
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
 #include "core/state/chat_order.h"
+#include "core/state/desktop_notification_action.h"
 
 #include <QJsonDocument>
 #include <QSettings>

@@ -1,10 +1,10 @@
 // test-label: cache
 #include "core/media/attachment_cache.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/argument_error.h"
 #include "core/media/decoded_images.h"
 #include "core/media/profile_picture_cache.h"
+#include "core/net/api_client.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 

@@ -1,9 +1,9 @@
 // test-label: cache
 #include "core/media/media_cache_keys.h"
 #include "backend/standin_server.h"
-#include "core/net/api_client.h"
 #include "core/media/attachment_cache.h"
 #include "core/media/chat_media_loader.h"
+#include "core/net/api_client.h"
 #include "core/records/chat_records.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"

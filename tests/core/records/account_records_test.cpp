@@ -1,11 +1,10 @@
 // test-label: records
 // Account and company records read from JSON fixtures.
-#include "support/record_fixtures.h"
 #include "core/records/account_records.h"
 #include "core/records/json_read.h"
+#include "support/record_fixtures.h"
 
 #include <QTest>
-
 
 class AccountRecordsTest : public QObject {
   Q_OBJECT

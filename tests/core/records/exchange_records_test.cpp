@@ -1,8 +1,8 @@
 // test-label: records
 // Exchange records read from JSON fixtures.
-#include "support/record_fixtures.h"
 #include "core/records/exchange_records.h"
 #include "core/records/json_read.h"
+#include "support/record_fixtures.h"
 
 #include <QTest>
 

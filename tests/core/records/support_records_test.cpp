@@ -1,13 +1,12 @@
 // test-label: records
 // Support and administration records read from JSON fixtures.
-#include "support/record_fixtures.h"
 #include "core/records/support_records.h"
 #include "core/records/json_read.h"
+#include "support/record_fixtures.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
-
 
 class SupportRecordsTest : public QObject {
   Q_OBJECT

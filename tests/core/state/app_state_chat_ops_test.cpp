@@ -1,5 +1,5 @@
 // test-label: chat-ops
-#include "core/desktop/desktop_notification_action.h"
+#include "core/state/desktop_notification_action.h"
 #include "support/chat_fixture.h"
 
 using namespace chat_json;

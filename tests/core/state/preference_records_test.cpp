@@ -1,6 +1,6 @@
 // test-label: state
-#include "core/state/app_preferences.h"
 #include "core/net/json.h"
+#include "core/state/app_preferences.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // the program reads, and keeps the changes for its run.
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
+#include "core/media/profile_picture_cache.h"
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
-#include "core/media/profile_picture_cache.h"
 #include "platform/memory_secure_store.h"
 #include "support/state_doubles.h"
 #include "support/test_support.h"

@@ -11,6 +11,7 @@
 #include "features/chat/media/attachment_preview.h"
 #include "features/chat/media/photo_album.h"
 #include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/chat_map_painters.h"
 #include "features/chat/thread/chat_thread_items.h"
 #include "features/chat/thread/chat_wallpaper.h"
 #include "features/chat/thread/message_bubble.h"
@@ -525,12 +526,13 @@ class MessageThreadTest : public QObject {
       image.fill(Qt::transparent);
       {
         QPainter painter(&image);
-        paintMapPreviewFallback(painter, QRectF(0, 0, 200, 120), dark);
+        MapPreviewFallback::paint(painter, QRectF(0, 0, 200, 120), dark, 1.0);
       }
       QCOMPARE(image.pixelColor(2, 2), dark ? QColor(0x24, 0x2A, 0x29) : QColor(0xE3, 0xE7, 0xE3));
       // The red pin in the middle (the icon's head sits above the centre).
       bool red = false;
-      for (int y = 40; y < 70 && !red; ++y) red = image.pixelColor(100, y) == chat_wallpaper::kPinColor;
+      for (int y = 40; y < 70 && !red; ++y)
+        red = image.pixelColor(100, y) == QColor::fromRgba(MapPreviewFallback::kPinColor);
       QVERIFY(red);
       QVERIFY(MapPreviewPainter(dark).shouldRepaint(MapPreviewPainter(!dark)));
     }

@@ -1,10 +1,12 @@
-#include "root_screens.h"
+// Stand-ins for the sign-in screens, the forced password reset and the signed-in shell, so that
+// the root's tests see which screen it chose and how a page follows theme, text size and
+// language, without the real screens' services.
+#pragma once
 
 #include "core/state/app_state.h"
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
-#include "shared/icons.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -12,31 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Pages fill with the palette's window colour, the theme's page background, which they inherit.
-class LaunchScreen : public QWidget {
- public:
-  static constexpr int kIcon = 72;
-  explicit LaunchScreen(QWidget *parent) : QWidget(parent), icon_(brandIconPixmap(kIcon, devicePixelRatioF())) {
-    setObjectName(QStringLiteral("launchScreen"));
-    setAutoFillBackground(true);
-  }
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    if (icon_.devicePixelRatio() != devicePixelRatioF()) icon_ = brandIconPixmap(kIcon, devicePixelRatioF());
-    QPainter painter(this);
-    painter.drawPixmap(QRect((width() - kIcon) / 2, (height() - kIcon) / 2, kIcon, kIcon), icon_);
-  }
-
- private:
-  QPixmap icon_;
-};
+namespace root_placeholders {
 
 // A page of the root that sets its texts in retranslate(), once when it is built and again on
 // every change of language.
@@ -55,7 +36,7 @@ class Page : public QWidget {
   }
 };
 
-QLabel *textLabel(TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
+inline QLabel *textLabel(TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
   auto *label = new QLabel;
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
@@ -63,7 +44,7 @@ QLabel *textLabel(TextStyle AppTypography::*style, TextTone tone = TextTone::ink
   return label;
 }
 
-QFrame *card(int width) {
+inline QFrame *card(int width) {
   auto *frame = new QFrame;
   frame->setProperty("card", true);
   frame->setFixedWidth(width);
@@ -73,7 +54,7 @@ QFrame *card(int width) {
   return frame;
 }
 
-void centre(QWidget *page, QWidget *content) {
+inline void centre(QWidget *page, QWidget *content) {
   auto *layout = new QVBoxLayout(page);
   layout->addStretch(1);
   layout->addWidget(content, 0, Qt::AlignHCenter);
@@ -103,18 +84,18 @@ struct BrandRow {
   }
 };
 
-QLineEdit *field(bool password = false) {
+inline QLineEdit *field(bool password = false) {
   auto *edit = new QLineEdit;
   if (password) edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
 
-void setHint(QLineEdit *edit, const QString &hint) {
+inline void setHint(QLineEdit *edit, const QString &hint) {
   edit->setPlaceholderText(hint);
   edit->setAccessibleName(hint);
 }
 
-QPushButton *filledButton() {
+inline QPushButton *filledButton() {
   auto *button = new QPushButton;
   setButtonVariant(button, ButtonVariant::Filled);
   // Stands in for the real screen, which owns the action.
@@ -235,14 +216,12 @@ class ShellPlaceholder : public Page {
   QLabel *empty_ = textLabel(&AppTypography::bodyMedium, TextTone::muted);
 };
 
-}  // namespace
+inline QWidget *makeSignInPlaceholder(AppState *, QWidget *parent) { return new SignInPlaceholder(parent); }
 
-QWidget *makeLaunchScreen(QWidget *parent) { return new LaunchScreen(parent); }
-
-QWidget *makeSignInPlaceholder(AppState *, QWidget *parent) { return new SignInPlaceholder(parent); }
-
-QWidget *makeForcedPasswordResetPlaceholder(AppState *, QWidget *parent) {
+inline QWidget *makeForcedPasswordResetPlaceholder(AppState *, QWidget *parent) {
   return new ForcedPasswordResetPlaceholder(parent);
 }
 
-QWidget *makeShellPlaceholder(AppState *state, QWidget *parent) { return new ShellPlaceholder(state, parent); }
+inline QWidget *makeShellPlaceholder(AppState *state, QWidget *parent) { return new ShellPlaceholder(state, parent); }
+
+}  // namespace root_placeholders
