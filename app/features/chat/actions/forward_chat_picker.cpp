@@ -229,9 +229,9 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   searchRow->setContentsMargins(16, 0, 16, 12);
   search_->setObjectName(QStringLiteral("forward-picker-search"));
   search_->setProperty("pill", true);
-  search_->addAction(tintedIconSet(QStringLiteral("search"), 18, VemtorTheme::current().muted),
+  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted),
                      QLineEdit::LeadingPosition);
-  clearSearch_ = search_->addAction(tintedIconSet(QStringLiteral("close"), 18, VemtorTheme::current().muted),
+  clearSearch_ = search_->addAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted),
                                     QLineEdit::TrailingPosition);
   clearSearch_->setVisible(false);
   connect(clearSearch_, &QAction::triggered, search_, &QLineEdit::clear);
@@ -270,7 +270,7 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   auto *actionLayout = new QVBoxLayout(action_);
   actionLayout->setContentsMargins(16, 8, 16, 12);
   send_->setObjectName(QStringLiteral("forward-picker-send"));
-  send_->setIcon(tintedIconSet(QStringLiteral("send"), 18, VemtorTheme::current().scheme.onPrimary));
+  send_->setIcon(themedIcon(QStringLiteral("send"), 18, icon_colour::onPrimary));
   send_->setDefault(true);
   setButtonVariant(send_, ButtonVariant::Filled);
   actionLayout->addWidget(send_);
