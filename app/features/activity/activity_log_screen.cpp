@@ -142,7 +142,7 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   body_ = new LoadStatePages(stack_, QStringLiteral("activityError"));
-  layout->addWidget(body_);
+  layout->addWidget(body_, 1);
   // The log lives in the state; what it holds stays in view while it loads again (on a first
   // visit, the empty text).
   loader_ = new ScreenLoader(

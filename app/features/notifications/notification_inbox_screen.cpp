@@ -227,7 +227,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   loadedColumn->addWidget(empty_);
   loadedColumn->addStretch(1);
   body_ = new LoadStatePages(loaded, QStringLiteral("inboxError"));
-  content->addWidget(body_);
+  content->addWidget(body_, 1);
   content->addStretch(1);
 
   scroll->setWidget(new CentredColumn(inner));
