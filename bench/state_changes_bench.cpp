@@ -1,8 +1,9 @@
-// What realtime events cost the signed-in program: the sample account against the stand-in with
-// the shell (on the board), the own posts and a chat open, then 1,000 events of mixed kinds
-// (typing and a new message in a chat that is not open, a read receipt, a board update, a
-// notification). Prints, per kind, the time from the event's arrival to an idle event loop and
-// how often the board, the own posts, the chat screen and the shell updated what they show.
+// What realtime events cost the signed-in program: the sample account against
+// the stand-in with the shell (on the board), the own posts and a chat open,
+// then 1,000 events of mixed kinds (typing and a new message in a chat that is
+// not open, a read receipt, a board update, a notification). Prints, per kind,
+// the time from the event's arrival to an idle event loop and how often the
+// board, the own posts, the chat screen and the shell updated what they show.
 #include "core/state/app_state.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/exchange/exchange_screen.h"
@@ -27,9 +28,9 @@
 namespace {
 
 constexpr int kEvents = 1000;
-// After each event the program gets this long to finish what the event started (board
-// queries, receipts) before the next one, so that one event's answers are not counted for the
-// next.
+// After each event the program gets this long to finish what the event started
+// (board queries, receipts) before the next one, so that one event's answers
+// are not counted for the next.
 constexpr int kSettleMs = 12;
 
 enum Kind { Typing, Message, Receipt, Board, Notification, kKinds };
@@ -107,6 +108,11 @@ int main(int argc, char **argv) {
   });
   qint64 announcements = 0;
   QObject::connect(f.state.get(), &AppState::changed, [&] { ++announcements; });
+  auto *board = shell->findChild<ExchangeScreen *>();
+  const auto rebuilds = [&] {
+    return std::array<qint64, 4>{board->columnUpdates(), posts->rebuildCount(), chat->rebuildCount(),
+                                 shell->rebuildCount()};
+  };
 
   qint64 nextId = 900000;
   qint64 lastOwnId = 0;
@@ -118,7 +124,8 @@ int main(int argc, char **argv) {
             QJsonObject{{"chat_room_id", otherChat}, {"user_id", 21}, {"typing", n % 2 == 0}, {"name", "Elira Hoxha"}});
         break;
       case Message: {
-        // Every other message is the user's own (from another device), for the receipts.
+        // Every other message is the user's own (from another device), for the
+        // receipts.
         const qint64 sender = n % 2 ? me : 21;
         const qint64 id = ++nextId;
         if (sender == me) lastOwnId = id;
@@ -157,6 +164,7 @@ int main(int argc, char **argv) {
     const Kind kind = Kind(n % kKinds);
     arrived = false;
     announcements = 0;
+    const std::array<qint64, 4> before = rebuilds();
     QEventLoop loop;
     qint64 idleAt = 0;
     const QMetaObject::Connection idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
@@ -171,10 +179,10 @@ int main(int argc, char **argv) {
     Tally &tally = tallies[kind];
     if (idleAt) tally.ms.append(double(idleAt - arrivedAt) / 1e6);
     QTest::qWait(kSettleMs);
-    // What the event caused, the answers to the requests it started included. Every view
-    // listening to the state rebuilds on each announcement.
+    // What the event caused, the answers to the requests it started included.
     tally.announcements += announcements;
-    for (qint64 &count : tally.rebuilds) count += announcements;
+    const std::array<qint64, 4> after = rebuilds();
+    for (size_t v = 0; v < after.size(); ++v) tally.rebuilds[v] += after[v] - before[v];
   }
 
   std::printf("%d realtime events with the shell (board), own posts and a chat open:\n", kEvents);
@@ -187,7 +195,9 @@ int main(int argc, char **argv) {
                 qlonglong(t.announcements), qlonglong(t.rebuilds[0]), qlonglong(t.rebuilds[1]),
                 qlonglong(t.rebuilds[2]), qlonglong(t.rebuilds[3]));
   }
-  std::printf("  all %d events: %.1f ms (targets: typing and message 0.2 ms median, no board or posts rebuild)\n",
-              kEvents, total);
+  std::printf(
+      "  all %d events: %.1f ms (targets: typing and message 0.2 ms "
+      "median, no board or posts rebuild)\n",
+      kEvents, total);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The one observable state of the application: the session, the signed-in user, every shared
 // list and the preferences, and every operation that changes them. Screens read it through
-// the const getters and update on `changed()`; nothing else writes shared data.
+// the const getters and update on `changed(changes)`, for the areas they show; nothing else
+// writes shared data.
 // The operations live in app_state_*.cpp by area.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "core/state/desktop_notification_action.h"
 #include "core/state/serial_queue.h"
 #include "core/state/session_guard.h"
+#include "core/state/state_changes.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -55,6 +57,10 @@ class AppState : public QObject {
   AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host = nullptr,
            QSettings *settings = nullptr, QObject *parent = nullptr);
   ~AppState() override;
+
+  // The posted event that carries an announcement: whoever waits for an operation to end may
+  // deliver it at once with QCoreApplication::sendPostedEvents (the tests' awaitTask does).
+  static QEvent::Type announcementEvent();
 
   ApiClient *api() const { return api_; }
   RealtimeService *realtime() const { return realtime_; }
@@ -363,8 +369,9 @@ class AppState : public QObject {
   static QString preferenceStorageKey(std::optional<qint64> userId);
 
  Q_SIGNALS:
-  // Something changed; observers read the fields again.
-  void changed();
+  // What changed since the last announcement: the marks of one event-loop turn, merged and
+  // announced once from the event loop. Observers read the fields of their areas again.
+  void changed(const StateChanges &changes);
   // New inbox notifications from the realtime channel, for the in-app banner; not those about
   // the open chat. Delivered from the event loop, to the listeners present then.
   void inAppNotifications(const AppNotification &notification);
@@ -376,7 +383,10 @@ class AppState : public QObject {
   QCoro::Task<> runBusy(std::function<QCoro::Task<>()> action);
 
  private:
-  void notify() { Q_EMIT changed(); }
+  // Marks what changed; the announcement follows once the current event-loop turn is over.
+  void notify(const StateChanges &changes);
+  void announce();
+  bool event(QEvent *event) override;
   std::optional<qint64> userId() const { return user_ ? std::optional<qint64>(user_->id) : std::nullopt; }
 
   // Session (app_state_session.cpp).
@@ -599,6 +609,9 @@ class AppState : public QObject {
   quint64 exchangeVehiclesTicket_ = 0;
   quint64 myLoadsTicket_ = 0;
   quint64 myVehiclesTicket_ = 0;
+
+  StateChanges pendingChanges_;
+  bool announcementPosted_ = false;
 
   bool refreshing_ = false;
   bool refreshQueued_ = false;

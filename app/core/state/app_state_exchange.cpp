@@ -112,16 +112,17 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
   bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
   // Posts announced while the pages travelled may be missing from them.
   if (boardUpdateCount_ == updatesBefore) boardHasUpdates_ = false;
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
                                      const quint64 *generation, std::function<void(const JsonDocument &)> store) {
   const quint64 startedUnder = *generation;
+  const StateArea area = generation == &myPostsGeneration_ ? StateArea::OwnPosts : StateArea::Boards;
   const quint64 mine = ++loadMoreTicket_;
   *ticket = mine;
   *loading = true;
-  notify();
+  notify(area);
   std::exception_ptr failure;
   try {
     QCoro::Task<JsonDocument> request = session_.getDocument(path, std::move(query));
@@ -135,7 +136,7 @@ QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading
     failure = std::current_exception();
   }
   if (*ticket == mine) *loading = false;
-  notify();
+  notify(area);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -169,7 +170,7 @@ QCoro::Task<FreightLoad> AppState::ensureExchangeLoad(qint64 id) {
   const FreightLoad load = FreightLoad::fromJson(postObject(answer));
   exchangeLoads_ = mergeById(exchangeLoads_, QList<FreightLoad>{load}, [](const FreightLoad &l) { return l.id; });
   exchangeLoadsTotal_ = std::max<qint64>(exchangeLoadsTotal_, exchangeLoads_.size());
-  notify();
+  notify(StateArea::Boards);
   co_return load;
 }
 
@@ -182,7 +183,7 @@ QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
   exchangeVehicles_ =
       mergeById(exchangeVehicles_, QList<VehiclePost>{vehicle}, [](const VehiclePost &v) { return v.id; });
   exchangeVehiclesTotal_ = std::max<qint64>(exchangeVehiclesTotal_, exchangeVehicles_.size());
-  notify();
+  notify(StateArea::Boards);
   co_return vehicle;
 }
 
@@ -196,7 +197,7 @@ QCoro::Task<> AppState::saveLoadFilter(QJsonObject filters, QString name, bool p
   QList<SavedLoadFilter> next{saved};
   next.append(savedLoadFilters_);
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled) {
@@ -211,7 +212,7 @@ QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool p
   for (SavedLoadFilter &entry : next)
     if (entry.id == filter.id) entry = updated;
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
@@ -220,7 +221,7 @@ QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
   QList<SavedLoadFilter> next = savedLoadFilters_;
   next.removeIf([id](const SavedLoadFilter &entry) { return entry.id == id; });
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {

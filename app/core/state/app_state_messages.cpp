@@ -67,7 +67,7 @@ void AppState::showOptimisticMessage(const ChatMessage &message) {
   const ChatRoom &room = chats_[at];
   chats_[at] = room.copyWith({.messages = mergeMessages(room.messages, {message}), .lastMessageAt = message.createdAt});
   sortChats();
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
 }
 
 void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer) {
@@ -93,7 +93,7 @@ void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &an
       // copy came first, the answer replaces it and the pending one goes.
       chats_[at] = room.copyWith({.messages = mergeMessages(without, {*message}), .lastMessageAt = message->createdAt});
       sortChats();
-      notify();
+      notify(StateArea::ChatList | StateChanges::thread(message->chatRoomId));
       return;
     }
     if (hasServerCopy) return;
@@ -131,7 +131,7 @@ void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
   QList<ChatMessage> messages = room.messages;
   messages[place->second] = messages[place->second].copyWith({.status = kFailed});
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
 void AppState::updateOptimisticUploadProgress(qint64 temporaryId, double fraction) {
@@ -145,7 +145,7 @@ void AppState::updateOptimisticUploadProgress(qint64 temporaryId, double fractio
   QList<ChatMessage> messages = room.messages;
   messages[place->second] = message.copyWith({.uploadProgress = value});
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
 void AppState::removeMessage(qint64 messageId) {
@@ -155,7 +155,7 @@ void AppState::removeMessage(qint64 messageId) {
   QList<ChatMessage> messages = room.messages;
   messages.removeAt(place->second);
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
 QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {

@@ -73,7 +73,7 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
   ++myPostsGeneration_;
   applyMyLoadsResponse(loads, false);
   applyMyVehiclesResponse(vehicles, false);
-  notify();
+  notify(StateArea::OwnPosts);
 }
 
 QCoro::Task<> AppState::loadMoreMyLoads() {

@@ -167,5 +167,5 @@ QCoro::Task<> AppState::runFullRefresh() {
   if (chatPageCurrent) keepActiveChatValid();
   co_await subscribeRealtimeChannels();
   syncUnreadBadge();
-  notify();
+  notify(StateChanges::everything());
 }

@@ -18,11 +18,11 @@ QCoro::Task<> AppState::bootstrap() {
     co_await api_->loadToken();
     initialized_ = true;
     if (!api_->token()) {
-      notify();
+      notify(StateChanges::everything());
       co_return;
     }
     restoringSession_ = true;
-    notify();
+    notify(StateChanges::everything());
     runDetached(restoreSavedSession(), QStringLiteral("restore saved session"));
   } catch (...) {
     failed = true;
@@ -41,7 +41,7 @@ QCoro::Task<> AppState::endStartupSignedOut() {
   } catch (...) {
     logFailure(QStringLiteral("delete the saved session"), std::current_exception());
   }
-  notify();
+  notify(StateChanges::everything());
 }
 
 QCoro::Task<> AppState::restoreSavedSession() {
@@ -53,7 +53,7 @@ QCoro::Task<> AppState::restoreSavedSession() {
     user_ = UserProfile::fromJson(recordObject(answer));
     co_await loadLocalPreferences(user_->id);
     restoringSession_ = false;
-    notify();
+    notify(StateChanges::everything());
     // The forced password reset shows; the rest of start-up follows the successful change.
     if (user_->mustResetPassword) co_return;
     runDetached(finishAuthenticatedStartup(), QStringLiteral("finish authenticated startup"));
@@ -78,7 +78,7 @@ QCoro::Task<> AppState::finishAuthenticatedStartup() {
   } catch (...) {
     // The user stays signed in with whatever arrived; later refreshes fill in the rest.
     logFailure(QStringLiteral("finish authenticated startup"), std::current_exception());
-    notify();
+    notify(StateChanges::everything());
   }
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<> AppState::refreshPublicPlatformSettings() {
   } catch (...) {
     reviewAccount_ = {};
   }
-  notify();
+  notify(StateArea::Session);
 }
 
 void AppState::startSessionGeneration() {
@@ -133,7 +133,7 @@ QCoro::Task<> AppState::logout() {
   resetRealtimeState();
   resetSharedData();
   syncUnreadBadge();
-  notify();
+  notify(StateChanges::everything());
 }
 
 void AppState::resetSharedData() {
@@ -196,7 +196,7 @@ QCoro::Task<> AppState::beginImpersonation(JsonObject answer) {
   co_await loadLocalPreferences(user_->id);
   co_await refreshAll();
   co_await connectRealtime();
-  notify();
+  notify(StateChanges::everything());
 }
 
 QCoro::Task<> AppState::endImpersonation() {
@@ -210,5 +210,5 @@ QCoro::Task<> AppState::endImpersonation() {
   // The refresh brings the administrator's profile and server-side preferences back.
   co_await refreshAll();
   co_await connectRealtime();
-  notify();
+  notify(StateChanges::everything());
 }
