@@ -231,7 +231,8 @@ class AppState : public QObject {
   // messages with temporary negative identifiers (-1, -2, ... for the life of the state); the
   // server's answer replaces them, a refusal marks them "failed" and raises.
   QCoro::Task<> sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId = std::nullopt);
-  // Multipart with the upload as its one file part; the pending message follows the progress.
+  // Multipart with the upload as its one file part; the pending message shows at once, and the
+  // upload's progress is kept beside it (uploadProgress) until the answer replaces it.
   QCoro::Task<> sendAttachment(qint64 chatId, ApiUpload upload, std::optional<QString> mediaType,
                                std::optional<QString> caption, QString messageType,
                                std::optional<qint64> replyToMessageId = std::nullopt,
@@ -239,6 +240,9 @@ class AppState : public QObject {
   // No pending message: the location shows when the server answered; a refusal leaves nothing.
   QCoro::Task<> sendLocation(qint64 chatId, QString address, QString label, std::optional<qint64> replyToMessageId,
                              double latitude, double longitude);
+  // The progress (0 to 1) of the upload of a pending message, while it runs. Kept apart from the
+  // chat's messages so that a step costs no copy of a long chat and announces only Uploads.
+  std::optional<double> uploadProgress(qint64 messageId) const;
   // Sends a failed message again as a new pending one; any other message is left alone.
   QCoro::Task<> retryMessage(ChatMessage message);
   // One request per message, in order; a refusal stops the rest.
@@ -549,6 +553,8 @@ class AppState : public QObject {
   std::optional<qint64> activeChatId_;
   QSet<qint64> loadingInitialMessages_;
   QSet<qint64> loadingOlderMessages_;
+  // The uploads under way, by their pending message's temporary identifier.
+  QHash<qint64, double> uploads_;
   quint64 chatListRequests_ = 0;
   quint64 chatListApplied_ = 0;
   quint64 openChatRequests_ = 0;

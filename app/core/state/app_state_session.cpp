@@ -174,6 +174,7 @@ void AppState::resetSharedData() {
   // Thread pages still under way end with the session and never clear these themselves.
   loadingInitialMessages_.clear();
   loadingOlderMessages_.clear();
+  uploads_.clear();
 
   // Board and own-posts pages still under way belong to the user who left.
   ++boardGeneration_;

@@ -365,6 +365,8 @@ void ChatScreen::stateChanged(const StateChanges &changes) {
     // Who is typing in another chat shows only in that chat's row of the list.
     list_->setChats(filteredChats(), open, state_->user(), !state_->chatSearch().isEmpty());
   }
+  // An upload step moves only the rings of the open chat's pending messages.
+  if (open && changes.touches(StateArea::Uploads)) thread_->updateUploadProgress();
 }
 
 void ChatScreen::rebuild() {
