@@ -141,20 +141,16 @@ void AppState::resetSharedData() {
   user_.reset();
   impersonation_.reset();
 
-  exchangeLoads_.clear();
-  exchangeVehicles_.clear();
-  myLoads_.clear();
-  myVehicles_.clear();
+  exchangeLoads_ = {};
+  exchangeVehicles_ = {};
+  myLoads_ = {};
+  myVehicles_ = {};
   savedLoadFilters_.clear();
   blockedUsers_.clear();
   chats_.clear();
   bannerAds_.clear();
   sessions_.clear();
   activity_.clear();
-  exchangeLoadsTotal_ = exchangeVehiclesTotal_ = myLoadsTotal_ = myVehiclesTotal_ = 0;
-  exchangeLoadsPage_ = exchangeLoadsLastPage_ = exchangeVehiclesPage_ = exchangeVehiclesLastPage_ = 1;
-  myLoadsPage_ = myLoadsLastPage_ = myVehiclesPage_ = myVehiclesLastPage_ = 1;
-  loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
   boardUpdateCount_ = 0;
   boardHasUpdates_ = false;
   exchangeBoardLoaded_ = false;
