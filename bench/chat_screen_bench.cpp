@@ -118,6 +118,8 @@ int main(int argc, char **argv) {
     QElapsedTimer timer;
     timer.start();
     f.state->selectChat(kLongChat);
+    // The state announces the open chat at the end of the turn; the screen follows then.
+    QCoreApplication::sendPostedEvents(f.state.get(), AppState::announcementEvent());
     (void)view->viewport()->grab();
     opens.append(msSince(timer));
   }

@@ -31,7 +31,7 @@ constexpr int kEvents = 1000;
 // After each event the program gets this long to finish what the event started
 // (board queries, receipts) before the next one, so that one event's answers
 // are not counted for the next.
-constexpr int kSettleMs = 12;
+constexpr int kSettleMs = 40;
 
 enum Kind { Typing, Message, Receipt, Board, Notification, kKinds };
 constexpr std::array<const char *, kKinds> kKindNames{"typing, chat not open", "new message, chat not open",

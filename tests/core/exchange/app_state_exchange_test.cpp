@@ -143,6 +143,7 @@ class AppStateExchangeTest : public QObject {
     QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{30});
     QCOMPARE(f.state->exchangeLoadsPage(), 1);
     QVERIFY(!f.state->loadingMoreExchangeLoads());
+    deliverStateAnnouncements();
     QVERIFY(changes.size() >= 3);  // loading on, refreshed, loading off
   }
 

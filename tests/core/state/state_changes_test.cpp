@@ -32,6 +32,8 @@ class StateChangesTest : public QObject {
   // marked; nothing is announced while nothing changes.
   void oneAnnouncementPerTurn() {
     ChatFixture f;
+    // What the sign-in left to announce goes first.
+    deliverStateAnnouncements();
     QList<StateChanges> heard;
     connect(f.state.get(), &AppState::changed, this, [&](const StateChanges &c) { heard.append(c); });
     QVERIFY(!f.room(42)->messagesLoaded);
