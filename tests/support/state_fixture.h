@@ -49,7 +49,9 @@ struct StateFixture {
   bool restoreSampleSession() {
     store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
     awaitTask(state->bootstrap());
-    return QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    deliverStateAnnouncements();
+    return started;
   }
 
   QList<StandinRequest> to(const QByteArray &method, const QString &path) const {

@@ -370,6 +370,7 @@ class MessageThreadTest : public QObject {
     // The ring stands at the top while the page travels.
     const int nearer = thread->maxScrollOffset() - 100;
     thread->setScrollOffset(nearer);
+    deliverStateAnnouncements();
     QVERIFY(f.chats.state->isLoadingOlderChatMessages(kLongRoom));
     QCOMPARE(thread->itemKey(0), OlderPageRingItem::itemKey());
     const int moved = y + nearer - near;
