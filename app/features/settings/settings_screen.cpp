@@ -186,18 +186,22 @@ QWidget *SettingsScreen::buildPrompt() {
   auto *card = new RoundedPanel([](const VemtorTheme &theme) { return theme.cardBackground; });
   card->setObjectName(QStringLiteral("notificationPrompt"));
   auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(14, 10, 8, 10);
+  row->setContentsMargins(14, 12, 14, 6);
   row->setSpacing(12);
-  row->addWidget(new ThemedIcon(QStringLiteral("notifications_active"), 24, icon_colour::primary), 0, Qt::AlignVCenter);
+  row->addWidget(new ThemedIcon(QStringLiteral("notifications_active"), 24, icon_colour::primary), 0, Qt::AlignTop);
+  // The button goes under the text, so that a long text in a large size never squeezes it.
+  auto *column = new QVBoxLayout;
+  column->setSpacing(0);
   promptText_ = new QLabel;
   promptText_->setWordWrap(true);
   applyTextStyle(promptText_, &AppTypography::bodySmall);
-  row->addWidget(promptText_, 1);
+  column->addWidget(promptText_);
   chooseNow_ = new QPushButton;
   chooseNow_->setObjectName(QStringLiteral("chooseNow"));
   setButtonVariant(chooseNow_, ButtonVariant::Text);
   connect(chooseNow_, &QPushButton::clicked, this, [this] { openSection(SettingsSection::Notifications); });
-  row->addWidget(chooseNow_, 0, Qt::AlignVCenter);
+  column->addWidget(chooseNow_, 0, Qt::AlignLeft);
+  row->addLayout(column, 1);
   prompt_ = card;
   return card;
 }
