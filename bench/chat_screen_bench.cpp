@@ -128,7 +128,7 @@ int main(int argc, char **argv) {
   for (int run = 0; run < kRuns * 5; ++run) {
     QElapsedTimer timer;
     timer.start();
-    Q_EMIT f.state->changed();
+    Q_EMIT f.state->changed(StateChanges::typing(kLongChat + 1) | StateArea::Boards);
     unrelated.append(msSince(timer));
   }
 

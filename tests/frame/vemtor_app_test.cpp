@@ -290,7 +290,7 @@ void VemtorAppTest::noSavedTokenShowsSignIn() {
               .isEmpty());
   // Later notifications keep the same sign-in screen.
   QWidget *signIn = root.firstScreenWidget();
-  Q_EMIT root.state()->changed();
+  Q_EMIT root.state()->changed(StateChanges::everything());
   QCOMPARE(root.firstScreenWidget(), signIn);
 }
 

@@ -39,7 +39,7 @@ QCoro::Task<> AppState::loadLocalPreferences(std::optional<qint64> userId) {
   // A local load voids the answer of any save still under way.
   ++preferenceGeneration_;
   applyPreferences(record);
-  notify();
+  notify(StateArea::Preferences);
   co_return;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<> AppState::updatePreferences(AppPreferences next) {
   const std::optional<qint64> rememberedUser = userId();
   ++pendingPreferenceWrites_;
   applyPreferences(next);
-  notify();
+  notify(StateArea::Preferences);
   co_await savePreferences(std::move(next), previous, generation, rememberedUser);
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
           const AppPreferences server = AppPreferences::fromJson(recordObject(answer));
           applyPreferences(server);
           saveLocalPreferences(rememberedUser, server);
-          notify();
+          notify(StateArea::Preferences);
         }
       }
     } catch (...) {
@@ -99,7 +99,7 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
       } catch (...) {
         failure = std::current_exception();
       }
-      notify();
+      notify(StateArea::Preferences);
     }
     --pendingPreferenceWrites_;
   }
@@ -186,7 +186,7 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
   const NotificationPreferences previous = notificationPreferences_;
   const quint64 change = ++notificationPreferenceChanges_;
   notificationPreferences_ = next;
-  notify();
+  notify(StateArea::Preferences);
   const QJsonObject body = toQJsonObject(next.toJson());
   QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
   std::exception_ptr failure;
@@ -197,7 +197,7 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
     // A later change still under way shows what the user chose last; its own answer follows.
     if (change == notificationPreferenceChanges_) {
       notificationPreferences_ = saved;
-      notify();
+      notify(StateArea::Preferences);
     }
   } catch (const SessionEnded &) {
     throw;
@@ -206,6 +206,6 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
   }
   if (!failure) co_return;
   notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
-  notify();
+  notify(StateArea::Preferences);
   std::rethrow_exception(failure);
 }

@@ -168,7 +168,10 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   holderColumn->addWidget(emptyBox_);
   holderColumn->addStretch(1);
   stack_->addWidget(emptyHolder);
-  if (state_) connect(state_, &AppState::changed, this, &ActivityLogScreen::rebuild);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Account)) rebuild();
+    });
   retranslate();
   updateInsets();
   rebuild();

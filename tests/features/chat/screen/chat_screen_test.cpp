@@ -285,6 +285,7 @@ void ChatScreenTest::embeddedBackArrowEscapeAndClose() {
   QCOMPARE(closes, 1);
   QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(42));
   f.chats.state->clearActiveChat();
+  deliverStateAnnouncements();
   screen->findChild<QToolButton *>(QStringLiteral("chatPaneClose"))->click();
   QCOMPARE(closes, 2);
 }
@@ -581,6 +582,7 @@ void ChatScreenTest::embeddedPaneScreenshot() {
              QStringLiteral("Zurück zu den Chats"));
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-dark.png"))));
     f.chats.state->clearActiveChat();
+    deliverStateAnnouncements();
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-list.png"))));
   }
   {

@@ -202,6 +202,7 @@ class MessageThreadTest : public QObject {
     QVERIFY(!listed.messagesLoaded);
     QCOMPARE(listed.messages.size(), 1);
     f.chats.state->selectChat(kShortRoom);
+    deliverStateAnnouncements();
     QVERIFY(f.chats.state->isLoadingInitialChatMessages(kShortRoom));
     QVERIFY(f.thread()->showsSpinner());
     QCOMPARE(f.thread()->itemCount(), 0);
@@ -401,6 +402,7 @@ class MessageThreadTest : public QObject {
     QCOMPARE(thread->scrollOffset(), 0);
     thread->setScrollOffset(200);
     f.chats.state->selectChat(kLongRoom);
+    deliverStateAnnouncements();
     QCOMPARE(thread->scrollOffset(), 0);
     f.settle(kLongRoom);
   }
