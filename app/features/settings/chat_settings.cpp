@@ -40,7 +40,10 @@ ChatSettings::ChatSettings(QWidget *parent)
   wallpaper_->onDoodlesChosen = [this](bool on) {
     if (state_) runDetached(state_->setChatWallpaperDoodles(on), QStringLiteral("change the wallpaper doodles"));
   };
-  if (state_) connect(state_, &AppState::changed, this, &ChatSettings::sync);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Preferences)) sync();
+    });
   retranslate();
   sync();
 }

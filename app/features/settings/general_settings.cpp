@@ -73,7 +73,10 @@ GeneralSettings::GeneralSettings(QWidget *parent)
   connect(keepRunning_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
     if (state_) runDetached(state_->setMinimizeToSystemTray(on), QStringLiteral("change keep running"));
   });
-  if (state_) connect(state_, &AppState::changed, this, &GeneralSettings::sync);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Preferences)) sync();
+    });
   retranslate();
   sync();
 }

@@ -109,7 +109,11 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
   empty_ = buildEmptyState();
   detail_->addWidget(empty_);
   row->addWidget(detail, 1);
-  if (state_) connect(state_, &AppState::changed, this, &SettingsScreen::sync);
+  // The list follows the signed-in user (its card, the administration row).
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) sync();
+    });
   retranslate();
   sync();
 }

@@ -67,7 +67,7 @@ void ChatSettingsTest::switchesFollowAndChangeThePreferences() {
   QVERIFY(pane->readReceiptsSwitch()->isOn());
   pane->enterIsSendSwitch()->click();
   QCOMPARE(f.chats.state->preferences().enterIsSend, false);
-  QVERIFY(!pane->enterIsSendSwitch()->isOn());
+  QTRY_VERIFY(!pane->enterIsSendSwitch()->isOn());
   pane->readReceiptsSwitch()->click();
   QCOMPARE(f.chats.state->preferences().readReceiptsEnabled, false);
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 2);
@@ -76,7 +76,7 @@ void ChatSettingsTest::switchesFollowAndChangeThePreferences() {
   // A refused save puts the switch back.
   f.chats.server.route("PUT", QStringLiteral("/api/preferences"), StandinResponse::empty(500));
   pane->readReceiptsSwitch()->click();
-  QVERIFY(pane->readReceiptsSwitch()->isOn());
+  QTRY_VERIFY(pane->readReceiptsSwitch()->isOn());
   QTRY_VERIFY(!pane->readReceiptsSwitch()->isOn());
 }
 
@@ -100,17 +100,20 @@ void ChatSettingsTest::wallpaperChoice() {
   QVERIFY(picker->isExpanded());
   QCOMPARE(picker->swatches().size(), 24);
   f.storeWallpaper(key);
+  const auto chosen = [picker] {
+    QStringList keys;
+    for (WallpaperSwatch *swatch : picker->swatches())
+      if (swatch->isSelected()) keys << QString(swatch->option().key);
+    return keys;
+  };
+  QTRY_COMPARE(chosen(), selected.isEmpty() ? QStringList() : QStringList{selected});
   QCOMPARE(picker->header()->subtitle(), shown + QStringLiteral(" color, optional Vemtor doodles"));
   QCOMPARE(QString(picker->preview()->option().label), shown);
-  QStringList chosen;
-  for (WallpaperSwatch *swatch : picker->swatches())
-    if (swatch->isSelected()) chosen << QString(swatch->option().key);
-  QCOMPARE(chosen, selected.isEmpty() ? QStringList() : QStringList{selected});
   // A tap saves the swatch's key.
   f.chats.server.clearLog();
   picker->swatches().at(5)->click();
   QCOMPARE(f.chats.state->preferences().chatWallpaperKey, QStringLiteral("teal"));
-  QVERIFY(picker->swatches().at(5)->isSelected());
+  QTRY_VERIFY(picker->swatches().at(5)->isSelected());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
   QCOMPARE(f.to("PUT", "/preferences").first().json().value("chat_wallpaper_key").toString(), QStringLiteral("teal"));
 }
@@ -124,7 +127,7 @@ void ChatSettingsTest::doodlesBoxSetsBothFlags() {
     f.chats.server.clearLog();
     picker->doodlesBox()->click();
     QCOMPARE(picker->doodlesBox()->isChecked(), on);
-    QCOMPARE(picker->preview()->doodles(), on);
+    QTRY_COMPARE(picker->preview()->doodles(), on);
     QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
     const QJsonObject body = f.to("PUT", "/preferences").first().json();
     QCOMPARE(body.value("chat_wallpaper_enabled").toBool(!on), on);

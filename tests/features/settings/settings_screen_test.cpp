@@ -86,7 +86,7 @@ void SettingsScreenTest::administrationRowOnlyForAdmins() {
   QVERIFY(!screen->adminRow()->isVisible());
   // The list follows the signed-in user without being opened again.
   f.serveProfile({{"user_type", userType}});
-  QCOMPARE(screen->adminRow()->isVisible(), shown);
+  QTRY_COMPARE(screen->adminRow()->isVisible(), shown);
   if (!shown) return;
   QCOMPARE(screen->adminRow()->title(), QStringLiteral("Administration"));
   screen->adminRow()->click();
@@ -110,8 +110,8 @@ void SettingsScreenTest::profileSummaryShowsPhoneElseEmail() {
     f.serveProfile({}, {QStringLiteral("phone")});
   else
     f.serveProfile({{"phone", phone}});
+  QTRY_COMPARE(screen->profileSummary()->subtitleText(), subtitle);
   QCOMPARE(screen->profileSummary()->titleText(), QStringLiteral("Krasniqi Transport Sh.p.k."));
-  QCOMPARE(screen->profileSummary()->subtitleText(), subtitle);
   screen->profileSummary()->click();
   QCOMPARE(f.profileOpened, 1);
 }
@@ -206,12 +206,12 @@ void SettingsScreenTest::generalPaneChangesApplyAtOnce() {
   general->languageBox()->setCurrentIndex(2);
   Q_EMIT general->languageBox()->activated(2);
   QCOMPARE(f.chats.state->preferences().language, QStringLiteral("de"));
+  QTRY_COMPARE(AppLocalizations::of(screen).languageCode(), QStringLiteral("de"));
   const AppLocalizations &german = AppLocalizations::of(screen);
-  QCOMPARE(german.languageCode(), QStringLiteral("de"));
   QTRY_COMPARE(screen->findChild<QLabel *>(QStringLiteral("settingsTitle"))->text(), german.settings());
   QCOMPARE(screen->sectionTile(SettingsSection::General)->title(), german.general());
   QCOMPARE(general->title(), german.general());
-  QCOMPARE(general->languageBox()->currentText(), german.german());
+  QTRY_COMPARE(general->languageBox()->currentText(), german.german());
   QCOMPARE(screen->searchField()->placeholderText(), german.searchSettings());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
   QCOMPARE(f.to("PUT", "/preferences").first().json().value("language").toString(), QStringLiteral("de"));
@@ -230,7 +230,7 @@ void SettingsScreenTest::generalPaneChangesApplyAtOnce() {
   QVERIFY(general->keepRunningSwitch()->isOn());
   general->keepRunningSwitch()->click();
   QCOMPARE(f.chats.state->preferences().minimizeToSystemTray, false);
-  QVERIFY(!general->keepRunningSwitch()->isOn());
+  QTRY_VERIFY(!general->keepRunningSwitch()->isOn());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 4);
 }
 
