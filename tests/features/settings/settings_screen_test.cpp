@@ -37,6 +37,8 @@ class SettingsScreenTest : public QObject {
   void sectionLeavesASubPageForGood();
   void fontSizeEntries();
   void generalPaneChangesApplyAtOnce();
+  void startAtLoginFollowsTheDesktop_data();
+  void startAtLoginFollowsTheDesktop();
   void screenshots();
 };
 
@@ -232,6 +234,49 @@ void SettingsScreenTest::generalPaneChangesApplyAtOnce() {
   QCOMPARE(f.chats.state->preferences().minimizeToSystemTray, false);
   QTRY_VERIFY(!general->keepRunningSwitch()->isOn());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 4);
+}
+
+void SettingsScreenTest::startAtLoginFollowsTheDesktop_data() {
+  QTest::addColumn<bool>("before");
+  QTest::addColumn<int>("answer");  // what the desktop answers; -1: the call fails
+  QTest::addColumn<bool>("saveFails");
+  QTest::addColumn<bool>("after");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QList<bool>>("asked");  // of the host, in order
+  const QString added = QStringLiteral("Vemtor could not be added to the programs that start at login.");
+  const QString removed = QStringLiteral("Vemtor could not be removed from the programs that start at login.");
+  QTest::newRow("on, taken") << false << 1 << false << true << QString() << QList<bool>{true};
+  QTest::newRow("on, not taken") << false << 0 << false << false << added << QList<bool>{true};
+  QTest::newRow("off, taken") << true << 0 << false << false << QString() << QList<bool>{false};
+  QTest::newRow("off, not taken") << true << 1 << false << true << removed << QList<bool>{false};
+  QTest::newRow("host fails") << false << -1 << false << false << QString() << QList<bool>{true};
+  QTest::newRow("save fails") << false << 1 << true << false << QString() << QList<bool>{true, false};
+}
+
+void SettingsScreenTest::startAtLoginFollowsTheDesktop() {
+  QFETCH(bool, before);
+  QFETCH(int, answer);
+  QFETCH(bool, saveFails);
+  QFETCH(bool, after);
+  QFETCH(QString, message);
+  QFETCH(QList<bool>, asked);
+  Fixture f;
+  if (before) awaitTask(f.chats.state->setStartAtLogin(true));
+  f.open()->sectionTile(SettingsSection::General)->click();
+  ToggleSwitch *toggle = f.pane<GeneralSettings>()->startAtLoginSwitch();
+  QCOMPARE(toggle->isOn(), before);
+  f.chats.host.launchAtStartup.clear();
+  f.chats.host.failLaunchAtStartup = answer < 0;
+  if (answer >= 0) f.chats.host.launchAnswer = answer == 1;
+  if (saveFails) f.chats.server.route("PUT", QStringLiteral("/api/preferences"), StandinResponse::empty(500));
+  toggle->click();
+  // The switch moves only with the desktop's answer.
+  QCOMPARE(toggle->isOn(), before);
+  QTRY_COMPARE(f.chats.host.launchAtStartup, asked);
+  QTest::qWait(200);
+  QCOMPARE(f.chats.state->preferences().startAtLogin, after);
+  QTRY_COMPARE(toggle->isOn(), after);
+  QCOMPARE(f.messageBar(), message);
 }
 
 void SettingsScreenTest::screenshots() {
