@@ -26,9 +26,11 @@ struct Fixture {
     scope = new AppLocalizationsScope(&root, language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
     AppState::provide(&root, chats.state.get());
     // As the program's root: a new language preference loads its table and tells every window.
+    followedLanguage = chats.state->preferences().language;
     QObject::connect(chats.state.get(), &AppState::changed, scope, [this] {
       const QString code = chats.state->preferences().language;
-      if (code == scope->localizations().languageCode()) return;
+      if (code == followedLanguage) return;
+      followedLanguage = code;
       scope->setLocale(QLocale(code));
       QEvent change(QEvent::LanguageChange);
       QCoreApplication::sendEvent(qApp, &change);
@@ -66,6 +68,7 @@ struct Fixture {
   ChatFixture chats;
   QWidget root;
   AppLocalizationsScope *scope = nullptr;
+  QString followedLanguage;  // the preference the scope last followed
   SettingsScreen *screen = nullptr;
   int profileOpened = 0;
   int adminOpened = 0;
