@@ -149,11 +149,17 @@ QCoro::Task<> AppState::setMinimizeToSystemTray(bool enabled) {
 
 QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
   const bool previous = preferences_.startAtLogin;
-  // A refusal of the host changes nothing; its answer about the item is not looked at.
-  if (host_) co_await host_->setLaunchAtStartup(enabled);
+  // A refusal of the host changes nothing. Its answer is what the desktop did, and that is what
+  // the preference keeps: a login item the desktop did not take must not show as on.
+  bool answer = enabled;
+  if (host_) {
+    QCoro::Task<bool> asking = host_->setLaunchAtStartup(enabled);
+    answer = co_await std::move(asking);
+  }
+  if (answer == preferences_.startAtLogin) co_return;
   std::exception_ptr failure;
   try {
-    const AppPreferences::Changes changes{.startAtLogin = enabled};
+    const AppPreferences::Changes changes{.startAtLogin = answer};
     AppPreferences next = preferences_.copyWith(changes);
     co_await updatePreferences(std::move(next));
   } catch (...) {

@@ -389,6 +389,35 @@ class AppStateTest : public QObject {
     QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), 0);
   }
 
+  // The switch shows what the desktop did: the host's answer is kept and saved, and nothing is
+  // saved when it leaves the value as it was.
+  void startAtLoginKeepsTheHostsAnswer_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("on, taken") << false << true << 1;
+    QTest::newRow("on, not taken") << false << false << 0;
+    QTest::newRow("off, taken") << true << false << 1;
+    QTest::newRow("off, not taken") << true << true << 0;
+  }
+  void startAtLoginKeepsTheHostsAnswer() {
+    QFETCH(bool, before);
+    QFETCH(bool, answer);
+    QFETCH(int, saves);
+    Fixture f;
+    f.signIn();
+    if (before) awaitTask(f.state->setStartAtLogin(true));
+    f.server.clearLog();
+    f.host.launchAnswer = answer;
+    awaitTask(f.state->setStartAtLogin(!before));
+    QCOMPARE(f.host.launchAtStartup.last(), !before);
+    QCOMPARE(f.state->preferences().startAtLogin, answer);
+    QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), saves);
+    if (saves)
+      QCOMPARE(f.server.requestsTo("PUT", QStringLiteral("/api/preferences")).first().json().value("start_at_login"),
+               QJsonValue(answer));
+  }
+
   void notificationPreferencesRollBackOnFailure() {
     Fixture f;
     f.signIn();
