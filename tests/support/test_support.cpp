@@ -4,6 +4,4 @@
 
 #include <QCoreApplication>
 
-void deliverStateAnnouncements() {
-  QCoreApplication::sendPostedEvents(nullptr, AppState::announcementEvent());
-}
+void deliverStateAnnouncements() { QCoreApplication::sendPostedEvents(nullptr, AppState::announcementEvent()); }
