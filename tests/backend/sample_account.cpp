@@ -4,6 +4,7 @@
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
 #include "backend/sample_state.h"
+#include "backend/sample_two_factor.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@ struct Account {
   QJsonArray sessions;
   QJsonArray activity;
   QJsonArray blocked;
+  std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
   qint64 nextDocumentId = 905;
   qint64 nextActivityId = 7120;
   qint64 nextReportId = 310;
@@ -213,6 +215,7 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
   accountRoute(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &) {
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
+    user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});
     // A slow answer keeps the program's launch screen up, for looking at it.
     response.delayMs = qEnvironmentVariableIntValue("VEMTOR_STANDIN_ME_DELAY_MS");
@@ -430,4 +433,5 @@ void installSampleAccount(StandinServer &server) {
   installCompany(server, account);
   installSessions(server, account);
   installSafety(server, account);
+  installSampleTwoFactor(server, account->twoFactor);
 }

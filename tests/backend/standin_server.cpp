@@ -210,6 +210,18 @@ void StandinServer::route(const QByteArray &method, const QString &pattern, Stan
   routes_.append(std::move(r));
 }
 
+StandinHandler StandinServer::routeFor(const QByteArray &method, const QString &pattern) const {
+  const QString path = pattern.endsWith(QLatin1Char('*')) ? pattern.chopped(1) : pattern;
+  QStringList segments = path.split(QLatin1Char('/'));
+  if (pattern.endsWith(QLatin1Char('*')) && !segments.isEmpty() && segments.last().isEmpty()) segments.removeLast();
+  for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
+    const Route &r = routes_[i];
+    if (r.method == method.toUpper() && r.segments == segments && r.wildcard == pattern.endsWith(QLatin1Char('*')))
+      return r.handler;
+  }
+  return {};
+}
+
 void StandinServer::route(const QByteArray &method, const QString &pattern, StandinResponse response) {
   route(method, pattern, [response](const StandinRequest &) { return response; });
 }

@@ -615,4 +615,6 @@ class AppState : public QObject {
   quint64 preferenceGeneration_ = 0;
   int pendingPreferenceWrites_ = 0;
   quint64 notificationPreferenceChanges_ = 0;
+  // The notification switches' saves, one at a time in the order of the changes.
+  SerialQueue notificationPreferenceWrites_{this};
 };

@@ -189,29 +189,40 @@ NotificationPreferences withChangeUndone(const NotificationPreferences &now, con
 }  // namespace
 
 QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences next) {
+  const quint64 session = session_.generation();
   const NotificationPreferences previous = notificationPreferences_;
   const quint64 change = ++notificationPreferenceChanges_;
   notificationPreferences_ = next;
   notify(StateArea::Preferences);
-  const QJsonObject body = toQJsonObject(next.toJson());
-  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
   std::exception_ptr failure;
-  try {
-    const JsonObject answer = co_await std::move(request);
-    // An answer whose "data" is not an object fails the change instead of resetting the switches.
-    const NotificationPreferences saved = NotificationPreferences::fromJson(recordObject(answer));
-    // A later change still under way shows what the user chose last; its own answer follows.
-    if (change == notificationPreferenceChanges_) {
-      notificationPreferences_ = saved;
+  {
+    // Saves that overtook each other could leave the server with an older record than the
+    // switches show; each waits for the one before it.
+    const SerialQueue::Turn turn = co_await notificationPreferenceWrites_.enter();
+    if (!isCurrentSession(session)) throw SessionEnded();
+    // The record as it stands at this turn: a refused earlier change is already undone in it,
+    // and later changes are already in it.
+    const QJsonObject body = toQJsonObject(notificationPreferences_.toJson());
+    QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
+    try {
+      const JsonObject answer = co_await std::move(request);
+      // An answer whose "data" is not an object fails the change instead of resetting the switches.
+      const NotificationPreferences saved = NotificationPreferences::fromJson(recordObject(answer));
+      // A later change waiting for its turn shows what the user chose last; its own answer follows.
+      if (change == notificationPreferenceChanges_) {
+        notificationPreferences_ = saved;
+        notify(StateArea::Preferences);
+      }
+    } catch (const SessionEnded &) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Undone before the turn ends, so that the next save sends the record without this change.
+    if (failure) {
+      notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
       notify(StateArea::Preferences);
     }
-  } catch (const SessionEnded &) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  if (!failure) co_return;
-  notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
-  notify(StateArea::Preferences);
-  std::rethrow_exception(failure);
+  if (failure) std::rethrow_exception(failure);
 }

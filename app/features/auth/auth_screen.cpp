@@ -6,7 +6,7 @@
 #include "core/task_util.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
-#include "features/auth/qr_code_view.h"
+#include "shared/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
 #include "features/auth/sign_in_backdrop.h"

@@ -1,6 +1,8 @@
 #include "features/settings/settings_detail.h"
 
+#include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_spinner.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -9,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +63,13 @@ SoftPanel::SoftPanel(QWidget *child, QWidget *parent)
   if (child) column_->addWidget(child);
 }
 
+QWidget *settingsEntryCard(SettingsTile *tile) {
+  auto *card = new SoftPanel(tile);
+  card->column()->setContentsMargins(2, 2, 2, 2);
+  tile->setTrailingIcon(QStringLiteral("chevron_right"));
+  return card;
+}
+
 QLabel *settingsHeader() {
   auto *label = new QLabel;
   applyTextStyle(label, &AppTypography::cardTitle);
@@ -91,4 +101,18 @@ void SettingsSwitchRow::setTexts(const QString &title, const QString &subtitle) 
   subtitle_->setText(subtitle);
   subtitle_->setVisible(!subtitle.isEmpty());
   switch_->setAccessibleName(title);
+}
+
+void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, const QString &label) {
+  button->setAccessibleName(label);
+  if (busy) {
+    button->setMinimumWidth(button->width());
+    button->setText(QString());
+    spinner->setSpinning(true);
+  } else {
+    spinner->setSpinning(false);
+    button->setMinimumWidth(0);
+    button->setIcon(QIcon());
+    button->setText(label);
+  }
 }

@@ -9,7 +9,9 @@
 #include <functional>
 
 class AppLocalizations;
+class ButtonSpinner;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class ThemedIcon;
 class ToggleSwitch;
@@ -45,6 +47,10 @@ class SoftPanel : public RoundedPanel {
   QVBoxLayout *column_;
 };
 
+class SettingsTile;
+// An entry of a pane that opens something: `tile` with a chevron in a card.
+QWidget *settingsEntryCard(SettingsTile *tile);
+
 // The small header above a group of cards.
 QLabel *settingsHeader();
 
@@ -63,3 +69,7 @@ class SettingsSwitchRow : public QWidget {
   QLabel *subtitle_;
   ToggleSwitch *switch_;
 };
+
+// While `busy`, `spinner`'s ring takes the place of `button`'s label at the button's width;
+// afterwards `label` comes back.
+void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, const QString &label);

@@ -2,8 +2,10 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/settings/account_settings.h"
 #include "features/settings/chat_settings.h"
 #include "features/settings/general_settings.h"
+#include "features/settings/notification_settings.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_detail.h"
 #include "features/settings/settings_tile.h"
@@ -38,14 +40,6 @@ SettingsTile *listTile(const QString &name, const QString &icon, int weight) {
   return tile;
 }
 
-// An entry card of a pane that opens a sub-page.
-QWidget *entryCard(SettingsTile *tile) {
-  auto *card = new SoftPanel(tile);
-  card->column()->setContentsMargins(2, 2, 2, 2);
-  tile->setTrailingIcon(QStringLiteral("chevron_right"));
-  return card;
-}
-
 // A pane whose entries open sub-pages; the texts follow the language.
 class EntryPane : public SettingsDetail {
  public:
@@ -62,7 +56,7 @@ class EntryPane : public SettingsDetail {
       auto *tile = listTile(entry.name, entry.icon, 900);
       QObject::connect(tile, &SettingsTile::clicked, this, entry.open);
       tiles_.append(tile);
-      addRow(entryCard(tile));
+      addRow(settingsEntryCard(tile));
     }
     retranslate();
   }
@@ -250,9 +244,11 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
             [](const AppLocalizations &l10n) { return l10n.feedback(); },
             fixed("Send ideas, report bugs and track review status"), open(SettingsSubPage::Feedback)}});
     case SettingsSection::Account:
-    case SettingsSection::Privacy:
+      return new AccountSettings(holder);
     case SettingsSection::Notifications:
-      // Their rows come with their own work; until then the frame shows the section.
+      return new NotificationSettings(holder);
+    case SettingsSection::Privacy:
+      // Its rows come with their own work; until then the frame shows the section.
       return new SettingsDetail(meta.icon, titleOf, holder);
   }
   return nullptr;

@@ -437,6 +437,21 @@ class AppStateTest : public QObject {
     awaitTask(f.state->updateNotificationPreferences(before.copyWith({.loadMatches = false})));
     // The server's answer is what stays.
     QCOMPARE(f.state->notificationPreferences(), NotificationPreferences{}.copyWith({.emailEnabled = true}));
+
+    // A change still waiting for its turn when the session ends sends nothing and writes nothing.
+    StandinResponse slow = StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
+    slow.delayMs = 200;
+    f.server.route("PUT", QStringLiteral("/api/notification-preferences"), slow);
+    f.server.clearLog();
+    const NotificationPreferences start = f.state->notificationPreferences();
+    QCoro::Task<> sent = f.state->updateNotificationPreferences(start.copyWith({.loadMatches = !start.loadMatches}));
+    QCoro::Task<> waiting =
+        f.state->updateNotificationPreferences(start.copyWith({.soundEnabled = !start.soundEnabled}));
+    awaitTask(f.state->logout());
+    QVERIFY_THROWS_EXCEPTION(SessionEnded, awaitTask(std::move(sent)));
+    QVERIFY_THROWS_EXCEPTION(SessionEnded, awaitTask(std::move(waiting)));
+    QCOMPARE(f.server.requestsTo("PUT", QStringLiteral("/api/notification-preferences")).size(), 1);
+    QCOMPARE(f.state->notificationPreferences(), NotificationPreferences{});
   }
 
   // Two changes of different switches overlap and the server refuses the first: only the
@@ -458,6 +473,11 @@ class AppStateTest : public QObject {
     awaitTask(f.state->updateNotificationPreferences(second));
     QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(std::move(refused)));
     QCOMPARE(f.state->notificationPreferences(), before.copyWith({.emailEnabled = !before.emailEnabled}));
+    // The second save went out after the first was answered and without the refused change, so
+    // the server holds what the switches show.
+    const QList<StandinRequest> sent = f.to("PUT", "/notification-preferences");
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[1].json(), toQJsonObject(f.state->notificationPreferences().toJson()));
 
     const NotificationPreferences kept = f.state->notificationPreferences();
     f.server.route("PUT", QStringLiteral("/api/notification-preferences"),

@@ -8,7 +8,7 @@
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
-#include "features/auth/qr_code_view.h"
+#include "shared/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
 #include "l10n/app_localizations_scope.h"

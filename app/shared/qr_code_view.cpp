@@ -1,4 +1,4 @@
-#include "features/auth/qr_code_view.h"
+#include "shared/qr_code_view.h"
 
 #include "shared/busy_spinner.h"
 #include "shared/icons.h"
@@ -15,9 +15,10 @@ constexpr QRgb kModuleColor = 0xFF093D32;
 constexpr int kQuietModules = 2;
 }  // namespace
 
-QrCodeView::QrCodeView(QWidget *parent) : QWidget(parent), spinner_(new BusySpinner(36, this)) {
+QrCodeView::QrCodeView(Options options, QWidget *parent)
+    : QWidget(parent), options_(options), spinner_(new BusySpinner(36, this)) {
   setObjectName(QStringLiteral("qrCodeView"));
-  const int side = kCodeSize + 2 * kInset + 2;
+  const int side = options_.codeSize + 2 * kInset + 2;
   setFixedSize(side, side);
   spinner_->move((side - spinner_->width()) / 2, (side - spinner_->height()) / 2);
 }
@@ -25,15 +26,15 @@ QrCodeView::QrCodeView(QWidget *parent) : QWidget(parent), spinner_(new BusySpin
 void QrCodeView::setPayload(const std::optional<QString> &payload) {
   if (payload == payload_) return;
   payload_ = payload;
-  modules_ = payload ? encode(*payload) : QImage();
+  modules_ = payload ? encode(*payload, options_.brandIcon) : QImage();
   spinner_->setVisible(!payload);
   update();
 }
 
-QImage QrCodeView::encode(const QString &text) {
+QImage QrCodeView::encode(const QString &text, bool underIcon) {
   const QByteArray utf8 = text.toUtf8();
-  QRcode *code =
-      QRcode_encodeData(int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData()), 0, QR_ECLEVEL_H);
+  QRcode *code = QRcode_encodeData(int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData()), 0,
+                                   underIcon ? QR_ECLEVEL_H : QR_ECLEVEL_M);
   if (!code) return {};
   const int width = code->width;
   const int side = width + 2 * kQuietModules;
@@ -62,7 +63,7 @@ void QrCodeView::paintEvent(QPaintEvent *) {
   // Whole device pixels per module keep every edge sharp for a scanner; the rest of the square
   // stays white around the symbol.
   const qreal dpr = devicePixelRatioF();
-  const int deviceSide = qRound(kCodeSize * dpr);
+  const int deviceSide = qRound(options_.codeSize * dpr);
   const int module = std::max(1, deviceSide / modules_.width());
   const int drawn = module * modules_.width();
   const QPointF origin(kInset + 1 + (deviceSide - drawn) / (2 * dpr), kInset + 1 + (deviceSide - drawn) / (2 * dpr));
@@ -70,6 +71,7 @@ void QrCodeView::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRectF(origin, QSizeF(drawn / dpr, drawn / dpr)), modules_);
 
+  if (!options_.brandIcon) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF icon((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
   painter.drawPixmap(icon.toRect(), brandIconPixmap(kIconSize, dpr));
