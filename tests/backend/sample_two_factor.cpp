@@ -57,9 +57,12 @@ QString freshSecret() {
 QStringList freshRecoveryCodes() {
   QStringList codes;
   for (int i = 0; i < 8; ++i) {
-    const quint32 value = QRandomGenerator::system()->bounded(1u << 30);
-    const QString text = QStringLiteral("%1").arg(value, 10, 36, QLatin1Char('0')).toUpper().right(10);
-    codes << text.left(5) + QLatin1Char('-') + text.mid(5);
+    QString code;
+    for (int c = 0; c < 10; ++c) {
+      if (c == 5) code += QLatin1Char('-');
+      code += QLatin1Char(kBase32[QRandomGenerator::system()->bounded(32)]);
+    }
+    codes << code;
   }
   return codes;
 }

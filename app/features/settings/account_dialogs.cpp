@@ -8,6 +8,7 @@
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -158,13 +159,11 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
     line->addWidget(new ThemedIcon(QStringLiteral("check_circle"), 24, icon_colour::primary), 0, Qt::AlignVCenter);
     return row;
   }
-  auto *revoke = new QPushButton;
+  QToolButton *revoke = roundIconButton(QStringLiteral("logout"), 22, icon_colour::muted);
   revoke->setObjectName(QStringLiteral("revokeSession"));
-  setButtonVariant(revoke, ButtonVariant::Text);
-  setThemedIcon(revoke, QStringLiteral("logout"), icon_colour::muted, 22);
   revoke->setToolTip(QStringLiteral("Log out this device"));
   revoke->setAccessibleName(QStringLiteral("Log out this device"));
-  connect(revoke, &QPushButton::clicked, this, [this, id = session.id] {
+  connect(revoke, &QToolButton::clicked, this, [this, id = session.id] {
     if (state_) run(state_->revokeSession(id), QStringLiteral("log out a device"));
   });
   line->addWidget(revoke, 0, Qt::AlignVCenter);
@@ -179,10 +178,10 @@ QList<QWidget *> SessionsDialog::rows() const {
   return found;
 }
 
-QPushButton *SessionsDialog::revokeButton(const QString &id) const {
+QAbstractButton *SessionsDialog::revokeButton(const QString &id) const {
   for (QWidget *row : rows())
     if (row->property("sessionId").toString() == id)
-      return row->findChild<QPushButton *>(QStringLiteral("revokeSession"));
+      return row->findChild<QAbstractButton *>(QStringLiteral("revokeSession"));
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -48,7 +49,7 @@ class SessionsDialog : public QDialog {
   // The session rows in the order shown.
   QList<QWidget *> rows() const;
   // The log-out button of the session `id`, or null (the current session has none).
-  QPushButton *revokeButton(const QString &id) const;
+  QAbstractButton *revokeButton(const QString &id) const;
   QPushButton *revokeOthersButton() const { return revokeOthers_; }
 
  private:

@@ -198,7 +198,8 @@ TwoFactorManagementDialog::TwoFactorManagementDialog(QWidget *parent) : QDialog(
   setObjectName(QStringLiteral("twoFactorManagementDialog"));
   setWindowTitle(QStringLiteral("Two-step verification"));
   auto *content = new QWidget;
-  QVBoxLayout *column = bodyColumn(content, 460, windowTitle());
+  // Wider than the other dialogs, so that each entry's subtitle fits on its line.
+  QVBoxLayout *column = bodyColumn(content, 500, windowTitle());
   column->addWidget(
       bodyText(QStringLiteral("Two-step verification is enabled. Current recovery codes cannot be displayed again, "
                               "but you can generate and copy a fresh set after confirming your identity.")));
