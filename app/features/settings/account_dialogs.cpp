@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/settings/settings_detail.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/divider.h"
@@ -185,16 +186,4 @@ QAbstractButton *SessionsDialog::revokeButton(const QString &id) const {
   return nullptr;
 }
 
-void SessionsDialog::run(QCoro::Task<> task, const QString &what) {
-  // A failure leaves the list as it was and is said over the dialog.
-  runDetached(
-      [](QCoro::Task<> work, QPointer<SessionsDialog> self) -> QCoro::Task<> {
-        try {
-          co_await std::move(work);
-        } catch (const SessionEnded &) {
-        } catch (...) {
-          if (self) MessageBar::show(self, errorText(std::current_exception()));
-        }
-      }(std::move(task), QPointer<SessionsDialog>(this)),
-      what);
-}
+void SessionsDialog::run(QCoro::Task<> task, const QString &what) { runShowingFailure(this, std::move(task), what); }

@@ -141,18 +141,7 @@ void AccountSettings::changeEvent(QEvent *event) {
   SettingsDetail::changeEvent(event);
 }
 
-void AccountSettings::run(QCoro::Task<> task, const QString &what) {
-  runDetached(
-      [](QCoro::Task<> work, QPointer<AccountSettings> self) -> QCoro::Task<> {
-        try {
-          co_await std::move(work);
-        } catch (const SessionEnded &) {
-        } catch (...) {
-          if (self) MessageBar::show(self, errorText(std::current_exception()));
-        }
-      }(std::move(task), QPointer<AccountSettings>(this)),
-      what);
-}
+void AccountSettings::run(QCoro::Task<> task, const QString &what) { runShowingFailure(this, std::move(task), what); }
 
 QCoro::Task<> AccountSettings::showPasswordDialog() {
   QPointer<AccountSettings> self(this);

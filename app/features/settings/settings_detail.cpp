@@ -1,8 +1,11 @@
 #include "features/settings/settings_detail.h"
 
 #include "features/settings/settings_tile.h"
+#include "core/errors.h"
+#include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -11,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -115,4 +119,21 @@ void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, cons
     button->setIcon(QIcon());
     button->setText(label);
   }
+}
+
+namespace {
+QCoro::Task<> showingFailure(QCoro::Task<> work, QPointer<QWidget> context) {
+  try {
+    co_await std::move(work);
+  } catch (const SessionEnded &) {
+    co_return;
+  } catch (...) {
+    if (context) MessageBar::show(context, errorText(std::current_exception()));
+    throw;
+  }
+}
+}  // namespace
+
+void runShowingFailure(QWidget *context, QCoro::Task<> task, const QString &what) {
+  runDetached(showingFailure(std::move(task), QPointer<QWidget>(context)), what);
 }

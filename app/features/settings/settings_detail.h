@@ -5,6 +5,7 @@
 
 #include "shared/rounded_panel.h"
 
+#include <QCoro/QCoroTask>
 #include <QScrollArea>
 #include <functional>
 
@@ -73,3 +74,7 @@ class SettingsSwitchRow : public QWidget {
 // While `busy`, `spinner`'s ring takes the place of `button`'s label at the button's width;
 // afterwards `label` comes back.
 void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, const QString &label);
+
+// Runs `task` without waiting; its failure shows in the message bar over `context` while that
+// is still there (an ended session says nothing), and is logged as "Unable to <what>".
+void runShowingFailure(QWidget *context, QCoro::Task<> task, const QString &what);

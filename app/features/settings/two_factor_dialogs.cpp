@@ -250,7 +250,6 @@ SecurityCodePrompt::SecurityCodePrompt(const QString &title, QWidget *parent) : 
   column->addWidget(labelledField(QStringLiteral("Authenticator or recovery code"), field_));
   auto *next = new QPushButton(QStringLiteral("Continue"));
   connect(next, &QPushButton::clicked, this, &QDialog::accept);
-  connect(field_, &QLineEdit::returnPressed, this, &QDialog::accept);
   formDialogLayout(this, dialogScrollBody(content, 404, content->sizeHint().height()), next);
   field_->setFocus();
 }
