@@ -13,8 +13,8 @@ class QrCodeView : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    int codeSize = 230;       // the square the code fills, inside the white inset
-    bool brandIcon = true;    // the brand icon over the code's centre
+    int codeSize = 230;     // the square the code fills, inside the white inset
+    bool brandIcon = true;  // the brand icon over the code's centre
   };
   static constexpr int kInset = 12;
   static constexpr int kIconSize = 42;

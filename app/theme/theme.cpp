@@ -178,12 +178,13 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
   css += QStringLiteral("QPushButton[tone=\"error\"]:enabled { color: %1; }").arg(rgba(s.error));
   // A filled button that ends something (log out) in the destructive red, the same in both themes.
   const QColor destructive = QColor::fromRgba(0xFFE84A5F);
-  css += QStringLiteral(
-             "QPushButton[variant=\"filled\"][tone=\"error\"], QPushButton[variant=\"filled\"][tone=\"error\"]:enabled {"
-             " background: %1; color: #FFFFFF; }"
-             "QPushButton[variant=\"filled\"][tone=\"error\"]:hover { background: %2; }"
-             "QPushButton[variant=\"filled\"][tone=\"error\"]:pressed { background: %3; }")
-             .arg(rgba(destructive), rgba(destructive.lighter(108)), rgba(destructive.darker(112)));
+  css +=
+      QStringLiteral(
+          "QPushButton[variant=\"filled\"][tone=\"error\"], QPushButton[variant=\"filled\"][tone=\"error\"]:enabled {"
+          " background: %1; color: #FFFFFF; }"
+          "QPushButton[variant=\"filled\"][tone=\"error\"]:hover { background: %2; }"
+          "QPushButton[variant=\"filled\"][tone=\"error\"]:pressed { background: %3; }")
+          .arg(rgba(destructive), rgba(destructive.lighter(108)), rgba(destructive.darker(112)));
   // Fields: filled, an 8-pixel outline that turns primary and 2 pixels wide when focused.
   css +=
       QStringLiteral(

@@ -120,7 +120,8 @@ void installSampleTwoFactor(StandinServer &server, const std::shared_ptr<SampleT
       return refused(QStringLiteral("code"), QStringLiteral("Two-step verification is already enabled."));
     twoFactor->pendingSecret = freshSecret();
     const QString label = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("Vemtor:+38344123456")));
-    const QString url = QStringLiteral("otpauth://totp/%1?secret=%2&issuer=Vemtor").arg(label, twoFactor->pendingSecret);
+    const QString url =
+        QStringLiteral("otpauth://totp/%1?secret=%2&issuer=Vemtor").arg(label, twoFactor->pendingSecret);
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("secret"), twoFactor->pendingSecret}, {QStringLiteral("otpauth_url"), url}});
   });
@@ -144,6 +145,7 @@ void installSampleTwoFactor(StandinServer &server, const std::shared_ptr<SampleT
     if (!twoFactor->enabled || !proven(*twoFactor, request.json()))
       return refused(QStringLiteral("code"), QStringLiteral("The code is invalid."));
     *twoFactor = SampleTwoFactor{};
-    return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Two-step verification disabled.")}});
+    return StandinResponse::json(
+        QJsonObject{{QStringLiteral("message"), QStringLiteral("Two-step verification disabled.")}});
   });
 }

@@ -51,13 +51,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
   setObjectName(QStringLiteral("passwordDialog"));
   setWindowTitle(QStringLiteral("Update password"));
   auto *content = new QWidget;
-  content->setFixedWidth(420);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  auto *title = new QLabel(windowTitle());
-  applyTextStyle(title, &AppTypography::screenTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogFormColumn(content, 420, windowTitle());
   column->addWidget(labelledField(current_->accessibleName(), current_));
   column->addWidget(labelledField(next_->accessibleName(), next_));
   column->addWidget(labelledField(confirm_->accessibleName(), confirm_));

@@ -63,7 +63,8 @@ AccountSettings::AccountSettings(QWidget *parent)
   logOut_->setObjectName(QStringLiteral("accountLogOut"));
   setButtonVariant(logOut_, ButtonVariant::Filled);
   logOut_->setProperty("tone", QStringLiteral("error"));
-  setThemedIcon(logOut_, QStringLiteral("logout"), [] { return QColor(Qt::white); }, 20);
+  setThemedIcon(
+      logOut_, QStringLiteral("logout"), [] { return QColor(Qt::white); }, 20);
   connect(logOut_, &QPushButton::clicked, this, [this] {
     if (state_) runDetached(state_->logout(), QStringLiteral("log out"));
   });
@@ -82,11 +83,6 @@ AccountSettings::AccountSettings(QWidget *parent)
 }
 
 QWidget *AccountSettings::infoRow(const QString &icon, QLabel *title, QLabel *value) {
-  auto *row = new QWidget;
-  auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(4, 0, 0, 0);
-  line->setSpacing(16);
-  line->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   applyTextStyle(title, &AppTypography::bodyLarge);
@@ -96,8 +92,7 @@ QWidget *AccountSettings::infoRow(const QString &icon, QLabel *title, QLabel *va
   value->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(value);
-  line->addLayout(texts, 1);
-  return new SoftPanel(row);
+  return new SoftPanel(settingsIconRow(icon, texts, 4));
 }
 
 SettingsTile *AccountSettings::entry(const QString &name, const QString &icon) {

@@ -105,19 +105,13 @@ ToggleSwitch *GeneralSettings::startAtLoginSwitch() const { return startAtLogin_
 ToggleSwitch *GeneralSettings::keepRunningSwitch() const { return keepRunning_->switchButton(); }
 
 QWidget *GeneralSettings::fieldCard(const QString &icon, QLabel *label, QComboBox *box) {
-  auto *field = new QWidget;
-  auto *row = new QHBoxLayout(field);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
-  row->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
   auto *column = new QVBoxLayout;
   column->setSpacing(6);
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(box);
   column->addWidget(label);
   column->addWidget(box);
-  row->addLayout(column, 1);
-  return new SoftPanel(field);
+  return new SoftPanel(settingsIconRow(icon, column));
 }
 
 QCoro::Task<> GeneralSettings::changeStartAtLogin(bool on) {

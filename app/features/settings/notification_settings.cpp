@@ -120,7 +120,8 @@ void NotificationSettings::retranslate() {
   enable_->setAccessibleName(QStringLiteral("Enable"));
   channels_->setText(l10n.channels());
   business_->setText(l10n.businessUpdates());
-  for (int i = 0; i < flags().size(); ++i) rows_[i]->setTexts((l10n.*flags()[i].title)(), (l10n.*flags()[i].subtitle)());
+  for (int i = 0; i < flags().size(); ++i)
+    rows_[i]->setTexts((l10n.*flags()[i].title)(), (l10n.*flags()[i].subtitle)());
 }
 
 void NotificationSettings::sync() {

@@ -1,8 +1,8 @@
 #include "features/settings/settings_detail.h"
 
-#include "features/settings/settings_tile.h"
 #include "core/errors.h"
 #include "core/task_util.h"
+#include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/message_bar.h"
@@ -72,6 +72,16 @@ QWidget *settingsEntryCard(SettingsTile *tile) {
   card->column()->setContentsMargins(2, 2, 2, 2);
   tile->setTrailingIcon(QStringLiteral("chevron_right"));
   return card;
+}
+
+QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left) {
+  auto *row = new QWidget;
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(left, 0, 0, 0);
+  line->setSpacing(16);
+  line->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
+  line->addLayout(texts, 1);
+  return row;
 }
 
 QLabel *settingsHeader() {

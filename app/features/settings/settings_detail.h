@@ -52,6 +52,9 @@ class SettingsTile;
 // An entry of a pane that opens something: `tile` with a chevron in a card.
 QWidget *settingsEntryCard(SettingsTile *tile);
 
+// A row of a card: a muted 24-pixel icon beside `texts`, `left` in from the card's edge.
+QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left = 0);
+
 // The small header above a group of cards.
 QLabel *settingsHeader();
 

@@ -27,19 +27,6 @@
 
 namespace {
 
-// A dialog body `width` wide that starts with its title.
-QVBoxLayout *bodyColumn(QWidget *content, int width, const QString &title) {
-  content->setFixedWidth(width);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  auto *heading = new QLabel(title);
-  applyTextStyle(heading, &AppTypography::screenTitle);
-  heading->setWordWrap(true);
-  column->addWidget(heading);
-  return column;
-}
-
 QLabel *bodyText(const QString &text) {
   auto *label = new QLabel(text);
   label->setWordWrap(true);
@@ -77,8 +64,9 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
   setObjectName(QStringLiteral("twoFactorSetupDialog"));
   setWindowTitle(QStringLiteral("Two-step verification"));
   auto *content = new QWidget;
-  QVBoxLayout *column = bodyColumn(content, 420, windowTitle());
-  column->addWidget(bodyText(QStringLiteral("Scan the QR code with your authenticator app, then enter the current code.")));
+  QVBoxLayout *column = dialogFormColumn(content, 420, windowTitle());
+  column->addWidget(
+      bodyText(QStringLiteral("Scan the QR code with your authenticator app, then enter the current code.")));
   if (!setup_.otpauthUrl.isEmpty()) {
     qr_ = new QrCodeView(QrCodeView::Options{.codeSize = 180, .brandIcon = false});
     qr_->setPayload(setup_.otpauthUrl);
@@ -94,8 +82,7 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
   applyTextWeight(secret_, 900);
   column->addWidget(secret_);
   copyLink_->setObjectName(QStringLiteral("copySetupLink"));
-  connect(copyLink_, &QPushButton::clicked, this,
-          [this] { QGuiApplication::clipboard()->setText(setup_.otpauthUrl); });
+  connect(copyLink_, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(setup_.otpauthUrl); });
   column->addWidget(copyLink_, 0, Qt::AlignHCenter);
   code_->setObjectName(QStringLiteral("authenticatorCode"));
   code_->setAccessibleName(QStringLiteral("Authenticator code"));
@@ -111,7 +98,7 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
 }
 
 QCoro::Task<std::optional<QStringList>> TwoFactorSetupDialog::ask(AppState *state, two_factor::Setup setup,
-                                                                   QWidget *parent) {
+                                                                  QWidget *parent) {
   auto *dialog = new TwoFactorSetupDialog(state, std::move(setup), parent);
   auto read = [](const TwoFactorSetupDialog *d) { return std::optional<QStringList>(d->recoveryCodes()); };
   QCoro::Task<std::optional<QStringList>> answer = awaitDialog(dialog, read);
@@ -165,7 +152,7 @@ RecoveryCodesDialog::RecoveryCodesDialog(const QStringList &codes, QWidget *pare
   setObjectName(QStringLiteral("recoveryCodesDialog"));
   setWindowTitle(QStringLiteral("Recovery codes"));
   auto *content = new QWidget;
-  QVBoxLayout *column = bodyColumn(content, 430, windowTitle());
+  QVBoxLayout *column = dialogFormColumn(content, 430, windowTitle());
   column->addWidget(bodyText(
       QStringLiteral("Store these one-time codes securely. Generating new codes invalidates the previous set.")));
   codesLabel_->setObjectName(QStringLiteral("recoveryCodes"));
@@ -199,7 +186,7 @@ TwoFactorManagementDialog::TwoFactorManagementDialog(QWidget *parent) : QDialog(
   setWindowTitle(QStringLiteral("Two-step verification"));
   auto *content = new QWidget;
   // Wider than the other dialogs, so that each entry's subtitle fits on its line.
-  QVBoxLayout *column = bodyColumn(content, 500, windowTitle());
+  QVBoxLayout *column = dialogFormColumn(content, 500, windowTitle());
   column->addWidget(
       bodyText(QStringLiteral("Two-step verification is enabled. Current recovery codes cannot be displayed again, "
                               "but you can generate and copy a fresh set after confirming your identity.")));
@@ -244,7 +231,7 @@ SecurityCodePrompt::SecurityCodePrompt(const QString &title, QWidget *parent) : 
   setObjectName(QStringLiteral("securityCodePrompt"));
   setWindowTitle(title);
   auto *content = new QWidget;
-  QVBoxLayout *column = bodyColumn(content, 400, title);
+  QVBoxLayout *column = dialogFormColumn(content, 400, title);
   field_->setObjectName(QStringLiteral("securityCode"));
   field_->setAccessibleName(QStringLiteral("Authenticator or recovery code"));
   column->addWidget(labelledField(QStringLiteral("Authenticator or recovery code"), field_));

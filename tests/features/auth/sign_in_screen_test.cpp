@@ -8,11 +8,11 @@
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
-#include "shared/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/memory_secure_store.h"
+#include "shared/qr_code_view.h"
 #include "support/state_doubles.h"
 
 #include <QCheckBox>

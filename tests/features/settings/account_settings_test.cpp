@@ -1,8 +1,8 @@
 // test-label: security
 // The account pane against the stand-in: its rows, the password change, the signed-in devices
 // and the two-step verification set-up, codes, management and prompt.
-#include "features/settings/account_dialogs.h"
 #include "features/settings/account_settings.h"
+#include "features/settings/account_dialogs.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/two_factor_client.h"
 #include "features/settings/two_factor_dialogs.h"
@@ -50,9 +50,7 @@ struct AccountPane : Fixture {
   }
 };
 
-StandinResponse refusal(const QString &text) {
-  return StandinResponse::json(QJsonObject{{"message", text}}, 422);
-}
+StandinResponse refusal(const QString &text) { return StandinResponse::json(QJsonObject{{"message", text}}, 422); }
 
 QStringList codesShown(RecoveryCodesDialog *dialog) { return dialog->codesLabel()->accessibleName().split('\n'); }
 
@@ -80,13 +78,27 @@ void AccountSettingsTest::codePayload_data() {
   QTest::addColumn<QString>("entered");
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("value");
-  QTest::newRow("six digits in blanks") << " 123456 " << "code" << "123456";
-  QTest::newRow("five digits") << "12345" << "recovery_code" << "12345";
-  QTest::newRow("seven digits") << "1234567" << "recovery_code" << "1234567";
-  QTest::newRow("a letter") << "12a456" << "recovery_code" << "12a456";
-  QTest::newRow("inner blank") << " 123 456\t" << "recovery_code" << "123 456";
-  QTest::newRow("other script's digits") << "١٢٣٤٥٦" << "recovery_code" << "١٢٣٤٥٦";
-  QTest::newRow("recovery code") << "  ABCDE-12345 " << "recovery_code" << "ABCDE-12345";
+  QTest::newRow("six digits in blanks") << " 123456 "
+                                        << "code"
+                                        << "123456";
+  QTest::newRow("five digits") << "12345"
+                               << "recovery_code"
+                               << "12345";
+  QTest::newRow("seven digits") << "1234567"
+                                << "recovery_code"
+                                << "1234567";
+  QTest::newRow("a letter") << "12a456"
+                            << "recovery_code"
+                            << "12a456";
+  QTest::newRow("inner blank") << " 123 456\t"
+                               << "recovery_code"
+                               << "123 456";
+  QTest::newRow("other script's digits") << "١٢٣٤٥٦"
+                                         << "recovery_code"
+                                         << "١٢٣٤٥٦";
+  QTest::newRow("recovery code") << "  ABCDE-12345 "
+                                 << "recovery_code"
+                                 << "ABCDE-12345";
 }
 
 void AccountSettingsTest::codePayload() {
@@ -127,11 +139,15 @@ void AccountSettingsTest::passwordChange_data() {
   QTest::addColumn<QString>("confirmation");
   QTest::addColumn<int>("requests");
   QTest::addColumn<QString>("message");
-  QTest::newRow("confirmation with a trailing blank")
-      << "vemtor-demo" << "new-secret-1" << "new-secret-1 " << 0 << "The new passwords do not match.";
-  QTest::newRow("accepted") << "vemtor-demo" << " new secret " << " new secret " << 1 << "Password updated.";
-  QTest::newRow("wrong current password")
-      << "not-it" << "new-secret-1" << "new-secret-1" << 1 << "The current password is incorrect.";
+  QTest::newRow("confirmation with a trailing blank") << "vemtor-demo"
+                                                      << "new-secret-1"
+                                                      << "new-secret-1 " << 0 << "The new passwords do not match.";
+  QTest::newRow("accepted") << "vemtor-demo"
+                            << " new secret "
+                            << " new secret " << 1 << "Password updated.";
+  QTest::newRow("wrong current password") << "not-it"
+                                          << "new-secret-1"
+                                          << "new-secret-1" << 1 << "The current password is incorrect.";
 }
 
 void AccountSettingsTest::passwordChange() {
@@ -156,9 +172,8 @@ void AccountSettingsTest::passwordChange() {
   const QList<StandinRequest> sent = f.to("PUT", "/account/password");
   QCOMPARE(sent.size(), requests);
   if (requests)
-    QCOMPARE(sent.first().json(), (QJsonObject{{"current_password", current},
-                                               {"password", next},
-                                               {"password_confirmation", next}}));
+    QCOMPARE(sent.first().json(),
+             (QJsonObject{{"current_password", current}, {"password", next}, {"password_confirmation", next}}));
 }
 
 void AccountSettingsTest::devicesDialogFollowsTheReloadedList() {
@@ -183,17 +198,19 @@ void AccountSettingsTest::devicesDialogFollowsTheReloadedList() {
 
   // Ending another session shows the reloaded list in the open dialog.
   f.serve("DELETE", "/sessions/{id}", StandinResponse::json(QJsonObject{{"message", "Ended."}}));
-  f.serve("GET", "/sessions", StandinResponse::json(QJsonObject{
-                                  {"data", QJsonArray{QJsonObject{{"id", sessions[0].id}, {"is_current", true}},
-                                                      QJsonObject{{"id", sessions[2].id}}}}}));
+  f.serve(
+      "GET", "/sessions",
+      StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", sessions[0].id}, {"is_current", true}},
+                                                            QJsonObject{{"id", sessions[2].id}}}}}));
   dialog->revokeButton(sessions[1].id)->click();
   QTRY_COMPARE(dialog->rows().size(), 2);
   QCOMPARE(f.to("DELETE", "/sessions/" + sessions[1].id).size(), 2);
   QVERIFY(dialog->revokeButton(sessions[2].id));
   // "Log out other devices" keeps the current one.
   f.chats.server.clearLog();
-  f.serve("GET", "/sessions", StandinResponse::json(QJsonObject{
-                                  {"data", QJsonArray{QJsonObject{{"id", sessions[0].id}, {"is_current", true}}}}}));
+  f.serve("GET", "/sessions",
+          StandinResponse::json(
+              QJsonObject{{"data", QJsonArray{QJsonObject{{"id", sessions[0].id}, {"is_current", true}}}}}));
   dialog->revokeOthersButton()->click();
   QTRY_COMPARE(dialog->rows().size(), 1);
   QCOMPARE(f.to("DELETE", "/sessions/others").size(), 1);

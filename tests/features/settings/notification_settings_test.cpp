@@ -1,8 +1,8 @@
 // test-label: security
 // The notifications pane against the stand-in: each switch saves only its own flag, a refused
 // save undoes only its own switch while a later one is kept, and the device card's outcomes.
-#include "core/notifications/notification_service.h"
 #include "features/settings/notification_settings.h"
+#include "core/notifications/notification_service.h"
 #include "platform/fake_push_messaging.h"
 #include "settings_fixture.h"
 #include "shared/toggle_switch.h"
@@ -105,7 +105,8 @@ void NotificationSettingsTest::aRefusedSaveUndoesOnlyItsOwnSwitch() {
 void NotificationSettingsTest::enableOutcomes_data() {
   QTest::addColumn<QString>("service");  // "none": the state has no push service
   QTest::addColumn<QString>("message");
-  QTest::newRow("registered") << "registers" << "Notifications are enabled on this device.";
+  QTest::newRow("registered") << "registers"
+                              << "Notifications are enabled on this device.";
   QTest::newRow("no push token") << "no token" << NotificationService::kNoTokenYet;
   QTest::newRow("this computer") << "unsupported" << NotificationService::kNotAvailableHere;
   QTest::newRow("no reason") << "none"
@@ -122,8 +123,7 @@ void NotificationSettingsTest::enableOutcomes() {
   messaging.supported = service != "unsupported";
   NotificationService::Timings timings;
   timings.enablePasses = {std::chrono::milliseconds(5)};
-  if (service != "none")
-    new NotificationService(&f.chats.settings, &messaging, timings, {}, {}, f.chats.state.get());
+  if (service != "none") new NotificationService(&f.chats.settings, &messaging, timings, {}, {}, f.chats.state.get());
   // The device token's store answers late, so that the card's busy time shows.
   const StandinHandler store = f.chats.server.routeFor("POST", QStringLiteral("/api/device-tokens"));
   f.chats.server.route("POST", QStringLiteral("/api/device-tokens"), [store](const StandinRequest &request) {
