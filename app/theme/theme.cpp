@@ -83,7 +83,9 @@ int cssWeight(int weight) { return std::clamp((weight + 50) / 100 * 100, 100, 90
 
 void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone) {
   setStyleProperties(widget, {{"textStyle", AppTypography::nameOf(style)},
-                              {"textTone", tone == TextTone::muted ? QStringLiteral("muted") : QStringLiteral("ink")}});
+                              {"textTone", tone == TextTone::muted   ? QStringLiteral("muted")
+                                           : tone == TextTone::error ? QStringLiteral("error")
+                                                                     : QStringLiteral("ink")}});
 }
 
 void applyTextWeight(QWidget *widget, int weight) {
@@ -224,6 +226,7 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
   for (int weight = 100; weight <= 900; weight += 100)
     css += QStringLiteral("*[textWeight=\"%1\"] { font-weight: %1; }").arg(weight);
   css += QStringLiteral("*[textTone=\"muted\"] { color: %1; }").arg(rgba(muted));
+  css += QStringLiteral("*[textTone=\"error\"] { color: %1; }").arg(rgba(s.error));
   // The header's search pill paints itself; its field and round buttons stay transparent on it.
   css += QStringLiteral(
              "QLineEdit#expandingSearchField { border: none; background: transparent; padding: 0; margin: 0;"

@@ -95,11 +95,7 @@ bool proven(SampleTwoFactor &twoFactor, const QJsonObject &body) {
 }
 
 void route(StandinServer &server, const QString &path, std::function<StandinResponse(const StandinRequest &)> handler) {
-  server.route("POST", path, [handler = std::move(handler)](const StandinRequest &request) {
-    if (!sample::authorized(request))
-      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
-    return handler(request);
-  });
+  sample::routeSignedIn(server, "POST", path, std::move(handler));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ struct StandinPart {
 
 struct StandinRequest {
   QByteArray method;
-  QString path;  // decoded path, without the query
+  QString path;         // decoded path, without the query
+  QString encodedPath;  // the path as sent: routes split it before decoding, so %2F stays in its segment
   QUrlQuery query;
   QHash<QByteArray, QByteArray> headers;  // names in lower case
   QByteArray body;

@@ -168,6 +168,7 @@ class AppState : public QObject {
   QCoro::Task<> endImpersonation();
   // The platform's authenticator of the passkey sign-in; none: passkeys are unavailable. Not owned.
   void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
+  PasskeyAuthenticator *passkeyAuthenticator() const { return passkeys_; }
 
   // Preferences: each change applies at once; saves run one at a time in the order of the
   // changes, and a later change voids the answer (and the rollback) of an earlier one.

@@ -4,6 +4,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/settings/account_dialogs.h"
+#include "features/settings/passkeys_dialog.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_tile.h"
 #include "features/settings/two_factor_client.h"
@@ -59,6 +60,9 @@ AccountSettings::AccountSettings(QWidget *parent)
   connect(devices_, &SettingsTile::clicked, this,
           [this] { run(showSessionsDialog(), QStringLiteral("show the signed-in devices")); });
   passkeys_ = entry(QStringLiteral("passkeysEntry"), QStringLiteral("fingerprint"));
+  connect(passkeys_, &SettingsTile::clicked, this, [this] {
+    if (state_) run(PasskeysDialog::show(state_, this), QStringLiteral("show the passkeys"));
+  });
 
   logOut_->setObjectName(QStringLiteral("accountLogOut"));
   setButtonVariant(logOut_, ButtonVariant::Filled);

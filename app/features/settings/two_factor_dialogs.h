@@ -12,6 +12,7 @@
 
 class AppState;
 class ButtonSpinner;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
