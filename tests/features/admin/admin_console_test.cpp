@@ -251,7 +251,7 @@ void AdminConsoleTest::pollStopsWithTheScreen() {
   QTRY_VERIFY(f.to("GET", "/admin/navigation-badges").size() >= 2);
   QCOMPARE(screen->badgeCounts().value("feedback_unresolved"), 3);
   // A failed poll keeps the counts.
-  f.answer("/admin/navigation-badges", QJsonObject{{"message", "down"}}, 503);
+  f.answer("/admin/navigation-badges", QJsonObject{{"message", "down"}}, 500);
   const qsizetype before = f.to("GET", "/admin/navigation-badges").size();
   QTRY_VERIFY(f.to("GET", "/admin/navigation-badges").size() > before);
   QTest::qWait(50);
