@@ -100,7 +100,11 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
 
   rebuild();
 
-  connect(state_, &AppState::changed, this, &VemtorApp::rebuild);
+  // The theme, the text size, the language and the first screen follow the session and the
+  // preferences.
+  connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+    if (changes.touches(StateArea::Session | StateArea::Preferences)) rebuild();
+  });
   connect(appearance_, &SystemAppearance::changed, this, &VemtorApp::rebuild);
   runDetached(state_->bootstrap(), QStringLiteral("start the application"));
 }

@@ -118,6 +118,8 @@ int main(int argc, char **argv) {
     QElapsedTimer timer;
     timer.start();
     f.state->selectChat(kLongChat);
+    // The state announces the open chat at the end of the turn; the screen follows then.
+    QCoreApplication::sendPostedEvents(f.state.get(), AppState::announcementEvent());
     (void)view->viewport()->grab();
     opens.append(msSince(timer));
   }
@@ -128,7 +130,7 @@ int main(int argc, char **argv) {
   for (int run = 0; run < kRuns * 5; ++run) {
     QElapsedTimer timer;
     timer.start();
-    Q_EMIT f.state->changed();
+    Q_EMIT f.state->changed(StateChanges::typing(kLongChat + 1) | StateArea::Boards);
     unrelated.append(msSince(timer));
   }
 

@@ -1,4 +1,4 @@
-// The rounded cards of the support screen (ticket rows, message bubbles): radius 8, a 1-px
+// A rounded card (ticket rows, message bubbles, the settings' cards): radius 8, a 1-px
 // border in the divider colour, filled with a colour of the current theme when painted.
 #pragma once
 

@@ -60,7 +60,11 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   });
   bannerTimer_.setSingleShot(true);
   state_ = AppState::of(this);
-  if (state_) connect(state_, &AppState::changed, this, &AppShell::rebuild);
+  // The rail shows the user and the inbox's unread count, the strip the impersonation.
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session | StateArea::Inbox)) rebuild();
+    });
   rebuild();
 }
 
@@ -178,6 +182,7 @@ QWidget *AppShell::makeContent(ShellSection section) {
 }
 
 void AppShell::rebuild() {
+  ++rebuilds_;
   const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
   rail_->update(section_, state_ ? state_->unreadNotificationCount() : 0, user);
   const bool impersonating = state_ && state_->impersonation().has_value();

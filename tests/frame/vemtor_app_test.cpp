@@ -8,6 +8,7 @@
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/state/app_state.h"
+#include "features/settings/settings_screen.h"
 #include "frame/root_placeholders.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
@@ -289,7 +290,7 @@ void VemtorAppTest::noSavedTokenShowsSignIn() {
               .isEmpty());
   // Later notifications keep the same sign-in screen.
   QWidget *signIn = root.firstScreenWidget();
-  Q_EMIT root.state()->changed();
+  Q_EMIT root.state()->changed(StateChanges::everything());
   QCOMPARE(root.firstScreenWidget(), signIn);
 }
 
@@ -358,6 +359,8 @@ void VemtorAppTest::screensFollowLiveChanges_data() {
   QTest::newRow("board") << FirstScreen::shell << int(ShellSection::Exchange) << false;
   QTest::newRow("chats") << FirstScreen::shell << int(ShellSection::Chats) << true;
   QTest::newRow("inbox") << FirstScreen::shell << int(ShellSection::Notifications) << true;
+  // With its general pane, where these changes are made.
+  QTest::newRow("settings") << FirstScreen::shell << int(ShellSection::Settings) << true;
 }
 
 void VemtorAppTest::screensFollowLiveChanges() {
@@ -380,6 +383,7 @@ void VemtorAppTest::screensFollowLiveChanges() {
     if (auto *shell = qobject_cast<AppShell *>(page)) {
       if (!QTest::qWaitFor([shell] { return shell->isWired(); }, 5000)) return nullptr;
       shell->setSection(ShellSection(section));
+      if (auto *hub = shell->findChild<SettingsScreen *>()) hub->openSection(SettingsSection::General);
       page = shell;
     }
     // The screen's first answers and layouts settle.

@@ -261,7 +261,7 @@ void ShellTest::sectionChangeMakesFreshScreen() {
   QCOMPARE(shell->content()->objectName(), QStringLiteral("exchangeScreen"));
   // A change of the state keeps the section's screen.
   QPointer<QWidget> current = shell->content();
-  Q_EMIT f.chats.state->changed();
+  Q_EMIT f.chats.state->changed(StateChanges::everything());
   QCOMPARE(shell->content(), current.data());
 }
 

@@ -2,43 +2,17 @@
 // for the tests of the chat and inbox operations, and small builders of chat JSON.
 #pragma once
 
-#include "backend/realtime_server.h"
-#include "backend/sample_data.h"
-#include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/net/realtime_service.h"
-#include "core/state/app_state.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QJsonArray>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
-struct ChatFixture {
+struct ChatFixture : StateFixture {
   // `beforeSignIn` may set the state up (durations) before the session starts.
-  explicit ChatFixture(bool withRealtime = false, std::function<void(AppState &)> beforeSignIn = {}) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    if (withRealtime) {
-      realtimeServer.start();
-      installRealtimeAuth(server, realtimeServer);
-      AppConfig config;
-      config.apiBaseUrl = QUrl(server.apiBaseUrl());
-      config.realtimeScheme = QStringLiteral("ws");
-      config.realtimeHost = QStringLiteral("127.0.0.1");
-      config.realtimePort = realtimeServer.port();
-      config.realtimeKey = realtimeServer.key();
-      realtime = std::make_unique<RealtimeService>(api.get(), config);
-    }
-    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
+  explicit ChatFixture(bool withRealtime = false, std::function<void(AppState &)> beforeSignIn = {})
+      : StateFixture(withRealtime) {
     if (beforeSignIn) beforeSignIn(*state);
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(state->bootstrap());
-    const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    const bool started = restoreSampleSession();
     // With the realtime channel: until the board, the user and every listed chat are subscribed.
     const bool subscribed =
         !withRealtime ||
@@ -55,9 +29,6 @@ struct ChatFixture {
     if (!started || !subscribed || !settled) qWarning("The sample account did not sign in completely");
   }
 
-  QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
-    return server.requestsTo(method, QStringLiteral("/api") + path);
-  }
   const ChatRoom *room(qint64 id) const {
     for (const ChatRoom &r : state->chats())
       if (r.id == id) return &r;
@@ -73,17 +44,6 @@ struct ChatFixture {
     for (const ChatMessage &m : room.messages) ids.append(m.id);
     return ids;
   }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RealtimeStandin realtimeServer;
-  std::unique_ptr<RealtimeService> realtime;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
 };
 
 namespace chat_json {

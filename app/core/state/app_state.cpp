@@ -1,6 +1,9 @@
 #include "core/state/app_state.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
+#include <utility>
 
 AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host,
                    QSettings *settings, QObject *parent)
@@ -17,7 +20,7 @@ AppState::~AppState() = default;
 
 QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
   busy_ = true;
-  notify();
+  notify(StateArea::Session);
   std::exception_ptr failure;
   try {
     co_await action();
@@ -26,8 +29,32 @@ QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
   }
   // Overlapping actions are not prevented; the first to end clears the flag.
   busy_ = false;
-  notify();
+  notify(StateArea::Session);
   if (failure) std::rethrow_exception(failure);
+}
+
+void AppState::notify(const StateChanges &changes) {
+  pendingChanges_ |= changes;
+  if (announcementPosted_) return;
+  announcementPosted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(announcementEvent()));
+}
+
+QEvent::Type AppState::announcementEvent() {
+  static const auto type = QEvent::Type(QEvent::registerEventType());
+  return type;
+}
+
+bool AppState::event(QEvent *event) {
+  if (event->type() != announcementEvent()) return QObject::event(event);
+  announce();
+  return true;
+}
+
+void AppState::announce() {
+  announcementPosted_ = false;
+  const StateChanges changes = std::exchange(pendingChanges_, StateChanges());
+  if (!changes.isEmpty()) Q_EMIT changed(changes);
 }
 
 namespace {

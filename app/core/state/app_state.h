@@ -1,6 +1,7 @@
 // The one observable state of the application: the session, the signed-in user, every shared
 // list and the preferences, and every operation that changes them. Screens read it through
-// the const getters and update on `changed()`; nothing else writes shared data.
+// the const getters and update on `changed(changes)`, for the areas they show; nothing else
+// writes shared data.
 // The operations live in app_state_*.cpp by area.
 #pragma once
 
@@ -15,8 +16,10 @@
 #include "core/records/session_records.h"
 #include "core/state/app_preferences.h"
 #include "core/state/desktop_notification_action.h"
+#include "core/state/paged_list.h"
 #include "core/state/serial_queue.h"
 #include "core/state/session_guard.h"
+#include "core/state/state_changes.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -56,6 +59,10 @@ class AppState : public QObject {
            QSettings *settings = nullptr, QObject *parent = nullptr);
   ~AppState() override;
 
+  // The posted event that carries an announcement: whoever waits for an operation to end may
+  // deliver it at once with QCoreApplication::sendPostedEvents (the tests' awaitTask does).
+  static QEvent::Type announcementEvent();
+
   ApiClient *api() const { return api_; }
   RealtimeService *realtime() const { return realtime_; }
 
@@ -78,16 +85,16 @@ class AppState : public QObject {
   QLocale locale() const { return QLocale(preferences_.language); }
 
   // The exchange boards and the user's own posts.
-  const QList<FreightLoad> &exchangeLoads() const { return exchangeLoads_; }
-  const QList<VehiclePost> &exchangeVehicles() const { return exchangeVehicles_; }
-  qint64 exchangeLoadsTotal() const { return exchangeLoadsTotal_; }
-  qint64 exchangeVehiclesTotal() const { return exchangeVehiclesTotal_; }
-  qint64 exchangeLoadsPage() const { return exchangeLoadsPage_; }
-  qint64 exchangeLoadsLastPage() const { return exchangeLoadsLastPage_; }
-  qint64 exchangeVehiclesPage() const { return exchangeVehiclesPage_; }
-  qint64 exchangeVehiclesLastPage() const { return exchangeVehiclesLastPage_; }
-  bool loadingMoreExchangeLoads() const { return loadingMoreExchangeLoads_; }
-  bool loadingMoreExchangeVehicles() const { return loadingMoreExchangeVehicles_; }
+  const QList<FreightLoad> &exchangeLoads() const { return exchangeLoads_.items; }
+  const QList<VehiclePost> &exchangeVehicles() const { return exchangeVehicles_.items; }
+  qint64 exchangeLoadsTotal() const { return exchangeLoads_.total; }
+  qint64 exchangeVehiclesTotal() const { return exchangeVehicles_.total; }
+  qint64 exchangeLoadsPage() const { return exchangeLoads_.page; }
+  qint64 exchangeLoadsLastPage() const { return exchangeLoads_.lastPage; }
+  qint64 exchangeVehiclesPage() const { return exchangeVehicles_.page; }
+  qint64 exchangeVehiclesLastPage() const { return exchangeVehicles_.lastPage; }
+  bool loadingMoreExchangeLoads() const { return exchangeLoads_.loadingMore; }
+  bool loadingMoreExchangeVehicles() const { return exchangeVehicles_.loadingMore; }
   bool boardHasUpdates() const { return boardHasUpdates_; }
   // A first page of the boards has been answered in this session.
   bool exchangeBoardLoaded() const { return exchangeBoardLoaded_; }
@@ -95,16 +102,16 @@ class AppState : public QObject {
   const QList<AdvertisementBanner> &bannerAds() const { return bannerAds_; }
   const QList<SavedLoadFilter> &savedLoadFilters() const { return savedLoadFilters_; }
   const QList<EquipmentOption> &equipmentTypes() const { return equipmentTypes_; }
-  const QList<FreightLoad> &myLoads() const { return myLoads_; }
-  const QList<VehiclePost> &myVehicles() const { return myVehicles_; }
-  qint64 myLoadsTotal() const { return myLoadsTotal_; }
-  qint64 myVehiclesTotal() const { return myVehiclesTotal_; }
-  qint64 myLoadsPage() const { return myLoadsPage_; }
-  qint64 myLoadsLastPage() const { return myLoadsLastPage_; }
-  qint64 myVehiclesPage() const { return myVehiclesPage_; }
-  qint64 myVehiclesLastPage() const { return myVehiclesLastPage_; }
-  bool loadingMoreMyLoads() const { return loadingMoreMyLoads_; }
-  bool loadingMoreMyVehicles() const { return loadingMoreMyVehicles_; }
+  const QList<FreightLoad> &myLoads() const { return myLoads_.items; }
+  const QList<VehiclePost> &myVehicles() const { return myVehicles_.items; }
+  qint64 myLoadsTotal() const { return myLoads_.total; }
+  qint64 myVehiclesTotal() const { return myVehicles_.total; }
+  qint64 myLoadsPage() const { return myLoads_.page; }
+  qint64 myLoadsLastPage() const { return myLoads_.lastPage; }
+  qint64 myVehiclesPage() const { return myVehicles_.page; }
+  qint64 myVehiclesLastPage() const { return myVehicles_.lastPage; }
+  bool loadingMoreMyLoads() const { return myLoads_.loadingMore; }
+  bool loadingMoreMyVehicles() const { return myVehicles_.loadingMore; }
 
   const QueryMap &loadBoardFilters() const { return loadBoardFilters_; }
   const QueryMap &vehicleBoardFilters() const { return vehicleBoardFilters_; }
@@ -225,7 +232,8 @@ class AppState : public QObject {
   // messages with temporary negative identifiers (-1, -2, ... for the life of the state); the
   // server's answer replaces them, a refusal marks them "failed" and raises.
   QCoro::Task<> sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId = std::nullopt);
-  // Multipart with the upload as its one file part; the pending message follows the progress.
+  // Multipart with the upload as its one file part; the pending message shows at once, and the
+  // upload's progress is kept beside it (uploadProgress) until the answer replaces it.
   QCoro::Task<> sendAttachment(qint64 chatId, ApiUpload upload, std::optional<QString> mediaType,
                                std::optional<QString> caption, QString messageType,
                                std::optional<qint64> replyToMessageId = std::nullopt,
@@ -233,6 +241,9 @@ class AppState : public QObject {
   // No pending message: the location shows when the server answered; a refusal leaves nothing.
   QCoro::Task<> sendLocation(qint64 chatId, QString address, QString label, std::optional<qint64> replyToMessageId,
                              double latitude, double longitude);
+  // The progress (0 to 1) of the upload of a pending message, while it runs. Kept apart from the
+  // chat's messages so that a step costs no copy of a long chat and announces only Uploads.
+  std::optional<double> uploadProgress(qint64 messageId) const;
   // Sends a failed message again as a new pending one; any other message is left alone.
   QCoro::Task<> retryMessage(ChatMessage message);
   // One request per message, in order; a refusal stops the rest.
@@ -363,8 +374,9 @@ class AppState : public QObject {
   static QString preferenceStorageKey(std::optional<qint64> userId);
 
  Q_SIGNALS:
-  // Something changed; observers read the fields again.
-  void changed();
+  // What changed since the last announcement: the marks of one event-loop turn, merged and
+  // announced once from the event loop. Observers read the fields of their areas again.
+  void changed(const StateChanges &changes);
   // New inbox notifications from the realtime channel, for the in-app banner; not those about
   // the open chat. Delivered from the event loop, to the listeners present then.
   void inAppNotifications(const AppNotification &notification);
@@ -376,7 +388,10 @@ class AppState : public QObject {
   QCoro::Task<> runBusy(std::function<QCoro::Task<>()> action);
 
  private:
-  void notify() { Q_EMIT changed(); }
+  // Marks what changed; the announcement follows once the current event-loop turn is over.
+  void notify(const StateChanges &changes);
+  void announce();
+  bool event(QEvent *event) override;
   std::optional<qint64> userId() const { return user_ ? std::optional<qint64>(user_->id) : std::nullopt; }
 
   // Session (app_state_session.cpp).
@@ -481,16 +496,24 @@ class AppState : public QObject {
   bool notificationLooksLikeOwnMessage(const AppNotification &notification) const;
   // `page` with the realtime arrivals since `arrivalsBefore` that it lacks put back in front.
   QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
-  void applyExchangeLoadsResponse(const JsonDocument &answer, bool append);
-  void applyExchangeVehiclesResponse(const JsonDocument &answer, bool append);
-  void applyMyLoadsResponse(const JsonDocument &answer, bool append);
-  void applyMyVehiclesResponse(const JsonDocument &answer, bool append);
+  // Page 1 of both boards, as a board query or the full refresh received them.
+  void applyBoardPages(const JsonDocument &loads, const JsonDocument &vehicles);
   // The board generation rises when a query that replaces the boards starts or lands; an
   // answer counts only under the generation it was asked in.
   quint64 boardGeneration() const { return boardGeneration_; }
-  // Fetches the next page of one list and stores it, unless a query that replaces the list
-  // started meanwhile; the loading flag follows the latest load-more of that list.
-  QCoro::Task<> loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket, const quint64 *generation,
+  // Fetches the next page of a paged list (the filters with the next page) and stores it,
+  // unless a query that replaces the list (a new `generation`) started meanwhile; nothing while
+  // one is fetched or on the last page. The loading flag follows the latest load-more.
+  template <typename T>
+  QCoro::Task<> loadMore(PagedList<T> &list, QString path, const QueryMap &filters, const quint64 &generation,
+                         StateArea area, QString label) {
+    std::function<void(const JsonDocument &)> store = [&list, label](const JsonDocument &answer) {
+      list.store(answer, true, label);
+    };
+    return loadMorePage(list, std::move(path), exchangeQuery(filters, list.page + 1), generation, area,
+                        std::move(store));
+  }
+  QCoro::Task<> loadMorePage(Paging &paging, QString path, QueryMap query, const quint64 &generation, StateArea area,
                              std::function<void(const JsonDocument &)> store);
   QCoro::Task<> openContactedChat(QString path);
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
@@ -539,6 +562,8 @@ class AppState : public QObject {
   std::optional<qint64> activeChatId_;
   QSet<qint64> loadingInitialMessages_;
   QSet<qint64> loadingOlderMessages_;
+  // The uploads under way, by their pending message's temporary identifier.
+  QHash<qint64, double> uploads_;
   quint64 chatListRequests_ = 0;
   quint64 chatListApplied_ = 0;
   quint64 openChatRequests_ = 0;
@@ -556,32 +581,16 @@ class AppState : public QObject {
   QHash<qint64, QList<QPair<qint64, QString>>> typingUsers_;
   QHash<QString, QTimer *> typingTimers_;
 
-  QList<FreightLoad> exchangeLoads_;
-  QList<VehiclePost> exchangeVehicles_;
-  qint64 exchangeLoadsTotal_ = 0;
-  qint64 exchangeVehiclesTotal_ = 0;
-  qint64 exchangeLoadsPage_ = 1;
-  qint64 exchangeLoadsLastPage_ = 1;
-  qint64 exchangeVehiclesPage_ = 1;
-  qint64 exchangeVehiclesLastPage_ = 1;
-  bool loadingMoreExchangeLoads_ = false;
-  bool loadingMoreExchangeVehicles_ = false;
+  PagedList<FreightLoad> exchangeLoads_;
+  PagedList<VehiclePost> exchangeVehicles_;
   bool boardHasUpdates_ = false;
   bool exchangeBoardLoaded_ = false;
   int boardUpdateCount_ = 0;
   QList<AdvertisementBanner> bannerAds_;
   QList<SavedLoadFilter> savedLoadFilters_;
   QList<EquipmentOption> equipmentTypes_;
-  QList<FreightLoad> myLoads_;
-  QList<VehiclePost> myVehicles_;
-  qint64 myLoadsTotal_ = 0;
-  qint64 myVehiclesTotal_ = 0;
-  qint64 myLoadsPage_ = 1;
-  qint64 myLoadsLastPage_ = 1;
-  qint64 myVehiclesPage_ = 1;
-  qint64 myVehiclesLastPage_ = 1;
-  bool loadingMoreMyLoads_ = false;
-  bool loadingMoreMyVehicles_ = false;
+  PagedList<FreightLoad> myLoads_;
+  PagedList<VehiclePost> myVehicles_;
   QueryMap loadBoardFilters_;
   QueryMap vehicleBoardFilters_;
   QString myPostsSearch_;
@@ -593,12 +602,11 @@ class AppState : public QObject {
 
   quint64 boardGeneration_ = 0;
   quint64 myPostsGeneration_ = 0;
-  // Tickets of the latest load-more of each list: only the latest clears its list's flag.
+  // Numbers the load-mores of every list.
   quint64 loadMoreTicket_ = 0;
-  quint64 exchangeLoadsTicket_ = 0;
-  quint64 exchangeVehiclesTicket_ = 0;
-  quint64 myLoadsTicket_ = 0;
-  quint64 myVehiclesTicket_ = 0;
+
+  StateChanges pendingChanges_;
+  bool announcementPosted_ = false;
 
   bool refreshing_ = false;
   bool refreshQueued_ = false;

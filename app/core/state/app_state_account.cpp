@@ -72,7 +72,7 @@ QCoro::Task<> AppState::updateCompany(QJsonObject fields) {
   QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/company"), fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
-  notify();
+  notify(StateArea::Session);
 }
 
 QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
@@ -93,14 +93,14 @@ QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
     QCoro::Task<> evicting = pictures.evict(*api_, previous);
     co_await std::move(evicting);
   }
-  notify();
+  notify(StateArea::Session);
 }
 
 QCoro::Task<> AppState::uploadCoverPicture(ApiUpload upload) {
   QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/cover-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
-  notify();
+  notify(StateArea::Session);
 }
 
 QCoro::Task<> AppState::uploadCompanyDocument(QString documentType, std::optional<QString> expiresAt,
@@ -111,14 +111,14 @@ QCoro::Task<> AppState::uploadCompanyDocument(QString documentType, std::optiona
   QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfDocumentAnswer(answer));
-  notify();
+  notify(StateArea::Session);
 }
 
 QCoro::Task<> AppState::refreshSessions() {
   QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/sessions"));
   const JsonObject answer = co_await std::move(request);
   sessions_ = strictList<DeviceSession>(answer, DeviceSession::fromJson);
-  notify();
+  notify(StateArea::Account);
 }
 
 QCoro::Task<> AppState::revokeSession(QString sessionId) {
@@ -141,7 +141,7 @@ QCoro::Task<> AppState::refreshActivity() {
   QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/activity"), query);
   const JsonObject answer = co_await std::move(request);
   activity_ = strictList<ActivityItem>(answer, ActivityItem::fromJson);
-  notify();
+  notify(StateArea::Account);
 }
 
 QCoro::Task<> AppState::blockUser(qint64 userId) {
@@ -157,7 +157,7 @@ QCoro::Task<> AppState::unblockUser(qint64 userId) {
   QCoro::Task<JsonObject> request = session_.del(path);
   co_await std::move(request);
   blockedUsers_.removeIf([userId](const UserProfile &user) { return user.id == userId; });
-  notify();
+  notify(StateArea::Account);
 }
 
 QCoro::Task<> AppState::reportUser(qint64 reportedUserId, qint64 chatRoomId, QString reason, QString details) {

@@ -46,6 +46,8 @@ QCoro::Task<> AppState::openSession(QString token, JsonValue user) {
   co_await std::move(saving);
   if (!user.isMap()) throw JsonFormatException(QStringLiteral("The sign-in answer did not include the user."));
   user_ = UserProfile::fromJson(user.toMap());
+  // Another user: everything shown belongs to the new session.
+  notify(StateChanges::everything());
   co_await loadLocalPreferences(user_->id);
 }
 
@@ -203,9 +205,9 @@ QCoro::Task<> AppState::updatePassword(QString currentPassword, QString newPassw
     }
     // The new password is saved either way: the root must leave the reset screen.
     if (failure) {
-      notify();
+      notify(StateArea::Session);
       std::rethrow_exception(failure);
     }
   }
-  notify();
+  notify(StateArea::Session);
 }

@@ -83,12 +83,12 @@ void AppState::assignActiveChat(std::optional<qint64> chatId) {
 void AppState::setActiveChatId(std::optional<qint64> chatId) {
   if (activeChatId_ == chatId) return;
   assignActiveChat(chatId);
-  notify();
+  notify(StateArea::ChatList);
 }
 
 void AppState::clearActiveChat() {
   assignActiveChat(std::nullopt);
-  notify();
+  notify(StateArea::ChatList);
 }
 
 void AppState::keepActiveChatValid() {
@@ -120,14 +120,14 @@ QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
   keepActiveChatValid();
   co_await subscribeRealtimeChannels();
   syncUnreadBadge();
-  notify();
+  notify(StateChanges(StateArea::ChatList | StateArea::Threads));
 }
 
 QCoro::Task<> AppState::setArchivedChatsVisible(bool visible) {
   if (showArchivedChats_ == visible) co_return;
   showArchivedChats_ = visible;
   assignActiveChat(std::nullopt);
-  notify();
+  notify(StateArea::ChatList);
   co_await refreshChats();
 }
 
@@ -137,7 +137,7 @@ void AppState::selectChat(qint64 chatId) {
   assignActiveChat(chatId);
   runDetached(loadInitialChatMessages(chatId), QStringLiteral("load chat messages"));
   runDetached(markRead(chatId), QStringLiteral("mark chat read"));
-  notify();
+  notify(StateArea::ChatList);
 }
 
 QCoro::Task<> AppState::openChatById(qint64 chatId) {

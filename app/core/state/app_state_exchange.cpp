@@ -11,19 +11,6 @@
 
 namespace {
 
-// Stores one page: the list (replaced, or merged by identifier when appending), the total
-// (the list's length when the server gives none) and the paging as far as the server gives it.
-// Board pages are the largest answers: their records are read straight from the parsed answer.
-template <typename T>
-void storePage(const JsonDocument &answer, bool append, const QString &label, QList<T> &list, qint64 &total,
-               qint64 &page, qint64 &lastPage) {
-  const ListPage<T> read = readListPage<T>(answer, label);
-  list = append ? mergeById(list, read.items, [](const T &item) { return item.id; }) : read.items;
-  total = read.total.value_or(list.size());
-  page = read.currentPage.value_or(page);
-  lastPage = read.lastPage.value_or(lastPage);
-}
-
 // A single post of a deep-link answer: its "data" when present, else the whole answer. A "data"
 // that is no object (null, say) names no post: that is a failure, not an empty post.
 JsonObject postObject(const JsonObject &answer) {
@@ -44,38 +31,21 @@ QueryMap AppState::exchangeQuery(QueryMap filters, qint64 page) {
   return filters;
 }
 
-void AppState::applyExchangeLoadsResponse(const JsonDocument &answer, bool append) {
+void AppState::applyBoardPages(const JsonDocument &loads, const JsonDocument &vehicles) {
   exchangeBoardLoaded_ = true;
-  storePage(answer, append, QStringLiteral("loads"), exchangeLoads_, exchangeLoadsTotal_, exchangeLoadsPage_,
-            exchangeLoadsLastPage_);
-}
-
-void AppState::applyExchangeVehiclesResponse(const JsonDocument &answer, bool append) {
-  exchangeBoardLoaded_ = true;
-  storePage(answer, append, QStringLiteral("vehicles"), exchangeVehicles_, exchangeVehiclesTotal_,
-            exchangeVehiclesPage_, exchangeVehiclesLastPage_);
-}
-
-void AppState::applyMyLoadsResponse(const JsonDocument &answer, bool append) {
-  storePage(answer, append, QStringLiteral("my loads"), myLoads_, myLoadsTotal_, myLoadsPage_, myLoadsLastPage_);
-}
-
-void AppState::applyMyVehiclesResponse(const JsonDocument &answer, bool append) {
-  storePage(answer, append, QStringLiteral("my vehicles"), myVehicles_, myVehiclesTotal_, myVehiclesPage_,
-            myVehiclesLastPage_);
+  exchangeLoads_.store(loads, false, QStringLiteral("loads"));
+  exchangeVehicles_.store(vehicles, false, QStringLiteral("vehicles"));
 }
 
 QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters,
                                              std::optional<QueryMap> vehicleFilters) {
   if (loadFilters) {
     loadBoardFilters_ = *loadFilters;
-    exchangeLoadsPage_ = 1;
-    exchangeLoadsLastPage_ = 1;
+    exchangeLoads_.page = exchangeLoads_.lastPage = 1;
   }
   if (vehicleFilters) {
     vehicleBoardFilters_ = *vehicleFilters;
-    exchangeVehiclesPage_ = 1;
-    exchangeVehiclesLastPage_ = 1;
+    exchangeVehicles_.page = exchangeVehicles_.lastPage = 1;
   }
   const quint64 generation = ++boardGeneration_;
   const int updatesBefore = boardUpdateCount_;
@@ -107,82 +77,73 @@ QCoro::Task<> AppState::refreshExchangeBoard(std::optional<QueryMap> loadFilters
   // A newer board query overtook this one: its answers are the ones to show.
   if (generation != boardGeneration_) co_return;
   ++boardGeneration_;
-  applyExchangeLoadsResponse(loads, false);
-  applyExchangeVehiclesResponse(vehicles, false);
+  applyBoardPages(loads, vehicles);
   bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
   // Posts announced while the pages travelled may be missing from them.
   if (boardUpdateCount_ == updatesBefore) boardHasUpdates_ = false;
-  notify();
+  notify(StateArea::Boards);
 }
 
-QCoro::Task<> AppState::loadMorePage(QString path, QueryMap query, bool *loading, quint64 *ticket,
-                                     const quint64 *generation, std::function<void(const JsonDocument &)> store) {
-  const quint64 startedUnder = *generation;
+QCoro::Task<> AppState::loadMorePage(Paging &paging, QString path, QueryMap query, const quint64 &generation,
+                                     StateArea area, std::function<void(const JsonDocument &)> store) {
+  if (paging.loadingMore || !paging.hasMore()) co_return;
+  const quint64 startedUnder = generation;
   const quint64 mine = ++loadMoreTicket_;
-  *ticket = mine;
-  *loading = true;
-  notify();
+  paging.ticket = mine;
+  paging.loadingMore = true;
+  notify(area);
   std::exception_ptr failure;
   try {
     QCoro::Task<JsonDocument> request = session_.getDocument(path, std::move(query));
     const JsonDocument answer = co_await std::move(request);
     // A page of the list as it was before a refresh never joins the refreshed list.
-    if (startedUnder == *generation) store(answer);
+    if (startedUnder == generation) store(answer);
   } catch (const SessionEnded &) {
     // The reset of the session cleared the flags already.
     throw;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (*ticket == mine) *loading = false;
-  notify();
+  if (paging.ticket == mine) paging.loadingMore = false;
+  notify(area);
   if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> AppState::loadMoreExchangeLoads() {
-  if (loadingMoreExchangeLoads_ || exchangeLoadsPage_ >= exchangeLoadsLastPage_) co_return;
-  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
-    applyExchangeLoadsResponse(answer, true);
-  };
-  QCoro::Task<> fetching =
-      loadMorePage(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, exchangeLoadsPage_ + 1),
-                   &loadingMoreExchangeLoads_, &exchangeLoadsTicket_, &boardGeneration_, store);
+  QCoro::Task<> fetching = loadMore(exchangeLoads_, QStringLiteral("/loads"), loadBoardFilters_, boardGeneration_,
+                                    StateArea::Boards, QStringLiteral("loads"));
   co_await std::move(fetching);
 }
 
 QCoro::Task<> AppState::loadMoreExchangeVehicles() {
-  if (loadingMoreExchangeVehicles_ || exchangeVehiclesPage_ >= exchangeVehiclesLastPage_) co_return;
-  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
-    applyExchangeVehiclesResponse(answer, true);
-  };
-  QCoro::Task<> fetching =
-      loadMorePage(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, exchangeVehiclesPage_ + 1),
-                   &loadingMoreExchangeVehicles_, &exchangeVehiclesTicket_, &boardGeneration_, store);
+  QCoro::Task<> fetching = loadMore(exchangeVehicles_, QStringLiteral("/vehicles"), vehicleBoardFilters_,
+                                    boardGeneration_, StateArea::Boards, QStringLiteral("vehicles"));
   co_await std::move(fetching);
 }
 
 QCoro::Task<FreightLoad> AppState::ensureExchangeLoad(qint64 id) {
-  for (const FreightLoad &load : exchangeLoads_)
+  for (const FreightLoad &load : exchangeLoads_.items)
     if (load.id == id) co_return load;
   QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/loads/%1").arg(id));
   const JsonObject answer = co_await std::move(request);
   const FreightLoad load = FreightLoad::fromJson(postObject(answer));
-  exchangeLoads_ = mergeById(exchangeLoads_, QList<FreightLoad>{load}, [](const FreightLoad &l) { return l.id; });
-  exchangeLoadsTotal_ = std::max<qint64>(exchangeLoadsTotal_, exchangeLoads_.size());
-  notify();
+  exchangeLoads_.items =
+      mergeById(exchangeLoads_.items, QList<FreightLoad>{load}, [](const FreightLoad &l) { return l.id; });
+  exchangeLoads_.total = std::max<qint64>(exchangeLoads_.total, exchangeLoads_.items.size());
+  notify(StateArea::Boards);
   co_return load;
 }
 
 QCoro::Task<VehiclePost> AppState::ensureExchangeVehicle(qint64 id) {
-  for (const VehiclePost &vehicle : exchangeVehicles_)
+  for (const VehiclePost &vehicle : exchangeVehicles_.items)
     if (vehicle.id == id) co_return vehicle;
   QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/vehicles/%1").arg(id));
   const JsonObject answer = co_await std::move(request);
   const VehiclePost vehicle = VehiclePost::fromJson(postObject(answer));
-  exchangeVehicles_ =
-      mergeById(exchangeVehicles_, QList<VehiclePost>{vehicle}, [](const VehiclePost &v) { return v.id; });
-  exchangeVehiclesTotal_ = std::max<qint64>(exchangeVehiclesTotal_, exchangeVehicles_.size());
-  notify();
+  exchangeVehicles_.items =
+      mergeById(exchangeVehicles_.items, QList<VehiclePost>{vehicle}, [](const VehiclePost &v) { return v.id; });
+  exchangeVehicles_.total = std::max<qint64>(exchangeVehicles_.total, exchangeVehicles_.items.size());
+  notify(StateArea::Boards);
   co_return vehicle;
 }
 
@@ -196,7 +157,7 @@ QCoro::Task<> AppState::saveLoadFilter(QJsonObject filters, QString name, bool p
   QList<SavedLoadFilter> next{saved};
   next.append(savedLoadFilters_);
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool pushEnabled) {
@@ -211,7 +172,7 @@ QCoro::Task<> AppState::updateSavedLoadFilterPush(SavedLoadFilter filter, bool p
   for (SavedLoadFilter &entry : next)
     if (entry.id == filter.id) entry = updated;
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
@@ -220,7 +181,7 @@ QCoro::Task<> AppState::deleteSavedLoadFilter(qint64 id) {
   QList<SavedLoadFilter> next = savedLoadFilters_;
   next.removeIf([id](const SavedLoadFilter &entry) { return entry.id == id; });
   savedLoadFilters_ = std::move(next);
-  notify();
+  notify(StateArea::Boards);
 }
 
 QCoro::Task<QList<LocationOption>> AppState::searchCities(QString query) {

@@ -108,7 +108,7 @@ QCoro::Task<> AppState::refreshInbox() {
   }
   notifications_ = withRecentArrivals(std::move(page), reload.arrivalsBefore);
   unreadNotificationCount_ = countUnread(notifications_);
-  notify();
+  notify(StateArea::Inbox);
 }
 
 QCoro::Task<> AppState::markNotificationRead(QString id) {
@@ -122,7 +122,7 @@ QCoro::Task<> AppState::markNotificationRead(QString id) {
       unreadNotificationCount_ =
           unreadNotificationCount_ >= 1 ? unreadNotificationCount_ - 1 : countUnread(notifications_);
       changed = true;
-      notify();
+      notify(StateArea::Inbox);
     }
     break;
   }
@@ -144,7 +144,7 @@ QCoro::Task<> AppState::markAllNotificationsRead() {
     notifications_ = std::move(next);
     unreadNotificationCount_ = 0;
     changed = true;
-    notify();
+    notify(StateArea::Inbox);
   }
   QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/notifications/read-all"), QJsonObject{});
   const std::exception_ptr failure = co_await session_.attempt(std::move(request));
@@ -157,7 +157,7 @@ QCoro::Task<> AppState::deleteAllNotifications() {
   const bool changed = !notifications_.isEmpty() || unreadNotificationCount_ != 0;
   notifications_.clear();
   unreadNotificationCount_ = 0;
-  if (changed) notify();
+  if (changed) notify(StateArea::Inbox);
   QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/notifications"));
   const std::exception_ptr failure = co_await session_.attempt(std::move(request));
   if (!failure) co_return;

@@ -67,7 +67,7 @@ void AppState::showOptimisticMessage(const ChatMessage &message) {
   const ChatRoom &room = chats_[at];
   chats_[at] = room.copyWith({.messages = mergeMessages(room.messages, {message}), .lastMessageAt = message.createdAt});
   sortChats();
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
 }
 
 void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer) {
@@ -93,7 +93,7 @@ void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &an
       // copy came first, the answer replaces it and the pending one goes.
       chats_[at] = room.copyWith({.messages = mergeMessages(without, {*message}), .lastMessageAt = message->createdAt});
       sortChats();
-      notify();
+      notify(StateArea::ChatList | StateChanges::thread(message->chatRoomId));
       return;
     }
     if (hasServerCopy) return;
@@ -131,21 +131,23 @@ void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
   QList<ChatMessage> messages = room.messages;
   messages[place->second] = messages[place->second].copyWith({.status = kFailed});
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(room.id));
+}
+
+std::optional<double> AppState::uploadProgress(qint64 messageId) const {
+  const auto found = uploads_.constFind(messageId);
+  return found == uploads_.cend() ? std::nullopt : std::optional<double>(*found);
 }
 
 void AppState::updateOptimisticUploadProgress(qint64 temporaryId, double fraction) {
-  const auto place = locateMessage(temporaryId);
-  if (!place) return;
-  const ChatRoom &room = chats_[place->first];
-  const ChatMessage &message = room.messages[place->second];
+  // Nothing once the upload has ended (answered, failed, or its session gone).
+  const auto found = uploads_.find(temporaryId);
+  if (found == uploads_.end()) return;
   const double value = std::clamp(fraction, 0.0, 1.0);
   // About a hundred updates for a whole upload, and always the last one.
-  if (value < 1.0 && std::abs(value - message.uploadProgress.value_or(0.0)) < 0.01) return;
-  QList<ChatMessage> messages = room.messages;
-  messages[place->second] = message.copyWith({.uploadProgress = value});
-  chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  if (value < 1.0 && std::abs(value - *found) < 0.01) return;
+  *found = value;
+  notify(StateArea::Uploads);
 }
 
 void AppState::removeMessage(qint64 messageId) {
@@ -155,7 +157,7 @@ void AppState::removeMessage(qint64 messageId) {
   QList<ChatMessage> messages = room.messages;
   messages.removeAt(place->second);
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
 QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {
@@ -200,6 +202,7 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   pending.voiceDurationSeconds = voiceDurationSeconds;
   const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
+  uploads_.insert(pending.id, 0.0);
 
   QueryMap fields{{QStringLiteral("message_type"), messageType}};
   if (!trimmed.isEmpty()) fields.insert(QStringLiteral("body"), trimmed);
@@ -208,9 +211,8 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
     fields.insert(QStringLiteral("voice_duration_seconds"), QString::number(*voiceDurationSeconds));
   const qint64 temporaryId = pending.id;
   QPointer<AppState> self(this);
-  // Each step replaces the chat's message list, which costs a copy of every message of a long
-  // chat: the steps of one event-loop turn are applied once, with the latest fraction, and the
-  // last step at once, so that nothing older follows it.
+  // The steps of one event-loop turn are applied once, with the latest fraction, and the last
+  // step at once, so that nothing older follows it.
   struct Steps {
     double latest = 0;
     bool queued = false;
@@ -243,6 +245,7 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   } catch (...) {
     failure = std::current_exception();
   }
+  uploads_.remove(temporaryId);
   if (failure) {
     if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return;
     markOptimisticMessageFailed(temporaryId);

@@ -39,8 +39,8 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
   myLoadsStatus_ = myLoadsStatus_.trimmed();
   myVehiclesStatus_ = myVehiclesStatus_.trimmed();
 
-  myLoadsPage_ = myLoadsLastPage_ = myVehiclesPage_ = myVehiclesLastPage_ = 1;
-  loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
+  myLoads_.restart();
+  myVehicles_.restart();
 
   QueryMap base;
   if (!myPostsSearch_.isEmpty()) base.insert(QStringLiteral("search"), myPostsSearch_);
@@ -71,29 +71,20 @@ QCoro::Task<> AppState::refreshMyPosts(std::optional<QString> search, std::optio
   // A newer refresh overtook this one: its answers are the ones to show.
   if (generation != myPostsGeneration_) co_return;
   ++myPostsGeneration_;
-  applyMyLoadsResponse(loads, false);
-  applyMyVehiclesResponse(vehicles, false);
-  notify();
+  myLoads_.store(loads, false, QStringLiteral("my loads"));
+  myVehicles_.store(vehicles, false, QStringLiteral("my vehicles"));
+  notify(StateArea::OwnPosts);
 }
 
 QCoro::Task<> AppState::loadMoreMyLoads() {
-  if (loadingMoreMyLoads_ || myLoadsPage_ >= myLoadsLastPage_) co_return;
-  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
-    applyMyLoadsResponse(answer, true);
-  };
-  QCoro::Task<> fetching = loadMorePage(QStringLiteral("/my/loads"), exchangeQuery(myLoadsQuery_, myLoadsPage_ + 1),
-                                        &loadingMoreMyLoads_, &myLoadsTicket_, &myPostsGeneration_, store);
+  QCoro::Task<> fetching = loadMore(myLoads_, QStringLiteral("/my/loads"), myLoadsQuery_, myPostsGeneration_,
+                                    StateArea::OwnPosts, QStringLiteral("my loads"));
   co_await std::move(fetching);
 }
 
 QCoro::Task<> AppState::loadMoreMyVehicles() {
-  if (loadingMoreMyVehicles_ || myVehiclesPage_ >= myVehiclesLastPage_) co_return;
-  const std::function<void(const JsonDocument &)> store = [this](const JsonDocument &answer) {
-    applyMyVehiclesResponse(answer, true);
-  };
-  QCoro::Task<> fetching =
-      loadMorePage(QStringLiteral("/my/vehicles"), exchangeQuery(myVehiclesQuery_, myVehiclesPage_ + 1),
-                   &loadingMoreMyVehicles_, &myVehiclesTicket_, &myPostsGeneration_, store);
+  QCoro::Task<> fetching = loadMore(myVehicles_, QStringLiteral("/my/vehicles"), myVehiclesQuery_, myPostsGeneration_,
+                                    StateArea::OwnPosts, QStringLiteral("my vehicles"));
   co_await std::move(fetching);
 }
 

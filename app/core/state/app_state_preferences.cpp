@@ -39,7 +39,7 @@ QCoro::Task<> AppState::loadLocalPreferences(std::optional<qint64> userId) {
   // A local load voids the answer of any save still under way.
   ++preferenceGeneration_;
   applyPreferences(record);
-  notify();
+  notify(StateArea::Preferences);
   co_return;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<> AppState::updatePreferences(AppPreferences next) {
   const std::optional<qint64> rememberedUser = userId();
   ++pendingPreferenceWrites_;
   applyPreferences(next);
-  notify();
+  notify(StateArea::Preferences);
   co_await savePreferences(std::move(next), previous, generation, rememberedUser);
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
           const AppPreferences server = AppPreferences::fromJson(recordObject(answer));
           applyPreferences(server);
           saveLocalPreferences(rememberedUser, server);
-          notify();
+          notify(StateArea::Preferences);
         }
       }
     } catch (...) {
@@ -99,7 +99,7 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
       } catch (...) {
         failure = std::current_exception();
       }
-      notify();
+      notify(StateArea::Preferences);
     }
     --pendingPreferenceWrites_;
   }
@@ -149,11 +149,17 @@ QCoro::Task<> AppState::setMinimizeToSystemTray(bool enabled) {
 
 QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
   const bool previous = preferences_.startAtLogin;
-  // A refusal of the host changes nothing; its answer about the item is not looked at.
-  if (host_) co_await host_->setLaunchAtStartup(enabled);
+  // A refusal of the host changes nothing. Its answer is what the desktop did, and that is what
+  // the preference keeps: a login item the desktop did not take must not show as on.
+  bool answer = enabled;
+  if (host_) {
+    QCoro::Task<bool> asking = host_->setLaunchAtStartup(enabled);
+    answer = co_await std::move(asking);
+  }
+  if (answer == preferences_.startAtLogin) co_return;
   std::exception_ptr failure;
   try {
-    const AppPreferences::Changes changes{.startAtLogin = enabled};
+    const AppPreferences::Changes changes{.startAtLogin = answer};
     AppPreferences next = preferences_.copyWith(changes);
     co_await updatePreferences(std::move(next));
   } catch (...) {
@@ -186,7 +192,7 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
   const NotificationPreferences previous = notificationPreferences_;
   const quint64 change = ++notificationPreferenceChanges_;
   notificationPreferences_ = next;
-  notify();
+  notify(StateArea::Preferences);
   const QJsonObject body = toQJsonObject(next.toJson());
   QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
   std::exception_ptr failure;
@@ -197,7 +203,7 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
     // A later change still under way shows what the user chose last; its own answer follows.
     if (change == notificationPreferenceChanges_) {
       notificationPreferences_ = saved;
-      notify();
+      notify(StateArea::Preferences);
     }
   } catch (const SessionEnded &) {
     throw;
@@ -206,6 +212,6 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
   }
   if (!failure) co_return;
   notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
-  notify();
+  notify(StateArea::Preferences);
   std::rethrow_exception(failure);
 }

@@ -119,7 +119,7 @@ void AppState::dispatchRealtimeEvent(const QString &event, const JsonObject &pay
       scheduleChatRefresh();
     } else {
       chats_ = next;
-      notify();
+      notify(StateArea::ChatList | StateChanges::thread(receipt.chatRoomId));
     }
   } else if (endsWith("user.inbox.updated")) {
     scheduleChatRefresh();
@@ -134,7 +134,7 @@ void AppState::dispatchRealtimeEvent(const QString &event, const JsonObject &pay
     if (notificationLooksLikeOwnMessage(notification)) return;
     addIncomingNotification(notification);
     playNotificationSound();
-    notify();
+    notify(StateArea::Inbox);
     if (!notificationTargetsActiveChat(notification)) {
       // Delivered from the event loop, never inside the caller's own change.
       QTimer::singleShot(0, this, [this, notification] { Q_EMIT inAppNotifications(notification); });
@@ -142,7 +142,7 @@ void AppState::dispatchRealtimeEvent(const QString &event, const JsonObject &pay
   } else if (endsWith("exchange.board.updated") || endsWith("load.updated")) {
     boardHasUpdates_ = true;
     ++boardUpdateCount_;
-    notify();
+    notify(StateArea::Boards);
     Q_EMIT exchangeBoardUpdates(boardUpdateCount_);
   } else {
     // Subscription acknowledgements end up here too: a burst of them makes one refresh.
@@ -165,7 +165,7 @@ bool AppState::mergeIncomingMessage(const ChatMessage &message) {
                               .lastMessageAt = message.createdAt});
   sortChats();
   syncUnreadBadge();
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
   if (!mine) {
     runDetached(markDelivered(message.chatRoomId, message.id), QStringLiteral("mark chat delivered"));
     if (isActive) runDetached(markRead(message.chatRoomId), QStringLiteral("mark chat read"));
@@ -186,7 +186,7 @@ bool AppState::mergeUpdatedMessage(const ChatMessage &message, bool evictDeleted
   QList<ChatMessage> messages = room.messages;
   messages[position] = message;
   chats_[at] = room.copyWith({.messages = std::move(messages)});
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
   if (evictDeletedMedia && message.isDeletedForEveryone)
     runDetached(evictMessageMedia(previous), QStringLiteral("evict message media"));
   return true;
@@ -224,7 +224,7 @@ void AppState::handleTypingEvent(const JsonObject &payload) {
   } else {
     removeTypingUser(chatId, typingUser, false);
   }
-  notify();
+  notify(StateChanges::typing(chatId));
 }
 
 void AppState::removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObservers) {
@@ -238,7 +238,7 @@ void AppState::removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObs
   else
     typingUsers_.insert(chatId, names);
   if (QTimer *timer = typingTimers_.take(typingKey(chatId, typingUser))) timer->deleteLater();
-  if (notifyObservers) notify();
+  if (notifyObservers) notify(StateChanges::typing(chatId));
 }
 
 QStringList AppState::typingNamesForChat(qint64 chatId) const {

@@ -127,8 +127,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   user_ = UserProfile::fromJson(recordObject(me));
   if (boardGeneration_ == boardGenerationAtStart) {
     ++boardGeneration_;
-    applyExchangeLoadsResponse(loads, false);
-    applyExchangeVehiclesResponse(vehicles, false);
+    applyBoardPages(loads, vehicles);
     // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
     // (a board refresh this sweep overtook leaves it to the sweep).
     if (boardUpdateCount_ == boardUpdatesAtStart) boardHasUpdates_ = false;
@@ -167,5 +166,5 @@ QCoro::Task<> AppState::runFullRefresh() {
   if (chatPageCurrent) keepActiveChatValid();
   co_await subscribeRealtimeChannels();
   syncUnreadBadge();
-  notify();
+  notify(StateChanges::everything());
 }

@@ -43,7 +43,7 @@ QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
   if (const qsizetype at = indexOfChat(chatId); at >= 0 && chats_[at].isPinned != pinned) {
     chats_[at] = chats_[at].copyWith({.isPinned = pinned});
     changed = true;
-    notify();
+    notify(StateArea::ChatList);
   }
   QCoro::Task<JsonObject> request =
       pinned ? session_.post(chatPath(chatId, "/pin"), QJsonObject{}) : session_.del(chatPath(chatId, "/pin"));
@@ -53,7 +53,7 @@ QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
   // Only the flag this call set goes back; the rest of the room stays as it is now.
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isPinned == pinned)
     chats_[at] = chats_[at].copyWith({.isPinned = !pinned});
-  notify();
+  notify(StateArea::ChatList);
   std::rethrow_exception(failure);
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<> AppState::markUnread(qint64 chatId) {
     chats_[at] = chats_[at].copyWith({.isMarkedUnread = true});
     changed = true;
     syncUnreadBadge();
-    notify();
+    notify(StateArea::ChatList);
   }
   QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/unread"), QJsonObject{});
   QCoro::Task<> marking = requestThenRefreshChats(std::move(request));
@@ -72,7 +72,7 @@ QCoro::Task<> AppState::markUnread(qint64 chatId) {
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isMarkedUnread)
     chats_[at] = chats_[at].copyWith({.isMarkedUnread = false});
   syncUnreadBadge();
-  notify();
+  notify(StateArea::ChatList);
   std::rethrow_exception(failure);
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
   }
   const bool wasActive = activeChatId_ == chatId;
   if (wasActive) assignActiveChat(std::nullopt);
-  notify();
+  notify(StateArea::ChatList);
   QCoro::Task<JsonObject> request =
       archive ? session_.post(chatPath(chatId, "/archive"), QJsonObject{}) : session_.del(chatPath(chatId, "/archive"));
   const std::exception_ptr failure = co_await session_.attempt(std::move(request));
@@ -93,7 +93,7 @@ QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
   // A list refresh during the request may have brought the chat back already.
   if (removed && indexOfChat(chatId) < 0) chats_.insert(std::min(at, chats_.size()), *removed);
   if (wasActive && !activeChatId_ && indexOfChat(chatId) >= 0) assignActiveChat(chatId);
-  notify();
+  notify(StateArea::ChatList);
   std::rethrow_exception(failure);
 }
 
@@ -109,7 +109,7 @@ QCoro::Task<> AppState::clearChat(qint64 chatId) {
   const QList<ChatMessage> cleared = chats_[at].messages;
   chats_[at] = chats_[at].copyWith({.messages = QList<ChatMessage>{}, .unreadCount = 0, .isMarkedUnread = false});
   syncUnreadBadge();
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(chatId));
   std::vector<QCoro::Task<>> evictions;
   for (const ChatMessage &m : cleared) evictions.push_back(evictMessageMedia(m));
   for (auto &eviction : evictions) co_await std::move(eviction);
@@ -120,7 +120,7 @@ QCoro::Task<> AppState::deleteChat(qint64 chatId) {
   co_await std::move(request);
   if (const qsizetype at = indexOfChat(chatId); at >= 0) chats_.removeAt(at);
   if (activeChatId_ == chatId) assignActiveChat(std::nullopt);
-  notify();
+  notify(StateArea::ChatList);
 }
 
 void AppState::cacheDraft(const QString &key, const QJsonObject &draft) {
@@ -134,7 +134,7 @@ void AppState::setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0 || chats_[at].draft == draft) return;
   chats_[at] = chats_[at].copyWith({.draft = std::move(draft)});
-  notify();
+  notify(StateArea::ChatList);
 }
 
 QCoro::Task<> AppState::saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId) {

@@ -18,11 +18,11 @@ QCoro::Task<> AppState::bootstrap() {
     co_await api_->loadToken();
     initialized_ = true;
     if (!api_->token()) {
-      notify();
+      notify(StateChanges::everything());
       co_return;
     }
     restoringSession_ = true;
-    notify();
+    notify(StateChanges::everything());
     runDetached(restoreSavedSession(), QStringLiteral("restore saved session"));
   } catch (...) {
     failed = true;
@@ -41,7 +41,7 @@ QCoro::Task<> AppState::endStartupSignedOut() {
   } catch (...) {
     logFailure(QStringLiteral("delete the saved session"), std::current_exception());
   }
-  notify();
+  notify(StateChanges::everything());
 }
 
 QCoro::Task<> AppState::restoreSavedSession() {
@@ -53,7 +53,7 @@ QCoro::Task<> AppState::restoreSavedSession() {
     user_ = UserProfile::fromJson(recordObject(answer));
     co_await loadLocalPreferences(user_->id);
     restoringSession_ = false;
-    notify();
+    notify(StateChanges::everything());
     // The forced password reset shows; the rest of start-up follows the successful change.
     if (user_->mustResetPassword) co_return;
     runDetached(finishAuthenticatedStartup(), QStringLiteral("finish authenticated startup"));
@@ -78,7 +78,7 @@ QCoro::Task<> AppState::finishAuthenticatedStartup() {
   } catch (...) {
     // The user stays signed in with whatever arrived; later refreshes fill in the rest.
     logFailure(QStringLiteral("finish authenticated startup"), std::current_exception());
-    notify();
+    notify(StateChanges::everything());
   }
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<> AppState::refreshPublicPlatformSettings() {
   } catch (...) {
     reviewAccount_ = {};
   }
-  notify();
+  notify(StateArea::Session);
 }
 
 void AppState::startSessionGeneration() {
@@ -133,7 +133,7 @@ QCoro::Task<> AppState::logout() {
   resetRealtimeState();
   resetSharedData();
   syncUnreadBadge();
-  notify();
+  notify(StateChanges::everything());
 }
 
 void AppState::resetSharedData() {
@@ -141,20 +141,16 @@ void AppState::resetSharedData() {
   user_.reset();
   impersonation_.reset();
 
-  exchangeLoads_.clear();
-  exchangeVehicles_.clear();
-  myLoads_.clear();
-  myVehicles_.clear();
+  exchangeLoads_ = {};
+  exchangeVehicles_ = {};
+  myLoads_ = {};
+  myVehicles_ = {};
   savedLoadFilters_.clear();
   blockedUsers_.clear();
   chats_.clear();
   bannerAds_.clear();
   sessions_.clear();
   activity_.clear();
-  exchangeLoadsTotal_ = exchangeVehiclesTotal_ = myLoadsTotal_ = myVehiclesTotal_ = 0;
-  exchangeLoadsPage_ = exchangeLoadsLastPage_ = exchangeVehiclesPage_ = exchangeVehiclesLastPage_ = 1;
-  myLoadsPage_ = myLoadsLastPage_ = myVehiclesPage_ = myVehiclesLastPage_ = 1;
-  loadingMoreExchangeLoads_ = loadingMoreExchangeVehicles_ = loadingMoreMyLoads_ = loadingMoreMyVehicles_ = false;
   boardUpdateCount_ = 0;
   boardHasUpdates_ = false;
   exchangeBoardLoaded_ = false;
@@ -174,6 +170,7 @@ void AppState::resetSharedData() {
   // Thread pages still under way end with the session and never clear these themselves.
   loadingInitialMessages_.clear();
   loadingOlderMessages_.clear();
+  uploads_.clear();
 
   // Board and own-posts pages still under way belong to the user who left.
   ++boardGeneration_;
@@ -196,7 +193,7 @@ QCoro::Task<> AppState::beginImpersonation(JsonObject answer) {
   co_await loadLocalPreferences(user_->id);
   co_await refreshAll();
   co_await connectRealtime();
-  notify();
+  notify(StateChanges::everything());
 }
 
 QCoro::Task<> AppState::endImpersonation() {
@@ -210,5 +207,5 @@ QCoro::Task<> AppState::endImpersonation() {
   // The refresh brings the administrator's profile and server-side preferences back.
   co_await refreshAll();
   co_await connectRealtime();
-  notify();
+  notify(StateChanges::everything());
 }

@@ -44,7 +44,7 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0 || chats_[at].messagesLoaded || loadingInitialMessages_.contains(chatId)) co_return;
   loadingInitialMessages_.insert(chatId);
-  notify();
+  notify(StateChanges::thread(chatId));
   const quint64 session = session_.generation();
   try {
     QCoro::Task<JsonDocument> request = session_.getDocument(
@@ -58,7 +58,7 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
     logFailure(QStringLiteral("load chat messages"), std::current_exception());
   }
   loadingInitialMessages_.remove(chatId);
-  notify();
+  notify(StateChanges::thread(chatId));
 }
 
 QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
@@ -69,7 +69,7 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   if (!cursor && !room.messages.isEmpty()) cursor = room.messages.constFirst().id;
   if (!room.messagesLoaded || !room.hasOlderMessages || !cursor || loadingOlderMessages_.contains(chatId)) co_return;
   loadingOlderMessages_.insert(chatId);
-  notify();
+  notify(StateChanges::thread(chatId));
   const quint64 session = session_.generation();
   try {
     QCoro::Task<JsonDocument> request =
@@ -85,7 +85,7 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
     logFailure(QStringLiteral("load older chat messages"), std::current_exception());
   }
   loadingOlderMessages_.remove(chatId);
-  notify();
+  notify(StateChanges::thread(chatId));
 }
 
 QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
@@ -136,7 +136,7 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
                               .lastMessageAt = lastAt});
   sortChats();
   syncUnreadBadge();
-  notify();
+  notify(StateArea::ChatList | StateChanges::thread(chatId));
   if (newestFromOthers > 0) {
     runDetached(markDelivered(chatId, newestFromOthers), QStringLiteral("mark chat delivered"));
     if (isActive) runDetached(markRead(chatId), QStringLiteral("mark chat read"));
@@ -164,7 +164,7 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
   const QSet<QString> marked = markChatNotificationsRead(chatId, readAt);
   const int inboxCleared = marked.isEmpty() ? 0 : inboxCountBefore - unreadNotificationCount_;
   if (!marked.isEmpty()) changed = true;
-  if (changed) notify();
+  if (changed) notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
 
   QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/read").arg(chatId), QJsonObject{});
   const std::exception_ptr failure = co_await session_.attempt(std::move(request));
@@ -184,7 +184,7 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
       unreadNotificationCount_ += inboxCleared;
     }
     syncUnreadBadge();
-    notify();
+    notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
     std::rethrow_exception(failure);
   }
 }

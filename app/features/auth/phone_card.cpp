@@ -153,7 +153,10 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   connect(flow_, &PhoneSignInFlow::changed, this, &PhoneCard::refresh);
   connect(flow_, &PhoneSignInFlow::codeFilled, code_, &QLineEdit::setText);
   // The busy flag and the review setting live in the state.
-  if (state_) connect(state_, &AppState::changed, this, &PhoneCard::refresh);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) refresh();
+    });
 
   retranslate();
   setMainIcon();

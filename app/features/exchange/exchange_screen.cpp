@@ -73,7 +73,7 @@ ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
   debounce_.setSingleShot(true);
   connect(&debounce_, &QTimer::timeout, this, &ExchangeScreen::sendBoardQuery);
   state_ = AppState::of(this);
-  if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::rebuild);
+  if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::stateChanged);
   // A new window size or text size may call for the other layout.
   AppCanvas::follow(this, [this] {
     ensureLayout();
@@ -135,7 +135,17 @@ void ExchangeScreen::rebuild() {
   updateColumns();
 }
 
+void ExchangeScreen::stateChanged(const StateChanges &changes) {
+  if (changes.touches(StateArea::Boards)) {
+    rebuild();
+    return;
+  }
+  // Of the chats, the board shows only how many there are.
+  if (changes.touches(StateArea::ChatList) && state_->chats().size() != shownChats_) updateColumns();
+}
+
 void ExchangeScreen::updateColumns() {
+  ++columnUpdates_;
   BoardColumn::Figures figures;
   if (state_) {
     figures.boardLoaded = state_->exchangeBoardLoaded();
@@ -144,6 +154,7 @@ void ExchangeScreen::updateColumns() {
     for (const FreightLoad &load : state_->exchangeLoads())
       if (load.urgent) ++figures.urgentLoads;
     figures.chats = state_->chats().size();
+    shownChats_ = figures.chats;
     figures.loadsLoading = state_->loadingMoreExchangeLoads();
     figures.vehiclesLoading = state_->loadingMoreExchangeVehicles();
     figures.loadsHaveMore = state_->exchangeLoadsPage() < state_->exchangeLoadsLastPage();

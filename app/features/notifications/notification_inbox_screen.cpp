@@ -246,7 +246,10 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   connect(deleteAll_, &QPushButton::clicked, this,
           [this] { runDetached(confirmDeleteAll(), QStringLiteral("delete all notifications")); });
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
-  if (state_) connect(state_, &AppState::changed, this, &NotificationInboxScreen::rebuild);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Inbox)) rebuild();
+    });
   // Pulling the list down past its top reloads it, as the refresh button does.
   new PullToRefresh(
       scroll, [this] { return load(); }, QStringLiteral("refresh inbox"));

@@ -190,7 +190,11 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
         runDetached(state_->loadMoreMyVehicles(), QStringLiteral("load more own vehicles"));
     });
   }
-  if (state_) connect(state_, &AppState::changed, this, &MyPostsScreen::rebuild);
+  // The user counts too: whether the company's posts may be managed.
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::OwnPosts | StateArea::Session)) rebuild();
+    });
 
   retranslate();
   setIcons();
@@ -318,6 +322,7 @@ QCoro::Task<> MyPostsScreen::refresh() {
 // ---- Rebuild.
 
 void MyPostsScreen::rebuild() {
+  ++rebuilds_;
   const AppLocalizations &l10n = AppLocalizations::of(this);
   progress_->setVisible(loading_);
   QList<PostCardRow> loads, vehicles;

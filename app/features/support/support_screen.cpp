@@ -153,9 +153,10 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
 
   if (state_)
-    connect(state_, &AppState::changed, this, [this] {
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       // Only whose messages are the user's own depends on the state.
-      if (ownUserId() != shownUserId_ && !isLoading() && !error()) renderConversation();
+      if (changes.touches(StateArea::Session) && ownUserId() != shownUserId_ && !isLoading() && !error())
+        renderConversation();
     });
   retranslate();
   refresh_->hide();

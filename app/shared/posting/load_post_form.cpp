@@ -108,7 +108,11 @@ LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> lo
     scheduleAutosave();
   });
   connect(urgentBox_, &QCheckBox::toggled, this, [this](bool on) { urgent_ = on; });
-  if (AppState *s = state()) connect(s, &AppState::changed, this, &LoadPostForm::refreshEquipmentItems);
+  // The equipment catalogue comes with the boards.
+  if (AppState *s = state())
+    connect(s, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Boards)) refreshEquipmentItems();
+    });
 
   // Listening before the draft arrives: filling the form from it counts as typing.
   for (QLineEdit *edit :

@@ -72,7 +72,11 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     equipment_ = equipmentById(truckBox_->itemData(i).toLongLong());
     scheduleAutosave();
   });
-  if (AppState *s = state()) connect(s, &AppState::changed, this, &VehiclePostForm::refreshEquipmentItems);
+  // The equipment catalogue comes with the boards.
+  if (AppState *s = state())
+    connect(s, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Boards)) refreshEquipmentItems();
+    });
   // Listening before the draft arrives: filling the form from it counts as typing. The two
   // date labels count too, so choosing a date saves the draft.
   for (QLineEdit *edit :

@@ -1,53 +1,27 @@
 // test-label: exchange
-#include "backend/sample_data.h"
-#include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/state/app_state.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 // The sample account signed in (or not) against the stand-in with its exchange sample data.
-struct Fixture {
+struct Fixture : StateFixture {
   explicit Fixture(bool signIn = true) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    state = std::make_unique<AppState>(api.get(), &hooks, nullptr, &host, &settings);
     if (!signIn) return;
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(state->bootstrap());
-    QTest::qWaitFor([&] { return hooks.registrations == 1; }, 5000);
+    if (!restoreSampleSession()) qWarning("The sample account did not sign in");
     server.clearLog();
   }
 
-  QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
-    return server.requestsTo(method, QStringLiteral("/api") + path);
-  }
   // The paths of every request since the log was cleared, as "METHOD /path".
   QStringList log() const {
     QStringList out;
     for (const StandinRequest &r : server.requests()) out.append(QString::fromLatin1(r.method) + u' ' + r.path);
     return out;
   }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
 };
 
 QStringList keysOf(const QUrlQuery &query) {
@@ -169,6 +143,7 @@ class AppStateExchangeTest : public QObject {
     QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{30});
     QCOMPARE(f.state->exchangeLoadsPage(), 1);
     QVERIFY(!f.state->loadingMoreExchangeLoads());
+    deliverStateAnnouncements();
     QVERIFY(changes.size() >= 3);  // loading on, refreshed, loading off
   }
 

@@ -15,6 +15,7 @@
 #include "platform/memory_secure_store.h"
 #include "support/software_passkey_authenticator.h"
 #include "support/state_doubles.h"
+#include "support/state_fixture.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -103,13 +104,7 @@ struct Fixture {
     realtimeServer.start();
     installRealtimeAuth(server, realtimeServer);
     api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    AppConfig config;
-    config.apiBaseUrl = QUrl(server.apiBaseUrl());
-    config.realtimeScheme = QStringLiteral("ws");
-    config.realtimeHost = QStringLiteral("127.0.0.1");
-    config.realtimePort = realtimeServer.port();
-    config.realtimeKey = realtimeServer.key();
-    realtime = std::make_unique<RealtimeService>(api.get(), config);
+    realtime = std::make_unique<RealtimeService>(api.get(), standinRealtimeConfig(server, realtimeServer));
     state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
     state->setPasskeyAuthenticator(&passkeys);
     // The refreshes that realtime events schedule would blur the request counts; the test

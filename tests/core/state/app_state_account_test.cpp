@@ -1,50 +1,24 @@
 // test-label: account
-#include "backend/sample_data.h"
-#include "backend/standin_server.h"
 #include "core/media/attachment_cache.h"
 #include "core/media/profile_picture_cache.h"
-#include "core/net/api_client.h"
-#include "core/state/app_state.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QJsonArray>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 // The sample account signed in, with a recording stand-in.
-struct Fixture {
+struct Fixture : StateFixture {
   explicit Fixture(bool signIn = true) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    state = std::make_unique<AppState>(api.get(), &hooks, nullptr, &host, &settings);
     if (!signIn) return;
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
     server.route("GET", QStringLiteral("/api/dashboard"), StandinResponse::json(QJsonObject{}));
-    awaitTask(state->bootstrap());
-    QTest::qWaitFor([&] { return hooks.registrations == 1; }, 5000);
+    if (!restoreSampleSession()) qWarning("The sample account did not sign in");
     server.clearLog();
   }
 
   QString origin() const { return server.origin(); }
-  QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
-    return server.requestsTo(method, QStringLiteral("/api") + path);
-  }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
 };
 
 QJsonObject company(const QString &name, const QJsonValue &picture = QJsonValue::Null) {

@@ -143,11 +143,18 @@ class AppStateChatOpsTest : public QObject {
   void uploadProgressMovesInSteps() {
     ChatFixture f(false, shortDelays);
     QList<double> progress;
-    connect(f.state.get(), &AppState::changed, this, [&] {
+    // The steps are kept beside the chat's messages: they announce the uploads only and leave
+    // the list as it was.
+    QList<ChatMessage> listed;
+    int listReplacedByStep = 0;
+    connect(f.state.get(), &AppState::changed, this, [&](const StateChanges &changes) {
       const ChatRoom *room = f.room(41);
-      if (room && !room->messages.isEmpty() && room->messages.last().id < 0 && room->messages.last().uploadProgress)
-        if (progress.isEmpty() || progress.last() != *room->messages.last().uploadProgress)
-          progress.append(*room->messages.last().uploadProgress);
+      if (!room || room->messages.isEmpty() || room->messages.last().id >= 0) return;
+      if (changes.areas() == StateAreas(StateArea::Uploads) && !room->messages.isSharedWith(listed))
+        ++listReplacedByStep;
+      listed = room->messages;
+      const std::optional<double> value = f.state->uploadProgress(room->messages.last().id);
+      if (value && (progress.isEmpty() || progress.last() != *value)) progress.append(*value);
     });
     const QByteArray bytes(3 * 1024 * 1024, 'x');
     awaitTask(f.state->sendAttachment(41, ApiUpload{"attachment", "cmr-scan.pdf", bytes},
@@ -155,6 +162,8 @@ class AppStateChatOpsTest : public QObject {
     QVERIFY(progress.size() >= 2);
     QCOMPARE(progress.first(), 0.0);
     QCOMPARE(progress.last(), 1.0);
+    QCOMPARE(listReplacedByStep, 0);
+    QCOMPARE(f.state->uploadProgress(f.room(41)->messages.last().id), std::nullopt);
     for (qsizetype i = 1; i < progress.size(); ++i)
       QVERIFY2(progress[i] - progress[i - 1] >= 0.01 || progress[i] == 1.0, qPrintable(QString::number(progress[i])));
     const StandinRequest upload = f.to("POST", "/chats/41/messages").first();

@@ -1,51 +1,24 @@
 // test-label: state
 #include "core/state/app_state.h"
-#include "backend/realtime_server.h"
-#include "backend/sample_data.h"
 #include "backend/sample_state.h"
-#include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/net/realtime_service.h"
 #include "core/task_util.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 // The stand-in with the sample account, a client, a private preferences file and recording
 // doubles, wired into one AppState.
-struct Fixture {
-  explicit Fixture(bool withRealtime = false) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    if (withRealtime) {
-      realtimeServer.start();
-      installRealtimeAuth(server, realtimeServer);
-      AppConfig config;
-      config.apiBaseUrl = QUrl(server.apiBaseUrl());
-      config.realtimeScheme = QStringLiteral("ws");
-      config.realtimeHost = QStringLiteral("127.0.0.1");
-      config.realtimePort = realtimeServer.port();
-      config.realtimeKey = realtimeServer.key();
-      realtime = std::make_unique<RealtimeService>(api.get(), config);
-    }
-    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
-  }
+struct Fixture : StateFixture {
+  using StateFixture::StateFixture;
 
   // Signs in the sample account the way a restored session does, without the refresh.
   void signIn() {
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
     server.route("GET", QStringLiteral("/api/dashboard"), StandinResponse::json(QJsonObject{}));
-    awaitTask(state->bootstrap());
-    QVERIFY(QTest::qWaitFor([&] { return hooks.registrations == 1; }, 5000));
+    QVERIFY(restoreSampleSession());
     server.clearLog();
     host.applied.clear();
   }
@@ -55,17 +28,6 @@ struct Fixture {
   QString cached(std::optional<qint64> userId) const {
     return settings.value(AppState::preferenceStorageKey(userId)).toString();
   }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RealtimeStandin realtimeServer;
-  std::unique_ptr<RealtimeService> realtime;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
 };
 
 QString themeOf(const QString &cachedText) {
@@ -425,6 +387,35 @@ class AppStateTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(f.state->setStartAtLogin(false)));
     QVERIFY(f.state->preferences().startAtLogin);
     QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), 0);
+  }
+
+  // The switch shows what the desktop did: the host's answer is kept and saved, and nothing is
+  // saved when it leaves the value as it was.
+  void startAtLoginKeepsTheHostsAnswer_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("on, taken") << false << true << 1;
+    QTest::newRow("on, not taken") << false << false << 0;
+    QTest::newRow("off, taken") << true << false << 1;
+    QTest::newRow("off, not taken") << true << true << 0;
+  }
+  void startAtLoginKeepsTheHostsAnswer() {
+    QFETCH(bool, before);
+    QFETCH(bool, answer);
+    QFETCH(int, saves);
+    Fixture f;
+    f.signIn();
+    if (before) awaitTask(f.state->setStartAtLogin(true));
+    f.server.clearLog();
+    f.host.launchAnswer = answer;
+    awaitTask(f.state->setStartAtLogin(!before));
+    QCOMPARE(f.host.launchAtStartup.last(), !before);
+    QCOMPARE(f.state->preferences().startAtLogin, answer);
+    QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), saves);
+    if (saves)
+      QCOMPARE(f.server.requestsTo("PUT", QStringLiteral("/api/preferences")).first().json().value("start_at_login"),
+               QJsonValue(answer));
   }
 
   void notificationPreferencesRollBackOnFailure() {

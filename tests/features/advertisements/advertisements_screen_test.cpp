@@ -3,6 +3,7 @@
 // card, the cards and their buttons by status, what the buttons send, loads that overtake each
 // other and a campaign's detail.
 #include "features/advertisements/advertising_fixture.h"
+#include "features/settings/settings_tile.h"
 #include "shell/hosted_screens.h"
 
 using namespace advertising_fixture;
@@ -409,9 +410,10 @@ void AdvertisementsScreenTest::settingsOpensTheScreenWithBack() {
   auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->setGeometry(f.root.rect());
   f.root.show();
-  QPushButton *entry = settings->findChild<QPushButton *>("settingsAdvertising");
+  settings->sectionTile(SettingsSection::BusinessTools)->click();
+  auto *entry = settings->sectionPane()->findChild<SettingsTile *>("settingsAdvertising");
   QVERIFY(entry);
-  QCOMPARE(entry->text(), QStringLiteral("Advertising"));
+  QCOMPARE(entry->title(), QStringLiteral("Advertisements"));
   entry->click();
   auto *screen = qobject_cast<AdvertisementsScreen *>(settings->subPage());
   QVERIFY(screen);

@@ -9,6 +9,7 @@
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
 #include "features/exchange/post_card_view.h"
+#include "features/posts/my_posts_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_canvas.h"
 #include "shared/busy_spinner.h"
@@ -290,7 +291,7 @@ class ExchangeScreenTest : public QObject {
     QVERIFY(screen->updateBanner()->isVisible());
     QCOMPARE(screen->updateBanner()->y(), 248);
     // The same counter value again is not acted on twice.
-    Q_EMIT f.chats.state->changed();
+    Q_EMIT f.chats.state->changed(StateChanges::everything());
     QTest::qWait(50);
     QVERIFY(f.boardQueries().isEmpty());
     // Scrolling back near the top refreshes and hides the banner.
@@ -309,6 +310,35 @@ class ExchangeScreenTest : public QObject {
     QTest::mouseClick(screen->updateBanner(), Qt::LeftButton);
     QVERIFY(!screen->updateBanner()->isVisible());
     QTRY_COMPARE(f.boardQueries().size(), 1);
+  }
+
+  // Typing and a new message in a chat change nothing the board or the own posts show: neither
+  // fills its lists again. A board update does.
+  void chatEventsRebuildNeitherBoardNorOwnPosts() {
+    BoardFixture f(true);
+    f.chats.server.route("POST", "/api/chats/{id}/delivered", StandinResponse::json(QJsonObject{}));
+    ExchangeScreen *screen = f.makeScreen({}, 1280);
+    auto *posts = new MyPostsScreen({}, &f.root);
+    QTRY_VERIFY(!posts->isLoading());
+    QTest::qWait(100);
+    const int columns = screen->columnUpdates();
+    const int postLists = posts->rebuildCount();
+
+    f.chats.realtimeServer.trigger(
+        "private-chat.41", "typing",
+        QJsonObject{{"chat_room_id", 41}, {"user_id", 21}, {"typing", true}, {"name", "Elira"}});
+    f.chats.realtimeServer.trigger(
+        "private-chat.41", "message.sent",
+        QJsonObject{{"message", chat_json::message(9901, 41, 21, "2026-12-14T10:00:00Z")}, {"conversation_id", 41}});
+    QTRY_COMPARE(f.chats.state->typingNamesForChat(41), QStringList{"Elira"});
+    QTRY_COMPARE(f.chats.room(41)->messages.last().id, qint64(9901));
+    QTest::qWait(100);
+    QCOMPARE(screen->columnUpdates(), columns);
+    QCOMPARE(posts->rebuildCount(), postLists);
+
+    f.chats.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
+    QTRY_VERIFY(screen->columnUpdates() > columns);
+    QCOMPARE(posts->rebuildCount(), postLists);
   }
 
   void pagingNearTheEndAsksOnceAndInsertsRows() {

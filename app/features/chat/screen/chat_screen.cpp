@@ -117,7 +117,7 @@ ChatScreen::ChatScreen(std::function<void()> onClose, bool embedded, QWidget *pa
   }
   // Escape anywhere in the application while the screen exists.
   qApp->installEventFilter(this);
-  if (state_) connect(state_, &AppState::changed, this, &ChatScreen::rebuild);
+  if (state_) connect(state_, &AppState::changed, this, &ChatScreen::stateChanged);
   retranslate();
   rebuild();
 }
@@ -356,7 +356,21 @@ std::optional<ChatMessage> currentIn(const ChatRoom &chat, const std::optional<C
 
 }  // namespace
 
+void ChatScreen::stateChanged(const StateChanges &changes) {
+  const std::optional<qint64> open = state_->activeChatId();
+  if (changes.touches(StateArea::Session | StateArea::Preferences | StateArea::ChatList) ||
+      (open && (changes.touchesThread(*open) || changes.touchesTyping(*open)))) {
+    rebuild();
+  } else if (changes.touches(StateArea::Typing)) {
+    // Who is typing in another chat shows only in that chat's row of the list.
+    list_->setChats(filteredChats(), open, state_->user(), !state_->chatSearch().isEmpty());
+  }
+  // An upload step moves only the rings of the open chat's pending messages.
+  if (open && changes.touches(StateArea::Uploads)) thread_->updateUploadProgress();
+}
+
 void ChatScreen::rebuild() {
+  ++rebuilds_;
   const std::optional<ChatRoom> chat = openChat();
   // The reply target and the pin belong to the conversation that holds them: a switch drops
   // them in the very update that shows the other conversation.

@@ -290,9 +290,10 @@ void Messages::rebuild() {
     olderDay = day;
     Entry *entry = nullptr;
     if (kept) {
-      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get());
-          bubble && bubble->message().uploadProgress != newest.uploadProgress)
-        bubble->setUploadProgress(newest.uploadProgress);
+      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get()))
+        if (const std::optional<double> progress = uploadProgressOf(newest);
+            bubble->message().uploadProgress != progress)
+          bubble->setUploadProgress(progress);
       entries_.push_back(std::move(*kept));
       entry = &entries_.back();
     } else {
@@ -419,9 +420,30 @@ std::unique_ptr<ChatThreadItem> Messages::makeGroupItem(const Entry &entry) {
     options.onSelect = actions_.select;
     return std::make_unique<PhotoAlbumItem>(host(), std::move(options));
   }
-  return std::make_unique<MessageBubble>(host(),
-                                         bubbleOptions(chat_.messages.at(entry.first), entry.mine, selectionMode,
-                                                       entry.mine ? ownActions_ : othersActions_));
+  ChatMessage message = chat_.messages.at(entry.first);
+  message.uploadProgress = uploadProgressOf(message);
+  return std::make_unique<MessageBubble>(
+      host(), bubbleOptions(std::move(message), entry.mine, selectionMode, entry.mine ? ownActions_ : othersActions_));
+}
+
+std::optional<double> Messages::uploadProgressOf(const ChatMessage &message) const {
+  if (message.id < 0 && state_)
+    if (const std::optional<double> progress = state_->uploadProgress(message.id)) return progress;
+  return message.uploadProgress;
+}
+
+void Messages::updateUploadProgress() {
+  if (!hasChat_) return;
+  // This client's unsent messages come last in the chat's list, so the walk from the newest
+  // ends at the first message the server has.
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->id.first == Pill || it->id.first == Ring) continue;
+    if (it->id.first != Message || it->id.second > 0) break;
+    auto *bubble = dynamic_cast<MessageBubble *>(it->item.get());
+    if (!bubble) continue;
+    const std::optional<double> progress = uploadProgressOf(chat_.messages.at(it->first));
+    if (bubble->message().uploadProgress != progress) bubble->setUploadProgress(progress);
+  }
 }
 
 void Messages::place() {

@@ -166,6 +166,7 @@ void MessageActionsTest::overlayClosesBeforeTheActionRuns() {
   // Over the chat screen, Escape closes the overlay and leaves the conversation open.
   ChatScreen screen({}, false, &f.root);
   f.chats.state->selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   overlay = openOverlay(f, f.message(actions::kJustSent), true, run);
   QTest::keyClick(&screen, Qt::Key_Escape);
   QTRY_VERIFY(!overlay);

@@ -123,6 +123,7 @@ void MessageOperationsTest::editDialogReturnsOnlyRealChanges() {
   // Through the chat screen: the server refuses a late edit and its message shows.
   ChatScreen screen({}, false, &f.root);
   f.chats.state->selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   RunningVoid late(screen.editMessage(f.message(actions::kReadWithoutTime)));
   auto *dialog = shown<EditMessageDialog>(&f.root);
   dialog->field()->setPlainText(QStringLiteral("Thursday works, the address please."));
@@ -317,6 +318,7 @@ void MessageOperationsTest::selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThe
   // The bulk delete asks about all of them and deletes the server's ones.
   ChatScreen screen({}, false, &f.root);
   f.chats.state->selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   QList<ChatMessage> asked;
   ChatScreen::messageDialogs().chooseDelete =
       [&](QWidget *, QList<ChatMessage> messages) -> QCoro::Task<std::optional<ChatScreen::DeleteChoice>> {

@@ -72,13 +72,17 @@ struct ScreenFixture {
   // Opens the chat and waits for its first page of messages.
   void open(qint64 id) {
     chats.state->selectChat(id);
+    deliverStateAnnouncements();
     QTest::qWaitFor([&] { return !chats.state->isLoadingInitialChatMessages(id); }, 5000);
   }
   ChatMessage messageOf(qint64 chatId, int index) const {
     const ChatRoom *room = chats.room(chatId);
     return room->messages.at(index < 0 ? room->messages.size() + index : index);
   }
-  void escape(QWidget *target) { QTest::keyClick(target, Qt::Key_Escape); }
+  void escape(QWidget *target) {
+    QTest::keyClick(target, Qt::Key_Escape);
+    deliverStateAnnouncements();
+  }
   // Opens the long conversation with Elira Hoxha and scrolls 400 px up from its newest message.
   void openScrolledUp(ChatScreen *screen) {
     open(41);
@@ -271,6 +275,7 @@ void ChatScreenTest::embeddedBackArrowEscapeAndClose() {
   auto *back = screen->findChild<QToolButton *>(QStringLiteral("backToChats"));
   QCOMPARE(back->toolTip(), QStringLiteral("Back to chats"));
   back->click();
+  deliverStateAnnouncements();
   QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
   QVERIFY(screen->listColumn()->isVisible());
 
@@ -285,6 +290,7 @@ void ChatScreenTest::embeddedBackArrowEscapeAndClose() {
   QCOMPARE(closes, 1);
   QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(42));
   f.chats.state->clearActiveChat();
+  deliverStateAnnouncements();
   screen->findChild<QToolButton *>(QStringLiteral("chatPaneClose"))->click();
   QCOMPARE(closes, 2);
 }
@@ -581,6 +587,7 @@ void ChatScreenTest::embeddedPaneScreenshot() {
              QStringLiteral("Zurück zu den Chats"));
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-dark.png"))));
     f.chats.state->clearActiveChat();
+    deliverStateAnnouncements();
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-list.png"))));
   }
   {

@@ -202,6 +202,7 @@ class MessageThreadTest : public QObject {
     QVERIFY(!listed.messagesLoaded);
     QCOMPARE(listed.messages.size(), 1);
     f.chats.state->selectChat(kShortRoom);
+    deliverStateAnnouncements();
     QVERIFY(f.chats.state->isLoadingInitialChatMessages(kShortRoom));
     QVERIFY(f.thread()->showsSpinner());
     QCOMPARE(f.thread()->itemCount(), 0);
@@ -369,6 +370,7 @@ class MessageThreadTest : public QObject {
     // The ring stands at the top while the page travels.
     const int nearer = thread->maxScrollOffset() - 100;
     thread->setScrollOffset(nearer);
+    deliverStateAnnouncements();
     QVERIFY(f.chats.state->isLoadingOlderChatMessages(kLongRoom));
     QCOMPARE(thread->itemKey(0), OlderPageRingItem::itemKey());
     const int moved = y + nearer - near;
@@ -401,6 +403,7 @@ class MessageThreadTest : public QObject {
     QCOMPARE(thread->scrollOffset(), 0);
     thread->setScrollOffset(200);
     f.chats.state->selectChat(kLongRoom);
+    deliverStateAnnouncements();
     QCOMPARE(thread->scrollOffset(), 0);
     f.settle(kLongRoom);
   }

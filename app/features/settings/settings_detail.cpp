@@ -1,0 +1,94 @@
+#include "features/settings/settings_detail.h"
+
+#include "l10n/app_localizations.h"
+#include "shared/themed_icon.h"
+#include "shared/toggle_switch.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kInset = 22;
+constexpr int kCardInset = 14;
+constexpr int kBelowCard = 10;
+}  // namespace
+
+SettingsDetail::SettingsDetail(const QString &icon, SettingsText title, QWidget *parent)
+    : QScrollArea(parent), titleOf_(std::move(title)), title_(new QLabel) {
+  setObjectName(QStringLiteral("settingsDetail"));
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  auto *content = new QWidget;
+  content->setAutoFillBackground(false);
+  rows_ = new QVBoxLayout(content);
+  rows_->setContentsMargins(kInset, kInset, kInset, kInset);
+  rows_->setSpacing(kBelowCard);
+  auto *header = new QHBoxLayout;
+  header->setContentsMargins(0, 0, 0, 8);
+  header->setSpacing(12);
+  header->addWidget(new ThemedIcon(icon, 30, icon_colour::ink));
+  title_->setObjectName(QStringLiteral("settingsDetailTitle"));
+  applyTextStyle(title_, &AppTypography::screenTitle);
+  applyTextWeight(title_, 900);
+  header->addWidget(title_, 1);
+  rows_->addLayout(header);
+  rows_->addStretch(1);
+  setWidget(content);
+  title_->setText(titleOf_(AppLocalizations::of(this)));
+}
+
+void SettingsDetail::addRow(QWidget *row) { rows_->insertWidget(rows_->count() - 1, row); }
+
+QString SettingsDetail::title() const { return title_->text(); }
+
+void SettingsDetail::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) title_->setText(titleOf_(AppLocalizations::of(this)));
+  QScrollArea::changeEvent(event);
+}
+
+SoftPanel::SoftPanel(QWidget *child, QWidget *parent)
+    : RoundedPanel([](const VemtorTheme &theme) { return theme.scheme.surface; }, parent),
+      column_(new QVBoxLayout(this)) {
+  column_->setContentsMargins(kCardInset, kCardInset, kCardInset, kCardInset);
+  column_->setSpacing(12);
+  if (child) column_->addWidget(child);
+}
+
+QLabel *settingsHeader() {
+  auto *label = new QLabel;
+  applyTextStyle(label, &AppTypography::cardTitle);
+  label->setContentsMargins(2, 10, 0, 2);
+  return label;
+}
+
+SettingsSwitchRow::SettingsSwitchRow(const QString &icon, QWidget *parent)
+    : QWidget(parent), title_(new QLabel), subtitle_(new QLabel), switch_(new ToggleSwitch) {
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 0, 0, 0);
+  row->setSpacing(16);
+  if (!icon.isEmpty()) row->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  applyTextStyle(title_, &AppTypography::bodyLarge);
+  applyTextWeight(title_, 600);
+  title_->setWordWrap(true);
+  applyTextStyle(subtitle_, &AppTypography::bodySmall, TextTone::muted);
+  subtitle_->setWordWrap(true);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  row->addLayout(texts, 1);
+  row->addWidget(switch_, 0, Qt::AlignVCenter);
+}
+
+void SettingsSwitchRow::setTexts(const QString &title, const QString &subtitle) {
+  title_->setText(title);
+  subtitle_->setText(subtitle);
+  subtitle_->setVisible(!subtitle.isEmpty());
+  switch_->setAccessibleName(title);
+}

@@ -1,0 +1,65 @@
+// The frame every settings pane shares and the parts its rows are made of: the scrolling pane
+// with its header (icon and title), the bordered card around one row, a small header between
+// cards, and a row with a switch.
+#pragma once
+
+#include "shared/rounded_panel.h"
+
+#include <QScrollArea>
+#include <functional>
+
+class AppLocalizations;
+class QLabel;
+class QVBoxLayout;
+class ThemedIcon;
+class ToggleSwitch;
+
+// A localised text, read again when the language changes.
+using SettingsText = std::function<QString(const AppLocalizations &)>;
+
+// A scrolling column 22 in from every edge that starts with the pane's icon (30) and title and
+// continues with the rows added to it.
+class SettingsDetail : public QScrollArea {
+  Q_OBJECT
+ public:
+  SettingsDetail(const QString &icon, SettingsText title, QWidget *parent = nullptr);
+  void addRow(QWidget *row);
+  QString title() const;
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  SettingsText titleOf_;
+  QLabel *title_;
+  QVBoxLayout *rows_;
+};
+
+// A card in the theme's surface colour around one row, 14 in.
+class SoftPanel : public RoundedPanel {
+ public:
+  explicit SoftPanel(QWidget *child = nullptr, QWidget *parent = nullptr);
+  QVBoxLayout *column() const { return column_; }
+
+ private:
+  QVBoxLayout *column_;
+};
+
+// The small header above a group of cards.
+QLabel *settingsHeader();
+
+// A row with an optional icon, a title over a wrapping subtitle, and a switch at its end. The
+// owner sets the texts (again on a language change) and the value; a click only asks for the
+// other value through `switchButton()->toggleRequested`.
+class SettingsSwitchRow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SettingsSwitchRow(const QString &icon = QString(), QWidget *parent = nullptr);
+  void setTexts(const QString &title, const QString &subtitle);
+  ToggleSwitch *switchButton() const { return switch_; }
+
+ private:
+  QLabel *title_;
+  QLabel *subtitle_;
+  ToggleSwitch *switch_;
+};
