@@ -227,7 +227,11 @@ void installSampleSession(StandinServer &server) {
     if (!sample::authorized(request)) return message(QStringLiteral("Unauthenticated."), 401);
     const QJsonObject body = request.json();
     const QString next = body.value(QStringLiteral("password")).toString();
-    if (body.value(QStringLiteral("current_password")).toString() != state->password)
+    // An account that an administrator restored has no password its user knows: while the
+    // reset is pending, the signed-in session alone may set a new one.
+    const QString current = body.value(QStringLiteral("current_password")).toString();
+    const bool resetByTheSession = sample::passwordResetPending() && current.isEmpty();
+    if (!resetByTheSession && current != state->password)
       return invalid(QStringLiteral("current_password"), QStringLiteral("The current password is incorrect."));
     if (next.size() < 8)
       return invalid(QStringLiteral("password"), QStringLiteral("The password must be at least 8 characters."));

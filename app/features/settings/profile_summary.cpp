@@ -1,5 +1,7 @@
 #include "features/settings/profile_summary.h"
 
+#include "features/settings/settings_tile.h"
+
 #include "core/records/account_records.h"
 #include "shared/brand_views.h"
 #include "shared/elided_text.h"
@@ -60,11 +62,9 @@ QString ProfileSummary::subtitleText() const { return subtitle_->text(); }
 QSize ProfileSummary::sizeHint() const { return layout()->sizeHint(); }
 
 void ProfileSummary::paintEvent(QPaintEvent *) {
-  if (!underMouse() && !hasFocus() && !isDown()) return;
-  const VemtorTheme &theme = VemtorTheme::current();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), 12, 12);
-  painter.fillPath(shape, withOpacity(theme.scheme.onSurface, isDown() ? 0.10 : 0.05));
+  paintPressState(painter, shape, *this);
 }

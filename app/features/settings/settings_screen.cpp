@@ -259,9 +259,7 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
 }
 
 void SettingsScreen::openSection(SettingsSection section) {
-  if (subPage_) subPage_->deleteLater();
-  subPage_ = nullptr;
-  subPageKind_.reset();
+  dropSubPage();
   if (selected_ != section || !pane_) {
     if (pane_) pane_->deleteLater();
     selected_ = section;
@@ -283,10 +281,14 @@ void SettingsScreen::openSubPage(SettingsSubPage page) {
 }
 
 void SettingsScreen::closeSubPage() {
+  dropSubPage();
+  showDetail();
+}
+
+void SettingsScreen::dropSubPage() {
   if (subPage_) subPage_->deleteLater();
   subPage_ = nullptr;
   subPageKind_.reset();
-  showDetail();
 }
 
 QWidget *SettingsScreen::detailShown() const { return detail_->currentWidget(); }

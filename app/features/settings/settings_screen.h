@@ -69,6 +69,7 @@ class SettingsScreen : public QWidget {
   void applySearch();
   void sync();
   void showDetail();
+  void dropSubPage();
 
   std::function<void()> onOpenProfile_;
   std::function<void()> onOpenAdmin_;

@@ -85,6 +85,11 @@ void SettingsTile::leaveEvent(QEvent *event) {
   QAbstractButton::leaveEvent(event);
 }
 
+void paintPressState(QPainter &painter, const QPainterPath &shape, const QAbstractButton &button) {
+  if (!button.isDown() && !button.underMouse() && !button.hasFocus()) return;
+  painter.fillPath(shape, withOpacity(VemtorTheme::current().scheme.onSurface, button.isDown() ? 0.10 : 0.05));
+}
+
 void SettingsTile::paintEvent(QPaintEvent *) {
   const VemtorTheme &theme = VemtorTheme::current();
   QPainter painter(this);
@@ -92,10 +97,7 @@ void SettingsTile::paintEvent(QPaintEvent *) {
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
   if (selected_) painter.fillPath(shape, withOpacity(QColor::fromRgb(kBrandSeed), theme.dark ? 0.28 : 0.10));
-  if (isDown())
-    painter.fillPath(shape, withOpacity(theme.scheme.onSurface, 0.10));
-  else if (underMouse() || hasFocus())
-    painter.fillPath(shape, withOpacity(theme.scheme.onSurface, 0.05));
+  paintPressState(painter, shape, *this);
 
   const bool alert = tone_ == Tone::Alert;
   const QColor ink = alert ? theme.scheme.error : theme.ink;

@@ -5,6 +5,13 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+class QPainterPath;
+
+// The feedback layer of the settings' pressable rows over `shape`: darker while pressed, lighter
+// under the mouse or with the focus.
+void paintPressState(QPainter &painter, const QPainterPath &shape, const QAbstractButton &button);
+
 class SettingsTile : public QAbstractButton {
   Q_OBJECT
  public:

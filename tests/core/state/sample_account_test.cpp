@@ -2,6 +2,7 @@
 // The development stand-in answers every account operation of AppState with sample data that
 // the program reads, and keeps the changes for its run.
 #include "backend/sample_data.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 #include "core/media/profile_picture_cache.h"
 #include "core/net/api_client.h"
@@ -72,6 +73,16 @@ class SampleAccountTest : public QObject {
     // A later profile load brings the same company.
     awaitTask(state->refreshAll());
     QCOMPARE(state->user()->company.companyName, QStringLiteral("Krasniqi Transport"));
+  }
+
+  void aPendingResetNeedsNoCurrentPassword() {
+    // The forced reset sends an empty current password: only a pending reset lets it through.
+    const QString next = QStringLiteral("Another-pass-2026");
+    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(state->updatePassword(QString(), next)));
+    sample::passwordResetPending() = true;
+    awaitTask(state->updatePassword(QString(), next));
+    QVERIFY(!sample::passwordResetPending());
+    QVERIFY(!state->user()->mustResetPassword);
   }
 
   void sessionsAndActivity() {

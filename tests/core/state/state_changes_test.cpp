@@ -77,6 +77,16 @@ class StateChangesTest : public QObject {
     QFETCH(int, areas);
     ChatFixture f(true);
     f.server.route("POST", "/api/chats/{id}/delivered", StandinResponse::json(QJsonObject{}));
+    // The sign-in's last sweep may still be answering on a slow machine (it marks every area):
+    // start once a quarter second has passed without an announcement.
+    int late = 0;
+    const QMetaObject::Connection sweep = connect(f.state.get(), &AppState::changed, this, [&] { ++late; });
+    for (int i = 0; i < 40; ++i) {
+      late = 0;
+      QTest::qWait(250);
+      if (late == 0) break;
+    }
+    disconnect(sweep);
     QList<StateChanges> heard;
     connect(f.state.get(), &AppState::changed, this, [&](const StateChanges &c) { heard.append(c); });
     f.realtimeServer.trigger(channel, event, payload);

@@ -287,7 +287,8 @@ void PhoneSignInTest::refusalWaitsAndCountsDown() {
   clock.now = clock.now.addSecs(remaining);
   QVERIFY(QTest::qWaitFor([&] { return card->mainButton()->text() == u"Send verification code"; }, 2000));
   QVERIFY(card->mainButton()->isEnabled());
-  QVERIFY(!card->flow()->cooldownRunning());
+  // The label may turn on another refresh than the countdown's; its next tick stops it.
+  QVERIFY(QTest::qWaitFor([&] { return !card->flow()->cooldownRunning(); }, 2000));
 }
 
 void PhoneSignInTest::differentNumberKeepsCooldownOnlyInSignIn_data() {
