@@ -26,10 +26,6 @@ constexpr int kButtonGap = 4;
 constexpr int kLineGap = 2;
 constexpr int kChipGap = 6;
 
-QFont styleFont(const QWidget *view, TextStyle AppTypography::*style) {
-  return (AppTypography::of(view).*style).font(MediaData::of(view).textScaler, view->font());
-}
-
 QString cacheKey(const AdminCard &card, bool open) { return open ? card.key + QStringLiteral("|open") : card.key; }
 
 QRect cardRect(const QRect &row) { return row.adjusted(0, kGap / 2, 0, -kGap / 2); }
@@ -85,8 +81,8 @@ void AdminCardDelegate::clearLayouts() {
 
 const AdminCardDelegate::Fonts &AdminCardDelegate::fonts() const {
   if (!fonts_)
-    fonts_ = Fonts{styleFont(view_, &AppTypography::cardTitle), styleFont(view_, &AppTypography::bodySmall),
-                   styleFont(view_, &AppTypography::bodyMedium)};
+    fonts_ = Fonts{adminStyleFont(view_, &AppTypography::cardTitle), adminStyleFont(view_, &AppTypography::bodySmall),
+                   adminStyleFont(view_, &AppTypography::bodyMedium)};
   return *fonts_;
 }
 
@@ -191,7 +187,7 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
       painter->setBrush(scheme.primaryContainer);
       painter->drawEllipse(layout.leading);
       painter->setPen(scheme.onPrimaryContainer);
-      QFont font = styleFont(view_, &AppTypography::chipLabel);
+      QFont font = adminStyleFont(view_, &AppTypography::chipLabel);
       font.setBold(true);
       painter->setFont(font);
       painter->drawText(layout.leading, Qt::AlignCenter, admin_format::initials(card.leadingText));

@@ -1,5 +1,6 @@
 #include "features/admin/admin_navigation.h"
 
+#include "features/admin/admin_views.h"
 #include "shared/divider.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
@@ -20,14 +21,10 @@ constexpr int kIconSize = 20;
 constexpr int kChipHeight = 36;
 constexpr int kChipPadLeft = 8;
 constexpr int kChipPadRight = 14;
-constexpr int kChipGap = 6;
+constexpr int kIconLabelGap = 6;
 constexpr int kRowGap = 8;
 constexpr int kGroupRowHeight = 49;
 constexpr int kDestinationRowHeight = 58;
-
-QFont styleFont(const QWidget *widget, TextStyle AppTypography::*style) {
-  return (AppTypography::of(widget).*style).font(MediaData::of(widget).textScaler, widget->font());
-}
 
 // A row of chips that scrolls sideways when it is wider than the console.
 QScrollArea *chipRow(QHBoxLayout *&row, int height, int padV) {
@@ -145,9 +142,9 @@ void AdminNavigationChip::updateAccessibleName() {
 }
 
 QSize AdminNavigationChip::sizeHint() const {
-  const QFontMetrics metrics(styleFont(this, &AppTypography::chipLabel));
+  const QFontMetrics metrics(adminStyleFont(this, &AppTypography::chipLabel));
   // Room above and right for the bubble that overlaps the icon's corner.
-  return {kChipPadLeft + kBadgeBox + kChipGap + metrics.horizontalAdvance(label_) + kChipPadRight, kChipHeight};
+  return {kChipPadLeft + kBadgeBox + kIconLabelGap + metrics.horizontalAdvance(label_) + kChipPadRight, kChipHeight};
 }
 
 void AdminNavigationChip::changeEvent(QEvent *event) {
@@ -177,14 +174,14 @@ void AdminNavigationChip::paintEvent(QPaintEvent *) {
   const QRect iconRect(box.center().x() - kIconSize / 2 + 1, box.center().y() - kIconSize / 2 + 1, kIconSize,
                        kIconSize);
   painter.drawPixmap(iconRect, tintedIcon(iconName_, kIconSize, ink, devicePixelRatioF()));
-  painter.setFont(styleFont(this, &AppTypography::chipLabel));
+  painter.setFont(adminStyleFont(this, &AppTypography::chipLabel));
   painter.setPen(ink);
-  const QRect textRect(box.right() + 1 + kChipGap, 0, width() - box.right() - 1 - kChipGap - kChipPadRight + 4,
+  const QRect textRect(box.right() + 1 + kIconLabelGap, 0, width() - box.right() - 1 - kIconLabelGap - kChipPadRight + 4,
                        height());
   painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, label_);
   if (count_ <= 0) return;
   // The bubble overlaps the icon box's top right corner.
-  const QFont badgeFont = styleFont(this, &AppTypography::badgeLabel);
+  const QFont badgeFont = adminStyleFont(this, &AppTypography::badgeLabel);
   const QString text = adminBadgeText(count_);
   const QFontMetrics metrics(badgeFont);
   const qreal bubbleW = qMax<qreal>(17, metrics.horizontalAdvance(text) + 8);

@@ -20,7 +20,7 @@ constexpr int kChipIcon = 13;
 const QColor kAmber(0xC6, 0x75, 0x21);
 
 QFont chipFont(const QWidget *context) {
-  QFont font = AppTypography::of(context).badgeLabel.font(MediaData::of(context).textScaler, context->font());
+  QFont font = adminStyleFont(context, &AppTypography::badgeLabel);
   font.setWeight(QFont::DemiBold);
   return font;
 }
@@ -39,6 +39,10 @@ QLabel *mutedLabel(const QString &text) {
 }
 
 }  // namespace
+
+QFont adminStyleFont(const QWidget *widget, TextStyle AppTypography::*style) {
+  return (AppTypography::of(widget).*style).font(MediaData::of(widget).textScaler, widget->font());
+}
 
 QColor adminStatusColour(const QString &status) {
   const VemtorTheme &theme = VemtorTheme::current();

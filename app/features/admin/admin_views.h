@@ -6,10 +6,14 @@
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
 #include "shared/rounded_panel.h"
+#include "theme/app_typography.h"
 
 #include <QWidget>
 
 class QPainter;
+
+// The typography's style as the widget's font at the current text size.
+QFont adminStyleFont(const QWidget *widget, TextStyle AppTypography::*style);
 
 // A report status's colour: resolved green, dismissed grey, reviewing amber, else red.
 QColor adminStatusColour(const QString &status);

@@ -6,10 +6,12 @@
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "shared/load_state_pages.h"
+#include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 using namespace admin_fixture;
@@ -62,11 +64,24 @@ void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
   QCOMPARE(state.user()->adminRole, std::optional<QString>("super_admin"));
   QCOMPARE(store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kAdminToken));
 
-  DesktopRail rail(DesktopRail::Actions{});
-  rail.update(ShellSection::Admin, 0, state.user());
-  QVERIFY(!rail.entry("admin")->isHidden());
-  rail.update(ShellSection::Admin, 0, UserProfile());
-  QVERIFY(rail.entry("admin")->isHidden());
+
+  // The shell offers the administrator the console, and the console answers to that session.
+  QWidget root;
+  new AppLocalizationsScope(&root);
+  AppState::provide(&root, &state);
+  root.resize(1280, 860);
+  auto *shell = new AppShell(&root);
+  shell->resize(root.size());
+  root.show();
+  QVERIFY(QTest::qWaitFor([shell] { return shell->isWired(); }, 5000));
+  QVERIFY(shell->rail()->entry("admin")->isVisible());
+  QTest::mouseClick(shell->rail()->entry("admin"), Qt::LeftButton);
+  QCOMPARE(shell->section(), ShellSection::Admin);
+  auto *console = qobject_cast<AdminScreen *>(shell->content());
+  QVERIFY(console);
+  QVERIFY(QTest::qWaitFor([console] { return !console->isLoading(); }, 10000));
+  QVERIFY(!console->error());
+  QCOMPARE(console->data().users.size(), 25);
 }
 
 void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {

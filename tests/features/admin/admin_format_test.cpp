@@ -2,6 +2,7 @@
 // The console's display helpers: dates in a fixed time zone, words, initials, whole numbers,
 // compact values, user summaries, badge counts of both answer shapes and path segments.
 #include "features/admin/admin_format.h"
+#include "core/errors.h"
 #include "core/net/json.h"
 
 #include <QTest>
