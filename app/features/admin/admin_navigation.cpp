@@ -21,7 +21,7 @@ constexpr int kIconSize = 20;
 constexpr int kChipHeight = 36;
 constexpr int kChipPadLeft = 8;
 constexpr int kChipPadRight = 14;
-constexpr int kIconLabelGap = 6;
+constexpr int kIconLabelGap = 10;  // room for the bubble beside the label
 constexpr int kRowGap = 8;
 constexpr int kGroupRowHeight = 49;
 constexpr int kDestinationRowHeight = 58;
@@ -35,14 +35,11 @@ QScrollArea *chipRow(QHBoxLayout *&row, int height, int padV) {
   area->setWidgetResizable(true);
   area->setFixedHeight(height);
   auto *strip = new QWidget;
-  strip->setAutoFillBackground(false);
   row = new QHBoxLayout(strip);
   row->setContentsMargins(12, padV, 12, padV);
   row->setSpacing(kRowGap);
   row->addStretch(1);
   area->setWidget(strip);
-  area->viewport()->setAutoFillBackground(false);
-  strip->setAttribute(Qt::WA_TranslucentBackground);
   return area;
 }
 
@@ -266,7 +263,10 @@ void AdminGroupedNavigation::rebuild() {
   }
   if (group != shownGroup_) {
     // A group's destinations are few; a new group gets new chips.
-    for (AdminNavigationChip *chip : std::as_const(destinations_)) chip->deleteLater();
+    for (AdminNavigationChip *chip : std::as_const(destinations_)) {
+      chip->hide();
+      chip->deleteLater();
+    }
     destinations_.clear();
     if (group >= 0) {
       for (const AdminNavDestination &d : groups[group].destinations) {

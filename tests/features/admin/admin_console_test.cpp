@@ -87,6 +87,10 @@ void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
 void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
   Fixture f;
   AdminScreen *screen = f.open();
+  f.screenshot(&f.root, "admin_console.png");
+  screen->navigation()->selectGroup(1);
+  QTRY_COMPARE(screen->tabs()->index(), 4);
+  f.screenshot(&f.root, "admin_console_accounts.png");
   QVERIFY(!screen->error());
   QCOMPARE(screen->data().users.size(), 25);
   QVERIFY(!screen->data().reports.isEmpty());
@@ -98,10 +102,6 @@ void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
   QCOMPARE(screen->page(0)->objectName(), "admin-page-overview");
   QCOMPARE(screen->page(17)->objectName(), "admin-page-documentation");
   QCOMPARE(chip(screen, "admin-nav-group-accounts")->accessibleName(), "Accounts, 6 unresolved");
-  f.screenshot(&f.root, "admin_console.png");
-  screen->navigation()->selectGroup(1);
-  QTRY_COMPARE(screen->tabs()->index(), 4);
-  f.screenshot(&f.root, "admin_console_accounts.png");
 }
 
 void AdminConsoleTest::groupAndDestinationCountsAddUp() {

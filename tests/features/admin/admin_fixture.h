@@ -73,7 +73,9 @@ struct Fixture {
   }
   void screenshot(QWidget *widget, const QString &name) const {
     const QString dir = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) widget->grab().save(QDir(dir).filePath(name));
+    if (dir.isEmpty()) return;
+    QTest::qWait(50);  // chips made by the last change are laid out
+    widget->grab().save(QDir(dir).filePath(name));
   }
 
   StandinServer server;
