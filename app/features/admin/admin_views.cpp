@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -68,9 +69,10 @@ void paintStatusAvatar(QPainter *painter, const QRect &rect, const QString &stat
 }
 
 QSize tinyChipSize(const AdminCard::Chip &chip, const QWidget *context) {
-  const QFontMetrics metrics(chipFont(context));
-  return {8 + (chip.icon.isEmpty() ? 0 : kChipIcon + 4) + metrics.horizontalAdvance(chip.text) + 8,
-          qMax(kChipIcon, metrics.height()) + 8};
+  // Rounded up: a width rounded down would cut the text it was measured for.
+  const QFontMetricsF metrics(chipFont(context));
+  return {8 + (chip.icon.isEmpty() ? 0 : kChipIcon + 4) + qCeil(metrics.horizontalAdvance(chip.text)) + 8,
+          qMax(kChipIcon, qCeil(metrics.height())) + 8};
 }
 
 void paintTinyChip(QPainter *painter, const QRect &rect, const AdminCard::Chip &chip, const QWidget *context,

@@ -23,17 +23,28 @@
 
 namespace admin_fixture {
 
+// With screenshots asked for, the theme they ask for.
+inline void applyScreenshotTheme() {
+  if (qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) return;
+  const VemtorTheme theme = qEnvironmentVariable("VEMTOR_SCREENSHOT_THEME") == QLatin1StringView("dark")
+                                ? buildVemtorDarkTheme()
+                                : buildVemtorTheme();
+  VemtorTheme::setCurrent(theme);
+  qApp->setPalette(theme.palette());
+  qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
+  qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+}
+
+inline void screenshot(QWidget *widget, const QString &name) {
+  const QString dir = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QTest::qWait(50);  // what the last change made is laid out
+  widget->grab().save(QDir(dir).filePath(name));
+}
+
 struct Fixture {
   Fixture() {
-    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) {
-      const VemtorTheme theme = qEnvironmentVariable("VEMTOR_SCREENSHOT_THEME") == QLatin1StringView("dark")
-                                    ? buildVemtorDarkTheme()
-                                    : buildVemtorTheme();
-      VemtorTheme::setCurrent(theme);
-      qApp->setPalette(theme.palette());
-      qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-      qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
-    }
+    applyScreenshotTheme();
     installSampleData(server);
     server.start();
     api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
@@ -71,12 +82,7 @@ struct Fixture {
       return response;
     });
   }
-  void screenshot(QWidget *widget, const QString &name) const {
-    const QString dir = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QTest::qWait(50);  // chips made by the last change are laid out
-    widget->grab().save(QDir(dir).filePath(name));
-  }
+  void screenshot(QWidget *widget, const QString &name) const { admin_fixture::screenshot(widget, name); }
 
   StandinServer server;
   MemorySecureStore store;
