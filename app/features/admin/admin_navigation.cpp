@@ -115,7 +115,8 @@ AdminNavigationChip::AdminNavigationChip(const QString &label, const QString &ic
     : QAbstractButton(parent), label_(label), iconName_(icon) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  // Reached by Tab; a click does not leave a focus ring behind.
+  setFocusPolicy(Qt::TabFocus);
   setText(label);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   updateAccessibleName();
