@@ -1,6 +1,7 @@
 #include "features/admin/admin_views.h"
 
 #include "features/admin/admin_format.h"
+#include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/themed_icon.h"
@@ -117,17 +118,15 @@ AdminMetric::AdminMetric(const QString &label, const JsonValue &value, QWidget *
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(4);
-  // At most three lines of the value.
-  QStringList lines = admin_format::displayValue(value).split(QLatin1Char('\n'));
-  if (lines.size() > 3) {
-    lines = lines.mid(0, 3);
-    lines.last() += QStringLiteral("…");
-  }
-  auto *shown = new QLabel(lines.join(QLatin1Char('\n')));
+  // At most three lines of the value, wrapped at the tile's width, the last one cut.
+  auto *shown = new ElidedText(3);
+  shown->setText(admin_format::displayValue(value));
   shown->setObjectName(QStringLiteral("adminMetricValue"));
   applyTextStyle(shown, &AppTypography::screenTitle);
   column->addWidget(shown);
   column->addWidget(mutedLabel(label));
+  // A row of tiles is as tall as its tallest; the shorter ones keep their lines at the top.
+  column->addStretch(1);
 }
 
 AdminDetailLine::AdminDetailLine(const QString &label, const QString &value, QWidget *parent) : QWidget(parent) {
