@@ -190,8 +190,9 @@ QSize AdminCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
   const AdminCardModel *model = cardModel(index);
   if (!model) return {};
   const int width = option.rect.width() > 0 ? option.rect.width() : view_->viewport()->width();
-  return {width, layoutFor(model->cards().at(index.row()), model->data(index, AdminCardModel::OpenRole).toBool(), width)
-                     .height};
+  return {
+      width,
+      layoutFor(model->cards().at(index.row()), model->data(index, AdminCardModel::OpenRole).toBool(), width).height};
 }
 
 void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, const QRect &rect, qreal dpr) const {
@@ -215,7 +216,8 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
       painter->setPen(Qt::NoPen);
       painter->setBrush(scheme.surfaceContainerHigh);
       painter->drawEllipse(rect);
-      painter->drawPixmap(rect.adjusted(10, 10, -10, -10), tintedIcon(card.leadingText, kLeading - 20, theme.muted, dpr));
+      painter->drawPixmap(rect.adjusted(10, 10, -10, -10),
+                          tintedIcon(card.leadingText, kLeading - 20, theme.muted, dpr));
       break;
     case AdminCard::Leading::Check: {
       const QRect box(rect.center().x() - kCheckIcon / 2 + 1, rect.center().y() - kCheckIcon / 2 + 1, kCheckIcon,
@@ -225,9 +227,9 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
         painter->setBrush(scheme.surfaceContainerHighest);
         painter->drawEllipse(rect);
       }
-      painter->drawPixmap(box, tintedIcon(card.checked ? QStringLiteral("check_box")
-                                                       : QStringLiteral("check_box_outline_blank"),
-                                          kCheckIcon, card.checked ? scheme.primary : theme.muted, dpr));
+      painter->drawPixmap(
+          box, tintedIcon(card.checked ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+                          kCheckIcon, card.checked ? scheme.primary : theme.muted, dpr));
       break;
     }
   }
@@ -282,7 +284,8 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   for (qsizetype i = 0; i < layout.subtitles.size(); ++i)
     painter->drawText(layout.subtitles[i], Qt::AlignLeft | Qt::AlignVCenter,
                       subMetrics.elidedText(card.subtitles[i], Qt::ElideRight, layout.subtitles[i].width()));
-  for (qsizetype i = 0; i < layout.chips.size(); ++i) paintTinyChip(painter, layout.chips[i], card.chips[i], view_, dpr);
+  for (qsizetype i = 0; i < layout.chips.size(); ++i)
+    paintTinyChip(painter, layout.chips[i], card.chips[i], view_, dpr);
   paintTrailing(painter, card, open, layout, hoveredRow, dpr);
   if (!layout.body.isNull()) {
     painter->setFont(fonts().body);

@@ -31,7 +31,7 @@ struct AdminCard {
 
   QString key;  // stable per record
   Leading leading = Leading::None;
-  QString leadingText;  // the name for initials, the status, or the icon's name
+  QString leadingText;   // the name for initials, the status, or the icon's name
   bool checked = false;  // the check box's state (Leading::Check)
   QString title;
   QStringList subtitles;

@@ -174,8 +174,8 @@ void AdminNavigationChip::paintEvent(QPaintEvent *) {
   painter.drawPixmap(iconRect, tintedIcon(iconName_, kIconSize, ink, devicePixelRatioF()));
   painter.setFont(adminStyleFont(this, &AppTypography::chipLabel));
   painter.setPen(ink);
-  const QRect textRect(box.right() + 1 + kIconLabelGap, 0, width() - box.right() - 1 - kIconLabelGap - kChipPadRight + 4,
-                       height());
+  const QRect textRect(box.right() + 1 + kIconLabelGap, 0,
+                       width() - box.right() - 1 - kIconLabelGap - kChipPadRight + 4, height());
   painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, label_);
   if (count_ <= 0) return;
   // The bubble overlaps the icon box's top right corner.

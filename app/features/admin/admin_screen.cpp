@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/net/settled_answer.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
@@ -33,26 +34,10 @@ const QString kUsersPath = QStringLiteral("/admin/users");
 const QString kAuditPath = QStringLiteral("/admin/audit-logs");
 const QString kBadgesPath = QStringLiteral("/admin/navigation-badges");
 
-// One request's outcome, kept until its siblings have answered too.
-struct Settled {
-  JsonObject answer;
-  std::exception_ptr error;
-};
-
-QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request) {
-  Settled out;
-  try {
-    out.answer = co_await std::move(request);
-  } catch (...) {
-    out.error = std::current_exception();
-  }
-  co_return out;
-}
-
 // The answer's "data" list read into records; a failed request leaves the list empty and says
 // why. An answer that cannot be read throws, which puts the console into its error view.
 template <typename T>
-QList<T> readList(const Settled &settled, T (*fromJson)(const JsonObject &), const QString &what,
+QList<T> readList(const SettledAnswer &settled, T (*fromJson)(const JsonObject &), const QString &what,
                   std::optional<QString> &failure) {
   if (settled.error) {
     failure = QStringLiteral("Unable to load %1: %2").arg(what, errorText(settled.error));
@@ -142,14 +127,14 @@ void AdminScreen::changeEvent(QEvent *event) {
 QCoro::Task<AdminScreen::Loaded> AdminScreen::fetch(QPointer<ApiClient> api) {
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   // All four at once; the load ends when every one has answered.
-  QCoro::Task<Settled> reportsRequest = settle(api->get(kReportsPath));
-  QCoro::Task<Settled> usersRequest = settle(api->get(kUsersPath));
-  QCoro::Task<Settled> auditRequest = settle(api->get(kAuditPath));
-  QCoro::Task<Settled> badgesRequest = settle(api->get(kBadgesPath));
-  const Settled reports = co_await std::move(reportsRequest);
-  const Settled users = co_await std::move(usersRequest);
-  const Settled audit = co_await std::move(auditRequest);
-  const Settled badges = co_await std::move(badgesRequest);
+  QCoro::Task<SettledAnswer> reportsRequest = settleAnswer(api->get(kReportsPath));
+  QCoro::Task<SettledAnswer> usersRequest = settleAnswer(api->get(kUsersPath));
+  QCoro::Task<SettledAnswer> auditRequest = settleAnswer(api->get(kAuditPath));
+  QCoro::Task<SettledAnswer> badgesRequest = settleAnswer(api->get(kBadgesPath));
+  const SettledAnswer reports = co_await std::move(reportsRequest);
+  const SettledAnswer users = co_await std::move(usersRequest);
+  const SettledAnswer audit = co_await std::move(auditRequest);
+  const SettledAnswer badges = co_await std::move(badgesRequest);
   Loaded loaded;
   loaded.data.reports =
       readList<AdminReport>(reports, &AdminReport::fromJson, QStringLiteral("reports"), loaded.failures[1]);

@@ -76,7 +76,7 @@ void AdminCardListTest::clicksReachThePartUnderThem() {
   CardFixture f;
   QSignalSpy buttons(f.list, &AdminCardList::buttonClicked);
   QSignalSpy checks(f.list, &AdminCardList::checkToggled);
-  screenshot(&f.root, "admin_card_list.png");
+  screenshot(&f.root, "admin_card_list");
 
   f.click(f.at(0, f.layout(0).buttons[1]));
   QCOMPARE(buttons.size(), 1);
@@ -104,7 +104,7 @@ void AdminCardListTest::clicksReachThePartUnderThem() {
   QTRY_VERIFY(f.row(0).height() > closedHeight);
   QVERIFY(f.row(1).top() > secondTop);
   QVERIFY(!f.layout(0).body.isNull());
-  screenshot(&f.root, "admin_card_list_open.png");
+  screenshot(&f.root, "admin_card_list_open");
   f.click(f.at(0, f.layout(0).toggle));
   QVERIFY(!f.list->cardModel()->isOpen("31"));
   QTRY_COMPARE(f.row(0).height(), closedHeight);

@@ -46,24 +46,15 @@ class AdminConsoleTest : public QObject {
 };
 
 void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
-  StandinServer server;
-  installSampleData(server);
-  server.start();
-  MemorySecureStore store;
-  ApiClient api(QUrl(server.apiBaseUrl()), &store);
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  QTemporaryDir dir;
-  QSettings settings(dir.filePath("preferences.ini"), QSettings::IniFormat);
-  AppState state(&api, &hooks, nullptr, &host, &settings);
+  StateFixture f;
+  AppState &state = *f.state;
   awaitTask(state.bootstrap());
   awaitTask(state.requestOtp(QString::fromLatin1(sample::kAdminPhone)));
   awaitTask(state.verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
   QVERIFY(state.user());
   QCOMPARE(state.user()->userType, "admin");
   QCOMPARE(state.user()->adminRole, std::optional<QString>("super_admin"));
-  QCOMPARE(store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kAdminToken));
-
+  QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kAdminToken));
 
   // The shell offers the administrator the console, and the console answers to that session.
   QWidget root;
@@ -87,10 +78,10 @@ void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
 void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
   Fixture f;
   AdminScreen *screen = f.open();
-  f.screenshot(&f.root, "admin_console.png");
+  f.screenshot(&f.root, "admin_console");
   screen->navigation()->selectGroup(1);
   QTRY_COMPARE(screen->tabs()->index(), 4);
-  f.screenshot(&f.root, "admin_console_accounts.png");
+  f.screenshot(&f.root, "admin_console_accounts");
   QVERIFY(!screen->error());
   QCOMPARE(screen->data().users.size(), 25);
   QVERIFY(!screen->data().reports.isEmpty());
@@ -187,7 +178,7 @@ void AdminConsoleTest::unreadableUsersShowTheErrorViewWithRetry() {
   // The navigation stays usable in the error view.
   chip(screen, "admin-nav-group-support")->click();
   QCOMPARE(screen->tabs()->index(), 12);
-  f.screenshot(&f.root, "admin_console_error.png");
+  f.screenshot(&f.root, "admin_console_error");
   f.answer("/admin/users", list({}));
   pages->retryButton()->click();
   f.settle();

@@ -1,8 +1,8 @@
 // test-label: console
 // The console's small views: a detail line's blank value, the status summary's pills at zero and
 // the status colours, with a gallery of them all for the screenshots.
-#include "features/admin/admin_fixture.h"
 #include "features/admin/admin_views.h"
+#include "features/admin/admin_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/elided_text.h"
 
@@ -26,9 +26,12 @@ class AdminViewsTest : public QObject {
 void AdminViewsTest::detailLineShowsItsValueTrimmed_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("blanks") << "   " << "-";
-  QTest::newRow("empty") << "" << "-";
-  QTest::newRow("padded") << "  +38344700700 " << "+38344700700";
+  QTest::newRow("blanks") << "   "
+                          << "-";
+  QTest::newRow("empty") << ""
+                         << "-";
+  QTest::newRow("padded") << "  +38344700700 "
+                          << "+38344700700";
 }
 
 void AdminViewsTest::detailLineShowsItsValueTrimmed() {
@@ -65,13 +68,14 @@ void AdminViewsTest::gallery() {
   auto *chips = new QHBoxLayout;
   chips->addWidget(new AdminTinyChip("schedule", "14 Dec 2026, 09:12"));
   chips->addWidget(new AdminTinyChip("business", "Balkan Cargo Logistics"));
-  for (const char *status : {"pending", "reviewing", "resolved", "dismissed"}) chips->addWidget(new AdminStatusAvatar(status));
+  for (const char *status : {"pending", "reviewing", "resolved", "dismissed"})
+    chips->addWidget(new AdminStatusAvatar(status));
   chips->addStretch(1);
   column->addLayout(chips);
   auto *metrics = new QHBoxLayout;
   metrics->addWidget(new AdminMetric("Active users", parseJson(QByteArray("1284"))));
-  metrics->addWidget(
-      new AdminMetric("By plan", parseJson(QByteArray(R"({"free_plan": 812, "gold_plan": 301, "fleet_plan": 171, "x": 1})"))));
+  metrics->addWidget(new AdminMetric(
+      "By plan", parseJson(QByteArray(R"({"free_plan": 812, "gold_plan": 301, "fleet_plan": 171, "x": 1})"))));
   metrics->addWidget(new AdminMetric("Queues", parseJson(QByteArray("[]"))));
   metrics->addStretch(1);
   column->addLayout(metrics);
@@ -84,7 +88,7 @@ void AdminViewsTest::gallery() {
   root.resize(900, 640);
   root.show();
   QVERIFY(QTest::qWaitForWindowExposed(&root));
-  screenshot(&root, "admin_views.png");
+  screenshot(&root, "admin_views");
   // The metric keeps to three lines of its value.
   QList<AdminMetric *> tiles;
   for (QWidget *child : root.findChildren<QWidget *>())
