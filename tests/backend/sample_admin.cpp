@@ -1,10 +1,15 @@
 #include "backend/sample_admin.h"
 
+#include "backend/sample_attachments.h"
+#include "backend/sample_session.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -83,8 +88,8 @@ QJsonArray users() {
 
 QJsonArray reports() {
   return QJsonArray{
-      object(R"({"id": 31, "reason": "fake_offer", "status": "pending", "details": "The load does not exist; the
-        phone number belongs to another company.", "created_at": "2026-12-14T08:12:00Z",
+      object(R"({"id": 31, "reason": "fake_offer", "status": "pending", "details":
+        "The load does not exist; the phone number belongs to another company.", "created_at": "2026-12-14T08:12:00Z",
         "reporter": {"id": 1, "name": "Arben Krasniqi"}, "reported_user": {"id": 11, "name": "Dardan Kelmendi"},
         "freight_load": {"id": 512, "reference_number": "VT-2026-0512"},
         "evidence": {"participants": [{"id": 1, "name": "Arben Krasniqi"}, {"id": 11, "name": "Dardan Kelmendi"}],
@@ -138,6 +143,144 @@ bool sample::adminAuthorized(const StandinRequest &request) {
   return request.header("authorization") == QByteArray("Bearer ") + sample::kAdminToken;
 }
 
+namespace {
+
+// The user of that id in the list, or -1.
+qsizetype userIndex(const QJsonArray &list, const QString &id) {
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (QString::number(list[i].toObject().value(QStringLiteral("id")).toInteger()) == id) return i;
+  return -1;
+}
+
+StandinResponse message(const QString &text, int status = 200) {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text}}, status);
+}
+
+// The first report's conversation: its linked load and vehicle of the sample boards and six recent
+// messages, one of them a PDF that the stand-in serves.
+QJsonArray withChatEvidence(QJsonArray list) {
+  QJsonObject report = list[0].toObject();
+  QJsonObject evidence = report.value(QStringLiteral("evidence")).toObject();
+  evidence.insert(QStringLiteral("load"), object(R"({"reference_number": "VT-2026-0512", "origin": "Prishtinë",
+    "destination": "Wien", "status": "open", "company": "Kelmendi Transport", "rate": "1850", "currency": "EUR",
+    "weight": "22000 kg", "equipment_type": "Curtainsider", "pickup_at": "2026-12-16T07:00:00Z",
+    "expires_at": "2026-12-18T18:00:00Z", "posted_by": {"id": 11, "name": "Dardan Kelmendi",
+    "phone": "+38344777888"}})"));
+  evidence.insert(QStringLiteral("vehicle"), object(R"({"truck_type": "Reefer", "current_city": "Prizren",
+    "destination_preference": "Germany", "capacity": "33 pallets", "status": "available",
+    "posted_by": {"id": 11, "name": "Dardan Kelmendi"}})"));
+  const QString pdf = sample::attachmentPath(44, QStringLiteral("rate_confirmation.pdf"));
+  QJsonArray messages;
+  const char *const kLines[] = {"Is the load from Prishtinë still available?", "Yes, 22 t on Thursday.",
+                                "Send me the rate confirmation please.",       "",
+                                "The phone number on it is not yours.",        "It is our partner's office."};
+  for (int i = 0; i < 6; ++i) {
+    QJsonObject m{
+        {QStringLiteral("sender_name"), i % 2 ? QStringLiteral("Dardan Kelmendi") : QStringLiteral("Arben Krasniqi")},
+        {QStringLiteral("sender_company"),
+         i % 2 ? QStringLiteral("Kelmendi Transport") : QStringLiteral("Krasniqi Transport Sh.p.k.")},
+        {QStringLiteral("message_type"), i == 3 ? QStringLiteral("file") : QStringLiteral("text")},
+        {QStringLiteral("created_at"),
+         QDateTime(QDate(2026, 12, 13), QTime(16, 10 + i * 4), Qt::UTC).toString(Qt::ISODate)}};
+    if (i == 3) {
+      m.insert(QStringLiteral("attachment_name"), QStringLiteral("rate_confirmation.pdf"));
+      m.insert(QStringLiteral("attachment_mime"), QStringLiteral("application/pdf"));
+      m.insert(QStringLiteral("attachment_url"), pdf);
+    } else {
+      m.insert(QStringLiteral("body"), QString::fromUtf8(kLines[i]));
+    }
+    messages.append(m);
+  }
+  evidence.insert(QStringLiteral("recent_messages"), messages);
+  report.insert(QStringLiteral("evidence"), evidence);
+  report.insert(QStringLiteral("chat_room"), QJsonObject{{QStringLiteral("id"), 44}});
+  list[0] = report;
+  return list;
+}
+
+// The account actions on the registered users; each changes the list that GET /admin/users
+// answers, so that the console's reload shows the result.
+void installUserActions(StandinServer &server, const std::shared_ptr<QJsonArray> &list) {
+  // Runs `change` on the user named by the path's {id} (404 when none) for the administrator.
+  const auto userRoute = [&server, list](const QByteArray &method, const QString &action,
+                                         std::function<StandinResponse(QJsonObject &, const QJsonObject &)> change) {
+    server.route(method, QStringLiteral("/api/admin/users/{id}/") + action,
+                 [list, change](const StandinRequest &request) {
+                   if (!sample::adminAuthorized(request)) return unauthenticated();
+                   const qsizetype at = userIndex(*list, request.params.value(QStringLiteral("id")));
+                   if (at < 0) return message(QStringLiteral("User not found."), 404);
+                   QJsonObject user = (*list)[at].toObject();
+                   const StandinResponse response = change(user, request.json());
+                   (*list)[at] = user;
+                   return response;
+                 });
+  };
+  userRoute("POST", QStringLiteral("ban"), [](QJsonObject &user, const QJsonObject &body) {
+    if (body.value(QStringLiteral("reason")).toString().trimmed().isEmpty())
+      return message(QStringLiteral("The reason field is required."), 422);
+    user.insert(QStringLiteral("banned_until"), body.value(QStringLiteral("until")));
+    return message(QStringLiteral("User banned."));
+  });
+  userRoute("DELETE", QStringLiteral("ban"), [](QJsonObject &user, const QJsonObject &) {
+    user.remove(QStringLiteral("banned_until"));
+    return message(QStringLiteral("User unbanned."));
+  });
+  userRoute("POST", QStringLiteral("revoke-sessions"),
+            [](QJsonObject &, const QJsonObject &) { return message(QStringLiteral("All sessions were revoked.")); });
+  userRoute("POST", QStringLiteral("reset-password"), [](QJsonObject &user, const QJsonObject &) {
+    user.insert(QStringLiteral("must_reset_password"), true);
+    return message(QStringLiteral("The user must choose a new password at the next sign-in."));
+  });
+  userRoute("POST", QStringLiteral("reset-2fa"), [](QJsonObject &user, const QJsonObject &) {
+    user.insert(QStringLiteral("two_factor_enabled"), false);
+    return message(QStringLiteral("Two-factor authentication was reset."));
+  });
+  userRoute("POST", QStringLiteral("admin-role"), [](QJsonObject &user, const QJsonObject &body) {
+    user.insert(QStringLiteral("user_type"), QStringLiteral("admin"));
+    user.insert(QStringLiteral("admin_role"), body.value(QStringLiteral("admin_role")));
+    return message(QStringLiteral("Admin role updated."));
+  });
+  userRoute("PUT", QStringLiteral("user-type"), [](QJsonObject &user, const QJsonObject &body) {
+    user.insert(QStringLiteral("user_type"), body.value(QStringLiteral("user_type")));
+    return message(QStringLiteral("Business type updated."));
+  });
+  userRoute("POST", QStringLiteral("impersonate"), [](QJsonObject &user, const QJsonObject &body) {
+    if (body.value(QStringLiteral("two_factor_code")).toString() != QLatin1String(sample::kAdminAuthenticatorCode))
+      return message(QStringLiteral("The two-factor code is invalid."), 422);
+    // The stand-in holds one account's data, so every session lands on the sample account.
+    const QJsonObject details{
+        {QStringLiteral("admin_name"), QStringLiteral("Drita Berisha")},
+        {QStringLiteral("target_name"), user.value(QStringLiteral("name"))},
+        {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
+        {QStringLiteral("expires_at"), QDateTime::currentDateTimeUtc().addSecs(30 * 60).toString(Qt::ISODate)}};
+    return StandinResponse::json(
+        QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kImpersonationToken)},
+                    {QStringLiteral("impersonation"), details},
+                    {QStringLiteral("user"), sample::profile()}});
+  });
+  server.route("POST", QStringLiteral("/api/admin/companies/{id}/verify"), [list](const StandinRequest &request) {
+    if (!sample::adminAuthorized(request)) return unauthenticated();
+    const QJsonObject body = request.json();
+    bool found = false;
+    for (qsizetype i = 0; i < list->size(); ++i) {
+      QJsonObject user = (*list)[i].toObject();
+      QJsonObject company = user.value(QStringLiteral("company")).toObject();
+      if (company.isEmpty() || QString::number(company.value(QStringLiteral("id")).toInteger()) !=
+                                   request.params.value(QStringLiteral("id")))
+        continue;
+      company.insert(QStringLiteral("verification_level"), body.value(QStringLiteral("verification_level")));
+      company.insert(QStringLiteral("verification_status"), body.value(QStringLiteral("verification_status")));
+      user.insert(QStringLiteral("company"), company);
+      (*list)[i] = user;
+      found = true;
+    }
+    return found ? message(QStringLiteral("Company verification updated."))
+                 : message(QStringLiteral("Company not found."), 404);
+  });
+}
+
+}  // namespace
+
 void installSampleAdmin(StandinServer &server) {
   const auto adminRoute = [&server](const QString &path, QJsonObject body) {
     server.route("GET", path, [body](const StandinRequest &request) {
@@ -145,8 +288,28 @@ void installSampleAdmin(StandinServer &server) {
       return StandinResponse::json(body);
     });
   };
-  adminRoute(QStringLiteral("/api/admin/users"), QJsonObject{{QStringLiteral("data"), users()}});
-  adminRoute(QStringLiteral("/api/admin/reports"), QJsonObject{{QStringLiteral("data"), reports()}});
+  const auto list = std::make_shared<QJsonArray>(users());
+  server.route("GET", QStringLiteral("/api/admin/users"), [list](const StandinRequest &request) {
+    if (!sample::adminAuthorized(request)) return unauthenticated();
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), *list}});
+  });
+  installUserActions(server, list);
+  const auto reportList = std::make_shared<QJsonArray>(withChatEvidence(reports()));
+  server.route("GET", QStringLiteral("/api/admin/reports"), [reportList](const StandinRequest &request) {
+    if (!sample::adminAuthorized(request)) return unauthenticated();
+    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), *reportList}});
+  });
+  server.route("POST", QStringLiteral("/api/admin/reports/{id}/resolve"), [reportList](const StandinRequest &request) {
+    if (!sample::adminAuthorized(request)) return unauthenticated();
+    const qsizetype at = userIndex(*reportList, request.params.value(QStringLiteral("id")));
+    if (at < 0) return message(QStringLiteral("Report not found."), 404);
+    QJsonObject report = (*reportList)[at].toObject();
+    report.insert(QStringLiteral("status"), request.json().value(QStringLiteral("status")));
+    report.insert(QStringLiteral("reviewed_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    report.insert(QStringLiteral("reviewer"), sample::adminProfile());
+    (*reportList)[at] = report;
+    return message(QStringLiteral("Report updated."));
+  });
   adminRoute(QStringLiteral("/api/admin/audit-logs"), QJsonObject{{QStringLiteral("data"), auditLogs()}});
   adminRoute(QStringLiteral("/api/admin/navigation-badges"),
              object(R"({"data": {"counts": {"reported_content": 2, "companies_waiting_for_approval": 3,

@@ -32,6 +32,10 @@ QString cacheKey(const AdminCard &card, bool open) { return open ? card.key + QS
 
 QRect cardRect(const QRect &row) { return row.adjusted(0, kGap / 2, 0, -kGap / 2); }
 
+QString menuName(const AdminCard &card) {
+  return card.menuTooltip.isEmpty() ? QStringLiteral("More actions") : card.menuTooltip;
+}
+
 const AdminCardModel *cardModel(const QModelIndex &index) {
   return index.isValid() ? qobject_cast<const AdminCardModel *>(index.model()) : nullptr;
 }
@@ -203,9 +207,9 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
       break;
     case AdminCard::Leading::Initials:
       painter->setPen(Qt::NoPen);
-      painter->setBrush(scheme.primaryContainer);
+      painter->setBrush(card.leadingAlert ? scheme.errorContainer : scheme.primaryContainer);
       painter->drawEllipse(rect);
-      painter->setPen(scheme.onPrimaryContainer);
+      painter->setPen(card.leadingAlert ? scheme.onErrorContainer : scheme.onPrimaryContainer);
       painter->setFont(fonts().initials);
       painter->drawText(rect, Qt::AlignCenter, admin_format::initials(card.leadingText));
       break;
@@ -323,7 +327,7 @@ QString AdminCardDelegate::toolTip(const AdminCard &card, bool open, const Hit &
     case AdminCardPart::Button:
       return card.buttons.value(hit.button).tooltip;
     case AdminCardPart::Menu:
-      return QStringLiteral("More actions");
+      return menuName(card);
     case AdminCardPart::Toggle:
       return open ? QStringLiteral("Hide details") : QStringLiteral("Show details");
     case AdminCardPart::Chip:
@@ -352,8 +356,13 @@ void AdminCardDelegate::activate(const QModelIndex &index, const Hit &hit) {
       Q_EMIT menuRequested(card.key, view_->viewport()->mapToGlobal(below), false);
       break;
     }
-    case AdminCardPart::Toggle:
     case AdminCardPart::Card:
+      if (!card.clickKey.isEmpty()) {
+        Q_EMIT buttonClicked(card.key, card.clickKey);
+        break;
+      }
+      [[fallthrough]];
+    case AdminCardPart::Toggle:
       if (!card.body.isEmpty()) model->toggleOpen(card.key);
       break;
     case AdminCardPart::Chip:
@@ -424,11 +433,12 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
   if (entries.isEmpty()) return;
   auto *menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("adminCardMenu"));
-  menu->setAccessibleName(QStringLiteral("More actions"));
+  menu->setAccessibleName(menuName(*found));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const VemtorTheme &theme = VemtorTheme::current();
   for (const AdminCard::Button &entry : entries) {
     QAction *action = menu->addAction(tintedIconSet(entry.icon, 20, theme.ink, devicePixelRatioF()), entry.tooltip);
+    action->setEnabled(entry.enabled);
     const QString entryKey = entry.key;
     connect(action, &QAction::triggered, this, [this, cardKey, entryKey] { Q_EMIT buttonClicked(cardKey, entryKey); });
   }
@@ -443,7 +453,7 @@ void AdminCardList::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        if (!card.body.isEmpty()) hit = {AdminCardPart::Toggle};
+        if (!card.clickKey.isEmpty() || !card.body.isEmpty()) hit = {AdminCardPart::Card};
         break;
       case Qt::Key_Space:
         if (card.leading == AdminCard::Leading::Check)

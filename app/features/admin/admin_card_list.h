@@ -25,21 +25,25 @@ struct AdminCard {
   struct Button {
     QString key;  // what a click reports
     QString icon;
-    QString tooltip;  // also the entry's text in a menu
+    QString tooltip;      // also the entry's text in a menu
+    bool enabled = true;  // a menu entry that does not apply to the card shows greyed
     bool operator==(const Button &) const = default;
   };
 
   QString key;  // stable per record
   Leading leading = Leading::None;
-  QString leadingText;   // the name for initials, the status, or the icon's name
-  bool checked = false;  // the check box's state (Leading::Check)
+  QString leadingText;        // the name for initials, the status, or the icon's name
+  bool leadingAlert = false;  // initials in the alarm colours (a banned user)
+  bool checked = false;       // the check box's state (Leading::Check)
   QString title;
   QStringList subtitles;
   QList<Chip> chips;
   QList<Button> buttons;
-  QList<Button> menu;  // entries of the trailing "more" menu; empty: no menu
+  QList<Button> menu;   // entries of the trailing "more" menu; empty: no menu
+  QString menuTooltip;  // the menu button's tooltip and the menu's name; "More actions" when empty
   std::optional<Chip> trailingChip;
-  QString body;  // shown while the card is open; empty: the card does not open
+  QString body;      // shown while the card is open; empty: the card does not open
+  QString clickKey;  // what a click on the card reports; empty: the click opens the body
   bool operator==(const AdminCard &) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "features/admin/admin_pages.h"
 
 #include "features/admin/admin_navigation.h"
+#include "features/admin/admin_reports_page.h"
+#include "features/admin/admin_users_page.h"
 #include "shared/icons.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -38,7 +40,16 @@ QWidget *labelPage(int tabIndex) {
 }  // namespace
 
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
-  static const std::array<AdminPageFactory, kAdminPageCount> kFactories{};
+  static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
+    std::array<AdminPageFactory, kAdminPageCount> table{};
+    table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminUsersPage(data.users, data.admin, data.onUserAction);
+    };
+    table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminReportsPage(data.reports, data.onReportStatus);
+    };
+    return table;
+  }();
   return kFactories;
 }
 

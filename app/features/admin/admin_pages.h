@@ -8,6 +8,7 @@
 #include <QList>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +17,11 @@ struct AdminConsoleData {
   QList<UserProfile> users;
   QList<AdminReport> reports;
   QList<AuditEntry> audit;
+  std::optional<UserProfile> admin;  // the signed-in administrator
+  // Starts the account action of a "User actions" entry on a user.
+  std::function<void(const UserProfile &, const QString &)> onUserAction;
+  // Starts the change of a report's status.
+  std::function<void(const AdminReport &, const QString &)> onReportStatus;
 };
 
 inline constexpr int kAdminPageCount = 18;

@@ -6,6 +6,7 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/admin/admin_actions.h"
 #include "features/admin/admin_format.h"
 #include "l10n/app_localizations.h"
 #include "shared/load_state_pages.h"
@@ -94,6 +95,8 @@ AdminScreen::AdminScreen(QWidget *parent)
   connect(navigation_, &AdminGroupedNavigation::navigated, this,
           [this] { runDetached(loadBadges(), QStringLiteral("refresh the administration badges")); });
 
+  actions_ = std::make_unique<AdminActions>(this, state_, [this] { return load(); });
+
   poll_ = new QTimer(this);
   poll_->setInterval(timings().badgePoll);
   connect(poll_, &QTimer::timeout, this,
@@ -104,6 +107,8 @@ AdminScreen::AdminScreen(QWidget *parent)
   refresh_->setEnabled(false);
   loader_->start();
 }
+
+AdminScreen::~AdminScreen() = default;
 
 bool AdminScreen::isLoading() const { return loader_->isLoading(); }
 const std::optional<QString> &AdminScreen::error() const { return loader_->error(); }
@@ -173,6 +178,13 @@ QCoro::Task<> AdminScreen::loadBadges() {
 
 void AdminScreen::showLoaded(Loaded loaded) {
   data_ = std::move(loaded.data);
+  data_.admin = state_ ? state_->user() : std::nullopt;
+  data_.onUserAction = [actions = actions_.get()](const UserProfile &user, const QString &entry) {
+    actions->start(user, entry);
+  };
+  data_.onReportStatus = [actions = actions_.get()](const AdminReport &report, const QString &status) {
+    runDetached(actions->setReportStatus(report, status), QStringLiteral("change a report's status"));
+  };
   counts_ = std::move(loaded.counts);
   navigation_->setCounts(counts_);
   // The pages are made anew; the tab controller keeps the tab.

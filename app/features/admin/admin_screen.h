@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class AdminActions;
 class AppState;
 class ApiClient;
 class LoadStatePages;
@@ -31,6 +33,7 @@ class AdminScreen : public QWidget {
   static Timings &timings();
 
   explicit AdminScreen(QWidget *parent = nullptr);
+  ~AdminScreen() override;
 
   bool isLoading() const;
   // The text of a load whose answers could not be read, or none.
@@ -39,6 +42,7 @@ class AdminScreen : public QWidget {
   const AdminBadgeCounts &badgeCounts() const { return counts_; }
   AdminTabController *tabs() const { return tabs_; }
   AdminGroupedNavigation *navigation() const { return navigation_; }
+  AdminActions *actions() const { return actions_.get(); }
   // The page shown at that tab (after a load; none while loading or in the error view).
   QWidget *page(int tabIndex) const;
 
@@ -74,4 +78,5 @@ class AdminScreen : public QWidget {
   QTimer *poll_;
   AdminConsoleData data_;
   AdminBadgeCounts counts_;
+  std::unique_ptr<AdminActions> actions_;
 };
