@@ -39,18 +39,19 @@ QRect cutRect(QSize size, double aspect, CropPlacement placement) {
   return QRect(x, y, width, height);
 }
 
-QByteArray cropImage(const QImage &picture, const CropTarget &target, CropPlacement placement) {
-  if (picture.isNull()) throw AppError(QStringLiteral("Unsupported image file."));
-  if (target.output.isEmpty() || !(target.aspect > 0)) throw AppError(QStringLiteral("Unable to crop the picture."));
+QImage cutAndScale(const QImage &picture, const CropTarget &target, CropPlacement placement) {
   const QImage cut = picture.copy(cutRect(picture.size(), target.aspect, placement));
   // Qt's smooth scaling averages the covered source pixels when it shrinks.
-  QImage scaled = cut.scaled(target.output, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return cut.scaled(target.output, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QByteArray encodeJpeg(const QImage &image) {
+  QImage flat = image;
   // JPEG has no transparency: a transparent part goes onto white rather than black.
-  if (scaled.hasAlphaChannel()) {
-    QImage flat(scaled.size(), QImage::Format_RGB32);
+  if (flat.hasAlphaChannel()) {
+    flat = QImage(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, scaled);
-    scaled = std::move(flat);
+    QPainter(&flat).drawImage(0, 0, image);
   }
   QByteArray out;
   QBuffer buffer(&out);
@@ -59,9 +60,14 @@ QByteArray cropImage(const QImage &picture, const CropTarget &target, CropPlacem
   writer.setQuality(kJpegQuality);
   writer.setProgressiveScanWrite(false);
   writer.setOptimizedWrite(false);
-  if (!writer.write(scaled))
-    throw AppError(QStringLiteral("Unable to encode the picture: %1").arg(writer.errorString()));
+  if (!writer.write(flat)) throw AppError(QStringLiteral("Unable to encode the picture: %1").arg(writer.errorString()));
   return out;
+}
+
+QByteArray cropImage(const QImage &picture, const CropTarget &target, CropPlacement placement) {
+  if (picture.isNull()) throw AppError(QStringLiteral("Unsupported image file."));
+  if (target.output.isEmpty() || !(target.aspect > 0)) throw AppError(QStringLiteral("Unable to crop the picture."));
+  return encodeJpeg(cutAndScale(picture, target, placement));
 }
 
 QByteArray cropImage(const QByteArray &bytes, const CropTarget &target, CropPlacement placement) {

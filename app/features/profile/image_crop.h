@@ -34,6 +34,12 @@ QRectF area(QSizeF size, double aspect, CropPlacement placement);
 // picture even where rounding both would pass its edge.
 QRect cutRect(QSize size, double aspect, CropPlacement placement);
 
+// The framed area of the decoded picture scaled to exactly the output size with smooth
+// (area-averaging) scaling.
+QImage cutAndScale(const QImage &picture, const CropTarget &target, CropPlacement placement);
+// Baseline JPEG of quality 90; a transparent part goes onto white.
+QByteArray encodeJpeg(const QImage &image);
+
 // Cuts the framed area out of the decoded picture, scales it to exactly the output size with
 // smooth (area-averaging) scaling and encodes it as baseline JPEG. Throws AppError
 // "Unsupported image file." for a null picture.

@@ -89,7 +89,7 @@ class IconTextArea : public QPlainTextEdit {
  public:
   IconTextArea(const QString &icon, int lines) : lines_(lines) {
     setTabChangesFocus(true);
-    setViewportMargins(kFieldIcon + 10, 0, 0, 0);
+    setViewportMargins(kFieldIcon + 8, 0, 0, 0);
     icon_ = new ThemedIcon(icon, kFieldIcon, icon_colour::muted, this);
     setMinimumHeight(sizeHint().height());
   }
@@ -103,7 +103,7 @@ class IconTextArea : public QPlainTextEdit {
   void resizeEvent(QResizeEvent *event) override {
     QPlainTextEdit::resizeEvent(event);
     const QRect inner = contentsRect();
-    icon_->setGeometry(inner.left() - kFieldIcon - 8, inner.top() + 2, kFieldIcon, kFieldIcon);
+    icon_->setGeometry(inner.left(), inner.top() + 2, kFieldIcon, kFieldIcon);
   }
   void changeEvent(QEvent *event) override {
     // A new text size changes the height of four lines.
@@ -199,8 +199,12 @@ void ProfileForm::setText(ProfileField field, const QString &text) {
   QWidget *editor = this->editor(field);
   if (auto *area = qobject_cast<QPlainTextEdit *>(editor))
     area->setPlainText(text);
-  else
-    static_cast<QLineEdit *>(editor)->setText(text);
+  else {
+    auto *line = static_cast<QLineEdit *>(editor);
+    line->setText(text);
+    // A long address or e-mail shows its beginning, not its end.
+    line->setCursorPosition(0);
+  }
 }
 
 QJsonObject ProfileForm::fields() const {

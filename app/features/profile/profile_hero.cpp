@@ -100,6 +100,10 @@ class ProfileHero::Face : public QWidget {
     QPainterPath veil;
     veil.addRoundedRect(QRectF(rect()), kHeroCorner, kHeroCorner);
     painter.fillPath(veil, withOpacity(Qt::black, 0.04));
+    // A disc in the surface colour behind the avatar sets it off any cover, its initials too.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(VemtorTheme::current().scheme.surface);
+    painter.drawEllipse(QRectF(hero_->avatar_->geometry()).adjusted(-3, -3, 3, 3));
 
     const int top = hero_->avatar_->geometry().bottom() + 1 + kAboveName;
     const QFont name = nameFont(this);
