@@ -334,6 +334,7 @@ void ProfileScreenTest::screenshots() {
   dialog->cancelButton()->click();
   QTest::qWait(50);
   f.serveProfile({}, {{"company", QJsonValue::Null}});
+  QTest::qWait(50);
   saveLook(&f.root, QStringLiteral("profile-empty"));
 }
 
