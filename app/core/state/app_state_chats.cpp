@@ -62,10 +62,7 @@ qsizetype AppState::indexOfChat(qint64 chatId) const {
   return -1;
 }
 
-void AppState::sortChats() {
-  if (!std::is_sorted(chats_.cbegin(), chats_.cend(), chatBefore))
-    std::stable_sort(chats_.begin(), chats_.end(), chatBefore);
-}
+void AppState::sortChats() { sortInChatOrder(chats_); }
 
 std::optional<ChatRoom> AppState::activeChat() const {
   if (!activeChatId_) return std::nullopt;
