@@ -48,7 +48,7 @@ struct StateFixture {
   // for the push registration that ends the start; false when it did not come.
   bool restoreSampleSession() {
     store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(state->bootstrap());
+    awaitTask(state->session().bootstrap());
     const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
     deliverStateAnnouncements();
     return started;

@@ -84,22 +84,22 @@ class AppStateExchangeTest : public QObject {
     QFETCH(QueryMap, filters);
     QFETCH(qint64, page);
     QFETCH(QueryMap, expected);
-    QCOMPARE(AppState::exchangeQuery(filters, page), expected);
+    QCOMPARE(pageQuery(filters, page), expected);
   }
 
   void boardRefreshSendsTheFiltersInOrderAndShowsTheirResults() {
     Fixture f;
     const QueryMap loadFilters{{"search", "VT"}, {"origin", "Prishtinë"}, {"urgent_only", "1"}};
-    awaitTask(f.state->refreshExchangeBoard(loadFilters, QueryMap{{"city", "Skopje"}}));
+    awaitTask(f.state->exchange().refreshExchangeBoard(loadFilters, QueryMap{{"city", "Skopje"}}));
     const StandinRequest loads = f.to("GET", "/loads").value(0);
     QCOMPARE(keysOf(loads.query), (QStringList{"search", "origin", "urgent_only", "page", "per_page"}));
     QCOMPARE(loads.query.queryItemValue("origin", QUrl::FullyDecoded), QStringLiteral("Prishtinë"));
     QCOMPARE(keysOf(f.to("GET", "/vehicles").value(0).query), (QStringList{"city", "page", "per_page"}));
     QCOMPARE(f.to("GET", "/advertisements/banners").size(), 1);
-    QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{501});
-    QCOMPARE(f.state->exchangeVehicles().size(), 1);
-    QCOMPARE(f.state->loadBoardFilters(), loadFilters);
-    QVERIFY(!f.state->boardHasUpdates());
+    QCOMPARE(ids(f.state->exchange().loads()), QList<qint64>{501});
+    QCOMPARE(f.state->exchange().vehicles().size(), 1);
+    QCOMPARE(f.state->exchange().loadBoardFilters(), loadFilters);
+    QVERIFY(!f.state->exchange().boardHasUpdates());
   }
 
   void slowAnswerOfAnOlderBoardQueryIsDropped() {
@@ -112,15 +112,15 @@ class AppStateExchangeTest : public QObject {
     bool oldDone = false;
     auto older = [&]() -> QCoro::Task<> {
       const QueryMap filters{{QStringLiteral("origin"), QStringLiteral("old")}};
-      co_await f.state->refreshExchangeBoard(filters, std::nullopt);
+      co_await f.state->exchange().refreshExchangeBoard(filters, std::nullopt);
       oldDone = true;
     };
     auto olderTask = older();
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{{"origin", "new"}}, std::nullopt));
-    QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{2});
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{{"origin", "new"}}, std::nullopt));
+    QCOMPARE(ids(f.state->exchange().loads()), QList<qint64>{2});
     QVERIFY(QTest::qWaitFor([&] { return oldDone; }, 5000));
-    QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{2});
-    QCOMPARE(f.state->loadBoardFilters(), (QueryMap{{"origin", "new"}}));
+    QCOMPARE(ids(f.state->exchange().loads()), QList<qint64>{2});
+    QCOMPARE(f.state->exchange().loadBoardFilters(), (QueryMap{{"origin", "new"}}));
   }
 
   void loadMorePageOfTheOldListNeverJoinsARefreshedList() {
@@ -129,20 +129,20 @@ class AppStateExchangeTest : public QObject {
       if (r.query.queryItemValue("page") == "2") return loadPage({load(20, "page 2")}, 2, 3, 400);
       return loadPage({load(r.query.hasQueryItem("origin") ? 30 : 10, "page 1")}, 1, 3);
     });
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{}, std::nullopt));
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{}, std::nullopt));
     QSignalSpy changes(f.state.get(), &AppState::changed);
     bool moreDone = false;
     auto more = [&]() -> QCoro::Task<> {
-      co_await f.state->loadMoreExchangeLoads();
+      co_await f.state->exchange().loadMoreExchangeLoads();
       moreDone = true;
     };
     auto moreTask = more();
-    QVERIFY(f.state->loadingMoreExchangeLoads());
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{{"origin", "X"}}, std::nullopt));
+    QVERIFY(f.state->exchange().loadingMoreLoads());
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{{"origin", "X"}}, std::nullopt));
     QVERIFY(QTest::qWaitFor([&] { return moreDone; }, 5000));
-    QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{30});
-    QCOMPARE(f.state->exchangeLoadsPage(), 1);
-    QVERIFY(!f.state->loadingMoreExchangeLoads());
+    QCOMPARE(ids(f.state->exchange().loads()), QList<qint64>{30});
+    QCOMPARE(f.state->exchange().loadsPage(), 1);
+    QVERIFY(!f.state->exchange().loadingMoreLoads());
     deliverStateAnnouncements();
     QVERIFY(changes.size() >= 3);  // loading on, refreshed, loading off
   }
@@ -158,9 +158,9 @@ class AppStateExchangeTest : public QObject {
       refreshed = true;
     };
     auto fullTask = full();
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{{"origin", "new"}}, std::nullopt));
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{{"origin", "new"}}, std::nullopt));
     QVERIFY(QTest::qWaitFor([&] { return refreshed; }, 5000));
-    QCOMPARE(ids(f.state->exchangeLoads()), QList<qint64>{2});
+    QCOMPARE(ids(f.state->exchange().loads()), QList<qint64>{2});
   }
 
   void pagingMergesByIdentifierAndStopsAtTheLastPage() {
@@ -171,14 +171,14 @@ class AppStateExchangeTest : public QObject {
                                                  {"meta", QJsonObject{{"current_page", 2}}}});
       return loadPage({load(1, "a"), load(2, "b")}, 1, 2);
     });
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{}, std::nullopt));
-    awaitTask(f.state->loadMoreExchangeLoads());
-    QCOMPARE(ids(f.state->exchangeLoads()), (QList<qint64>{1, 2, 3}));
-    QCOMPARE(f.state->exchangeLoads()[1].originCity, QStringLiteral("again"));
-    QCOMPARE(f.state->exchangeLoadsTotal(), 3);  // no total: the merged list's length
-    QCOMPARE(f.state->exchangeLoadsPage(), 2);
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{}, std::nullopt));
+    awaitTask(f.state->exchange().loadMoreExchangeLoads());
+    QCOMPARE(ids(f.state->exchange().loads()), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(f.state->exchange().loads()[1].originCity, QStringLiteral("again"));
+    QCOMPARE(f.state->exchange().loadsTotal(), 3);  // no total: the merged list's length
+    QCOMPARE(f.state->exchange().loadsPage(), 2);
     f.server.clearLog();
-    awaitTask(f.state->loadMoreExchangeLoads());
+    awaitTask(f.state->exchange().loadMoreExchangeLoads());
     QVERIFY(f.to("GET", "/loads").isEmpty());
   }
 
@@ -189,37 +189,37 @@ class AppStateExchangeTest : public QObject {
         return StandinResponse::json(QJsonObject{{"message", "Server busy"}}, 503);
       return loadPage({load(1, "a")}, 1, 2);
     });
-    awaitTask(f.state->refreshExchangeBoard(QueryMap{}, std::nullopt));
-    QCOMPARE(failureOf(f.state->loadMoreExchangeLoads()), QStringLiteral("Server busy"));
-    QVERIFY(!f.state->loadingMoreExchangeLoads());
+    awaitTask(f.state->exchange().refreshExchangeBoard(QueryMap{}, std::nullopt));
+    QCOMPARE(failureOf(f.state->exchange().loadMoreExchangeLoads()), QStringLiteral("Server busy"));
+    QVERIFY(!f.state->exchange().loadingMoreLoads());
   }
 
   void ensureExchangeLoadUsesTheBoardOrFetches() {
     Fixture f;
-    const qint64 shownTotal = f.state->exchangeLoadsTotal();
-    QCOMPARE(awaitTask(f.state->ensureExchangeLoad(501)).id, 501);
+    const qint64 shownTotal = f.state->exchange().loadsTotal();
+    QCOMPARE(awaitTask(f.state->exchange().ensureExchangeLoad(501)).id, 501);
     QVERIFY(f.server.requests().isEmpty());
-    const FreightLoad fetched = awaitTask(f.state->ensureExchangeLoad(612));
+    const FreightLoad fetched = awaitTask(f.state->exchange().ensureExchangeLoad(612));
     QCOMPARE(fetched.referenceNumber, QStringLiteral("KT-2026-0612"));
-    QCOMPARE(f.state->exchangeLoads().last().id, 612);
+    QCOMPARE(f.state->exchange().loads().last().id, 612);
     // The total is only raised to the list's length, which the sample board's total exceeds.
-    QCOMPARE(f.state->exchangeLoadsTotal(), std::max<qint64>(shownTotal, f.state->exchangeLoads().size()));
-    QVERIFY(!failureOf(f.state->ensureExchangeVehicle(9999)).isEmpty());
+    QCOMPARE(f.state->exchange().loadsTotal(), std::max<qint64>(shownTotal, f.state->exchange().loads().size()));
+    QVERIFY(!failureOf(f.state->exchange().ensureExchangeVehicle(9999)).isEmpty());
   }
 
   void ownPostsQueryFollowsTheStoredFilters() {
     Fixture f;
-    awaitTask(f.state->refreshMyPosts(QStringLiteral("  Pej "), QStringLiteral("   "), QStringLiteral("expired"),
-                                      std::nullopt));
-    QCOMPARE(f.state->myPostsScope(), QStringLiteral("mine"));
+    awaitTask(f.state->ownPosts().refreshMyPosts(QStringLiteral("  Pej "), QStringLiteral("   "),
+                                                 QStringLiteral("expired"), std::nullopt));
+    QCOMPARE(f.state->ownPosts().scope(), QStringLiteral("mine"));
     const StandinRequest loads = f.to("GET", "/my/loads").value(0);
     QCOMPARE(keysOf(loads.query), (QStringList{"search", "scope", "status", "page", "per_page"}));
     QCOMPARE(loads.query.queryItemValue("search"), QStringLiteral("Pej"));
     QCOMPARE(keysOf(f.to("GET", "/my/vehicles").value(0).query), (QStringList{"search", "scope", "page", "per_page"}));
-    QCOMPARE(ids(f.state->myLoads()), QList<qint64>{612});
+    QCOMPARE(ids(f.state->ownPosts().loads()), QList<qint64>{612});
     // An empty status clears that kind's filter; omitted values stay.
-    awaitTask(f.state->refreshMyPosts(std::nullopt, QStringLiteral("company"), QString(), std::nullopt));
-    QCOMPARE(f.state->myLoadsQuery(), (QueryMap{{"search", "Pej"}, {"scope", "company"}}));
+    awaitTask(f.state->ownPosts().refreshMyPosts(std::nullopt, QStringLiteral("company"), QString(), std::nullopt));
+    QCOMPARE(f.state->ownPosts().loadsQuery(), (QueryMap{{"search", "Pej"}, {"scope", "company"}}));
   }
 
   void olderOwnPostsAnswerNeverLandsOverANewerOne() {
@@ -230,13 +230,13 @@ class AppStateExchangeTest : public QObject {
     });
     bool oldDone = false;
     auto older = [&]() -> QCoro::Task<> {
-      co_await f.state->refreshMyPosts(QStringLiteral("old"));
+      co_await f.state->ownPosts().refreshMyPosts(QStringLiteral("old"));
       oldDone = true;
     };
     auto olderTask = older();
-    awaitTask(f.state->refreshMyPosts(QStringLiteral("new")));
+    awaitTask(f.state->ownPosts().refreshMyPosts(QStringLiteral("new")));
     QVERIFY(QTest::qWaitFor([&] { return oldDone; }, 5000));
-    QCOMPARE(ids(f.state->myLoads()), QList<qint64>{2});
+    QCOMPARE(ids(f.state->ownPosts().loads()), QList<qint64>{2});
   }
 
   void postChangesSendTheirRequestAndRefresh_data() {
@@ -247,26 +247,28 @@ class AppStateExchangeTest : public QObject {
     QTest::addColumn<bool>("refreshesAll");
     using Op = std::function<QCoro::Task<>(AppState &)>;
     QTest::newRow("update load") << Op([](AppState &s) {
-      return s.updateLoad(611, {{"notes", "n"}});
+      return s.ownPosts().updateLoad(611, {{"notes", "n"}});
     }) << "PUT /api/loads/611" << QJsonObject{{"notes", "n"}}
                                  << true << true;
     QTest::newRow("update vehicle") << Op([](AppState &s) {
-      return s.updateVehicle(351, {{"capacity", 20}});
+      return s.ownPosts().updateVehicle(351, {{"capacity", 20}});
     }) << "PUT /api/vehicles/351" << QJsonObject{{"capacity", 20}}
                                     << true << true;
-    QTest::newRow("delete load") << Op([](AppState &s) { return s.deleteLoad(611); }) << "DELETE /api/loads/611"
-                                 << QJsonObject{} << true << true;
-    QTest::newRow("delete vehicle") << Op([](AppState &s) { return s.deleteVehicle(351); })
+    QTest::newRow("delete load") << Op([](AppState &s) { return s.ownPosts().deleteLoad(611); })
+                                 << "DELETE /api/loads/611" << QJsonObject{} << true << true;
+    QTest::newRow("delete vehicle") << Op([](AppState &s) { return s.ownPosts().deleteVehicle(351); })
                                     << "DELETE /api/vehicles/351" << QJsonObject{} << true << true;
-    QTest::newRow("reopen load") << Op([](AppState &s) { return s.transitionLoad(612, "open", "2027-01-10"); })
-                                 << "POST /api/my/loads/612/status"
+    QTest::newRow("reopen load") << Op([](AppState &s) {
+      return s.ownPosts().transitionLoad(612, "open", "2027-01-10");
+    }) << "POST /api/my/loads/612/status"
                                  << QJsonObject{{"status", "open"}, {"expires_at", "2027-01-10"}} << true << true;
-    QTest::newRow("vehicle unavailable") << Op([](AppState &s) { return s.transitionVehicle(351, "unavailable"); })
-                                         << "POST /api/my/vehicles/351/status" << QJsonObject{{"status", "unavailable"}}
-                                         << true << true;
-    QTest::newRow("restore load") << Op([](AppState &s) { return s.restoreLoad(611); })
+    QTest::newRow("vehicle unavailable") << Op([](AppState &s) {
+      return s.ownPosts().transitionVehicle(351, "unavailable");
+    }) << "POST /api/my/vehicles/351/status"
+                                         << QJsonObject{{"status", "unavailable"}} << true << true;
+    QTest::newRow("restore load") << Op([](AppState &s) { return s.ownPosts().restoreLoad(611); })
                                   << "POST /api/my/loads/611/restore" << QJsonObject{} << true << false;
-    QTest::newRow("duplicate vehicle") << Op([](AppState &s) { return s.duplicateVehicle(351); })
+    QTest::newRow("duplicate vehicle") << Op([](AppState &s) { return s.ownPosts().duplicateVehicle(351); })
                                        << "POST /api/my/vehicles/351/duplicate" << QJsonObject{} << true << false;
   }
   void postChangesSendTheirRequestAndRefresh() {
@@ -287,104 +289,106 @@ class AppStateExchangeTest : public QObject {
 
   void acceptedCreateCountsAsDoneWhenTheRefreshFails() {
     Fixture f;
-    awaitTask(f.state->saveDraft("load", QJsonObject{{"origin_city", "Prizren"}}));
+    awaitTask(f.state->ownPosts().saveDraft("load", QJsonObject{{"origin_city", "Prizren"}}));
     f.server.route("GET", "/api/dashboard", StandinResponse::json(QJsonObject{{"message", "down"}}, 500));
     f.server.route("DELETE", "/api/drafts/load/default", StandinResponse::json(QJsonObject{{"message", "x"}}, 500));
     f.server.clearLog();
-    awaitTask(f.state->createLoad(QJsonObject{{"origin_city", "Prizren"}, {"urgent", true}}));
+    awaitTask(f.state->ownPosts().createLoad(QJsonObject{{"origin_city", "Prizren"}, {"urgent", true}}));
     QCOMPARE(f.to("POST", "/loads").value(0).json().value("origin_city").toString(), QStringLiteral("Prizren"));
     QCOMPARE(f.to("DELETE", "/drafts/load/default").size(), 1);
     QVERIFY(!f.settings.contains("draft:load"));
     QVERIFY(f.log().indexOf("DELETE /api/drafts/load/default") < f.log().indexOf("GET /api/me"));
     // A refused create is still a failure.
     f.server.route("POST", "/api/vehicles", StandinResponse::json(QJsonObject{{"message", "Invalid city"}}, 422));
-    QCOMPARE(failureOf(f.state->createVehicle(QJsonObject{})), QStringLiteral("Invalid city"));
+    QCOMPARE(failureOf(f.state->ownPosts().createVehicle(QJsonObject{})), QStringLiteral("Invalid city"));
   }
 
   void draftsPreferTheServerAndKeepTheLocalCopyPerUser() {
     Fixture f;
     // Nothing anywhere: an empty object.
-    QCOMPARE(awaitTask(f.state->loadDraft("vehicle")), std::optional<QJsonObject>(QJsonObject{}));
-    awaitTask(f.state->saveDraft("vehicle", QJsonObject{{"truck_type", "Reefer"}}));
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("vehicle")), std::optional<QJsonObject>(QJsonObject{}));
+    awaitTask(f.state->ownPosts().saveDraft("vehicle", QJsonObject{{"truck_type", "Reefer"}}));
     QCOMPARE(f.to("PUT", "/drafts/vehicle/default").value(0).json(),
              (QJsonObject{{"payload", QJsonObject{{"truck_type", "Reefer"}}}}));
     const QJsonObject entry = QJsonDocument::fromJson(f.settings.value("draft:vehicle").toString().toUtf8()).object();
     QCOMPARE(entry.value("owner_id").toInteger(), 1);
-    QCOMPARE(awaitTask(f.state->loadDraft("vehicle"))->value("truck_type").toString(), QStringLiteral("Reefer"));
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("vehicle"))->value("truck_type").toString(),
+             QStringLiteral("Reefer"));
 
     // A server payload that is no object: the local copy.
     f.server.route("GET", "/api/drafts/vehicle/default",
                    StandinResponse::json(QJsonObject{{"data", QJsonObject{{"payload", "broken"}}}}));
-    QCOMPARE(awaitTask(f.state->loadDraft("vehicle"))->value("truck_type").toString(), QStringLiteral("Reefer"));
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("vehicle"))->value("truck_type").toString(),
+             QStringLiteral("Reefer"));
 
     // Another user's local entry is not shown.
     f.settings.setValue("draft:load", R"({"owner_id": 99, "payload": {"notes": "theirs"}})");
-    QCOMPARE(awaitTask(f.state->loadDraft("load")), std::optional<QJsonObject>(QJsonObject{}));
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("load")), std::optional<QJsonObject>(QJsonObject{}));
   }
 
   void signedOutDraftsReadOnlyAnEntryWithoutOwner() {
     Fixture f(false);
-    QCOMPARE(awaitTask(f.state->loadDraft("load")), std::nullopt);
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("load")), std::nullopt);
     f.settings.setValue("draft:load", R"({"owner_id": 1, "payload": {"notes": "mine"}})");
-    QCOMPARE(awaitTask(f.state->loadDraft("load")), std::nullopt);
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("load")), std::nullopt);
     f.settings.setValue("draft:load", R"({"notes": "legacy"})");
-    QCOMPARE(awaitTask(f.state->loadDraft("load"))->value("notes").toString(), QStringLiteral("legacy"));
+    QCOMPARE(awaitTask(f.state->ownPosts().loadDraft("load"))->value("notes").toString(), QStringLiteral("legacy"));
     f.settings.setValue("draft:load", "{not json");
-    QVERIFY(!failureOf(f.state->loadDraft("load")).isEmpty());
-    awaitTask(f.state->saveDraft("vehicle", QJsonObject{{"truck_type", "Box"}}));
+    QVERIFY(!failureOf(f.state->ownPosts().loadDraft("load")).isEmpty());
+    awaitTask(f.state->ownPosts().saveDraft("vehicle", QJsonObject{{"truck_type", "Box"}}));
     QVERIFY(!f.settings.contains("draft:vehicle"));
     QVERIFY(f.server.requests().isEmpty());
   }
 
   void savedLoadFiltersChangeOnlyAfterTheServerAnswers() {
     Fixture f;
-    awaitTask(
-        f.state->saveLoadFilter(QJsonObject{{"origin", "Durrës"}, {"destination", "Bari"}}, "Albania → Italy", true));
+    awaitTask(f.state->exchange().saveLoadFilter(QJsonObject{{"origin", "Durrës"}, {"destination", "Bari"}},
+                                                 "Albania → Italy", true));
     const QJsonObject sent = f.to("POST", "/saved-load-filters").value(0).json();
     QCOMPARE(sent.value("filters").toObject(), (QJsonObject{{"origin", "Durrës"}, {"destination", "Bari"}}));
-    QCOMPARE(f.state->savedLoadFilters().first().name, QStringLiteral("Albania → Italy"));
-    const SavedLoadFilter saved = f.state->savedLoadFilters().first();
-    awaitTask(f.state->updateSavedLoadFilterPush(saved, false));
+    QCOMPARE(f.state->exchange().savedLoadFilters().first().name, QStringLiteral("Albania → Italy"));
+    const SavedLoadFilter saved = f.state->exchange().savedLoadFilters().first();
+    awaitTask(f.state->exchange().updateSavedLoadFilterPush(saved, false));
     QCOMPARE(f.to("PUT", QStringLiteral("/saved-load-filters/%1").arg(saved.id)).value(0).json().value("push_enabled"),
              QJsonValue(false));
-    QVERIFY(!f.state->savedLoadFilters().first().pushEnabled);
-    const auto before = f.state->savedLoadFilters();
-    awaitTask(f.state->deleteSavedLoadFilter(777));
+    QVERIFY(!f.state->exchange().savedLoadFilters().first().pushEnabled);
+    const auto before = f.state->exchange().savedLoadFilters();
+    awaitTask(f.state->exchange().deleteSavedLoadFilter(777));
     QCOMPARE(f.to("DELETE", "/saved-load-filters/777").size(), 1);
-    QCOMPARE(f.state->savedLoadFilters(), before);
+    QCOMPARE(f.state->exchange().savedLoadFilters(), before);
     f.server.route("DELETE", "/api/saved-load-filters/{id}",
                    StandinResponse::json(QJsonObject{{"message", "no"}}, 500));
-    QVERIFY(!failureOf(f.state->deleteSavedLoadFilter(saved.id)).isEmpty());
-    QCOMPARE(f.state->savedLoadFilters(), before);
+    QVERIFY(!failureOf(f.state->exchange().deleteSavedLoadFilter(saved.id)).isEmpty());
+    QCOMPARE(f.state->exchange().savedLoadFilters(), before);
   }
 
   void citySearchNeedsTwoCharacters() {
     Fixture f;
-    QVERIFY(awaitTask(f.state->searchCities(" p ")).isEmpty());
+    QVERIFY(awaitTask(f.state->exchange().searchCities(" p ")).isEmpty());
     QVERIFY(f.server.requests().isEmpty());
-    const QList<LocationOption> cities = awaitTask(f.state->searchCities("  pr "));
+    const QList<LocationOption> cities = awaitTask(f.state->exchange().searchCities("  pr "));
     QCOMPARE(f.to("GET", "/locations/cities").value(0).query.queryItemValue("query"), QStringLiteral("pr"));
     QCOMPARE(cities.size(), 3);  // Prishtinë, Prizren, Praha
     QCOMPARE(cities.first().countryName, QStringLiteral("Kosovo"));
     f.server.route("GET", "/api/locations/cities",
                    StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}, "Wien"}}}));
-    QVERIFY(!failureOf(f.state->searchCities("wi")).isEmpty());
+    QVERIFY(!failureOf(f.state->exchange().searchCities("wi")).isEmpty());
   }
 
   void contactingAPosterOpensTheConversation() {
     Fixture f;
-    awaitTask(f.state->refreshChats(QStringLiteral("elira")));
+    awaitTask(f.state->chats().refreshChats(QStringLiteral("elira")));
     f.server.clearLog();
-    awaitTask(f.state->contactLoad(awaitTask(f.state->ensureExchangeLoad(501))));
+    awaitTask(f.state->exchange().contactLoad(awaitTask(f.state->exchange().ensureExchangeLoad(501))));
     QCOMPARE(f.log().value(0), QStringLiteral("POST /api/chats/contact-load/501"));
-    QCOMPARE(f.state->activeChatId(), std::optional<qint64>(41));
+    QCOMPARE(f.state->chats().activeChatId(), std::optional<qint64>(41));
     QCOMPARE(f.hooks.activeConversations.value(0), std::optional<qint64>(41));
-    QVERIFY(f.state->chatSearch().isEmpty());
+    QVERIFY(f.state->chats().chatSearch().isEmpty());
     QVERIFY(!f.to("GET", "/chats").value(0).query.hasQueryItem("search"));
     // The server refuses contacting one's own post.
     FreightLoad own;
     own.id = 611;
-    QCOMPARE(failureOf(f.state->contactLoad(own)), QStringLiteral("You cannot contact yourself."));
+    QCOMPARE(failureOf(f.state->exchange().contactLoad(own)), QStringLiteral("You cannot contact yourself."));
   }
 };
 
