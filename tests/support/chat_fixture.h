@@ -46,6 +46,16 @@ struct ChatFixture : StateFixture {
   }
 };
 
+// The text of the failure a task ends with, empty when it succeeds.
+inline QString failureOf(QCoro::Task<> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (const std::exception &error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
+
 namespace chat_json {
 
 inline QJsonObject user(qint64 id, const QString &name) { return QJsonObject{{"id", id}, {"name", name}}; }

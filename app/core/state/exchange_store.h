@@ -11,26 +11,17 @@
 #include "core/records/exchange_records.h"
 #include "core/state/area_store.h"
 #include "core/state/paged_list.h"
+#include "core/state/post_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <optional>
 
-class ExchangeStore : public AreaStore {
+class ExchangeStore : public AreaStore, public PostPages {
  public:
   explicit ExchangeStore(AppState &state) : AreaStore(state) {}
 
-  const QList<FreightLoad> &loads() const { return loads_.items; }
-  const QList<VehiclePost> &vehicles() const { return vehicles_.items; }
-  qint64 loadsTotal() const { return loads_.total; }
-  qint64 vehiclesTotal() const { return vehicles_.total; }
-  qint64 loadsPage() const { return loads_.page; }
-  qint64 loadsLastPage() const { return loads_.lastPage; }
-  qint64 vehiclesPage() const { return vehicles_.page; }
-  qint64 vehiclesLastPage() const { return vehicles_.lastPage; }
-  bool loadingMoreLoads() const { return loads_.loadingMore; }
-  bool loadingMoreVehicles() const { return vehicles_.loadingMore; }
   bool boardHasUpdates() const { return boardHasUpdates_; }
   // A first page of the boards has been answered in this session.
   bool boardLoaded() const { return boardLoaded_; }
@@ -74,8 +65,6 @@ class ExchangeStore : public AreaStore {
   QCoro::Task<> openContactedChat(QString path);
   void reset();
 
-  PagedList<FreightLoad> loads_;
-  PagedList<VehiclePost> vehicles_;
   bool boardHasUpdates_ = false;
   bool boardLoaded_ = false;
   int boardUpdateCount_ = 0;

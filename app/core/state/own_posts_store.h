@@ -8,26 +8,17 @@
 #include "core/records/exchange_records.h"
 #include "core/state/area_store.h"
 #include "core/state/paged_list.h"
+#include "core/state/post_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <optional>
 
-class OwnPostsStore : public AreaStore {
+class OwnPostsStore : public AreaStore, public PostPages {
  public:
   explicit OwnPostsStore(AppState &state) : AreaStore(state) {}
 
-  const QList<FreightLoad> &loads() const { return loads_.items; }
-  const QList<VehiclePost> &vehicles() const { return vehicles_.items; }
-  qint64 loadsTotal() const { return loads_.total; }
-  qint64 vehiclesTotal() const { return vehicles_.total; }
-  qint64 loadsPage() const { return loads_.page; }
-  qint64 loadsLastPage() const { return loads_.lastPage; }
-  qint64 vehiclesPage() const { return vehicles_.page; }
-  qint64 vehiclesLastPage() const { return vehicles_.lastPage; }
-  bool loadingMoreLoads() const { return loads_.loadingMore; }
-  bool loadingMoreVehicles() const { return vehicles_.loadingMore; }
   const QString &search() const { return search_; }
   const QString &scope() const { return scope_; }
   const QString &loadsStatus() const { return loadsStatus_; }
@@ -71,8 +62,6 @@ class OwnPostsStore : public AreaStore {
   QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
   void reset();
 
-  PagedList<FreightLoad> loads_;
-  PagedList<VehiclePost> vehicles_;
   QString search_;
   QString scope_ = QStringLiteral("mine");
   QString loadsStatus_;

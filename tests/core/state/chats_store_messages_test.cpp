@@ -30,15 +30,6 @@ Started start(QCoro::Task<> task) {
   return started;
 }
 
-QString failureOf(QCoro::Task<> task) {
-  try {
-    awaitTask(std::move(task));
-  } catch (const std::exception &error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
-}
-
 StandinResponse delayed(StandinResponse response, int ms) {
   response.delayMs = ms;
   return response;
@@ -48,7 +39,7 @@ QList<qint64> idsOf(const ChatRoom *room) { return room ? ChatFixture::messageId
 
 }  // namespace
 
-class AppStateChatOpsTest : public QObject {
+class ChatsStoreMessagesTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -334,5 +325,5 @@ class AppStateChatOpsTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStateChatOpsTest)
-#include "app_state_chat_ops_test.moc"
+QTEST_MAIN(ChatsStoreMessagesTest)
+#include "chats_store_messages_test.moc"

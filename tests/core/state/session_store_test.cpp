@@ -4,7 +4,7 @@
 
 #include "session_fixture.h"
 
-class SessionTest : public QObject {
+class SessionStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -288,5 +288,5 @@ class SessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(SessionTest)
-#include "session_test.moc"
+QTEST_MAIN(SessionStoreTest)
+#include "session_store_test.moc"

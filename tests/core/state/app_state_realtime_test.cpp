@@ -36,7 +36,7 @@ QCoro::Task<> whenDone(QCoro::Task<> task, std::shared_ptr<bool> done) {
 
 }  // namespace
 
-class AppStateEventsTest : public QObject {
+class AppStateRealtimeTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -220,5 +220,5 @@ class AppStateEventsTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStateEventsTest)
-#include "app_state_events_test.moc"
+QTEST_MAIN(AppStateRealtimeTest)
+#include "app_state_realtime_test.moc"

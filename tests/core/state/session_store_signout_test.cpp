@@ -4,7 +4,7 @@
 
 #include "session_fixture.h"
 
-class SessionEndTest : public QObject {
+class SessionStoreSignOutTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -188,6 +188,14 @@ class SessionEndTest : public QObject {
                                       << QByteArray(R"({"data":{"id":999}})") << "deep link";
     QTest::newRow("contacted chat") << QByteArray("POST") << "/api/chats/contact-load/999" << 200
                                     << QByteArray(R"({"data":{"id":77}})") << "contact";
+    QTest::newRow("own posts answer") << QByteArray("GET") << "/api/my/loads" << 200
+                                      << QByteArray(R"({"data":[{"id":611}],"meta":{"total":1}})") << "own posts";
+    QTest::newRow("preference save answer") << QByteArray("PUT") << "/api/preferences" << 200
+                                            << QByteArray(R"({"data":{"theme_mode":"dark"}})") << "preferences";
+    QTest::newRow("preference save refused")
+        << QByteArray("PUT") << "/api/preferences" << 500 << QByteArray(R"({"message":"No"})") << "preferences";
+    QTest::newRow("password change") << QByteArray("PUT") << "/api/account/password" << 200 << QByteArray("{}")
+                                     << "password";
   }
 
   void workOfAnEndedSessionChangesNothing() {
@@ -230,7 +238,11 @@ class SessionEndTest : public QObject {
           : work == QLatin1String("save filter") ? f.state->exchange().saveLoadFilter({}, QStringLiteral("Late"), false)
           : work == QLatin1String("deep link")   ? discardValue(f.state->exchange().ensureExchangeLoad(999))
           : work == QLatin1String("contact")     ? f.state->exchange().contactLoad(load)
-                                                 : f.state->refreshAll();
+          : work == QLatin1String("own posts")   ? f.state->ownPosts().refreshMyPosts()
+          : work == QLatin1String("preferences") ? f.state->preferences().setThemeMode(QStringLiteral("dark"))
+          : work == QLatin1String("password")
+              ? f.state->session().updatePassword(QString::fromLatin1(sample::kPassword), QStringLiteral("n3w-Secret!"))
+              : f.state->refreshAll();
       run(std::move(task), ended);
     };
     if (work == QLatin1String("refresh during sign-out")) {
@@ -251,6 +263,8 @@ class SessionEndTest : public QObject {
     QVERIFY(f.state->exchange().loads().isEmpty());
     QVERIFY(f.state->exchange().savedLoadFilters().isEmpty());
     QVERIFY(f.state->account().activity().isEmpty());
+    QVERIFY(f.state->ownPosts().loads().isEmpty());
+    QCOMPARE(f.state->preferences().themeMode(), PreferencesStore::ThemeMode::System);
     QVERIFY(f.state->inbox().notifications().isEmpty());
     QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
     QCOMPARE(f.hooks.badges.last(), 0);
@@ -376,5 +390,5 @@ class SessionEndTest : public QObject {
   }
 };
 
-QTEST_MAIN(SessionEndTest)
-#include "session_end_test.moc"
+QTEST_MAIN(SessionStoreSignOutTest)
+#include "session_store_signout_test.moc"

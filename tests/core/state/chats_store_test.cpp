@@ -5,15 +5,6 @@ using namespace chat_json;
 
 namespace {
 
-QString failureOf(QCoro::Task<> task) {
-  try {
-    awaitTask(std::move(task));
-  } catch (const std::exception &error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
-}
-
 // Starts a task without waiting; its outcome is kept for the test to wait on.
 struct Started {
   std::shared_ptr<bool> done = std::make_shared<bool>(false);
@@ -35,7 +26,7 @@ Started start(QCoro::Task<> task) {
 
 }  // namespace
 
-class AppStateChatsTest : public QObject {
+class ChatsStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -71,6 +62,7 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("zero") << qint64(0);
     QTest::newRow("negative") << qint64(-3);
   }
+
   void openByIdIgnoresNonPositiveIdentifiers() {
     QFETCH(qint64, id);
     ChatFixture f;
@@ -160,6 +152,7 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("inactive") << false << qint64(2) << 0;
     QTest::newRow("open") << true << qint64(0) << 1;
   }
+
   void syncCountsAndReceipts() {
     QFETCH(bool, open);
     QFETCH(qint64, unread);
@@ -264,6 +257,7 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("list refresh") << false;
     QTest::newRow("full refresh") << true;
   }
+
   void supersededListAnswersAreDropped() {
     QFETCH(bool, fromFullRefresh);
     ChatFixture f;
@@ -280,87 +274,7 @@ class AppStateChatsTest : public QObject {
     QVERIFY(!*slow.failed);
     QCOMPARE(f.chatIds(), (QList<qint64>{2}));
   }
-
-  void inboxReloadDropsOwnMessagesAndCounts() {
-    ChatFixture f;
-    f.server.route(
-        "GET", "/api/notifications",
-        StandinResponse::json(QJsonObject{
-            {"data",
-             QJsonArray{QJsonObject{{"id", 17}, {"category", "message"}, {"data", QJsonObject{{"sender_id", "1"}}}},
-                        QJsonObject{{"id", "a"}, {"read_at", QJsonValue::Null}},
-                        QJsonObject{{"id", "b"}, {"read_at", "2026-12-01T00:00:00Z"}}}}}));
-    awaitTask(f.state->inbox().refreshInbox());
-    QCOMPARE(f.to("GET", "/notifications").last().query.toString(), QStringLiteral("per_page=50"));
-    QCOMPARE(f.state->inbox().notifications().size(), 2);
-    QCOMPARE(f.state->inbox().notifications()[0].category, QStringLiteral("general"));
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 1);
-
-    f.server.route("GET", "/api/notifications", StandinResponse::json(QJsonObject{}));
-    awaitTask(f.state->inbox().refreshInbox());
-    QVERIFY(f.state->inbox().notifications().isEmpty());
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
-  }
-
-  void inboxMarksAndDeleteWithCounts() {
-    ChatFixture f;
-    QSignalSpy changed(f.state.get(), &AppState::changed);
-    awaitTask(f.state->inbox().markNotificationRead(QStringLiteral("6f0c2a52-8d1e-4d7b-9b64-0a1c5e2f7a10")));
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 1);
-    QCOMPARE(changed.size(), 1);
-
-    awaitTask(f.state->inbox().markAllNotificationsRead());
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
-    QVERIFY(std::none_of(f.state->inbox().notifications().cbegin(), f.state->inbox().notifications().cend(),
-                         [](const AppNotification &n) { return n.isUnread(); }));
-    QCOMPARE(f.to("POST", "/notifications/read-all").size(), 1);
-    // Nothing left to mark: the request still goes, no notification.
-    changed.clear();
-    awaitTask(f.state->inbox().markAllNotificationsRead());
-    QCOMPARE(f.to("POST", "/notifications/read-all").size(), 2);
-    QCOMPARE(changed.size(), 0);
-
-    awaitTask(f.state->inbox().deleteAllNotifications());
-    QVERIFY(f.state->inbox().notifications().isEmpty());
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
-    QCOMPARE(f.to("DELETE", "/notifications").size(), 1);
-    // The stand-in forgot them too.
-    awaitTask(f.state->inbox().refreshInbox());
-    QVERIFY(f.state->inbox().notifications().isEmpty());
-  }
-
-  // A refused mark or delete reloads the server's inbox and raises the error; a mark that
-  // changed nothing reloads nothing.
-  void refusedInboxChangesReload() {
-    ChatFixture f;
-    f.server.route("POST", "/api/notifications/read-all", failure());
-    f.server.route("DELETE", "/api/notifications", failure());
-    f.server.route("POST", "/api/notifications/{id}/read", failure());
-    f.server.clearLog();
-    QCOMPARE(failureOf(f.state->inbox().markAllNotificationsRead()), QStringLiteral("Server error"));
-    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
-    QCOMPARE(f.to("GET", "/notifications").size(), 1);
-
-    QCOMPARE(failureOf(f.state->inbox().markNotificationRead(QStringLiteral("b7d3e9f1-2c44-4b0a-8f3e-5d6a7c8b9e01"))),
-             QStringLiteral("Server error"));
-    QCOMPARE(f.to("GET", "/notifications").size(), 1);
-
-    QCOMPARE(failureOf(f.state->inbox().deleteAllNotifications()), QStringLiteral("Server error"));
-    QCOMPARE(f.state->inbox().notifications().size(), 3);
-    QCOMPARE(f.to("GET", "/notifications").size(), 2);
-  }
-
-  void notificationRecordReadsEveryValueAsText() {
-    const AppNotification n = AppNotification::fromJson(
-        parseJsonObject(R"({"id": 17, "title": 5, "data": [1], "deep_link": "/chats/5", "read_at": null})"));
-    QCOMPARE(n.id, QStringLiteral("17"));
-    QCOMPARE(n.title, QStringLiteral("5"));
-    QCOMPARE(n.category, QStringLiteral("general"));
-    QVERIFY(n.data.isEmpty());
-    QVERIFY(n.isUnread());
-    QCOMPARE(n.copyWith(QStringLiteral("t")).readAt, QStringLiteral("t"));
-  }
 };
 
-QTEST_MAIN(AppStateChatsTest)
-#include "app_state_chats_test.moc"
+QTEST_MAIN(ChatsStoreTest)
+#include "chats_store_test.moc"

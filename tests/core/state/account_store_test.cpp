@@ -43,7 +43,7 @@ QString failureOf(QCoro::Task<T> task) {
 
 }  // namespace
 
-class AppStateAccountTest : public QObject {
+class AccountStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -263,5 +263,5 @@ class AppStateAccountTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStateAccountTest)
-#include "app_state_account_test.moc"
+QTEST_MAIN(AccountStoreTest)
+#include "account_store_test.moc"
