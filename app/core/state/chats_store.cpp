@@ -62,10 +62,7 @@ qsizetype ChatsStore::indexOfChat(qint64 chatId) const {
   return -1;
 }
 
-void ChatsStore::sortChats() {
-  if (!std::is_sorted(chats_.cbegin(), chats_.cend(), chatBefore))
-    std::stable_sort(chats_.begin(), chats_.end(), chatBefore);
-}
+void ChatsStore::sortChats() { sortInChatOrder(chats_); }
 
 std::optional<ChatRoom> ChatsStore::activeChat() const {
   if (!activeChatId_) return std::nullopt;
