@@ -1,5 +1,5 @@
-// Start-up (the guest preferences, the saved token and the restore of a saved session),
-// sign-out, acting as another user and the session generation.
+// Start-up (the guest preferences, the saved token and the restore of a saved session), the
+// review-account setting, sign-out and acting as another user.
 #include "core/media/attachment_cache.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
