@@ -1,5 +1,5 @@
-// Start-up (the guest preferences, the saved token and the restore of a saved session),
-// sign-out, acting as another user and the session generation.
+// Start-up (the guest preferences, the saved token and the restore of a saved session), the
+// review-account setting, sign-out and acting as another user.
 #include "core/media/attachment_cache.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
@@ -9,15 +9,15 @@
 #include "core/state/notification_hooks.h"
 #include "core/task_util.h"
 
-QCoro::Task<> AppState::bootstrap() {
+QCoro::Task<> SessionStore::bootstrap() {
   bool failed = false;
   try {
-    co_await loadLocalPreferences(std::nullopt);
+    co_await preferences().loadLocalPreferences(std::nullopt);
     // Started before the token is read, so this request never carries one.
     runDetached(refreshPublicPlatformSettings(), QStringLiteral("refresh public platform settings"));
-    co_await api_->loadToken();
+    co_await api()->loadToken();
     initialized_ = true;
-    if (!api_->token()) {
+    if (!api()->token()) {
       notify(StateChanges::everything());
       co_return;
     }
@@ -32,26 +32,26 @@ QCoro::Task<> AppState::bootstrap() {
   co_await endStartupSignedOut();
 }
 
-QCoro::Task<> AppState::endStartupSignedOut() {
+QCoro::Task<> SessionStore::endStartupSignedOut() {
   initialized_ = true;
   restoringSession_ = false;
   user_.reset();
   try {
-    co_await api_->clearToken();
+    co_await api()->clearToken();
   } catch (...) {
     logFailure(QStringLiteral("delete the saved session"), std::current_exception());
   }
   notify(StateChanges::everything());
 }
 
-QCoro::Task<> AppState::restoreSavedSession() {
-  const quint64 session = session_.generation();
+QCoro::Task<> SessionStore::restoreSavedSession() {
+  const quint64 session = guard().generation();
   std::exception_ptr failure;
   try {
-    const JsonObject answer = co_await session_.get(QStringLiteral("/me"));
+    const JsonObject answer = co_await guard().get(QStringLiteral("/me"));
     if (!isCurrentSession(session)) co_return;
     user_ = UserProfile::fromJson(recordObject(answer));
-    co_await loadLocalPreferences(user_->id);
+    co_await preferences().loadLocalPreferences(user_->id);
     restoringSession_ = false;
     notify(StateChanges::everything());
     // The forced password reset shows; the rest of start-up follows the successful change.
@@ -66,15 +66,15 @@ QCoro::Task<> AppState::restoreSavedSession() {
   co_await endStartupSignedOut();
 }
 
-QCoro::Task<> AppState::finishAuthenticatedStartup() {
-  const quint64 session = session_.generation();
+QCoro::Task<> SessionStore::finishAuthenticatedStartup() {
+  const quint64 session = guard().generation();
   try {
-    co_await refreshAll();
+    co_await state().refreshAll();
     if (!isCurrentSession(session)) co_return;
-    co_await connectRealtime();
+    co_await state().connectRealtime();
     if (!isCurrentSession(session)) co_return;
-    if (notificationHooks_)
-      runDetached(notificationHooks_->registerDevice(api_), QStringLiteral("register for notifications"));
+    if (notificationHooks())
+      runDetached(notificationHooks()->registerDevice(api()), QStringLiteral("register for notifications"));
   } catch (...) {
     // The user stays signed in with whatever arrived; later refreshes fill in the rest.
     logFailure(QStringLiteral("finish authenticated startup"), std::current_exception());
@@ -82,9 +82,9 @@ QCoro::Task<> AppState::finishAuthenticatedStartup() {
   }
 }
 
-QCoro::Task<> AppState::refreshPublicPlatformSettings() {
+QCoro::Task<> SessionStore::refreshPublicPlatformSettings() {
   try {
-    const JsonObject answer = co_await api_->get(QStringLiteral("/platform/settings/public"));
+    const JsonObject answer = co_await api()->get(QStringLiteral("/platform/settings/public"));
     // The same answer carries the public content, the download links and the access rules;
     // only the review account is kept here.
     reviewAccount_ = jsonMap(dataOrWhole(answer).value(QLatin1StringView("review_account")));
@@ -94,30 +94,22 @@ QCoro::Task<> AppState::refreshPublicPlatformSettings() {
   notify(StateArea::Session);
 }
 
-void AppState::startSessionGeneration() {
-  session_.advance();
-  // A sweep of the previous session may still wait for its answers; they will change nothing,
-  // and the new session's first refresh must not queue behind it.
-  refreshing_ = false;
-  refreshQueued_ = false;
-}
-
-QCoro::Task<> AppState::logout() {
+QCoro::Task<> SessionStore::logout() {
   // First of all: whatever the previous session still has under way lands on nothing.
-  startSessionGeneration();
-  resetRealtimeState();
-  if (realtime_) co_await realtime_->disconnect();
-  if (api_->token()) {
-    if (notificationHooks_) co_await notificationHooks_->unregister(api_);
+  state().startSessionGeneration();
+  state().resetRealtimeState();
+  if (realtime()) co_await realtime()->disconnect();
+  if (api()->token()) {
+    if (notificationHooks()) co_await notificationHooks()->unregister(api());
     try {
-      co_await session_.post(QStringLiteral("/auth/logout"));
+      co_await guard().post(QStringLiteral("/auth/logout"));
     } catch (...) {
       // The local sign-out goes on whatever the server says.
     }
   }
   // A store or cache that fails must not keep the user half signed in: the reset always runs.
   try {
-    co_await api_->clearToken();
+    co_await api()->clearToken();
   } catch (...) {
     logFailure(QStringLiteral("delete the saved session"), std::current_exception());
   }
@@ -129,83 +121,58 @@ QCoro::Task<> AppState::logout() {
   }
   // And once more: work begun while the sign-out waited (a refresh after an accepted post, a
   // subscription) belongs to the user who left as well.
-  startSessionGeneration();
-  resetRealtimeState();
-  resetSharedData();
-  syncUnreadBadge();
+  state().startSessionGeneration();
+  state().resetRealtimeState();
+  state().resetSharedData();
+  chats().syncUnreadBadge();
   notify(StateChanges::everything());
 }
 
-void AppState::resetSharedData() {
-  restoringSession_ = false;
-  user_.reset();
-  impersonation_.reset();
-
-  exchangeLoads_ = {};
-  exchangeVehicles_ = {};
-  myLoads_ = {};
-  myVehicles_ = {};
-  savedLoadFilters_.clear();
-  blockedUsers_.clear();
-  chats_.clear();
-  bannerAds_.clear();
-  sessions_.clear();
-  activity_.clear();
-  boardUpdateCount_ = 0;
-  boardHasUpdates_ = false;
-  exchangeBoardLoaded_ = false;
-  loadBoardFilters_ = QueryMap();
-  vehicleBoardFilters_ = QueryMap();
-  myLoadsQuery_ = QueryMap();
-  myVehiclesQuery_ = QueryMap();
-  myPostsSearch_.clear();
-  myLoadsStatus_.clear();
-  myVehiclesStatus_.clear();
-  myPostsScope_ = QStringLiteral("mine");
-  notifications_.clear();
-  recentInboxArrivals_.clear();
-  unreadNotificationCount_ = 0;
-  chatSearch_.clear();
-  showArchivedChats_ = false;
-  // Thread pages still under way end with the session and never clear these themselves.
-  loadingInitialMessages_.clear();
-  loadingOlderMessages_.clear();
-  uploads_.clear();
-
-  // Board and own-posts pages still under way belong to the user who left.
-  ++boardGeneration_;
-  ++myPostsGeneration_;
-  // Saves still under way belong to the user who left.
-  ++preferenceGeneration_;
-  preferences_ = AppPreferences{};
-  notificationPreferences_ = NotificationPreferences{};
-  themeMode_ = ThemeMode::System;
-}
-
-QCoro::Task<> AppState::beginImpersonation(JsonObject answer) {
+QCoro::Task<> SessionStore::beginImpersonation(JsonObject answer) {
   const QString token = json_read::textForm(answer.value(QLatin1StringView("token")));
   if (token.isEmpty()) throw ApiException(QStringLiteral("The impersonation token was not returned."));
-  if (realtime_) co_await realtime_->disconnect();
-  startSessionGeneration();
-  co_await api_->beginImpersonation(token);
+  if (realtime()) co_await realtime()->disconnect();
+  state().startSessionGeneration();
+  co_await api()->beginImpersonation(token);
   impersonation_ = jsonMap(answer.value(QLatin1StringView("impersonation")));
   user_ = UserProfile::fromJson(jsonMap(answer.value(QLatin1StringView("user"))));
-  co_await loadLocalPreferences(user_->id);
-  co_await refreshAll();
-  co_await connectRealtime();
+  co_await preferences().loadLocalPreferences(user_->id);
+  co_await state().refreshAll();
+  co_await state().connectRealtime();
   notify(StateChanges::everything());
 }
 
-QCoro::Task<> AppState::endImpersonation() {
-  if (realtime_) co_await realtime_->disconnect();
-  co_await session_.post(QStringLiteral("/auth/impersonation/end"));
-  startSessionGeneration();
+QCoro::Task<> SessionStore::endImpersonation() {
+  if (realtime()) co_await realtime()->disconnect();
+  co_await guard().post(QStringLiteral("/auth/impersonation/end"));
+  state().startSessionGeneration();
   // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
-  const bool restored = co_await api_->endImpersonation();
+  const bool restored = co_await api()->endImpersonation();
   if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
   impersonation_.reset();
   // The refresh brings the administrator's profile and server-side preferences back.
-  co_await refreshAll();
-  co_await connectRealtime();
+  co_await state().refreshAll();
+  co_await state().connectRealtime();
   notify(StateChanges::everything());
+}
+
+void SessionStore::reset() {
+  restoringSession_ = false;
+  user_.reset();
+  impersonation_.reset();
+}
+
+QCoro::Task<> SessionStore::runBusy(std::function<QCoro::Task<>()> action) {
+  busy_ = true;
+  notify(StateArea::Session);
+  std::exception_ptr failure;
+  try {
+    co_await action();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Overlapping actions are not prevented; the first to end clears the flag.
+  busy_ = false;
+  notify(StateArea::Session);
+  if (failure) std::rethrow_exception(failure);
 }

@@ -63,21 +63,22 @@ QList<T> strictList(const JsonObject &answer, FromJson fromJson) {
 // Tasks are bound to named locals before they are awaited: GCC 12 may destroy temporaries of a
 // co_await expression twice.
 
-void AppState::replaceCompany(const Company &company) {
-  if (!user_) return;
-  user_ = user_->withCompany(company);
+void AccountStore::replaceCompany(const Company &company) {
+  std::optional<UserProfile> &user = session().user_;
+  if (!user) return;
+  user = user->withCompany(company);
 }
 
-QCoro::Task<> AppState::updateCompany(QJsonObject fields) {
-  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/company"), fields);
+QCoro::Task<> AccountStore::updateCompany(QJsonObject fields) {
+  QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/company"), fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
   notify(StateArea::Session);
 }
 
-QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
-  const std::optional<QString> previous = user_ ? user_->company.profilePictureUrl : std::nullopt;
-  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/profile-picture"), {upload});
+QCoro::Task<> AccountStore::uploadProfilePicture(ApiUpload upload) {
+  const std::optional<QString> previous = signedInUser() ? signedInUser()->company.profilePictureUrl : std::nullopt;
+  QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/profile-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   const Company company = companyOfAnswer(answer);
   replaceCompany(company);
@@ -86,95 +87,101 @@ QCoro::Task<> AppState::uploadProfilePicture(ApiUpload upload) {
   const std::optional<QString> current = company.profilePictureUrl;
   // The new picture shows from the uploaded bytes at once, without a download.
   if (current && !current->trimmed().isEmpty()) {
-    QCoro::Task<> storing = pictures.store(*api_, *current, upload.bytes);
+    QCoro::Task<> storing = pictures.store(*api(), *current, upload.bytes);
     co_await std::move(storing);
   }
   if (current != previous) {
-    QCoro::Task<> evicting = pictures.evict(*api_, previous);
+    QCoro::Task<> evicting = pictures.evict(*api(), previous);
     co_await std::move(evicting);
   }
   notify(StateArea::Session);
 }
 
-QCoro::Task<> AppState::uploadCoverPicture(ApiUpload upload) {
-  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/cover-picture"), {upload});
+QCoro::Task<> AccountStore::uploadCoverPicture(ApiUpload upload) {
+  QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/cover-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfAnswer(answer));
   notify(StateArea::Session);
 }
 
-QCoro::Task<> AppState::uploadCompanyDocument(QString documentType, std::optional<QString> expiresAt,
-                                              std::optional<qint64> replacesDocumentId, ApiUpload upload) {
+QCoro::Task<> AccountStore::uploadCompanyDocument(QString documentType, std::optional<QString> expiresAt,
+                                                  std::optional<qint64> replacesDocumentId, ApiUpload upload) {
   QueryMap fields{{QStringLiteral("document_type"), documentType}};
   if (expiresAt) fields.insert(QStringLiteral("expires_at"), *expiresAt);
   if (replacesDocumentId) fields.insert(QStringLiteral("replaces_document_id"), QString::number(*replacesDocumentId));
-  QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
+  QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
   const JsonObject answer = co_await std::move(request);
   replaceCompany(companyOfDocumentAnswer(answer));
   notify(StateArea::Session);
 }
 
-QCoro::Task<> AppState::refreshSessions() {
-  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/sessions"));
+QCoro::Task<> AccountStore::refreshSessions() {
+  QCoro::Task<JsonObject> request = guard().get(QStringLiteral("/sessions"));
   const JsonObject answer = co_await std::move(request);
   sessions_ = strictList<DeviceSession>(answer, DeviceSession::fromJson);
   notify(StateArea::Account);
 }
 
-QCoro::Task<> AppState::revokeSession(QString sessionId) {
+QCoro::Task<> AccountStore::revokeSession(QString sessionId) {
   const QString path = QStringLiteral("/sessions/") + segment(sessionId);
-  QCoro::Task<JsonObject> request = session_.del(path);
+  QCoro::Task<JsonObject> request = guard().del(path);
   co_await std::move(request);
   QCoro::Task<> reload = refreshSessions();
   co_await std::move(reload);
 }
 
-QCoro::Task<> AppState::revokeOtherSessions() {
-  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/sessions/others"));
+QCoro::Task<> AccountStore::revokeOtherSessions() {
+  QCoro::Task<JsonObject> request = guard().del(QStringLiteral("/sessions/others"));
   co_await std::move(request);
   QCoro::Task<> reload = refreshSessions();
   co_await std::move(reload);
 }
 
-QCoro::Task<> AppState::refreshActivity() {
+QCoro::Task<> AccountStore::refreshActivity() {
   const QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  QCoro::Task<JsonObject> request = session_.get(QStringLiteral("/activity"), query);
+  QCoro::Task<JsonObject> request = guard().get(QStringLiteral("/activity"), query);
   const JsonObject answer = co_await std::move(request);
   activity_ = strictList<ActivityItem>(answer, ActivityItem::fromJson);
   notify(StateArea::Account);
 }
 
-QCoro::Task<> AppState::blockUser(qint64 userId) {
+QCoro::Task<> AccountStore::blockUser(qint64 userId) {
   const QString path = QStringLiteral("/users/%1/block").arg(segment(QString::number(userId)));
-  QCoro::Task<JsonObject> request = session_.post(path, QJsonObject{});
+  QCoro::Task<JsonObject> request = guard().post(path, QJsonObject{});
   co_await std::move(request);
-  QCoro::Task<> reload = refreshChats();
+  QCoro::Task<> reload = chats().refreshChats();
   co_await std::move(reload);
 }
 
-QCoro::Task<> AppState::unblockUser(qint64 userId) {
+QCoro::Task<> AccountStore::unblockUser(qint64 userId) {
   const QString path = QStringLiteral("/users/%1/block").arg(segment(QString::number(userId)));
-  QCoro::Task<JsonObject> request = session_.del(path);
+  QCoro::Task<JsonObject> request = guard().del(path);
   co_await std::move(request);
   blockedUsers_.removeIf([userId](const UserProfile &user) { return user.id == userId; });
   notify(StateArea::Account);
 }
 
-QCoro::Task<> AppState::reportUser(qint64 reportedUserId, qint64 chatRoomId, QString reason, QString details) {
+QCoro::Task<> AccountStore::reportUser(qint64 reportedUserId, qint64 chatRoomId, QString reason, QString details) {
   const QJsonObject body{{QStringLiteral("reported_user_id"), reportedUserId},
                          {QStringLiteral("chat_room_id"), chatRoomId},
                          {QStringLiteral("reason"), reason},
                          {QStringLiteral("details"), details}};
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/reports"), body);
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/reports"), body);
   co_await std::move(request);
 }
 
-QCoro::Task<AttachmentCacheInfo> AppState::attachmentCacheInfo() {
+QCoro::Task<AttachmentCacheInfo> AccountStore::attachmentCacheInfo() {
   QCoro::Task<AttachmentCacheInfo> info = AttachmentCache::instance().info();
   co_return co_await std::move(info);
 }
 
-QCoro::Task<> AppState::clearAttachmentCache() {
+QCoro::Task<> AccountStore::clearAttachmentCache() {
   QCoro::Task<> clearing = AttachmentCache::instance().clear();
   co_await std::move(clearing);
+}
+
+void AccountStore::reset() {
+  blockedUsers_.clear();
+  sessions_.clear();
+  activity_.clear();
 }

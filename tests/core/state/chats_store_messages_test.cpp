@@ -30,15 +30,6 @@ Started start(QCoro::Task<> task) {
   return started;
 }
 
-QString failureOf(QCoro::Task<> task) {
-  try {
-    awaitTask(std::move(task));
-  } catch (const std::exception &error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
-}
-
 StandinResponse delayed(StandinResponse response, int ms) {
   response.delayMs = ms;
   return response;
@@ -48,14 +39,14 @@ QList<qint64> idsOf(const ChatRoom *room) { return room ? ChatFixture::messageId
 
 }  // namespace
 
-class AppStateChatOpsTest : public QObject {
+class ChatsStoreMessagesTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void pendingTextTurnsIntoTheServersMessage() {
     ChatFixture f(false, shortDelays);
-    awaitTask(f.state->loadInitialChatMessages(42));
-    const Started sending = start(f.state->sendMessage(42, QStringLiteral("Loading at 7:30"), 8404));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
+    const Started sending = start(f.state->chats().sendMessage(42, QStringLiteral("Loading at 7:30"), 8404));
     const ChatMessage pending = f.room(42)->messages.last();
     QVERIFY(pending.id < 0);
     QCOMPARE(pending.status, QStringLiteral("pending"));
@@ -78,12 +69,13 @@ class AppStateChatOpsTest : public QObject {
   void failedSendStaysUntilRetried() {
     ChatFixture f(false, shortDelays);
     f.server.route("POST", "/api/chats/{id}/messages", failure(0, 503));
-    QCOMPARE(failureOf(f.state->sendMessage(42, QStringLiteral("Are you there?"))), QStringLiteral("Server error"));
+    QCOMPARE(failureOf(f.state->chats().sendMessage(42, QStringLiteral("Are you there?"))),
+             QStringLiteral("Server error"));
     const ChatMessage failed = f.room(42)->messages.last();
     QCOMPARE(failed.status, QStringLiteral("failed"));
     QVERIFY(failed.id < 0);
     // Pending ones keep the newest end, in the order they were written.
-    const Started other = start(f.state->sendMessage(42, QStringLiteral("Hello?")));
+    const Started other = start(f.state->chats().sendMessage(42, QStringLiteral("Hello?")));
     QCOMPARE(idsOf(f.room(42)).mid(idsOf(f.room(42)).size() - 2), (QList<qint64>{failed.id, failed.id - 1}));
     QTRY_VERIFY(*other.done);
 
@@ -91,7 +83,7 @@ class AppStateChatOpsTest : public QObject {
       return data(message(9990, request.params.value("id").toLongLong(), 1, "2026-12-14T11:00:00Z",
                           request.json().value("body").toString()));
     });
-    awaitTask(f.state->retryMessage(failed));
+    awaitTask(f.state->chats().retryMessage(failed));
     QCOMPARE(f.to("POST", "/chats/42/messages").last().json().value("body").toString(),
              QStringLiteral("Are you there?"));
     QVERIFY(!idsOf(f.room(42)).contains(failed.id));
@@ -102,7 +94,7 @@ class AppStateChatOpsTest : public QObject {
     QCOMPARE(f.room(42)->messages.last().status, QStringLiteral("failed"));
     const auto sentCopy = std::find_if(f.room(42)->messages.cbegin(), f.room(42)->messages.cend(),
                                        [](const ChatMessage &m) { return m.id == 9990; });
-    awaitTask(f.state->retryMessage(*sentCopy));
+    awaitTask(f.state->chats().retryMessage(*sentCopy));
     QVERIFY(f.to("POST", "/chats/42/messages").isEmpty());
   }
 
@@ -115,14 +107,14 @@ class AppStateChatOpsTest : public QObject {
   void answerAndRealtimeCopyLeaveOneMessage() {
     QFETCH(bool, eventFirst);
     ChatFixture f(true, shortDelays);
-    awaitTask(f.state->loadInitialChatMessages(42));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
     const QJsonObject serverCopy = message(9800, 42, 1, "2026-12-14T11:00:00Z", "On my way");
     f.server.route("POST", "/api/chats/42/messages", delayed(data(serverCopy), eventFirst ? 400 : 0));
     const auto event = [&] {
       f.realtimeServer.trigger("private-chat.42", "message.sent",
                                QJsonObject{{"message", serverCopy}, {"conversation_id", 42}});
     };
-    const Started sending = start(f.state->sendMessage(42, QStringLiteral("On my way")));
+    const Started sending = start(f.state->chats().sendMessage(42, QStringLiteral("On my way")));
     if (eventFirst) {
       event();
       QTRY_VERIFY(idsOf(f.room(42)).contains(9800));
@@ -153,17 +145,17 @@ class AppStateChatOpsTest : public QObject {
       if (changes.areas() == StateAreas(StateArea::Uploads) && !room->messages.isSharedWith(listed))
         ++listReplacedByStep;
       listed = room->messages;
-      const std::optional<double> value = f.state->uploadProgress(room->messages.last().id);
+      const std::optional<double> value = f.state->chats().uploadProgress(room->messages.last().id);
       if (value && (progress.isEmpty() || progress.last() != *value)) progress.append(*value);
     });
     const QByteArray bytes(3 * 1024 * 1024, 'x');
-    awaitTask(f.state->sendAttachment(41, ApiUpload{"attachment", "cmr-scan.pdf", bytes},
-                                      QStringLiteral("application/pdf"), QStringLiteral("  "), "document"));
+    awaitTask(f.state->chats().sendAttachment(41, ApiUpload{"attachment", "cmr-scan.pdf", bytes},
+                                              QStringLiteral("application/pdf"), QStringLiteral("  "), "document"));
     QVERIFY(progress.size() >= 2);
     QCOMPARE(progress.first(), 0.0);
     QCOMPARE(progress.last(), 1.0);
     QCOMPARE(listReplacedByStep, 0);
-    QCOMPARE(f.state->uploadProgress(f.room(41)->messages.last().id), std::nullopt);
+    QCOMPARE(f.state->chats().uploadProgress(f.room(41)->messages.last().id), std::nullopt);
     for (qsizetype i = 1; i < progress.size(); ++i)
       QVERIFY2(progress[i] - progress[i - 1] >= 0.01 || progress[i] == 1.0, qPrintable(QString::number(progress[i])));
     const StandinRequest upload = f.to("POST", "/chats/41/messages").first();
@@ -176,10 +168,10 @@ class AppStateChatOpsTest : public QObject {
   // A location shows only when the server answered; a refusal leaves nothing behind.
   void locationHasNoPendingMessage() {
     ChatFixture f(false, shortDelays);
-    awaitTask(f.state->loadInitialChatMessages(42));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
     const qsizetype before = f.room(42)->messages.size();
     f.server.route("POST", "/api/chats/42/messages", failure());
-    QCOMPARE(failureOf(f.state->sendLocation(42, "Prishtinë, Kosovo", "Prishtinë", std::nullopt, 42.66, 21.17)),
+    QCOMPARE(failureOf(f.state->chats().sendLocation(42, "Prishtinë, Kosovo", "Prishtinë", std::nullopt, 42.66, 21.17)),
              QStringLiteral("Server error"));
     QCOMPARE(f.room(42)->messages.size(), before);
   }
@@ -197,19 +189,19 @@ class AppStateChatOpsTest : public QObject {
     QFETCH(QString, action);
     QFETCH(qint64, messageChat);
     ChatFixture f(true, shortDelays);
-    f.state->selectChat(42);
+    f.state->chats().selectChat(42);
     QTRY_VERIFY(f.room(42)->messagesLoaded);
-    awaitTask(f.state->loadInitialChatMessages(41));
+    awaitTask(f.state->chats().loadInitialChatMessages(41));
     f.server.route("POST", "/api/chats/42/" + action, failure(300));
-    QCoro::Task<> task = action == "pin"      ? f.state->pinChat(42, true)
-                         : action == "unread" ? f.state->markUnread(42)
-                                              : f.state->closeChat(42);
+    QCoro::Task<> task = action == "pin"      ? f.state->chats().pinChat(42, true)
+                         : action == "unread" ? f.state->chats().markUnread(42)
+                                              : f.state->chats().closeChat(42);
     const Started running = start(std::move(task));
     if (action == "pin") QVERIFY(f.room(42)->isPinned);
     if (action == "unread") QVERIFY(f.room(42)->isMarkedUnread);
     if (action == "archive") {
       QVERIFY(!f.room(42));
-      QVERIFY(!f.state->activeChatId());
+      QVERIFY(!f.state->chats().activeChatId());
     }
     f.realtimeServer.trigger(QStringLiteral("private-chat.%1").arg(messageChat), "message.sent",
                              QJsonObject{{"message", message(9900, messageChat, 34, "2026-12-14T12:00:00Z")}});
@@ -220,14 +212,14 @@ class AppStateChatOpsTest : public QObject {
     QVERIFY(!f.room(42)->isPinned);
     QVERIFY(!f.room(42)->isMarkedUnread);
     QVERIFY(idsOf(f.room(messageChat)).contains(9900));
-    QCOMPARE(f.state->activeChatId(), std::optional<qint64>(42));
+    QCOMPARE(f.state->chats().activeChatId(), std::optional<qint64>(42));
   }
 
   void aFailedAnswerAfterTheRealtimeCopyLeavesOneMessage() {
     ChatFixture f(true, shortDelays);
-    awaitTask(f.state->loadInitialChatMessages(42));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
     f.server.route("POST", "/api/chats/42/messages", failure(600));
-    const Started sending = start(f.state->sendMessage(42, QStringLiteral("Loading at 7:30")));
+    const Started sending = start(f.state->chats().sendMessage(42, QStringLiteral("Loading at 7:30")));
     f.realtimeServer.trigger(
         "private-chat.42", "message.sent",
         QJsonObject{{"message", message(9950, 42, 1, "2026-12-14T12:00:00Z", QStringLiteral("Loading at 7:30"))}});
@@ -242,7 +234,7 @@ class AppStateChatOpsTest : public QObject {
     QVERIFY(std::none_of(messages.cbegin(), messages.cend(), [](const ChatMessage &m) { return m.id < 0; }));
 
     // Without a copy the send fails as before, and its message waits for a retry.
-    const Started failing = start(f.state->sendMessage(42, QStringLiteral("Loading at 7:30")));
+    const Started failing = start(f.state->chats().sendMessage(42, QStringLiteral("Loading at 7:30")));
     QTRY_VERIFY(*failing.done);
     QCOMPARE(*failing.error, QStringLiteral("Server error"));
     QCOMPARE(f.room(42)->messages.last().status, QStringLiteral("failed"));
@@ -278,15 +270,15 @@ class AppStateChatOpsTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QJsonObject, body);
     ChatFixture f(false, shortDelays);
-    f.state->selectChat(42);
+    f.state->chats().selectChat(42);
     QTRY_VERIFY(f.room(42)->messagesLoaded);
     f.server.clearLog();
-    if (operation == "muteForever") awaitTask(f.state->muteChat(42, true, std::nullopt, true));
-    if (operation == "muteWeek") awaitTask(f.state->muteChat(42, true, 10080, false));
-    if (operation == "unmute") awaitTask(f.state->muteChat(42, false, std::nullopt, false));
-    if (operation == "deleteMine") awaitTask(f.state->deleteMessage(8405));
-    if (operation == "deleteEveryone") awaitTask(f.state->deleteMessageForEveryone(8405));
-    if (operation == "deleteChat") awaitTask(f.state->deleteChat(42));
+    if (operation == "muteForever") awaitTask(f.state->chats().muteChat(42, true, std::nullopt, true));
+    if (operation == "muteWeek") awaitTask(f.state->chats().muteChat(42, true, 10080, false));
+    if (operation == "unmute") awaitTask(f.state->chats().muteChat(42, false, std::nullopt, false));
+    if (operation == "deleteMine") awaitTask(f.state->chats().deleteMessage(8405));
+    if (operation == "deleteEveryone") awaitTask(f.state->chats().deleteMessageForEveryone(8405));
+    if (operation == "deleteChat") awaitTask(f.state->chats().deleteChat(42));
     const QList<StandinRequest> sent = f.to(method.toLatin1(), path);
     QCOMPARE(sent.size(), 1);
     if (method == "POST") QCOMPARE(sent.first().json(), body);
@@ -296,41 +288,42 @@ class AppStateChatOpsTest : public QObject {
     if (operation == "deleteEveryone") QVERIFY(f.room(42)->messages.last().isDeletedForEveryone);
     if (operation == "deleteChat") {
       QVERIFY(!f.room(42));
-      QVERIFY(!f.state->activeChatId());
+      QVERIFY(!f.state->chats().activeChatId());
     }
   }
 
   void draftIsKeptLocallyOnlyAfterTheServerTookIt() {
     ChatFixture f(false, shortDelays);
     f.server.route("PUT", "/api/chats/42/draft", failure());
-    QCOMPARE(failureOf(f.state->saveChatDraft(42, QStringLiteral("Tomorrow at"), std::nullopt)),
+    QCOMPARE(failureOf(f.state->chats().saveChatDraft(42, QStringLiteral("Tomorrow at"), std::nullopt)),
              QStringLiteral("Server error"));
     QVERIFY(!f.settings.contains("draft:chat:42"));
     f.server.route("PUT", "/api/chats/42/draft", data(QJsonObject{}));
-    awaitTask(f.state->saveChatDraft(42, QStringLiteral("Tomorrow at"), 8404));
+    awaitTask(f.state->chats().saveChatDraft(42, QStringLiteral("Tomorrow at"), 8404));
     QCOMPARE(f.to("PUT", "/chats/42/draft").last().json(),
              (QJsonObject{{"body", "Tomorrow at"}, {"reply_to_message_id", 8404}}));
     QCOMPARE(f.settings.value("draft:chat:42").toString(), QStringLiteral(R"({"body":"Tomorrow at"})"));
-    awaitTask(f.state->deleteChatDraft(42));
+    awaitTask(f.state->chats().deleteChatDraft(42));
     QVERIFY(!f.settings.contains("draft:chat:42"));
   }
 
   void desktopNotificationActions() {
     ChatFixture f(false, shortDelays);
-    awaitTask(f.state->handleDesktopNotificationAction({"CHAT_REPLY", "4x", "Yes"}));
-    awaitTask(f.state->handleDesktopNotificationAction({"CHAT_REPLY", "41", ""}));
-    awaitTask(f.state->handleDesktopNotificationAction({"com.apple.UNNotificationDefaultActionIdentifier", "41", ""}));
+    awaitTask(f.state->chats().handleDesktopNotificationAction({"CHAT_REPLY", "4x", "Yes"}));
+    awaitTask(f.state->chats().handleDesktopNotificationAction({"CHAT_REPLY", "41", ""}));
+    awaitTask(f.state->chats().handleDesktopNotificationAction(
+        {"com.apple.UNNotificationDefaultActionIdentifier", "41", ""}));
     QVERIFY(f.to("POST", "/chats/41/messages").isEmpty());
     QVERIFY(f.to("POST", "/chats/41/read").isEmpty());
-    awaitTask(f.state->handleDesktopNotificationAction({"CHAT_REPLY", "41", "Yes, at 7:30"}));
+    awaitTask(f.state->chats().handleDesktopNotificationAction({"CHAT_REPLY", "41", "Yes, at 7:30"}));
     QCOMPARE(f.to("POST", "/chats/41/messages").first().json().value("body").toString(),
              QStringLiteral("Yes, at 7:30"));
     QCOMPARE(f.to("POST", "/chats/41/read").size(), 1);
     QCOMPARE(f.room(41)->unreadCount, qint64(0));
-    awaitTask(f.state->handleDesktopNotificationAction({"CHAT_MARK_READ", "42", ""}));
+    awaitTask(f.state->chats().handleDesktopNotificationAction({"CHAT_MARK_READ", "42", ""}));
     QCOMPARE(f.to("POST", "/chats/42/read").size(), 1);
   }
 };
 
-QTEST_MAIN(AppStateChatOpsTest)
-#include "app_state_chat_ops_test.moc"
+QTEST_MAIN(ChatsStoreMessagesTest)
+#include "chats_store_messages_test.moc"

@@ -17,28 +17,28 @@ QString chatPath(qint64 chatId, const char *rest = "") {
 
 }  // namespace
 
-QCoro::Task<> AppState::muteChat(qint64 chatId, bool muted, std::optional<int> durationMinutes, bool muteForever) {
+QCoro::Task<> ChatsStore::muteChat(qint64 chatId, bool muted, std::optional<int> durationMinutes, bool muteForever) {
   if (muted) {
     QJsonObject body;
     if (muteForever)
       body.insert(QStringLiteral("forever"), true);
     else
       body.insert(QStringLiteral("duration_minutes"), durationMinutes.value_or(0));
-    QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/mute"), body);
+    QCoro::Task<JsonObject> request = guard().post(chatPath(chatId, "/mute"), body);
     co_await std::move(request);
   } else {
-    QCoro::Task<JsonObject> request = session_.del(chatPath(chatId, "/mute"));
+    QCoro::Task<JsonObject> request = guard().del(chatPath(chatId, "/mute"));
     co_await std::move(request);
   }
   co_await refreshChats();
 }
 
-QCoro::Task<> AppState::requestThenRefreshChats(QCoro::Task<JsonObject> request) {
+QCoro::Task<> ChatsStore::requestThenRefreshChats(QCoro::Task<JsonObject> request) {
   co_await std::move(request);
   co_await refreshChats();
 }
 
-QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
+QCoro::Task<> ChatsStore::pinChat(qint64 chatId, bool pinned) {
   bool changed = false;
   if (const qsizetype at = indexOfChat(chatId); at >= 0 && chats_[at].isPinned != pinned) {
     chats_[at] = chats_[at].copyWith({.isPinned = pinned});
@@ -46,9 +46,9 @@ QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
     notify(StateArea::ChatList);
   }
   QCoro::Task<JsonObject> request =
-      pinned ? session_.post(chatPath(chatId, "/pin"), QJsonObject{}) : session_.del(chatPath(chatId, "/pin"));
+      pinned ? guard().post(chatPath(chatId, "/pin"), QJsonObject{}) : guard().del(chatPath(chatId, "/pin"));
   QCoro::Task<> pinning = requestThenRefreshChats(std::move(request));
-  const std::exception_ptr failure = co_await session_.attempt(std::move(pinning));
+  const std::exception_ptr failure = co_await guard().attempt(std::move(pinning));
   if (!failure) co_return;
   // Only the flag this call set goes back; the rest of the room stays as it is now.
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isPinned == pinned)
@@ -57,7 +57,7 @@ QCoro::Task<> AppState::pinChat(qint64 chatId, bool pinned) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> AppState::markUnread(qint64 chatId) {
+QCoro::Task<> ChatsStore::markUnread(qint64 chatId) {
   bool changed = false;
   if (const qsizetype at = indexOfChat(chatId); at >= 0 && chats_[at].unreadCount == 0 && !chats_[at].isMarkedUnread) {
     chats_[at] = chats_[at].copyWith({.isMarkedUnread = true});
@@ -65,9 +65,9 @@ QCoro::Task<> AppState::markUnread(qint64 chatId) {
     syncUnreadBadge();
     notify(StateArea::ChatList);
   }
-  QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/unread"), QJsonObject{});
+  QCoro::Task<JsonObject> request = guard().post(chatPath(chatId, "/unread"), QJsonObject{});
   QCoro::Task<> marking = requestThenRefreshChats(std::move(request));
-  const std::exception_ptr failure = co_await session_.attempt(std::move(marking));
+  const std::exception_ptr failure = co_await guard().attempt(std::move(marking));
   if (!failure) co_return;
   if (const qsizetype at = indexOfChat(chatId); changed && at >= 0 && chats_[at].isMarkedUnread)
     chats_[at] = chats_[at].copyWith({.isMarkedUnread = false});
@@ -76,7 +76,7 @@ QCoro::Task<> AppState::markUnread(qint64 chatId) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
+QCoro::Task<> ChatsStore::moveChatOutOfList(qint64 chatId, bool archive) {
   const qsizetype at = indexOfChat(chatId);
   std::optional<ChatRoom> removed;
   if (at >= 0) {
@@ -87,8 +87,8 @@ QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
   if (wasActive) assignActiveChat(std::nullopt);
   notify(StateArea::ChatList);
   QCoro::Task<JsonObject> request =
-      archive ? session_.post(chatPath(chatId, "/archive"), QJsonObject{}) : session_.del(chatPath(chatId, "/archive"));
-  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+      archive ? guard().post(chatPath(chatId, "/archive"), QJsonObject{}) : guard().del(chatPath(chatId, "/archive"));
+  const std::exception_ptr failure = co_await guard().attempt(std::move(request));
   if (!failure) co_return;
   // A list refresh during the request may have brought the chat back already.
   if (removed && indexOfChat(chatId) < 0) chats_.insert(std::min(at, chats_.size()), *removed);
@@ -97,12 +97,12 @@ QCoro::Task<> AppState::moveChatOutOfList(qint64 chatId, bool archive) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> AppState::closeChat(qint64 chatId) { co_await moveChatOutOfList(chatId, true); }
+QCoro::Task<> ChatsStore::closeChat(qint64 chatId) { co_await moveChatOutOfList(chatId, true); }
 
-QCoro::Task<> AppState::unarchiveChat(qint64 chatId) { co_await moveChatOutOfList(chatId, false); }
+QCoro::Task<> ChatsStore::unarchiveChat(qint64 chatId) { co_await moveChatOutOfList(chatId, false); }
 
-QCoro::Task<> AppState::clearChat(qint64 chatId) {
-  QCoro::Task<JsonObject> request = session_.post(chatPath(chatId, "/clear"), QJsonObject{});
+QCoro::Task<> ChatsStore::clearChat(qint64 chatId) {
+  QCoro::Task<JsonObject> request = guard().post(chatPath(chatId, "/clear"), QJsonObject{});
   co_await std::move(request);
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
@@ -115,52 +115,52 @@ QCoro::Task<> AppState::clearChat(qint64 chatId) {
   for (auto &eviction : evictions) co_await std::move(eviction);
 }
 
-QCoro::Task<> AppState::deleteChat(qint64 chatId) {
-  QCoro::Task<JsonObject> request = session_.del(chatPath(chatId));
+QCoro::Task<> ChatsStore::deleteChat(qint64 chatId) {
+  QCoro::Task<JsonObject> request = guard().del(chatPath(chatId));
   co_await std::move(request);
   if (const qsizetype at = indexOfChat(chatId); at >= 0) chats_.removeAt(at);
   if (activeChatId_ == chatId) assignActiveChat(std::nullopt);
   notify(StateArea::ChatList);
 }
 
-void AppState::cacheDraft(const QString &key, const QJsonObject &draft) {
-  settings_->setValue(QStringLiteral("draft:") + key,
-                      QString::fromUtf8(QJsonDocument(draft).toJson(QJsonDocument::Compact)));
+void ChatsStore::cacheDraft(const QString &key, const QJsonObject &draft) {
+  settings()->setValue(QStringLiteral("draft:") + key,
+                       QString::fromUtf8(QJsonDocument(draft).toJson(QJsonDocument::Compact)));
 }
 
-void AppState::removeCachedDraft(const QString &key) { settings_->remove(QStringLiteral("draft:") + key); }
+void ChatsStore::removeCachedDraft(const QString &key) { settings()->remove(QStringLiteral("draft:") + key); }
 
-void AppState::setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft) {
+void ChatsStore::setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0 || chats_[at].draft == draft) return;
   chats_[at] = chats_[at].copyWith({.draft = std::move(draft)});
   notify(StateArea::ChatList);
 }
 
-QCoro::Task<> AppState::saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId) {
+QCoro::Task<> ChatsStore::saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId) {
   // The listed room's copy follows at once: a composer opened on it again fills from there.
   setRoomDraft(chatId, ChatDraft{body});
   QJsonObject draft{{QStringLiteral("body"), body}};
   if (replyToMessageId) draft.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
-  QCoro::Task<JsonObject> request = session_.put(chatPath(chatId, "/draft"), draft);
+  QCoro::Task<JsonObject> request = guard().put(chatPath(chatId, "/draft"), draft);
   co_await std::move(request);
   cacheDraft(QStringLiteral("chat:%1").arg(chatId), QJsonObject{{QStringLiteral("body"), body}});
 }
 
-QCoro::Task<> AppState::deleteChatDraft(qint64 chatId) {
+QCoro::Task<> ChatsStore::deleteChatDraft(qint64 chatId) {
   setRoomDraft(chatId, std::nullopt);
-  QCoro::Task<JsonObject> request = session_.del(chatPath(chatId, "/draft"));
+  QCoro::Task<JsonObject> request = guard().del(chatPath(chatId, "/draft"));
   co_await std::move(request);
   removeCachedDraft(QStringLiteral("chat:%1").arg(chatId));
 }
 
-QCoro::Task<> AppState::sendTyping(qint64 chatId, bool typing) {
+QCoro::Task<> ChatsStore::sendTyping(qint64 chatId, bool typing) {
   QCoro::Task<JsonObject> request =
-      session_.post(chatPath(chatId, "/typing"), QJsonObject{{QStringLiteral("typing"), typing}});
+      guard().post(chatPath(chatId, "/typing"), QJsonObject{{QStringLiteral("typing"), typing}});
   co_await std::move(request);
 }
 
-QCoro::Task<> AppState::handleDesktopNotificationAction(DesktopNotificationAction action) {
+QCoro::Task<> ChatsStore::handleDesktopNotificationAction(DesktopNotificationAction action) {
   bool ok = false;
   const qint64 chatId = action.conversationId.trimmed().toLongLong(&ok);
   if (!ok) co_return;

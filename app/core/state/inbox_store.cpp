@@ -4,8 +4,11 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
+#include "core/state/notification_hooks.h"
+#include "core/task_util.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -27,42 +30,42 @@ std::optional<qint64> idFromText(const JsonValue &value) {
 
 }  // namespace
 
-bool AppState::notificationLooksLikeOwnMessage(const AppNotification &notification) const {
-  if (!user_) return false;
+bool InboxStore::notificationLooksLikeOwnMessage(const AppNotification &notification) const {
+  if (!signedInUser()) return false;
   JsonValue sender = notification.data.value(L1("sender_id"));
   if (json_read::isAbsent(sender)) sender = notification.data.value(L1("senderId"));
-  if (idFromText(sender) != user_->id) return false;
+  if (idFromText(sender) != signedInUser()->id) return false;
   return notification.category.toLower().contains(QLatin1String("message")) ||
          notification.data.contains(L1("chat_room_id")) || notification.data.contains(L1("conversation_id")) ||
          notification.deepLink.value_or(QString()).trimmed().startsWith(QLatin1String("/chats/"));
 }
 
-quint64 AppState::beginInboxReload() {
-  ++inboxReloadsInFlight_;
-  return inboxArrivals_;
+quint64 InboxStore::beginInboxReload() {
+  ++reloadsInFlight_;
+  return arrivals_;
 }
 
-void AppState::endInboxReload() {
-  if (--inboxReloadsInFlight_ <= 0) {
-    inboxReloadsInFlight_ = 0;
-    recentInboxArrivals_.clear();
+void InboxStore::endInboxReload() {
+  if (--reloadsInFlight_ <= 0) {
+    reloadsInFlight_ = 0;
+    recentArrivals_.clear();
   }
 }
 
-void AppState::addIncomingNotification(const AppNotification &notification) {
+void InboxStore::addIncomingNotification(const AppNotification &notification) {
   QList<AppNotification> next;
   next.reserve(notifications_.size() + 1);
   next.append(notification);
   next.append(notifications_);
   notifications_ = std::move(next);
   ++unreadNotificationCount_;
-  ++inboxArrivals_;
-  if (inboxReloadsInFlight_ > 0) recentInboxArrivals_.append({inboxArrivals_, notification.id});
+  ++arrivals_;
+  if (reloadsInFlight_ > 0) recentArrivals_.append({arrivals_, notification.id});
 }
 
-QList<AppNotification> AppState::withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const {
+QList<AppNotification> InboxStore::withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const {
   QSet<QString> arrived;
-  for (const auto &[number, id] : recentInboxArrivals_)
+  for (const auto &[number, id] : recentArrivals_)
     if (number > arrivalsBefore) arrived.insert(id);
   if (arrived.isEmpty()) return page;
   QSet<QString> onPage;
@@ -76,7 +79,7 @@ QList<AppNotification> AppState::withRecentArrivals(QList<AppNotification> page,
   return out;
 }
 
-void AppState::applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, int unreadCount) {
+void InboxStore::applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, int unreadCount) {
   const QList<AppNotification> page = parseList(answer, AppNotification::fromJson, QStringLiteral("notifications"));
   QList<AppNotification> next = withRecentArrivals(page, arrivalsBefore);
   // The server's count did not know the entries kept from the realtime channel either.
@@ -85,15 +88,15 @@ void AppState::applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, 
   unreadNotificationCount_ = unreadCount;
 }
 
-QCoro::Task<> AppState::refreshInbox() {
+QCoro::Task<> InboxStore::refreshInbox() {
   struct Reload {
-    AppState *state;
+    InboxStore *inbox;
     quint64 arrivalsBefore;
-    ~Reload() { state->endInboxReload(); }
+    ~Reload() { inbox->endInboxReload(); }
   } reload{this, beginInboxReload()};
-  const quint64 session = session_.generation();
+  const quint64 session = guard().generation();
   QCoro::Task<JsonObject> request =
-      session_.get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
+      guard().get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
   const JsonObject answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
   const JsonValue data = answer.value(L1("data"));
@@ -111,7 +114,7 @@ QCoro::Task<> AppState::refreshInbox() {
   notify(StateArea::Inbox);
 }
 
-QCoro::Task<> AppState::markNotificationRead(QString id) {
+QCoro::Task<> InboxStore::markNotificationRead(QString id) {
   bool changed = false;
   for (qsizetype i = 0; i < notifications_.size(); ++i) {
     if (notifications_[i].id != id) continue;
@@ -126,15 +129,15 @@ QCoro::Task<> AppState::markNotificationRead(QString id) {
     }
     break;
   }
-  QCoro::Task<JsonObject> request = session_.post(
+  QCoro::Task<JsonObject> request = guard().post(
       QStringLiteral("/notifications/%1/read").arg(QString::fromLatin1(QUrl::toPercentEncoding(id))), QJsonObject{});
-  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+  const std::exception_ptr failure = co_await guard().attempt(std::move(request));
   if (!failure) co_return;
   if (changed) co_await refreshInbox();
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> AppState::markAllNotificationsRead() {
+QCoro::Task<> InboxStore::markAllNotificationsRead() {
   bool changed = false;
   if (unreadNotificationCount_ != 0 || countUnread(notifications_) > 0) {
     const QString readAt = nowLocalIso();
@@ -146,26 +149,26 @@ QCoro::Task<> AppState::markAllNotificationsRead() {
     changed = true;
     notify(StateArea::Inbox);
   }
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/notifications/read-all"), QJsonObject{});
-  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/notifications/read-all"), QJsonObject{});
+  const std::exception_ptr failure = co_await guard().attempt(std::move(request));
   if (!failure) co_return;
   if (changed) co_await refreshInbox();
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> AppState::deleteAllNotifications() {
+QCoro::Task<> InboxStore::deleteAllNotifications() {
   const bool changed = !notifications_.isEmpty() || unreadNotificationCount_ != 0;
   notifications_.clear();
   unreadNotificationCount_ = 0;
   if (changed) notify(StateArea::Inbox);
-  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/notifications"));
-  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+  QCoro::Task<JsonObject> request = guard().del(QStringLiteral("/notifications"));
+  const std::exception_ptr failure = co_await guard().attempt(std::move(request));
   if (!failure) co_return;
   co_await refreshInbox();
   std::rethrow_exception(failure);
 }
 
-QSet<QString> AppState::markChatNotificationsRead(qint64 chatId, const QString &readAt) {
+QSet<QString> InboxStore::markChatNotificationsRead(qint64 chatId, const QString &readAt) {
   const QString link = QStringLiteral("/chats/%1").arg(chatId);
   QSet<QString> marked;
   QList<AppNotification> next = notifications_;
@@ -179,4 +182,33 @@ QSet<QString> AppState::markChatNotificationsRead(qint64 chatId, const QString &
   notifications_ = std::move(next);
   unreadNotificationCount_ = countUnread(notifications_);
   return marked;
+}
+
+void InboxStore::handleCreatedEvent(const JsonObject &payload) {
+  const JsonValue value = payload.value(L1("notification"));
+  if (!value.isMap()) {
+    playNotificationSound();
+    runDetached(refreshInbox(), QStringLiteral("refresh notifications"));
+    return;
+  }
+  const AppNotification notification = AppNotification::fromJson(value.toMap());
+  if (notificationLooksLikeOwnMessage(notification)) return;
+  addIncomingNotification(notification);
+  playNotificationSound();
+  notify(StateArea::Inbox);
+  if (!chats().notificationTargetsActiveChat(notification)) {
+    // Delivered from the event loop, never inside the caller's own change.
+    AppState *owner = &state();
+    QTimer::singleShot(0, owner, [owner, notification] { Q_EMIT owner->inAppNotifications(notification); });
+  }
+}
+
+void InboxStore::playNotificationSound() {
+  if (notificationHooks()) notificationHooks()->playNotification(preferences().notificationPreferences().soundEnabled);
+}
+
+void InboxStore::reset() {
+  notifications_.clear();
+  recentArrivals_.clear();
+  unreadNotificationCount_ = 0;
 }

@@ -4,7 +4,7 @@
 
 #include "session_fixture.h"
 
-class SessionTest : public QObject {
+class SessionStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -22,7 +22,7 @@ class SessionTest : public QObject {
     QFETCH(bool, registersPush);
     Fixture f;
     QList<bool> busy;
-    connect(f.state.get(), &AppState::changed, this, [&] { busy.append(f.state->busy()); });
+    connect(f.state.get(), &AppState::changed, this, [&] { busy.append(f.state->session().busy()); });
 
     const QString opening = signInBy(f, path);
 
@@ -43,23 +43,24 @@ class SessionTest : public QObject {
 
     QCOMPARE(f.api->token(), QString::fromLatin1(sample::kToken));
     QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
-    QCOMPARE(f.state->user()->id, 1);
-    QVERIFY(!f.state->chats().isEmpty());
+    QCOMPARE(f.state->session().user()->id, 1);
+    QVERIFY(!f.state->chats().list().isEmpty());
     QVERIFY(f.realtime->isConnected());
     QTRY_VERIFY(f.realtimeServer.subscriptions(f.realtimeServer.socketIds().value(0))
                     .contains(QStringLiteral("private-user.1")));
     // The code state ends with the session it opened.
-    QVERIFY(!f.state->otpChallengeId() && !f.state->otpRequestState() && !f.state->otpDebugCode());
+    QVERIFY(!f.state->session().otpChallengeId() && !f.state->session().otpRequestState() &&
+            !f.state->session().otpDebugCode());
     QVERIFY(busy.contains(true));
-    QVERIFY(!f.state->busy());
+    QVERIFY(!f.state->session().busy());
 
     // How the client names itself, and the install's device identifier where it belongs.
     const QJsonObject sent = f.body(opening.mid(5));
     QCOMPARE(sent.value(QStringLiteral("platform")).toString(), QStringLiteral("macos"));
     QCOMPARE(sent.value(QStringLiteral("client_type")).toString(), QStringLiteral("native"));
     QCOMPARE(sent.value(QStringLiteral("device_name")).toString(),
-             path == Path::Registration ? QString() : AppState::kDeviceName);
-    const QString deviceId = f.settings.value(AppState::kDeviceIdKey).toString();
+             path == Path::Registration ? QString() : SessionStore::kDeviceName);
+    const QString deviceId = f.settings.value(SessionStore::kDeviceIdKey).toString();
     if (path == Path::Code || path == Path::Registration) {
       QCOMPARE(deviceId.size(), 28);
       QVERIFY(deviceId.startsWith(QLatin1String("vtx_")));
@@ -88,7 +89,7 @@ class SessionTest : public QObject {
     QFETCH(QString, member);
     QFETCH(QString, sent);
     Fixture f;
-    awaitTask(f.state->loginWithPassword(typed, QString::fromLatin1(sample::kPassword)));
+    awaitTask(f.state->session().loginWithPassword(typed, QString::fromLatin1(sample::kPassword)));
     const QJsonObject body = f.body(QStringLiteral("/api/auth/login"));
     QCOMPARE(body.value(member).toString(), sent);
     QCOMPARE(body.size(), 5);
@@ -100,7 +101,7 @@ class SessionTest : public QObject {
     // Verification before any request fails at once and leaves the busy flag alone.
     QSignalSpy changes(f.state.get(), &AppState::changed);
     try {
-      awaitTask(f.state->verifyOtp(QStringLiteral("123456"), QString()));
+      awaitTask(f.state->session().verifyOtp(QStringLiteral("123456"), QString()));
       QFAIL("verification without a request succeeded");
     } catch (const ApiException &error) {
       QCOMPARE(error.message(), QStringLiteral("Request a verification code first."));
@@ -111,50 +112,50 @@ class SessionTest : public QObject {
     // The risky number must pass a risk challenge first.
     QString riskId;
     try {
-      awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kRiskyPhone)));
+      awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kRiskyPhone)));
       QFAIL("the risky number got a code");
     } catch (const ApiException &error) {
       riskId =
           error.data().value(QStringLiteral("anti_spam")).toMap().value(QStringLiteral("risk_challenge_id")).toString();
     }
-    QVERIFY(!f.state->busy());
-    QVERIFY(!f.state->otpChallengeId());
-    QCOMPARE(awaitTask(f.state->getOtpRiskChallenge(riskId)).challengeStatus, QStringLiteral("passed"));
-    awaitTask(f.state->requestOtpWithRiskChallenge(QString::fromLatin1(sample::kRiskyPhone), QStringLiteral("login"),
-                                                   riskId));
+    QVERIFY(!f.state->session().busy());
+    QVERIFY(!f.state->session().otpChallengeId());
+    QCOMPARE(awaitTask(f.state->session().getOtpRiskChallenge(riskId)).challengeStatus, QStringLiteral("passed"));
+    awaitTask(f.state->session().requestOtpWithRiskChallenge(QString::fromLatin1(sample::kRiskyPhone),
+                                                             QStringLiteral("login"), riskId));
     const QJsonObject request = f.body(QStringLiteral("/api/auth/otp/request"));
     QCOMPARE(request.value(QStringLiteral("risk_challenge_id")).toString(), riskId);
     QCOMPARE(request.value(QStringLiteral("purpose")).toString(), QStringLiteral("login"));
-    QVERIFY(f.state->otpChallengeId());
-    QCOMPARE(f.state->otpDebugCode(), QString::fromLatin1(sample::kOtpCode));
-    QCOMPARE(f.state->otpRequestState()->retryAfterSeconds, 45);
-    QCOMPARE(f.state->otpRequestState()->channelUsed, QStringLiteral("sms"));
-    QCOMPARE(f.state->otpRequestState()->failedChannel, QStringLiteral("whatsapp"));
+    QVERIFY(f.state->session().otpChallengeId());
+    QCOMPARE(f.state->session().otpDebugCode(), QString::fromLatin1(sample::kOtpCode));
+    QCOMPARE(f.state->session().otpRequestState()->retryAfterSeconds, 45);
+    QCOMPARE(f.state->session().otpRequestState()->channelUsed, QStringLiteral("sms"));
+    QCOMPARE(f.state->session().otpRequestState()->failedChannel, QStringLiteral("whatsapp"));
 
     // A later answer without a debug code clears the earlier one.
     f.server.route("POST", QStringLiteral("/api/auth/otp/request"), json(R"({"challenge_id": 9917})"));
-    awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
-    QCOMPARE(f.state->otpChallengeId(), QStringLiteral("9917"));
-    QVERIFY(!f.state->otpDebugCode());
-    QVERIFY(!f.state->otpRequestState()->retryAfterSeconds);
+    awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
+    QCOMPARE(f.state->session().otpChallengeId(), QStringLiteral("9917"));
+    QVERIFY(!f.state->session().otpDebugCode());
+    QVERIFY(!f.state->session().otpRequestState()->retryAfterSeconds);
   }
 
   void deviceIdentifierIsMadeOncePerInstall() {
     Fixture f;
-    awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
+    awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
     const QString first = f.body(QStringLiteral("/api/auth/otp/request")).value(QStringLiteral("device_id")).toString();
     QVERIFY(QRegularExpression(QStringLiteral("^vtx_[A-Za-z0-9_-]{24}$")).match(first).hasMatch());
-    QCOMPARE(f.settings.value(AppState::kDeviceIdKey).toString(), first);
+    QCOMPARE(f.settings.value(SessionStore::kDeviceIdKey).toString(), first);
     // After a restart the stored identifier is read back, not made anew.
     AppState restarted(f.api.get(), nullptr, nullptr, nullptr, &f.settings);
-    awaitTask(restarted.requestRegistrationOtp(QStringLiteral("+38344555666")));
+    awaitTask(restarted.session().requestRegistrationOtp(QStringLiteral("+38344555666")));
     QCOMPARE(f.body(QStringLiteral("/api/auth/otp/request")).value(QStringLiteral("device_id")).toString(), first);
     // Another install gets another one.
     QTemporaryDir otherDir;
     QSettings other(otherDir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
     AppState elsewhere(f.api.get(), nullptr, nullptr, nullptr, &other);
-    awaitTask(elsewhere.requestOtp(QString::fromLatin1(sample::kPhone)));
-    QVERIFY(other.value(AppState::kDeviceIdKey).toString() != first);
+    awaitTask(elsewhere.session().requestOtp(QString::fromLatin1(sample::kPhone)));
+    QVERIFY(other.value(SessionStore::kDeviceIdKey).toString() != first);
   }
 
   void secondStepCodeIsSentOnlyWhenTyped_data() {
@@ -169,9 +170,9 @@ class SessionTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(QJsonValue, sent);
     Fixture f;
-    awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
-    const QString challenge = *f.state->otpChallengeId();
-    awaitTask(f.state->verifyOtp(QString::fromLatin1(sample::kOtpCode), typed));
+    awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
+    const QString challenge = *f.state->session().otpChallengeId();
+    awaitTask(f.state->session().verifyOtp(QString::fromLatin1(sample::kOtpCode), typed));
     const QJsonObject body = f.body(QStringLiteral("/api/auth/otp/verify"));
     QCOMPARE(body.value(QStringLiteral("two_factor_code")), sent);
     QCOMPARE(body.value(QStringLiteral("challenge_id")).toString(), challenge);
@@ -189,7 +190,7 @@ class SessionTest : public QObject {
       return StandinResponse::json(QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kToken)},
                                                {QStringLiteral("user"), sample::profile()}});
     });
-    awaitTask(f.state->loginWithPasskey());
+    awaitTask(f.state->session().loginWithPasskey());
     QCOMPARE(f.passkeys.requests.size(), 1);
     const QJsonArray allowed = f.passkeys.requests[0].value(QStringLiteral("allowCredentials")).toArray();
     QCOMPARE(allowed.size(), 1);
@@ -204,7 +205,7 @@ class SessionTest : public QObject {
                  .value(QStringLiteral("signature"))
                  .toString()
                  .isEmpty());
-    QCOMPARE(f.state->user()->id, 1);
+    QCOMPARE(f.state->session().user()->id, 1);
   }
 
   void passkeyFailuresReachTheCaller_data() {
@@ -219,15 +220,15 @@ class SessionTest : public QObject {
     QFETCH(QString, message);
     Fixture f;
     f.passkeys.cancel = true;
-    if (onThisComputer) f.state->setPasskeyAuthenticator(nullptr);
+    if (onThisComputer) f.state->session().setPasskeyAuthenticator(nullptr);
     try {
-      awaitTask(f.state->loginWithPasskey());
+      awaitTask(f.state->session().loginWithPasskey());
       QFAIL("the passkey sign-in succeeded");
     } catch (const PasskeyError &error) {
       QCOMPARE(QString::fromUtf8(error.what()), message);
     }
-    QVERIFY(!f.state->busy());
-    QVERIFY(!f.state->user());
+    QVERIFY(!f.state->session().busy());
+    QVERIFY(!f.state->session().user());
     QCOMPARE(f.count("POST", QStringLiteral("/api/auth/passkeys/verify")), 0);
   }
 
@@ -258,21 +259,21 @@ class SessionTest : public QObject {
     });
 
     signInBy(f, path);
-    QVERIFY(f.state->user()->mustResetPassword);
+    QVERIFY(f.state->session().user()->mustResetPassword);
     QCOMPARE(f.api->token(), QString::fromLatin1(sample::kToken));
     QCOMPARE(f.count("GET", QStringLiteral("/api/me")), 0);
     QCOMPARE(f.count("GET", QStringLiteral("/api/dashboard")), 0);
     QCOMPARE(f.count("POST", QStringLiteral("/broadcasting/auth")), 0);
     QVERIFY(!f.realtime->isConnected());
     QCOMPARE(f.hooks.registrations, 0);
-    QVERIFY(!f.state->otpChallengeId());
+    QVERIFY(!f.state->session().otpChallengeId());
 
-    awaitTask(f.state->updatePassword(QString(), QStringLiteral("Neues-Passwort-2026")));
+    awaitTask(f.state->session().updatePassword(QString(), QStringLiteral("Neues-Passwort-2026")));
     const QJsonObject sent = f.server.requestsTo("PUT", QStringLiteral("/api/account/password")).first().json();
     QCOMPARE(sent.value(QStringLiteral("current_password")).toString(), QString());
     QCOMPARE(sent.value(QStringLiteral("password")).toString(), QStringLiteral("Neues-Passwort-2026"));
     QCOMPARE(sent.value(QStringLiteral("password_confirmation")).toString(), QStringLiteral("Neues-Passwort-2026"));
-    QVERIFY(!f.state->user()->mustResetPassword);
+    QVERIFY(!f.state->session().user()->mustResetPassword);
     QCOMPARE(f.count("GET", QStringLiteral("/api/dashboard")), 1);
     QVERIFY(f.realtime->isConnected());
     QCOMPARE(f.hooks.registrations, 1);
@@ -280,11 +281,12 @@ class SessionTest : public QObject {
     QVERIFY(f.at(QStringLiteral("POST /broadcasting/auth")) < f.at(QStringLiteral("push register")));
 
     // A later change of a signed-in user's password runs none of it again.
-    awaitTask(f.state->updatePassword(QStringLiteral("Neues-Passwort-2026"), QStringLiteral("Noch-ein-Passwort")));
+    awaitTask(
+        f.state->session().updatePassword(QStringLiteral("Neues-Passwort-2026"), QStringLiteral("Noch-ein-Passwort")));
     QCOMPARE(f.count("GET", QStringLiteral("/api/dashboard")), 1);
     QCOMPARE(f.hooks.registrations, 1);
   }
 };
 
-QTEST_MAIN(SessionTest)
-#include "session_test.moc"
+QTEST_MAIN(SessionStoreTest)
+#include "session_store_test.moc"

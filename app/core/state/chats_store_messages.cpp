@@ -32,7 +32,7 @@ std::optional<ChatMessage> messageOf(const JsonObject &answer) {
 
 }  // namespace
 
-std::optional<ChatMessage> AppState::findMessageById(std::optional<qint64> messageId) const {
+std::optional<ChatMessage> ChatsStore::findMessageById(std::optional<qint64> messageId) const {
   if (!messageId) return std::nullopt;
   for (const ChatRoom &room : chats_)
     for (const ChatMessage &m : room.messages)
@@ -40,19 +40,19 @@ std::optional<ChatMessage> AppState::findMessageById(std::optional<qint64> messa
   return std::nullopt;
 }
 
-std::optional<std::pair<qsizetype, qsizetype>> AppState::locateMessage(qint64 messageId) const {
+std::optional<std::pair<qsizetype, qsizetype>> ChatsStore::locateMessage(qint64 messageId) const {
   for (qsizetype r = 0; r < chats_.size(); ++r)
     for (qsizetype i = 0; i < chats_[r].messages.size(); ++i)
       if (chats_[r].messages[i].id == messageId) return std::make_pair(r, i);
   return std::nullopt;
 }
 
-ChatMessage AppState::newOptimisticMessage(qint64 chatId, std::optional<QString> body,
-                                           std::optional<qint64> replyToMessageId) {
+ChatMessage ChatsStore::newOptimisticMessage(qint64 chatId, std::optional<QString> body,
+                                             std::optional<qint64> replyToMessageId) {
   ChatMessage message;
   message.id = nextTemporaryMessageId_--;
   message.chatRoomId = chatId;
-  message.sender = user_.value_or(UserProfile());
+  message.sender = signedInUser().value_or(UserProfile());
   if (const std::optional<ChatMessage> quoted = findMessageById(replyToMessageId))
     message.replyTo = std::make_shared<const ChatMessage>(*quoted);
   message.body = std::move(body);
@@ -61,7 +61,7 @@ ChatMessage AppState::newOptimisticMessage(qint64 chatId, std::optional<QString>
   return message;
 }
 
-void AppState::showOptimisticMessage(const ChatMessage &message) {
+void ChatsStore::showOptimisticMessage(const ChatMessage &message) {
   const qsizetype at = indexOfChat(message.chatRoomId);
   if (at < 0) return;
   const ChatRoom &room = chats_[at];
@@ -70,7 +70,7 @@ void AppState::showOptimisticMessage(const ChatMessage &message) {
   notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
 }
 
-void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer) {
+void ChatsStore::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer) {
   const std::optional<ChatMessage> message = messageOf(answer);
   if (!message || message->id == 0 || message->chatRoomId == 0) return;
   const qsizetype at = indexOfChat(message->chatRoomId);
@@ -101,7 +101,7 @@ void AppState::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &an
   mergeIncomingMessage(*message);
 }
 
-qint64 AppState::newestMessageId(qint64 chatId) const {
+qint64 ChatsStore::newestMessageId(qint64 chatId) const {
   const qsizetype at = indexOfChat(chatId);
   qint64 newest = 0;
   if (at >= 0)
@@ -109,7 +109,7 @@ qint64 AppState::newestMessageId(qint64 chatId) const {
   return newest;
 }
 
-bool AppState::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore) {
+bool ChatsStore::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore) {
   const auto place = locateMessage(temporaryId);
   if (!place) return false;
   const ChatRoom &room = chats_[place->first];
@@ -124,7 +124,7 @@ bool AppState::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore)
   return true;
 }
 
-void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
+void ChatsStore::markOptimisticMessageFailed(qint64 temporaryId) {
   const auto place = locateMessage(temporaryId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
@@ -134,12 +134,12 @@ void AppState::markOptimisticMessageFailed(qint64 temporaryId) {
   notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
-std::optional<double> AppState::uploadProgress(qint64 messageId) const {
+std::optional<double> ChatsStore::uploadProgress(qint64 messageId) const {
   const auto found = uploads_.constFind(messageId);
   return found == uploads_.cend() ? std::nullopt : std::optional<double>(*found);
 }
 
-void AppState::updateOptimisticUploadProgress(qint64 temporaryId, double fraction) {
+void ChatsStore::updateOptimisticUploadProgress(qint64 temporaryId, double fraction) {
   // Nothing once the upload has ended (answered, failed, or its session gone).
   const auto found = uploads_.find(temporaryId);
   if (found == uploads_.end()) return;
@@ -150,7 +150,7 @@ void AppState::updateOptimisticUploadProgress(qint64 temporaryId, double fractio
   notify(StateArea::Uploads);
 }
 
-void AppState::removeMessage(qint64 messageId) {
+void ChatsStore::removeMessage(qint64 messageId) {
   const auto place = locateMessage(messageId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
@@ -160,7 +160,7 @@ void AppState::removeMessage(qint64 messageId) {
   notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
 
-QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {
+QCoro::Task<> ChatsStore::sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId) {
   const ChatMessage pending = newOptimisticMessage(chatId, text, replyToMessageId);
   const qint64 newestBefore = newestMessageId(chatId);
   showOptimisticMessage(pending);
@@ -169,7 +169,7 @@ QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<q
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+    QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
     answer = co_await std::move(request);
   } catch (const SessionEnded &) {
     throw;
@@ -186,10 +186,10 @@ QCoro::Task<> AppState::sendMessage(qint64 chatId, QString text, std::optional<q
   scheduleChatRefresh();
 }
 
-QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::optional<QString> mediaType,
-                                       std::optional<QString> caption, QString messageType,
-                                       std::optional<qint64> replyToMessageId,
-                                       std::optional<qint64> voiceDurationSeconds) {
+QCoro::Task<> ChatsStore::sendAttachment(qint64 chatId, ApiUpload upload, std::optional<QString> mediaType,
+                                         std::optional<QString> caption, QString messageType,
+                                         std::optional<qint64> replyToMessageId,
+                                         std::optional<qint64> voiceDurationSeconds) {
   const QString trimmed = caption.value_or(QString()).trimmed();
   ChatMessage pending = newOptimisticMessage(chatId, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed),
                                              replyToMessageId);
@@ -210,7 +210,8 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   if (voiceDurationSeconds)
     fields.insert(QStringLiteral("voice_duration_seconds"), QString::number(*voiceDurationSeconds));
   const qint64 temporaryId = pending.id;
-  QPointer<AppState> self(this);
+  QPointer<AppState> owner(&state());
+  ChatsStore *self = this;
   // The steps of one event-loop turn are applied once, with the latest fraction, and the last
   // step at once, so that nothing older follows it.
   struct Steps {
@@ -219,8 +220,8 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
     bool finished = false;
   };
   const auto steps = std::make_shared<Steps>();
-  ProgressCallback onProgress = [self, temporaryId, steps](double fraction) {
-    if (!self || steps->finished) return;
+  ProgressCallback onProgress = [owner, self, temporaryId, steps](double fraction) {
+    if (!owner || steps->finished) return;
     steps->latest = fraction;
     if (fraction >= 1.0) {
       steps->finished = true;
@@ -229,16 +230,16 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
     }
     if (steps->queued) return;
     steps->queued = true;
-    QTimer::singleShot(0, self, [self, temporaryId, steps] {
+    QTimer::singleShot(0, owner, [owner, self, temporaryId, steps] {
       steps->queued = false;
-      if (self && !steps->finished) self->updateOptimisticUploadProgress(temporaryId, steps->latest);
+      if (owner && !steps->finished) self->updateOptimisticUploadProgress(temporaryId, steps->latest);
     });
   };
   JsonObject answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<JsonObject> request = session_.multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
-                                                             {std::move(upload)}, fields, std::move(onProgress));
+    QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/chats/%1/messages").arg(chatId),
+                                                            {std::move(upload)}, fields, std::move(onProgress));
     answer = co_await std::move(request);
   } catch (const SessionEnded &) {
     throw;
@@ -255,21 +256,21 @@ QCoro::Task<> AppState::sendAttachment(qint64 chatId, ApiUpload upload, std::opt
   scheduleChatRefresh();
 }
 
-QCoro::Task<> AppState::sendLocation(qint64 chatId, QString address, QString label,
-                                     std::optional<qint64> replyToMessageId, double latitude, double longitude) {
+QCoro::Task<> ChatsStore::sendLocation(qint64 chatId, QString address, QString label,
+                                       std::optional<qint64> replyToMessageId, double latitude, double longitude) {
   QJsonObject body{{QStringLiteral("message_type"), QStringLiteral("location")},
                    {QStringLiteral("location_latitude"), latitude},
                    {QStringLiteral("location_longitude"), longitude},
                    {QStringLiteral("location_label"), label},
                    {QStringLiteral("location_address"), address}};
   if (replyToMessageId) body.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/messages").arg(chatId), body);
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   scheduleChatRefresh();
 }
 
-QCoro::Task<> AppState::retryMessage(ChatMessage message) {
+QCoro::Task<> ChatsStore::retryMessage(ChatMessage message) {
   if (message.status != kFailed) co_return;
   const std::optional<qint64> replyTo = message.replyTo ? std::optional<qint64>(message.replyTo->id) : std::nullopt;
   if (message.hasAttachment() && message.localBytes && !message.localBytes->isEmpty()) {
@@ -287,41 +288,41 @@ QCoro::Task<> AppState::retryMessage(ChatMessage message) {
   co_await sendMessage(message.chatRoomId, body, replyTo);
 }
 
-QCoro::Task<> AppState::forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds) {
+QCoro::Task<> ChatsStore::forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds) {
   for (const qint64 source : sourceMessageIds) {
-    QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
-                                                    QJsonObject{{QStringLiteral("source_message_id"), source}});
+    QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/messages/forward").arg(targetChatId),
+                                                   QJsonObject{{QStringLiteral("source_message_id"), source}});
     const JsonObject answer = co_await std::move(request);
     if (const std::optional<ChatMessage> message = messageOf(answer)) mergeIncomingMessage(*message);
   }
   scheduleChatRefresh();
 }
 
-QCoro::Task<> AppState::editMessage(qint64 messageId, QString body) {
+QCoro::Task<> ChatsStore::editMessage(qint64 messageId, QString body) {
   QCoro::Task<JsonObject> request =
-      session_.put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
+      guard().put(QStringLiteral("/messages/%1").arg(messageId), QJsonObject{{QStringLiteral("body"), body}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
-QCoro::Task<> AppState::reactToMessage(qint64 messageId, QString reaction) {
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/messages/%1/reactions").arg(messageId),
-                                                  QJsonObject{{QStringLiteral("reaction"), reaction}});
+QCoro::Task<> ChatsStore::reactToMessage(qint64 messageId, QString reaction) {
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/messages/%1/reactions").arg(messageId),
+                                                 QJsonObject{{QStringLiteral("reaction"), reaction}});
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message);
 }
 
-QCoro::Task<> AppState::deleteMessage(qint64 messageId) {
+QCoro::Task<> ChatsStore::deleteMessage(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1").arg(messageId));
+  QCoro::Task<JsonObject> request = guard().del(QStringLiteral("/messages/%1").arg(messageId));
   co_await std::move(request);
   removeMessage(messageId);
   co_await evictMessageMedia(previous);
 }
 
-QCoro::Task<> AppState::deleteMessageForEveryone(qint64 messageId) {
+QCoro::Task<> ChatsStore::deleteMessageForEveryone(qint64 messageId) {
   const std::optional<ChatMessage> previous = findMessageById(messageId);
-  QCoro::Task<JsonObject> request = session_.del(QStringLiteral("/messages/%1/everyone").arg(messageId));
+  QCoro::Task<JsonObject> request = guard().del(QStringLiteral("/messages/%1/everyone").arg(messageId));
   const JsonObject answer = co_await std::move(request);
   if (const std::optional<ChatMessage> message = messageOf(answer)) mergeUpdatedMessage(*message, false);
   co_await evictMessageMedia(previous);

@@ -36,7 +36,7 @@ QCoro::Task<> whenDone(QCoro::Task<> task, std::shared_ptr<bool> done) {
 
 }  // namespace
 
-class AppStateEventsTest : public QObject {
+class AppStateRealtimeTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -56,14 +56,14 @@ class AppStateEventsTest : public QObject {
       QTRY_COMPARE(countOf(f.room(42), 9500), 1);
     };
     if (restFirst) {
-      awaitTask(f.state->syncChatMessages(42));
+      awaitTask(f.state->chats().syncChatMessages(42));
       f.server.clearLog();
       trigger();
       QTest::qWait(100);
       QVERIFY(f.to("GET", "/chats/42").isEmpty());
     } else {
       trigger();
-      awaitTask(f.state->syncChatMessages(42));
+      awaitTask(f.state->chats().syncChatMessages(42));
     }
     QCOMPARE(countOf(f.room(42), 9500), 1);
     QCOMPARE(f.room(42)->unreadCount, qint64(1));
@@ -94,22 +94,22 @@ class AppStateEventsTest : public QObject {
       f.realtimeServer.trigger("private-chat.41", "typing", payload);
     };
     typing(true);
-    QTRY_COMPARE(f.state->typingNamesForChat(41), QStringList{"Elira"});
+    QTRY_COMPARE(f.state->chats().typingNamesForChat(41), QStringList{"Elira"});
     QTest::qWait(200);
     typing("1");
     QTest::qWait(200);
     // The second signal restarted the expiry.
-    QCOMPARE(f.state->typingNamesForChat(41), QStringList{"Elira"});
-    QTRY_VERIFY(f.state->typingNamesForChat(41).isEmpty());
+    QCOMPARE(f.state->chats().typingNamesForChat(41), QStringList{"Elira"});
+    QTRY_VERIFY(f.state->chats().typingNamesForChat(41).isEmpty());
 
     typing(true);
-    QTRY_COMPARE(f.state->typingNamesForChat(41), QStringList{"Elira"});
+    QTRY_COMPARE(f.state->chats().typingNamesForChat(41), QStringList{"Elira"});
     typing("yes");
-    QTRY_VERIFY(f.state->typingNamesForChat(41).isEmpty());
+    QTRY_VERIFY(f.state->chats().typingNamesForChat(41).isEmpty());
     typing(true, 1);  // the signed-in user
     f.realtimeServer.trigger("private-chat.41", "typing",
                              QJsonObject{{"chat_room_id", 41}, {"user_id", 22}, {"typing", 1}});
-    QTRY_COMPARE(f.state->typingNamesForChat(41), QStringList{"User"});
+    QTRY_COMPARE(f.state->chats().typingNamesForChat(41), QStringList{"User"});
   }
 
   // Own-message notifications are dropped; one about the open chat is counted with its sound but
@@ -118,9 +118,9 @@ class AppStateEventsTest : public QObject {
     ChatFixture f(true, shortDelays);
     QList<AppNotification> shown;
     connect(f.state.get(), &AppState::inAppNotifications, this, [&](const AppNotification &n) { shown.append(n); });
-    f.state->selectChat(41);
-    QTRY_COMPARE(f.state->unreadNotificationCount(), 1);
-    const int before = int(f.state->notifications().size());
+    f.state->chats().selectChat(41);
+    QTRY_COMPARE(f.state->inbox().unreadNotificationCount(), 1);
+    const int before = int(f.state->inbox().notifications().size());
 
     f.realtimeServer.trigger("private-user.1", "notification.created",
                              notification("own", "message", {{"sender_id", 1}}, "/chats/42"));
@@ -130,9 +130,9 @@ class AppStateEventsTest : public QObject {
                              notification("other", "message", {{"conversation_id", "42"}, {"sender_id", 34}}));
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.first().id, QStringLiteral("other"));
-    QCOMPARE(f.state->notifications().size(), before + 2);
-    QCOMPARE(f.state->notifications().first().id, QStringLiteral("other"));
-    QCOMPARE(f.state->unreadNotificationCount(), 3);
+    QCOMPARE(f.state->inbox().notifications().size(), before + 2);
+    QCOMPARE(f.state->inbox().notifications().first().id, QStringLiteral("other"));
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 3);
     QCOMPARE(f.hooks.sounds, (QList<bool>{true, true}));
   }
 
@@ -143,23 +143,23 @@ class AppStateEventsTest : public QObject {
     slow.delayMs = 300;
     f.server.route("GET", "/api/notifications", slow);
     auto done = std::make_shared<bool>(false);
-    whenDone(f.state->refreshInbox(), done);
+    whenDone(f.state->inbox().refreshInbox(), done);
     f.realtimeServer.trigger("private-user.1", "notification.created", notification("late", "support", {}, "/support"));
     QTRY_VERIFY(*done);
-    QCOMPARE(f.state->notifications().size(), 1);
-    QCOMPARE(f.state->notifications().first().id, QStringLiteral("late"));
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
+    QCOMPARE(f.state->inbox().notifications().size(), 1);
+    QCOMPARE(f.state->inbox().notifications().first().id, QStringLiteral("late"));
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 1);
   }
 
   void receiptsAndBoardSignals() {
     ChatFixture f(true, shortDelays);
-    awaitTask(f.state->loadInitialChatMessages(42));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
     QSignalSpy board(f.state.get(), &AppState::exchangeBoardUpdates);
     f.realtimeServer.trigger("public-exchange-board", "load.updated");
     f.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
     QTRY_COMPARE(board.size(), 2);
-    QCOMPARE(f.state->boardUpdateCount(), 2);
-    QVERIFY(f.state->boardHasUpdates());
+    QCOMPARE(f.state->exchange().boardUpdateCount(), 2);
+    QVERIFY(f.state->exchange().boardHasUpdates());
 
     // The user's own messages of chat 42 up to 8403 become read.
     f.realtimeServer.trigger("private-chat.42", "message.read",
@@ -182,7 +182,7 @@ class AppStateEventsTest : public QObject {
   void newPostsFlagGoesWithTheSweepThatReloadedTheBoards() {
     ChatFixture f(true);
     f.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
-    QTRY_VERIFY(f.state->boardHasUpdates());
+    QTRY_VERIFY(f.state->exchange().boardHasUpdates());
     auto first = std::make_shared<bool>(true);
     f.server.route("GET", "/api/loads", [first](const StandinRequest &) {
       StandinResponse response = StandinResponse::json(QJsonObject{{"data", QJsonArray{}}});
@@ -191,10 +191,10 @@ class AppStateEventsTest : public QObject {
       return response;
     });
     auto boardDone = std::make_shared<bool>(false);
-    whenDone(f.state->refreshExchangeBoard(), boardDone);
+    whenDone(f.state->exchange().refreshExchangeBoard(), boardDone);
     awaitTask(f.state->refreshAll());
     QTRY_VERIFY(*boardDone);
-    QVERIFY(!f.state->boardHasUpdates());
+    QVERIFY(!f.state->exchange().boardHasUpdates());
   }
 
   // A lost socket: the client reconnects and resubscribes, then every listed chat is synced and
@@ -220,5 +220,5 @@ class AppStateEventsTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStateEventsTest)
-#include "app_state_events_test.moc"
+QTEST_MAIN(AppStateRealtimeTest)
+#include "app_state_realtime_test.moc"

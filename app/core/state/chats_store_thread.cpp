@@ -18,7 +18,7 @@ QString nowLocalIso() { return QDateTime::currentDateTime().toString(Qt::ISODate
 
 }  // namespace
 
-void AppState::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace) {
+void ChatsStore::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) return;
   const ChatRoom &room = chats_[at];
@@ -40,14 +40,14 @@ void AppState::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replac
                               .olderMessagesCursor = page.olderMessagesCursor});
 }
 
-QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
+QCoro::Task<> ChatsStore::loadInitialChatMessages(qint64 chatId) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0 || chats_[at].messagesLoaded || loadingInitialMessages_.contains(chatId)) co_return;
   loadingInitialMessages_.insert(chatId);
   notify(StateChanges::thread(chatId));
-  const quint64 session = session_.generation();
+  const quint64 session = guard().generation();
   try {
-    QCoro::Task<JsonDocument> request = session_.getDocument(
+    QCoro::Task<JsonDocument> request = guard().getDocument(
         QStringLiteral("/chats/%1").arg(chatId), QueryMap{{QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonDocument answer = co_await std::move(request);
     if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), true);
@@ -61,7 +61,7 @@ QCoro::Task<> AppState::loadInitialChatMessages(qint64 chatId) {
   notify(StateChanges::thread(chatId));
 }
 
-QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
+QCoro::Task<> ChatsStore::loadOlderChatMessages(qint64 chatId) {
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
   const ChatRoom &room = chats_[at];
@@ -70,12 +70,12 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   if (!room.messagesLoaded || !room.hasOlderMessages || !cursor || loadingOlderMessages_.contains(chatId)) co_return;
   loadingOlderMessages_.insert(chatId);
   notify(StateChanges::thread(chatId));
-  const quint64 session = session_.generation();
+  const quint64 session = guard().generation();
   try {
     QCoro::Task<JsonDocument> request =
-        session_.getDocument(QStringLiteral("/chats/%1").arg(chatId),
-                             QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
-                                      {QStringLiteral("limit"), QString::number(kPageSize)}});
+        guard().getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                            QueryMap{{QStringLiteral("before_message_id"), QString::number(*cursor)},
+                                     {QStringLiteral("limit"), QString::number(kPageSize)}});
     const JsonDocument answer = co_await std::move(request);
     if (isCurrentSession(session)) mergeMessagePage(chatId, readRecordAnswer<ChatRoom>(answer), false);
   } catch (const SessionEnded &) {
@@ -88,7 +88,7 @@ QCoro::Task<> AppState::loadOlderChatMessages(qint64 chatId) {
   notify(StateChanges::thread(chatId));
 }
 
-QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
+QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
   if (indexOfChat(chatId) < 0) {
     co_await refreshChats();
     co_return;
@@ -97,8 +97,8 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
-  const quint64 session = session_.generation();
-  QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
+  const quint64 session = guard().generation();
+  QCoro::Task<JsonDocument> request = guard().getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
   const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
   const ChatRoom fetched = readRecordAnswer<ChatRoom>(answer);
@@ -143,7 +143,7 @@ QCoro::Task<> AppState::syncChatMessages(qint64 chatId) {
   }
 }
 
-QCoro::Task<> AppState::markRead(qint64 chatId) {
+QCoro::Task<> ChatsStore::markRead(qint64 chatId) {
   // Only what this call changes is remembered, so that a rollback leaves the messages and
   // counts that arrive while the request travels alone.
   qint64 clearedUnread = 0;
@@ -160,14 +160,14 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
     }
   }
   const QString readAt = nowLocalIso();
-  const int inboxCountBefore = unreadNotificationCount_;
-  const QSet<QString> marked = markChatNotificationsRead(chatId, readAt);
-  const int inboxCleared = marked.isEmpty() ? 0 : inboxCountBefore - unreadNotificationCount_;
+  const int inboxCountBefore = inbox().unreadNotificationCount_;
+  const QSet<QString> marked = inbox().markChatNotificationsRead(chatId, readAt);
+  const int inboxCleared = marked.isEmpty() ? 0 : inboxCountBefore - inbox().unreadNotificationCount_;
   if (!marked.isEmpty()) changed = true;
   if (changed) notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
 
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/read").arg(chatId), QJsonObject{});
-  const std::exception_ptr failure = co_await session_.attempt(std::move(request));
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/read").arg(chatId), QJsonObject{});
+  const std::exception_ptr failure = co_await guard().attempt(std::move(request));
   if (failure) {
     if (clearedUnread > 0 || clearedMark) {
       if (const qsizetype at = indexOfChat(chatId); at >= 0) {
@@ -177,11 +177,11 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
       }
     }
     if (!marked.isEmpty()) {
-      QList<AppNotification> next = notifications_;
+      QList<AppNotification> next = inbox().notifications_;
       for (AppNotification &n : next)
         if (marked.contains(n.id) && n.readAt == readAt) n = n.copyWith(std::nullopt);
-      notifications_ = std::move(next);
-      unreadNotificationCount_ += inboxCleared;
+      inbox().notifications_ = std::move(next);
+      inbox().unreadNotificationCount_ += inboxCleared;
     }
     syncUnreadBadge();
     notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
@@ -189,8 +189,8 @@ QCoro::Task<> AppState::markRead(qint64 chatId) {
   }
 }
 
-QCoro::Task<> AppState::markDelivered(qint64 chatId, qint64 lastMessageId) {
+QCoro::Task<> ChatsStore::markDelivered(qint64 chatId, qint64 lastMessageId) {
   QJsonObject body{{QStringLiteral("last_message_id"), lastMessageId}};
-  QCoro::Task<JsonObject> request = session_.post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
+  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
   co_await std::move(request);
 }

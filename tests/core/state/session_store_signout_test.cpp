@@ -4,24 +4,24 @@
 
 #include "session_fixture.h"
 
-class SessionEndTest : public QObject {
+class SessionStoreSignOutTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void signOutRunsInOrderAndKeepsWhatSurvives() {
     Fixture f;
-    awaitTask(f.state->refreshPublicPlatformSettings());
+    awaitTask(f.state->session().refreshPublicPlatformSettings());
     f.signInWithPassword();
-    awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
+    awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
     f.store.values.insert(ApiClient::kAdminTokenKey, QStringLiteral("kept-admin-token"));
     awaitTask(AttachmentCache::instance().put(QStringLiteral("session-test-entry"), QByteArray("bytes")));
-    const QString deviceId = f.settings.value(AppState::kDeviceIdKey).toString();
-    const QString challenge = *f.state->otpChallengeId();
-    awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
-    QVERIFY(!f.state->chats().isEmpty() && !f.state->exchangeLoads().isEmpty());
+    const QString deviceId = f.settings.value(SessionStore::kDeviceIdKey).toString();
+    const QString challenge = *f.state->session().otpChallengeId();
+    awaitTask(f.state->preferences().setThemeMode(QStringLiteral("dark")));
+    QVERIFY(!f.state->chats().list().isEmpty() && !f.state->exchange().loads().isEmpty());
     f.timeline.clear();
 
-    awaitTask(f.state->logout());
+    awaitTask(f.state->session().logout());
 
     const int unregistered = f.at(QStringLiteral("push unregister"));
     const int endedOnServer = f.at(QStringLiteral("POST /api/auth/logout"));
@@ -37,31 +37,32 @@ class SessionEndTest : public QObject {
     QVERIFY(!f.api->token());
     QVERIFY(!AttachmentCache::instance().peek(QStringLiteral("session-test-entry")));
 
-    QVERIFY(!f.state->user());
-    QVERIFY(f.state->chats().isEmpty() && f.state->exchangeLoads().isEmpty() && f.state->exchangeVehicles().isEmpty());
-    QVERIFY(f.state->savedLoadFilters().isEmpty() && f.state->bannerAds().isEmpty() &&
-            f.state->blockedUsers().isEmpty());
-    QCOMPARE(f.state->exchangeLoadsTotal(), 0);
-    QCOMPARE(f.state->exchangeLoadsLastPage(), 1);
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
-    QCOMPARE(f.state->preferences(), AppPreferences{});
-    QCOMPARE(f.state->themeMode(), AppState::ThemeMode::System);
+    QVERIFY(!f.state->session().user());
+    QVERIFY(f.state->chats().list().isEmpty() && f.state->exchange().loads().isEmpty() &&
+            f.state->exchange().vehicles().isEmpty());
+    QVERIFY(f.state->exchange().savedLoadFilters().isEmpty() && f.state->exchange().bannerAds().isEmpty() &&
+            f.state->account().blockedUsers().isEmpty());
+    QCOMPARE(f.state->exchange().loadsTotal(), 0);
+    QCOMPARE(f.state->exchange().loadsLastPage(), 1);
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
+    QCOMPARE(f.state->preferences().current(), AppPreferences{});
+    QCOMPARE(f.state->preferences().themeMode(), PreferencesStore::ThemeMode::System);
     QCOMPARE(f.hooks.badges.last(), 0);
-    QVERIFY(!f.state->restoringSession());
+    QVERIFY(!f.state->session().restoringSession());
 
     // What stays: the public settings, the catalogue, the code state, the device identifier
     // and the user's own cached preferences for the next sign-in.
-    QVERIFY(!f.state->reviewAccount().isEmpty());
-    QCOMPARE(f.state->equipmentTypes().size(), 5);
-    QCOMPARE(f.state->otpChallengeId(), challenge);
-    QCOMPARE(f.settings.value(AppState::kDeviceIdKey).toString(), deviceId);
-    QVERIFY(f.settings.value(AppState::preferenceStorageKey(1)).toString().contains(QLatin1String("dark")));
-    awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
+    QVERIFY(!f.state->session().reviewAccount().isEmpty());
+    QCOMPARE(f.state->exchange().equipmentTypes().size(), 5);
+    QCOMPARE(f.state->session().otpChallengeId(), challenge);
+    QCOMPARE(f.settings.value(SessionStore::kDeviceIdKey).toString(), deviceId);
+    QVERIFY(f.settings.value(PreferencesStore::storageKey(1)).toString().contains(QLatin1String("dark")));
+    awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
     QCOMPARE(f.body(QStringLiteral("/api/auth/otp/request")).value(QStringLiteral("device_id")).toString(), deviceId);
 
     // Signed out already: nothing goes to the server, the reset runs all the same.
     f.server.clearLog();
-    awaitTask(f.state->logout());
+    awaitTask(f.state->session().logout());
     QCOMPARE(f.server.requests().size(), 0);
     QCOMPARE(f.hooks.unregistrations, 1);
   }
@@ -72,11 +73,11 @@ class SessionEndTest : public QObject {
         {.fullRefresh = std::chrono::milliseconds(200), .chatRefresh = std::chrono::milliseconds(200)});
     f.signInWithPassword();
     // The channel's subscription acknowledgements have scheduled a full refresh by now.
-    awaitTask(f.state->logout());
+    awaitTask(f.state->session().logout());
     f.server.clearLog();
     QTest::qWait(500);
     QCOMPARE(f.server.requests().size(), 0);
-    QVERIFY(!f.state->user());
+    QVERIFY(!f.state->session().user());
   }
 
   void answersOfAnEndedSessionChangeNothing_data() {
@@ -90,7 +91,7 @@ class SessionEndTest : public QObject {
     QFETCH(QString, delayed);
     Fixture f;
     f.signInWithPassword();
-    QVERIFY(!f.state->chats().isEmpty());
+    QVERIFY(!f.state->chats().list().isEmpty());
     // Only the next answer is slow; a new session is answered at once.
     auto slow = std::make_shared<bool>(true);
     // What the slow answer would bring back: a chat, an unread notification, or (for the
@@ -116,8 +117,8 @@ class SessionEndTest : public QObject {
     auto outcome = std::make_shared<std::optional<bool>>();
     const auto pending = [](AppState *state, QString path, std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
       try {
-        QCoro::Task<> refresh = path.endsWith(QLatin1String("chats"))           ? state->refreshChats()
-                                : path.endsWith(QLatin1String("notifications")) ? state->refreshInbox()
+        QCoro::Task<> refresh = path.endsWith(QLatin1String("chats"))           ? state->chats().refreshChats()
+                                : path.endsWith(QLatin1String("notifications")) ? state->inbox().refreshInbox()
                                                                                 : state->refreshAll();
         co_await std::move(refresh);
         *done = true;
@@ -129,13 +130,13 @@ class SessionEndTest : public QObject {
     pending(f.state.get(), delayed, outcome);
     QTRY_COMPARE(f.count("GET", delayed), 1);
 
-    awaitTask(f.state->logout());
+    awaitTask(f.state->session().logout());
     QTRY_VERIFY(outcome->has_value());
-    QVERIFY(!f.state->user());
-    QVERIFY(f.state->chats().isEmpty());
-    QVERIFY(f.state->exchangeLoads().isEmpty());
-    QVERIFY(f.state->notifications().isEmpty());
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
+    QVERIFY(!f.state->session().user());
+    QVERIFY(f.state->chats().list().isEmpty());
+    QVERIFY(f.state->exchange().loads().isEmpty());
+    QVERIFY(f.state->inbox().notifications().isEmpty());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
     QVERIFY(!f.api->token());
 
     // A sweep left over from the old session never holds back the next session's own.
@@ -151,12 +152,12 @@ class SessionEndTest : public QObject {
     pending(f.state.get(), delayed, outcome);
     // Realtime events of the session may ask for the same list again meanwhile.
     QTRY_VERIFY(f.count("GET", delayed) >= 1);
-    awaitTask(f.state->logout());
+    awaitTask(f.state->session().logout());
     f.signInWithPassword();
     QTRY_VERIFY(outcome->has_value());
-    QCOMPARE(f.state->user()->id, 1);
-    QVERIFY(!f.state->chats().isEmpty());
-    QVERIFY(!f.state->exchangeLoads().isEmpty());
+    QCOMPARE(f.state->session().user()->id, 1);
+    QVERIFY(!f.state->chats().list().isEmpty());
+    QVERIFY(!f.state->exchange().loads().isEmpty());
     QVERIFY(f.realtime->isConnected());
   }
 
@@ -187,6 +188,14 @@ class SessionEndTest : public QObject {
                                       << QByteArray(R"({"data":{"id":999}})") << "deep link";
     QTest::newRow("contacted chat") << QByteArray("POST") << "/api/chats/contact-load/999" << 200
                                     << QByteArray(R"({"data":{"id":77}})") << "contact";
+    QTest::newRow("own posts answer") << QByteArray("GET") << "/api/my/loads" << 200
+                                      << QByteArray(R"({"data":[{"id":611}],"meta":{"total":1}})") << "own posts";
+    QTest::newRow("preference save answer") << QByteArray("PUT") << "/api/preferences" << 200
+                                            << QByteArray(R"({"data":{"theme_mode":"dark"}})") << "preferences";
+    QTest::newRow("preference save refused")
+        << QByteArray("PUT") << "/api/preferences" << 500 << QByteArray(R"({"message":"No"})") << "preferences";
+    QTest::newRow("password change") << QByteArray("PUT") << "/api/account/password" << 200 << QByteArray("{}")
+                                     << "password";
   }
 
   void workOfAnEndedSessionChangesNothing() {
@@ -197,7 +206,7 @@ class SessionEndTest : public QObject {
     QFETCH(QString, work);
     Fixture f;
     f.signInWithPassword();
-    QVERIFY(std::any_of(f.state->chats().cbegin(), f.state->chats().cend(),
+    QVERIFY(std::any_of(f.state->chats().list().cbegin(), f.state->chats().list().cend(),
                         [](const ChatRoom &room) { return room.id == 41; }));
     f.server.route(method, slowPath, [status, answer](const StandinRequest &) {
       StandinResponse response = StandinResponse::raw(status, answer, "application/json");
@@ -222,36 +231,42 @@ class SessionEndTest : public QObject {
     const auto start = [&] {
       FreightLoad load;
       load.id = 999;
-      QCoro::Task<> task = work == QLatin1String("archive")     ? f.state->closeChat(41)
-                           : work == QLatin1String("mark read") ? f.state->markRead(41)
-                           : work == QLatin1String("activity")  ? f.state->refreshActivity()
-                           : work == QLatin1String("save filter")
-                               ? f.state->saveLoadFilter({}, QStringLiteral("Late"), false)
-                           : work == QLatin1String("deep link") ? discardValue(f.state->ensureExchangeLoad(999))
-                           : work == QLatin1String("contact")   ? f.state->contactLoad(load)
-                                                                : f.state->refreshAll();
+      QCoro::Task<> task =
+          work == QLatin1String("archive")       ? f.state->chats().closeChat(41)
+          : work == QLatin1String("mark read")   ? f.state->chats().markRead(41)
+          : work == QLatin1String("activity")    ? f.state->account().refreshActivity()
+          : work == QLatin1String("save filter") ? f.state->exchange().saveLoadFilter({}, QStringLiteral("Late"), false)
+          : work == QLatin1String("deep link")   ? discardValue(f.state->exchange().ensureExchangeLoad(999))
+          : work == QLatin1String("contact")     ? f.state->exchange().contactLoad(load)
+          : work == QLatin1String("own posts")   ? f.state->ownPosts().refreshMyPosts()
+          : work == QLatin1String("preferences") ? f.state->preferences().setThemeMode(QStringLiteral("dark"))
+          : work == QLatin1String("password")
+              ? f.state->session().updatePassword(QString::fromLatin1(sample::kPassword), QStringLiteral("n3w-Secret!"))
+              : f.state->refreshAll();
       run(std::move(task), ended);
     };
     if (work == QLatin1String("refresh during sign-out")) {
-      QCoro::Task<> out = f.state->logout();
+      QCoro::Task<> out = f.state->session().logout();
       QTRY_COMPARE(f.count("POST", QStringLiteral("/api/auth/logout")), 1);
       start();
       awaitTask(std::move(out));
     } else {
       start();
       QTRY_COMPARE(f.count(method, slowPath), 1);
-      awaitTask(f.state->logout());
+      awaitTask(f.state->session().logout());
     }
     QTRY_VERIFY(*ended);
     QTest::qWait(50);
-    QVERIFY(!f.state->user());
-    QVERIFY(f.state->chats().isEmpty());
-    QVERIFY(!f.state->activeChatId());
-    QVERIFY(f.state->exchangeLoads().isEmpty());
-    QVERIFY(f.state->savedLoadFilters().isEmpty());
-    QVERIFY(f.state->activity().isEmpty());
-    QVERIFY(f.state->notifications().isEmpty());
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
+    QVERIFY(!f.state->session().user());
+    QVERIFY(f.state->chats().list().isEmpty());
+    QVERIFY(!f.state->chats().activeChatId());
+    QVERIFY(f.state->exchange().loads().isEmpty());
+    QVERIFY(f.state->exchange().savedLoadFilters().isEmpty());
+    QVERIFY(f.state->account().activity().isEmpty());
+    QVERIFY(f.state->ownPosts().loads().isEmpty());
+    QCOMPARE(f.state->preferences().themeMode(), PreferencesStore::ThemeMode::System);
+    QVERIFY(f.state->inbox().notifications().isEmpty());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
     QCOMPARE(f.hooks.badges.last(), 0);
   }
 
@@ -271,24 +286,24 @@ class SessionEndTest : public QObject {
 
     // An answer without a token changes nothing.
     try {
-      awaitTask(f.state->beginImpersonation(toJsonObject(QJsonObject{{QStringLiteral("user"), marko}})));
+      awaitTask(f.state->session().beginImpersonation(toJsonObject(QJsonObject{{QStringLiteral("user"), marko}})));
       QFAIL("impersonation without a token started");
     } catch (const ApiException &error) {
       QCOMPARE(error.message(), QStringLiteral("The impersonation token was not returned."));
     }
     QVERIFY(f.realtime->isConnected());
-    QVERIFY(!f.state->impersonation());
+    QVERIFY(!f.state->session().impersonation());
 
-    f.settings.setValue(AppState::preferenceStorageKey(57), QStringLiteral(R"({"language":"sr"})"));
+    f.settings.setValue(PreferencesStore::storageKey(57), QStringLiteral(R"({"language":"sr"})"));
     f.timeline.clear();
-    awaitTask(f.state->beginImpersonation(
+    awaitTask(f.state->session().beginImpersonation(
         toJsonObject(QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kImpersonationToken)},
                                  {QStringLiteral("impersonation"), QJsonObject{{QStringLiteral("admin_id"), 1}}},
                                  {QStringLiteral("user"), marko}})));
     QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kImpersonationToken));
     QCOMPARE(f.store.values.value(ApiClient::kAdminTokenKey), QString::fromLatin1(sample::kToken));
-    QCOMPARE(f.state->impersonation()->value(QStringLiteral("admin_id")).toInteger(), 1);
-    QCOMPARE(f.state->user()->id, 57);
+    QCOMPARE(f.state->session().impersonation()->value(QStringLiteral("admin_id")).toInteger(), 1);
+    QCOMPARE(f.state->session().user()->id, 57);
     QVERIFY(f.timeline.contains(QStringLiteral("preferences")));
     QVERIFY(f.at(QStringLiteral("preferences")) < f.at(QStringLiteral("GET /api/me")));
     QVERIFY(f.realtime->isConnected());
@@ -300,13 +315,13 @@ class SessionEndTest : public QObject {
              QByteArray("Bearer ") + sample::kImpersonationToken);
     QCOMPARE(f.hooks.registrations, registrations);
 
-    awaitTask(f.state->endImpersonation());
+    awaitTask(f.state->session().endImpersonation());
     QCOMPARE(f.server.requestsTo("POST", QStringLiteral("/api/auth/impersonation/end")).first().header("authorization"),
              QByteArray("Bearer ") + sample::kImpersonationToken);
     QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
     QVERIFY(!f.store.values.contains(ApiClient::kAdminTokenKey));
-    QVERIFY(!f.state->impersonation());
-    QCOMPARE(f.state->user()->id, 1);
+    QVERIFY(!f.state->session().impersonation());
+    QCOMPARE(f.state->session().user()->id, 1);
     QTRY_VERIFY(!f.realtimeServer.socketIds().contains(userSocket));
     QCOMPARE(f.realtimeServer.socketIds().size(), 1);
     QTRY_VERIFY(f.realtimeServer.subscriptions(f.realtimeServer.socketIds().first())
@@ -316,18 +331,18 @@ class SessionEndTest : public QObject {
   void endingWithoutTheAdministratorTokenKeepsTheImpersonation() {
     Fixture f;
     f.signInWithPassword();
-    awaitTask(f.state->beginImpersonation(
+    awaitTask(f.state->session().beginImpersonation(
         toJsonObject(QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kImpersonationToken)},
                                  {QStringLiteral("impersonation"), QJsonObject{{QStringLiteral("admin_id"), 1}}},
                                  {QStringLiteral("user"), sample::profile()}})));
     f.store.values.remove(ApiClient::kAdminTokenKey);
     try {
-      awaitTask(f.state->endImpersonation());
+      awaitTask(f.state->session().endImpersonation());
       QFAIL("ended without the administrator's token");
     } catch (const ApiException &error) {
       QCOMPARE(error.message(), QStringLiteral("The original administrator session is unavailable."));
     }
-    QVERIFY(f.state->impersonation());
+    QVERIFY(f.state->session().impersonation());
     QVERIFY(!f.realtime->isConnected());
     QCOMPARE(f.api->token(), QString::fromLatin1(sample::kImpersonationToken));
   }
@@ -343,22 +358,23 @@ class SessionEndTest : public QObject {
       // Some of it goes wrong, so that the failure paths speak too.
       f.realtimeServer.setAuthPolicy([](const QString &, const QString &) { return false; });
       try {
-        awaitTask(f.state->loginWithPassword(QString::fromLatin1(sample::kPhone), QStringLiteral("wrong-Secret-77")));
+        awaitTask(f.state->session().loginWithPassword(QString::fromLatin1(sample::kPhone),
+                                                       QStringLiteral("wrong-Secret-77")));
       } catch (const std::exception &error) {
         errors.append(errorText(error));
       }
       f.signInWithPassword();
-      awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
-      awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
+      awaitTask(f.state->preferences().setThemeMode(QStringLiteral("dark")));
+      awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
       try {
-        awaitTask(f.state->verifyOtp(QStringLiteral("000000"), QString::fromLatin1(sample::kTwoFactorCode)));
+        awaitTask(f.state->session().verifyOtp(QStringLiteral("000000"), QString::fromLatin1(sample::kTwoFactorCode)));
       } catch (const std::exception &error) {
         errors.append(errorText(error));
       }
       f.server.route("GET", QStringLiteral("/api/dashboard"), json(R"({"message":"Server error"})", 500));
-      awaitTask(f.state->logout());
+      awaitTask(f.state->session().logout());
       f.store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-      awaitTask(f.state->bootstrap());
+      awaitTask(f.state->session().bootstrap());
       QTRY_VERIFY(captured.join(QLatin1Char('\n')).contains(QLatin1String("Unable to finish authenticated startup")));
       f.settings.sync();
       QFile file(f.settingsPath);
@@ -374,5 +390,5 @@ class SessionEndTest : public QObject {
   }
 };
 
-QTEST_MAIN(SessionEndTest)
-#include "session_end_test.moc"
+QTEST_MAIN(SessionStoreSignOutTest)
+#include "session_store_signout_test.moc"

@@ -5,15 +5,6 @@ using namespace chat_json;
 
 namespace {
 
-QString failureOf(QCoro::Task<> task) {
-  try {
-    awaitTask(std::move(task));
-  } catch (const std::exception &error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
-}
-
 // Starts a task without waiting; its outcome is kept for the test to wait on.
 struct Started {
   std::shared_ptr<bool> done = std::make_shared<bool>(false);
@@ -35,17 +26,17 @@ Started start(QCoro::Task<> task) {
 
 }  // namespace
 
-class AppStateChatsTest : public QObject {
+class ChatsStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void sampleListIsLoadedAtSignIn() {
     ChatFixture f;
     QCOMPARE(f.chatIds(), (QList<qint64>{41, 42}));
-    QCOMPARE(f.state->totalUnreadChatMessages(), 1);
+    QCOMPARE(f.state->chats().totalUnreadChatMessages(), 1);
     QCOMPARE(f.hooks.badges.last(), 1);
-    QCOMPARE(f.state->notifications().size(), 3);
-    QCOMPARE(f.state->unreadNotificationCount(), 2);
+    QCOMPARE(f.state->inbox().notifications().size(), 3);
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
   }
 
   // The server's order stands after a refresh; a local merge sorts by the last message time as
@@ -55,14 +46,14 @@ class AppStateChatsTest : public QObject {
     f.server.route("GET", "/api/chats",
                    list({room(1, QJsonValue::Null), room(2, "2026-12-14T09:00:00.000Z"),
                          room(3, "2026-12-14T09:00:00Z"), room(4, "2026-12-13T23:59:59Z")}));
-    awaitTask(f.state->refreshChats());
+    awaitTask(f.state->chats().refreshChats());
     QCOMPARE(f.chatIds(), (QList<qint64>{1, 2, 3, 4}));
 
     f.server.route("GET", "/api/chats/7", data(room(7, "2026-12-14T08:00:00Z")));
-    awaitTask(f.state->openChatById(7));
+    awaitTask(f.state->chats().openChatById(7));
     // "…00Z" is above "…00.000Z" as text.
     QCOMPARE(f.chatIds(), (QList<qint64>{3, 2, 7, 4, 1}));
-    QCOMPARE(f.state->activeChatId(), 7);
+    QCOMPARE(f.state->chats().activeChatId(), 7);
     QCOMPARE(f.hooks.activeConversations.last(), 7);
   }
 
@@ -71,34 +62,35 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("zero") << qint64(0);
     QTest::newRow("negative") << qint64(-3);
   }
+
   void openByIdIgnoresNonPositiveIdentifiers() {
     QFETCH(qint64, id);
     ChatFixture f;
-    awaitTask(f.state->refreshChats(QStringLiteral("Elira")));
+    awaitTask(f.state->chats().refreshChats(QStringLiteral("Elira")));
     f.server.clearLog();
-    awaitTask(f.state->openChatById(id));
+    awaitTask(f.state->chats().openChatById(id));
     QVERIFY(f.server.requests().isEmpty());
-    QCOMPARE(f.state->activeChatId(), std::nullopt);
-    QCOMPARE(f.state->chatSearch(), QStringLiteral("Elira"));
+    QCOMPARE(f.state->chats().activeChatId(), std::nullopt);
+    QCOMPARE(f.state->chats().chatSearch(), QStringLiteral("Elira"));
   }
 
   // The active chat and every change of it reach the notification service.
   void activeChatFollowsTheList() {
     ChatFixture f;
-    f.state->selectChat(42);
-    QCOMPARE(f.state->activeChat()->id, 42);
+    f.state->chats().selectChat(42);
+    QCOMPARE(f.state->chats().activeChat()->id, 42);
     QCOMPARE(f.hooks.activeConversations.last(), 42);
-    awaitTask(f.state->refreshChats(QStringLiteral("Elira")));
+    awaitTask(f.state->chats().refreshChats(QStringLiteral("Elira")));
     QCOMPARE(f.chatIds(), (QList<qint64>{41}));
-    QCOMPARE(f.state->activeChatId(), std::nullopt);
+    QCOMPARE(f.state->chats().activeChatId(), std::nullopt);
     QCOMPARE(f.hooks.activeConversations.last(), std::nullopt);
     QCOMPARE(f.to("GET", "/chats").last().query.toString(), QStringLiteral("search=Elira"));
 
-    awaitTask(f.state->refreshChats(QString()));
-    f.state->selectChat(41);
-    awaitTask(f.state->setArchivedChatsVisible(true));
+    awaitTask(f.state->chats().refreshChats(QString()));
+    f.state->chats().selectChat(41);
+    awaitTask(f.state->chats().setArchivedChatsVisible(true));
     QCOMPARE(f.chatIds(), (QList<qint64>{39}));
-    QCOMPARE(f.state->activeChatId(), std::nullopt);
+    QCOMPARE(f.state->chats().activeChatId(), std::nullopt);
     QCOMPARE(f.hooks.activeConversations.last(), std::nullopt);
   }
 
@@ -106,16 +98,16 @@ class AppStateChatsTest : public QObject {
   // there are no more; further calls send nothing.
   void olderPagesStopWhenTheServerHasNoMore() {
     ChatFixture f;
-    const Started first = start(f.state->loadInitialChatMessages(41));
-    const Started second = start(f.state->loadInitialChatMessages(41));
-    QVERIFY(f.state->isLoadingInitialChatMessages(41));
+    const Started first = start(f.state->chats().loadInitialChatMessages(41));
+    const Started second = start(f.state->chats().loadInitialChatMessages(41));
+    QVERIFY(f.state->chats().isLoadingInitialChatMessages(41));
     QTRY_VERIFY(*first.done && *second.done);
     QCOMPARE(f.to("GET", "/chats/41").size(), 1);
     QCOMPARE(f.room(41)->messages.size(), 50);
     QVERIFY(f.room(41)->hasOlderMessages);
 
-    awaitTask(f.state->loadOlderChatMessages(41));
-    awaitTask(f.state->loadOlderChatMessages(41));
+    awaitTask(f.state->chats().loadOlderChatMessages(41));
+    awaitTask(f.state->chats().loadOlderChatMessages(41));
     QCOMPARE(f.room(41)->messages.size(), 120);
     QVERIFY(!f.room(41)->hasOlderMessages);
     const QList<qint64> ids = ChatFixture::messageIds(*f.room(41));
@@ -127,12 +119,12 @@ class AppStateChatsTest : public QObject {
     QCOMPARE(pages[1].query.queryItemValue("before_message_id"), QStringLiteral("8952"));
     QCOMPARE(pages[2].query.queryItemValue("before_message_id"), QStringLiteral("8902"));
 
-    awaitTask(f.state->loadOlderChatMessages(41));
+    awaitTask(f.state->chats().loadOlderChatMessages(41));
     QCOMPARE(f.to("GET", "/chats/41").size(), 3);
-    QVERIFY(!f.state->isLoadingOlderChatMessages(41));
+    QVERIFY(!f.state->chats().isLoadingOlderChatMessages(41));
 
     // A list refresh brings the room back as a preview; the loaded thread stays.
-    awaitTask(f.state->refreshChats());
+    awaitTask(f.state->chats().refreshChats());
     QCOMPARE(f.room(41)->messages.size(), 120);
     QVERIFY(f.room(41)->messagesLoaded);
   }
@@ -145,8 +137,8 @@ class AppStateChatsTest : public QObject {
         return data(room(41, "2026-12-14T09:30:00Z", {message(9500, 41, 21, "2026-12-14T09:30:00Z")}, 0, true));
       return data(room(41, "2026-12-14T08:55:00Z", {message(9000, 41, 21), message(9001, 41, 21)}, 0, true), 300);
     });
-    const Started page = start(f.state->loadInitialChatMessages(41));
-    awaitTask(f.state->syncChatMessages(41));
+    const Started page = start(f.state->chats().loadInitialChatMessages(41));
+    awaitTask(f.state->chats().syncChatMessages(41));
     QTRY_VERIFY(*page.done);
     QCOMPARE(ChatFixture::messageIds(*f.room(41)), (QList<qint64>{9000, 9001, 9500}));
   }
@@ -160,6 +152,7 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("inactive") << false << qint64(2) << 0;
     QTest::newRow("open") << true << qint64(0) << 1;
   }
+
   void syncCountsAndReceipts() {
     QFETCH(bool, open);
     QFETCH(qint64, unread);
@@ -172,11 +165,11 @@ class AppStateChatsTest : public QObject {
                         message(9702, 42, 34, "2026-12-14T10:02:00Z")}));
     });
     if (open) {
-      f.state->selectChat(42);
+      f.state->chats().selectChat(42);
       QTRY_COMPARE(f.to("POST", "/chats/42/read").size(), 1);
     }
     f.server.clearLog();
-    awaitTask(f.state->syncChatMessages(42));
+    awaitTask(f.state->chats().syncChatMessages(42));
     QCOMPARE(f.to("GET", "/chats/42").first().query.queryItemValue("last_message_id"), QStringLiteral("8405"));
     QCOMPARE(f.room(42)->unreadCount, unread);
     QCOMPARE(f.chatIds().first(), 42);
@@ -197,9 +190,9 @@ class AppStateChatsTest : public QObject {
       if (request.query.queryItemValue("limit") == "50") return data(room(42, QJsonValue::Null, {}, 0, true));
       return data(room(42, "x", {message(9700, 42, 34, "2026-12-14T10:00:00Z")}));
     });
-    awaitTask(f.state->loadInitialChatMessages(42));
-    const Started sending = start(f.state->sendMessage(42, QStringLiteral("Still on its way")));
-    awaitTask(f.state->syncChatMessages(42));
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
+    const Started sending = start(f.state->chats().sendMessage(42, QStringLiteral("Still on its way")));
+    awaitTask(f.state->chats().syncChatMessages(42));
     QCOMPARE(f.room(42)->lastMessageAt, QStringLiteral("2026-12-14T10:00:00Z"));
     QTRY_VERIFY(*sending.done);
   }
@@ -209,12 +202,12 @@ class AppStateChatsTest : public QObject {
     ChatFixture f;
     f.server.route("GET", "/api/chats/7", data(room(7, "2026-12-14T08:00:00Z"), 400));
     f.server.route("GET", "/api/chats/8", data(room(8, "2026-12-14T08:30:00Z")));
-    const Started first = start(f.state->openChatById(7));
-    awaitTask(f.state->openChatById(8));
-    QCOMPARE(f.state->activeChatId(), 8);
+    const Started first = start(f.state->chats().openChatById(7));
+    awaitTask(f.state->chats().openChatById(8));
+    QCOMPARE(f.state->chats().activeChatId(), 8);
     QTRY_VERIFY(*first.done);
     QTest::qWait(50);
-    QCOMPARE(f.state->activeChatId(), 8);
+    QCOMPARE(f.state->chats().activeChatId(), 8);
     QCOMPARE(f.hooks.activeConversations.last(), 8);
   }
 
@@ -227,20 +220,20 @@ class AppStateChatsTest : public QObject {
                        {message(9002, 41, 21, "2026-12-14T09:00:00Z"), message(9003, 41, 21, "2026-12-14T09:01:00Z")}));
     });
     QSignalSpy changed(f.state.get(), &AppState::changed);
-    const Started marking = start(f.state->markRead(41));
+    const Started marking = start(f.state->chats().markRead(41));
     QCOMPARE(f.room(41)->unreadCount, 0);
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
-    QVERIFY(!f.state->notifications().first().isUnread());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 1);
+    QVERIFY(!f.state->inbox().notifications().first().isUnread());
     QCOMPARE(f.hooks.badges.last(), 0);
 
-    awaitTask(f.state->syncChatMessages(41));
+    awaitTask(f.state->chats().syncChatMessages(41));
     QCOMPARE(f.room(41)->unreadCount, 2);
     QTRY_VERIFY(*marking.done);
     QVERIFY(*marking.failed);
     QCOMPARE(f.room(41)->unreadCount, 3);
     QVERIFY(ChatFixture::messageIds(*f.room(41)).contains(9003));
-    QVERIFY(f.state->notifications().first().isUnread());
-    QCOMPARE(f.state->unreadNotificationCount(), 2);
+    QVERIFY(f.state->inbox().notifications().first().isUnread());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
     QCOMPARE(f.hooks.badges.last(), 3);
   }
 
@@ -248,13 +241,13 @@ class AppStateChatsTest : public QObject {
   // message notifications.
   void markReadClearsTheChatsMessageNotifications() {
     ChatFixture f;
-    awaitTask(f.state->markRead(42));
+    awaitTask(f.state->chats().markRead(42));
     QCOMPARE(f.to("POST", "/chats/42/read").size(), 1);
-    QCOMPARE(f.state->unreadNotificationCount(), 2);
-    awaitTask(f.state->markRead(41));
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
-    QVERIFY(!f.state->notifications()[0].isUnread());
-    QVERIFY(f.state->notifications()[1].isUnread());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
+    awaitTask(f.state->chats().markRead(41));
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 1);
+    QVERIFY(!f.state->inbox().notifications()[0].isUnread());
+    QVERIFY(f.state->inbox().notifications()[1].isUnread());
   }
 
   // A slow answer to an older query is dropped, whether it came from a list refresh or from
@@ -264,6 +257,7 @@ class AppStateChatsTest : public QObject {
     QTest::newRow("list refresh") << false;
     QTest::newRow("full refresh") << true;
   }
+
   void supersededListAnswersAreDropped() {
     QFETCH(bool, fromFullRefresh);
     ChatFixture f;
@@ -272,94 +266,15 @@ class AppStateChatsTest : public QObject {
         return list({room(2, "2026-12-14T09:00:00Z")});
       return list({room(1, "2026-12-14T09:00:00Z")}, 400);
     });
-    const Started slow = start(fromFullRefresh ? f.state->refreshAll() : f.state->refreshChats(QStringLiteral("old")));
-    awaitTask(f.state->refreshChats(QStringLiteral("new")));
+    const Started slow =
+        start(fromFullRefresh ? f.state->refreshAll() : f.state->chats().refreshChats(QStringLiteral("old")));
+    awaitTask(f.state->chats().refreshChats(QStringLiteral("new")));
     QCOMPARE(f.chatIds(), (QList<qint64>{2}));
     QTRY_VERIFY(*slow.done);
     QVERIFY(!*slow.failed);
     QCOMPARE(f.chatIds(), (QList<qint64>{2}));
   }
-
-  void inboxReloadDropsOwnMessagesAndCounts() {
-    ChatFixture f;
-    f.server.route(
-        "GET", "/api/notifications",
-        StandinResponse::json(QJsonObject{
-            {"data",
-             QJsonArray{QJsonObject{{"id", 17}, {"category", "message"}, {"data", QJsonObject{{"sender_id", "1"}}}},
-                        QJsonObject{{"id", "a"}, {"read_at", QJsonValue::Null}},
-                        QJsonObject{{"id", "b"}, {"read_at", "2026-12-01T00:00:00Z"}}}}}));
-    awaitTask(f.state->refreshInbox());
-    QCOMPARE(f.to("GET", "/notifications").last().query.toString(), QStringLiteral("per_page=50"));
-    QCOMPARE(f.state->notifications().size(), 2);
-    QCOMPARE(f.state->notifications()[0].category, QStringLiteral("general"));
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
-
-    f.server.route("GET", "/api/notifications", StandinResponse::json(QJsonObject{}));
-    awaitTask(f.state->refreshInbox());
-    QVERIFY(f.state->notifications().isEmpty());
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
-  }
-
-  void inboxMarksAndDeleteWithCounts() {
-    ChatFixture f;
-    QSignalSpy changed(f.state.get(), &AppState::changed);
-    awaitTask(f.state->markNotificationRead(QStringLiteral("6f0c2a52-8d1e-4d7b-9b64-0a1c5e2f7a10")));
-    QCOMPARE(f.state->unreadNotificationCount(), 1);
-    QCOMPARE(changed.size(), 1);
-
-    awaitTask(f.state->markAllNotificationsRead());
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
-    QVERIFY(std::none_of(f.state->notifications().cbegin(), f.state->notifications().cend(),
-                         [](const AppNotification &n) { return n.isUnread(); }));
-    QCOMPARE(f.to("POST", "/notifications/read-all").size(), 1);
-    // Nothing left to mark: the request still goes, no notification.
-    changed.clear();
-    awaitTask(f.state->markAllNotificationsRead());
-    QCOMPARE(f.to("POST", "/notifications/read-all").size(), 2);
-    QCOMPARE(changed.size(), 0);
-
-    awaitTask(f.state->deleteAllNotifications());
-    QVERIFY(f.state->notifications().isEmpty());
-    QCOMPARE(f.state->unreadNotificationCount(), 0);
-    QCOMPARE(f.to("DELETE", "/notifications").size(), 1);
-    // The stand-in forgot them too.
-    awaitTask(f.state->refreshInbox());
-    QVERIFY(f.state->notifications().isEmpty());
-  }
-
-  // A refused mark or delete reloads the server's inbox and raises the error; a mark that
-  // changed nothing reloads nothing.
-  void refusedInboxChangesReload() {
-    ChatFixture f;
-    f.server.route("POST", "/api/notifications/read-all", failure());
-    f.server.route("DELETE", "/api/notifications", failure());
-    f.server.route("POST", "/api/notifications/{id}/read", failure());
-    f.server.clearLog();
-    QCOMPARE(failureOf(f.state->markAllNotificationsRead()), QStringLiteral("Server error"));
-    QCOMPARE(f.state->unreadNotificationCount(), 2);
-    QCOMPARE(f.to("GET", "/notifications").size(), 1);
-
-    QCOMPARE(failureOf(f.state->markNotificationRead(QStringLiteral("b7d3e9f1-2c44-4b0a-8f3e-5d6a7c8b9e01"))),
-             QStringLiteral("Server error"));
-    QCOMPARE(f.to("GET", "/notifications").size(), 1);
-
-    QCOMPARE(failureOf(f.state->deleteAllNotifications()), QStringLiteral("Server error"));
-    QCOMPARE(f.state->notifications().size(), 3);
-    QCOMPARE(f.to("GET", "/notifications").size(), 2);
-  }
-
-  void notificationRecordReadsEveryValueAsText() {
-    const AppNotification n = AppNotification::fromJson(
-        parseJsonObject(R"({"id": 17, "title": 5, "data": [1], "deep_link": "/chats/5", "read_at": null})"));
-    QCOMPARE(n.id, QStringLiteral("17"));
-    QCOMPARE(n.title, QStringLiteral("5"));
-    QCOMPARE(n.category, QStringLiteral("general"));
-    QVERIFY(n.data.isEmpty());
-    QVERIFY(n.isUnread());
-    QCOMPARE(n.copyWith(QStringLiteral("t")).readAt, QStringLiteral("t"));
-  }
 };
 
-QTEST_MAIN(AppStateChatsTest)
-#include "app_state_chats_test.moc"
+QTEST_MAIN(ChatsStoreTest)
+#include "chats_store_test.moc"

@@ -106,14 +106,15 @@ struct Fixture {
     api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
     realtime = std::make_unique<RealtimeService>(api.get(), standinRealtimeConfig(server, realtimeServer));
     state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
-    state->setPasskeyAuthenticator(&passkeys);
+    state->session().setPasskeyAuthenticator(&passkeys);
     // The refreshes that realtime events schedule would blur the request counts; the test
     // that needs them shortens the delays again.
     state->setRealtimeDelays({.fullRefresh = std::chrono::hours(1), .chatRefresh = std::chrono::hours(1)});
   }
 
   void signInWithPassword() {
-    awaitTask(state->loginWithPassword(QString::fromLatin1(sample::kPhone), QString::fromLatin1(sample::kPassword)));
+    awaitTask(state->session().loginWithPassword(QString::fromLatin1(sample::kPhone),
+                                                 QString::fromLatin1(sample::kPassword)));
   }
 
   int count(const QByteArray &method, const QString &path) const { return server.requestsTo(method, path).size(); }
@@ -149,24 +150,24 @@ enum class Path { Password, Passkey, Code, Registration };
       f.signInWithPassword();
       return QStringLiteral("POST /api/auth/login");
     case Path::Passkey:
-      awaitTask(f.state->loginWithPasskey());
+      awaitTask(f.state->session().loginWithPasskey());
       return QStringLiteral("POST /api/auth/passkeys/verify");
     case Path::Code:
-      awaitTask(f.state->requestOtp(QString::fromLatin1(sample::kPhone)));
-      awaitTask(f.state->verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
+      awaitTask(f.state->session().requestOtp(QString::fromLatin1(sample::kPhone)));
+      awaitTask(f.state->session().verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
       return QStringLiteral("POST /api/auth/otp/verify");
     case Path::Registration: {
-      awaitTask(f.state->requestRegistrationOtp(QStringLiteral("+38344555666")));
+      awaitTask(f.state->session().requestRegistrationOtp(QStringLiteral("+38344555666")));
       const QJsonObject fields{
           {QStringLiteral("name"), QStringLiteral("Drita Berisha")},
           {QStringLiteral("phone"), QStringLiteral("+38344555666")},
-          {QStringLiteral("otp_challenge_id"), f.state->otpChallengeId().value_or(QString())},
+          {QStringLiteral("otp_challenge_id"), f.state->session().otpChallengeId().value_or(QString())},
           {QStringLiteral("otp_code"), QString::fromLatin1(sample::kOtpCode)},
           {QStringLiteral("user_type"), QStringLiteral("freight_forwarder")},
           {QStringLiteral("company"), QJsonObject{{QStringLiteral("company_name"), QStringLiteral("Berisha Cargo")},
                                                   {QStringLiteral("country"), QStringLiteral("XK")},
                                                   {QStringLiteral("city"), QStringLiteral("Pejë")}}}};
-      awaitTask(f.state->registerAccount(fields));
+      awaitTask(f.state->session().registerAccount(fields));
       return QStringLiteral("POST /api/auth/register");
     }
   }

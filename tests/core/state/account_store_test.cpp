@@ -43,7 +43,7 @@ QString failureOf(QCoro::Task<T> task) {
 
 }  // namespace
 
-class AppStateAccountTest : public QObject {
+class AccountStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -51,27 +51,27 @@ class AppStateAccountTest : public QObject {
 
   void updateCompanyReplacesOnlyTheCompany() {
     Fixture f;
-    const UserProfile before = *f.state->user();
+    const UserProfile before = *f.state->session().user();
     f.server.route("PUT", "/api/company", StandinResponse::json(QJsonObject{{"data", company("Acme Freight")}}));
     const QJsonObject fields{{"company_name", "Acme Freight"}, {"website", ""}, {"fleet_size", QJsonValue::Null}};
     QSignalSpy changed(f.state.get(), &AppState::changed);
-    awaitTask(f.state->updateCompany(fields));
+    awaitTask(f.state->account().updateCompany(fields));
     QCOMPARE(f.to("PUT", "/company").value(0).json(), fields);
-    QCOMPARE(f.state->user()->company.companyName, QStringLiteral("Acme Freight"));
-    QCOMPARE(f.state->user()->withCompany(before.company), before);
+    QCOMPARE(f.state->session().user()->company.companyName, QStringLiteral("Acme Freight"));
+    QCOMPARE(f.state->session().user()->withCompany(before.company), before);
     QCOMPARE(changed.size(), 1);
 
     // A refused save changes nothing.
     f.server.route("PUT", "/api/company", failure());
-    QCOMPARE(failureOf(f.state->updateCompany(fields)), QStringLiteral("The given data was invalid."));
-    QCOMPARE(f.state->user()->company.companyName, QStringLiteral("Acme Freight"));
+    QCOMPARE(failureOf(f.state->account().updateCompany(fields)), QStringLiteral("The given data was invalid."));
+    QCOMPARE(f.state->session().user()->company.companyName, QStringLiteral("Acme Freight"));
   }
 
   void signedOutTheAnswerIsDiscarded() {
     Fixture f(false);
     f.server.route("PUT", "/api/company", StandinResponse::json(company("Acme")));
-    awaitTask(f.state->updateCompany(QJsonObject{{"company_name", "Acme"}}));
-    QVERIFY(!f.state->user());
+    awaitTask(f.state->account().updateCompany(QJsonObject{{"company_name", "Acme"}}));
+    QVERIFY(!f.state->session().user());
   }
 
   // The uploaded bytes stand in for the new picture; the replaced picture leaves the cache.
@@ -93,22 +93,22 @@ class AppStateAccountTest : public QObject {
     QFETCH(bool, oldKept);
     QFETCH(bool, newStored);
     Fixture f;
-    awaitTask(f.state->clearAttachmentCache());
+    awaitTask(f.state->account().clearAttachmentCache());
     ProfilePictureCache &pictures = ProfilePictureCache::instance();
     f.server.route("PUT", "/api/company", StandinResponse::json(company("Acme", oldUrl)));
-    awaitTask(f.state->updateCompany({}));
+    awaitTask(f.state->account().updateCompany({}));
     awaitTask(pictures.store(*f.api, oldUrl, "OLD"));
 
     f.server.route("POST", "/api/company/profile-picture",
                    StandinResponse::json(QJsonObject{{"data", company("Acme", newUrl)}}));
-    awaitTask(f.state->uploadProfilePicture(ApiUpload{"profile_picture", "logo.jpg", "NEW-JPEG"}));
+    awaitTask(f.state->account().uploadProfilePicture(ApiUpload{"profile_picture", "logo.jpg", "NEW-JPEG"}));
 
     const auto sent = f.to("POST", "/company/profile-picture");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].parts.size(), 1);
     QCOMPARE(sent[0].parts[0].name, QStringLiteral("profile_picture"));
     QCOMPARE(sent[0].parts[0].filename, QStringLiteral("logo.jpg"));
-    QCOMPARE(f.state->user()->company.profilePictureUrl,
+    QCOMPARE(f.state->session().user()->company.profilePictureUrl,
              newUrl.isNull() ? std::nullopt : std::optional(newUrl.toString()));
     const std::optional<QByteArray> old = pictures.peek(*f.api, oldUrl);
     if (newUrl.toString() == oldUrl) {
@@ -118,8 +118,8 @@ class AppStateAccountTest : public QObject {
       QCOMPARE(pictures.peek(*f.api, newUrl.toString()).has_value(), newStored);
     }
     // Counted over the whole cache, so that bytes kept under any other key show as well.
-    QCOMPARE(awaitTask(f.state->attachmentCacheInfo()).fileCount, qint64(newStored ? 1 : 0));
-    awaitTask(f.state->clearAttachmentCache());
+    QCOMPARE(awaitTask(f.state->account().attachmentCacheInfo()).fileCount, qint64(newStored ? 1 : 0));
+    awaitTask(f.state->account().clearAttachmentCache());
   }
 
   void coverPictureUploadReplacesTheCompany() {
@@ -127,9 +127,10 @@ class AppStateAccountTest : public QObject {
     QJsonObject answer = company("Acme");
     answer.insert("cover_picture_url", "https://cdn.example/cover.jpg");
     f.server.route("POST", "/api/company/cover-picture", StandinResponse::json(answer));
-    awaitTask(f.state->uploadCoverPicture(ApiUpload{"cover_picture", "cover.jpg", "JPEG"}));
+    awaitTask(f.state->account().uploadCoverPicture(ApiUpload{"cover_picture", "cover.jpg", "JPEG"}));
     QCOMPARE(f.to("POST", "/company/cover-picture").value(0).parts.value(0).name, QStringLiteral("cover_picture"));
-    QCOMPARE(f.state->user()->company.coverPictureUrl, std::optional<QString>("https://cdn.example/cover.jpg"));
+    QCOMPARE(f.state->session().user()->company.coverPictureUrl,
+             std::optional<QString>("https://cdn.example/cover.jpg"));
   }
 
   void documentUploadFieldsAndAnswerShapes_data() {
@@ -145,10 +146,10 @@ class AppStateAccountTest : public QObject {
     QFETCH(bool, withOptions);
     Fixture f;
     f.server.route("POST", "/api/company/documents", StandinResponse::json(answer));
-    awaitTask(f.state->uploadCompanyDocument(
+    awaitTask(f.state->account().uploadCompanyDocument(
         "insurance", withOptions ? std::optional<QString>("2027-01-31") : std::nullopt,
         withOptions ? std::optional<qint64>(42) : std::nullopt, ApiUpload{"document", "policy.pdf", "%PDF"}));
-    QCOMPARE(f.state->user()->company.companyName, QStringLiteral("Doc A"));
+    QCOMPARE(f.state->session().user()->company.companyName, QStringLiteral("Doc A"));
     QMap<QString, QString> texts;
     QString file;
     for (const StandinPart &part : f.to("POST", "/company/documents").value(0).parts) {
@@ -168,11 +169,12 @@ class AppStateAccountTest : public QObject {
 
   void documentAnswerWithAnOddCompanyFails() {
     Fixture f;
-    const QString before = f.state->user()->company.companyName;
+    const QString before = f.state->session().user()->company.companyName;
     f.server.route("POST", "/api/company/documents", StandinResponse::json(QJsonObject{{"company", "yes"}}));
-    QVERIFY(!failureOf(f.state->uploadCompanyDocument("x", std::nullopt, std::nullopt, ApiUpload{"document", "a", "b"}))
+    QVERIFY(!failureOf(f.state->account().uploadCompanyDocument("x", std::nullopt, std::nullopt,
+                                                                ApiUpload{"document", "a", "b"}))
                  .isEmpty());
-    QCOMPARE(f.state->user()->company.companyName, before);
+    QCOMPARE(f.state->session().user()->company.companyName, before);
   }
 
   void sessionsAreListedAndRevoked() {
@@ -181,23 +183,23 @@ class AppStateAccountTest : public QObject {
                          QJsonObject{{"id", "x?y"}, {"device_name", "Phone"}}};
     f.server.route("GET", "/api/sessions", StandinResponse::json(QJsonObject{{"data", two}}));
     f.server.route("DELETE", "/api/sessions/*", StandinResponse::json(QJsonObject{}));
-    awaitTask(f.state->refreshSessions());
-    QCOMPARE(f.state->sessions().size(), 2);
-    QCOMPARE(f.state->sessions()[1].id, QStringLiteral("x?y"));
+    awaitTask(f.state->account().refreshSessions());
+    QCOMPARE(f.state->account().sessions().size(), 2);
+    QCOMPARE(f.state->account().sessions()[1].id, QStringLiteral("x?y"));
 
     // The identifier stays one path segment: "?" does not start a query.
-    awaitTask(f.state->revokeSession("x?y"));
+    awaitTask(f.state->account().revokeSession("x?y"));
     const auto revoked = f.to("DELETE", "/sessions/x?y");
     QCOMPARE(revoked.size(), 1);
     QVERIFY(revoked[0].query.isEmpty());
-    awaitTask(f.state->revokeOtherSessions());
+    awaitTask(f.state->account().revokeOtherSessions());
     QCOMPARE(f.to("DELETE", "/sessions/others").size(), 1);
     QCOMPARE(f.to("GET", "/sessions").size(), 3);
 
     // One malformed item fails the whole list and keeps the old one.
     f.server.route("GET", "/api/sessions", StandinResponse::json(QJsonObject{{"data", QJsonArray{two[0], 5}}}));
-    QVERIFY(!failureOf(f.state->refreshSessions()).isEmpty());
-    QCOMPARE(f.state->sessions().size(), 2);
+    QVERIFY(!failureOf(f.state->account().refreshSessions()).isEmpty());
+    QCOMPARE(f.state->account().sessions().size(), 2);
   }
 
   void activityAsksForTheNewestHundred() {
@@ -206,12 +208,12 @@ class AppStateAccountTest : public QObject {
         "GET", "/api/activity",
         StandinResponse::json(QJsonObject{
             {"data", QJsonArray{QJsonObject{{"action", "login"}, {"created_at", "2026-01-01T10:00:00Z"}}}}}));
-    awaitTask(f.state->refreshActivity());
+    awaitTask(f.state->account().refreshActivity());
     const auto sent = f.to("GET", "/activity");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].query.queryItemValue("per_page"), QStringLiteral("100"));
-    QCOMPARE(f.state->activity().size(), 1);
-    QCOMPARE(f.state->activity()[0].action, QStringLiteral("login"));
+    QCOMPARE(f.state->account().activity().size(), 1);
+    QCOMPARE(f.state->account().activity()[0].action, QStringLiteral("login"));
   }
 
   void blockRefreshesChatsAndUnblockShortensTheList() {
@@ -220,27 +222,27 @@ class AppStateAccountTest : public QObject {
         "GET", "/api/blocked-users",
         StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 5}}, QJsonObject{{"id", 6}}}}}));
     awaitTask(f.state->refreshAll());
-    QCOMPARE(f.state->blockedUsers().size(), 2);
+    QCOMPARE(f.state->account().blockedUsers().size(), 2);
     f.server.clearLog();
     f.server.route("POST", "/api/users/{id}/block", StandinResponse::json(QJsonObject{}));
     f.server.route("DELETE", "/api/users/{id}/block", StandinResponse::json(QJsonObject{}));
 
-    awaitTask(f.state->blockUser(7));
+    awaitTask(f.state->account().blockUser(7));
     QCOMPARE(f.to("POST", "/users/7/block").value(0).json(), QJsonObject{});
     QCOMPARE(f.to("GET", "/chats").size(), 1);
-    QCOMPARE(f.state->blockedUsers().size(), 2);
+    QCOMPARE(f.state->account().blockedUsers().size(), 2);
 
-    awaitTask(f.state->unblockUser(5));
+    awaitTask(f.state->account().unblockUser(5));
     QCOMPARE(f.to("DELETE", "/users/5/block").size(), 1);
-    QCOMPARE(f.state->blockedUsers().size(), 1);
-    QCOMPARE(f.state->blockedUsers()[0].id, 6);
+    QCOMPARE(f.state->account().blockedUsers().size(), 1);
+    QCOMPARE(f.state->account().blockedUsers()[0].id, 6);
     QCOMPARE(f.to("GET", "/chats").size(), 1);
   }
 
   void reportSendsTheFourMembers() {
     Fixture f;
     f.server.route("POST", "/api/reports", StandinResponse::json(QJsonObject{{"data", QJsonObject{{"id", 1}}}}));
-    awaitTask(f.state->reportUser(5, 12, "Abusive messages", "Message #9: hello"));
+    awaitTask(f.state->account().reportUser(5, 12, "Abusive messages", "Message #9: hello"));
     QCOMPARE(f.to("POST", "/reports").value(0).json(), (QJsonObject{{"reported_user_id", 5},
                                                                     {"chat_room_id", 12},
                                                                     {"reason", "Abusive messages"},
@@ -250,16 +252,16 @@ class AppStateAccountTest : public QObject {
   void attachmentCacheFiguresAndClearing() {
     Fixture f;
     AttachmentCache &cache = AttachmentCache::instance();
-    awaitTask(f.state->clearAttachmentCache());
+    awaitTask(f.state->account().clearAttachmentCache());
     awaitTask(cache.put("chat-preview:map:1:https://m", QByteArray(100, 'm')));
-    const AttachmentCacheInfo info = awaitTask(f.state->attachmentCacheInfo());
+    const AttachmentCacheInfo info = awaitTask(f.state->account().attachmentCacheInfo());
     QCOMPARE(info.fileCount, 1);
     QVERIFY(info.totalBytes >= 100);
-    awaitTask(f.state->clearAttachmentCache());
-    QCOMPARE(awaitTask(f.state->attachmentCacheInfo()), (AttachmentCacheInfo{0, 0}));
+    awaitTask(f.state->account().clearAttachmentCache());
+    QCOMPARE(awaitTask(f.state->account().attachmentCacheInfo()), (AttachmentCacheInfo{0, 0}));
     QCOMPARE(cache.peek("chat-preview:map:1:https://m"), std::nullopt);
   }
 };
 
-QTEST_MAIN(AppStateAccountTest)
-#include "app_state_account_test.moc"
+QTEST_MAIN(AccountStoreTest)
+#include "account_store_test.moc"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <limits>
 
-QueryMap AppState::chatQuery() const {
+QueryMap ChatsStore::chatQuery() const {
   QueryMap query;
   const QString search = chatSearch_.trimmed();
   if (!search.isEmpty()) query.insert(QStringLiteral("search"), search);
@@ -20,7 +20,7 @@ QueryMap AppState::chatQuery() const {
   return query;
 }
 
-bool AppState::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
+bool ChatsStore::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
   // A slow answer to an older search or archived setting must not replace the list that the
   // search field and the switch now show.
   if (ticket < chatListApplied_ || query != chatQuery()) return false;
@@ -28,7 +28,7 @@ bool AppState::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
   return true;
 }
 
-void AppState::applyChatPage(const JsonDocument &answer) {
+void ChatsStore::applyChatPage(const JsonDocument &answer) {
   const QList<ChatRoom> incoming =
       parseList<ChatRoom>(answer, &json_read::readRecord<ChatRoom>, QStringLiteral("chats"));
   QHash<qint64, const ChatRoom *> current;
@@ -56,71 +56,71 @@ void AppState::applyChatPage(const JsonDocument &answer) {
   chats_ = std::move(next);
 }
 
-qsizetype AppState::indexOfChat(qint64 chatId) const {
+qsizetype ChatsStore::indexOfChat(qint64 chatId) const {
   for (qsizetype i = 0; i < chats_.size(); ++i)
     if (chats_[i].id == chatId) return i;
   return -1;
 }
 
-void AppState::sortChats() { sortInChatOrder(chats_); }
+void ChatsStore::sortChats() { sortInChatOrder(chats_); }
 
-std::optional<ChatRoom> AppState::activeChat() const {
+std::optional<ChatRoom> ChatsStore::activeChat() const {
   if (!activeChatId_) return std::nullopt;
   const qsizetype at = indexOfChat(*activeChatId_);
   return at < 0 ? std::nullopt : std::optional<ChatRoom>(chats_[at]);
 }
 
-void AppState::assignActiveChat(std::optional<qint64> chatId) {
+void ChatsStore::assignActiveChat(std::optional<qint64> chatId) {
   if (activeChatId_ == chatId) return;
   activeChatId_ = chatId;
-  if (notificationHooks_)
-    runDetached(notificationHooks_->setActiveConversationId(chatId), QStringLiteral("sync active conversation"));
+  if (notificationHooks())
+    runDetached(notificationHooks()->setActiveConversationId(chatId), QStringLiteral("sync active conversation"));
 }
 
-void AppState::setActiveChatId(std::optional<qint64> chatId) {
+void ChatsStore::setActiveChatId(std::optional<qint64> chatId) {
   if (activeChatId_ == chatId) return;
   assignActiveChat(chatId);
   notify(StateArea::ChatList);
 }
 
-void AppState::clearActiveChat() {
+void ChatsStore::clearActiveChat() {
   assignActiveChat(std::nullopt);
   notify(StateArea::ChatList);
 }
 
-void AppState::keepActiveChatValid() {
+void ChatsStore::keepActiveChatValid() {
   if (activeChatId_ && indexOfChat(*activeChatId_) < 0) assignActiveChat(std::nullopt);
 }
 
-qint64 AppState::totalUnreadChatMessages() const {
+qint64 ChatsStore::totalUnreadChatMessages() const {
   qint64 total = 0;
   for (const ChatRoom &room : chats_) total += room.unreadCount;
   return total;
 }
 
-void AppState::syncUnreadBadge() {
-  if (!notificationHooks_) return;
-  notificationHooks_->updateUnreadBadge(
+void ChatsStore::syncUnreadBadge() {
+  if (!notificationHooks()) return;
+  notificationHooks()->updateUnreadBadge(
       int(std::clamp<qint64>(totalUnreadChatMessages(), 0, std::numeric_limits<int>::max())));
 }
 
-QCoro::Task<> AppState::refreshChats(std::optional<QString> search) {
+QCoro::Task<> ChatsStore::refreshChats(std::optional<QString> search) {
   if (search) chatSearch_ = search->trimmed();
   const QueryMap query = chatQuery();
   const quint64 ticket = startChatListRequest();
   const std::optional<QueryMap> sent = query.isEmpty() ? std::nullopt : std::optional<QueryMap>(query);
-  const quint64 session = session_.generation();
-  QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats"), sent);
+  const quint64 session = guard().generation();
+  QCoro::Task<JsonDocument> request = guard().getDocument(QStringLiteral("/chats"), sent);
   const JsonDocument answer = co_await std::move(request);
   if (!isCurrentSession(session) || !acceptChatListAnswer(ticket, query)) co_return;
   applyChatPage(answer);
   keepActiveChatValid();
-  co_await subscribeRealtimeChannels();
+  co_await state().subscribeRealtimeChannels();
   syncUnreadBadge();
   notify(StateChanges(StateArea::ChatList | StateArea::Threads));
 }
 
-QCoro::Task<> AppState::setArchivedChatsVisible(bool visible) {
+QCoro::Task<> ChatsStore::setArchivedChatsVisible(bool visible) {
   if (showArchivedChats_ == visible) co_return;
   showArchivedChats_ = visible;
   assignActiveChat(std::nullopt);
@@ -128,7 +128,7 @@ QCoro::Task<> AppState::setArchivedChatsVisible(bool visible) {
   co_await refreshChats();
 }
 
-void AppState::selectChat(qint64 chatId) {
+void ChatsStore::selectChat(qint64 chatId) {
   // An open by identifier still waiting for its chat is overtaken.
   ++openChatRequests_;
   assignActiveChat(chatId);
@@ -137,16 +137,16 @@ void AppState::selectChat(qint64 chatId) {
   notify(StateArea::ChatList);
 }
 
-QCoro::Task<> AppState::openChatById(qint64 chatId) {
+QCoro::Task<> ChatsStore::openChatById(qint64 chatId) {
   if (chatId <= 0) co_return;
   chatSearch_.clear();
   // The newest open wins: a slower answer to an earlier one opens nothing, nor does one that
   // lands after the user picked another chat.
   const quint64 ticket = ++openChatRequests_;
   if (indexOfChat(chatId) < 0) {
-    const quint64 session = session_.generation();
-    QCoro::Task<JsonDocument> request = session_.getDocument(QStringLiteral("/chats/%1").arg(chatId),
-                                                             QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
+    const quint64 session = guard().generation();
+    QCoro::Task<JsonDocument> request = guard().getDocument(QStringLiteral("/chats/%1").arg(chatId),
+                                                            QueryMap{{QStringLiteral("limit"), QStringLiteral("50")}});
     const JsonDocument answer = co_await std::move(request);
     if (!isCurrentSession(session) || ticket != openChatRequests_) co_return;
     ChatRoom room = readRecordAnswer<ChatRoom>(answer);
@@ -160,4 +160,14 @@ QCoro::Task<> AppState::openChatById(qint64 chatId) {
     sortChats();
   }
   selectChat(chatId);
+}
+
+void ChatsStore::reset() {
+  chats_.clear();
+  chatSearch_.clear();
+  showArchivedChats_ = false;
+  // Thread pages still under way end with the session and never clear these themselves.
+  loadingInitialMessages_.clear();
+  loadingOlderMessages_.clear();
+  uploads_.clear();
 }

@@ -11,21 +11,21 @@
 
 namespace {
 
-AppState::ThemeMode themeModeOf(const QString &text) {
-  if (text == QLatin1String("light")) return AppState::ThemeMode::Light;
-  if (text == QLatin1String("dark")) return AppState::ThemeMode::Dark;
-  return AppState::ThemeMode::System;
+PreferencesStore::ThemeMode themeModeOf(const QString &text) {
+  if (text == QLatin1String("light")) return PreferencesStore::ThemeMode::Light;
+  if (text == QLatin1String("dark")) return PreferencesStore::ThemeMode::Dark;
+  return PreferencesStore::ThemeMode::System;
 }
 
 }  // namespace
 
-QString AppState::preferenceStorageKey(std::optional<qint64> userId) {
+QString PreferencesStore::storageKey(std::optional<qint64> userId) {
   return userId ? QStringLiteral("preferences:user:%1").arg(*userId) : QStringLiteral("preferences:guest");
 }
 
-QCoro::Task<> AppState::loadLocalPreferences(std::optional<qint64> userId) {
+QCoro::Task<> PreferencesStore::loadLocalPreferences(std::optional<qint64> userId) {
   AppPreferences record;
-  const QString text = settings_->value(preferenceStorageKey(userId)).toString();
+  const QString text = settings()->value(storageKey(userId)).toString();
   if (!text.isEmpty()) {
     try {
       const JsonValue json = parseJson(text);
@@ -37,50 +37,51 @@ QCoro::Task<> AppState::loadLocalPreferences(std::optional<qint64> userId) {
     }
   }
   // A local load voids the answer of any save still under way.
-  ++preferenceGeneration_;
+  ++generation_;
   applyPreferences(record);
   notify(StateArea::Preferences);
   co_return;
 }
 
-void AppState::saveLocalPreferences(std::optional<qint64> userId, const AppPreferences &record) {
-  const QString key = preferenceStorageKey(userId ? userId : this->userId());
-  settings_->setValue(key, QString::fromUtf8(toJsonText(record.toJson())));
-  settings_->sync();
-  if (settings_->status() != QSettings::NoError)
+void PreferencesStore::saveLocalPreferences(std::optional<qint64> userId, const AppPreferences &record) {
+  const QString key = storageKey(userId ? userId : this->userId());
+  settings()->setValue(key, QString::fromUtf8(toJsonText(record.toJson())));
+  settings()->sync();
+  if (settings()->status() != QSettings::NoError)
     throw AppError(QStringLiteral("The preferences could not be saved on this computer."));
 }
 
-void AppState::applyPreferences(const AppPreferences &record) {
+void PreferencesStore::applyPreferences(const AppPreferences &record) {
   preferences_ = record;
   themeMode_ = themeModeOf(record.themeMode);
   // Only a signed-in user's own record may move the login item: the guest copy applied at
   // every start must not switch off what the user chose.
-  if (host_) runDetached(host_->applyPreferences(record, user_.has_value()), QStringLiteral("apply desktop settings"));
+  if (host())
+    runDetached(host()->applyPreferences(record, signedInUser().has_value()), QStringLiteral("apply desktop settings"));
 }
 
-QCoro::Task<> AppState::updatePreferences(AppPreferences next) {
+QCoro::Task<> PreferencesStore::updatePreferences(AppPreferences next) {
   const AppPreferences previous = preferences_;
-  const quint64 generation = ++preferenceGeneration_;
+  const quint64 generation = ++generation_;
   const std::optional<qint64> rememberedUser = userId();
-  ++pendingPreferenceWrites_;
+  ++pendingWrites_;
   applyPreferences(next);
   notify(StateArea::Preferences);
   co_await savePreferences(std::move(next), previous, generation, rememberedUser);
 }
 
-QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences previous, quint64 generation,
-                                        std::optional<qint64> rememberedUser) {
+QCoro::Task<> PreferencesStore::savePreferences(AppPreferences next, AppPreferences previous, quint64 generation,
+                                                std::optional<qint64> rememberedUser) {
   std::exception_ptr failure;
   {
     // Takes its place in line at once, so saves run in the order of the changes.
-    const SerialQueue::Turn turn = co_await preferenceWrites_.enter();
+    const SerialQueue::Turn turn = co_await writes_.enter();
     // Whether this save is still the latest word for the same user.
-    const auto current = [&] { return generation == preferenceGeneration_ && userId() == rememberedUser; };
+    const auto current = [&] { return generation == generation_ && userId() == rememberedUser; };
     try {
       saveLocalPreferences(rememberedUser, next);
-      if (api_->token() && rememberedUser && userId() == rememberedUser) {
-        const JsonObject answer = co_await session_.put(QStringLiteral("/preferences"), toQJsonObject(next.toJson()));
+      if (api()->token() && rememberedUser && userId() == rememberedUser) {
+        const JsonObject answer = co_await guard().put(QStringLiteral("/preferences"), toQJsonObject(next.toJson()));
         if (current()) {
           // An answer whose "data" is not an object fails the save instead of resetting everything.
           const AppPreferences server = AppPreferences::fromJson(recordObject(answer));
@@ -101,59 +102,59 @@ QCoro::Task<> AppState::savePreferences(AppPreferences next, AppPreferences prev
       }
       notify(StateArea::Preferences);
     }
-    --pendingPreferenceWrites_;
+    --pendingWrites_;
   }
   if (failure) std::rethrow_exception(failure);
 }
 
 // The setters only build the next record and hand over the task: no co_await here, so no
 // temporary of theirs lives inside an awaited expression (GCC 12 destroys those twice).
-QCoro::Task<> AppState::setThemeMode(QString mode) {
+QCoro::Task<> PreferencesStore::setThemeMode(QString mode) {
   return updatePreferences(preferences_.copyWith({.themeMode = std::move(mode)}));
 }
 
-QCoro::Task<> AppState::setLanguage(QString code) {
+QCoro::Task<> PreferencesStore::setLanguage(QString code) {
   return updatePreferences(preferences_.copyWith({.language = std::move(code)}));
 }
 
-QCoro::Task<> AppState::setFontScale(int percent) {
+QCoro::Task<> PreferencesStore::setFontScale(int percent) {
   return updatePreferences(preferences_.copyWith({.fontScale = percent}));
 }
 
-QCoro::Task<> AppState::setPrivacy(std::optional<QString> about, std::optional<QString> lastSeen,
-                                   std::optional<QString> profilePicture) {
+QCoro::Task<> PreferencesStore::setPrivacy(std::optional<QString> about, std::optional<QString> lastSeen,
+                                           std::optional<QString> profilePicture) {
   return updatePreferences(preferences_.copyWith({.lastSeenVisibility = std::move(lastSeen),
                                                   .profilePictureVisibility = std::move(profilePicture),
                                                   .aboutVisibility = std::move(about)}));
 }
 
-QCoro::Task<> AppState::setReadReceiptsEnabled(bool enabled) {
+QCoro::Task<> PreferencesStore::setReadReceiptsEnabled(bool enabled) {
   return updatePreferences(preferences_.copyWith({.readReceiptsEnabled = enabled}));
 }
 
-QCoro::Task<> AppState::setEnterIsSend(bool enabled) {
+QCoro::Task<> PreferencesStore::setEnterIsSend(bool enabled) {
   return updatePreferences(preferences_.copyWith({.enterIsSend = enabled}));
 }
 
-QCoro::Task<> AppState::setChatWallpaperKey(QString key) {
+QCoro::Task<> PreferencesStore::setChatWallpaperKey(QString key) {
   return updatePreferences(preferences_.copyWith({.chatWallpaperKey = std::move(key)}));
 }
 
-QCoro::Task<> AppState::setChatWallpaperDoodles(bool enabled) {
+QCoro::Task<> PreferencesStore::setChatWallpaperDoodles(bool enabled) {
   return updatePreferences(preferences_.copyWith({.chatWallpaperEnabled = enabled, .chatWallpaperDoodles = enabled}));
 }
 
-QCoro::Task<> AppState::setMinimizeToSystemTray(bool enabled) {
+QCoro::Task<> PreferencesStore::setMinimizeToSystemTray(bool enabled) {
   return updatePreferences(preferences_.copyWith({.minimizeToSystemTray = enabled}));
 }
 
-QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
+QCoro::Task<> PreferencesStore::setStartAtLogin(bool enabled) {
   const bool previous = preferences_.startAtLogin;
   // A refusal of the host changes nothing. Its answer is what the desktop did, and that is what
   // the preference keeps: a login item the desktop did not take must not show as on.
   bool answer = enabled;
-  if (host_) {
-    QCoro::Task<bool> asking = host_->setLaunchAtStartup(enabled);
+  if (host()) {
+    QCoro::Task<bool> asking = host()->setLaunchAtStartup(enabled);
     answer = co_await std::move(asking);
   }
   if (answer == preferences_.startAtLogin) co_return;
@@ -166,7 +167,7 @@ QCoro::Task<> AppState::setStartAtLogin(bool enabled) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  if (host_) co_await host_->setLaunchAtStartup(previous);
+  if (host()) co_await host()->setLaunchAtStartup(previous);
   std::rethrow_exception(failure);
 }
 
@@ -188,20 +189,20 @@ NotificationPreferences withChangeUndone(const NotificationPreferences &now, con
 
 }  // namespace
 
-QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences next) {
+QCoro::Task<> PreferencesStore::updateNotificationPreferences(NotificationPreferences next) {
   const NotificationPreferences previous = notificationPreferences_;
-  const quint64 change = ++notificationPreferenceChanges_;
+  const quint64 change = ++notificationChanges_;
   notificationPreferences_ = next;
   notify(StateArea::Preferences);
   const QJsonObject body = toQJsonObject(next.toJson());
-  QCoro::Task<JsonObject> request = session_.put(QStringLiteral("/notification-preferences"), body);
+  QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/notification-preferences"), body);
   std::exception_ptr failure;
   try {
     const JsonObject answer = co_await std::move(request);
     // An answer whose "data" is not an object fails the change instead of resetting the switches.
     const NotificationPreferences saved = NotificationPreferences::fromJson(recordObject(answer));
     // A later change still under way shows what the user chose last; its own answer follows.
-    if (change == notificationPreferenceChanges_) {
+    if (change == notificationChanges_) {
       notificationPreferences_ = saved;
       notify(StateArea::Preferences);
     }
@@ -214,4 +215,36 @@ QCoro::Task<> AppState::updateNotificationPreferences(NotificationPreferences ne
   notificationPreferences_ = withChangeUndone(notificationPreferences_, previous, next);
   notify(StateArea::Preferences);
   std::rethrow_exception(failure);
+}
+
+void PreferencesStore::reset() {
+  // Saves still under way belong to the user who left.
+  ++generation_;
+  preferences_ = AppPreferences{};
+  notificationPreferences_ = NotificationPreferences{};
+  themeMode_ = ThemeMode::System;
+}
+
+void PreferencesStore::applyRefreshed(const JsonObject &preferences, const JsonObject &notificationPreferences,
+                                      quint64 generation, bool writePendingAtStart) {
+  try {
+    const JsonValue data = notificationPreferences.value(QLatin1StringView("data"));
+    if (!data.isMap() && !data.isUndefined() && !data.isNull())
+      throw JsonFormatException(QStringLiteral("response data is not an object"));
+    notificationPreferences_ = NotificationPreferences::fromJson(jsonMap(data));
+  } catch (...) {
+    logFailure(QStringLiteral("parse notification preferences"), std::current_exception());
+  }
+
+  try {
+    const AppPreferences server = AppPreferences::fromJson(recordObject(preferences));
+    // The server's copy only counts when no local change was made or saved meanwhile.
+    if (!writePendingAtStart && pendingWrites_ == 0 && generation_ == generation) {
+      ++generation_;
+      applyPreferences(server);
+      saveLocalPreferences(userId(), server);
+    }
+  } catch (...) {
+    logFailure(QStringLiteral("parse app preferences"), std::current_exception());
+  }
 }
