@@ -1,5 +1,7 @@
 #include "backend/sample_account.h"
 
+#include "backend/sample_admin.h"
+
 #include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
@@ -199,7 +201,9 @@ StandinResponse companyAnswer(const Account &account) {
 
 // A private route: the sample account only.
 void installCompany(StandinServer &server, const std::shared_ptr<Account> &account) {
-  sample::routeSignedIn(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &request) {
+    if (sample::adminAuthorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::adminProfile()}});
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
     user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);

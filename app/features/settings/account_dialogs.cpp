@@ -95,7 +95,7 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   revokeOthers_->setObjectName(QStringLiteral("revokeOtherSessions"));
   setThemedIcon(revokeOthers_, QStringLiteral("logout"), icon_colour::primary, 18);
   connect(revokeOthers_, &QPushButton::clicked, this, [this] {
-    if (state_) run(state_->revokeOtherSessions(), QStringLiteral("log out other devices"));
+    if (state_) run(state_->account().revokeOtherSessions(), QStringLiteral("log out other devices"));
   });
   auto *done = new QPushButton(QStringLiteral("Done"));
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
@@ -114,8 +114,8 @@ QCoro::Task<> SessionsDialog::show(AppState *state, QWidget *parent) {
 }
 
 void SessionsDialog::sync() {
-  if (!state_ || state_->sessions() == shown_) return;
-  shown_ = state_->sessions();
+  if (!state_ || state_->account().sessions() == shown_) return;
+  shown_ = state_->account().sessions();
   // A handful of rows: they are made again when the list changes.
   while (QLayoutItem *item = list_->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
@@ -159,7 +159,7 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
   revoke->setToolTip(QStringLiteral("Log out this device"));
   revoke->setAccessibleName(QStringLiteral("Log out this device"));
   connect(revoke, &QToolButton::clicked, this, [this, id = session.id] {
-    if (state_) run(state_->revokeSession(id), QStringLiteral("log out a device"));
+    if (state_) run(state_->account().revokeSession(id), QStringLiteral("log out a device"));
   });
   line->addWidget(revoke, 0, Qt::AlignVCenter);
   return row;

@@ -70,7 +70,7 @@ AccountSettings::AccountSettings(QWidget *parent)
   setThemedIcon(
       logOut_, QStringLiteral("logout"), [] { return QColor(Qt::white); }, 20);
   connect(logOut_, &QPushButton::clicked, this, [this] {
-    if (state_) runDetached(state_->logout(), QStringLiteral("log out"));
+    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
   });
   auto *logOutRow = new QWidget;
   auto *logOutLine = new QVBoxLayout(logOutRow);
@@ -106,7 +106,9 @@ SettingsTile *AccountSettings::entry(const QString &name, const QString &icon) {
   return tile;
 }
 
-bool AccountSettings::twoFactorEnabled() const { return state_ && state_->user() && state_->user()->twoFactorEnabled; }
+bool AccountSettings::twoFactorEnabled() const {
+  return state_ && state_->session().user() && state_->session().user()->twoFactorEnabled;
+}
 
 QString AccountSettings::phoneText() const { return phone_->text(); }
 QString AccountSettings::companyText() const { return company_->text(); }
@@ -124,7 +126,7 @@ void AccountSettings::retranslate() {
 }
 
 void AccountSettings::sync() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   profile_->setVisible(user.has_value());
   if (user) profile_->setUser(*user);
   const QString phone = user && user->phone ? *user->phone : QString();
@@ -152,7 +154,7 @@ QCoro::Task<> AccountSettings::showPasswordDialog() {
     MessageBar::show(this, QStringLiteral("The new passwords do not match."));
     co_return;
   }
-  QCoro::Task<> update = state_->updatePassword(answer->current, answer->next);
+  QCoro::Task<> update = state_->session().updatePassword(answer->current, answer->next);
   co_await std::move(update);
   if (self) MessageBar::show(this, QStringLiteral("Password updated."));
 }
@@ -161,7 +163,7 @@ QCoro::Task<> AccountSettings::showSessionsDialog() {
   QPointer<AccountSettings> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  QCoro::Task<> refresh = state->refreshSessions();
+  QCoro::Task<> refresh = state->account().refreshSessions();
   co_await std::move(refresh);
   if (!self || !state) co_return;
   QCoro::Task<> showing = SessionsDialog::show(state, this);

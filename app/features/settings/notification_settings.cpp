@@ -125,16 +125,18 @@ void NotificationSettings::retranslate() {
 }
 
 void NotificationSettings::sync() {
-  const NotificationPreferences record = state_ ? state_->notificationPreferences() : NotificationPreferences{};
+  const NotificationPreferences record =
+      state_ ? state_->preferences().notificationPreferences() : NotificationPreferences{};
   for (int i = 0; i < flags().size(); ++i) rows_[i]->switchButton()->setOn(record.*(flags()[i].member));
 }
 
 void NotificationSettings::flip(bool NotificationPreferences::*member) {
   if (!state_) return;
-  NotificationPreferences next = state_->notificationPreferences();
+  NotificationPreferences next = state_->preferences().notificationPreferences();
   next.*member = !(next.*member);
   // A refused save puts the switch back through the state; the pane says nothing more.
-  runDetached(state_->updateNotificationPreferences(next), QStringLiteral("save the notification settings"));
+  runDetached(state_->preferences().updateNotificationPreferences(next),
+              QStringLiteral("save the notification settings"));
 }
 
 void NotificationSettings::setBusy(bool busy) {

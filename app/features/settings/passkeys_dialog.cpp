@@ -197,7 +197,7 @@ QCoro::Task<> PasskeysDialog::runCreate() {
   setError(QString());
   std::exception_ptr failure;
   try {
-    QCoro::Task<> creating = passkeys::create(state_->api(), state_->passkeyAuthenticator(), *name);
+    QCoro::Task<> creating = passkeys::create(state_->api(), state_->session().passkeyAuthenticator(), *name);
     co_await std::move(creating);
     if (!self) co_return;
     QCoro::Task<> reload = fetch();

@@ -172,7 +172,7 @@ QWidget *SettingsScreen::buildList() {
   logOut_ = listTile(QStringLiteral("settingsLogOut"), QStringLiteral("logout"), 800);
   logOut_->setTone(SettingsTile::Tone::Alert);
   connect(logOut_, &SettingsTile::clicked, this, [this] {
-    if (state_) runDetached(state_->logout(), QStringLiteral("log out"));
+    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
   });
   column->addWidget(logOut_);
   column->addStretch(1);
@@ -334,7 +334,7 @@ void SettingsScreen::retranslate() {
 }
 
 void SettingsScreen::sync() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   profile_->setVisible(user.has_value());
   if (user) profile_->setUser(*user);
   admin_->setVisible(user && user->userType == QLatin1String("admin"));

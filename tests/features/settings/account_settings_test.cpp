@@ -114,7 +114,7 @@ void AccountSettingsTest::rowsShowTheSignedInUser() {
   QVERIFY(pane);
   QCOMPARE(pane->title(), QStringLiteral("Account"));
   QCOMPARE(pane->phoneText(), QStringLiteral("+38344123456"));
-  QCOMPARE(pane->companyText(), f.chats.state->user()->company.companyName);
+  QCOMPARE(pane->companyText(), f.chats.state->session().user()->company.companyName);
   QCOMPARE(pane->twoFactorEntry()->subtitle(), QStringLiteral("Set up an authenticator app code"));
   // Without a phone "-"; a company without a name shows the record's default; a refresh that
   // turns two-step verification on changes the entry at once.
@@ -130,7 +130,7 @@ void AccountSettingsTest::rowsShowTheSignedInUser() {
   f.root.findChild<TwoFactorManagementDialog *>()->reject();
   // Log out goes at once.
   pane->logOutButton()->click();
-  QTRY_VERIFY(!f.chats.state->user());
+  QTRY_VERIFY(!f.chats.state->session().user());
 }
 
 void AccountSettingsTest::passwordChange_data() {
@@ -184,7 +184,7 @@ void AccountSettingsTest::devicesDialogFollowsTheReloadedList() {
   QVERIFY(dialog);
   QCOMPARE(f.to("GET", "/sessions").size(), 1);  // loaded before the dialog opened
   QCOMPARE(dialog->rows().size(), 3);
-  const QList<DeviceSession> sessions = f.chats.state->sessions();
+  const QList<DeviceSession> sessions = f.chats.state->account().sessions();
   QVERIFY(sessions[0].isCurrent);
   QVERIFY(!dialog->revokeButton(sessions[0].id));
   QVERIFY(dialog->revokeButton(sessions[1].id));

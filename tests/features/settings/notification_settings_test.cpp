@@ -58,7 +58,7 @@ void NotificationSettingsTest::eachSwitchFlipsOnlyItsOwnFlag() {
       {"security_updates", "Security"},
   };
   QCOMPARE(NotificationSettings::flags().size(), expected.size());
-  QJsonObject before = toQJsonObject(f.chats.state->notificationPreferences().toJson());
+  QJsonObject before = toQJsonObject(f.chats.state->preferences().notificationPreferences().toJson());
   for (qsizetype i = 0; i < expected.size(); ++i) {
     const auto &[key, title] = expected[i];
     ToggleSwitch *toggle = pane->flagSwitch(key);
@@ -80,7 +80,7 @@ void NotificationSettingsTest::eachSwitchFlipsOnlyItsOwnFlag() {
 void NotificationSettingsTest::aRefusedSaveUndoesOnlyItsOwnSwitch() {
   NotificationPane f;
   NotificationSettings *pane = f.open();
-  const NotificationPreferences before = f.chats.state->notificationPreferences();
+  const NotificationPreferences before = f.chats.state->preferences().notificationPreferences();
   const StandinHandler sample = f.chats.server.routeFor("PUT", QStringLiteral("/api/notification-preferences"));
   QVERIFY(sample);
   int puts = 0;
@@ -98,7 +98,7 @@ void NotificationSettingsTest::aRefusedSaveUndoesOnlyItsOwnSwitch() {
   QTest::qWait(100);
   QVERIFY(pane->flagSwitch("email_enabled")->isOn());
   const NotificationPreferences kept = before.copyWith({.emailEnabled = !before.emailEnabled});
-  QCOMPARE(f.chats.state->notificationPreferences(), kept);
+  QCOMPARE(f.chats.state->preferences().notificationPreferences(), kept);
   QCOMPARE(f.storedOnStandIn(), toQJsonObject(kept.toJson()));
 }
 

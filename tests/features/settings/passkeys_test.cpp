@@ -44,7 +44,7 @@ struct PasskeysPane : Fixture {
       double_ = software.get();
       platform = std::move(software);
     }
-    chats.state->setPasskeyAuthenticator(platform.get());
+    chats.state->session().setPasskeyAuthenticator(platform.get());
     Fixture::open()->sectionTile(SettingsSection::Account)->click();
     pane<AccountSettings>()->passkeysEntry()->click();
     PasskeysDialog *dialog = waitForDialog<PasskeysDialog>(&root);
@@ -67,7 +67,7 @@ struct PasskeysPane : Fixture {
     return lines;
   }
   ~PasskeysPane() {
-    if (chats.state) chats.state->setPasskeyAuthenticator(nullptr);
+    if (chats.state) chats.state->session().setPasskeyAuthenticator(nullptr);
   }
 
   std::unique_ptr<PasskeyAuthenticator> platform;
