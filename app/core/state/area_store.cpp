@@ -1,5 +1,7 @@
 #include "core/state/area_store.h"
 
+#include <QDateTime>
+
 #include "core/state/app_state.h"
 
 ApiClient *AreaStore::api() const { return state_.api_; }
@@ -50,3 +52,5 @@ QCoro::Task<> AreaStore::loadMorePage(Paging &paging, QString path, QueryMap que
   notify(area);
   if (failure) std::rethrow_exception(failure);
 }
+
+QString AreaStore::nowLocalIso() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs); }

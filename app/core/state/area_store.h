@@ -54,6 +54,9 @@ class AreaStore {
   const std::optional<UserProfile> &signedInUser() const;
   std::optional<qint64> userId() const;
 
+  // This computer's time now, as the read and seen marks a store sets before the server answers.
+  static QString nowLocalIso();
+
   SessionStore &session() const;
   PreferencesStore &preferences() const;
   ChatsStore &chats() const;

@@ -14,8 +14,6 @@ namespace {
 constexpr int kPageSize = 50;
 constexpr int kSyncSize = 100;
 
-QString nowLocalIso() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs); }
-
 }  // namespace
 
 void ChatsStore::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace) {

@@ -15,8 +15,6 @@ namespace {
 
 using L1 = QLatin1StringView;
 
-QString nowLocalIso() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs); }
-
 int countUnread(const QList<AppNotification> &list) {
   return int(std::count_if(list.cbegin(), list.cend(), [](const AppNotification &n) { return n.isUnread(); }));
 }
