@@ -30,7 +30,7 @@ struct Fixture : StateFixture {
     applyScreenshotTheme();
     awaitTask(state->session().bootstrap());
     awaitTask(state->session().loginWithPassword(QString::fromLatin1(sample::kAdminPhone),
-                                       QString::fromLatin1(sample::kAdminPassword)));
+                                                 QString::fromLatin1(sample::kAdminPassword)));
     const QString language = qEnvironmentVariable("VEMTOR_SCREENSHOT_LANGUAGE");
     new AppLocalizationsScope(&root, language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
     AppState::provide(&root, state.get());
