@@ -2,6 +2,7 @@
 // saved load filters, the city search and contacting a poster.
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/net/settled_answer.h"
 #include "core/records/json_read.h"
 #include "core/records/record_readers.h"
 #include "core/state/app_state.h"
@@ -40,36 +41,22 @@ QCoro::Task<> ExchangeStore::refreshExchangeBoard(std::optional<QueryMap> loadFi
   }
   const quint64 generation = ++boardGeneration_;
   const int updatesBefore = boardUpdateCount_;
-  QCoro::Task<JsonDocument> loadsRequest =
-      guard().getDocument(QStringLiteral("/loads"), pageQuery(loadBoardFilters_, 1));
-  QCoro::Task<JsonDocument> vehiclesRequest =
-      guard().getDocument(QStringLiteral("/vehicles"), pageQuery(vehicleBoardFilters_, 1));
-  QCoro::Task<JsonObject> bannersRequest = guard().get(QStringLiteral("/advertisements/banners"));
   // All three are under way; a failure of one still lets the others end before it is passed on.
-  std::exception_ptr failure;
-  JsonDocument loads, vehicles;
-  JsonObject banners;
-  try {
-    loads = co_await std::move(loadsRequest);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    vehicles = co_await std::move(vehiclesRequest);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  try {
-    banners = co_await std::move(bannersRequest);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  QCoro::Task<Settled<JsonDocument>> loadsRequest =
+      settle(guard().getDocument(QStringLiteral("/loads"), pageQuery(loadBoardFilters_, 1)));
+  QCoro::Task<Settled<JsonDocument>> vehiclesRequest =
+      settle(guard().getDocument(QStringLiteral("/vehicles"), pageQuery(vehicleBoardFilters_, 1)));
+  QCoro::Task<SettledAnswer> bannersRequest = settle(guard().get(QStringLiteral("/advertisements/banners")));
+  const Settled<JsonDocument> loads = co_await std::move(loadsRequest);
+  const Settled<JsonDocument> vehicles = co_await std::move(vehiclesRequest);
+  const SettledAnswer banners = co_await std::move(bannersRequest);
+  if (const std::exception_ptr failure = firstFailure({loads.error, vehicles.error, banners.error}))
+    std::rethrow_exception(failure);
   // A newer board query overtook this one: its answers are the ones to show.
   if (generation != boardGeneration_) co_return;
   ++boardGeneration_;
-  applyBoardPages(loads, vehicles);
-  bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
+  applyBoardPages(loads.answer, vehicles.answer);
+  bannerAds_ = parseList(banners.answer, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
   // Posts announced while the pages travelled may be missing from them.
   if (boardUpdateCount_ == updatesBefore) boardHasUpdates_ = false;
   notify(StateArea::Boards);

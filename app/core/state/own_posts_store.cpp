@@ -2,6 +2,7 @@
 // paging, creating, editing, deleting and changing the status of loads and vehicles, and the
 // autosaved drafts of the posting dialogs.
 #include "core/net/api_client.h"
+#include "core/net/settled_answer.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
@@ -51,27 +52,18 @@ QCoro::Task<> OwnPostsStore::refreshMyPosts(std::optional<QString> search, std::
   if (!vehiclesStatus_.isEmpty()) vehiclesQuery_.insert(QStringLiteral("status"), vehiclesStatus_);
 
   const quint64 generation = ++generation_;
-  QCoro::Task<JsonDocument> loadsRequest = guard().getDocument(QStringLiteral("/my/loads"), pageQuery(loadsQuery_, 1));
-  QCoro::Task<JsonDocument> vehiclesRequest =
-      guard().getDocument(QStringLiteral("/my/vehicles"), pageQuery(vehiclesQuery_, 1));
-  std::exception_ptr failure;
-  JsonDocument loads, vehicles;
-  try {
-    loads = co_await std::move(loadsRequest);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    vehicles = co_await std::move(vehiclesRequest);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  QCoro::Task<Settled<JsonDocument>> loadsRequest =
+      settle(guard().getDocument(QStringLiteral("/my/loads"), pageQuery(loadsQuery_, 1)));
+  QCoro::Task<Settled<JsonDocument>> vehiclesRequest =
+      settle(guard().getDocument(QStringLiteral("/my/vehicles"), pageQuery(vehiclesQuery_, 1)));
+  const Settled<JsonDocument> loads = co_await std::move(loadsRequest);
+  const Settled<JsonDocument> vehicles = co_await std::move(vehiclesRequest);
+  if (const std::exception_ptr failure = firstFailure({loads.error, vehicles.error})) std::rethrow_exception(failure);
   // A newer refresh overtook this one: its answers are the ones to show.
   if (generation != generation_) co_return;
   ++generation_;
-  loads_.store(loads, false, QStringLiteral("my loads"));
-  vehicles_.store(vehicles, false, QStringLiteral("my vehicles"));
+  loads_.store(loads.answer, false, QStringLiteral("my loads"));
+  vehicles_.store(vehicles.answer, false, QStringLiteral("my vehicles"));
   notify(StateArea::OwnPosts);
 }
 
@@ -160,28 +152,26 @@ QCoro::Task<> OwnPostsStore::transitionVehicle(qint64 id, QString status, std::o
   co_await std::move(changing);
 }
 
-QCoro::Task<> OwnPostsStore::restoreLoad(qint64 id) {
-  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/my/loads/%1/restore").arg(id));
+QCoro::Task<> OwnPostsStore::postThenRefresh(QString path) {
+  QCoro::Task<JsonObject> request = guard().post(std::move(path));
   co_await std::move(request);
   co_await refreshMyPosts();
+}
+
+QCoro::Task<> OwnPostsStore::restoreLoad(qint64 id) {
+  return postThenRefresh(QStringLiteral("/my/loads/%1/restore").arg(id));
 }
 
 QCoro::Task<> OwnPostsStore::restoreVehicle(qint64 id) {
-  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/my/vehicles/%1/restore").arg(id));
-  co_await std::move(request);
-  co_await refreshMyPosts();
+  return postThenRefresh(QStringLiteral("/my/vehicles/%1/restore").arg(id));
 }
 
 QCoro::Task<> OwnPostsStore::duplicateLoad(qint64 id) {
-  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/my/loads/%1/duplicate").arg(id));
-  co_await std::move(request);
-  co_await refreshMyPosts();
+  return postThenRefresh(QStringLiteral("/my/loads/%1/duplicate").arg(id));
 }
 
 QCoro::Task<> OwnPostsStore::duplicateVehicle(qint64 id) {
-  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/my/vehicles/%1/duplicate").arg(id));
-  co_await std::move(request);
-  co_await refreshMyPosts();
+  return postThenRefresh(QStringLiteral("/my/vehicles/%1/duplicate").arg(id));
 }
 
 namespace {

@@ -60,6 +60,8 @@ class OwnPostsStore : public AreaStore, public PostPages {
 
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
   QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
+  // Restores and duplicates: the request, then the own posts again.
+  QCoro::Task<> postThenRefresh(QString path);
   void reset();
 
   QString search_;
