@@ -20,6 +20,8 @@ QWidget *makeSettingsSubPage(SettingsSubPage page, std::function<void()> onBack,
       return new ActivityLogScreen(parent);
     case SettingsSubPage::Advertising:
       return new AdvertisementsScreen(std::move(onBack), false, parent);
+    case SettingsSubPage::VerificationDocuments:
+      break;  // the settings' own page
   }
   return nullptr;
 }

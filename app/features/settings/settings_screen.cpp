@@ -4,9 +4,11 @@
 #include "core/task_util.h"
 #include "features/settings/chat_settings.h"
 #include "features/settings/general_settings.h"
+#include "features/settings/privacy_settings.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_detail.h"
 #include "features/settings/settings_tile.h"
+#include "features/settings/verification_documents_settings.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
@@ -238,7 +240,10 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
     case SettingsSection::BusinessTools:
       return new EntryPane(
           holder, meta.icon, titleOf,
-          {{QStringLiteral("settingsAdvertising"), QStringLiteral("campaign_outlined"), fixed("Advertisements"),
+          {{QStringLiteral("settingsVerificationDocuments"), QStringLiteral("verified_user"),
+            fixed("Verification documents"), fixed("View uploads, review decisions, expiry dates and resubmit files"),
+            open(SettingsSubPage::VerificationDocuments)},
+           {QStringLiteral("settingsAdvertising"), QStringLiteral("campaign_outlined"), fixed("Advertisements"),
             fixed("Sponsor a load or vehicle, or submit a banner campaign"), open(SettingsSubPage::Advertising)}});
     case SettingsSection::Help:
       return new EntryPane(
@@ -249,8 +254,9 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
            {QStringLiteral("settingsFeedback"), QStringLiteral("feedback_outlined"),
             [](const AppLocalizations &l10n) { return l10n.feedback(); },
             fixed("Send ideas, report bugs and track review status"), open(SettingsSubPage::Feedback)}});
-    case SettingsSection::Account:
     case SettingsSection::Privacy:
+      return new PrivacySettings(holder);
+    case SettingsSection::Account:
     case SettingsSection::Notifications:
       // Their rows come with their own work; until then the frame shows the section.
       return new SettingsDetail(meta.icon, titleOf, holder);
@@ -271,11 +277,13 @@ void SettingsScreen::openSection(SettingsSection section) {
 }
 
 void SettingsScreen::openSubPage(SettingsSubPage page) {
-  if (!makeSubPage_) return;
+  const bool own = page == SettingsSubPage::VerificationDocuments;
+  if (!own && !makeSubPage_) return;
   if (subPage_) subPage_->deleteLater();
   subPageKind_ = page;
-  subPage_ = makeSubPage_(
-      page, [this] { closeSubPage(); }, detail_->parentWidget());
+  std::function<void()> onBack = [this] { closeSubPage(); };
+  subPage_ = own ? new VerificationDocumentsSettings(std::move(onBack), false, detail_->parentWidget())
+                 : makeSubPage_(page, std::move(onBack), detail_->parentWidget());
   detail_->addWidget(subPage_);
   showDetail();
 }

@@ -1,0 +1,57 @@
+// The settings sub-page of the company's verification documents: every document newest first
+// with its review and expiry, a preview of each, resubmission of a rejected or expired one and
+// the upload of a new one, offered to every user (the server decides what it accepts).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class AppState;
+class ButtonSpinner;
+class PageHeader;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+struct CompanyDocument;
+struct StateChanges;
+
+class VerificationDocumentsSettings : public QWidget {
+  Q_OBJECT
+ public:
+  VerificationDocumentsSettings(std::function<void()> onBack, bool compact, QWidget *parent = nullptr);
+
+  PageHeader *header() const { return header_; }
+  QPushButton *uploadButton() const { return upload_; }
+  bool busy() const { return busy_; }
+  // What the body shows: "no company", "no documents" or "documents".
+  QString bodyKind() const;
+  // The document panels in the order shown.
+  QList<QWidget *> documentPanels() const;
+
+  // The panel's parts that tests and screen readers find by name: "documentTitle",
+  // "documentPreview", "documentResubmit", "documentReviewChip", "documentExpiryChip".
+
+ protected:
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void retranslate();
+  void sync();
+  void setBusy(bool busy);
+  void upload(const CompanyDocument *replaced);
+
+  QPointer<AppState> state_;
+  bool compact_;
+  bool busy_ = false;
+  PageHeader *header_;
+  QPushButton *upload_;
+  ButtonSpinner *uploadSpinner_;
+  QStackedLayout *body_;
+  QLabel *noCompany_;
+  QLabel *noDocuments_;
+  QScrollArea *scroll_;
+  QVBoxLayout *list_;
+};
