@@ -25,23 +25,28 @@ namespace {
 constexpr qint64 kYearSeconds = 31'536'000;
 constexpr qint64 kTenYearsSeconds = 315'360'000;
 
-// An entry of the settings' type sheet: the type's icon, its text and, when it needs one, the
-// note that an expiry date follows. Choosing it behaves as a plain entry does.
+// An entry of the settings' type sheet: the type's icon, its text and, when the type needs one,
+// the note that an expiry date follows. Choosing it behaves as a plain entry does.
 QPushButton *addNotedEntry(ModalSheet *sheet, const CompanyDocumentType &type, std::function<void()> choose) {
   QPushButton *entry = sheet->addEntry(type.icon, QString(), std::move(choose));
+  entry->setAccessibleName(type.type);
   auto *column = new QVBoxLayout(entry);
   column->setContentsMargins(56, 8, 16, 8);
   column->setSpacing(0);
+  const auto add = [column](QLabel *label) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(label);
+  };
   auto *title = new QLabel(type.type);
   applyTextStyle(title, &AppTypography::bodyLarge);
-  title->setAttribute(Qt::WA_TransparentForMouseEvents);
-  column->addWidget(title);
-  auto *note = new QLabel(QStringLiteral("Expiry date required"));
-  applyTextStyle(note, &AppTypography::bodySmall, TextTone::muted);
-  note->setAttribute(Qt::WA_TransparentForMouseEvents);
-  column->addWidget(note);
-  entry->setAccessibleName(type.type);
-  entry->setMinimumHeight(64);
+  applyTextWeight(title, 700);
+  add(title);
+  if (documentTypeNeedsExpiry(type.type)) {
+    auto *note = new QLabel(QStringLiteral("Expiry date required"));
+    applyTextStyle(note, &AppTypography::bodySmall, TextTone::muted);
+    add(note);
+    entry->setMinimumHeight(64);
+  }
   return entry;
 }
 
@@ -51,7 +56,7 @@ QCoro::Task<std::optional<QString>> chooseType(QWidget *context, DocumentTypeShe
   auto chosen = std::make_shared<std::optional<QString>>();
   for (const CompanyDocumentType &type : companyDocumentTypes()) {
     std::function<void()> choose = [chosen, text = type.type] { *chosen = text; };
-    if (kind == DocumentTypeSheet::WithExpiryNote && documentTypeNeedsExpiry(type.type))
+    if (kind == DocumentTypeSheet::WithExpiryNote)
       addNotedEntry(sheet, type, std::move(choose));
     else
       sheet->addEntry(type.icon, type.type, std::move(choose));

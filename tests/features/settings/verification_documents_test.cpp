@@ -155,7 +155,8 @@ void VerificationDocumentsTest::newDocumentFromTheTypeSheet() {
   // The settings' sheet says which types ask for a date.
   QStringList noted;
   for (const CompanyDocumentType &type : companyDocumentTypes())
-    if (!f.entry(sheet, type.type)->findChildren<QLabel *>().isEmpty()) noted.append(type.type);
+    for (const QLabel *label : f.entry(sheet, type.type)->findChildren<QLabel *>())
+      if (label->text() == QLatin1String("Expiry date required")) noted.append(type.type);
   QCOMPARE(noted, QStringList({"Transport license", "Insurance"}));
   f.entry(sheet, "Transport license")->click();
   QTRY_COMPARE(f.messageBar(), QStringLiteral("Document uploaded."));
@@ -247,6 +248,21 @@ void VerificationDocumentsTest::previewDownloadsFromTheDocumentsAddress() {
 void VerificationDocumentsTest::screenshots() {
   if (qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
   Fixture f;
+  ProfileScreen *profile = f.openProfile();
+  f.screen->hide();
+  QTest::qWait(300);
+  auto *scroll = profile->findChild<QScrollArea *>("profileBody");
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QTest::qWait(100);
+  saveLook(&f.root, QStringLiteral("documents-profile"));
+  profile->verification()->uploadButton()->click();
+  f.sheet();
+  QTest::qWait(300);
+  saveLook(&f.root, QStringLiteral("documents-profile-sheet"));
+  f.sheet()->dismiss();
+  delete profile;
+  f.screen->show();
+
   VerificationDocumentsSettings *page = f.openDocuments();
   QTest::qWait(300);
   saveLook(&f.root, QStringLiteral("documents-settings"));
@@ -258,15 +274,6 @@ void VerificationDocumentsTest::screenshots() {
   f.serveDocuments({});
   QTest::qWait(100);
   saveLook(&f.root, QStringLiteral("documents-none"));
-  f.chats.server.route("GET", "/api/me", chat_json::data(sample::profile()));
-  awaitTask(f.chats.state->refreshAll());
-  ProfileScreen *profile = f.openProfile();
-  profile->raise();
-  QTest::qWait(300);
-  auto *scroll = profile->findChild<QScrollArea *>("profileBody");
-  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  QTest::qWait(100);
-  saveLook(&f.root, QStringLiteral("documents-profile"));
 }
 
 QTEST_MAIN(VerificationDocumentsTest)
