@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -180,13 +181,19 @@ int main(int argc, char **argv) {
     }
     last = beat.nsecsElapsed() / 1000000;
     longest = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-          const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
-          return std::none_of(messages.cend() - 3, messages.cend(),
-                              [](const ChatMessage &m) { return m.status == QLatin1String("pending"); });
-        },
-        60000);
+    // A loop of its own, not QTest::qWaitFor: that sleeps between its polls, and the ticks
+    // would count the sleeps as stalls of the program.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
+      if (std::none_of(messages.cend() - 3, messages.cend(),
+                       [](const ChatMessage &m) { return m.status == QLatin1String("pending"); }))
+        loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   // The stand-in goes back to this thread before it ends with the fixture.
   QMetaObject::invokeMethod(

@@ -17,10 +17,14 @@ function(vemtor_unity_build target)
   endif()
 endfunction()
 
-# gold links several times faster than the default linker, which counts with some eighty test
-# programs and benchmarks.
+# lld links about three times faster than gold, and gold several times faster than the default
+# linker; that counts with some eighty test programs and benchmarks, which a one-file change
+# relinks.
 include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VEMTOR_LINKER_LLD)
 check_linker_flag(CXX -fuse-ld=gold VEMTOR_LINKER_GOLD)
-if(VEMTOR_LINKER_GOLD)
+if(VEMTOR_LINKER_LLD)
+  add_link_options(-fuse-ld=lld)
+elseif(VEMTOR_LINKER_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
