@@ -5,6 +5,7 @@
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
 #include "shared/flow_layout.h"
+#include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,13 +88,9 @@ class DocumentRow : public QAbstractButton {
   void paintEvent(QPaintEvent *) override {
     const VemtorTheme &theme = VemtorTheme::current();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, theme.cardBackground);
-    if (isDown() || underMouse()) painter.fillPath(path, withOpacity(theme.ink, isDown() ? 0.10 : 0.05));
-    painter.setPen(QPen(theme.border, 1));
-    painter.drawPath(path);
+    const bool lit = isDown() || underMouse();
+    paintRoundedCard(painter, rect(), theme.cardBackground,
+                     lit ? withOpacity(theme.ink, isDown() ? 0.10 : 0.05) : QColor());
   }
   void enterEvent(QEnterEvent *event) override {
     update();

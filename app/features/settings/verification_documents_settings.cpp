@@ -206,11 +206,10 @@ QLabel *centred(const QString &name) {
 
 }  // namespace
 
-VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void()> onBack, bool compact,
+VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void()> onBack, bool /*compact*/,
                                                              QWidget *parent)
     : QWidget(parent),
       state_(AppState::of(parent ? static_cast<QObject *>(parent) : this)),
-      compact_(compact),
       header_(new PageHeader(std::move(onBack), PageHeader::Refresh::None)),
       upload_(new QPushButton),
       body_(new QStackedLayout),
@@ -258,27 +257,27 @@ QString VerificationDocumentsSettings::bodyKind() const {
                                  : QStringLiteral("documents");
 }
 
-QList<QWidget *> VerificationDocumentsSettings::documentPanels() const {
-  QList<QWidget *> panels;
-  for (int i = 0; i < list_->count(); ++i)
-    if (QWidget *panel = list_->itemAt(i)->widget(); panel &&
-                                                     panel->objectName().startsWith(QLatin1String("document")) &&
-                                                     panel->objectName() != QLatin1String("documentsCompany"))
-      panels.append(panel);
-  return panels;
-}
-
 void VerificationDocumentsSettings::sync() {
   const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<Company> company =
+      user && user->company.id != 0 ? std::optional<Company>(user->company) : std::nullopt;
+  if (built_ && company == shown_) return;
+  built_ = true;
+  shown_ = company;
+  rebuild();
+}
+
+void VerificationDocumentsSettings::rebuild() {
   while (QLayoutItem *item = list_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  if (!user || user->company.id == 0) {
+  panels_.clear();
+  if (!shown_) {
     body_->setCurrentWidget(noCompany_);
     return;
   }
-  const Company &company = user->company;
+  const Company &company = *shown_;
   if (company.documents.isEmpty()) {
     body_->setCurrentWidget(noDocuments_);
     return;
@@ -291,10 +290,12 @@ void VerificationDocumentsSettings::sync() {
   list_->addWidget(companyPanel(company));
   const QString resubmit = AppLocalizations::of(this).resubmit();
   for (const CompanyDocument &document : documents) {
-    list_->addWidget(documentPanel(
+    QWidget *panel = documentPanel(
         document, resubmit,
         [this, document] { runDetached(showCompanyDocument(this, document), QStringLiteral("preview a document")); },
-        [this, document] { upload(&document); }));
+        [this, document] { upload(&document); });
+    panels_.append(panel);
+    list_->addWidget(panel);
   }
   list_->addStretch(1);
   body_->setCurrentWidget(scroll_);
@@ -328,7 +329,7 @@ void VerificationDocumentsSettings::retranslate() {
 void VerificationDocumentsSettings::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) {
     retranslate();
-    sync();  // the Resubmit buttons carry a localised text
+    rebuild();  // the Resubmit buttons carry a localised text
   }
   QWidget::changeEvent(event);
 }

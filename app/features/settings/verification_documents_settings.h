@@ -3,9 +3,12 @@
 // the upload of a new one, offered to every user (the server decides what it accepts).
 #pragma once
 
+#include "core/records/account_records.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AppState;
 class ButtonSpinner;
@@ -15,12 +18,12 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-struct CompanyDocument;
 struct StateChanges;
 
 class VerificationDocumentsSettings : public QWidget {
   Q_OBJECT
  public:
+  // `compact` is what the hub passes (always false: the desktop has no narrow layout).
   VerificationDocumentsSettings(std::function<void()> onBack, bool compact, QWidget *parent = nullptr);
 
   PageHeader *header() const { return header_; }
@@ -29,7 +32,7 @@ class VerificationDocumentsSettings : public QWidget {
   // What the body shows: "no company", "no documents" or "documents".
   QString bodyKind() const;
   // The document panels in the order shown.
-  QList<QWidget *> documentPanels() const;
+  QList<QWidget *> documentPanels() const { return panels_; }
 
   // The panel's parts that tests and screen readers find by name: "documentTitle",
   // "documentPreview", "documentResubmit", "documentReviewChip", "documentExpiryChip".
@@ -40,11 +43,14 @@ class VerificationDocumentsSettings : public QWidget {
  private:
   void retranslate();
   void sync();
+  void rebuild();
   void setBusy(bool busy);
   void upload(const CompanyDocument *replaced);
 
   QPointer<AppState> state_;
-  bool compact_;
+  // What the body shows now, so that an announcement that changed nothing here builds nothing.
+  std::optional<Company> shown_;
+  bool built_ = false;
   bool busy_ = false;
   PageHeader *header_;
   QPushButton *upload_;
@@ -54,4 +60,5 @@ class VerificationDocumentsSettings : public QWidget {
   QLabel *noDocuments_;
   QScrollArea *scroll_;
   QVBoxLayout *list_;
+  QList<QWidget *> panels_;
 };
