@@ -6,6 +6,7 @@
 #include "shared/app_file_viewer.h"
 #include "shared/await_dialog.h"
 #include "shared/date_time_picker.h"
+#include "shared/fixed_date_format.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/pick_upload_file.h"
@@ -147,7 +148,7 @@ QCoro::Task<> showCompanyDocument(QWidget *context, CompanyDocument document) {
       document.originalName && !document.originalName->isEmpty() ? *document.originalName : document.documentType;
   item.mimeType = document.mimeType;
   item.size = document.sizeBytes;
-  item.subtitle = document.createdAt;
+  if (document.createdAt) item.subtitle = fixedDateOrText(*document.createdAt, FixedDatePattern::dayAndTime);
   item.shareText = QStringLiteral("Vemtor document");
   AppState *state = AppState::of(context);
   QPointer<ApiClient> api = state ? state->api() : nullptr;
