@@ -1,5 +1,7 @@
 #include "backend/sample_account.h"
 
+#include "backend/sample_admin.h"
+
 #include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
@@ -237,7 +239,9 @@ void accountRoute(StandinServer &server, const QByteArray &method, const QString
 }
 
 void installCompany(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &) {
+  accountRoute(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &request) {
+    if (sample::adminAuthorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::adminProfile()}});
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});

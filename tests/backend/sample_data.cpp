@@ -1,6 +1,7 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_admin.h"
 #include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_board_ads.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-bool authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
-}
+bool authorized(const StandinRequest &request) { return sample::authorized(request); }
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
@@ -53,4 +52,5 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleSupport(server);
   installSampleAttachments(server);
   installSampleBubbles(server);
+  installSampleAdmin(server);
 }

@@ -1,6 +1,7 @@
 #include "backend/sample_support.h"
 
 #include "backend/sample_data.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QBuffer>
@@ -15,9 +16,7 @@
 
 namespace {
 
-bool authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
-}
+bool authorized(const StandinRequest &request) { return sample::authorized(request); }
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
