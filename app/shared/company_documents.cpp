@@ -97,6 +97,11 @@ QString documentStatusText(const QString &status) {
 
 bool isDocumentExpired(const CompanyDocument &document) { return document.expiryStatus == QLatin1String("expired"); }
 
+QColor approvedDocumentColour() {
+  const VemtorTheme &theme = VemtorTheme::current();
+  return theme.dark ? theme.scheme.primary : QColor(0x0F, 0x5F, 0x4C);
+}
+
 QCoro::Task<> uploadCompanyDocument(QWidget *context, std::optional<CompanyDocument> replaced, DocumentTypeSheet sheet,
                                     std::function<void(bool)> setBusy) {
   QPointer<QWidget> view(context);

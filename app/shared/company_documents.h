@@ -5,6 +5,7 @@
 
 #include "core/records/account_records.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ bool documentTypeNeedsExpiry(const QString &type);
 // A status as shown: its underscores replaced by blanks.
 QString documentStatusText(const QString &status);
 bool isDocumentExpired(const CompanyDocument &document);
+// The colour of an approved document: the brand's dark green, which on a dark theme gives way to
+// the theme's own green so that it still reads.
+QColor approvedDocumentColour();
 
 // How the type sheet reads: the profile lists the types only, the settings add "Expiry date
 // required" under those that need one.

@@ -22,7 +22,6 @@ namespace {
 constexpr int kRowWidth = 330;
 constexpr int kGap = 12;
 constexpr int kSpinner = 18;
-const QColor kApprovedGreen(0x0F, 0x5F, 0x4C);
 
 QColor errorColour() { return VemtorTheme::current().scheme.error; }
 
@@ -36,7 +35,7 @@ QString rowIcon(const CompanyDocument &document) {
 
 IconColour rowIconColour(const CompanyDocument &document) {
   if (isDocumentExpired(document) || document.status == QLatin1String("rejected")) return errorColour;
-  if (document.status == QLatin1String("approved")) return [] { return kApprovedGreen; };
+  if (document.status == QLatin1String("approved")) return approvedDocumentColour;
   return icon_colour::muted;
 }
 
@@ -51,11 +50,12 @@ QString subtitle(const CompanyDocument &document) {
   return lines.join(QLatin1Char('\n'));
 }
 
-// A pressable row of the section, 330 wide: icon, title and lines, and what it offers at its end.
+// A pressable row of the section, 330 wide: icon, title and lines, and what it offers: an icon at
+// its end, or a button under the lines, where a long label never squeezes them.
 class DocumentRow : public QAbstractButton {
  public:
-  explicit DocumentRow(QWidget *trailing, const QString &icon, IconColour colour, const QString &title,
-                       const QString &lines) {
+  DocumentRow(QWidget *trailing, QWidget *below, const QString &icon, IconColour colour, const QString &title,
+              const QString &lines) {
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 8, 10);
@@ -74,6 +74,10 @@ class DocumentRow : public QAbstractButton {
       body->setWordWrap(true);
       applyTextStyle(body, &AppTypography::bodySmall, TextTone::muted);
       texts->addWidget(body);
+    }
+    if (below) {
+      texts->addSpacing(4);
+      texts->addWidget(below, 0, Qt::AlignLeft);
     }
     row->addLayout(texts, 1);
     if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -158,8 +162,8 @@ void VerificationSection::rebuild() {
   }
   const AppLocalizations &l10n = AppLocalizations::of(this);
   if (company_.documents.isEmpty()) {
-    auto *none = new DocumentRow(nullptr, QStringLiteral("description"), icon_colour::muted, l10n.noDocumentsUploaded(),
-                                 QString());
+    auto *none = new DocumentRow(nullptr, nullptr, QStringLiteral("description"), icon_colour::muted,
+                                 l10n.noDocumentsUploaded(), QString());
     none->setObjectName(QStringLiteral("noDocuments"));
     none->setEnabled(false);
     flow_->addWidget(none);
@@ -167,18 +171,17 @@ void VerificationSection::rebuild() {
   }
   for (const CompanyDocument &document : company_.documents) {
     QWidget *trailing = nullptr;
-    QPushButton *resubmit = nullptr;
+    QPushButton *resubmit = nullptr;  // under the lines
     if (canManage_ && document.status == QLatin1String("rejected")) {
       resubmit = new QPushButton(l10n.resubmit());
       resubmit->setObjectName(QStringLiteral("documentResubmit"));
       resubmit->setAccessibleName(l10n.resubmit());
       setButtonVariant(resubmit, ButtonVariant::Text);
       setThemedIcon(resubmit, QStringLiteral("refresh"), icon_colour::primary, 18);
-      trailing = resubmit;
     } else {
       trailing = eyeIcon();
     }
-    auto *row = new DocumentRow(trailing, rowIcon(document), rowIconColour(document),
+    auto *row = new DocumentRow(trailing, resubmit, rowIcon(document), rowIconColour(document),
                                 document.documentType + QStringLiteral(" · v") + QString::number(document.version),
                                 subtitle(document));
     row->setObjectName(QStringLiteral("document%1").arg(document.id));

@@ -31,10 +31,9 @@ namespace {
 constexpr int kSpinner = 18;
 constexpr int kIcon = 26;
 constexpr int kChipIcon = 16;
-const QColor kApprovedGreen(0x0F, 0x5F, 0x4C);
 
 QColor errorColour() { return VemtorTheme::current().scheme.error; }
-QColor approvedColour() { return kApprovedGreen; }
+QColor approvedColour() { return approvedDocumentColour(); }
 
 // The icon of a document: an expired one shows so whatever its review says.
 QString documentIcon(const CompanyDocument &document) {
