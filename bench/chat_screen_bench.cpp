@@ -98,8 +98,8 @@ int main(int argc, char **argv) {
   QThread serverThread;
   f.server.moveToThread(&serverThread);
   serverThread.start();
-  awaitTask(f.state->refreshChats());
-  awaitTask(f.state->loadInitialChatMessages(kLongChat));
+  awaitTask(f.state->chats().refreshChats());
+  awaitTask(f.state->chats().loadInitialChatMessages(kLongChat));
 
   QWidget root;
   new AppLocalizationsScope(&root);
@@ -114,11 +114,11 @@ int main(int argc, char **argv) {
   // Opening the loaded chat until its first screen is painted.
   QList<double> opens;
   for (int run = 0; run < kRuns; ++run) {
-    f.state->clearActiveChat();
+    f.state->chats().clearActiveChat();
     QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    f.state->selectChat(kLongChat);
+    f.state->chats().selectChat(kLongChat);
     // The state announces the open chat at the end of the turn; the screen follows then.
     QCoreApplication::sendPostedEvents(f.state.get(), AppState::announcementEvent());
     (void)view->viewport()->grab();
@@ -175,8 +175,8 @@ int main(int argc, char **argv) {
     ticks.start();
     for (int i = 0; i < 3; ++i) {
       ApiUpload upload{QStringLiteral("attachment"), QStringLiteral("photo-%1.jpg").arg(i), bytes};
-      runDetached(f.state->sendAttachment(kLongChat, std::move(upload), QStringLiteral("image/jpeg"), std::nullopt,
-                                          QStringLiteral("image")),
+      runDetached(f.state->chats().sendAttachment(kLongChat, std::move(upload), QStringLiteral("image/jpeg"),
+                                                  std::nullopt, QStringLiteral("image")),
                   QStringLiteral("upload a photo"));
     }
     last = beat.nsecsElapsed() / 1000000;

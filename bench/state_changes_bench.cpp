@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
   }
   const qint64 openChat = chats[0];
   const qint64 otherChat = chats[1];
-  const qint64 me = f.state->user()->id;
+  const qint64 me = f.state->session().user()->id;
 
   QWidget root;
   new AppLocalizationsScope(&root);
@@ -89,7 +89,7 @@ int main(int argc, char **argv) {
     std::printf("the shell did not show the board\n");
     return 1;
   }
-  f.state->selectChat(openChat);
+  f.state->chats().selectChat(openChat);
   QTest::qWait(1500);
 
   auto *socket = f.realtime->findChild<QWebSocket *>();

@@ -135,7 +135,7 @@ QCoro::Task<> uploadCompanyDocument(QWidget *context, std::optional<CompanyDocum
   const std::optional<qint64> replacedId = replaced ? std::optional<qint64>(replaced->id) : std::nullopt;
   ApiUpload upload{QStringLiteral("document"), file->filename, file->bytes};
   try {
-    QCoro::Task<> request = state->uploadCompanyDocument(*type, expiresAt, replacedId, std::move(upload));
+    QCoro::Task<> request = state->account().uploadCompanyDocument(*type, expiresAt, replacedId, std::move(upload));
     co_await std::move(request);
     if (view)
       MessageBar::show(view,

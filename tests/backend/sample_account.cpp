@@ -5,7 +5,9 @@
 #include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
+#include "backend/sample_passkeys.h"
 #include "backend/sample_state.h"
+#include "backend/sample_two_factor.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -15,8 +17,6 @@
 #include <memory>
 
 namespace {
-
-using sample::authorized;
 
 constexpr qsizetype kMaxPictureBytes = 5 * 1024 * 1024;
 constexpr qsizetype kMaxDocumentBytes = 10 * 1024 * 1024;
@@ -34,6 +34,7 @@ struct Account {
   QJsonArray sessions;
   QJsonArray activity;
   QJsonArray blocked;
+  std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
   QJsonObject deletionRequest;  // empty while none is pending
   qint64 nextDeletionRequestId = 41;
   qint64 nextDocumentId = 905;
@@ -45,10 +46,6 @@ struct Account {
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
-StandinResponse unauthenticated() {
-  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
-}
 
 StandinResponse message(const QString &text, int status = 200) {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text}}, status);
@@ -230,27 +227,20 @@ StandinResponse companyAnswer(const Account &account) {
 }
 
 // A private route: the sample account only.
-void accountRoute(StandinServer &server, const QByteArray &method, const QString &path,
-                  std::function<StandinResponse(const StandinRequest &)> handler) {
-  server.route(method, path, [handler = std::move(handler)](const StandinRequest &request) {
-    if (!authorized(request)) return unauthenticated();
-    return handler(request);
-  });
-}
-
 void installCompany(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &request) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &request) {
     if (sample::adminAuthorized(request))
       return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::adminProfile()}});
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
+    user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});
     // A slow answer keeps the program's launch screen up, for looking at it.
     response.delayMs = qEnvironmentVariableIntValue("VEMTOR_STANDIN_ME_DELAY_MS");
     return response;
   });
 
-  accountRoute(server, "PUT", QStringLiteral("/api/company"), [account](const StandinRequest &request) {
+  sample::routeSignedIn(server, "PUT", QStringLiteral("/api/company"), [account](const StandinRequest &request) {
     const QJsonObject body = request.json();
     if (body.value(QStringLiteral("company_name")).toString().trimmed().isEmpty())
       return invalid(QStringLiteral("company_name"), QStringLiteral("The company name field is required."));
@@ -293,11 +283,12 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
       return companyAnswer(*account);
     };
   };
-  accountRoute(
+  sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/company/profile-picture"),
       picture(QStringLiteral("profile_picture"), QStringLiteral("profile_picture_url"), QStringLiteral("profile")));
-  accountRoute(server, "POST", QStringLiteral("/api/company/cover-picture"),
-               picture(QStringLiteral("cover_picture"), QStringLiteral("cover_picture_url"), QStringLiteral("cover")));
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/company/cover-picture"),
+      picture(QStringLiteral("cover_picture"), QStringLiteral("cover_picture_url"), QStringLiteral("cover")));
 
   // Pictures are public, like the real storage.
   server.route("GET", QStringLiteral("/storage/*"), [account](const StandinRequest &request) {
@@ -306,56 +297,57 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
     return StandinResponse::raw(200, found->bytes, found->contentType);
   });
 
-  accountRoute(server, "POST", QStringLiteral("/api/company/documents"), [account](const StandinRequest &request) {
-    const StandinPart *file = part(request, QStringLiteral("document"));
-    const QString type = textPart(request, QStringLiteral("document_type"));
-    if (!file || file->filename.isEmpty() || file->bytes.isEmpty())
-      return invalid(QStringLiteral("document"), QStringLiteral("The document field is required."));
-    if (file->bytes.size() > kMaxDocumentBytes)
-      return invalid(QStringLiteral("document"),
-                     QStringLiteral("The document must not be greater than 10240 kilobytes."));
-    if (type.isEmpty())
-      return invalid(QStringLiteral("document_type"), QStringLiteral("The document type field is required."));
-    QJsonArray documents = account->company.value(QStringLiteral("documents")).toArray();
-    qint64 version = 1;
-    const QString replaces = textPart(request, QStringLiteral("replaces_document_id"));
-    if (!replaces.isEmpty()) {
-      bool numeric = false;
-      const qint64 replacedId = replaces.toLongLong(&numeric);
-      const qsizetype at = numeric ? indexOfId(documents, QJsonValue(replacedId)) : -1;
-      if (at < 0)
-        return invalid(QStringLiteral("replaces_document_id"), QStringLiteral("The selected document is invalid."));
-      version = documents[at].toObject().value(QStringLiteral("version")).toInteger(1) + 1;
-      account->documentFiles.remove(replacedId);
-      documents.removeAt(at);
-    }
-    const qint64 id = account->nextDocumentId++;
-    QJsonObject document{{QStringLiteral("id"), id},
-                         {QStringLiteral("document_type"), type},
-                         {QStringLiteral("status"), QStringLiteral("pending")},
-                         {QStringLiteral("created_at"), now()},
-                         {QStringLiteral("version"), version},
-                         {QStringLiteral("original_name"), file->filename},
-                         {QStringLiteral("mime_type"), QString::fromLatin1(file->contentType)},
-                         {QStringLiteral("size_bytes"), file->bytes.size()},
-                         {QStringLiteral("download_url"), downloadPath(id)}};
-    const QString expires = textPart(request, QStringLiteral("expires_at"));
-    if (!expires.isEmpty()) {
-      document.insert(QStringLiteral("expires_at"), expires);
-      document.insert(QStringLiteral("expiry_status"), QStringLiteral("valid"));
-    }
-    account->documentFiles.insert(id, StoredFile{file->bytes, file->contentType});
-    documents.append(document);
-    account->company.insert(QStringLiteral("documents"), documents);
-    addActivity(*account, QStringLiteral("Document uploaded: ") + type);
-    return StandinResponse::json(
-        QJsonObject{{QStringLiteral("message"), QStringLiteral("The document was uploaded and awaits review.")},
-                    {QStringLiteral("document"), document},
-                    {QStringLiteral("company"), QJsonObject{{QStringLiteral("data"), account->company}}}},
-        201);
-  });
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/company/documents"), [account](const StandinRequest &request) {
+        const StandinPart *file = part(request, QStringLiteral("document"));
+        const QString type = textPart(request, QStringLiteral("document_type"));
+        if (!file || file->filename.isEmpty() || file->bytes.isEmpty())
+          return invalid(QStringLiteral("document"), QStringLiteral("The document field is required."));
+        if (file->bytes.size() > kMaxDocumentBytes)
+          return invalid(QStringLiteral("document"),
+                         QStringLiteral("The document must not be greater than 10240 kilobytes."));
+        if (type.isEmpty())
+          return invalid(QStringLiteral("document_type"), QStringLiteral("The document type field is required."));
+        QJsonArray documents = account->company.value(QStringLiteral("documents")).toArray();
+        qint64 version = 1;
+        const QString replaces = textPart(request, QStringLiteral("replaces_document_id"));
+        if (!replaces.isEmpty()) {
+          bool numeric = false;
+          const qint64 replacedId = replaces.toLongLong(&numeric);
+          const qsizetype at = numeric ? indexOfId(documents, QJsonValue(replacedId)) : -1;
+          if (at < 0)
+            return invalid(QStringLiteral("replaces_document_id"), QStringLiteral("The selected document is invalid."));
+          version = documents[at].toObject().value(QStringLiteral("version")).toInteger(1) + 1;
+          account->documentFiles.remove(replacedId);
+          documents.removeAt(at);
+        }
+        const qint64 id = account->nextDocumentId++;
+        QJsonObject document{{QStringLiteral("id"), id},
+                             {QStringLiteral("document_type"), type},
+                             {QStringLiteral("status"), QStringLiteral("pending")},
+                             {QStringLiteral("created_at"), now()},
+                             {QStringLiteral("version"), version},
+                             {QStringLiteral("original_name"), file->filename},
+                             {QStringLiteral("mime_type"), QString::fromLatin1(file->contentType)},
+                             {QStringLiteral("size_bytes"), file->bytes.size()},
+                             {QStringLiteral("download_url"), downloadPath(id)}};
+        const QString expires = textPart(request, QStringLiteral("expires_at"));
+        if (!expires.isEmpty()) {
+          document.insert(QStringLiteral("expires_at"), expires);
+          document.insert(QStringLiteral("expiry_status"), QStringLiteral("valid"));
+        }
+        account->documentFiles.insert(id, StoredFile{file->bytes, file->contentType});
+        documents.append(document);
+        account->company.insert(QStringLiteral("documents"), documents);
+        addActivity(*account, QStringLiteral("Document uploaded: ") + type);
+        return StandinResponse::json(
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("The document was uploaded and awaits review.")},
+                        {QStringLiteral("document"), document},
+                        {QStringLiteral("company"), QJsonObject{{QStringLiteral("data"), account->company}}}},
+            201);
+      });
 
-  accountRoute(
+  sample::routeSignedIn(
       server, "GET", QStringLiteral("/api/company/documents/{id}/download"), [account](const StandinRequest &request) {
         const auto found = account->documentFiles.constFind(request.params.value(QStringLiteral("id")).toLongLong());
         if (found == account->documentFiles.cend()) return message(QStringLiteral("Not found."), 404);
@@ -364,7 +356,7 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
 }
 
 void installSessions(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &) {
     QJsonArray sessions;
     // This client's session was last active just now.
     for (QJsonValue value : account->sessions) {
@@ -374,18 +366,20 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
     }
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sessions}});
   });
-  accountRoute(server, "DELETE", QStringLiteral("/api/sessions/{id}"), [account](const StandinRequest &request) {
-    const qsizetype at = indexOfId(account->sessions, request.params.value(QStringLiteral("id")));
-    if (at < 0) return message(QStringLiteral("Session not found."), 404);
-    const QJsonObject session = account->sessions[at].toObject();
-    if (session.value(QStringLiteral("is_current")).toBool())
-      return message(QStringLiteral("Sign out to end the session of this device."), 422);
-    account->sessions.removeAt(at);
-    addActivity(*account, QStringLiteral("Session ended: ") + session.value(QStringLiteral("device_name")).toString());
-    return message(QStringLiteral("The session was ended."));
-  });
+  sample::routeSignedIn(
+      server, "DELETE", QStringLiteral("/api/sessions/{id}"), [account](const StandinRequest &request) {
+        const qsizetype at = indexOfId(account->sessions, request.params.value(QStringLiteral("id")));
+        if (at < 0) return message(QStringLiteral("Session not found."), 404);
+        const QJsonObject session = account->sessions[at].toObject();
+        if (session.value(QStringLiteral("is_current")).toBool())
+          return message(QStringLiteral("Sign out to end the session of this device."), 422);
+        account->sessions.removeAt(at);
+        addActivity(*account,
+                    QStringLiteral("Session ended: ") + session.value(QStringLiteral("device_name")).toString());
+        return message(QStringLiteral("The session was ended."));
+      });
   // After the pattern above, so that this fixed path wins over "{id}".
-  accountRoute(server, "DELETE", QStringLiteral("/api/sessions/others"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/sessions/others"), [account](const StandinRequest &) {
     QJsonArray kept;
     for (const QJsonValue &value : account->sessions)
       if (value.toObject().value(QStringLiteral("is_current")).toBool()) kept.append(value);
@@ -395,7 +389,7 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
     return message(QStringLiteral("The other sessions were ended."));
   });
 
-  accountRoute(server, "GET", QStringLiteral("/api/activity"), [account](const StandinRequest &request) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/activity"), [account](const StandinRequest &request) {
     const int perPage = qBound(1, request.query.queryItemValue(QStringLiteral("per_page")).toInt(), 100);
     const int asked = request.query.hasQueryItem(QStringLiteral("per_page")) ? perPage : 20;
     QJsonArray items;
@@ -410,36 +404,37 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
 }
 
 void installSafety(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/blocked-users"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/blocked-users"), [account](const StandinRequest &) {
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), account->blocked},
                     {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), account->blocked.size()},
                                                          {QStringLiteral("current_page"), 1},
                                                          {QStringLiteral("last_page"), 1}}}});
   });
-  accountRoute(server, "POST", QStringLiteral("/api/users/{id}/block"),
-               [&server, account](const StandinRequest &request) {
-                 if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
-                 const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
-                 if (id == sample::profile().value(QStringLiteral("id")).toInteger())
-                   return message(QStringLiteral("You cannot block yourself."), 422);
-                 const QJsonObject user = knownUser(id);
-                 if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
-                 if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
-                 return message(QStringLiteral("The user was blocked."));
-               });
-  accountRoute(server, "DELETE", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
-    const qsizetype at =
-        indexOfId(account->blocked, QJsonValue(request.params.value(QStringLiteral("id")).toLongLong()));
-    if (at >= 0) account->blocked.removeAt(at);
-    return message(QStringLiteral("The user was unblocked."));
-  });
+  sample::routeSignedIn(server, "POST", QStringLiteral("/api/users/{id}/block"),
+                        [&server, account](const StandinRequest &request) {
+                          if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
+                          const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                          if (id == sample::profile().value(QStringLiteral("id")).toInteger())
+                            return message(QStringLiteral("You cannot block yourself."), 422);
+                          const QJsonObject user = knownUser(id);
+                          if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
+                          if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
+                          return message(QStringLiteral("The user was blocked."));
+                        });
+  sample::routeSignedIn(
+      server, "DELETE", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
+        const qsizetype at =
+            indexOfId(account->blocked, QJsonValue(request.params.value(QStringLiteral("id")).toLongLong()));
+        if (at >= 0) account->blocked.removeAt(at);
+        return message(QStringLiteral("The user was unblocked."));
+      });
 
-  accountRoute(server, "GET", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
     const QJsonValue data = account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
   });
-  accountRoute(
+  sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &request) {
         const QJsonObject body = request.json();
         if (body.value(QStringLiteral("confirm")) != QJsonValue(true))
@@ -459,7 +454,7 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
                         {QStringLiteral("data"), account->deletionRequest}},
             201);
       });
-  accountRoute(server, "DELETE", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
     if (account->deletionRequest.isEmpty())
       return message(QStringLiteral("There is no pending deletion request."), 404);
     account->deletionRequest = QJsonObject();
@@ -467,23 +462,24 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
     return message(QStringLiteral("The deletion request was cancelled."));
   });
 
-  accountRoute(server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
-    if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
-    const QJsonObject body = request.json();
-    if (!body.value(QStringLiteral("reported_user_id")).isDouble() ||
-        knownUser(body.value(QStringLiteral("reported_user_id")).toInteger()).isEmpty())
-      return invalid(QStringLiteral("reported_user_id"), QStringLiteral("The selected reported user is invalid."));
-    if (body.value(QStringLiteral("reason")).toString().trimmed().isEmpty())
-      return invalid(QStringLiteral("reason"), QStringLiteral("The reason field is required."));
-    QJsonObject report{{QStringLiteral("id"), account->nextReportId++},
-                       {QStringLiteral("status"), QStringLiteral("open")},
-                       {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
-                       {QStringLiteral("created_at"), now()}};
-    return StandinResponse::json(
-        QJsonObject{{QStringLiteral("message"), QStringLiteral("Thank you. Our safety team will review the report.")},
-                    {QStringLiteral("data"), report}},
-        201);
-  });
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
+        if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
+        const QJsonObject body = request.json();
+        if (!body.value(QStringLiteral("reported_user_id")).isDouble() ||
+            knownUser(body.value(QStringLiteral("reported_user_id")).toInteger()).isEmpty())
+          return invalid(QStringLiteral("reported_user_id"), QStringLiteral("The selected reported user is invalid."));
+        if (body.value(QStringLiteral("reason")).toString().trimmed().isEmpty())
+          return invalid(QStringLiteral("reason"), QStringLiteral("The reason field is required."));
+        QJsonObject report{{QStringLiteral("id"), account->nextReportId++},
+                           {QStringLiteral("status"), QStringLiteral("open")},
+                           {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
+                           {QStringLiteral("created_at"), now()}};
+        return StandinResponse::json(QJsonObject{{QStringLiteral("message"),
+                                                  QStringLiteral("Thank you. Our safety team will review the report.")},
+                                                 {QStringLiteral("data"), report}},
+                                     201);
+      });
 }
 
 }  // namespace
@@ -493,4 +489,6 @@ void installSampleAccount(StandinServer &server) {
   installCompany(server, account);
   installSessions(server, account);
   installSafety(server, account);
+  installSampleTwoFactor(server, account->twoFactor);
+  installSamplePasskeys(server);
 }

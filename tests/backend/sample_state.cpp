@@ -17,6 +17,15 @@ bool sample::authorized(const StandinRequest &request) {
          authorization == QByteArray("Bearer ") + sample::kAdminToken;
 }
 
+void sample::routeSignedIn(StandinServer &server, const QByteArray &method, const QString &path,
+                           std::function<StandinResponse(const StandinRequest &)> handler) {
+  server.route(method, path, [handler = std::move(handler)](const StandinRequest &request) {
+    if (!authorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
+    return handler(request);
+  });
+}
+
 namespace {
 
 using sample::authorized;

@@ -280,7 +280,7 @@ void ShellTest::theBannersChatOpensTheAdvertisersConversation() {
   QTRY_VERIFY((banner = f.root.findChild<ExchangeBannerAd *>()) && banner->isVisible());
   QTest::mouseClick(banner->chatButton(), Qt::LeftButton);
   // The advertiser's conversation, with its history and not only the newest line the list holds.
-  QTRY_COMPARE(f.chats.state->activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
+  QTRY_COMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
   ChatScreen *screen = nullptr;
   QTRY_VERIFY([&] {
     for (ChatScreen *s : f.root.findChildren<ChatScreen *>())
@@ -296,10 +296,10 @@ void ShellTest::railFollowsStateAndOpensDialogs() {
   AppShell *shell = f.makeShell();
   DesktopRail *rail = shell->rail();
   QVERIFY(rail->entry("exchange")->isSelected());
-  QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->unreadNotificationCount());
+  QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->inbox().unreadNotificationCount());
   // The sample user is no administrator.
   QVERIFY(!rail->entry("admin")->isVisible());
-  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->user()->company.companyName);
+  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->session().user()->company.companyName);
   QTest::mouseClick(rail->entry("notifications"), Qt::LeftButton);
   QCOMPARE(shell->section(), ShellSection::Notifications);
   QVERIFY(rail->entry("notifications")->isSelected());
@@ -367,7 +367,7 @@ void ShellTest::bannerIgnoredInNotificationsSection() {
 void ShellTest::bannerPressRoutesOrOpensInbox() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
-  const QString id = f.chats.state->notifications().value(0).id;
+  const QString id = f.chats.state->inbox().notifications().value(0).id;
   QVERIFY(!id.isEmpty());
   shell->showInAppNotification(notification(id, "message", QStringLiteral("  ")));
   QTest::mouseClick(shell->banner(), Qt::LeftButton, {}, QPoint(60, 40));
@@ -409,7 +409,7 @@ void ShellTest::inboxListsMarksAndDeletes() {
   QVERIFY(inbox);
   QTRY_VERIFY(f.chats.to("GET", "/notifications").size() >= 2);  // the refresh and the screen's reload
   // The sample inbox holds two unread entries and one read one.
-  const int unread = f.chats.state->unreadNotificationCount();
+  const int unread = f.chats.state->inbox().unreadNotificationCount();
   QCOMPARE(unread, 2);
   QCOMPARE(inbox->tiles().size(), 3);
   QVERIFY(inbox->markAllReadButton()->isEnabled());
@@ -573,10 +573,10 @@ void ShellTest::railSaysUnreadCountToScreenReaders() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
   RailButton *entry = shell->rail()->entry("notifications");
-  QCOMPARE(f.chats.state->unreadNotificationCount(), 2);
+  QCOMPARE(f.chats.state->inbox().unreadNotificationCount(), 2);
   QCOMPARE(entry->accessibleName(), QStringLiteral("Notifications"));
   QCOMPARE(entry->accessibleDescription(), QStringLiteral("2 unread"));
-  awaitTask(f.chats.state->markAllNotificationsRead());
+  awaitTask(f.chats.state->inbox().markAllNotificationsRead());
   QTRY_VERIFY(entry->accessibleDescription().isEmpty());
 }
 

@@ -15,13 +15,13 @@ struct ChatFixture : StateFixture {
     const bool started = restoreSampleSession();
     // With the realtime channel: until the board, the user and every listed chat are subscribed.
     const bool subscribed =
-        !withRealtime ||
-        QTest::qWaitFor(
-            [&] {
-              const QStringList ids = realtimeServer.socketIds();
-              return ids.size() == 1 && realtimeServer.subscriptions(ids.first()).size() == 2 + state->chats().size();
-            },
-            10000);
+        !withRealtime || QTest::qWaitFor(
+                             [&] {
+                               const QStringList ids = realtimeServer.socketIds();
+                               return ids.size() == 1 && realtimeServer.subscriptions(ids.first()).size() ==
+                                                             2 + state->chats().list().size();
+                             },
+                             10000);
     // The acknowledgements of those subscriptions cause one more sweep (restore, sign-in, that).
     const bool settled =
         !withRealtime || QTest::qWaitFor([&] { return server.requestsTo("GET", "/api/me").size() == 3; }, 10000);
@@ -30,13 +30,13 @@ struct ChatFixture : StateFixture {
   }
 
   const ChatRoom *room(qint64 id) const {
-    for (const ChatRoom &r : state->chats())
+    for (const ChatRoom &r : state->chats().list())
       if (r.id == id) return &r;
     return nullptr;
   }
   QList<qint64> chatIds() const {
     QList<qint64> ids;
-    for (const ChatRoom &r : state->chats()) ids.append(r.id);
+    for (const ChatRoom &r : state->chats().list()) ids.append(r.id);
     return ids;
   }
   static QList<qint64> messageIds(const ChatRoom &room) {
@@ -45,6 +45,16 @@ struct ChatFixture : StateFixture {
     return ids;
   }
 };
+
+// The text of the failure a task ends with, empty when it succeeds.
+inline QString failureOf(QCoro::Task<> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (const std::exception &error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
 
 namespace chat_json {
 

@@ -48,10 +48,26 @@ struct StateFixture {
   // for the push registration that ends the start; false when it did not come.
   bool restoreSampleSession() {
     store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(state->bootstrap());
+    awaitTask(state->session().bootstrap());
     const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
     deliverStateAnnouncements();
     return started;
+  }
+
+  // Signs in the sample account the way a restored session does, with an empty dashboard, and
+  // forgets the requests and host calls of the start.
+  void signInQuietly() {
+    server.route("GET", QStringLiteral("/api/dashboard"), StandinResponse::json(QJsonObject{}));
+    QVERIFY(restoreSampleSession());
+    server.clearLog();
+    host.applied.clear();
+  }
+
+  int count(const QByteArray &method, const QString &path) const { return server.requestsTo(method, path).size(); }
+
+  // The preferences-store copy of a user's preferences (the guest's without a user).
+  QString cachedPreferences(std::optional<qint64> userId) const {
+    return settings.value(PreferencesStore::storageKey(userId)).toString();
   }
 
   QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
@@ -69,3 +85,16 @@ struct StateFixture {
   RecordingNotificationHooks hooks;
   std::unique_ptr<AppState> state;
 };
+
+// The "theme_mode" of a cached preferences text.
+inline QString themeOf(const QString &cachedText) {
+  return parseJsonObject(cachedText).value(QStringLiteral("theme_mode")).toString();
+}
+
+// A refusal with the message "Server error".
+inline StandinResponse serverError(int status = 500, int delayMs = 0) {
+  StandinResponse response =
+      StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Server error")}}, status);
+  response.delayMs = delayMs;
+  return response;
+}

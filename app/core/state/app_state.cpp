@@ -1,5 +1,7 @@
 #include "core/state/app_state.h"
 
+#include "core/state/notification_hooks.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSettings>
@@ -13,25 +15,9 @@ AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeSer
       realtime_(realtime),
       host_(host),
       settings_(settings ? settings : new QSettings(this)),
-      session_(api),
-      preferenceWrites_(this) {}
+      guard_(api) {}
 
 AppState::~AppState() = default;
-
-QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
-  busy_ = true;
-  notify(StateArea::Session);
-  std::exception_ptr failure;
-  try {
-    co_await action();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // Overlapping actions are not prevented; the first to end clears the flag.
-  busy_ = false;
-  notify(StateArea::Session);
-  if (failure) std::rethrow_exception(failure);
-}
 
 void AppState::notify(const StateChanges &changes) {
   pendingChanges_ |= changes;
@@ -55,6 +41,24 @@ void AppState::announce() {
   announcementPosted_ = false;
   const StateChanges changes = std::exchange(pendingChanges_, StateChanges());
   if (!changes.isEmpty()) Q_EMIT changed(changes);
+}
+
+void AppState::startSessionGeneration() {
+  guard_.advance();
+  // A sweep of the previous session may still wait for its answers; they will change nothing,
+  // and the new session's first refresh must not queue behind it.
+  refreshing_ = false;
+  refreshQueued_ = false;
+}
+
+void AppState::resetSharedData() {
+  session_.reset();
+  preferences_.reset();
+  chats_.reset();
+  exchange_.reset();
+  ownPosts_.reset();
+  inbox_.reset();
+  account_.reset();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/net/json_document.h"
+#include "core/net/query_map.h"
 #include "core/state/list_reading.h"
 
 #include <QList>
@@ -24,6 +25,16 @@ struct Paging {
     loadingMore = false;
   }
 };
+
+// A board or own-posts query: the filters, then "page" and "per_page" = "20". Paging always
+// follows the filters, even when the filters carried paging of their own.
+inline QueryMap pageQuery(QueryMap filters, qint64 page) {
+  filters.remove(QStringLiteral("page"));
+  filters.remove(QStringLiteral("per_page"));
+  filters.insert(QStringLiteral("page"), QString::number(page));
+  filters.insert(QStringLiteral("per_page"), QStringLiteral("20"));
+  return filters;
+}
 
 template <typename T>
 struct PagedList : Paging {

@@ -191,13 +191,13 @@ void ActivityLogScreen::showEvent(QShowEvent *event) {
 
 QCoro::Task<> ActivityLogScreen::load() {
   if (!state_) co_return;
-  QCoro::Task<> request = state_->refreshActivity();
+  QCoro::Task<> request = state_->account().refreshActivity();
   QCoro::Task<> loading = loader_->run(std::move(request));
   co_await std::move(loading);
 }
 
 void ActivityLogScreen::rebuild() {
-  const QList<ActivityItem> items = state_ ? state_->activity() : QList<ActivityItem>{};
+  const QList<ActivityItem> items = state_ ? state_->account().activity() : QList<ActivityItem>{};
   model_->setItems(items);
   stack_->setCurrentIndex(items.isEmpty() ? 1 : 0);
 }

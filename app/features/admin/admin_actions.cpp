@@ -143,7 +143,7 @@ QCoro::Task<> AdminActions::impersonate(UserProfile user) {
     JsonObject answer = co_await std::move(request);
     if (!console || !state) co_return;
     // The shell follows the new signed-in user and shows the way back; nothing to say here.
-    QCoro::Task<> switching = state->beginImpersonation(std::move(answer));
+    QCoro::Task<> switching = state->session().beginImpersonation(std::move(answer));
     co_await std::move(switching);
   } catch (const SessionEnded &) {
   } catch (const std::exception &error) {

@@ -178,7 +178,7 @@ QCoro::Task<> AdminScreen::loadBadges() {
 
 void AdminScreen::showLoaded(Loaded loaded) {
   data_ = std::move(loaded.data);
-  data_.admin = state_ ? state_->user() : std::nullopt;
+  data_.admin = state_ ? state_->session().user() : std::nullopt;
   data_.onUserAction = [actions = actions_.get()](const UserProfile &user, const QString &entry) {
     actions->start(user, entry);
   };

@@ -188,7 +188,7 @@ void ProfileScreen::changeEvent(QEvent *event) {
 }
 
 void ProfileScreen::sync() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   hasCompany_ = hasCompany(user);
   const bool canManage = user && user->canCompany(kManageProfile);
   empty_->setVisible(!hasCompany_);
@@ -241,7 +241,7 @@ QCoro::Task<> ProfileScreen::save() {
   QPointer<ProfileScreen> self(this);
   setSaving(true);
   try {
-    QCoro::Task<> request = state_->updateCompany(fields);
+    QCoro::Task<> request = state_->account().updateCompany(fields);
     co_await std::move(request);
     if (self) MessageBar::show(this, QStringLiteral("Profile saved."));
   } catch (const SessionEnded &) {
@@ -265,8 +265,8 @@ QCoro::Task<> ProfileScreen::uploadPicture(Picture picture) {
   setUploading(true);
   ApiUpload upload{spec.field, ImageUploadNormalizer::jpegFilename(image->filename), *cropped};
   try {
-    QCoro::Task<> request = picture == Picture::Profile ? state_->uploadProfilePicture(std::move(upload))
-                                                        : state_->uploadCoverPicture(std::move(upload));
+    QCoro::Task<> request = picture == Picture::Profile ? state_->account().uploadProfilePicture(std::move(upload))
+                                                        : state_->account().uploadCoverPicture(std::move(upload));
     co_await std::move(request);
     if (self) MessageBar::show(this, spec.uploaded);
   } catch (const SessionEnded &) {

@@ -56,7 +56,7 @@ ChatCacheSettings::ChatCacheSettings(QWidget *parent)
 QCoro::Task<> ChatCacheSettings::refresh() {
   QPointer<ChatCacheSettings> self(this);
   if (!state_) co_return;
-  QCoro::Task<AttachmentCacheInfo> reading = state_->attachmentCacheInfo();
+  QCoro::Task<AttachmentCacheInfo> reading = state_->account().attachmentCacheInfo();
   const AttachmentCacheInfo info = co_await std::move(reading);
   if (!self) co_return;
   info_ = info;
@@ -74,7 +74,7 @@ QCoro::Task<> ChatCacheSettings::clear() {
   if (!self || !confirmed || !state_) co_return;
   setClearing(true);
   try {
-    QCoro::Task<> clearing = state_->clearAttachmentCache();
+    QCoro::Task<> clearing = state_->account().clearAttachmentCache();
     co_await std::move(clearing);
     // The figures from before stay until the new ones are read.
     QCoro::Task<> reading = refresh();

@@ -29,16 +29,19 @@ ChatSettings::ChatSettings(QWidget *parent)
   addRow(new SoftPanel(cache_));
 
   connect(enterIsSend_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->setEnterIsSend(on), QStringLiteral("change Enter is send"));
+    if (state_) runDetached(state_->preferences().setEnterIsSend(on), QStringLiteral("change Enter is send"));
   });
   connect(readReceipts_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->setReadReceiptsEnabled(on), QStringLiteral("change read receipts"));
+    if (state_) runDetached(state_->preferences().setReadReceiptsEnabled(on), QStringLiteral("change read receipts"));
   });
   wallpaper_->onKeyChosen = [this](QString key) {
-    if (state_) runDetached(state_->setChatWallpaperKey(std::move(key)), QStringLiteral("change the chat wallpaper"));
+    if (state_)
+      runDetached(state_->preferences().setChatWallpaperKey(std::move(key)),
+                  QStringLiteral("change the chat wallpaper"));
   };
   wallpaper_->onDoodlesChosen = [this](bool on) {
-    if (state_) runDetached(state_->setChatWallpaperDoodles(on), QStringLiteral("change the wallpaper doodles"));
+    if (state_)
+      runDetached(state_->preferences().setChatWallpaperDoodles(on), QStringLiteral("change the wallpaper doodles"));
   };
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
@@ -59,7 +62,7 @@ void ChatSettings::retranslate() {
 
 void ChatSettings::sync() {
   if (!state_) return;
-  const AppPreferences &prefs = state_->preferences();
+  const AppPreferences &prefs = state_->preferences().current();
   enterIsSend_->switchButton()->setOn(prefs.enterIsSend);
   readReceipts_->switchButton()->setOn(prefs.readReceiptsEnabled);
   wallpaper_->showChoice(prefs.chatWallpaperKey, prefs.chatWallpaperDoodles);

@@ -56,22 +56,23 @@ GeneralSettings::GeneralSettings(QWidget *parent)
       QStringLiteral("Closing the window keeps Vemtor running in the background instead of quitting."));
 
   connect(theme_, &SegmentedSelector::selectedChanged, this, [this](int index) {
-    if (state_) runDetached(state_->setThemeMode(themeModes().value(index)), QStringLiteral("change the theme"));
+    if (state_)
+      runDetached(state_->preferences().setThemeMode(themeModes().value(index)), QStringLiteral("change the theme"));
   });
   connect(language_, &QComboBox::activated, this, [this](int index) {
     const QString code = language_->itemData(index).toString();
-    if (state_ && code != state_->preferences().language)
-      runDetached(state_->setLanguage(code), QStringLiteral("change the language"));
+    if (state_ && code != state_->preferences().current().language)
+      runDetached(state_->preferences().setLanguage(code), QStringLiteral("change the language"));
   });
   connect(fontSize_, &QComboBox::activated, this, [this](int index) {
     const int percent = fontSize_->itemData(index).toInt();
-    if (state_ && percent != state_->preferences().fontScale)
-      runDetached(state_->setFontScale(percent), QStringLiteral("change the font size"));
+    if (state_ && percent != state_->preferences().current().fontScale)
+      runDetached(state_->preferences().setFontScale(percent), QStringLiteral("change the font size"));
   });
   connect(startAtLogin_->switchButton(), &ToggleSwitch::toggleRequested, this,
           [this](bool on) { runDetached(changeStartAtLogin(on), QStringLiteral("change start at login")); });
   connect(keepRunning_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->setMinimizeToSystemTray(on), QStringLiteral("change keep running"));
+    if (state_) runDetached(state_->preferences().setMinimizeToSystemTray(on), QStringLiteral("change keep running"));
   });
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
@@ -105,30 +106,24 @@ ToggleSwitch *GeneralSettings::startAtLoginSwitch() const { return startAtLogin_
 ToggleSwitch *GeneralSettings::keepRunningSwitch() const { return keepRunning_->switchButton(); }
 
 QWidget *GeneralSettings::fieldCard(const QString &icon, QLabel *label, QComboBox *box) {
-  auto *field = new QWidget;
-  auto *row = new QHBoxLayout(field);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
-  row->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
   auto *column = new QVBoxLayout;
   column->setSpacing(6);
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(box);
   column->addWidget(label);
   column->addWidget(box);
-  row->addLayout(column, 1);
-  return new SoftPanel(field);
+  return new SoftPanel(settingsIconRow(icon, column));
 }
 
 QCoro::Task<> GeneralSettings::changeStartAtLogin(bool on) {
   QPointer<GeneralSettings> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  QCoro::Task<> change = state->setStartAtLogin(on);
+  QCoro::Task<> change = state->preferences().setStartAtLogin(on);
   co_await std::move(change);
   if (!self || !state) co_return;
   // The desktop may not have taken the change: the switch shows what it did.
-  if (state->preferences().startAtLogin == on) co_return;
+  if (state->preferences().current().startAtLogin == on) co_return;
   MessageBar::show(this, on ? QStringLiteral("Vemtor could not be added to the programs that start at login.")
                             : QStringLiteral("Vemtor could not be removed from the programs that start at login."));
 }
@@ -149,7 +144,7 @@ void GeneralSettings::retranslate() {
 
 void GeneralSettings::sync() {
   if (!state_) return;
-  const AppPreferences &prefs = state_->preferences();
+  const AppPreferences &prefs = state_->preferences().current();
   const QSignalBlocker themeBlock(theme_);
   theme_->setSelected(std::max<qsizetype>(0, themeModes().indexOf(prefs.themeMode)));
   const QSignalBlocker languageBlock(language_);

@@ -109,20 +109,20 @@ PrivacySettings::PrivacySettings(QWidget *parent)
 void PrivacySettings::choose(Visibility which, int index) {
   if (!state_ || index < 0) return;
   const QString value = boxes_[size_t(which)]->itemData(index).toString();
-  if (value == currentValue(state_->preferences(), which)) return;
+  if (value == currentValue(state_->preferences().current(), which)) return;
   // Only the chosen field is named; the other two stay as they are.
   std::optional<QString> about, lastSeen, picture;
   if (which == Visibility::About) about = value;
   if (which == Visibility::LastSeen) lastSeen = value;
   if (which == Visibility::ProfilePicture) picture = value;
-  runDetached(state_->setPrivacy(about, lastSeen, picture), QStringLiteral("change a privacy setting"));
+  runDetached(state_->preferences().setPrivacy(about, lastSeen, picture), QStringLiteral("change a privacy setting"));
 }
 
 void PrivacySettings::syncVisibilities() {
   if (!state_) return;
   for (size_t i = 0; i < boxes_.size(); ++i)
     boxes_[i]->setCurrentIndex(
-        std::max<qsizetype>(0, visibilityValues().indexOf(currentValue(state_->preferences(), Visibility(i)))));
+        std::max<qsizetype>(0, visibilityValues().indexOf(currentValue(state_->preferences().current(), Visibility(i)))));
 }
 
 void PrivacySettings::syncBlocked() {
@@ -131,7 +131,7 @@ void PrivacySettings::syncBlocked() {
     delete item;
   }
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  const QList<UserProfile> users = state_ ? state_->blockedUsers() : QList<UserProfile>();
+  const QList<UserProfile> users = state_ ? state_->account().blockedUsers() : QList<UserProfile>();
   if (users.isEmpty()) {
     auto *none = new QLabel(l10n.noBlockedUsers());
     none->setObjectName(QStringLiteral("noBlockedUsers"));
@@ -142,7 +142,7 @@ void PrivacySettings::syncBlocked() {
   for (const UserProfile &user : users) {
     const qint64 id = user.id;
     blockedColumn_->addWidget(blockedCard(user, l10n.unblock(), [this, id] {
-      if (state_) runDetached(state_->unblockUser(id), QStringLiteral("unblock a user"));
+      if (state_) runDetached(state_->account().unblockUser(id), QStringLiteral("unblock a user"));
     }));
   }
 }

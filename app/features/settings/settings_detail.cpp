@@ -1,6 +1,11 @@
 #include "features/settings/settings_detail.h"
 
+#include "core/errors.h"
+#include "core/task_util.h"
+#include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -9,6 +14,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +67,23 @@ SoftPanel::SoftPanel(QWidget *child, QWidget *parent)
   if (child) column_->addWidget(child);
 }
 
+QWidget *settingsEntryCard(SettingsTile *tile) {
+  auto *card = new SoftPanel(tile);
+  card->column()->setContentsMargins(2, 2, 2, 2);
+  tile->setTrailingIcon(QStringLiteral("chevron_right"));
+  return card;
+}
+
+QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left) {
+  auto *row = new QWidget;
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(left, 0, 0, 0);
+  line->setSpacing(16);
+  line->addWidget(new ThemedIcon(icon, 24, icon_colour::muted), 0, Qt::AlignVCenter);
+  line->addLayout(texts, 1);
+  return row;
+}
+
 QLabel *settingsHeader() {
   auto *label = new QLabel;
   applyTextStyle(label, &AppTypography::cardTitle);
@@ -91,4 +115,35 @@ void SettingsSwitchRow::setTexts(const QString &title, const QString &subtitle) 
   subtitle_->setText(subtitle);
   subtitle_->setVisible(!subtitle.isEmpty());
   switch_->setAccessibleName(title);
+}
+
+void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, const QString &label) {
+  button->setAccessibleName(label);
+  if (busy) {
+    button->setMinimumWidth(button->width());
+    button->setText(QString());
+    spinner->setSpinning(true);
+  } else {
+    spinner->setSpinning(false);
+    button->setMinimumWidth(0);
+    button->setIcon(QIcon());
+    button->setText(label);
+  }
+}
+
+namespace {
+QCoro::Task<> showingFailure(QCoro::Task<> work, QPointer<QWidget> context) {
+  try {
+    co_await std::move(work);
+  } catch (const SessionEnded &) {
+    co_return;
+  } catch (...) {
+    if (context) MessageBar::show(context, errorText(std::current_exception()));
+    throw;
+  }
+}
+}  // namespace
+
+void runShowingFailure(QWidget *context, QCoro::Task<> task, const QString &what) {
+  runDetached(showingFailure(std::move(task), QPointer<QWidget>(context)), what);
 }

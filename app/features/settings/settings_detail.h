@@ -5,11 +5,14 @@
 
 #include "shared/rounded_panel.h"
 
+#include <QCoro/QCoroTask>
 #include <QScrollArea>
 #include <functional>
 
 class AppLocalizations;
+class ButtonSpinner;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class ThemedIcon;
 class ToggleSwitch;
@@ -45,6 +48,13 @@ class SoftPanel : public RoundedPanel {
   QVBoxLayout *column_;
 };
 
+class SettingsTile;
+// An entry of a pane that opens something: `tile` with a chevron in a card.
+QWidget *settingsEntryCard(SettingsTile *tile);
+
+// A row of a card: a muted 24-pixel icon beside `texts`, `left` in from the card's edge.
+QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left = 0);
+
 // The small header above a group of cards.
 QLabel *settingsHeader();
 
@@ -63,3 +73,11 @@ class SettingsSwitchRow : public QWidget {
   QLabel *subtitle_;
   ToggleSwitch *switch_;
 };
+
+// While `busy`, `spinner`'s ring takes the place of `button`'s label at the button's width;
+// afterwards `label` comes back.
+void showButtonBusy(QPushButton *button, ButtonSpinner *spinner, bool busy, const QString &label);
+
+// Runs `task` without waiting; its failure shows in the message bar over `context` while that
+// is still there (an ended session says nothing), and is logged as "Unable to <what>".
+void runShowingFailure(QWidget *context, QCoro::Task<> task, const QString &what);

@@ -2,8 +2,10 @@
 
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/settings/account_settings.h"
 #include "features/settings/chat_settings.h"
 #include "features/settings/general_settings.h"
+#include "features/settings/notification_settings.h"
 #include "features/settings/privacy_settings.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_detail.h"
@@ -40,14 +42,6 @@ SettingsTile *listTile(const QString &name, const QString &icon, int weight) {
   return tile;
 }
 
-// An entry card of a pane that opens a sub-page.
-QWidget *entryCard(SettingsTile *tile) {
-  auto *card = new SoftPanel(tile);
-  card->column()->setContentsMargins(2, 2, 2, 2);
-  tile->setTrailingIcon(QStringLiteral("chevron_right"));
-  return card;
-}
-
 // A pane whose entries open sub-pages; the texts follow the language.
 class EntryPane : public SettingsDetail {
  public:
@@ -64,7 +58,7 @@ class EntryPane : public SettingsDetail {
       auto *tile = listTile(entry.name, entry.icon, 900);
       QObject::connect(tile, &SettingsTile::clicked, this, entry.open);
       tiles_.append(tile);
-      addRow(entryCard(tile));
+      addRow(settingsEntryCard(tile));
     }
     retranslate();
   }
@@ -180,7 +174,7 @@ QWidget *SettingsScreen::buildList() {
   logOut_ = listTile(QStringLiteral("settingsLogOut"), QStringLiteral("logout"), 800);
   logOut_->setTone(SettingsTile::Tone::Alert);
   connect(logOut_, &SettingsTile::clicked, this, [this] {
-    if (state_) runDetached(state_->logout(), QStringLiteral("log out"));
+    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
   });
   column->addWidget(logOut_);
   column->addStretch(1);
@@ -254,12 +248,12 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
            {QStringLiteral("settingsFeedback"), QStringLiteral("feedback_outlined"),
             [](const AppLocalizations &l10n) { return l10n.feedback(); },
             fixed("Send ideas, report bugs and track review status"), open(SettingsSubPage::Feedback)}});
+    case SettingsSection::Account:
+      return new AccountSettings(holder);
+    case SettingsSection::Notifications:
+      return new NotificationSettings(holder);
     case SettingsSection::Privacy:
       return new PrivacySettings(holder);
-    case SettingsSection::Account:
-    case SettingsSection::Notifications:
-      // Their rows come with their own work; until then the frame shows the section.
-      return new SettingsDetail(meta.icon, titleOf, holder);
   }
   return nullptr;
 }
@@ -346,7 +340,7 @@ void SettingsScreen::retranslate() {
 }
 
 void SettingsScreen::sync() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   profile_->setVisible(user.has_value());
   if (user) profile_->setUser(*user);
   admin_->setVisible(user && user->userType == QLatin1String("admin"));

@@ -257,7 +257,7 @@ QString VerificationDocumentsSettings::bodyKind() const {
 }
 
 void VerificationDocumentsSettings::sync() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   const std::optional<Company> company =
       user && user->company.id != 0 ? std::optional<Company>(user->company) : std::nullopt;
   if (built_ && company == shown_) return;

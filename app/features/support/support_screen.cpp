@@ -214,8 +214,8 @@ const std::optional<QString> &SupportScreen::error() const { return loader_->err
 QPushButton *SupportScreen::retryButton() const { return body_->retryButton(); }
 
 std::optional<qint64> SupportScreen::ownUserId() const {
-  if (!state_ || !state_->user()) return std::nullopt;
-  return state_->user()->id;
+  if (!state_ || !state_->session().user()) return std::nullopt;
+  return state_->session().user()->id;
 }
 
 std::shared_ptr<ReplyDraft> SupportScreen::draftFor(qint64 ticketId) {

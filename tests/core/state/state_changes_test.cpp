@@ -38,8 +38,8 @@ class StateChangesTest : public QObject {
     connect(f.state.get(), &AppState::changed, this, [&](const StateChanges &c) { heard.append(c); });
     QVERIFY(!f.room(42)->messagesLoaded);
     // The open chat (the list), then its first page's loading flag (its thread).
-    f.state->selectChat(42);
-    f.state->setActiveChatId(41);
+    f.state->chats().selectChat(42);
+    f.state->chats().setActiveChatId(41);
     QVERIFY(heard.isEmpty());
     QTRY_VERIFY(!heard.isEmpty());
     QVERIFY(heard.first().touches(StateArea::ChatList));

@@ -48,12 +48,12 @@ class AdminConsoleTest : public QObject {
 void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
   StateFixture f;
   AppState &state = *f.state;
-  awaitTask(state.bootstrap());
-  awaitTask(state.requestOtp(QString::fromLatin1(sample::kAdminPhone)));
-  awaitTask(state.verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
-  QVERIFY(state.user());
-  QCOMPARE(state.user()->userType, "admin");
-  QCOMPARE(state.user()->adminRole, std::optional<QString>("super_admin"));
+  awaitTask(state.session().bootstrap());
+  awaitTask(state.session().requestOtp(QString::fromLatin1(sample::kAdminPhone)));
+  awaitTask(state.session().verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
+  QVERIFY(state.session().user());
+  QCOMPARE(state.session().user()->userType, "admin");
+  QCOMPARE(state.session().user()->adminRole, std::optional<QString>("super_admin"));
   QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kAdminToken));
 
   // The shell offers the administrator the console, and the console answers to that session.

@@ -28,9 +28,9 @@ inline void screenshot(QWidget *widget, const QString &name) {
 struct Fixture : StateFixture {
   Fixture() {
     applyScreenshotTheme();
-    awaitTask(state->bootstrap());
-    awaitTask(state->loginWithPassword(QString::fromLatin1(sample::kAdminPhone),
-                                       QString::fromLatin1(sample::kAdminPassword)));
+    awaitTask(state->session().bootstrap());
+    awaitTask(state->session().loginWithPassword(QString::fromLatin1(sample::kAdminPhone),
+                                                 QString::fromLatin1(sample::kAdminPassword)));
     const QString language = qEnvironmentVariable("VEMTOR_SCREENSHOT_LANGUAGE");
     new AppLocalizationsScope(&root, language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
     AppState::provide(&root, state.get());

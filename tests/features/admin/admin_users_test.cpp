@@ -331,18 +331,18 @@ void AdminUsersTest::logInAsNeedsTheTokenAndComesBack() {
                  StandinResponse::json(QJsonObject{{"user", QJsonObject{}}}));
   logInAs();
   QTRY_COMPARE(shownMessage(screen), "The impersonation token was not returned.");
-  QCOMPARE(f.state->user()->id, 900);
-  QVERIFY(!f.state->impersonation());
+  QCOMPARE(f.state->session().user()->id, 900);
+  QVERIFY(!f.state->session().impersonation());
 
   installSampleAdmin(f.server);  // the stand-in's own answer again
   MessageBar::current(screen)->hide();
   logInAs();
-  QTRY_VERIFY(f.state->impersonation().has_value());
+  QTRY_VERIFY(f.state->session().impersonation().has_value());
   QCOMPARE(f.to("POST", "/admin/users/4/impersonate").last().json().value("two_factor_code").toString(), "000000");
-  QVERIFY(f.state->user()->id != 900);
-  awaitTask(f.state->endImpersonation());
-  QCOMPARE(f.state->user()->id, 900);
-  QCOMPARE(f.state->user()->userType, "admin");
+  QVERIFY(f.state->session().user()->id != 900);
+  awaitTask(f.state->session().endImpersonation());
+  QCOMPARE(f.state->session().user()->id, 900);
+  QCOMPARE(f.state->session().user()->userType, "admin");
 }
 
 void AdminUsersTest::usersPageLooksFinished() {

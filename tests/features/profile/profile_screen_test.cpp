@@ -168,7 +168,7 @@ void ProfileScreenTest::saveSendsTheTwelveFields() {
   QCOMPARE(body.value("city"), QJsonValue("Prishtinë"));
   QCOMPARE(body.value("fleet_size"), fleetSent);
   QCOMPARE(body.value("years_in_business"), yearsSent);
-  QCOMPARE(f.chats.state->user()->company.companyName, QStringLiteral("Krasniqi Cargo"));
+  QCOMPARE(f.chats.state->session().user()->company.companyName, QStringLiteral("Krasniqi Cargo"));
   // The answer names the same company: what the user typed stays as typed.
   QCOMPARE(form->text(ProfileField::CompanyName), QStringLiteral("  Krasniqi Cargo  "));
 }
@@ -176,7 +176,7 @@ void ProfileScreenTest::saveSendsTheTwelveFields() {
 void ProfileScreenTest::refusedSaveKeepsTheTypedText() {
   Fixture f;
   ProfileScreen *screen = f.open();
-  const Company before = f.chats.state->user()->company;
+  const Company before = f.chats.state->session().user()->company;
   screen->form()->setText(ProfileField::CompanyName, QStringLiteral("   "));
   screen->form()->setText(ProfileField::City, QStringLiteral("Prizren"));
   screen->saveButton()->click();
@@ -185,7 +185,7 @@ void ProfileScreenTest::refusedSaveKeepsTheTypedText() {
   QVERIFY(screen->saveButton()->isEnabled());
   QCOMPARE(screen->form()->text(ProfileField::City), QStringLiteral("Prizren"));
   QCOMPARE(screen->form()->text(ProfileField::CompanyName), QStringLiteral("   "));
-  QCOMPARE(f.chats.state->user()->company, before);
+  QCOMPARE(f.chats.state->session().user()->company, before);
 }
 
 void ProfileScreenTest::formIsFilledOncePerCompany() {
@@ -285,7 +285,7 @@ void ProfileScreenTest::pictureUploadsTheCroppedJpeg() {
   QVERIFY(sent.bytes.startsWith("\xFF\xD8"));
   QCOMPARE(QImage::fromData(sent.bytes, "JPEG").size(), output);
   // The state holds the new address, and the hero shows it.
-  const Company company = f.chats.state->user()->company;
+  const Company company = f.chats.state->session().user()->company;
   if (picture == ProfileScreen::Picture::Profile) {
     QVERIFY(company.profilePictureUrl->contains(QStringLiteral("/profile-")));
   } else {

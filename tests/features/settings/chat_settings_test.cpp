@@ -25,9 +25,9 @@ struct ChatPane : Fixture {
   }
   // Stores `key` as the wallpaper as a save from elsewhere would.
   void storeWallpaper(const QString &key) {
-    AppPreferences next = chats.state->preferences();
+    AppPreferences next = chats.state->preferences().current();
     next.chatWallpaperKey = key;
-    awaitTask(chats.state->updatePreferences(next));
+    awaitTask(chats.state->preferences().updatePreferences(next));
   }
 };
 
@@ -66,10 +66,10 @@ void ChatSettingsTest::switchesFollowAndChangeThePreferences() {
   QVERIFY(pane->enterIsSendSwitch()->isOn());
   QVERIFY(pane->readReceiptsSwitch()->isOn());
   pane->enterIsSendSwitch()->click();
-  QCOMPARE(f.chats.state->preferences().enterIsSend, false);
+  QCOMPARE(f.chats.state->preferences().current().enterIsSend, false);
   QTRY_VERIFY(!pane->enterIsSendSwitch()->isOn());
   pane->readReceiptsSwitch()->click();
-  QCOMPARE(f.chats.state->preferences().readReceiptsEnabled, false);
+  QCOMPARE(f.chats.state->preferences().current().readReceiptsEnabled, false);
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 2);
   QCOMPARE(f.to("PUT", "/preferences").last().json().value("enter_is_send").toBool(true), false);
   QCOMPARE(f.to("PUT", "/preferences").last().json().value("read_receipts_enabled").toBool(true), false);
@@ -112,7 +112,7 @@ void ChatSettingsTest::wallpaperChoice() {
   // A tap saves the swatch's key.
   f.chats.server.clearLog();
   picker->swatches().at(5)->click();
-  QCOMPARE(f.chats.state->preferences().chatWallpaperKey, QStringLiteral("teal"));
+  QCOMPARE(f.chats.state->preferences().current().chatWallpaperKey, QStringLiteral("teal"));
   QTRY_VERIFY(picker->swatches().at(5)->isSelected());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
   QCOMPARE(f.to("PUT", "/preferences").first().json().value("chat_wallpaper_key").toString(), QStringLiteral("teal"));

@@ -46,7 +46,7 @@ struct Fixture : settings_fixture::Fixture {
     chats.server.route("POST", "/api/company/documents", [this](const StandinRequest &) {
       QJsonObject now = sample::profile().value("company").toObject();
       QJsonArray documents;
-      for (const CompanyDocument &d : chats.state->user()->company.documents)
+      for (const CompanyDocument &d : chats.state->session().user()->company.documents)
         documents.append(QJsonObject{{"id", d.id}, {"document_type", d.documentType}, {"status", d.status}});
       now.insert("documents", documents);
       return StandinResponse::json(QJsonObject{{"company", QJsonObject{{"data", now}}}}, 201);

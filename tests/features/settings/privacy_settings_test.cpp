@@ -72,7 +72,7 @@ void PrivacySettingsTest::visibilityChangeSendsOnlyItsField() {
   Fixture f;
   // Three different values, so that a field reset or copied from another shows.
   awaitTask(
-      f.chats.state->setPrivacy(QStringLiteral("contacts"), QStringLiteral("nobody"), QStringLiteral("everyone")));
+      f.chats.state->preferences().setPrivacy(QStringLiteral("contacts"), QStringLiteral("nobody"), QStringLiteral("everyone")));
   PrivacySettings *pane = openPrivacy(f);
   QVERIFY(pane);
   const QJsonObject before{
@@ -92,7 +92,7 @@ void PrivacySettingsTest::visibilityChangeSendsOnlyItsField() {
   QJsonObject expected = before;
   expected.insert(field, box->itemData(other).toString());
   for (auto it = expected.begin(); it != expected.end(); ++it) QCOMPARE(body.value(it.key()), it.value());
-  const AppPreferences held = f.chats.state->preferences();
+  const AppPreferences held = f.chats.state->preferences().current();
   QCOMPARE(QJsonObject({{"last_seen_visibility", held.lastSeenVisibility},
                         {"profile_picture_visibility", held.profilePictureVisibility},
                         {"about_visibility", held.aboutVisibility}}),
@@ -183,7 +183,7 @@ void PrivacySettingsTest::loadedRequestDecidesTheRow() {
   QFETCH(QString, subtitle);
   QFETCH(QString, action);
   Fixture f;
-  if (language != QLatin1String("en")) awaitTask(f.chats.state->setLanguage(language));
+  if (language != QLatin1String("en")) awaitTask(f.chats.state->preferences().setLanguage(language));
   f.chats.server.route("GET", "/api/account/deletion-request", deletionAnswer(data));
   AccountDeletionTile *tile = openPrivacy(f)->deletionTile();
   QCOMPARE(tile->subtitle(), subtitle);

@@ -26,9 +26,9 @@ struct Fixture {
     scope = new AppLocalizationsScope(&root, language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
     AppState::provide(&root, chats.state.get());
     // As the program's root: a new language preference loads its table and tells every window.
-    followedLanguage = chats.state->preferences().language;
+    followedLanguage = chats.state->preferences().current().language;
     QObject::connect(chats.state.get(), &AppState::changed, scope, [this] {
-      const QString code = chats.state->preferences().language;
+      const QString code = chats.state->preferences().current().language;
       if (code == followedLanguage) return;
       followedLanguage = code;
       scope->setLocale(QLocale(code));

@@ -211,7 +211,7 @@ void SettingsScreenTest::generalPaneChangesApplyAtOnce() {
   // German: the open hub reads German with the language announcement, and one save goes out.
   general->languageBox()->setCurrentIndex(2);
   Q_EMIT general->languageBox()->activated(2);
-  QCOMPARE(f.chats.state->preferences().language, QStringLiteral("de"));
+  QCOMPARE(f.chats.state->preferences().current().language, QStringLiteral("de"));
   QTRY_COMPARE(AppLocalizations::of(screen).languageCode(), QStringLiteral("de"));
   const AppLocalizations &german = AppLocalizations::of(screen);
   QTRY_COMPARE(screen->findChild<QLabel *>(QStringLiteral("settingsTitle"))->text(), german.settings());
@@ -227,15 +227,15 @@ void SettingsScreenTest::generalPaneChangesApplyAtOnce() {
 
   // Theme and text size: the segments and the list move, and the preference with them.
   general->themeSelector()->segment(2)->click();
-  QCOMPARE(f.chats.state->preferences().themeMode, QStringLiteral("dark"));
+  QCOMPARE(f.chats.state->preferences().current().themeMode, QStringLiteral("dark"));
   QCOMPARE(general->themeSelector()->selected(), 2);
   general->fontSizeBox()->setCurrentIndex(3);
   Q_EMIT general->fontSizeBox()->activated(3);
-  QCOMPARE(f.chats.state->preferences().fontScale, 125);
+  QCOMPARE(f.chats.state->preferences().current().fontScale, 125);
   // Keep running after closing.
   QVERIFY(general->keepRunningSwitch()->isOn());
   general->keepRunningSwitch()->click();
-  QCOMPARE(f.chats.state->preferences().minimizeToSystemTray, false);
+  QCOMPARE(f.chats.state->preferences().current().minimizeToSystemTray, false);
   QTRY_VERIFY(!general->keepRunningSwitch()->isOn());
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 4);
 }
@@ -265,7 +265,7 @@ void SettingsScreenTest::startAtLoginFollowsTheDesktop() {
   QFETCH(QString, message);
   QFETCH(QList<bool>, asked);
   Fixture f;
-  if (before) awaitTask(f.chats.state->setStartAtLogin(true));
+  if (before) awaitTask(f.chats.state->preferences().setStartAtLogin(true));
   f.open()->sectionTile(SettingsSection::General)->click();
   ToggleSwitch *toggle = f.pane<GeneralSettings>()->startAtLoginSwitch();
   QCOMPARE(toggle->isOn(), before);
@@ -278,7 +278,7 @@ void SettingsScreenTest::startAtLoginFollowsTheDesktop() {
   QCOMPARE(toggle->isOn(), before);
   QTRY_COMPARE(f.chats.host.launchAtStartup, asked);
   QTest::qWait(200);
-  QCOMPARE(f.chats.state->preferences().startAtLogin, after);
+  QCOMPARE(f.chats.state->preferences().current().startAtLogin, after);
   QTRY_COMPARE(toggle->isOn(), after);
   QCOMPARE(f.messageBar(), message);
 }

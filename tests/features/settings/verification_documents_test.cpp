@@ -145,7 +145,7 @@ void VerificationDocumentsTest::bothPlacesShowOneCompanyByTheirOwnRules() {
 void VerificationDocumentsTest::newDocumentFromTheTypeSheet() {
   Fixture f;
   VerificationDocumentsSettings *page = f.openDocuments();
-  const qsizetype before = f.chats.state->user()->company.documents.size();
+  const qsizetype before = f.chats.state->session().user()->company.documents.size();
   const QDate chosen = QDate::currentDate().addDays(200);
   f.picker.next = chosen;
   f.panels.picked = {f.file("licence 2027.pdf", "%PDF-1.4 licence")};
@@ -166,7 +166,7 @@ void VerificationDocumentsTest::newDocumentFromTheTypeSheet() {
   QCOMPARE(fields, (QMap<QString, QString>{{"document_type", "Transport license"},
                                            {"expires_at", chosen.toString("yyyy-MM-dd")}}));
   // The state holds the server's company, and the page shows the new document first.
-  QCOMPARE(f.chats.state->user()->company.documents.size(), before + 1);
+  QCOMPARE(f.chats.state->session().user()->company.documents.size(), before + 1);
   QTRY_COMPARE(titles(page->documentPanels()).value(0), QStringLiteral("Transport license · v1"));
 }
 
@@ -208,7 +208,7 @@ void VerificationDocumentsTest::stepsThatEndWithoutARequest() {
 void VerificationDocumentsTest::refusedUploadShowsTheServersText() {
   Fixture f;
   VerificationDocumentsSettings *page = f.openDocuments();
-  const QList<CompanyDocument> before = f.chats.state->user()->company.documents;
+  const QList<CompanyDocument> before = f.chats.state->session().user()->company.documents;
   f.chats.server.route("POST", "/api/company/documents",
                        StandinResponse::json(QJsonObject{{"message", "This action is unauthorized."}}, 403));
   f.panels.picked = {f.file("vat.pdf", "%PDF-1.4 vat")};
@@ -216,7 +216,7 @@ void VerificationDocumentsTest::refusedUploadShowsTheServersText() {
   f.entry(f.sheet(), "VAT certificate")->click();
   QTRY_COMPARE(f.messageBar(), QStringLiteral("This action is unauthorized."));
   QTRY_VERIFY(!page->busy());
-  QCOMPARE(f.chats.state->user()->company.documents, before);
+  QCOMPARE(f.chats.state->session().user()->company.documents, before);
 }
 
 void VerificationDocumentsTest::previewDownloadsFromTheDocumentsAddress_data() {
