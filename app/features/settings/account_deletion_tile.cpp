@@ -30,7 +30,7 @@ namespace {
 
 const QString kPath = QStringLiteral("/account/deletion-request");
 constexpr int kIcon = 26;
-constexpr int kSpinner = 22;
+constexpr int kBusyCircle = 22;
 
 // The accents of the two states, bright enough on either theme.
 QColor orangeAccent() { return QColor(0xFF, 0xAB, 0x40); }
@@ -85,7 +85,7 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
       subtitle_(new QLabel),
       progress_(new QProgressBar),
       action_(new QPushButton),
-      spinner_(new BusySpinner(kSpinner)) {
+      spinner_(new BusySpinner(kBusyCircle)) {
   setObjectName(QStringLiteral("accountDeletionTile"));
   AppState *state = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   api_ = state ? state->api() : nullptr;
@@ -112,7 +112,7 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
   action_->setObjectName(QStringLiteral("deletionAction"));
   setButtonVariant(action_, ButtonVariant::Text);
   row->addWidget(action_, 0, Qt::AlignVCenter);
-  spinner_->setFixedSize(kSpinner, kSpinner);
+  spinner_->setFixedSize(kBusyCircle, kBusyCircle);
   row->addWidget(spinner_, 0, Qt::AlignVCenter);
   connect(action_, &QPushButton::clicked, this, [this] {
     if (pending())
