@@ -21,7 +21,8 @@ QWidget *makeSettingsSubPage(SettingsSubPage page, std::function<void()> onBack,
     case SettingsSubPage::Advertising:
       return new AdvertisementsScreen(std::move(onBack), false, parent);
     case SettingsSubPage::VerificationDocuments:
-      break;  // the settings' own page
+    case SettingsSubPage::CompanyTeam:
+      break;  // the settings' own pages
   }
   return nullptr;
 }

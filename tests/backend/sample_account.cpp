@@ -7,6 +7,7 @@
 #include "backend/sample_myposts.h"
 #include "backend/sample_passkeys.h"
 #include "backend/sample_state.h"
+#include "backend/sample_team.h"
 #include "backend/sample_two_factor.h"
 #include "backend/standin_server.h"
 
@@ -35,6 +36,7 @@ struct Account {
   QJsonArray activity;
   QJsonArray blocked;
   std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
+  std::shared_ptr<SampleTeam> team = sample::sampleTeam();
   QJsonObject deletionRequest;  // empty while none is pending
   qint64 nextDeletionRequestId = 41;
   qint64 nextDocumentId = 905;
@@ -234,6 +236,7 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
     user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);
+    sample::applyTeamRole(*account->team, user);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});
     // A slow answer keeps the program's launch screen up, for looking at it.
     response.delayMs = qEnvironmentVariableIntValue("VEMTOR_STANDIN_ME_DELAY_MS");
@@ -430,10 +433,12 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
         return message(QStringLiteral("The user was unblocked."));
       });
 
-  sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
-    const QJsonValue data = account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
-    return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
-  });
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          const QJsonValue data =
+                              account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
+                          return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
+                        });
   sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &request) {
         const QJsonObject body = request.json();
@@ -454,13 +459,14 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
                         {QStringLiteral("data"), account->deletionRequest}},
             201);
       });
-  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &) {
-    if (account->deletionRequest.isEmpty())
-      return message(QStringLiteral("There is no pending deletion request."), 404);
-    account->deletionRequest = QJsonObject();
-    addActivity(*account, QStringLiteral("Account deletion request cancelled"));
-    return message(QStringLiteral("The deletion request was cancelled."));
-  });
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          if (account->deletionRequest.isEmpty())
+                            return message(QStringLiteral("There is no pending deletion request."), 404);
+                          account->deletionRequest = QJsonObject();
+                          addActivity(*account, QStringLiteral("Account deletion request cancelled"));
+                          return message(QStringLiteral("The deletion request was cancelled."));
+                        });
 
   sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
@@ -490,5 +496,6 @@ void installSampleAccount(StandinServer &server) {
   installSessions(server, account);
   installSafety(server, account);
   installSampleTwoFactor(server, account->twoFactor);
+  installSampleTeam(server, account->team);
   installSamplePasskeys(server);
 }

@@ -18,9 +18,9 @@ class QLineEdit;
 class QStackedLayout;
 class SettingsTile;
 
-// The pages the settings open in the detail pane: their own verification documents and the
-// screens of other features.
-enum class SettingsSubPage { ActivityLog, VerificationDocuments, Advertising, Support, Feedback };
+// The pages the settings open in the detail pane: their own verification documents and company
+// team, and the screens of other features.
+enum class SettingsSubPage { ActivityLog, VerificationDocuments, CompanyTeam, Advertising, Support, Feedback };
 // Makes one of other features' pages; the shell hands it down, so that the settings include no
 // other feature.
 // A screen with a header of its own gets a back action that calls `onBack`; the activity log

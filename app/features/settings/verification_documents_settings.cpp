@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kSpinner = 18;
 constexpr int kIcon = 26;
-constexpr int kChipIcon = 16;
 
 QColor errorColour() { return VemtorTheme::current().scheme.error; }
 QColor approvedColour() { return approvedDocumentColour(); }
@@ -65,41 +64,6 @@ QString expiryLabel(const CompanyDocument &document) {
 bool mayResubmit(const CompanyDocument &document) {
   return document.status == QLatin1String("rejected") || isDocumentExpired(document);
 }
-
-// A bordered chip: a 16-pixel icon and a label, both in the chip's colour, inside a border of
-// that colour at 35 % opacity.
-class DocumentChip : public QWidget {
- public:
-  DocumentChip(const QString &name, const QString &icon, IconColour colour, const QString &text)
-      : colour_(colour), label_(new QLabel(text)) {
-    setObjectName(name);
-    label_->setObjectName(QStringLiteral("chipText"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 5, 12, 5);
-    row->setSpacing(6);
-    row->addWidget(new ThemedIcon(icon, kChipIcon, colour));
-    applyTextStyle(label_, &AppTypography::bodySmall);
-    applyTextWeight(label_, 700);
-    row->addWidget(label_);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  }
-  QString text() const { return label_->text(); }
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor border = colour_();
-    border.setAlphaF(0.35);
-    painter.setPen(QPen(border, 1));
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(box, 8, 8);
-  }
-
- private:
-  IconColour colour_;
-  QLabel *label_;
-};
 
 QLabel *line(const QString &text, TextTone tone = TextTone::muted) {
   auto *label = new QLabel(text);
@@ -161,11 +125,11 @@ QWidget *documentPanel(const CompanyDocument &document, const QString &resubmitT
   auto *chips = new QHBoxLayout;
   chips->setContentsMargins(kIcon + 14, 0, 0, 0);
   chips->setSpacing(8);
-  chips->addWidget(new DocumentChip(QStringLiteral("documentReviewChip"), QStringLiteral("fact_check"),
+  chips->addWidget(new SettingsChip(QStringLiteral("documentReviewChip"), QStringLiteral("fact_check"),
                                     reviewColour(document.status),
                                     QStringLiteral("Review: ") + documentStatusText(document.status)));
   const bool expired = isDocumentExpired(document);
-  chips->addWidget(new DocumentChip(
+  chips->addWidget(new SettingsChip(
       QStringLiteral("documentExpiryChip"), expired ? QStringLiteral("event_busy") : QStringLiteral("event_available"),
       expired ? IconColour(errorColour) : IconColour(approvedColour), expiryLabel(document)));
   chips->addStretch(1);
