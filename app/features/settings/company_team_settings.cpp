@@ -265,6 +265,19 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
   noInvitations_->setVisible(loaded.invitations.isEmpty());
 }
 
+QCoro::Task<> CompanyTeamSettings::thenReload(QCoro::Task<JsonObject> request, Refresh refresh) {
+  QPointer<CompanyTeamSettings> self(this);
+  QPointer<AppState> state = state_;
+  co_await std::move(request);
+  if (refresh == Refresh::AllFirst && state) {
+    QCoro::Task<> refreshing = state->refreshAll();
+    co_await std::move(refreshing);
+  }
+  if (!self) co_return;
+  QCoro::Task<> reloading = load();
+  co_await std::move(reloading);
+}
+
 void CompanyTeamSettings::act(QCoro::Task<> action, const QString &what) {
   runShowingFailure(this, std::move(action), what);
 }
@@ -277,11 +290,8 @@ QCoro::Task<> CompanyTeamSettings::invite() {
   const QJsonObject body{{QStringLiteral("phone"), result->phone},
                          {QStringLiteral("name"), result->name},
                          {QStringLiteral("role"), result->role}};
-  QCoro::Task<JsonObject> request = state_->api()->post(QStringLiteral("/company/invitations"), body);
-  co_await std::move(request);
-  if (!self) co_return;
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  QCoro::Task<> sending = thenReload(state_->api()->post(QStringLiteral("/company/invitations"), body));
+  co_await std::move(sending);
   if (self) MessageBar::show(this, QStringLiteral("Invitation sent."));
 }
 
@@ -291,14 +301,8 @@ QCoro::Task<> CompanyTeamSettings::join(CompanyInvitation invitation) {
   if (!state) co_return;
   const QString path = QStringLiteral("/company/invitations/%1/accept").arg(invitation.id);
   const QJsonObject empty;
-  QCoro::Task<JsonObject> request = state->api()->post(path, empty);
-  co_await std::move(request);
-  if (!state) co_return;
-  QCoro::Task<> refreshing = state->refreshAll();
-  co_await std::move(refreshing);
-  if (!self) co_return;
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  QCoro::Task<> sending = thenReload(state->api()->post(path, empty), Refresh::AllFirst);
+  co_await std::move(sending);
   if (self)
     MessageBar::show(this, QStringLiteral("Joined ") + invitation.companyName.value_or(QStringLiteral("company")) +
                                QStringLiteral("."));
@@ -311,11 +315,8 @@ QCoro::Task<> CompanyTeamSettings::changeRole(CompanyMember member) {
   if (!role || *role == member.role || !self || !state_) co_return;
   const QString path = QStringLiteral("/company/members/%1/role").arg(member.userId);
   const QJsonObject body{{QStringLiteral("role"), *role}};
-  QCoro::Task<JsonObject> request = state_->api()->put(path, body);
-  co_await std::move(request);
-  if (!self) co_return;
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  QCoro::Task<> sending = thenReload(state_->api()->put(path, body));
+  co_await std::move(sending);
 }
 
 QCoro::Task<> CompanyTeamSettings::remove(CompanyMember member) {
@@ -327,11 +328,8 @@ QCoro::Task<> CompanyTeamSettings::remove(CompanyMember member) {
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self || !state_) co_return;
   const QString path = QStringLiteral("/company/members/%1").arg(member.userId);
-  QCoro::Task<JsonObject> request = state_->api()->del(path);
-  co_await std::move(request);
-  if (!self) co_return;
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  QCoro::Task<> sending = thenReload(state_->api()->del(path));
+  co_await std::move(sending);
 }
 
 QCoro::Task<> CompanyTeamSettings::transferOwnership(CompanyMember member) {
@@ -346,14 +344,9 @@ QCoro::Task<> CompanyTeamSettings::transferOwnership(CompanyMember member) {
   QPointer<AppState> state = state_;
   const QJsonObject body{{QStringLiteral("user_id"), member.userId},
                          {QStringLiteral("confirmation"), QStringLiteral("TRANSFER")}};
-  QCoro::Task<JsonObject> request = state->api()->post(QStringLiteral("/company/transfer-ownership"), body);
-  co_await std::move(request);
-  if (!state) co_return;
-  QCoro::Task<> refreshing = state->refreshAll();
-  co_await std::move(refreshing);
-  if (!self) co_return;
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  QCoro::Task<> sending =
+      thenReload(state->api()->post(QStringLiteral("/company/transfer-ownership"), body), Refresh::AllFirst);
+  co_await std::move(sending);
 }
 
 void CompanyTeamSettings::changeEvent(QEvent *event) {

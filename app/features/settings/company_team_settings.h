@@ -69,6 +69,10 @@ class CompanyTeamSettings : public QWidget {
   QCoro::Task<> changeRole(CompanyMember member);
   QCoro::Task<> remove(CompanyMember member);
   QCoro::Task<> transferOwnership(CompanyMember member);
+  // Waits for an action's request, then reloads while the page is still shown; a change of the
+  // user's own company or rights refreshes all shared data first.
+  enum class Refresh { PageOnly, AllFirst };
+  QCoro::Task<> thenReload(QCoro::Task<JsonObject> request, Refresh refresh = Refresh::PageOnly);
   // Runs one of the actions above from a button; a failure shows its text in the message bar.
   void act(QCoro::Task<> action, const QString &what);
 
