@@ -184,6 +184,8 @@ QWidget *AppShell::makeContent(ShellSection section) {
 void AppShell::rebuild() {
   ++rebuilds_;
   const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  // A session that is no administrator's (logging in as a user) never keeps the console.
+  if (section_ == ShellSection::Admin && !offersAdminSection(user)) section_ = ShellSection::Exchange;
   rail_->update(section_, state_ ? state_->inbox().unreadNotificationCount() : 0, user);
   const bool impersonating = state_ && state_->session().impersonation().has_value();
   if (impersonating) strip_->update(user, *state_->session().impersonation());

@@ -3,6 +3,7 @@
 // frame's pending links, sections, the in-app banner and the impersonation strip.
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
+#include "features/admin/admin_screen.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_thread.h"
 #include "features/exchange/exchange_banner_ad.h"
@@ -297,8 +298,13 @@ void ShellTest::railFollowsStateAndOpensDialogs() {
   DesktopRail *rail = shell->rail();
   QVERIFY(rail->entry("exchange")->isSelected());
   QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->inbox().unreadNotificationCount());
-  // The sample user is no administrator.
+  // The sample user is no administrator: the console is neither offered nor shown, as when an
+  // administrator logs in as a user while it is open.
   QVERIFY(!rail->entry("admin")->isVisible());
+  shell->setSection(ShellSection::Admin);
+  QCOMPARE(shell->section(), ShellSection::Exchange);
+  QVERIFY(!shell->findChild<AdminScreen *>());
+  QVERIFY(rail->entry("exchange")->isSelected());
   QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->session().user()->company.companyName);
   QTest::mouseClick(rail->entry("notifications"), Qt::LeftButton);
   QCOMPARE(shell->section(), ShellSection::Notifications);
