@@ -7,6 +7,7 @@
 #include "backend/sample_myposts.h"
 #include "backend/sample_passkeys.h"
 #include "backend/sample_state.h"
+#include "backend/sample_team.h"
 #include "backend/sample_two_factor.h"
 #include "backend/standin_server.h"
 
@@ -35,6 +36,9 @@ struct Account {
   QJsonArray activity;
   QJsonArray blocked;
   std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
+  std::shared_ptr<SampleTeam> team = sample::sampleTeam();
+  QJsonObject deletionRequest;  // empty while none is pending
+  qint64 nextDeletionRequestId = 41;
   qint64 nextDocumentId = 905;
   qint64 nextActivityId = 7120;
   qint64 nextReportId = 310;
@@ -130,13 +134,38 @@ std::shared_ptr<Account> sampleAccount() {
       "Transport licence", {"Krasniqi Transport Sh.p.k.", "Licence no. KS-TR-0457", "Valid until 1 March 2027"});
   const QByteArray insurancePdf =
       samplePdf("CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
-  for (auto [document, bytes] : {std::pair{&licence, licencePdf}, std::pair{&insurance, insurancePdf}}) {
+  // One of each state the review knows: approved, rejected with a reason, approved but since
+  // expired, and waiting.
+  QJsonObject vat = object(R"({"id": 898, "document_type": "VAT certificate", "status": "approved",
+    "created_at": "2025-11-18T10:05:00Z", "version": 1, "original_name": "vat-certificate-XK811234567.pdf",
+    "mime_type": "application/pdf", "reviewed_at": "2025-11-19T09:12:00Z"})");
+  QJsonObject rejected = object(R"({"id": 899, "document_type": "Insurance", "status": "rejected",
+    "created_at": "2026-11-02T13:40:00Z", "version": 1, "original_name": "insurance-scan.pdf",
+    "mime_type": "application/pdf", "expires_at": "2027-11-01", "expiry_status": "valid",
+    "rejection_reason": "The policy number is not readable. Please upload a sharper scan.",
+    "reviewed_at": "2026-11-04T08:30:00Z"})");
+  QJsonObject expired = object(R"({"id": 900, "document_type": "Transport license", "status": "approved",
+    "created_at": "2024-06-20T08:00:00Z", "version": 1, "original_name": "transport-license-2024.pdf",
+    "mime_type": "application/pdf", "expires_at": "2025-06-19", "expiry_status": "expired",
+    "reviewed_at": "2024-06-21T15:25:00Z"})");
+  QJsonObject eori = object(R"({"id": 901, "document_type": "EORI document", "status": "pending",
+    "created_at": "2026-12-12T17:18:00Z", "version": 1, "original_name": "eori-registration.pdf",
+    "mime_type": "application/pdf"})");
+  const QList<std::pair<QJsonObject *, QByteArray>> files = {
+      {&licence, licencePdf},
+      {&insurance, insurancePdf},
+      {&vat, samplePdf("VAT certificate", {"Krasniqi Transport Sh.p.k.", "VAT number XK811234567"})},
+      {&rejected, samplePdf("Insurance", {"Krasniqi Transport Sh.p.k.", "Policy 77-10-?"})},
+      {&expired, samplePdf("Transport license", {"Krasniqi Transport Sh.p.k.", "Valid until 19 June 2025"})},
+      {&eori, samplePdf("EORI registration", {"Krasniqi Transport Sh.p.k.", "EORI XK811234567000"})},
+  };
+  for (auto [document, bytes] : files) {
     const qint64 id = document->value(QStringLiteral("id")).toInteger();
     document->insert(QStringLiteral("size_bytes"), bytes.size());
     document->insert(QStringLiteral("download_url"), downloadPath(id));
     account->documentFiles.insert(id, StoredFile{bytes, "application/pdf"});
   }
-  account->company.insert(QStringLiteral("documents"), QJsonArray{licence, insurance});
+  account->company.insert(QStringLiteral("documents"), QJsonArray{licence, insurance, vat, rejected, expired, eori});
 
   account->sessions = QJsonArray{
       object(R"({"id": "s_9f4c2e71d0", "device_name": "Vemtor for Linux", "platform": "linux",
@@ -207,6 +236,7 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
     user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);
+    sample::applyTeamRole(*account->team, user);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});
     // A slow answer keeps the program's launch screen up, for looking at it.
     response.delayMs = qEnvironmentVariableIntValue("VEMTOR_STANDIN_ME_DELAY_MS");
@@ -403,6 +433,41 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
         return message(QStringLiteral("The user was unblocked."));
       });
 
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          const QJsonValue data =
+                              account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
+                          return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
+                        });
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &request) {
+        const QJsonObject body = request.json();
+        if (body.value(QStringLiteral("confirm")) != QJsonValue(true))
+          return invalid(QStringLiteral("confirm"), QStringLiteral("The confirm field must be accepted."));
+        if (!account->deletionRequest.isEmpty())
+          return message(QStringLiteral("An account deletion request is already pending."), 422);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        account->deletionRequest =
+            QJsonObject{{QStringLiteral("id"), account->nextDeletionRequestId++},
+                        {QStringLiteral("status"), QStringLiteral("pending")},
+                        {QStringLiteral("reason"), body.value(QStringLiteral("reason")).toString()},
+                        {QStringLiteral("requested_at"), now.toString(Qt::ISODate)},
+                        {QStringLiteral("scheduled_deletion_at"), now.addDays(30).toString(Qt::ISODate)}};
+        addActivity(*account, QStringLiteral("Account deletion requested"));
+        return StandinResponse::json(
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("Your deletion request was sent to support.")},
+                        {QStringLiteral("data"), account->deletionRequest}},
+            201);
+      });
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          if (account->deletionRequest.isEmpty())
+                            return message(QStringLiteral("There is no pending deletion request."), 404);
+                          account->deletionRequest = QJsonObject();
+                          addActivity(*account, QStringLiteral("Account deletion request cancelled"));
+                          return message(QStringLiteral("The deletion request was cancelled."));
+                        });
+
   sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
         if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
@@ -431,5 +496,6 @@ void installSampleAccount(StandinServer &server) {
   installSessions(server, account);
   installSafety(server, account);
   installSampleTwoFactor(server, account->twoFactor);
+  installSampleTeam(server, account->team);
   installSamplePasskeys(server);
 }

@@ -1,6 +1,7 @@
 // Sample answers for the account operations: the company profile with its pictures and
-// verification documents, the device sessions, the activity log, blocking and reports. Changes
-// last for the run of the stand-in and show in "/me"; VEMTOR_STANDIN_ME_DELAY_MS slows "/me" down.
+// verification documents, the device sessions, the activity log, blocking, reports, the
+// account deletion request and the company's team. Changes last for the run of the stand-in and show in "/me";
+// VEMTOR_STANDIN_ME_DELAY_MS slows "/me" down.
 #pragma once
 
 class StandinServer;

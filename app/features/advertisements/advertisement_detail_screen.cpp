@@ -6,10 +6,10 @@
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/advertising_header.h"
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/page_header.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -64,7 +64,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
       campaignId_(campaignId),
       compact_(compact),
       onClose_(std::move(onClose)),
-      header_(new AdvertisingHeader([this] { onClose_(); }, false)) {
+      header_(new PageHeader([this] { onClose_(); }, PageHeader::Refresh::Silent)) {
   setObjectName(QStringLiteral("advertisementDetail"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   auto *column = new QVBoxLayout(this);
@@ -79,7 +79,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
   column->addWidget(body_, 1);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load a campaign"));
-  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
+  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
 
   header_->retranslate();
   showTitle();

@@ -9,11 +9,11 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/advertising_header.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/page_header.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
@@ -52,7 +52,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       compact(compact),
       modes_(new QStackedLayout(this)),
       listPage_(new QWidget),
-      header_(new AdvertisingHeader(this->onBack, true)),
+      header_(new PageHeader(this->onBack, PageHeader::Refresh::WithTooltip)),
       newCampaign_(new QPushButton),
       list_(new QScrollArea),
       rows_(new QVBoxLayout(new QWidget)),
@@ -100,7 +100,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   modes_->addWidget(listPage_);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load advertising"));
-  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
+  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
 

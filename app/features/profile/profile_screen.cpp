@@ -5,9 +5,11 @@
 #include "core/task_util.h"
 #include "features/profile/image_crop_dialog.h"
 #include "features/profile/profile_hero.h"
+#include "features/profile/verification_section.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/company_documents.h"
 #include "shared/divider.h"
 #include "shared/message_bar.h"
 #include "shared/pick_upload_file.h"
@@ -29,6 +31,7 @@ namespace {
 
 const QString kManageProfile = QStringLiteral("company.profile.manage");
 const QString kManageBranding = QStringLiteral("company.branding.manage");
+const QString kManageDocuments = QStringLiteral("company.documents.manage");
 constexpr int kSaveSpinner = 18;
 // Beyond this the fields would stand in a thin column far from the hero's middle.
 constexpr int kMaxBodyWidth = 1100;
@@ -65,7 +68,7 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
       scroll_(new QScrollArea),
       hero_(new ProfileHero(this)),
       form_(new ProfileForm(this)),
-      verification_(new QWidget) {
+      verification_(new VerificationSection(this)) {
   setObjectName(QStringLiteral("profileScreen"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -94,9 +97,6 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   profileColumn->addSpacing(18);
   profileColumn->addWidget(form_);
   profileColumn->addSpacing(18);
-  verification_->setObjectName(QStringLiteral("verificationSection"));
-  auto *verificationColumn = new QVBoxLayout(verification_);
-  verificationColumn->setContentsMargins(0, 0, 0, 0);
   profileColumn->addWidget(verification_);
   body->addWidget(profile_);
   body->addStretch(1);
@@ -111,6 +111,12 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
           [this] { runDetached(uploadPicture(Picture::Cover), QStringLiteral("upload the cover picture")); });
   connect(hero_, &ProfileHero::editPictureRequested, this,
           [this] { runDetached(uploadPicture(Picture::Profile), QStringLiteral("upload the profile picture")); });
+  connect(verification_, &VerificationSection::uploadRequested, this, [this] { uploadDocument(nullptr); });
+  connect(verification_, &VerificationSection::resubmitRequested, this,
+          [this](const CompanyDocument &document) { uploadDocument(&document); });
+  connect(verification_, &VerificationSection::openRequested, this, [this](const CompanyDocument &document) {
+    runDetached(showCompanyDocument(this, document), QStringLiteral("preview a document"));
+  });
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Session)) sync();
@@ -193,6 +199,7 @@ void ProfileScreen::sync() {
   hero_->setCompany(user->company);
   hero_->setCanEditPictures(user->canCompany(kManageBranding));
   form_->setEditable(canManage);
+  verification_->setCompany(user->company, user->canCompany(kManageDocuments));
   // Filled once per company: a refresh, or the answer to a save, leaves typed text alone.
   if (loadedCompanyId_ != user->company.id) {
     loadedCompanyId_ = user->company.id;
@@ -210,6 +217,16 @@ void ProfileScreen::setSaving(bool saving) {
 void ProfileScreen::setUploading(bool uploading) {
   uploading_ = uploading;
   hero_->setUploading(uploading);
+  verification_->setUploading(uploading);
+}
+
+void ProfileScreen::uploadDocument(const CompanyDocument *replaced) {
+  // One upload at a time, pictures included.
+  if (uploading_) return;
+  std::optional<CompanyDocument> target = replaced ? std::optional<CompanyDocument>(*replaced) : std::nullopt;
+  std::function<void(bool)> setBusy = [this](bool on) { setUploading(on); };
+  runDetached(uploadCompanyDocument(this, std::move(target), DocumentTypeSheet::TypesOnly, std::move(setBusy)),
+              QStringLiteral("upload a verification document"));
 }
 
 QCoro::Task<> ProfileScreen::save() {

@@ -15,6 +15,8 @@
 class AppState;
 class ButtonSpinner;
 class ProfileHero;
+class VerificationSection;
+struct CompanyDocument;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -37,8 +39,8 @@ class ProfileScreen : public QWidget {
   QPushButton *saveButton() const { return save_; }
   // The panel shown instead of the profile while there is no company.
   QWidget *emptyPanel() const { return empty_; }
-  // Where the verification documents go, below the fields.
-  QWidget *verificationSlot() const { return verification_; }
+  // The verification documents, below the fields.
+  VerificationSection *verification() const { return verification_; }
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -52,6 +54,8 @@ class ProfileScreen : public QWidget {
   void setUploading(bool uploading);
   QCoro::Task<> save();
   QCoro::Task<> uploadPicture(Picture picture);
+  // A new document, or a replacement of `replaced`.
+  void uploadDocument(const CompanyDocument *replaced);
 
   QPointer<AppState> state_;
   std::optional<qint64> loadedCompanyId_;
@@ -70,5 +74,5 @@ class ProfileScreen : public QWidget {
   QWidget *profile_;
   ProfileHero *hero_;
   ProfileForm *form_;
-  QWidget *verification_;
+  VerificationSection *verification_;
 };

@@ -42,9 +42,9 @@ AccountSettings::AccountSettings(QWidget *parent)
   profileCard->column()->setContentsMargins(2, 2, 2, 2);
   addRow(profileCard);
   phone_->setObjectName(QStringLiteral("accountPhone"));
-  addRow(infoRow(QStringLiteral("phone"), phoneTitle_, phone_));
+  addRow(settingsInfoRow(QStringLiteral("phone"), phoneTitle_, phone_));
   company_->setObjectName(QStringLiteral("accountCompany"));
-  addRow(infoRow(QStringLiteral("business"), companyTitle_, company_));
+  addRow(settingsInfoRow(QStringLiteral("business"), companyTitle_, company_));
 
   twoFactor_ = entry(QStringLiteral("twoFactorEntry"), QStringLiteral("security"));
   connect(twoFactor_, &SettingsTile::clicked, this, [this] {
@@ -84,19 +84,6 @@ AccountSettings::AccountSettings(QWidget *parent)
     });
   retranslate();
   sync();
-}
-
-QWidget *AccountSettings::infoRow(const QString &icon, QLabel *title, QLabel *value) {
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  applyTextStyle(title, &AppTypography::bodyLarge);
-  applyTextWeight(title, 900);
-  applyTextStyle(value, &AppTypography::bodyMedium, TextTone::muted);
-  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  value->setWordWrap(true);
-  texts->addWidget(title);
-  texts->addWidget(value);
-  return new SoftPanel(settingsIconRow(icon, texts, 4));
 }
 
 SettingsTile *AccountSettings::entry(const QString &name, const QString &icon) {

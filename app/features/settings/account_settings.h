@@ -32,7 +32,6 @@ class AccountSettings : public SettingsDetail {
   void changeEvent(QEvent *event) override;
 
  private:
-  QWidget *infoRow(const QString &icon, QLabel *title, QLabel *value);
   SettingsTile *entry(const QString &name, const QString &icon);
   void retranslate();
   void sync();

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,6 +90,47 @@ QLabel *settingsHeader() {
   applyTextStyle(label, &AppTypography::cardTitle);
   label->setContentsMargins(2, 10, 0, 2);
   return label;
+}
+
+QWidget *settingsInfoRow(const QString &icon, QLabel *title, QLabel *value) {
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  applyTextStyle(title, &AppTypography::bodyLarge);
+  applyTextWeight(title, 900);
+  applyTextStyle(value, &AppTypography::bodyMedium, TextTone::muted);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  value->setWordWrap(true);
+  texts->addWidget(title);
+  texts->addWidget(value);
+  return new SoftPanel(settingsIconRow(icon, texts, 4));
+}
+
+SettingsChip::SettingsChip(const QString &name, const QString &icon, IconColour colour, const QString &text,
+                           QWidget *parent)
+    : QWidget(parent), colour_(colour), label_(new QLabel(text)) {
+  setObjectName(name);
+  label_->setObjectName(QStringLiteral("chipText"));
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 5, 12, 5);
+  row->setSpacing(6);
+  row->addWidget(new ThemedIcon(icon, 16, colour));
+  applyTextStyle(label_, &AppTypography::bodySmall);
+  applyTextWeight(label_, 700);
+  row->addWidget(label_);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QString SettingsChip::text() const { return label_->text(); }
+void SettingsChip::setText(const QString &text) { label_->setText(text); }
+
+void SettingsChip::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor border = colour_();
+  border.setAlphaF(0.35);
+  painter.setPen(QPen(border, 1));
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.drawRoundedRect(box, 8, 8);
 }
 
 SettingsSwitchRow::SettingsSwitchRow(const QString &icon, QWidget *parent)

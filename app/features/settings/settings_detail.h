@@ -1,8 +1,9 @@
 // The frame every settings pane shares and the parts its rows are made of: the scrolling pane
 // with its header (icon and title), the bordered card around one row, a small header between
-// cards, and a row with a switch.
+// cards, an information row, a row with a switch and a bordered chip.
 #pragma once
 
+#include "shared/icons.h"
 #include "shared/rounded_panel.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,27 @@ QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left = 0);
 
 // The small header above a group of cards.
 QLabel *settingsHeader();
+
+// A card that only informs: a muted icon beside `title` (bold) over `value` (muted, selectable).
+// The owner sets both texts.
+QWidget *settingsInfoRow(const QString &icon, QLabel *title, QLabel *value);
+
+// A bordered chip: a 16-pixel icon and a label, both in the chip's colour, inside a border of
+// that colour at 35 % opacity.
+class SettingsChip : public QWidget {
+ public:
+  SettingsChip(const QString &name, const QString &icon, IconColour colour, const QString &text,
+               QWidget *parent = nullptr);
+  QString text() const;
+  void setText(const QString &text);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  IconColour colour_;
+  QLabel *label_;
+};
 
 // A row with an optional icon, a title over a wrapping subtitle, and a switch at its end. The
 // owner sets the texts (again on a language change) and the value; a click only asks for the

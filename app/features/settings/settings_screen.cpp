@@ -3,12 +3,17 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/settings/account_settings.h"
+#include "features/settings/business_tools_settings.h"
 #include "features/settings/chat_settings.h"
+#include "features/settings/company_team_settings.h"
 #include "features/settings/general_settings.h"
+#include "features/settings/help_settings.h"
 #include "features/settings/notification_settings.h"
+#include "features/settings/privacy_settings.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_detail.h"
 #include "features/settings/settings_tile.h"
+#include "features/settings/verification_documents_settings.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
@@ -38,47 +43,6 @@ SettingsTile *listTile(const QString &name, const QString &icon, int weight) {
   auto *tile = new SettingsTile(icon, weight);
   tile->setObjectName(name);
   return tile;
-}
-
-// A pane whose entries open sub-pages; the texts follow the language.
-class EntryPane : public SettingsDetail {
- public:
-  struct Entry {
-    QString name;
-    QString icon;
-    SettingsText title;
-    SettingsText subtitle;
-    std::function<void()> open;
-  };
-  EntryPane(QWidget *parent, const QString &icon, SettingsText title, const QList<Entry> &entries)
-      : SettingsDetail(icon, std::move(title), parent), entries_(entries) {
-    for (const Entry &entry : entries_) {
-      auto *tile = listTile(entry.name, entry.icon, 900);
-      QObject::connect(tile, &SettingsTile::clicked, this, entry.open);
-      tiles_.append(tile);
-      addRow(settingsEntryCard(tile));
-    }
-    retranslate();
-  }
-
- protected:
-  void changeEvent(QEvent *event) override {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    SettingsDetail::changeEvent(event);
-  }
-
- private:
-  void retranslate() {
-    const AppLocalizations &l10n = AppLocalizations::of(this);
-    for (qsizetype i = 0; i < entries_.size(); ++i)
-      tiles_[i]->setTexts(entries_[i].title(l10n), entries_[i].subtitle(l10n));
-  }
-  QList<Entry> entries_;
-  QList<SettingsTile *> tiles_;
-};
-
-SettingsText fixed(const char *text) {
-  return [text](const AppLocalizations &) { return QString::fromUtf8(text); };
 }
 
 }  // namespace
@@ -219,8 +183,6 @@ QWidget *SettingsScreen::buildEmptyState() {
 }
 
 QWidget *SettingsScreen::makePane(SettingsSection section) {
-  const SettingsMeta meta = settingsMeta(section, AppLocalizations::of(this));
-  const auto titleOf = [section](const AppLocalizations &l10n) { return settingsMeta(section, l10n).title; };
   const auto open = [this](SettingsSubPage page) { return [this, page] { openSubPage(page); }; };
   // Made inside the detail pane, where they find the state and the texts.
   QWidget *holder = detail_->parentWidget();
@@ -230,26 +192,16 @@ QWidget *SettingsScreen::makePane(SettingsSection section) {
     case SettingsSection::Chats:
       return new ChatSettings(holder);
     case SettingsSection::BusinessTools:
-      return new EntryPane(
-          holder, meta.icon, titleOf,
-          {{QStringLiteral("settingsAdvertising"), QStringLiteral("campaign_outlined"), fixed("Advertisements"),
-            fixed("Sponsor a load or vehicle, or submit a banner campaign"), open(SettingsSubPage::Advertising)}});
+      return new BusinessToolsSettings(open(SettingsSubPage::CompanyTeam), open(SettingsSubPage::VerificationDocuments),
+                                       open(SettingsSubPage::Advertising), holder);
     case SettingsSection::Help:
-      return new EntryPane(
-          holder, meta.icon, titleOf,
-          {{QStringLiteral("settingsSupport"), QStringLiteral("support_agent"),
-            [](const AppLocalizations &l10n) { return l10n.support(); },
-            [](const AppLocalizations &l10n) { return l10n.supportSubtitle(); }, open(SettingsSubPage::Support)},
-           {QStringLiteral("settingsFeedback"), QStringLiteral("feedback_outlined"),
-            [](const AppLocalizations &l10n) { return l10n.feedback(); },
-            fixed("Send ideas, report bugs and track review status"), open(SettingsSubPage::Feedback)}});
+      return new HelpSettings(open(SettingsSubPage::Support), open(SettingsSubPage::Feedback), holder);
     case SettingsSection::Account:
       return new AccountSettings(holder);
     case SettingsSection::Notifications:
       return new NotificationSettings(holder);
     case SettingsSection::Privacy:
-      // Its rows come with their own work; until then the frame shows the section.
-      return new SettingsDetail(meta.icon, titleOf, holder);
+      return new PrivacySettings(holder);
   }
   return nullptr;
 }
@@ -267,11 +219,18 @@ void SettingsScreen::openSection(SettingsSection section) {
 }
 
 void SettingsScreen::openSubPage(SettingsSubPage page) {
-  if (!makeSubPage_) return;
+  const bool own = page == SettingsSubPage::VerificationDocuments || page == SettingsSubPage::CompanyTeam;
+  if (!own && !makeSubPage_) return;
   if (subPage_) subPage_->deleteLater();
   subPageKind_ = page;
-  subPage_ = makeSubPage_(
-      page, [this] { closeSubPage(); }, detail_->parentWidget());
+  std::function<void()> onBack = [this] { closeSubPage(); };
+  QWidget *holder = detail_->parentWidget();
+  if (page == SettingsSubPage::VerificationDocuments)
+    subPage_ = new VerificationDocumentsSettings(std::move(onBack), false, holder);
+  else if (page == SettingsSubPage::CompanyTeam)
+    subPage_ = new CompanyTeamSettings(std::move(onBack), false, holder);
+  else
+    subPage_ = makeSubPage_(page, std::move(onBack), holder);
   detail_->addWidget(subPage_);
   showDetail();
 }

@@ -18,9 +18,11 @@ class QLineEdit;
 class QStackedLayout;
 class SettingsTile;
 
-// The screens of other features the settings open as sub-pages.
-enum class SettingsSubPage { ActivityLog, Advertising, Support, Feedback };
-// Makes one of them; the shell hands it down, so that the settings include no other feature.
+// The pages the settings open in the detail pane: their own verification documents and company
+// team, and the screens of other features.
+enum class SettingsSubPage { ActivityLog, VerificationDocuments, CompanyTeam, Advertising, Support, Feedback };
+// Makes one of other features' pages; the shell hands it down, so that the settings include no
+// other feature.
 // A screen with a header of its own gets a back action that calls `onBack`; the activity log
 // has none and is left by choosing a section.
 using SettingsSubPageFactory =

@@ -40,7 +40,8 @@ class SampleAccountTest : public QObject {
     awaitTask(state->session().bootstrap());
     QTRY_VERIFY(state->session().user().has_value());
     QTRY_COMPARE(state->account().blockedUsers().size(), 1);
-    QCOMPARE(state->session().user()->company.documents.size(), 2);
+    // One document of each review state beside the two current ones.
+    QCOMPARE(state->session().user()->company.documents.size(), 6);
   }
 
   void companyChangesShowInProfile() {
@@ -64,7 +65,7 @@ class SampleAccountTest : public QObject {
         QStringLiteral("CMR insurance"), QStringLiteral("2027-12-31"), 904,
         ApiUpload{QStringLiteral("document"), QStringLiteral("cmr.pdf"), QByteArray("%PDF-1.4 renewed")}));
     const QList<CompanyDocument> documents = state->session().user()->company.documents;
-    QCOMPARE(documents.size(), 2);
+    QCOMPARE(documents.size(), 6);
     QCOMPARE(documents.last().version, 3);
     QCOMPARE(documents.last().status, QStringLiteral("pending"));
     QCOMPARE(awaitTask(api->getBytes(documents.last().downloadUrl.value())), QByteArray("%PDF-1.4 renewed"));
@@ -107,6 +108,24 @@ class SampleAccountTest : public QObject {
     QCOMPARE(state->account().blockedUsers().first().id, 21);
     awaitTask(state->account().reportUser(21, 41, QStringLiteral("Spam"), QStringLiteral("Repeated offers")));
     QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(state->account().reportUser(21, 41, QString(), QString())));
+  }
+
+  // None, then pending with a date 30 days ahead, then none again; a second request while one is
+  // pending and a cancel of none are refused.
+  void deletionRequestRoundTrip() {
+    const QString path = QStringLiteral("/account/deletion-request");
+    QVERIFY(awaitTask(api->get(path)).value(QStringLiteral("data")).isNull());
+    const QJsonObject body{{QStringLiteral("confirm"), true}, {QStringLiteral("reason"), QString()}};
+    const JsonObject sent = awaitTask(api->post(path, body)).value(QStringLiteral("data")).toMap();
+    QCOMPARE(sent.value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
+    const QDateTime scheduled =
+        QDateTime::fromString(sent.value(QStringLiteral("scheduled_deletion_at")).toString(), Qt::ISODate);
+    QCOMPARE(QDateTime::currentDateTimeUtc().daysTo(scheduled), 30);
+    QCOMPARE(awaitTask(api->get(path)).value(QStringLiteral("data")).toMap(), sent);
+    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(api->post(path, body)));
+    awaitTask(api->del(path));
+    QVERIFY(awaitTask(api->get(path)).value(QStringLiteral("data")).isNull());
+    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(api->del(path)));
   }
 };
 

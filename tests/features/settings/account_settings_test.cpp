@@ -280,7 +280,7 @@ void AccountSettingsTest::setUpVerifyCodesAndDisableAgainstTheStandIn() {
   prompt->field()->setText(QStringLiteral("000000"));
   prompt->accept();
   QTRY_COMPARE(f.messageBar(), QStringLiteral("Two-step verification disabled."));
-  QCOMPARE(pane->twoFactorEntry()->subtitle(), QStringLiteral("Set up an authenticator app code"));
+  QTRY_COMPARE(pane->twoFactorEntry()->subtitle(), QStringLiteral("Set up an authenticator app code"));
 }
 
 void AccountSettingsTest::setUpEdgeCases_data() {

@@ -4,9 +4,11 @@
 #include "features/activity/activity_log_screen.h"
 #include "features/advertisements/advertisements_screen.h"
 #include "features/feedback/feedback_screen.h"
+#include "features/settings/company_team_settings.h"
 #include "features/settings/general_settings.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_detail.h"
+#include "features/settings/verification_documents_settings.h"
 #include "features/support/support_screen.h"
 #include "settings_fixture.h"
 #include "shared/segmented_selector.h"
@@ -122,6 +124,11 @@ void SettingsScreenTest::subPagesOpenInTheDetailPane_data() {
   QTest::addColumn<SettingsSection>("section");  // whose pane holds the entry
   QTest::addColumn<QString>("entry");
   QTest::addColumn<SettingsSubPage>("page");
+  QTest::newRow("company team") << SettingsSection::BusinessTools << QStringLiteral("settingsCompanyTeam")
+                                << SettingsSubPage::CompanyTeam;
+  QTest::newRow("verification documents")
+      << SettingsSection::BusinessTools << QStringLiteral("settingsVerificationDocuments")
+      << SettingsSubPage::VerificationDocuments;
   QTest::newRow("advertising") << SettingsSection::BusinessTools << QStringLiteral("settingsAdvertising")
                                << SettingsSubPage::Advertising;
   QTest::newRow("support") << SettingsSection::Help << QStringLiteral("settingsSupport") << SettingsSubPage::Support;
@@ -147,7 +154,9 @@ void SettingsScreenTest::subPagesOpenInTheDetailPane() {
   QCOMPARE(subPage->geometry(), subPage->parentWidget()->rect());
   QVERIFY(screen->sectionTile(section)->isSelected());
   const bool landed = dynamic_cast<AdvertisementsScreen *>(subPage) || dynamic_cast<SupportScreen *>(subPage) ||
-                      dynamic_cast<FeedbackScreen *>(subPage);
+                      dynamic_cast<FeedbackScreen *>(subPage) ||
+                      dynamic_cast<VerificationDocumentsSettings *>(subPage) ||
+                      dynamic_cast<CompanyTeamSettings *>(subPage);
   QVERIFY(landed);
   // Its own back arrow closes it and the section's pane returns.
   QToolButton *back = nullptr;

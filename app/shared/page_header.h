@@ -1,5 +1,6 @@
-// The page header of the advertising screen and of a campaign's detail: a back button when
-// there is a way back, the title, a refresh button and room for further actions.
+// The header of a page that stands in for a screen (advertising, a campaign's detail, the
+// settings' sub-pages): a back button when there is a way back, the title, an optional refresh
+// button and room for further actions.
 #pragma once
 
 #include <QWidget>
@@ -9,11 +10,13 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-class AdvertisingHeader : public QWidget {
+class PageHeader : public QWidget {
   Q_OBJECT
  public:
-  // `refreshTooltip` gives the refresh button its tooltip; the detail's has none.
-  AdvertisingHeader(std::function<void()> onBack, bool refreshTooltip, QWidget *parent = nullptr);
+  // Whether the page offers a refresh, and whether its button shows a tooltip.
+  enum class Refresh { None, Silent, WithTooltip };
+
+  PageHeader(std::function<void()> onBack, Refresh refresh, QWidget *parent = nullptr);
 
   void setTitle(const QString &title);
   QString title() const;
@@ -22,7 +25,7 @@ class AdvertisingHeader : public QWidget {
   QToolButton *backButton() const { return back_; }
   QToolButton *refreshButton() const { return refresh_; }
   // Sets the tooltips of the current language; the owner calls it once the header is in a
-  // window and again when the language changes.
+  // window (the texts are found there), and it follows language changes itself.
   void retranslate();
 
  Q_SIGNALS:
@@ -32,11 +35,9 @@ class AdvertisingHeader : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
-  void setIcons();
-
   QToolButton *back_;
   QLabel *title_;
   QToolButton *refresh_;
   QHBoxLayout *row_;
-  bool refreshTooltip_;
+  Refresh refreshKind_;
 };
