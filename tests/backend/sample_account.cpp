@@ -72,33 +72,6 @@ QString publicUrl(const StandinRequest &request, const QString &path) {
   return QStringLiteral("http://") + QString::fromLatin1(request.header("host")) + path;
 }
 
-// A one-page PDF with a title and a few lines, so that downloaded documents open in a viewer.
-QByteArray samplePdf(const QByteArray &title, const QList<QByteArray> &lines) {
-  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
-  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
-  text += " ET";
-  const QList<QByteArray> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets.append(pdf.size());
-    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
-}
-
 QString downloadPath(qint64 documentId) { return QStringLiteral("/api/company/documents/%1/download").arg(documentId); }
 
 void addActivity(Account &account, const QString &action) {
@@ -126,10 +99,10 @@ std::shared_ptr<Account> sampleAccount() {
     "created_at": "2026-01-10T15:02:00Z", "version": 2, "original_name": "cmr-insurance-policy.pdf",
     "mime_type": "application/pdf", "expires_at": "2026-12-31", "expiry_status": "expiring_soon",
     "reviewed_at": "2026-01-11T08:45:00Z"})");
-  const QByteArray licencePdf = samplePdf(
+  const QByteArray licencePdf = sample::documentPdf(
       "Transport licence", {"Krasniqi Transport Sh.p.k.", "Licence no. KS-TR-0457", "Valid until 1 March 2027"});
-  const QByteArray insurancePdf =
-      samplePdf("CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
+  const QByteArray insurancePdf = sample::documentPdf(
+      "CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
   for (auto [document, bytes] : {std::pair{&licence, licencePdf}, std::pair{&insurance, insurancePdf}}) {
     const qint64 id = document->value(QStringLiteral("id")).toInteger();
     document->insert(QStringLiteral("size_bytes"), bytes.size());
@@ -432,4 +405,30 @@ void installSampleAccount(StandinServer &server) {
   installSafety(server, account);
   installSampleTwoFactor(server, account->twoFactor);
   installSamplePasskeys(server);
+}
+
+QByteArray sample::documentPdf(const QByteArray &title, const QList<QByteArray> &lines) {
+  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
+  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
+  text += " ET";
+  const QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets.append(pdf.size());
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
 }
