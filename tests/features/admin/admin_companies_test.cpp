@@ -1,4 +1,4 @@
-// test-label: companies admin
+// test-label: companies
 // The console's companies and verification documents pages against the stand-in: the queries
 // they send, the cards they show, the verification dialog's rules, the team and document
 // actions with the requests they send, and that a slow answer of an overtaken load is dropped.
