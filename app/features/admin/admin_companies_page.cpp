@@ -7,7 +7,7 @@
 #include "core/task_util.h"
 #include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
-#include "shared/busy_spinner.h"
+#include "features/admin/admin_page_requests.h"
 #include "shared/button_variant.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
@@ -138,7 +138,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
       filter_(new QComboBox),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       body_(new QStackedWidget),
-      spinner_(new QWidget),
+      spinner_(adminSpinnerPage()),
       retry_(new QPushButton),
       empty_(new QLabel(QStringLiteral("No companies found."))),
       list_(new AdminCardList) {
@@ -170,10 +170,6 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   controls->addStretch(1);
   column->addLayout(controls);
 
-  auto *spinnerColumn = new QVBoxLayout(spinner_);
-  spinnerColumn->addStretch(1);
-  spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignHCenter);
-  spinnerColumn->addStretch(2);
   body_->addWidget(spinner_);
 
   auto *failure = new QWidget;
@@ -212,8 +208,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
 
 QCoro::Task<> AdminCompaniesPage::load() {
   QPointer<AdminCompaniesPage> self(this);
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   const LatestRequest::Ticket ticket = latest_.begin();
   loading_ = true;
@@ -229,15 +224,13 @@ QCoro::Task<> AdminCompaniesPage::load() {
   QList<AdminCard> cards;
   std::optional<QString> failure;
   try {
-    QCoro::Task<JsonObject> request = api->get(QStringLiteral("/admin/companies"), query);
-    const JsonObject answer = co_await std::move(request);
-    for (const JsonValue &entry : answer.value(QLatin1StringView("data")).toArray()) {
-      if (!entry.isMap()) throw AppError(QStringLiteral("The server sent a company in an unexpected form."));
-      const JsonObject company = entry.toMap();
+    QCoro::Task<QList<JsonObject>> request =
+        fetchAdminRecords(api, QStringLiteral("/admin/companies"), query, QStringLiteral("company"));
+    companies = co_await std::move(request);
+    for (const JsonObject &company : companies) {
       QString key = text(company, "id");
-      if (key.isEmpty() || keys.contains(key)) key = QStringLiteral("#%1").arg(companies.size());
+      if (key.isEmpty() || keys.contains(key)) key = QStringLiteral("#%1").arg(keys.size());
       cards.append(adminCompanyCard(company, key));
-      companies.append(company);
       keys.append(key);
     }
   } catch (const SessionEnded &) {
@@ -283,8 +276,7 @@ void AdminCompaniesPage::cardClicked(const QString &cardKey, const QString &entr
 
 QCoro::Task<> AdminCompaniesPage::send(Method method, QString path, QJsonObject body) {
   QPointer<AdminCompaniesPage> self(this);
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   try {
     QCoro::Task<JsonObject> request = method == Method::Post ? api->post(path, body) : api->put(path, body);
@@ -327,9 +319,19 @@ QCoro::Task<> AdminCompaniesPage::showMemberActions(JsonObject company, JsonObje
   QCoro::Task<std::optional<QString>> asking = askAdminOption(this, title, options);
   const std::optional<QString> choice = co_await std::move(asking);
   if (!choice || !self) co_return;
-  QCoro::Task<> acting = *choice == QLatin1String("role")       ? self->changeMemberRole(company, member)
-                         : *choice == QLatin1String("transfer") ? self->transferOwnership(company, member)
-                                                                : self->removeMember(company, member);
+  const QString companyId = text(company, "id");
+  const QString userId = text(member, "user_id");
+  QCoro::Task<> acting =
+      *choice == QLatin1String("role") ? self->changeMemberRole(company, member)
+      : *choice == QLatin1String("transfer")
+          ? self->sendWithReason(
+                QStringLiteral("Why transfer ownership?"),
+                admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("transfer-ownership")}),
+                QJsonObject{{QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue()}})
+          : self->sendWithReason(QStringLiteral("Why remove this member?"),
+                                 admin_format::adminPath({QStringLiteral("companies"), companyId,
+                                                          QStringLiteral("members"), userId, QStringLiteral("remove")}),
+                                 QJsonObject());
   co_await std::move(acting);
 }
 
@@ -351,28 +353,12 @@ QCoro::Task<> AdminCompaniesPage::changeMemberRole(JsonObject company, JsonObjec
   co_await std::move(sending);
 }
 
-QCoro::Task<> AdminCompaniesPage::transferOwnership(JsonObject company, JsonObject member) {
+QCoro::Task<> AdminCompaniesPage::sendWithReason(QString question, QString path, QJsonObject body) {
   QPointer<AdminCompaniesPage> self(this);
-  QCoro::Task<std::optional<QString>> asking = askMemberReason(this, QStringLiteral("Why transfer ownership?"));
+  QCoro::Task<std::optional<QString>> asking = askMemberReason(this, question);
   const std::optional<QString> reason = co_await std::move(asking);
   if (!reason || reason->isEmpty() || !self) co_return;
-  const QJsonObject body{{QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue()},
-                         {QStringLiteral("reason"), *reason}};
-  const QString path =
-      admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("transfer-ownership")});
-  QCoro::Task<> sending = self->send(Method::Post, path, body);
-  co_await std::move(sending);
-}
-
-QCoro::Task<> AdminCompaniesPage::removeMember(JsonObject company, JsonObject member) {
-  QPointer<AdminCompaniesPage> self(this);
-  QCoro::Task<std::optional<QString>> asking = askMemberReason(this, QStringLiteral("Why remove this member?"));
-  const std::optional<QString> reason = co_await std::move(asking);
-  if (!reason || reason->isEmpty() || !self) co_return;
-  const QJsonObject body{{QStringLiteral("reason"), *reason}};
-  const QString path =
-      admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("members"),
-                               text(member, "user_id"), QStringLiteral("remove")});
+  body.insert(QStringLiteral("reason"), *reason);
   QCoro::Task<> sending = self->send(Method::Post, path, body);
   co_await std::move(sending);
 }

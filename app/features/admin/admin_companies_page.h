@@ -61,8 +61,8 @@ class AdminCompaniesPage : public QWidget {
   void showState();
   void cardClicked(const QString &cardKey, const QString &entry);
   QCoro::Task<> changeMemberRole(JsonObject company, JsonObject member);
-  QCoro::Task<> transferOwnership(JsonObject company, JsonObject member);
-  QCoro::Task<> removeMember(JsonObject company, JsonObject member);
+  // Asks `question`; only a reason that is not empty goes out with `body`, by POST.
+  QCoro::Task<> sendWithReason(QString question, QString path, QJsonObject body);
   // Sends the change, then reloads; a failure shows its text and reloads nothing.
   QCoro::Task<> send(Method method, QString path, QJsonObject body);
 

@@ -129,13 +129,20 @@ QCoro::Task<std::optional<QString>> askAdminOption(QWidget *parent, QString titl
   co_return co_await std::move(answer);
 }
 
-QCoro::Task<std::optional<QString>> askMemberReason(QWidget *parent, QString question) {
-  auto *dialog = new AdminFormDialog(question, 420, QStringLiteral("Continue"), parent);
-  dialog->setObjectName(QStringLiteral("adminMemberReason"));
-  QPlainTextEdit *reason = dialog->addText(QStringLiteral("Admin reason"), 3, 3);
+QCoro::Task<std::optional<QString>> askAdminText(QWidget *parent, AdminTextPrompt prompt) {
+  auto *dialog = new AdminFormDialog(prompt.title, 440, prompt.primary, parent);
+  dialog->setObjectName(prompt.name);
+  QPlainTextEdit *field = dialog->addText(prompt.label, prompt.minLines, prompt.maxLines);
   dialog->finish();
-  reason->setFocus();
-  auto read = [reason](AdminFormDialog *) { return std::optional<QString>(reason->toPlainText().trimmed()); };
+  field->setFocus();
+  auto read = [field](AdminFormDialog *) { return std::optional<QString>(field->toPlainText().trimmed()); };
   QCoro::Task<std::optional<QString>> answer = awaitDialog(dialog, read);
+  co_return co_await std::move(answer);
+}
+
+QCoro::Task<std::optional<QString>> askMemberReason(QWidget *parent, QString question) {
+  AdminTextPrompt prompt{question, QStringLiteral("Admin reason"),     QStringLiteral("Continue"), 3,
+                         3,        QStringLiteral("adminMemberReason")};
+  QCoro::Task<std::optional<QString>> answer = askAdminText(parent, std::move(prompt));
   co_return co_await std::move(answer);
 }

@@ -75,6 +75,18 @@ class AdminOptionDialog : public QDialog {
 QCoro::Task<std::optional<QString>> askAdminOption(QWidget *parent, QString title,
                                                    QList<AdminOptionDialog::Option> options);
 
+// A dialog of one text field: its trimmed text on the primary button (empty when left blank),
+// none when cancelled.
+struct AdminTextPrompt {
+  QString title;
+  QString label;
+  QString primary;
+  int minLines = 3;
+  int maxLines = 3;
+  QString name;  // the dialog's object name
+};
+QCoro::Task<std::optional<QString>> askAdminText(QWidget *parent, AdminTextPrompt prompt);
+
 // The reason prompt of a member action: the trimmed text on Continue (empty when left blank),
 // none when cancelled.
 QCoro::Task<std::optional<QString>> askMemberReason(QWidget *parent, QString question);

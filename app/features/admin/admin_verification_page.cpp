@@ -5,11 +5,10 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
-#include "features/admin/admin_user_dialogs.h"
+#include "features/admin/admin_page_requests.h"
 #include "shared/app_file_viewer.h"
-#include "shared/await_dialog.h"
-#include "shared/busy_spinner.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/round_icon_button.h"
@@ -96,7 +95,7 @@ AdminVerificationPage::AdminVerificationPage(QWidget *parent)
       filter_(new QComboBox),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       body_(new QStackedWidget),
-      spinner_(new QWidget),
+      spinner_(adminSpinnerPage()),
       message_(new QLabel),
       list_(new AdminCardList) {
   setObjectName(QStringLiteral("admin-page-verification"));
@@ -121,10 +120,6 @@ AdminVerificationPage::AdminVerificationPage(QWidget *parent)
   header->addWidget(refresh_, 0, Qt::AlignBottom);
   column->addLayout(header);
 
-  auto *spinnerColumn = new QVBoxLayout(spinner_);
-  spinnerColumn->addStretch(1);
-  spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignHCenter);
-  spinnerColumn->addStretch(2);
   body_->addWidget(spinner_);
   message_->setObjectName(QStringLiteral("adminVerificationMessage"));
   message_->setAlignment(Qt::AlignCenter);
@@ -146,8 +141,7 @@ AdminVerificationPage::AdminVerificationPage(QWidget *parent)
 
 QCoro::Task<> AdminVerificationPage::load() {
   QPointer<AdminVerificationPage> self(this);
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   const LatestRequest::Ticket ticket = latest_.begin();
   loading_ = true;
@@ -159,12 +153,10 @@ QCoro::Task<> AdminVerificationPage::load() {
   QList<VerificationDocumentRecord> documents;
   std::optional<QString> failure;
   try {
-    QCoro::Task<JsonObject> request = api->get(QStringLiteral("/admin/verification-documents"), query);
-    const JsonObject answer = co_await std::move(request);
-    for (const JsonValue &entry : answer.value(QLatin1StringView("data")).toArray()) {
-      if (!entry.isMap()) throw AppError(QStringLiteral("The server sent a document in an unexpected form."));
-      documents.append(VerificationDocumentRecord::fromJson(entry.toMap()));
-    }
+    QCoro::Task<QList<JsonObject>> request =
+        fetchAdminRecords(api, QStringLiteral("/admin/verification-documents"), query, QStringLiteral("document"));
+    const QList<JsonObject> entries = co_await std::move(request);
+    for (const JsonObject &entry : entries) documents.append(VerificationDocumentRecord::fromJson(entry));
   } catch (const SessionEnded &) {
     co_return;
   } catch (const std::exception &error) {
@@ -174,7 +166,7 @@ QCoro::Task<> AdminVerificationPage::load() {
   if (!self || !latest_.isLatest(ticket)) co_return;
   loading_ = false;
   error_ = failure;
-  if (!failure) documents_ = documents;
+  documents_ = documents;
   QList<AdminCard> cards;
   for (const VerificationDocumentRecord &document : documents_) cards.append(adminVerificationCard(document));
   list_->cardModel()->setCards(cards);
@@ -213,8 +205,7 @@ void AdminVerificationPage::preview(const VerificationDocumentRecord &document) 
   item.mimeType = document.mimeType;
   item.subtitle = document.documentType + QStringLiteral("  •  ") + document.uploaderName;
   item.shareText = QStringLiteral("Vemtor verification document");
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   const QString path = document.downloadPath();
   item.loadBytes = [api, path]() -> QCoro::Task<QByteArray> {
     if (!api) throw AppError(QStringLiteral("Not signed in."));
@@ -241,13 +232,10 @@ void AdminVerificationPage::preview(const VerificationDocumentRecord &document) 
 
 QCoro::Task<> AdminVerificationPage::reject(VerificationDocumentRecord document) {
   QPointer<AdminVerificationPage> self(this);
-  auto *dialog = new AdminFormDialog(QStringLiteral("Reject document"), 440, QStringLiteral("Reject"), this);
-  dialog->setObjectName(QStringLiteral("adminRejectDocument"));
-  QPlainTextEdit *field = dialog->addText(QStringLiteral("Reason for the company"), 3, 6);
-  dialog->finish();
-  field->setFocus();
-  auto read = [field](AdminFormDialog *) { return std::optional<QString>(field->toPlainText().trimmed()); };
-  QCoro::Task<std::optional<QString>> asking = awaitDialog(dialog, read);
+  AdminTextPrompt prompt{
+      QStringLiteral("Reject document"),    QStringLiteral("Reason for the company"), QStringLiteral("Reject"), 3, 6,
+      QStringLiteral("adminRejectDocument")};
+  QCoro::Task<std::optional<QString>> asking = askAdminText(this, std::move(prompt));
   const std::optional<QString> reason = co_await std::move(asking);
   if (!reason || reason->isEmpty() || !self) co_return;
   QCoro::Task<> reviewing = self->review(document, kRejected, *reason);
@@ -257,8 +245,7 @@ QCoro::Task<> AdminVerificationPage::reject(VerificationDocumentRecord document)
 QCoro::Task<> AdminVerificationPage::review(VerificationDocumentRecord document, QString status,
                                             std::optional<QString> reason) {
   QPointer<AdminVerificationPage> self(this);
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
