@@ -42,6 +42,12 @@ int main(int argc, char **argv) {
   awaitTask(f.state->chats().refreshChats());
   const QString socket = f.realtimeServer.socketIds().value(0);
   QTest::qWaitFor([&] { return f.realtimeServer.subscriptions(socket).size() == 2 + kChats; }, 30000);
+  // The subscriptions' acknowledgements end in one full refresh; it replaces the list, so the
+  // flood starts after it has been answered and applied.
+  const auto refreshes = [&] { return f.server.requestsTo("GET", "/api/me").size(); };
+  const qsizetype before = refreshes();
+  QTest::qWaitFor([&] { return refreshes() > before; }, 30000);
+  QTest::qWait(300);
 
   // The loop's longest stall: a 1 ms timer notes the largest gap between its ticks.
   QElapsedTimer clock;

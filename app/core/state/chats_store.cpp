@@ -170,4 +170,5 @@ void ChatsStore::reset() {
   loadingInitialMessages_.clear();
   loadingOlderMessages_.clear();
   uploads_.clear();
+  deliveredWaiting_.clear();
 }

@@ -69,6 +69,9 @@ class ChatsStore : public AreaStore {
   // Clears the chat's unread state and its message notifications at once; a refused request
   // undoes exactly what this call changed and raises the error.
   QCoro::Task<> markRead(qint64 chatId);
+  // A receipt covers every message up to its identifier: while one is on its way for the chat, a
+  // newer one waits and only the newest waiting follows when it settled. A refusal goes to the
+  // caller whose request it was.
   QCoro::Task<> markDelivered(qint64 chatId, qint64 lastMessageId);
 
   // ---- Messages. Texts and files show at once as pending messages with temporary negative
@@ -198,4 +201,7 @@ class ChatsStore : public AreaStore {
   // Per chat, the users typing (identifier and name) in the order they started.
   QHash<qint64, QList<QPair<qint64, QString>>> typingUsers_;
   QHash<QString, QTimer *> typingTimers_;
+  // Per chat with a delivered receipt on its way: the newest identifier waiting to follow it
+  // (0 when none).
+  QHash<qint64, qint64> deliveredWaiting_;
 };

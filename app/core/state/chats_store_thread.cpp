@@ -188,7 +188,25 @@ QCoro::Task<> ChatsStore::markRead(qint64 chatId) {
 }
 
 QCoro::Task<> ChatsStore::markDelivered(qint64 chatId, qint64 lastMessageId) {
-  QJsonObject body{{QStringLiteral("last_message_id"), lastMessageId}};
-  QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
-  co_await std::move(request);
+  // A flood of messages then costs a request per answer, not one per message.
+  if (const auto waiting = deliveredWaiting_.find(chatId); waiting != deliveredWaiting_.end()) {
+    *waiting = std::max(*waiting, lastMessageId);
+    co_return;
+  }
+  deliveredWaiting_.insert(chatId, 0);
+  std::exception_ptr failure;
+  for (qint64 sent = lastMessageId;;) {
+    QJsonObject body{{QStringLiteral("last_message_id"), sent}};
+    QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/chats/%1/delivered").arg(chatId), std::move(body));
+    // An ended session throws here, before this store is touched again: the sign-out already
+    // forgot what waited.
+    const std::exception_ptr attempt = co_await guard().attempt(std::move(request));
+    if (attempt && !failure) failure = attempt;
+    const qint64 next = deliveredWaiting_.value(chatId);
+    if (next <= sent) break;
+    deliveredWaiting_[chatId] = 0;
+    sent = next;
+  }
+  deliveredWaiting_.remove(chatId);
+  if (failure) std::rethrow_exception(failure);
 }

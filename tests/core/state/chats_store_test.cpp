@@ -237,6 +237,31 @@ class ChatsStoreTest : public QObject {
     QCOMPARE(f.hooks.badges.last(), 3);
   }
 
+  // A receipt covers everything before it: while one is on its way the chat's newer ones wait,
+  // and only the newest follows; a refused one still lets it follow. Other chats never wait.
+  void deliveredReceiptsFollowOneAnotherPerChat() {
+    ChatFixture f;
+    f.server.route("POST", "/api/chats/42/delivered", failure(150));
+    f.server.route("POST", "/api/chats/43/delivered", StandinResponse::json(QJsonObject{}));
+    f.server.clearLog();
+    const Started first = start(f.state->chats().markDelivered(42, 9701));
+    const Started second = start(f.state->chats().markDelivered(42, 9703));
+    const Started older = start(f.state->chats().markDelivered(42, 9702));
+    const Started other = start(f.state->chats().markDelivered(43, 8801));
+    QTRY_VERIFY(*other.done);
+    QVERIFY(*second.done && *older.done && !*second.failed);
+    QTRY_VERIFY(*first.done);
+    QVERIFY(*first.failed);
+    QList<qint64> sent;
+    for (const StandinRequest &request : f.to("POST", "/chats/42/delivered"))
+      sent.append(request.json().value("last_message_id").toInteger());
+    QCOMPARE(sent, (QList<qint64>{9701, 9703}));
+    // Once settled, the next receipt goes out at once.
+    f.server.route("POST", "/api/chats/42/delivered", StandinResponse::json(QJsonObject{}));
+    awaitTask(f.state->chats().markDelivered(42, 9704));
+    QCOMPARE(f.to("POST", "/chats/42/delivered").size(), 3);
+  }
+
   // Mark-read sends its request even with nothing to clear, and clears only the chat's own
   // message notifications.
   void markReadClearsTheChatsMessageNotifications() {
