@@ -76,33 +76,6 @@ QString publicUrl(const StandinRequest &request, const QString &path) {
   return QStringLiteral("http://") + QString::fromLatin1(request.header("host")) + path;
 }
 
-// A one-page PDF with a title and a few lines, so that downloaded documents open in a viewer.
-QByteArray samplePdf(const QByteArray &title, const QList<QByteArray> &lines) {
-  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
-  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
-  text += " ET";
-  const QList<QByteArray> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets.append(pdf.size());
-    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
-}
-
 QString downloadPath(qint64 documentId) { return QStringLiteral("/api/company/documents/%1/download").arg(documentId); }
 
 void addActivity(Account &account, const QString &action) {
@@ -130,10 +103,10 @@ std::shared_ptr<Account> sampleAccount() {
     "created_at": "2026-01-10T15:02:00Z", "version": 2, "original_name": "cmr-insurance-policy.pdf",
     "mime_type": "application/pdf", "expires_at": "2026-12-31", "expiry_status": "expiring_soon",
     "reviewed_at": "2026-01-11T08:45:00Z"})");
-  const QByteArray licencePdf = samplePdf(
+  const QByteArray licencePdf = sample::documentPdf(
       "Transport licence", {"Krasniqi Transport Sh.p.k.", "Licence no. KS-TR-0457", "Valid until 1 March 2027"});
-  const QByteArray insurancePdf =
-      samplePdf("CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
+  const QByteArray insurancePdf = sample::documentPdf(
+      "CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
   // One of each state the review knows: approved, rejected with a reason, approved but since
   // expired, and waiting.
   QJsonObject vat = object(R"({"id": 898, "document_type": "VAT certificate", "status": "approved",
@@ -154,10 +127,10 @@ std::shared_ptr<Account> sampleAccount() {
   const QList<std::pair<QJsonObject *, QByteArray>> files = {
       {&licence, licencePdf},
       {&insurance, insurancePdf},
-      {&vat, samplePdf("VAT certificate", {"Krasniqi Transport Sh.p.k.", "VAT number XK811234567"})},
-      {&rejected, samplePdf("Insurance", {"Krasniqi Transport Sh.p.k.", "Policy 77-10-?"})},
-      {&expired, samplePdf("Transport license", {"Krasniqi Transport Sh.p.k.", "Valid until 19 June 2025"})},
-      {&eori, samplePdf("EORI registration", {"Krasniqi Transport Sh.p.k.", "EORI XK811234567000"})},
+      {&vat, sample::documentPdf("VAT certificate", {"Krasniqi Transport Sh.p.k.", "VAT number XK811234567"})},
+      {&rejected, sample::documentPdf("Insurance", {"Krasniqi Transport Sh.p.k.", "Policy 77-10-?"})},
+      {&expired, sample::documentPdf("Transport license", {"Krasniqi Transport Sh.p.k.", "Valid until 19 June 2025"})},
+      {&eori, sample::documentPdf("EORI registration", {"Krasniqi Transport Sh.p.k.", "EORI XK811234567000"})},
   };
   for (auto [document, bytes] : files) {
     const qint64 id = document->value(QStringLiteral("id")).toInteger();
@@ -498,4 +471,30 @@ void installSampleAccount(StandinServer &server) {
   installSampleTwoFactor(server, account->twoFactor);
   installSampleTeam(server, account->team);
   installSamplePasskeys(server);
+}
+
+QByteArray sample::documentPdf(const QByteArray &title, const QList<QByteArray> &lines) {
+  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
+  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
+  text += " ET";
+  const QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets.append(pdf.size());
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
 }

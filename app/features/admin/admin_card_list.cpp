@@ -175,6 +175,24 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
     }
     y += chipHeight;
   }
+  if (!card.groupChips.isEmpty()) {
+    y += 10;
+    out.groupTitle = QRect(x, y, textWidth, sub.height());
+    y += sub.height() + 6;
+    int chipHeight = 0;
+    int cx = x;
+    for (const AdminCard::Button &c : card.groupChips) {
+      const QSize size = tinyChipSize({c.icon, c.tooltip}, view_);
+      if (cx > x && cx + size.width() > x + textWidth) {
+        cx = x;
+        y += chipHeight + kCardChipGap;
+      }
+      chipHeight = qMax(chipHeight, size.height());
+      out.groupChips.append(QRect(cx, y, qMin(size.width(), textWidth), size.height()));
+      cx += size.width() + kCardChipGap;
+    }
+    y += chipHeight;
+  }
   if (open && opens) {
     y += 10;
     const int bodyWidth = qMax(40, width - x - kPad);
@@ -290,6 +308,23 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                       subMetrics.elidedText(card.subtitles[i], Qt::ElideRight, layout.subtitles[i].width()));
   for (qsizetype i = 0; i < layout.chips.size(); ++i)
     paintTinyChip(painter, layout.chips[i], card.chips[i], view_, dpr);
+  if (!layout.groupTitle.isNull()) {
+    QFont heavy = subFont;
+    heavy.setWeight(QFont::ExtraBold);
+    painter->setFont(heavy);
+    painter->setPen(theme.ink);
+    painter->drawText(layout.groupTitle, Qt::AlignLeft | Qt::AlignVCenter, card.groupTitle);
+  }
+  for (qsizetype i = 0; i < layout.groupChips.size(); ++i) {
+    const AdminCard::Button &chip = card.groupChips[i];
+    if (hoveredRow && hovered_.part == AdminCardPart::GroupChip && hovered_.button == int(i)) {
+      QPainterPath pill;
+      pill.addRoundedRect(QRectF(layout.groupChips[i]).adjusted(-1, -1, 1, 1), layout.groupChips[i].height() / 2.0 + 1,
+                          layout.groupChips[i].height() / 2.0 + 1);
+      painter->fillPath(pill, scheme.primary);
+    }
+    paintTinyChip(painter, layout.groupChips[i], {chip.icon, chip.tooltip}, view_, dpr);
+  }
   paintTrailing(painter, card, open, layout, hoveredRow, dpr);
   if (!layout.body.isNull()) {
     painter->setFont(fonts().body);
@@ -310,6 +345,9 @@ AdminCardDelegate::Hit AdminCardDelegate::hitTest(const AdminCard &card, bool op
   if (layout.menu.contains(local)) return {AdminCardPart::Menu};
   if (layout.toggle.contains(local)) return {AdminCardPart::Toggle};
   if (layout.trailingChip.contains(local)) return {AdminCardPart::Chip};
+  for (qsizetype i = 0; i < layout.groupChips.size(); ++i)
+    if (layout.groupChips[i].contains(local) && !card.groupChips[i].key.isEmpty())
+      return {AdminCardPart::GroupChip, int(i)};
   return {AdminCardPart::Card};
 }
 
@@ -332,6 +370,8 @@ QString AdminCardDelegate::toolTip(const AdminCard &card, bool open, const Hit &
       return open ? QStringLiteral("Hide details") : QStringLiteral("Show details");
     case AdminCardPart::Chip:
       return card.trailingChip ? card.trailingChip->text : QString();
+    case AdminCardPart::GroupChip:
+      return card.groupChips.value(hit.button).tooltip;
     case AdminCardPart::Card:
     case AdminCardPart::None:
       return {};
@@ -349,6 +389,9 @@ void AdminCardDelegate::activate(const QModelIndex &index, const Hit &hit) {
       break;
     case AdminCardPart::Button:
       Q_EMIT buttonClicked(card.key, card.buttons.value(hit.button).key);
+      break;
+    case AdminCardPart::GroupChip:
+      Q_EMIT buttonClicked(card.key, card.groupChips.value(hit.button).key);
       break;
     case AdminCardPart::Menu: {
       const QRect menu = layoutFor(card, model->isOpen(card.key), view_->visualRect(index).width()).menu;
@@ -429,7 +472,10 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
   const auto found = std::find_if(model_->cards().cbegin(), model_->cards().cend(),
                                   [&cardKey](const AdminCard &card) { return card.key == cardKey; });
   if (found == model_->cards().cend()) return;
-  const QList<AdminCard::Button> entries = withButtons ? found->buttons + found->menu : found->menu;
+  QList<AdminCard::Button> entries = withButtons ? found->buttons + found->menu : found->menu;
+  if (withButtons)
+    for (const AdminCard::Button &chip : found->groupChips)
+      if (!chip.key.isEmpty()) entries.append(chip);
   if (entries.isEmpty()) return;
   auto *menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("adminCardMenu"));

@@ -38,6 +38,10 @@ struct AdminCard {
   QString title;
   QStringList subtitles;
   QList<Chip> chips;
+  // A titled group of chips under the others (a company's team); a chip with a key reports it
+  // like a button when clicked, one without is only shown. Its text is the entry's tooltip.
+  QString groupTitle;
+  QList<Button> groupChips;
   QList<Button> buttons;
   QList<Button> menu;   // entries of the trailing "more" menu; empty: no menu
   QString menuTooltip;  // the menu button's tooltip and the menu's name; "More actions" when empty
@@ -68,7 +72,7 @@ class AdminCardModel : public QAbstractListModel {
 };
 
 // The parts of a card that answer the pointer.
-enum class AdminCardPart { None, Check, Button, Menu, Chip, Toggle, Card };
+enum class AdminCardPart { None, Check, Button, Menu, Chip, GroupChip, Toggle, Card };
 
 // The laid-out parts of one card at one width, kept until the card, its state, the width or the
 // style changes.
@@ -78,6 +82,8 @@ struct AdminCardLayout {
   QRect title;
   QList<QRect> subtitles;
   QList<QRect> chips;
+  QRect groupTitle;
+  QList<QRect> groupChips;
   QList<QRect> buttons;
   QRect menu;
   QRect trailingChip;
@@ -90,7 +96,7 @@ class AdminCardDelegate : public QStyledItemDelegate {
  public:
   struct Hit {
     AdminCardPart part = AdminCardPart::None;
-    int button = -1;  // with AdminCardPart::Button
+    int button = -1;  // with AdminCardPart::Button and AdminCardPart::GroupChip
     bool operator==(const Hit &) const = default;
   };
 

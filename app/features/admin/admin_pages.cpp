@@ -1,8 +1,10 @@
 #include "features/admin/admin_pages.h"
 
+#include "features/admin/admin_companies_page.h"
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_users_page.h"
+#include "features/admin/admin_verification_page.h"
 #include "shared/icons.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -48,6 +50,8 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminReportsPage(data.reports, data.onReportStatus);
     };
+    table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
+    table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
     return table;
   }();
   return kFactories;

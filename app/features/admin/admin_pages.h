@@ -26,6 +26,8 @@ struct AdminConsoleData {
 
 inline constexpr int kAdminPageCount = 18;
 inline constexpr int kAdminUsersTab = 4;
+inline constexpr int kAdminCompaniesTab = 5;
+inline constexpr int kAdminVerificationTab = 6;
 inline constexpr int kAdminReportsTab = 7;
 inline constexpr int kAdminAuditTab = 16;
 

@@ -1,5 +1,6 @@
 #include "features/admin/admin_user_dialogs.h"
 
+#include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-const QStringList kLevels{QStringLiteral("bronze"), QStringLiteral("silver"), QStringLiteral("gold")};
-const QStringList kStatuses{QStringLiteral("pending"),        QStringLiteral("phone_verified"),
-                            QStringLiteral("email_verified"), QStringLiteral("documents_verified"),
-                            QStringLiteral("verified"),       QStringLiteral("rejected")};
 const QStringList kAdminRoles{QStringLiteral("super_admin"), QStringLiteral("support_admin"),
                               QStringLiteral("verification_admin"), QStringLiteral("finance_admin"),
                               QStringLiteral("read_only_admin")};
@@ -139,8 +136,10 @@ QCoro::Task<std::optional<AdminBanResult>> askBanUser(QWidget *parent) {
 
 QCoro::Task<std::optional<AdminVerificationResult>> askVerifyCompany(QWidget *parent, Company company) {
   auto *dialog = new AdminFormDialog(company.companyName, 420, QStringLiteral("Save"), parent);
-  QComboBox *level = dialog->addChoice(QStringLiteral("Level"), rawChoices(kLevels), company.verificationLevel);
-  QComboBox *status = dialog->addChoice(QStringLiteral("Status"), rawChoices(kStatuses), company.verificationStatus);
+  QComboBox *level =
+      dialog->addChoice(QStringLiteral("Level"), rawChoices(companyVerificationLevels()), company.verificationLevel);
+  QComboBox *status = dialog->addChoice(QStringLiteral("Status"), rawChoices(companyVerificationStatuses()),
+                                        company.verificationStatus);
   dialog->finish();
   auto read = [level, status](AdminFormDialog *) {
     return std::optional<AdminVerificationResult>(
