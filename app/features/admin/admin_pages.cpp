@@ -1,7 +1,11 @@
 #include "features/admin/admin_pages.h"
 
+#include "features/admin/admin_audit_page.h"
+#include "features/admin/admin_documentation_page.h"
+#include "features/admin/admin_feedback_page.h"
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_reports_page.h"
+#include "features/admin/admin_support_page.h"
 #include "features/admin/admin_users_page.h"
 #include "shared/icons.h"
 #include "shared/themed_icon.h"
@@ -48,6 +52,10 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminReportsPage(data.reports, data.onReportStatus);
     };
+    table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
+    table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
+    table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
+    table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
     return table;
   }();
   return kFactories;
