@@ -125,7 +125,7 @@ StandinResponse updateTicket(Inbox &inbox, const StandinRequest &request) {
 
 // A small OpenAPI 3.1 description; its texts are not all ASCII.
 QByteArray apiDescription() {
-  return QByteArray(R"json({
+  return QByteArray(R"spec({
   "openapi": "3.1.0",
   "info": {
     "title": "Vemtor Marketplace API",
@@ -136,32 +136,21 @@ QByteArray apiDescription() {
   "paths": {
     "/support/tickets": {
       "get": {"summary": "The signed-in user's support tickets", "responses": {"200": {"description": "A page of tickets"}}},
-      "post": {"summary": "Opens a ticket (multipart: subject, category, priority, message, attachment)", "responses": {
-    "201" : { "description" : "Created" }}
-}
-}
-, "/admin/support-tickets/{id}" : {
-  "put" : {
-    "summary" : "Changes priority or status, replies or adds an internal note",
-    "security" : [ {"bearerAuth" : []} ],
-    "responses" : {"200" : {"description" : "The updated ticket"}, "403" : {"description" : "Not an administrator"}}
-  }
-},
-                                  "/payments/transfer" : {
-  "post" : {
-    "summary" : "Überweisung anmelden – registers a bank transfer for an invoice", "responses" : {
-      "202" : { "description" : "Accepted" }
+      "post": {"summary": "Opens a ticket (multipart: subject, category, priority, message, attachment)", "responses": {"201": {"description": "Created"}}}
+    },
+    "/admin/support-tickets/{id}": {
+      "put": {"summary": "Changes priority or status, replies or adds an internal note", "security": [{"bearerAuth": []}],
+        "responses": {"200": {"description": "The updated ticket"}, "403": {"description": "Not an administrator"}}}
+    },
+    "/payments/transfer": {
+      "post": {"summary": "Überweisung anmelden – registers a bank transfer for an invoice", "responses": {"202": {"description": "Accepted"}}}
     }
+  },
+  "components": {
+    "securitySchemes": {"bearerAuth": {"type": "http", "scheme": "bearer", "bearerFormat": "JWT"}}
   }
 }
-}
-, "components" : {
-  "securitySchemes" : {
-    "bearerAuth" : { "type" : "http", "scheme" : "bearer", "bearerFormat" : "JWT" }
-  }
-}
-}
-)json");
+)spec");
 }
 
 QJsonObject feedback(qint64 id, const char *name, qint64 userId, const char *category, const char *status,

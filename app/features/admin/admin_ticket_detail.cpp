@@ -240,11 +240,12 @@ void AdminTicketDetail::showMessages() {
   auto *list = new QVBoxLayout(messages);
   list->setContentsMargins(16, 16, 16, 16);
   list->setSpacing(10);
+  // A short conversation stands at the foot, by the composer, as in a chat.
+  list->addStretch(1);
   for (const SupportMessage &message : ticket_.messages) {
     const bool right = message.isInternal || (adminId_ && message.senderId && *message.senderId == *adminId_);
     list->addWidget(messageBox(message), 0, right ? Qt::AlignRight : Qt::AlignLeft);
   }
-  list->addStretch(1);
   scroll_->setWidget(messages);  // deletes the earlier messages
   messages_ = messages;
   // The newest message is the one to answer.
@@ -324,6 +325,8 @@ void AdminTicketDetail::showSending() {
 void AdminTicketDetail::fitField() {
   // One line at first, growing with the text up to five.
   const int lines = qBound(1, field_->document()->lineCount(), 5);
+  field_->setVerticalScrollBarPolicy(field_->document()->lineCount() > 5 ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
   field_->setFixedHeight(qMax(48, plainTextHeight(field_, lines)));
 }
 
