@@ -12,6 +12,7 @@
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
+#include "shared/preferred_width_label.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
@@ -43,25 +44,6 @@ const QStringList kTicketPriorities{QStringLiteral("low"), QStringLiteral("norma
 const QStringList kTicketStatuses{QStringLiteral("open"), QStringLiteral("waiting_for_support"),
                                   QStringLiteral("waiting_for_user"), QStringLiteral("resolved"),
                                   QStringLiteral("closed")};
-
-// A message's text: as wide as its longest line up to the box's limit, and wrapped narrower in
-// a narrow conversation instead of pushing the box out of view.
-class TicketMessageText : public QLabel {
- public:
-  using QLabel::QLabel;
-  void setPreferredWidth(int width) {
-    preferred_ = width;
-    updateGeometry();
-  }
-  QSize sizeHint() const override { return {preferred_, heightForWidth(preferred_)}; }
-  QSize minimumSizeHint() const override {
-    const int width = std::min(preferred_, kMessageMinTextWidth);
-    return {width, heightForWidth(width)};
-  }
-
- private:
-  int preferred_ = kMessageMinTextWidth;
-};
 
 QComboBox *choiceBox(const QString &name, const QStringList &values) {
   auto *box = new QComboBox;
@@ -285,7 +267,7 @@ QWidget *AdminTicketDetail::messageBox(const SupportMessage &message) {
     top->addWidget(new AdminTinyChip(QStringLiteral("visibility_off"), QStringLiteral("Internal note")));
   top->addStretch(1);
   column->addLayout(top);
-  auto *body = new TicketMessageText(message.body);
+  auto *body = new PreferredWidthLabel(message.body, kMessageMinTextWidth);
   body->setObjectName(QStringLiteral("adminTicketBody"));
   body->setWordWrap(true);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse);
