@@ -157,6 +157,13 @@ void AdminRecordsPagesTest::documentationShowsTheDescription() {
   screen->navigation()->selectDestination(kAdminAuditTab);
   QVERIFY(!first);
   screenshot(screen, "admin_audit");
+  showAuditEntryDialog(screen, screen->data().audit.first());
+  AdminAuditEntryDialog *dialog = nullptr;
+  QTRY_VERIFY((dialog = screen->findChild<AdminAuditEntryDialog *>()) && dialog->isVisible());
+  QCOMPARE(dialog->windowTitle(), screen->data().audit.first().action);
+  screenshot(dialog, "admin_audit_entry");
+  dialog->reject();
+  QTRY_VERIFY(!screen->findChild<AdminAuditEntryDialog *>());
   screen->navigation()->selectDestination(kAdminDocumentationTab);
   QVERIFY(page->view());
   QTRY_COMPARE(f.to("GET", "/admin/documentation/backend").size(), 2);
