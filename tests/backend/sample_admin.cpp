@@ -115,20 +115,36 @@ QJsonArray auditLogs() {
   static const char *const kActions[] = {"user.banned",           "company.verified",
                                          "report.status_changed", "user.admin_role_assigned",
                                          "plan.updated",          "advertisement.approved"};
+  static const char *const kAgents[] = {"Vemtor/2025.3 (Linux; desktop)",
+                                        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Firefox/133.0"};
   QJsonArray out;
-  for (int i = 0; i < 24; ++i)
-    out.append(QJsonObject{
+  for (int i = 0; i < 24; ++i) {
+    QJsonObject entry{
         {QStringLiteral("id"), 700 - i},
         {QStringLiteral("action"), QString::fromLatin1(kActions[i % 6])},
-        {QStringLiteral("user_id"), 900},
-        {QStringLiteral("user"),
-         QJsonObject{{QStringLiteral("id"), 900}, {QStringLiteral("name"), QStringLiteral("Drita Berisha")}}},
         {QStringLiteral("auditable_type"), i % 2 ? QStringLiteral("company") : QStringLiteral("user")},
         {QStringLiteral("auditable_id"), 3 + i},
-        {QStringLiteral("ip_address"), QStringLiteral("10.20.0.%1").arg(10 + i % 5)},
         {QStringLiteral("created_at"),
          QDateTime(QDate(2026, 12, 14), QTime(16, 0), Qt::UTC).addSecs(-i * 5400).toString(Qt::ISODate)},
-    });
+    };
+    // Most entries are an administrator's; a plan change comes from a removed account (its id
+    // only), an approval from the nightly job (no one).
+    if (i % 6 == 4) {
+      entry.insert(QStringLiteral("user_id"), 905);
+    } else if (i % 6 != 5) {
+      entry.insert(QStringLiteral("user_id"), 900);
+      entry.insert(QStringLiteral("user"), object(R"({"id": 900, "name": "Drita Berisha", "phone": "+38344700700",
+        "email": "drita.berisha@vemtor.example", "user_type": "admin"})"));
+      entry.insert(QStringLiteral("ip_address"), QStringLiteral("10.20.0.%1").arg(10 + i % 5));
+      entry.insert(QStringLiteral("user_agent"), QString::fromLatin1(kAgents[i % 2]));
+    }
+    if (i % 6 == 0)
+      entry.insert(QStringLiteral("metadata"), object(R"({"reason": "Repeated fake load offers", "days": 7,
+        "until": "2026-12-21T16:00:00Z"})"));
+    else if (i % 6 == 2)
+      entry.insert(QStringLiteral("metadata"), object(R"({"previous_status": "pending", "status": "reviewing"})"));
+    out.append(entry);
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "backend/sample_account.h"
 #include "backend/sample_admin.h"
+#include "backend/sample_admin_support.h"
 #include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_board_ads.h"
@@ -49,8 +50,9 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);
-  installSampleSupport(server);
+  const std::shared_ptr<QList<QJsonObject>> userTickets = installSampleSupport(server);
   installSampleAttachments(server);
   installSampleBubbles(server);
   installSampleAdmin(server);
+  installSampleAdminSupport(server, userTickets);
 }

@@ -160,6 +160,15 @@ void seed(SupportStore &store) {
   };
 }
 
+// A ticket as its customer sees it: the support team's internal notes left out.
+QJsonObject withoutInternalNotes(QJsonObject ticket) {
+  QJsonArray shown;
+  for (const QJsonValue &m : ticket.value(QStringLiteral("messages")).toArray())
+    if (!m.toObject().value(QStringLiteral("is_internal")).toBool()) shown.append(m);
+  ticket.insert(QStringLiteral("messages"), shown);
+  return ticket;
+}
+
 // The text fields and the file of a multipart form.
 struct Form {
   QHash<QString, QString> fields;
@@ -237,14 +246,14 @@ QByteArray supportPhotoBytes() {
 
 }  // namespace sample
 
-void installSampleSupport(StandinServer &server) {
+std::shared_ptr<QList<QJsonObject>> installSampleSupport(StandinServer &server) {
   auto store = std::make_shared<SupportStore>();
   seed(*store);
 
   server.route("GET", QStringLiteral("/api/support/tickets"), [store](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
     QJsonArray data;
-    for (const QJsonObject &t : std::as_const(store->tickets)) data.append(t);
+    for (const QJsonObject &t : std::as_const(store->tickets)) data.append(withoutInternalNotes(t));
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), data},
                     {QStringLiteral("meta"), QJsonObject{{QStringLiteral("current_page"), 1},
@@ -347,4 +356,5 @@ void installSampleSupport(StandinServer &server) {
     store->feedback.prepend(created);
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), created}}, 201);
   });
+  return std::shared_ptr<QList<QJsonObject>>(store, &store->tickets);
 }

@@ -239,7 +239,8 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
       painter->setBrush(scheme.surfaceContainerHigh);
       painter->drawEllipse(rect);
       painter->drawPixmap(rect.adjusted(10, 10, -10, -10),
-                          tintedIcon(card.leadingText, kLeading - 20, theme.muted, dpr));
+                          tintedIcon(card.leadingText, kLeading - 20,
+                                     card.leadingColour.isValid() ? card.leadingColour : theme.muted, dpr));
       break;
     case AdminCard::Leading::Check: {
       const QRect box(rect.center().x() - kCheckIcon / 2 + 1, rect.center().y() - kCheckIcon / 2 + 1, kCheckIcon,
@@ -288,6 +289,7 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   QPainterPath path;
   path.addRoundedRect(QRectF(cardRect(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   painter->fillPath(path, option.state & QStyle::State_MouseOver ? scheme.surfaceContainerLow : theme.cardBackground);
+  if (card.tint.isValid()) painter->fillPath(path, card.tint);
   const bool focused = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
   painter->setPen(focused ? QPen(scheme.primary, 2) : QPen(theme.border, 1));
   painter->drawPath(path);

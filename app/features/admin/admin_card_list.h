@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QListView>
@@ -33,6 +34,7 @@ struct AdminCard {
   QString key;  // stable per record
   Leading leading = Leading::None;
   QString leadingText;        // the name for initials, the status, or the icon's name
+  QColor leadingColour;       // the leading icon's colour; invalid: the muted ink
   bool leadingAlert = false;  // initials in the alarm colours (a banned user)
   bool checked = false;       // the check box's state (Leading::Check)
   QString title;
@@ -48,6 +50,7 @@ struct AdminCard {
   std::optional<Chip> trailingChip;
   QString body;      // shown while the card is open; empty: the card does not open
   QString clickKey;  // what a click on the card reports; empty: the click opens the body
+  QColor tint;       // laid over the card's fill (the selected card of a list); invalid: none
   bool operator==(const AdminCard &) const = default;
 };
 

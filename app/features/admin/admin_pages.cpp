@@ -1,8 +1,12 @@
 #include "features/admin/admin_pages.h"
 
 #include "features/admin/admin_companies_page.h"
+#include "features/admin/admin_audit_page.h"
+#include "features/admin/admin_documentation_page.h"
+#include "features/admin/admin_feedback_page.h"
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_reports_page.h"
+#include "features/admin/admin_support_page.h"
 #include "features/admin/admin_users_page.h"
 #include "features/admin/admin_verification_page.h"
 #include "shared/icons.h"
@@ -52,6 +56,10 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     };
     table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
     table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
+    table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
+    table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
+    table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
+    table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
     return table;
   }();
   return kFactories;

@@ -29,7 +29,10 @@ inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminCompaniesTab = 5;
 inline constexpr int kAdminVerificationTab = 6;
 inline constexpr int kAdminReportsTab = 7;
+inline constexpr int kAdminSupportTab = 12;
+inline constexpr int kAdminFeedbackTab = 13;
 inline constexpr int kAdminAuditTab = 16;
+inline constexpr int kAdminDocumentationTab = 17;
 
 using AdminPageFactory = std::function<QWidget *(const AdminConsoleData &)>;
 
