@@ -41,14 +41,23 @@ const AdminCardModel *cardModel(const QModelIndex &index) {
 }
 
 // A trailing round button: its icon, on a soft circle while the pointer is over it.
-void paintRoundButton(QPainter *painter, const QRect &rect, const QString &icon, bool hovered, qreal dpr) {
+void paintRoundButton(QPainter *painter, const QRect &rect, const QString &icon, bool hovered, qreal dpr,
+                      const QColor &colour = {}) {
   const VemtorTheme &theme = VemtorTheme::current();
   if (hovered) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(theme.scheme.surfaceContainerHighest);
     painter->drawEllipse(rect);
   }
-  painter->drawPixmap(rect.adjusted(6, 6, -6, -6), tintedIcon(icon, kButton - 12, theme.muted, dpr));
+  painter->drawPixmap(rect.adjusted(6, 6, -6, -6),
+                      tintedIcon(icon, kButton - 12, colour.isValid() ? colour : theme.muted, dpr));
+}
+
+QColor buttonColour(const AdminCard::Button &button) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QColor colour = button.destructive ? theme.scheme.error : theme.muted;
+  if (!button.enabled) colour.setAlphaF(0.38f);
+  return colour;
 }
 
 }  // namespace
@@ -221,7 +230,8 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
       painter->setBrush(scheme.surfaceContainerHigh);
       painter->drawEllipse(rect);
       painter->drawPixmap(rect.adjusted(10, 10, -10, -10),
-                          tintedIcon(card.leadingText, kLeading - 20, theme.muted, dpr));
+                          tintedIcon(card.leadingText, kLeading - 20,
+                                     card.leadingColour.isValid() ? card.leadingColour : theme.muted, dpr));
       break;
     case AdminCard::Leading::Check: {
       const QRect box(rect.center().x() - kCheckIcon / 2 + 1, rect.center().y() - kCheckIcon / 2 + 1, kCheckIcon,
@@ -246,7 +256,9 @@ void AdminCardDelegate::paintTrailing(QPainter *painter, const AdminCard &card, 
   };
   if (card.trailingChip) paintTinyChip(painter, layout.trailingChip, *card.trailingChip, view_, dpr);
   for (qsizetype i = 0; i < layout.buttons.size(); ++i)
-    paintRoundButton(painter, layout.buttons[i], card.buttons[i].icon, isHovered(AdminCardPart::Button, int(i)), dpr);
+    paintRoundButton(painter, layout.buttons[i], card.buttons[i].icon,
+                     card.buttons[i].enabled && isHovered(AdminCardPart::Button, int(i)), dpr,
+                     buttonColour(card.buttons[i]));
   if (!layout.menu.isNull())
     paintRoundButton(painter, layout.menu, QStringLiteral("more_vert"), isHovered(AdminCardPart::Menu), dpr);
   if (!layout.toggle.isNull())
@@ -348,7 +360,7 @@ void AdminCardDelegate::activate(const QModelIndex &index, const Hit &hit) {
       Q_EMIT checkToggled(card.key, !card.checked);
       break;
     case AdminCardPart::Button:
-      Q_EMIT buttonClicked(card.key, card.buttons.value(hit.button).key);
+      if (card.buttons.value(hit.button).enabled) Q_EMIT buttonClicked(card.key, card.buttons.value(hit.button).key);
       break;
     case AdminCardPart::Menu: {
       const QRect menu = layoutFor(card, model->isOpen(card.key), view_->visualRect(index).width()).menu;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QListView>
@@ -25,14 +26,16 @@ struct AdminCard {
   struct Button {
     QString key;  // what a click reports
     QString icon;
-    QString tooltip;      // also the entry's text in a menu
-    bool enabled = true;  // a menu entry that does not apply to the card shows greyed
+    QString tooltip;           // also the entry's text in a menu
+    bool enabled = true;       // a menu entry that does not apply to the card shows greyed
+    bool destructive = false;  // drawn in the error colour (removes something for good)
     bool operator==(const Button &) const = default;
   };
 
   QString key;  // stable per record
   Leading leading = Leading::None;
   QString leadingText;        // the name for initials, the status, or the icon's name
+  QColor leadingColour;       // the leading icon's colour; invalid: the muted ink
   bool leadingAlert = false;  // initials in the alarm colours (a banned user)
   bool checked = false;       // the check box's state (Leading::Check)
   QString title;

@@ -1,5 +1,7 @@
 #include "features/admin/admin_pages.h"
 
+#include "features/admin/admin_deleted_files_page.h"
+#include "features/admin/admin_deletion_requests_page.h"
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_users_page.h"
@@ -47,6 +49,10 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     };
     table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminReportsPage(data.reports, data.onReportStatus);
+    };
+    table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
+    table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
+      return new AdminDeletionRequestsPage;
     };
     return table;
   }();

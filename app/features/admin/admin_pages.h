@@ -27,6 +27,8 @@ struct AdminConsoleData {
 inline constexpr int kAdminPageCount = 18;
 inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminReportsTab = 7;
+inline constexpr int kAdminDeletedFilesTab = 14;
+inline constexpr int kAdminDeletionRequestsTab = 15;
 inline constexpr int kAdminAuditTab = 16;
 
 using AdminPageFactory = std::function<QWidget *(const AdminConsoleData &)>;
