@@ -68,6 +68,43 @@ class BulkPanel : public QWidget {
   }
 };
 
+// The three-state box of the bulk panel, drawn with the card list's check icons.
+class SelectAllBox : public QCheckBox {
+ public:
+  SelectAllBox() {
+    setTristate(true);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QSize sizeHint() const override { return {44, 44}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const VemtorTheme &theme = VemtorTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isEnabled() && underMouse()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(theme.scheme.surfaceContainerHigh);
+      painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
+    }
+    const Qt::CheckState state = checkState();
+    const QString icon = state == Qt::Checked            ? QStringLiteral("check_box")
+                         : state == Qt::PartiallyChecked ? QStringLiteral("indeterminate_check_box")
+                                                         : QStringLiteral("check_box_outline_blank");
+    QColor colour = state == Qt::Unchecked ? theme.muted : theme.scheme.primary;
+    if (!isEnabled()) colour.setAlphaF(0.38f);
+    const QRect box(width() / 2 - 12, height() / 2 - 12, 24, 24);
+    painter.drawPixmap(box, tintedIcon(icon, 24, colour, devicePixelRatioF()));
+    if (hasFocus()) {
+      painter.setPen(QPen(theme.scheme.primary, 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
+    }
+  }
+  bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
 }  // namespace
 
 DeletedFileRecord DeletedFileRecord::fromJson(const JsonObject &json) {
@@ -222,7 +259,12 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
     startLoad();
   });
   connect(search_, &QLineEdit::returnPressed, this, &AdminDeletedFilesPage::startLoad);
-  flow->addWidget(labelledField(QStringLiteral("Search"), search_));
+  // The search, the filter and refresh wrap as one group.
+  auto *controls = new QWidget;
+  auto *controlRow = new QHBoxLayout(controls);
+  controlRow->setContentsMargins(0, 0, 0, 0);
+  controlRow->setSpacing(12);
+  controlRow->addWidget(labelledField(QStringLiteral("Search"), search_), 0, Qt::AlignVCenter);
 
   statusBox_ = new QComboBox;
   statusBox_->setObjectName(QStringLiteral("adminDeletedFilesStatus"));
@@ -233,14 +275,15 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
     status_ = statusBox_->itemData(index).toString();
     startLoad();
   });
-  flow->addWidget(labelledField(QStringLiteral("Status"), statusBox_));
+  controlRow->addWidget(labelledField(QStringLiteral("Status"), statusBox_), 0, Qt::AlignVCenter);
 
   refresh_ = roundIconButton(QStringLiteral("refresh"));
   refresh_->setObjectName(QStringLiteral("adminDeletedFilesRefresh"));
   refresh_->setToolTip(QStringLiteral("Refresh"));
   refresh_->setAccessibleName(QStringLiteral("Refresh"));
   connect(refresh_, &QToolButton::clicked, this, &AdminDeletedFilesPage::startLoad);
-  flow->addWidget(refresh_);
+  controlRow->addWidget(refresh_, 0, Qt::AlignBottom);
+  flow->addWidget(controls);
   return bar;
 }
 
@@ -248,10 +291,8 @@ QWidget *AdminDeletedFilesPage::makeBulkPanel() {
   bulk_ = new BulkPanel;
   auto *row = new FlowLayout(12, 8, bulk_);
   row->setContentsMargins(14, 10, 14, 10);
-  bulkCheck_ = new QCheckBox;
+  bulkCheck_ = new SelectAllBox;
   bulkCheck_->setObjectName(QStringLiteral("adminDeletedFilesSelectAll"));
-  bulkCheck_->setTristate(true);
-  bulkCheck_->setMinimumHeight(44);
   // The box only reports a tap; what it shows follows the selection.
   connect(bulkCheck_, &QCheckBox::clicked, this, [this] { toggleSelectVisible(!allShownSelected()); });
   row->addWidget(bulkCheck_);
