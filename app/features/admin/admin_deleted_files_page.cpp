@@ -6,6 +6,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/admin_format.h"
+#include "features/admin/admin_list_body.h"
 #include "features/admin/admin_views.h"
 #include "shared/app_file_viewer.h"
 #include "shared/await_dialog.h"
@@ -206,25 +207,17 @@ AdminDeletedFilesPage::AdminDeletedFilesPage(QWidget *parent) : QWidget(parent) 
   column->addWidget(hint_);
   column->addWidget(makeBulkPanel());
 
-  auto *content = new QWidget;
-  auto *stack = new QVBoxLayout(content);
-  stack->setContentsMargins(0, 0, 0, 0);
-  empty_ = new QLabel(QStringLiteral("No deleted files in this view."));
-  empty_->setObjectName(QStringLiteral("adminDeletedFilesEmpty"));
-  empty_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
-  stack->addWidget(empty_, 1);
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminDeletedFileList"));
-  stack->addWidget(list_, 1);
+  auto *content =
+      new AdminListBody(QStringLiteral("No deleted files in this view."), QStringLiteral("adminDeletedFileList"));
+  listBody_ = content;
   body_ = new LoadStatePages(content, QStringLiteral("adminDeletedFilesError"));
   column->addWidget(body_, 1);
 
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load the deleted files"));
   connect(loader_, &ScreenLoader::stateChanged, this, &AdminDeletedFilesPage::sync);
-  connect(list_, &AdminCardList::buttonClicked, this, &AdminDeletedFilesPage::cardButton);
-  connect(list_, &AdminCardList::checkToggled, this, &AdminDeletedFilesPage::cardChecked);
+  connect(listBody_->list(), &AdminCardList::buttonClicked, this, &AdminDeletedFilesPage::cardButton);
+  connect(listBody_->list(), &AdminCardList::checkToggled, this, &AdminDeletedFilesPage::cardChecked);
   sync();
 }
 
@@ -318,6 +311,9 @@ QWidget *AdminDeletedFilesPage::makeBulkPanel() {
   row->addWidget(purgeAll_);
   return bulk_;
 }
+
+QLabel *AdminDeletedFilesPage::emptyLabel() const { return listBody_->emptyLabel(); }
+AdminCardList *AdminDeletedFilesPage::list() const { return listBody_->list(); }
 
 bool AdminDeletedFilesPage::isLoading() const { return loader_->isLoading(); }
 
@@ -446,9 +442,7 @@ void AdminDeletedFilesPage::sync() {
   QList<AdminCard> cards;
   for (const DeletedFileRecord &file : records_)
     cards.append(deletedFileCard(file, superAdmin, selected_.contains(file.id)));
-  list_->cardModel()->setCards(cards);
-  empty_->setVisible(records_.isEmpty());
-  list_->setVisible(!records_.isEmpty());
+  listBody_->setCards(cards);
 }
 
 std::optional<DeletedFileRecord> AdminDeletedFilesPage::recordFor(const QString &cardKey) const {

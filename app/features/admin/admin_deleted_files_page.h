@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <optional>
 
+class AdminListBody;
 class AppState;
 class ApiClient;
 struct AppFileViewerItem;
@@ -80,8 +81,8 @@ class AdminDeletedFilesPage : public QWidget {
   QPushButton *deleteSelectedButton() const { return deleteSelected_; }
   QPushButton *purgeAllButton() const { return purgeAll_; }
   LoadStatePages *body() const { return body_; }
-  QLabel *emptyLabel() const { return empty_; }
-  AdminCardList *list() const { return list_; }
+  QLabel *emptyLabel() const;
+  AdminCardList *list() const;
 
   // Loads the list and the summary again with the current search and filter.
   QCoro::Task<> load();
@@ -140,8 +141,7 @@ class AdminDeletedFilesPage : public QWidget {
   QPushButton *purgeAll_ = nullptr;
   ButtonSpinner *purgeSpinner_ = nullptr;
   LoadStatePages *body_ = nullptr;
-  QLabel *empty_ = nullptr;
-  AdminCardList *list_ = nullptr;
+  AdminListBody *listBody_ = nullptr;
   ScreenLoader *loader_ = nullptr;
 };
 

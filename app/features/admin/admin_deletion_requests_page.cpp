@@ -6,6 +6,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/admin_format.h"
+#include "features/admin/admin_list_body.h"
 #include "features/admin/admin_user_dialogs.h"
 #include "shared/await_dialog.h"
 #include "shared/labelled_field.h"
@@ -111,17 +112,9 @@ AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent) : QWidget(
   header->addWidget(refresh_, 0, Qt::AlignBottom);
   column->addLayout(header);
 
-  auto *content = new QWidget;
-  auto *stack = new QVBoxLayout(content);
-  stack->setContentsMargins(0, 0, 0, 0);
-  empty_ = new QLabel(QStringLiteral("No account deletion requests found."));
-  empty_->setObjectName(QStringLiteral("adminDeletionRequestsEmpty"));
-  empty_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
-  stack->addWidget(empty_, 1);
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminDeletionRequestList"));
-  stack->addWidget(list_, 1);
+  auto *content = new AdminListBody(QStringLiteral("No account deletion requests found."),
+                                    QStringLiteral("adminDeletionRequestList"));
+  listBody_ = content;
   body_ = new LoadStatePages(content, QStringLiteral("adminDeletionRequestsError"));
   // The header's refresh retries; the failure has no button of its own.
   body_->retryButton()->hide();
@@ -131,14 +124,18 @@ AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent) : QWidget(
       body_, [this] { return load(); }, QStringLiteral("load the account deletion requests"));
   connect(loader_, &ScreenLoader::stateChanged, this, &AdminDeletionRequestsPage::sync);
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
-  connect(list_, &AdminCardList::buttonClicked, this, [this](const QString &cardKey, const QString &status) {
-    if (busy_) return;
-    for (const AccountDeletionRequestEntry &entry : requests_)
-      if (QString::number(entry.id) == cardKey && entry.isPending())
-        runDetached(review(entry, status), QStringLiteral("review an account deletion request"));
-  });
+  connect(listBody_->list(), &AdminCardList::buttonClicked, this,
+          [this](const QString &cardKey, const QString &status) {
+            if (busy_) return;
+            for (const AccountDeletionRequestEntry &entry : requests_)
+              if (QString::number(entry.id) == cardKey && entry.isPending())
+                runDetached(review(entry, status), QStringLiteral("review an account deletion request"));
+          });
   sync();
 }
+
+QLabel *AdminDeletionRequestsPage::emptyLabel() const { return listBody_->emptyLabel(); }
+AdminCardList *AdminDeletionRequestsPage::list() const { return listBody_->list(); }
 
 bool AdminDeletionRequestsPage::isLoading() const { return loader_->isLoading(); }
 
@@ -221,7 +218,5 @@ void AdminDeletionRequestsPage::sync() {
   refresh_->setEnabled(!isLoading());
   QList<AdminCard> cards;
   for (const AccountDeletionRequestEntry &entry : requests_) cards.append(deletionRequestCard(entry, busy_));
-  list_->cardModel()->setCards(cards);
-  empty_->setVisible(requests_.isEmpty());
-  list_->setVisible(!requests_.isEmpty());
+  listBody_->setCards(cards);
 }

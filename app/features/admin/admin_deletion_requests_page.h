@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class AdminListBody;
 class AppState;
 class ApiClient;
 class LoadStatePages;
@@ -42,8 +43,8 @@ class AdminDeletionRequestsPage : public QWidget {
   QComboBox *statusBox() const { return statusBox_; }
   QToolButton *refreshButton() const { return refresh_; }
   LoadStatePages *body() const { return body_; }
-  QLabel *emptyLabel() const { return empty_; }
-  AdminCardList *list() const { return list_; }
+  QLabel *emptyLabel() const;
+  AdminCardList *list() const;
 
   QCoro::Task<> load();
   // Asks for the note and sends the review; `status` is "rejected" or "completed".
@@ -66,8 +67,7 @@ class AdminDeletionRequestsPage : public QWidget {
   QComboBox *statusBox_ = nullptr;
   QToolButton *refresh_ = nullptr;
   LoadStatePages *body_ = nullptr;
-  QLabel *empty_ = nullptr;
-  AdminCardList *list_ = nullptr;
+  AdminListBody *listBody_ = nullptr;
   ScreenLoader *loader_ = nullptr;
 };
 
