@@ -1,6 +1,7 @@
 #include "backend/sample_admin.h"
 
 #include "backend/sample_admin_companies.h"
+#include "backend/sample_admin_deletion.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_session.h"
 #include "backend/sample_state.h"
@@ -311,6 +312,7 @@ void installSampleAdmin(StandinServer &server) {
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), *list}});
   });
   installUserActions(server, list);
+  installSampleAdminDeletion(server);
   const auto reportList = std::make_shared<QJsonArray>(withChatEvidence(reports()));
   server.route("GET", QStringLiteral("/api/admin/reports"), [reportList](const StandinRequest &request) {
     if (!sample::adminAuthorized(request)) return unauthenticated();

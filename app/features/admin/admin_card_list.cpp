@@ -41,14 +41,23 @@ const AdminCardModel *cardModel(const QModelIndex &index) {
 }
 
 // A trailing round button: its icon, on a soft circle while the pointer is over it.
-void paintRoundButton(QPainter *painter, const QRect &rect, const QString &icon, bool hovered, qreal dpr) {
+void paintRoundButton(QPainter *painter, const QRect &rect, const QString &icon, bool hovered, qreal dpr,
+                      const QColor &colour = {}) {
   const VemtorTheme &theme = VemtorTheme::current();
   if (hovered) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(theme.scheme.surfaceContainerHighest);
     painter->drawEllipse(rect);
   }
-  painter->drawPixmap(rect.adjusted(6, 6, -6, -6), tintedIcon(icon, kButton - 12, theme.muted, dpr));
+  painter->drawPixmap(rect.adjusted(6, 6, -6, -6),
+                      tintedIcon(icon, kButton - 12, colour.isValid() ? colour : theme.muted, dpr));
+}
+
+QColor buttonColour(const AdminCard::Button &button) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  QColor colour = button.destructive ? theme.scheme.error : theme.muted;
+  if (!button.enabled) colour.setAlphaF(0.38f);
+  return colour;
 }
 
 }  // namespace
@@ -265,7 +274,9 @@ void AdminCardDelegate::paintTrailing(QPainter *painter, const AdminCard &card, 
   };
   if (card.trailingChip) paintTinyChip(painter, layout.trailingChip, *card.trailingChip, view_, dpr);
   for (qsizetype i = 0; i < layout.buttons.size(); ++i)
-    paintRoundButton(painter, layout.buttons[i], card.buttons[i].icon, isHovered(AdminCardPart::Button, int(i)), dpr);
+    paintRoundButton(painter, layout.buttons[i], card.buttons[i].icon,
+                     card.buttons[i].enabled && isHovered(AdminCardPart::Button, int(i)), dpr,
+                     buttonColour(card.buttons[i]));
   if (!layout.menu.isNull())
     paintRoundButton(painter, layout.menu, QStringLiteral("more_vert"), isHovered(AdminCardPart::Menu), dpr);
   if (!layout.toggle.isNull())
@@ -390,7 +401,7 @@ void AdminCardDelegate::activate(const QModelIndex &index, const Hit &hit) {
       Q_EMIT checkToggled(card.key, !card.checked);
       break;
     case AdminCardPart::Button:
-      Q_EMIT buttonClicked(card.key, card.buttons.value(hit.button).key);
+      if (card.buttons.value(hit.button).enabled) Q_EMIT buttonClicked(card.key, card.buttons.value(hit.button).key);
       break;
     case AdminCardPart::GroupChip:
       Q_EMIT buttonClicked(card.key, card.groupChips.value(hit.button).key);

@@ -26,8 +26,9 @@ struct AdminCard {
   struct Button {
     QString key;  // what a click reports
     QString icon;
-    QString tooltip;      // also the entry's text in a menu
-    bool enabled = true;  // a menu entry that does not apply to the card shows greyed
+    QString tooltip;           // also the entry's text in a menu
+    bool enabled = true;       // a menu entry that does not apply to the card shows greyed
+    bool destructive = false;  // drawn in the error colour (removes something for good)
     bool operator==(const Button &) const = default;
   };
 

@@ -4,6 +4,8 @@
 #include "features/admin/admin_audit_page.h"
 #include "features/admin/admin_documentation_page.h"
 #include "features/admin/admin_feedback_page.h"
+#include "features/admin/admin_deleted_files_page.h"
+#include "features/admin/admin_deletion_requests_page.h"
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_support_page.h"
@@ -60,6 +62,10 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
     table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
     table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
+    table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
+    table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
+      return new AdminDeletionRequestsPage;
+    };
     return table;
   }();
   return kFactories;

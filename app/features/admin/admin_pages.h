@@ -31,6 +31,8 @@ inline constexpr int kAdminVerificationTab = 6;
 inline constexpr int kAdminReportsTab = 7;
 inline constexpr int kAdminSupportTab = 12;
 inline constexpr int kAdminFeedbackTab = 13;
+inline constexpr int kAdminDeletedFilesTab = 14;
+inline constexpr int kAdminDeletionRequestsTab = 15;
 inline constexpr int kAdminAuditTab = 16;
 inline constexpr int kAdminDocumentationTab = 17;
 
