@@ -1,5 +1,6 @@
 #include "backend/sample_admin.h"
 
+#include "backend/sample_admin_overview.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_session.h"
 #include "backend/sample_state.h"
@@ -315,4 +316,5 @@ void installSampleAdmin(StandinServer &server) {
              object(R"({"data": {"counts": {"reported_content": 2, "companies_waiting_for_approval": 3,
                "verification_documents_pending": 1, "support_waiting_for_admin": 4, "feedback_unresolved": 1,
                "failed_jobs": 0, "failed_payments": 1, "advertisements_awaiting_review": 2}}})"));
+  installSampleAdminOverview(server);
 }

@@ -1,6 +1,7 @@
 #include "features/admin/admin_pages.h"
 
 #include "features/admin/admin_navigation.h"
+#include "features/admin/admin_overview_page.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_users_page.h"
 #include "shared/icons.h"
@@ -42,6 +43,7 @@ QWidget *labelPage(int tabIndex) {
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
   static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
     std::array<AdminPageFactory, kAdminPageCount> table{};
+    table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
     table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminUsersPage(data.users, data.admin, data.onUserAction);
     };

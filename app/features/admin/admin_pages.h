@@ -25,6 +25,7 @@ struct AdminConsoleData {
 };
 
 inline constexpr int kAdminPageCount = 18;
+inline constexpr int kAdminOverviewTab = 0;
 inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminReportsTab = 7;
 inline constexpr int kAdminAuditTab = 16;
