@@ -7,9 +7,11 @@
 #include "core/state/app_state.h"
 #include "core/state/public_content.h"
 #include "core/task_util.h"
+#include "features/admin/admin_app_downloads_dialog.h"
 #include "features/admin/admin_column_grid.h"
 #include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_format.h"
+#include "features/admin/admin_public_content_dialog.h"
 #include "features/admin/admin_review_account_dialog.h"
 #include "features/admin/admin_views.h"
 #include "shared/busy_spinner.h"
@@ -484,14 +486,19 @@ void AdminOverviewTab::renderCards() {
   const auto editReview = [self] {
     if (self) runDetached(self->editReviewAccount(), QStringLiteral("edit the review account"));
   };
+  const auto editDownloads = [self] {
+    if (self) runDetached(self->editDownloadLinks(), QStringLiteral("edit the app download links"));
+  };
+  const auto editContent = [self] {
+    if (self) runDetached(self->editPublicContent(), QStringLiteral("edit the public content"));
+  };
   cards_ = new QWidget;
   cards_->setObjectName(QStringLiteral("adminSettingsCards"));
   auto *grid = new AdminColumnGridLayout(&settingsCardColumns, cards_, 12);
   grid->addWidget(makeAdminPlatformAccessCard(overviewAllowsMobileWebApp(settings_), saving_, setAccess));
   grid->addWidget(makeAdminReviewAccountCard(overviewReviewAccount(settings_), saving_, editReview));
-  // The editors of these two parts come with their own screens.
-  grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving_, {}));
-  grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving_, {}));
+  grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving_, editDownloads));
+  grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving_, editContent));
   rows_->insertWidget(1, cards_);
 }
 
@@ -514,6 +521,30 @@ QCoro::Task<> AdminOverviewTab::editReviewAccount() {
   co_await std::move(saving);
 }
 
+QCoro::Task<> AdminOverviewTab::editPublicContent() {
+  QPointer<AdminOverviewTab> self(this);
+  if (saving_) co_return;
+  const JsonObject current = overviewPublicContent(settings_);
+  QCoro::Task<std::optional<JsonObject>> asking = PublicContentDialog::ask(this, current);
+  const std::optional<JsonObject> content = co_await std::move(asking);
+  if (!self || !content) co_return;
+  QCoro::Task<> saving =
+      savePart(QStringLiteral("public_content"), *content, true, QStringLiteral("Public content updated."));
+  co_await std::move(saving);
+}
+
+QCoro::Task<> AdminOverviewTab::editDownloadLinks() {
+  QPointer<AdminOverviewTab> self(this);
+  if (saving_) co_return;
+  const JsonObject current = overviewAppDownloads(settings_);
+  QCoro::Task<std::optional<JsonObject>> asking = AppDownloadsDialog::ask(this, current);
+  const std::optional<JsonObject> downloads = co_await std::move(asking);
+  if (!self || !downloads) co_return;
+  QCoro::Task<> saving =
+      savePart(QStringLiteral("app_downloads"), *downloads, false, QStringLiteral("App download links updated."));
+  co_await std::move(saving);
+}
+
 QCoro::Task<> AdminOverviewTab::setMobileWebAccess(bool allowed) {
   if (saving_) co_return;
   JsonObject access;
@@ -533,9 +564,10 @@ QCoro::Task<> AdminOverviewTab::savePart(QString key, JsonObject value, bool ref
   bool sessionEnded = false;
   try {
     if (!api) throw AppError(QStringLiteral("Not signed in."));
-    QJsonObject body;
-    body.insert(key, QJsonValue(toQJsonObject(value)));
-    QCoro::Task<JsonObject> request = api->put(kSettingsPath, body);
+    // The part's members keep the order the editor gives them.
+    JsonObject body;
+    body.insert(key, value);
+    QCoro::Task<JsonObject> request = api->putOrdered(kSettingsPath, body);
     const JsonObject answer = co_await std::move(request);
     if (!self) co_return;
     JsonObject stored = unwrapAnswer(answer);

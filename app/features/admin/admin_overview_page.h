@@ -27,7 +27,6 @@ bool overviewAllowsMobileWebApp(const JsonObject &settings);
 QWidget *makeAdminTasksPanel(const JsonObject &tasks);
 QWidget *makeAdminPlatformAccessCard(bool allowed, bool saving, std::function<void(bool)> onChanged);
 QWidget *makeAdminReviewAccountCard(const JsonObject &account, bool saving, std::function<void()> onEdit);
-// An empty `onEdit` leaves Edit disabled.
 QWidget *makeAdminAppDownloadsCard(const JsonObject &downloads, bool saving, std::function<void()> onEdit);
 QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std::function<void()> onEdit);
 
@@ -43,6 +42,8 @@ class AdminOverviewTab : public QWidget {
 
   // Loads the figures, the tasks and the settings at once; one failure fails the load.
   QCoro::Task<> load();
+  QCoro::Task<> editPublicContent();
+  QCoro::Task<> editDownloadLinks();
   QCoro::Task<> editReviewAccount();
   QCoro::Task<> setMobileWebAccess(bool allowed);
 

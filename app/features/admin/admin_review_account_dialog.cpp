@@ -37,22 +37,11 @@ QLineEdit *lineField(const QString &label, const QString &text, const char *name
   return field;
 }
 
-QLabel *helpText(const QString &text) {
+QLabel *reviewHelpText(const QString &text) {
   auto *label = new QLabel(text);
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::footnote, TextTone::muted);
   return label;
-}
-
-// A field with its label above and its help text below.
-QWidget *helpedField(const QString &label, QWidget *field, const QString &help) {
-  auto *holder = new QWidget;
-  auto *column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  column->addWidget(labelledField(label, field));
-  column->addWidget(helpText(help));
-  return holder;
 }
 
 QHBoxLayout *sideBySide(QWidget *first, QWidget *second) {
@@ -103,7 +92,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   applyTextStyle(title, &AppTypography::bodyMedium);
   applyTextWeight(title, 700);
   texts->addWidget(title);
-  texts->addWidget(helpText(QStringLiteral(
+  texts->addWidget(reviewHelpText(QStringLiteral(
       "Creates or updates a verified company user for App Store, Google Play, and Microsoft Store testing.")));
   switchRow->addLayout(texts, 1);
   enabled_->setObjectName(QStringLiteral("reviewEnabled"));
@@ -134,7 +123,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
       sideBySide(labelledField(phone_->accessibleName(), phone_), labelledField(email_->accessibleName(), email_)));
   password_->setEchoMode(QLineEdit::Password);
   password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  column->addWidget(helpedField(
+  column->addWidget(labelledField(
       password_->accessibleName(), password_,
       QStringLiteral("Leave blank to keep the current password. Required when enabling for the first time.")));
   column->addLayout(
@@ -145,8 +134,8 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   notes_->setMinimumHeight(plainTextHeight(notes_, 2));
   notes_->setMaximumHeight(plainTextHeight(notes_, 4));
   column->addWidget(
-      helpedField(notes_->accessibleName(), notes_,
-                  QStringLiteral("Optional internal reminder for credentials shared with store reviewers.")));
+      labelledField(notes_->accessibleName(), notes_,
+                    QStringLiteral("Optional internal reminder for credentials shared with store reviewers.")));
 
   save_->setObjectName(QStringLiteral("reviewSave"));
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);

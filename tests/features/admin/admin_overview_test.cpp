@@ -111,8 +111,7 @@ void AdminOverviewTest::sampleOverviewShowsTasksCardsAndFigures() {
            (QStringList{"+38344000111", "Vemtor Review Company", "Transport company"}));
   QCOMPARE(chipTexts(f.shown<QWidget>("adminDownloadsChips")).size(), 4);
   QCOMPARE(chipTexts(f.shown<QWidget>("adminPublicContentChips")).first(), QStringLiteral("Vemtor"));
-  // The download links and public content have no editor here yet.
-  QVERIFY(!f.shown<QPushButton>("adminDownloadsEdit")->isEnabled());
+  QVERIFY(f.shown<QPushButton>("adminDownloadsEdit")->isEnabled());
   QVERIFY(f.shown<QPushButton>("adminReviewEdit")->isEnabled());
   f.screenshot(f.screen, QStringLiteral("admin-overview"));
   f.root.resize(640, 2200);
