@@ -2,6 +2,7 @@
 
 #include "backend/sample_admin_companies.h"
 #include "backend/sample_admin_deletion.h"
+#include "backend/sample_admin_overview.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_session.h"
 #include "backend/sample_state.h"
@@ -335,4 +336,5 @@ void installSampleAdmin(StandinServer &server) {
                "verification_documents_pending": 1, "support_waiting_for_admin": 4, "feedback_unresolved": 1,
                "failed_jobs": 0, "failed_payments": 1, "advertisements_awaiting_review": 2}}})"));
   installSampleAdminCompanies(server);
+  installSampleAdminOverview(server);
 }

@@ -7,6 +7,7 @@
 #include "features/admin/admin_deleted_files_page.h"
 #include "features/admin/admin_deletion_requests_page.h"
 #include "features/admin/admin_navigation.h"
+#include "features/admin/admin_overview_page.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_support_page.h"
 #include "features/admin/admin_users_page.h"
@@ -50,6 +51,7 @@ QWidget *labelPage(int tabIndex) {
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
   static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
     std::array<AdminPageFactory, kAdminPageCount> table{};
+    table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
     table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminUsersPage(data.users, data.admin, data.onUserAction);
     };

@@ -25,6 +25,7 @@ struct AdminConsoleData {
 };
 
 inline constexpr int kAdminPageCount = 18;
+inline constexpr int kAdminOverviewTab = 0;
 inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminCompaniesTab = 5;
 inline constexpr int kAdminVerificationTab = 6;

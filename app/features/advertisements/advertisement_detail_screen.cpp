@@ -10,6 +10,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/page_header.h"
+#include "shared/money_text.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -151,13 +152,13 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   tile(QStringLiteral("Impressions"), count("impressions"));
   tile(QStringLiteral("Clicks"), count("clicks"));
   tile(QStringLiteral("Chats started"), count("chats_started"));
-  tile(QStringLiteral("Spent"), advertising::money(advertising::cents(campaign, QLatin1StringView("spent_cents"))));
+  tile(QStringLiteral("Spent"), moneyText(advertising::cents(campaign, QLatin1StringView("spent_cents"))));
   if (advertising::isReserving(status))
     tile(QStringLiteral("Remaining reserved"),
-         advertising::money(advertising::cents(campaign, QLatin1StringView("remaining_cents"))));
+         moneyText(advertising::cents(campaign, QLatin1StringView("remaining_cents"))));
   else
     tile(QStringLiteral("Unspent returned"),
-         advertising::money(advertising::cents(campaign, QLatin1StringView("unspent_cents"))));
+         moneyText(advertising::cents(campaign, QLatin1StringView("unspent_cents"))));
   column->addWidget(figures);
   column->addSpacing(12);
 

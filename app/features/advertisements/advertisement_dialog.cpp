@@ -9,6 +9,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/money_text.h"
 #include "shared/pick_upload_file.h"
 #include "theme/theme.h"
 
@@ -81,7 +82,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   column->addWidget(heading);
 
   balance_->setObjectName(QStringLiteral("availableBalance"));
-  balance_->setText(QStringLiteral("Available balance: ") + advertising::money(availableCents_));
+  balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
   applyTextStyle(balance_, &AppTypography::cardTitle);
   column->addWidget(balance_, 0, Qt::AlignLeft);
 

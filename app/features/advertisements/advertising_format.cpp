@@ -1,6 +1,7 @@
 #include "features/advertisements/advertising_format.h"
 
 #include "core/records/json_read.h"
+#include "shared/money_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -9,25 +10,7 @@
 
 namespace advertising {
 
-std::optional<qint64> wholeNumber(const JsonValue &value) {
-  if (json_read::isAbsent(value)) return std::nullopt;
-  bool ok = false;
-  const qint64 number = json_read::textForm(value).toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return number;
-}
-
-qint64 cents(const JsonObject &record, QLatin1StringView key) { return wholeNumber(record.value(key)).value_or(0); }
-
-QString money(qint64 cents) {
-  // Whole-number arithmetic: no amount is ever off by a rounding of the division.
-  const bool negative = cents < 0;
-  const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
-  return QStringLiteral("%1%2.%3 EUR")
-      .arg(negative ? QStringLiteral("-") : QString())
-      .arg(magnitude / 100)
-      .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
+qint64 cents(const JsonObject &record, QLatin1StringView key) { return jsonWholeNumber(record.value(key)).value_or(0); }
 
 QString date(const QDateTime &localTime) {
   if (!localTime.isValid()) return {};
@@ -71,7 +54,7 @@ bool isReserving(const QString &status) {
 }
 
 std::optional<qint64> campaignId(const JsonObject &campaign) {
-  return wholeNumber(campaign.value(QLatin1StringView("id")));
+  return jsonWholeNumber(campaign.value(QLatin1StringView("id")));
 }
 
 QString text(const JsonObject &record, QLatin1StringView key, const QString &fallback) {

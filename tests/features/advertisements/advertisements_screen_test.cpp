@@ -4,6 +4,7 @@
 // other and a campaign's detail.
 #include "features/advertisements/advertising_fixture.h"
 #include "features/settings/settings_tile.h"
+#include "shared/money_text.h"
 #include "shell/hosted_screens.h"
 
 using namespace advertising_fixture;
@@ -57,11 +58,11 @@ void AdvertisementsScreenTest::cents() {
 }
 
 void AdvertisementsScreenTest::moneyAndWords() {
-  QCOMPARE(advertising::money(0), QStringLiteral("0.00 EUR"));
-  QCOMPARE(advertising::money(123456), QStringLiteral("1234.56 EUR"));
-  QCOMPARE(advertising::money(-250), QStringLiteral("-2.50 EUR"));
-  QCOMPARE(advertising::money(-5), QStringLiteral("-0.05 EUR"));
-  QCOMPARE(advertising::money(100000000007), QStringLiteral("1000000000.07 EUR"));
+  QCOMPARE(moneyText(0), QStringLiteral("0.00 EUR"));
+  QCOMPARE(moneyText(123456), QStringLiteral("1234.56 EUR"));
+  QCOMPARE(moneyText(-250), QStringLiteral("-2.50 EUR"));
+  QCOMPARE(moneyText(-5), QStringLiteral("-0.05 EUR"));
+  QCOMPARE(moneyText(100000000007), QStringLiteral("1000000000.07 EUR"));
   QCOMPARE(advertising::humanize("pending_review"), QStringLiteral("Pending Review"));
   QCOMPARE(advertising::humanize("sponsored_vehicle"), QStringLiteral("Sponsored Vehicle"));
   QCOMPARE(advertising::humanize("_a__bC"), QStringLiteral(" A  BC"));
