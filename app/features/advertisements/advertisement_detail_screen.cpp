@@ -9,8 +9,8 @@
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
-#include "shared/page_header.h"
 #include "shared/money_text.h"
+#include "shared/page_header.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 

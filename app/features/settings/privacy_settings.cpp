@@ -121,8 +121,8 @@ void PrivacySettings::choose(Visibility which, int index) {
 void PrivacySettings::syncVisibilities() {
   if (!state_) return;
   for (size_t i = 0; i < boxes_.size(); ++i)
-    boxes_[i]->setCurrentIndex(
-        std::max<qsizetype>(0, visibilityValues().indexOf(currentValue(state_->preferences().current(), Visibility(i)))));
+    boxes_[i]->setCurrentIndex(std::max<qsizetype>(
+        0, visibilityValues().indexOf(currentValue(state_->preferences().current(), Visibility(i)))));
 }
 
 void PrivacySettings::syncBlocked() {

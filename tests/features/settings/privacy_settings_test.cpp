@@ -71,8 +71,8 @@ void PrivacySettingsTest::visibilityChangeSendsOnlyItsField() {
   QFETCH(QString, field);
   Fixture f;
   // Three different values, so that a field reset or copied from another shows.
-  awaitTask(
-      f.chats.state->preferences().setPrivacy(QStringLiteral("contacts"), QStringLiteral("nobody"), QStringLiteral("everyone")));
+  awaitTask(f.chats.state->preferences().setPrivacy(QStringLiteral("contacts"), QStringLiteral("nobody"),
+                                                    QStringLiteral("everyone")));
   PrivacySettings *pane = openPrivacy(f);
   QVERIFY(pane);
   const QJsonObject before{
