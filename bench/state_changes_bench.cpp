@@ -168,7 +168,8 @@ int main(int argc, char **argv) {
     QEventLoop loop;
     qint64 idleAt = 0;
     const QMetaObject::Connection idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-      if (!arrived || idleAt) return;
+      // Frames wait their turn in the realtime client: idle counts once it has handled them.
+      if (!arrived || f.realtime->hasWaitingFrames() || idleAt) return;
       idleAt = clock.nsecsElapsed();
       loop.quit();
     });

@@ -51,6 +51,8 @@ class RealtimeService : public QObject {
   QCoro::Task<> subscribeExchangeBoard();
 
   bool isConnected() const { return connected_; }
+  // Frames received and not handled yet.
+  bool hasWaitingFrames() const { return !frameBacklog_.isEmpty(); }
 
   // "<scheme>://<host>:<port>/app/<key>?protocol=7&client=…&version=1.0.0&flash=false"
   QUrl socketUrl() const;
