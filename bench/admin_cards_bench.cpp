@@ -7,6 +7,7 @@
 #include "features/admin/admin_card_list.h"
 #include "features/admin/admin_format.h"
 #include "l10n/app_localizations_scope.h"
+#include "quiet_light_theme.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -57,10 +58,7 @@ QList<AdminCard> cards() {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-  const VemtorTheme theme = buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  app.setPalette(theme.palette());
+  useQuietLightTheme(app);
   QWidget window;
   new AppLocalizationsScope(&window);
   auto *list = new AdminCardList(&window);

@@ -1,5 +1,6 @@
 #include "backend/sample_support.h"
 
+#include "backend/sample_account.h"
 #include "backend/sample_data.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -204,29 +205,7 @@ QJsonObject userMessage(SupportStore &store, const QString &body, const std::opt
 
 namespace sample {
 
-QByteArray supportPdfBytes() {
-  // A one-page PDF with a line of text; the cross-reference offsets are counted as it is built.
-  const QByteArray stream = "BT /F1 18 Tf 72 720 Td (VAT registration certificate - Vemtor sample) Tj ET";
-  const QList<QByteArray> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets.append(pdf.size());
-    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
-}
+QByteArray supportPdfBytes() { return documentPdf("VAT registration certificate - Vemtor sample", {}); }
 
 QByteArray supportPhotoBytes() {
   // A small drawn picture: a brown pallet on a grey floor.
