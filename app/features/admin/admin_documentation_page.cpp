@@ -85,8 +85,9 @@ QWidget *AdminDocumentationView::makeContent() {
   applyTextStyle(title, &AppTypography::cardTitle);
   applyTextWeight(title, 800);
   texts->addWidget(title);
-  address_ = new QLabel(url_.toString() + QLatin1Char('\n') +
-                        QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 API description."));
+  address_ =
+      new QLabel(url_.toString() + QLatin1Char('\n') +
+                 QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 API description."));
   address_->setObjectName(QStringLiteral("adminDocumentationUrl"));
   address_->setWordWrap(true);
   address_->setTextFormat(Qt::PlainText);
