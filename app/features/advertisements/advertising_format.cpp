@@ -1,6 +1,7 @@
 #include "features/advertisements/advertising_format.h"
 
 #include "core/records/json_read.h"
+#include "shared/decimal_cents.h"
 #include "shared/money_text.h"
 
 #include <QLocale>
@@ -74,40 +75,18 @@ Budget readBudget(const QString &typed) {
 
   const bool negative = match.captured(1) == QLatin1StringView("-");
   const QString fraction = match.captured(3);
-  QString digits = match.captured(2) + fraction;
+  const QString digits = match.captured(2) + fraction;
   // The value is digits × 10^-scale; the exponent's range is bounded by the finite check.
   const qint64 scale = qint64(fraction.size()) - match.captured(4).toLongLong();
-  while (digits.size() > 1 && digits.at(0) == QLatin1Char('0')) digits.remove(0, 1);
 
   Budget budget;
   // Whole euros: the digits in front of the point.
   const qint64 wholeDigits = qint64(digits.size()) - scale;
   const QString euros = wholeDigits > 0 ? digits.left(qMin<qint64>(wholeDigits, digits.size())) : QString();
   budget.atLeastOneEuro = !negative && euros.contains(QRegularExpression(QStringLiteral("[1-9]")));
-
-  // Cents: digits × 10^(2 - scale), the dropped digits rounded half away from zero.
-  const qint64 shift = 2 - scale;
-  QString kept;
-  bool roundUp = false;
-  if (shift >= 0) {
-    kept = digits + QString(qMin<qint64>(shift, 40), QLatin1Char('0'));
-  } else {
-    const qint64 drop = -shift;
-    if (drop > digits.size()) {
-      kept = QStringLiteral("0");
-    } else {
-      kept = digits.left(digits.size() - drop);
-      roundUp = digits.at(digits.size() - drop) >= QLatin1Char('5');
-      if (kept.isEmpty()) kept = QStringLiteral("0");
-    }
-  }
-  while (kept.size() > 1 && kept.at(0) == QLatin1Char('0')) kept.remove(0, 1);
+  // A budget beyond the range of cents is the largest one, which no balance covers.
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-  bool ok = kept.size() <= 18;
-  qint64 magnitude = ok ? kept.toLongLong(&ok) : kMax;
-  if (!ok) magnitude = kMax;
-  if (roundUp && magnitude < kMax) ++magnitude;
-  budget.cents = negative ? -magnitude : magnitude;
+  budget.cents = decimal_cents::fromDigits(negative, digits, scale).value_or(negative ? -kMax : kMax);
   return budget;
 }
 
