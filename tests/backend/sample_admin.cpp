@@ -3,6 +3,7 @@
 #include "backend/sample_admin_companies.h"
 #include "backend/sample_admin_deletion.h"
 #include "backend/sample_admin_overview.h"
+#include "backend/sample_admin_plans.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_session.h"
 #include "backend/sample_state.h"
@@ -160,6 +161,12 @@ QJsonObject sample::adminProfile() {
 
 bool sample::adminAuthorized(const StandinRequest &request) {
   return request.header("authorization") == QByteArray("Bearer ") + sample::kAdminToken;
+}
+
+StandinHandler sample::adminOnly(StandinHandler handler) {
+  return [handler = std::move(handler)](const StandinRequest &request) {
+    return sample::adminAuthorized(request) ? handler(request) : unauthenticated();
+  };
 }
 
 namespace {
@@ -337,4 +344,5 @@ void installSampleAdmin(StandinServer &server) {
                "failed_jobs": 0, "failed_payments": 1, "advertisements_awaiting_review": 2}}})"));
   installSampleAdminCompanies(server);
   installSampleAdminOverview(server);
+  installSampleAdminPlans(server);
 }

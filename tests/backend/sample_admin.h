@@ -3,10 +3,9 @@
 // answers the sample account.
 #pragma once
 
-#include <QJsonObject>
+#include "backend/standin_server.h"
 
-class StandinServer;
-struct StandinRequest;
+#include <QJsonObject>
 
 namespace sample {
 inline constexpr const char *kAdminPhone = "+38344700700";
@@ -18,6 +17,8 @@ inline constexpr const char *kAdminAuthenticatorCode = "000000";
 QJsonObject adminProfile();
 // Whether the request carries the administrator's token.
 bool adminAuthorized(const StandinRequest &request);
+// The handler behind the administrator's token: any other caller gets 401 "Unauthenticated.".
+StandinHandler adminOnly(StandinHandler handler);
 }  // namespace sample
 
 void installSampleAdmin(StandinServer &server);

@@ -86,12 +86,7 @@ StandinResponse save(PlatformSettings &settings, const StandinRequest &request) 
 
 void installSampleAdminOverview(StandinServer &server) {
   auto settings = std::make_shared<PlatformSettings>();
-  const auto adminOnly = [](StandinHandler handler) {
-    return [handler = std::move(handler)](const StandinRequest &request) {
-      if (!sample::adminAuthorized(request)) return reply(QStringLiteral("Unauthenticated."), 401);
-      return handler(request);
-    };
-  };
+  using sample::adminOnly;
   server.route("GET", QStringLiteral("/api/admin/overview"),
                adminOnly([](const StandinRequest &) { return StandinResponse::json(overview()); }));
   server.route("GET", QStringLiteral("/api/admin/tasks"),

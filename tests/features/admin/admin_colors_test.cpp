@@ -15,14 +15,30 @@ void AdminColorsTest::readAndWrite_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("swatch");
   QTest::addColumn<QString>("normalized");
-  QTest::newRow("lower case without #") << "31c48d" << "#31C48D" << "#31C48D";
-  QTest::newRow("blanks around") << " #31C48D " << "#31C48D" << "#31C48D";
-  QTest::newRow("five digits") << "#31C48" << "#0F5F4C" << "";
-  QTest::newRow("seven digits") << "#31C48D0" << "#0F5F4C" << "";
-  QTest::newRow("short form") << "#FFF" << "#0F5F4C" << "";
-  QTest::newRow("not hexadecimal") << "#31C48G" << "#0F5F4C" << "";
-  QTest::newRow("sign inside") << "-31C48" << "#0F5F4C" << "";
-  QTest::newRow("empty") << "" << "#0F5F4C" << "";
+  QTest::newRow("lower case without #") << "31c48d"
+                                        << "#31C48D"
+                                        << "#31C48D";
+  QTest::newRow("blanks around") << " #31C48D "
+                                 << "#31C48D"
+                                 << "#31C48D";
+  QTest::newRow("five digits") << "#31C48"
+                               << "#0F5F4C"
+                               << "";
+  QTest::newRow("seven digits") << "#31C48D0"
+                                << "#0F5F4C"
+                                << "";
+  QTest::newRow("short form") << "#FFF"
+                              << "#0F5F4C"
+                              << "";
+  QTest::newRow("not hexadecimal") << "#31C48G"
+                                   << "#0F5F4C"
+                                   << "";
+  QTest::newRow("sign inside") << "-31C48"
+                               << "#0F5F4C"
+                               << "";
+  QTest::newRow("empty") << ""
+                         << "#0F5F4C"
+                         << "";
 }
 
 void AdminColorsTest::readAndWrite() {
