@@ -95,7 +95,7 @@ StandinResponse systemHealth() {
       "details": {"schedule": "Not configured", "destination": "None"}},
     "error_logs_summary": {"status": "error", "message": "14 errors in the last 24 hours.",
       "details": {"errors_24h": 14, "warnings_24h": 52,
-        "latest_error": "SQLSTATE[40001]: Serialization failure: deadlock found when trying to get lock"}},
+        "latest_error": "Deadlock on the payments table"}},
     "failed_jobs_summary": {"status": "warning", "message": "3 failed jobs wait for a retry.",
       "details": {"failed_jobs": 3, "oldest_failure": "SendPushNotification", "retried_today": 5}},
     "admin_roles": {
@@ -112,7 +112,8 @@ StandinResponse systemHealth() {
   data.insert(QStringLiteral("checked_at"), isoMinutesAgo(2));
   QJsonObject scheduler = data.value(QStringLiteral("scheduler_status")).toObject();
   QJsonObject details = scheduler.value(QStringLiteral("details")).toObject();
-  details.insert(QStringLiteral("last_run_at"), isoMinutesAgo(1));
+  details.insert(QStringLiteral("last_run_at"),
+                 QDateTime::currentDateTimeUtc().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
   scheduler.insert(QStringLiteral("details"), details);
   data.insert(QStringLiteral("scheduler_status"), scheduler);
   return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
