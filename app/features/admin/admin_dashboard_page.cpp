@@ -19,25 +19,25 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString what, QWidget *parent)
+AdminTabBody::AdminTabBody(std::function<QCoro::Task<>()> reload, QString what, int rowSpacing, QWidget *parent)
     : QWidget(parent),
-      path_(std::move(path)),
+      reload_(std::move(reload)),
       what_(std::move(what)),
       pages_(new QStackedLayout(this)),
       errorPage_(new QWidget),
       scroll_(new QScrollArea),
       rows_(new QVBoxLayout(new QWidget)) {
-  setObjectName(QStringLiteral("admin-page-") + key);
+  setObjectName(QStringLiteral("adminTabBody"));
   QWidget *spinner = adminSpinnerPage();
-  spinner->setObjectName(QStringLiteral("adminDashboardLoading"));
+  spinner->setObjectName(QStringLiteral("adminTabLoading"));
   pages_->addWidget(spinner);
   errorPage_->setLayout(new QVBoxLayout);
   errorPage_->layout()->setContentsMargins(0, 0, 0, 0);
   pages_->addWidget(errorPage_);
   rows_->setContentsMargins(0, 0, 4, 16);
-  rows_->setSpacing(0);
+  rows_->setSpacing(rowSpacing);
   rows_->addStretch(1);
-  scroll_->setObjectName(QStringLiteral("adminDashboardScroll"));
+  scroll_->setObjectName(QStringLiteral("adminTabScroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -45,9 +45,38 @@ AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString
   scroll_->widget()->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   pages_->addWidget(scroll_);
-  new PullToRefresh(
-      scroll_, [this] { return load(); }, QStringLiteral("refresh ") + what_);
-  showState();
+  new PullToRefresh(scroll_, reload_, QStringLiteral("refresh ") + what_);
+}
+
+void AdminTabBody::showState(bool loading, const std::optional<QString> &error) {
+  if (loading) {
+    pages_->setCurrentIndex(0);
+    return;
+  }
+  if (error) {
+    QLayout *holder = errorPage_->layout();
+    while (QLayoutItem *item = holder->takeAt(0)) {
+      if (QWidget *old = item->widget()) old->deleteLater();
+      delete item;
+    }
+    QPointer<AdminTabBody> self(this);
+    holder->addWidget(new AdminLoadError(*error, [self] {
+      if (self) runDetached(self->reload_(), QStringLiteral("load ") + self->what_);
+    }));
+    pages_->setCurrentIndex(1);
+    return;
+  }
+  pages_->setCurrentIndex(2);
+}
+
+AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString what, QWidget *parent)
+    : QWidget(parent), path_(std::move(path)), what_(std::move(what)) {
+  setObjectName(QStringLiteral("admin-page-") + key);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  body_ = new AdminTabBody([this] { return load(); }, what_, 0);
+  column->addWidget(body_);
+  body_->showState(loading_, error_);
 }
 
 void AdminDashboardPage::showEvent(QShowEvent *event) {
@@ -65,7 +94,7 @@ QCoro::Task<> AdminDashboardPage::load() {
   started_ = true;
   loading_ = true;
   error_.reset();
-  showState();
+  body_->showState(loading_, error_);
   QPointer<ApiClient> api = adminApi(this);
   std::optional<JsonObject> answer;
   std::optional<QString> failure;
@@ -98,31 +127,9 @@ QCoro::Task<> AdminDashboardPage::load() {
       content_->deleteLater();
     }
     content_ = makeContent();
-    rows_->insertWidget(0, content_);
+    body_->rows()->insertWidget(0, content_);
   }
-  showState();
-}
-
-void AdminDashboardPage::showState() {
-  if (loading_) {
-    pages_->setCurrentIndex(0);
-    return;
-  }
-  if (error_) {
-    QLayout *holder = errorPage_->layout();
-    while (QLayoutItem *item = holder->takeAt(0)) {
-      if (QWidget *old = item->widget()) old->deleteLater();
-      delete item;
-    }
-    QPointer<AdminDashboardPage> self(this);
-    const QString what = what_;
-    holder->addWidget(new AdminLoadError(*error_, [self, what] {
-      if (self) runDetached(self->load(), QStringLiteral("load ") + what);
-    }));
-    pages_->setCurrentIndex(1);
-    return;
-  }
-  pages_->setCurrentIndex(2);
+  body_->showState(loading_, error_);
 }
 
 QString dashboardText(const JsonObject &object, const QString &key, const QString &fallback) {

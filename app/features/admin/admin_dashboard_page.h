@@ -1,9 +1,10 @@
-// What the console's read-only dashboard pages (statistics, notification delivery, system
-// health) share: one GET whose answer the page reads, a centred spinner while it runs, the
-// failure's button when it failed, else the page's content in a list that loads again when
-// pulled down. The page loads once when it is first shown and keeps what it holds while the
-// console shows other tabs; after a failure the content of the last good load returns with the
-// next one. Also the panel heading and the list entry of their cards.
+// What the console's dashboard pages share. The body of a tab that loads its own data: a
+// centred spinner while it loads, the failure's button when it failed, else its rows in a list
+// that loads again when pulled down. The read-only pages (statistics, notification delivery,
+// system health) on top of it: one GET whose answer the page reads, once when the page is first
+// shown; the page keeps what it holds while the console shows other tabs, and after a failure
+// the content of the last good load returns with the next one. Also the panel heading and the
+// list entry of their cards.
 #pragma once
 
 #include "core/net/json.h"
@@ -16,18 +17,39 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
+class AdminTabBody : public QWidget {
+ public:
+  // `reload` runs when the list is pulled down or the failure's button is pressed; `what` names
+  // it in the log line of a failure nobody sees ("refresh <what>", "load <what>").
+  AdminTabBody(std::function<QCoro::Task<>()> reload, QString what, int rowSpacing, QWidget *parent = nullptr);
+  QScrollArea *scrollArea() const { return scroll_; }
+  // The list's rows; a closing stretch keeps them at the top.
+  QVBoxLayout *rows() const { return rows_; }
+  // The spinner while loading, else the failure's button when there is an error, else the rows.
+  void showState(bool loading, const std::optional<QString> &error);
+
+ private:
+  std::function<QCoro::Task<>()> reload_;
+  QString what_;
+  QStackedLayout *pages_;
+  QWidget *errorPage_;
+  QScrollArea *scroll_;
+  QVBoxLayout *rows_;
+};
+
 class AdminDashboardPage : public QWidget {
   Q_OBJECT
  public:
   bool isLoading() const { return loading_; }
   const std::optional<QString> &error() const { return error_; }
-  QScrollArea *scrollArea() const { return scroll_; }
+  QScrollArea *scrollArea() const { return body_->scrollArea(); }
   // The content of the last good load; none before the first.
   QWidget *content() const { return content_; }
 
@@ -46,14 +68,9 @@ class AdminDashboardPage : public QWidget {
   void showEvent(QShowEvent *event) override;
 
  private:
-  void showState();
-
   QString path_;
   QString what_;
-  QStackedLayout *pages_;
-  QWidget *errorPage_;
-  QScrollArea *scroll_;
-  QVBoxLayout *rows_;
+  AdminTabBody *body_;
   QPointer<QWidget> content_;
   LatestRequest latest_;
   bool started_ = false;
