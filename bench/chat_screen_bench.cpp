@@ -186,7 +186,7 @@ int main(int argc, char **argv) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
+      const ChatMessageList &messages = f.room(kLongChat)->messages;
       if (std::none_of(messages.cend() - 3, messages.cend(),
                        [](const ChatMessage &m) { return m.status == QLatin1String("pending"); }))
         loop.quit();
