@@ -111,7 +111,7 @@ int main(int argc, char **argv) {
   QList<ChatRoom> chats = f.state->chats().list();
   for (int i = 0; i < kRuns; ++i) {
     const ChatRoom last = chats.takeLast();
-    QList<ChatMessage> messages = last.messages;
+    ChatMessageList messages = last.messages;
     ChatMessage fresh = messages.last();
     fresh.id += 1;
     messages.append(fresh);

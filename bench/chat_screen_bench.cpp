@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -61,6 +62,13 @@ double median(QList<double> values) {
 }
 
 double msSince(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
+
+// The processor time the calling thread has used.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QByteArray photo() {
   QImage image(4000, 3000, QImage::Format_RGB32);
@@ -160,17 +168,24 @@ int main(int argc, char **argv) {
   const QByteArray bytes = photo();
   qint64 longest = 0;
   int stalls = 0;
+  // The UI thread's own processor time in the longest gap, so that a machine busy with other
+  // work (a wait for a core, not the program's) shows as such.
+  double longestBusy = 0;
   {
     QElapsedTimer beat;
     beat.start();
     qint64 last = 0;
+    double lastBusy = threadCpuMs();
     QTimer ticks;
     ticks.setInterval(1);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
       const qint64 now = beat.nsecsElapsed() / 1000000;
+      const double busy = threadCpuMs();
       longest = std::max(longest, now - last);
+      longestBusy = std::max(longestBusy, busy - lastBusy);
       stalls += now - last > 16 ? 1 : 0;
       last = now;
+      lastBusy = busy;
     });
     ticks.start();
     for (int i = 0; i < 3; ++i) {
@@ -180,13 +195,15 @@ int main(int argc, char **argv) {
                   QStringLiteral("upload a photo"));
     }
     last = beat.nsecsElapsed() / 1000000;
+    lastBusy = threadCpuMs();
     longest = 0;
+    longestBusy = 0;
     // A loop of its own, not QTest::qWaitFor: that sleeps between its polls, and the ticks
     // would count the sleeps as stalls of the program.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
+      const ChatMessageList &messages = f.room(kLongChat)->messages;
       if (std::none_of(messages.cend() - 3, messages.cend(),
                        [](const ChatMessage &m) { return m.status == QLatin1String("pending"); }))
         loop.quit();
@@ -206,7 +223,9 @@ int main(int argc, char **argv) {
   std::printf("  open the chat, first screen painted: %.1f ms (target 50)\n", median(opens));
   std::printf("  width step of 16 px, painted: %.1f ms (target 16)\n", median(widths));
   std::printf("  theme change, painted: %.1f ms\n", median(themes));
-  std::printf("  three 12-MP photo uploads: longest event-loop stall %lld ms (target 16), %d stalls over 16 ms\n",
-              qlonglong(longest), stalls);
+  std::printf(
+      "  three 12-MP photo uploads: longest event-loop stall %lld ms (target 16), %d stalls over 16 ms; "
+      "longest UI-thread work between two turns %.1f ms\n",
+      qlonglong(longest), stalls, longestBusy);
   return 0;
 }

@@ -30,7 +30,7 @@ QList<ChatRoom> applyMessageReceiptToChats(const QList<ChatRoom> &chats, const M
   if (room == chats.cend()) return chats;
 
   // The messages list is copied only once the first message changes.
-  QList<ChatMessage> messages;
+  ChatMessageList messages;
   bool changed = false;
   for (qsizetype i = 0; i < room->messages.size(); ++i) {
     std::optional<ChatMessage> updated = receiptApplied(room->messages.at(i), receipt);
@@ -39,7 +39,7 @@ QList<ChatRoom> applyMessageReceiptToChats(const QList<ChatRoom> &chats, const M
       messages = room->messages;
       changed = true;
     }
-    messages[i] = std::move(*updated);
+    messages.replace(i, std::move(*updated));
   }
   if (!changed) return chats;
 

@@ -125,6 +125,23 @@ ChatRoom json_read::readRecord<ChatRoom>(const Reader &r) {
   };
 }
 
+ChatMessageList::ChatMessageList(std::initializer_list<ChatMessage> messages) {
+  records_.reserve(qsizetype(messages.size()));
+  for (const ChatMessage &m : messages) append(m);
+}
+
+ChatMessageList::ChatMessageList(QList<ChatMessage> messages) {
+  records_.reserve(messages.size());
+  for (ChatMessage &m : messages) append(std::move(m));
+}
+
+QList<ChatMessage> ChatMessageList::toList() const {
+  QList<ChatMessage> out;
+  out.reserve(size());
+  for (const ChatMessage &m : *this) out.append(m);
+  return out;
+}
+
 ChatRoom ChatRoom::copyWith(const Changes &changes) const {
   ChatRoom copy = *this;
   if (changes.messages) copy.messages = *changes.messages;

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -107,12 +109,111 @@ struct ChatMessage {
   bool wasForwarded() const { return forwardedAt.has_value() && !forwardedAt->isEmpty(); }
 };
 
+// A conversation's messages in order. Each record is held once and shared, never changed in
+// place: a copy of the list, or a list that differs from another in one message, copies no
+// message, so a change of one message of a long thread costs a pointer per message. Reading
+// is QList's (const); a change replaces, adds or removes whole records.
+class ChatMessageList {
+ public:
+  using Record = std::shared_ptr<const ChatMessage>;
+  using value_type = ChatMessage;
+  using size_type = qsizetype;
+  using difference_type = qsizetype;
+  using const_reference = const ChatMessage &;
+  using reference = const ChatMessage &;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = ChatMessage;
+    using difference_type = qsizetype;
+    using pointer = const ChatMessage *;
+    using reference = const ChatMessage &;
+
+    const_iterator() = default;
+    explicit const_iterator(QList<Record>::const_iterator at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator &operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator &operator--() { return --at_, *this; }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator &operator+=(difference_type n) { return at_ += n, *this; }
+    const_iterator &operator-=(difference_type n) { return at_ -= n, *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) { return a.at_ - b.at_; }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
+    friend bool operator!=(const_iterator a, const_iterator b) { return a.at_ != b.at_; }
+    friend bool operator<(const_iterator a, const_iterator b) { return a.at_ < b.at_; }
+    friend bool operator>(const_iterator a, const_iterator b) { return b.at_ < a.at_; }
+    friend bool operator<=(const_iterator a, const_iterator b) { return !(b.at_ < a.at_); }
+    friend bool operator>=(const_iterator a, const_iterator b) { return !(a.at_ < b.at_); }
+
+   private:
+    QList<Record>::const_iterator at_{};
+  };
+  using iterator = const_iterator;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+  using reverse_iterator = const_reverse_iterator;
+
+  ChatMessageList() = default;
+  ChatMessageList(std::initializer_list<ChatMessage> messages);
+  // The records are shared from here on.
+  ChatMessageList(QList<ChatMessage> messages);
+  explicit ChatMessageList(QList<Record> records) : records_(std::move(records)) {}
+
+  qsizetype size() const { return records_.size(); }
+  qsizetype count() const { return records_.size(); }
+  bool isEmpty() const { return records_.isEmpty(); }
+  bool empty() const { return records_.isEmpty(); }
+  const ChatMessage &at(qsizetype i) const { return *records_.at(i); }
+  const ChatMessage &operator[](qsizetype i) const { return *records_.at(i); }
+  const ChatMessage &first() const { return *records_.constFirst(); }
+  const ChatMessage &last() const { return *records_.constLast(); }
+  const ChatMessage &constFirst() const { return *records_.constFirst(); }
+  const ChatMessage &constLast() const { return *records_.constLast(); }
+  const_iterator begin() const { return const_iterator(records_.cbegin()); }
+  const_iterator end() const { return const_iterator(records_.cend()); }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+  const_reverse_iterator crbegin() const { return rbegin(); }
+  const_reverse_iterator crend() const { return rend(); }
+  ChatMessageList mid(qsizetype position, qsizetype length = -1) const {
+    return ChatMessageList(records_.mid(position, length));
+  }
+  // A list of copies of the records (for the few readers that take one).
+  QList<ChatMessage> toList() const;
+  // The shared record at `i`, to build another list without copying it.
+  const Record &record(qsizetype i) const { return records_.at(i); }
+  const QList<Record> &records() const { return records_; }
+  // The same buffer is the same list: a reader that keeps a list can tell it unchanged at once.
+  bool isSharedWith(const ChatMessageList &other) const { return records_.isSharedWith(other.records_); }
+  const Record *constData() const { return records_.constData(); }
+
+  void reserve(qsizetype size) { records_.reserve(size); }
+  void append(ChatMessage message) { records_.append(std::make_shared<const ChatMessage>(std::move(message))); }
+  void append(Record record) { records_.append(std::move(record)); }
+  void replace(qsizetype i, ChatMessage message) {
+    records_.replace(i, std::make_shared<const ChatMessage>(std::move(message)));
+  }
+  void removeAt(qsizetype i) { records_.removeAt(i); }
+  void clear() { records_.clear(); }
+
+ private:
+  QList<Record> records_;
+};
+
 // A conversation with its loaded messages and paging state.
 struct ChatRoom {
   // The values copyWith may replace; an empty optional keeps the old value. The cursor and the
   // draft tell "not given" (outer empty) from "clear it" (inner empty).
   struct Changes {
-    std::optional<QList<ChatMessage>> messages = {};
+    std::optional<ChatMessageList> messages = {};
     std::optional<qint64> unreadCount = {};
     std::optional<bool> isMarkedUnread = {};
     std::optional<bool> isPinned = {};
@@ -127,7 +228,7 @@ struct ChatRoom {
   QString contextType = QStringLiteral("load");
   UserProfile startedBy;
   QList<UserProfile> participants;
-  QList<ChatMessage> messages;
+  ChatMessageList messages;
   qint64 unreadCount = 0;
   bool isMarkedUnread = false;
   bool isMuted = false;

@@ -25,23 +25,26 @@ void sortInChatOrder(QList<ChatRoom> &chats) {
   }
 }
 
-QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages) {
-  if (!std::is_sorted(messages.cbegin(), messages.cend(), messageBefore))
-    std::stable_sort(messages.begin(), messages.end(), messageBefore);
-  return messages;
+ChatMessageList inMessageOrder(ChatMessageList messages) {
+  if (std::is_sorted(messages.cbegin(), messages.cend(), messageBefore)) return messages;
+  QList<ChatMessageList::Record> records = messages.records();
+  std::stable_sort(
+      records.begin(), records.end(),
+      [](const ChatMessageList::Record &a, const ChatMessageList::Record &b) { return messageBefore(*a, *b); });
+  return ChatMessageList(std::move(records));
 }
 
-QList<ChatMessage> mergeMessages(QList<ChatMessage> current, QList<ChatMessage> incoming) {
+ChatMessageList mergeMessages(ChatMessageList current, ChatMessageList incoming) {
   if (incoming.isEmpty()) return inMessageOrder(std::move(current));
   incoming = inMessageOrder(std::move(incoming));
-  QList<ChatMessage> base = inMessageOrder(std::move(current));
+  ChatMessageList base = inMessageOrder(std::move(current));
   // The fast and common case: everything new is newer than everything present.
   if (!base.isEmpty() && messageBefore(base.constLast(), incoming.constFirst())) {
     for (qsizetype j = 0; j < incoming.size(); ++j)
-      if (j + 1 == incoming.size() || incoming[j].id != incoming[j + 1].id) base.append(std::move(incoming[j]));
+      if (j + 1 == incoming.size() || incoming[j].id != incoming[j + 1].id) base.append(incoming.record(j));
     return base;
   }
-  QList<ChatMessage> out;
+  ChatMessageList out;
   out.reserve(base.size() + incoming.size());
   qsizetype i = 0;
   qsizetype j = 0;
@@ -52,16 +55,16 @@ QList<ChatMessage> mergeMessages(QList<ChatMessage> current, QList<ChatMessage> 
       continue;
     }
     if (j == incoming.size()) {
-      out.append(base[i++]);
+      out.append(base.record(i++));
     } else if (i == base.size()) {
-      out.append(incoming[j++]);
+      out.append(incoming.record(j++));
     } else if (base[i].id == incoming[j].id) {
-      out.append(incoming[j++]);
+      out.append(incoming.record(j++));
       ++i;
     } else if (messageBefore(base[i], incoming[j])) {
-      out.append(base[i++]);
+      out.append(base.record(i++));
     } else {
-      out.append(incoming[j++]);
+      out.append(incoming.record(j++));
     }
   }
   return out;

@@ -27,10 +27,9 @@ inline bool chatBefore(const ChatRoom &a, const ChatRoom &b) {
 void sortInChatOrder(QList<ChatRoom> &chats);
 
 // The union of `current` and `incoming` by identifier (incoming wins), in message order.
-// Linear in the thread when `current` is already in order, which operations keep it. A caller
-// that hands over a list nobody else holds (std::move) lets newer messages be appended to it
-// without copying the thread; a list still shared with observers is copied first, as always.
-QList<ChatMessage> mergeMessages(QList<ChatMessage> current, QList<ChatMessage> incoming);
+// Linear in the thread when `current` is already in order, which operations keep it; no record
+// is copied, the result shares them with both lists.
+ChatMessageList mergeMessages(ChatMessageList current, ChatMessageList incoming);
 
 // The list sorted in message order (stable).
-QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages);
+ChatMessageList inMessageOrder(ChatMessageList messages);

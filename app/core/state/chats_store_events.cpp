@@ -113,8 +113,8 @@ bool ChatsStore::mergeUpdatedMessage(const ChatMessage &message, bool evictDelet
     if (room.messages[i].id == message.id) position = i;
   if (position < 0) return false;
   const ChatMessage previous = room.messages[position];
-  QList<ChatMessage> messages = room.messages;
-  messages[position] = message;
+  ChatMessageList messages = room.messages;
+  messages.replace(position, message);
   chats_[at] = room.copyWith({.messages = std::move(messages)});
   notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
   if (evictDeletedMedia && message.isDeletedForEveryone)

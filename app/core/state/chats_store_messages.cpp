@@ -78,15 +78,16 @@ void ChatsStore::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &
     const ChatRoom &room = chats_[at];
     bool hasTemporary = false;
     bool hasServerCopy = false;
-    QList<ChatMessage> without;
+    ChatMessageList without;
     without.reserve(room.messages.size());
-    for (const ChatMessage &m : room.messages) {
-      if (m.id == temporaryId) {
+    for (qsizetype i = 0; i < room.messages.size(); ++i) {
+      const qint64 id = room.messages[i].id;
+      if (id == temporaryId) {
         hasTemporary = true;
         continue;
       }
-      if (m.id == message->id) hasServerCopy = true;
-      without.append(m);
+      if (id == message->id) hasServerCopy = true;
+      without.append(room.messages.record(i));
     }
     if (hasTemporary) {
       // The server's copy takes the pending one's place in the shared order; when the realtime
@@ -128,8 +129,8 @@ void ChatsStore::markOptimisticMessageFailed(qint64 temporaryId) {
   const auto place = locateMessage(temporaryId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
-  QList<ChatMessage> messages = room.messages;
-  messages[place->second] = messages[place->second].copyWith({.status = kFailed});
+  ChatMessageList messages = room.messages;
+  messages.replace(place->second, messages[place->second].copyWith({.status = kFailed}));
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
   notify(StateArea::ChatList | StateChanges::thread(room.id));
 }
@@ -154,7 +155,7 @@ void ChatsStore::removeMessage(qint64 messageId) {
   const auto place = locateMessage(messageId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
-  QList<ChatMessage> messages = room.messages;
+  ChatMessageList messages = room.messages;
   messages.removeAt(place->second);
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
   notify(StateArea::ChatList | StateChanges::thread(room.id));

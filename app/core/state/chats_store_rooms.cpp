@@ -106,8 +106,8 @@ QCoro::Task<> ChatsStore::clearChat(qint64 chatId) {
   co_await std::move(request);
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) co_return;
-  const QList<ChatMessage> cleared = chats_[at].messages;
-  chats_[at] = chats_[at].copyWith({.messages = QList<ChatMessage>{}, .unreadCount = 0, .isMarkedUnread = false});
+  const ChatMessageList cleared = chats_[at].messages;
+  chats_[at] = chats_[at].copyWith({.messages = ChatMessageList(), .unreadCount = 0, .isMarkedUnread = false});
   syncUnreadBadge();
   notify(StateArea::ChatList | StateChanges::thread(chatId));
   std::vector<QCoro::Task<>> evictions;

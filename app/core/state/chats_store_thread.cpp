@@ -20,14 +20,17 @@ void ChatsStore::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool repl
   const qsizetype at = indexOfChat(chatId);
   if (at < 0) return;
   const ChatRoom &room = chats_[at];
-  QList<ChatMessage> messages;
+  ChatMessageList messages;
   if (replace) {
     qint64 highest = 0;
     for (const ChatMessage &m : page.messages) highest = std::max(highest, m.id);
     // Messages that arrived while the page travelled, and this client's unsent ones, stay.
-    QList<ChatMessage> kept;
-    for (const ChatMessage &m : room.messages)
-      if (m.status == QLatin1String("pending") || m.status == QLatin1String("failed") || m.id > highest) kept.append(m);
+    ChatMessageList kept;
+    for (qsizetype i = 0; i < room.messages.size(); ++i) {
+      const ChatMessage &m = room.messages[i];
+      if (m.status == QLatin1String("pending") || m.status == QLatin1String("failed") || m.id > highest)
+        kept.append(room.messages.record(i));
+    }
     messages = mergeMessages(kept, page.messages);
   } else {
     messages = mergeMessages(room.messages, page.messages);
@@ -120,7 +123,7 @@ QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
     newestFromOthers = std::max(newestFromOthers, m.id);
   }
   const bool isActive = activeChatId_ == chatId;
-  QList<ChatMessage> messages = mergeMessages(std::move(room.messages), fetched.messages);
+  ChatMessageList messages = mergeMessages(std::move(room.messages), fetched.messages);
   // Only a message the server has dates the chat; this client's unsent ones do not.
   std::optional<QString> lastAt = room.lastMessageAt;
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {

@@ -286,7 +286,7 @@ class ChatRecordsTest : public QObject {
     pending.id = -1;
     pending.sender.id = 1;
     pending.status = QStringLiteral("pending");
-    room = room.copyWith({.messages = QList<ChatMessage>{pending} + room.messages});
+    room = room.copyWith({.messages = QList<ChatMessage>{pending} + room.messages.toList()});
     const QList<ChatRoom> out = applyMessageReceiptToChats({room}, receipt(9, 5, true, QStringLiteral("T")));
     QCOMPARE(out[0].messages[0].status, QStringLiteral("pending"));
     QCOMPARE(out[0].messages[1].status, QStringLiteral("read"));

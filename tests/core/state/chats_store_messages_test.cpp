@@ -98,6 +98,36 @@ class ChatsStoreMessagesTest : public QObject {
     QVERIFY(f.to("POST", "/chats/42/messages").isEmpty());
   }
 
+  // A change of one message must not copy a long thread: showing a pending message, its answer
+  // and its failure leave every other message's record shared with the list before.
+  void aPendingMessageLeavesTheOtherRecordsShared() {
+    ChatFixture f(false, shortDelays);
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
+    const auto records = [&] {
+      QHash<qint64, const ChatMessage *> out;
+      const ChatMessageList &messages = f.room(42)->messages;
+      for (qsizetype i = 0; i < messages.size(); ++i) out.insert(messages[i].id, messages.record(i).get());
+      return out;
+    };
+    const QHash<qint64, const ChatMessage *> before = records();
+    QVERIFY(before.size() > 1);
+    const auto othersKept = [&] {
+      const QHash<qint64, const ChatMessage *> now = records();
+      return std::all_of(before.keyBegin(), before.keyEnd(), [&](qint64 id) { return now.value(id) == before[id]; });
+    };
+    const Started sending = start(f.state->chats().sendMessage(42, QStringLiteral("Loading at 7:30")));
+    QVERIFY(f.room(42)->messages.last().id < 0);
+    QVERIFY(othersKept());
+    QTRY_VERIFY(*sending.done);
+    QVERIFY(f.room(42)->messages.last().id > 0);
+    QVERIFY(othersKept());
+    f.server.route("POST", "/api/chats/{id}/messages", failure(0, 503));
+    QCOMPARE(failureOf(f.state->chats().sendMessage(42, QStringLiteral("Are you there?"))),
+             QStringLiteral("Server error"));
+    QCOMPARE(f.room(42)->messages.last().status, QStringLiteral("failed"));
+    QVERIFY(othersKept());
+  }
+
   // The send's answer and the realtime copy of the same message, in either order: one message.
   void answerAndRealtimeCopyLeaveOneMessage_data() {
     QTest::addColumn<bool>("eventFirst");
@@ -137,7 +167,7 @@ class ChatsStoreMessagesTest : public QObject {
     QList<double> progress;
     // The steps are kept beside the chat's messages: they announce the uploads only and leave
     // the list as it was.
-    QList<ChatMessage> listed;
+    ChatMessageList listed;
     int listReplacedByStep = 0;
     connect(f.state.get(), &AppState::changed, this, [&](const StateChanges &changes) {
       const ChatRoom *room = f.room(41);
@@ -227,7 +257,7 @@ class ChatsStoreMessagesTest : public QObject {
     QTRY_VERIFY(*sending.done);
     // The copy stands for the send: no failed twin to retry, no error.
     QVERIFY(sending.error->isEmpty());
-    const QList<ChatMessage> &messages = f.room(42)->messages;
+    const ChatMessageList &messages = f.room(42)->messages;
     QCOMPARE(std::count_if(messages.cbegin(), messages.cend(),
                            [](const ChatMessage &m) { return m.body == QStringLiteral("Loading at 7:30"); }),
              1);

@@ -183,7 +183,7 @@ namespace {
 // of its message list. The entry holds that list, so its buffer (the key) stays the chat's until
 // the chat changes; a changed chat has a new buffer.
 struct MessageFacts {
-  QList<ChatMessage> messages;
+  ChatMessageList messages;
   std::optional<ChatMessage> last;
   bool advertisement = false;
 };

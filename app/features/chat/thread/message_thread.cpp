@@ -189,13 +189,20 @@ void Messages::rebuild() {
   wallpaper_ = chat_wallpaper::wallpaperColor(key, style_.dark);
 
   const QString query = query_.trimmed().toLower();
-  // Pointers into the chat's list, newest first: a thread of thousands is never copied.
+  // Pointers into the chat's list, newest first, and their places in it: a thread of thousands
+  // is never copied.
   QList<const ChatMessage *> visible;
+  QList<qsizetype> places;
   // While the first page loads, only the spinner shows.
   if (hasChat_ && !spinner_) {
     visible.reserve(chat_.messages.size());
-    for (auto it = chat_.messages.crbegin(); it != chat_.messages.crend(); ++it)
-      if (query.isEmpty() || matches(*it, query)) visible.append(&*it);
+    places.reserve(chat_.messages.size());
+    for (qsizetype k = chat_.messages.size() - 1; k >= 0; --k) {
+      const ChatMessage &m = chat_.messages[k];
+      if (!query.isEmpty() && !matches(m, query)) continue;
+      visible.append(&m);
+      places.append(k);
+    }
   }
   const chat_display::ChatClock now = clock();
   // No albums while searching.
@@ -250,7 +257,6 @@ void Messages::rebuild() {
   loadingOlder_ = loadingOlder;
 
   const qint64 me = user ? user->id : 0;
-  const ChatMessage *const oldest = chat_.messages.constData();
   ChatLocalDays localDays(now.zone);
   // The pills' labels stay while the language and the day of today do.
   const QDate today = now.now.toTimeZone(now.zone).date();
@@ -302,7 +308,7 @@ void Messages::rebuild() {
     }
     // Without a search a group's messages follow one another in the chat's list; while
     // searching every group is one message.
-    entry->first = members[count - 1] - oldest;
+    entry->first = places[start + count - 1];
     entry->count = int(count);
     entry->mine = mine;
   }
@@ -413,7 +419,7 @@ std::unique_ptr<ChatThreadItem> Messages::makeGroupItem(const Entry &entry) {
   if (entry.count > 1) {
     PhotoAlbumItem::Options options;
     options.api = state_ ? state_->api() : nullptr;
-    options.messages = chat_.messages.mid(entry.first, entry.count);
+    options.messages = chat_.messages.mid(entry.first, entry.count).toList();
     options.isMine = entry.mine;
     options.selectedMessageIds = selected_;
     options.selectionMode = selectionMode;

@@ -460,7 +460,7 @@ class MessageThreadTest : public QObject {
     pending.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const ChatRoom room = *f.chats.room(kShortRoom);
     const auto show = [&](double progress) {
-      QList<ChatMessage> messages = room.messages;
+      ChatMessageList messages = room.messages;
       messages.append(pending.copyWith({.uploadProgress = progress}));
       f.thread()->setMessages(room.copyWith({.messages = messages}), QString(), {}, {}, {});
       const int index = f.indexOfKey(QStringLiteral("message--1"));
