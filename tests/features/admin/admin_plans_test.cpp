@@ -377,10 +377,10 @@ void AdminPlansTest::aPausedPlanStaysPausedWhenSaved() {
     const QString path = kPlans + QLatin1Char('/') + QString::number(11 + row);
     QTRY_COMPARE(f.server.requestsTo("PUT", path).size(), 1);
     QCOMPARE(f.sentBody("PUT", path).value(QStringLiteral("is_active")), JsonValue(active));
+    // Each save reloads the list, without a confirmation.
+    QTRY_COMPARE(f.server.requestsTo("GET", kPlans).size(), row + 1);
     QTRY_VERIFY(!f.page->isLoading() && !f.page->findChild<PlanDialog *>());
   }
-  // Each save reloads the list without a confirmation.
-  QCOMPARE(f.server.requestsTo("GET", kPlans).size(), 4);
   QCOMPARE(shownMessage(f.page), QString());
 }
 
