@@ -7,6 +7,7 @@
 
 class StandinServer;
 
-// Installs GET /admin/plans; the catalogue it answers from lives for the run of the stand-in and is
-// shared with the routes that grant a plan.
+// Installs GET /admin/plans, and POST /admin/plans and PUT /admin/plans/{id} that store a new or
+// changed plan; the catalogue they share lives for the run of the stand-in and is shared with the
+// routes that grant a plan.
 std::shared_ptr<QJsonArray> installSampleAdminPlans(StandinServer &server);

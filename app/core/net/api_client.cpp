@@ -197,10 +197,18 @@ QCoro::Task<JsonObject> ApiClient::put(QString path, QJsonObject body) {
   co_return answer.toObject();
 }
 
+QCoro::Task<JsonObject> ApiClient::postOrdered(QString path, JsonObject body) {
+  return sendOrdered("POST", std::move(path), std::move(body));
+}
+
 QCoro::Task<JsonObject> ApiClient::putOrdered(QString path, JsonObject body) {
+  return sendOrdered("PUT", std::move(path), std::move(body));
+}
+
+QCoro::Task<JsonObject> ApiClient::sendOrdered(QByteArray verb, QString path, JsonObject body) {
   QUrl url = urlFor(path);
   QByteArray text = toOrderedJsonText(body);
-  QCoro::Task<JsonDocument> sending = sendJson("PUT", std::move(url), std::move(text));
+  QCoro::Task<JsonDocument> sending = sendJson(std::move(verb), std::move(url), std::move(text));
   const JsonDocument answer = co_await std::move(sending);
   co_return answer.toObject();
 }

@@ -52,8 +52,9 @@ class ApiClient : public QObject {
   QCoro::Task<JsonDocument> getDocument(QString path, std::optional<QueryMap> query = std::nullopt);
   QCoro::Task<JsonObject> post(QString path, QJsonObject body = {});
   QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
-  // As put, with the body's members in the order the map holds them, for a body whose reader
-  // keeps that order.
+  // As post and put, with the body's members in the order the map holds them, for a body whose
+  // reader keeps that order.
+  QCoro::Task<JsonObject> postOrdered(QString path, JsonObject body);
   QCoro::Task<JsonObject> putOrdered(QString path, JsonObject body);
   QCoro::Task<JsonObject> del(QString path);
   QCoro::Task<JsonObject> multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields = {},
@@ -90,6 +91,7 @@ class ApiClient : public QObject {
 
  private:
   QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
+  QCoro::Task<JsonObject> sendOrdered(QByteArray verb, QString path, JsonObject body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
   void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;
   HttpHeaders jsonHeaders() const;

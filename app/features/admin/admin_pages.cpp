@@ -10,6 +10,7 @@
 #include "features/admin/admin_navigation.h"
 #include "features/admin/admin_notifications_page.h"
 #include "features/admin/admin_overview_page.h"
+#include "features/admin/admin_plans_page.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_statistics_page.h"
 #include "features/admin/admin_support_page.h"
@@ -69,6 +70,7 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
     table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
     table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
+    table[kAdminPlansTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPlansPage; };
     table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
     table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
     table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
