@@ -10,11 +10,13 @@ std::optional<qint64> jsonWholeNumber(const JsonValue &value) {
   return number;
 }
 
-QString moneyText(qint64 cents) {
+QString centsText(qint64 cents) {
   const bool negative = cents < 0;
   const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
-  return QStringLiteral("%1%2.%3 EUR")
+  return QStringLiteral("%1%2.%3")
       .arg(negative ? QStringLiteral("-") : QString())
       .arg(magnitude / 100)
       .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
+
+QString moneyText(qint64 cents) { return centsText(cents) + QStringLiteral(" EUR"); }

@@ -10,5 +10,7 @@
 
 // The value's text form read as a whole number; none for anything else (12.5, "1500.0", text).
 std::optional<qint64> jsonWholeNumber(const JsonValue &value);
+// 123456 -> "1234.56", -250 -> "-2.50": the amount in whole units with exactly two decimals.
+QString centsText(qint64 cents);
 // 123456 -> "1234.56 EUR", -250 -> "-2.50 EUR"; no thousands separators.
 QString moneyText(qint64 cents);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
 
@@ -28,6 +29,27 @@ QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QStrin
   QList<JsonObject> out;
   for (const JsonValue &entry : answer.value(QLatin1StringView("data")).toArray()) {
     if (!entry.isMap()) throw AppError(QStringLiteral("The server sent a %1 in an unexpected form.").arg(noun));
+    out.append(entry.toMap());
+  }
+  co_return out;
+}
+
+QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun) {
+  if (!api) throw SessionEnded();
+  QCoro::Task<JsonObject> request = api->get(path, query);
+  const JsonObject answer = co_await std::move(request);
+  const auto unexpected = [&noun] {
+    return AppError(QStringLiteral("The server sent the %1 list in an unexpected form.").arg(noun));
+  };
+  const JsonValue page = answer.value(QLatin1StringView("data"));
+  if (json_read::isAbsent(page)) co_return QList<JsonObject>();
+  if (!page.isMap()) throw unexpected();
+  const JsonValue items = page.toMap().value(QLatin1StringView("data"));
+  if (json_read::isAbsent(items)) co_return QList<JsonObject>();
+  if (!items.isArray()) throw unexpected();
+  QList<JsonObject> out;
+  for (const JsonValue &entry : items.toArray()) {
+    if (!entry.isMap()) throw unexpected();
     out.append(entry.toMap());
   }
   co_return out;

@@ -20,3 +20,7 @@ QWidget *adminSpinnerPage();
 // GET `path` with `query`, each entry of the answer's "data" (none when absent); an entry that
 // is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
+// GET `path` with `query` and read the first page of a paged answer, {"data": {"data": [...]}}:
+// an absent page or list is empty; a page that is no object, a list that is no list or an entry
+// that is no object fails the load, naming `noun`.
+QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
