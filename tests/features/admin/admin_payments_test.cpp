@@ -81,6 +81,7 @@ class AdminPaymentsTest : public QObject {
   void refundAmountIsReadOnItsDigits();
   void refundSendsAmountThenReasonAndReloads();
   void failedRefundShowsItsTextAndReloadsNothing();
+  void refundPathKeepsTheIdentifierInItsSegment();
   void pageLooksFinished();
 };
 
@@ -355,6 +356,26 @@ void AdminPaymentsTest::failedRefundShowsItsTextAndReloadsNothing() {
   QTest::qWait(50);
   QVERIFY(f.server.requestsTo("GET", kPayments).isEmpty());
   QCOMPARE(page->payments().size(), 25);
+}
+
+void AdminPaymentsTest::refundPathKeepsTheIdentifierInItsSegment() {
+  Console f;
+  f.open();
+  f.answer("/admin/payments",
+           paged(QJsonArray{QJsonObject{
+               {"id", "12/../../users/5/ban"}, {"amount_cents", 900}, {"stripe_payment_intent_id", "pi_x"}}}));
+  AdminPaymentsPage *page = f.payments();
+  QVERIFY(page);
+  f.server.clearLog();
+  Console::pressRefund(page, "12/../../users/5/ban");
+  RefundDialog *dialog = openRefundDialog(page);
+  QVERIFY(dialog);
+  dialog->reasonField()->setPlainText("Duplicate payment");
+  dialog->primaryButton()->click();
+  QTRY_VERIFY(!f.server.requests().isEmpty());
+  const StandinRequest sent = f.server.requests().first();
+  QCOMPARE(sent.method, "POST");
+  QCOMPARE(sent.encodedPath, "/api/admin/payments/12%2F..%2F..%2Fusers%2F5%2Fban/refund");
 }
 
 void AdminPaymentsTest::pageLooksFinished() {
