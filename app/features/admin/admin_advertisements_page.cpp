@@ -244,22 +244,13 @@ QCoro::Task<> AdminAdvertisementsPage::reject(JsonObject campaign) {
 
 QCoro::Task<> AdminAdvertisementsPage::review(JsonObject campaign, QString status, std::optional<QString> reason) {
   QPointer<AdminAdvertisementsPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
   const QString path = admin_format::adminPath(
       {QStringLiteral("advertisements"), campaignText(campaign, "id"), QStringLiteral("review")});
-  try {
-    QCoro::Task<JsonObject> request = api->post(path, body);
-    co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
-  }
-  if (!self) co_return;
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
+  if (!answer || !self) co_return;
   QCoro::Task<> reloading = self->load();
   co_await std::move(reloading);
 }
@@ -269,20 +260,10 @@ QCoro::Task<> AdminAdvertisementsPage::editRates() {
   QCoro::Task<std::optional<QJsonObject>> asking = askAdRates(this, rates_);
   const std::optional<QJsonObject> rates = co_await std::move(asking);
   if (!rates || !self) co_return;
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  JsonObject answer;
-  try {
-    QCoro::Task<JsonObject> request = api->put(kAdRatesPath, *rates);
-    answer = co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
-  }
-  if (!self) co_return;
-  rates_ = answerDataObject(answer);
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Put, kAdRatesPath, *rates);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
+  if (!answer || !self) co_return;
+  rates_ = answerDataObject(*answer);
   ratesCard_->setRates(rates_);
   MessageBar::show(this, QStringLiteral("Advertisement rates updated."));
 }

@@ -5,6 +5,7 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
 
 #include <QVBoxLayout>
 
@@ -53,4 +54,19 @@ QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString p
     out.append(entry.toMap());
   }
   co_return out;
+}
+
+QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
+                                                       QJsonObject body) {
+  QPointer<QWidget> self(page);
+  QPointer<ApiClient> api = adminApi(page);
+  if (!api) co_return std::nullopt;
+  try {
+    QCoro::Task<JsonObject> request = method == AdminMethod::Post ? api->post(path, body) : api->put(path, body);
+    co_return co_await std::move(request);
+  } catch (const SessionEnded &) {
+  } catch (const std::exception &error) {
+    if (self) MessageBar::show(self, errorText(error));
+  }
+  co_return std::nullopt;
 }

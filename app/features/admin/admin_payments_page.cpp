@@ -218,21 +218,12 @@ QCoro::Task<> AdminPaymentsPage::refund(JsonObject payment) {
   QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, payment);
   const std::optional<RefundResult> result = co_await std::move(asking);
   if (!result || !self) co_return;
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
   const QString path = admin_format::adminPath({QStringLiteral("payments"), paymentText(payment, "id"), kRefundButton});
   const QJsonObject body{{QStringLiteral("amount_cents"), result->amountCents},
                          {QStringLiteral("reason"), result->reason}};
-  try {
-    QCoro::Task<JsonObject> request = api->post(path, body);
-    co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
-  }
-  if (!self) co_return;
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
+  if (!answer || !self) co_return;
   QCoro::Task<> reloading = self->load();
   co_await std::move(reloading);
   if (self) MessageBar::show(self, QStringLiteral("Refund submitted to Stripe."));
