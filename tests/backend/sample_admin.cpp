@@ -3,6 +3,7 @@
 #include "backend/sample_admin_companies.h"
 #include "backend/sample_admin_deletion.h"
 #include "backend/sample_admin_monitoring.h"
+#include "backend/sample_admin_finance.h"
 #include "backend/sample_admin_overview.h"
 #include "backend/sample_admin_plans.h"
 #include "backend/sample_attachments.h"
@@ -347,4 +348,5 @@ void installSampleAdmin(StandinServer &server) {
   installSampleAdminOverview(server);
   installSampleAdminPlans(server);
   installSampleAdminMonitoring(server);
+  installSampleAdminFinance(server);
 }

@@ -169,6 +169,38 @@ QJsonObject changed(QJsonObject record, const QString &status) {
   return record;
 }
 
+const QLatin1StringView kCampaignsHandle("sampleCompanyCampaigns");
+
+// Keeps the store reachable from the server for the administrators' review routes.
+struct CampaignsHandle : QObject {
+  CampaignsHandle(std::shared_ptr<AdvertisingStore> campaigns, QObject *parent)
+      : QObject(parent), store(std::move(campaigns)) {
+    setObjectName(kCampaignsHandle);
+  }
+  std::shared_ptr<AdvertisingStore> store;
+};
+
+// A review decision: a rejection gives the reserved remainder back, an approval of a campaign
+// that held nothing reserves what is left of its budget.
+QJsonObject reviewed(QJsonObject record, const QString &status, const QString &reason) {
+  const bool held = reserving(record.value(QStringLiteral("status")).toString());
+  const qint64 left = record.value(QStringLiteral("budget_cents")).toInteger() -
+                      record.value(QStringLiteral("spent_cents")).toInteger();
+  if (held && !reserving(status)) {
+    record.insert(QStringLiteral("unspent_cents"), record.value(QStringLiteral("remaining_cents")).toInteger());
+    record.insert(QStringLiteral("remaining_cents"), 0);
+  } else if (!held && reserving(status)) {
+    record.insert(QStringLiteral("remaining_cents"), left);
+    record.insert(QStringLiteral("unspent_cents"), 0);
+  }
+  record.insert(QStringLiteral("status"), status);
+  if (status == QLatin1StringView("rejected"))
+    record.insert(QStringLiteral("rejection_reason"), reason);
+  else
+    record.remove(QStringLiteral("rejection_reason"));
+  return record;
+}
+
 std::optional<QDateTime> localTime(const QString &text) {
   const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!at.isValid()) return std::nullopt;
@@ -177,9 +209,33 @@ std::optional<QDateTime> localTime(const QString &text) {
 
 }  // namespace
 
+sample::CompanyCampaigns sample::companyCampaigns(const StandinServer &server) {
+  auto *handle = dynamic_cast<CampaignsHandle *>(server.findChild<QObject *>(kCampaignsHandle));
+  if (!handle) return {};
+  const std::shared_ptr<AdvertisingStore> store = handle->store;
+  return {[store] {
+            QJsonArray out;
+            for (const Campaign &c : std::as_const(store->campaigns)) {
+              QJsonObject record = c.record;
+              if (c.withMetrics) record.insert(QStringLiteral("metrics"), metricsOf(c.record));
+              out.append(record);
+            }
+            return out;
+          },
+          [store](qint64 id, const QString &status, const QString &reason) {
+            for (Campaign &c : store->campaigns)
+              if (c.record.value(QStringLiteral("id")).toInteger() == id) {
+                c.record = reviewed(c.record, status, reason);
+                return true;
+              }
+            return false;
+          }};
+}
+
 void installSampleAdvertisements(StandinServer &server) {
   auto store = std::make_shared<AdvertisingStore>();
   seed(*store);
+  new CampaignsHandle(store, &server);
 
   server.route("GET", QStringLiteral("/api/advertisements"), [store](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();

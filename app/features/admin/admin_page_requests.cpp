@@ -2,8 +2,10 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
+#include "shared/message_bar.h"
 
 #include <QVBoxLayout>
 
@@ -31,4 +33,40 @@ QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QStrin
     out.append(entry.toMap());
   }
   co_return out;
+}
+
+QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun) {
+  if (!api) throw SessionEnded();
+  QCoro::Task<JsonObject> request = api->get(path, query);
+  const JsonObject answer = co_await std::move(request);
+  const auto unexpected = [&noun] {
+    return AppError(QStringLiteral("The server sent the %1 list in an unexpected form.").arg(noun));
+  };
+  const JsonValue page = answer.value(QLatin1StringView("data"));
+  if (json_read::isAbsent(page)) co_return QList<JsonObject>();
+  if (!page.isMap()) throw unexpected();
+  const JsonValue items = page.toMap().value(QLatin1StringView("data"));
+  if (json_read::isAbsent(items)) co_return QList<JsonObject>();
+  if (!items.isArray()) throw unexpected();
+  QList<JsonObject> out;
+  for (const JsonValue &entry : items.toArray()) {
+    if (!entry.isMap()) throw unexpected();
+    out.append(entry.toMap());
+  }
+  co_return out;
+}
+
+QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
+                                                       QJsonObject body) {
+  QPointer<QWidget> self(page);
+  QPointer<ApiClient> api = adminApi(page);
+  if (!api) co_return std::nullopt;
+  try {
+    QCoro::Task<JsonObject> request = method == AdminMethod::Post ? api->post(path, body) : api->put(path, body);
+    co_return co_await std::move(request);
+  } catch (const SessionEnded &) {
+  } catch (const std::exception &error) {
+    if (self) MessageBar::show(self, errorText(error));
+  }
+  co_return std::nullopt;
 }

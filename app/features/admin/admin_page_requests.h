@@ -6,8 +6,10 @@
 #include "core/net/query_map.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <optional>
 
 class ApiClient;
 class QObject;
@@ -20,3 +22,14 @@ QWidget *adminSpinnerPage();
 // GET `path` with `query`, each entry of the answer's "data" (none when absent); an entry that
 // is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
+// GET `path` with `query` and read the first page of a paged answer, {"data": {"data": [...]}}:
+// an absent page or list is empty; a page that is no object, a list that is no list or an entry
+// that is no object fails the load, naming `noun`.
+QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
+
+enum class AdminMethod { Post, Put };
+// Sends one change with the API of the console that `page` sits in: the answer, or none after a
+// failure, whose text then shows in a message bar over the page while it lives (none also when
+// the session ended).
+QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
+                                                       QJsonObject body);

@@ -1,5 +1,6 @@
 #include "features/admin/admin_pages.h"
 
+#include "features/admin/admin_advertisements_page.h"
 #include "features/admin/admin_audit_page.h"
 #include "features/admin/admin_companies_page.h"
 #include "features/admin/admin_deleted_files_page.h"
@@ -11,6 +12,7 @@
 #include "features/admin/admin_notifications_page.h"
 #include "features/admin/admin_overview_page.h"
 #include "features/admin/admin_plans_page.h"
+#include "features/admin/admin_payments_page.h"
 #include "features/admin/admin_reports_page.h"
 #include "features/admin/admin_statistics_page.h"
 #include "features/admin/admin_support_page.h"
@@ -67,6 +69,8 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
     };
     table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
     table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
+    table[kAdminPaymentsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPaymentsPage; };
+    table[kAdminAdvertisementsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminAdvertisementsPage; };
     table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
     table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
     table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };

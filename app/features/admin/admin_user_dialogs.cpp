@@ -91,6 +91,10 @@ QLineEdit *AdminFormDialog::addLine(const QString &label) {
   return field;
 }
 
+void AdminFormDialog::addField(const QString &label, QWidget *field, const QString &help) {
+  column_->addWidget(help.isEmpty() ? labelledField(label, field) : labelledField(label, field, help));
+}
+
 void AdminFormDialog::setReady(std::function<bool()> ready) {
   ready_ = std::move(ready);
   updateReady();

@@ -56,7 +56,11 @@ class AdminFormDialog : public QDialog {
   QComboBox *addChoice(const QString &label, const Choices &choices, const QString &start);
   QPlainTextEdit *addText(const QString &label, int minLines, int maxLines);
   QLineEdit *addLine(const QString &label);
+  // A field made by the caller, labelled (with a help text under it when given); the caller
+  // calls updateReady when it changes.
+  void addField(const QString &label, QWidget *field, const QString &help = {});
   void setReady(std::function<bool()> ready);
+  void updateReady();
   void setComplete(std::function<bool()> complete);
   // Lays the dialog out once its fields are added.
   void finish();
@@ -65,8 +69,6 @@ class AdminFormDialog : public QDialog {
   QPushButton *cancelButton() const { return cancel_; }
 
  private:
-  void updateReady();
-
   int width_;
   QWidget *content_;
   QVBoxLayout *column_;
