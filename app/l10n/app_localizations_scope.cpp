@@ -6,17 +6,22 @@
 #include <stdexcept>
 
 const AppLocalizations &AppLocalizations::of(const QObject *place) {
+  if (const AppLocalizations *table = AppLocalizationsScope::nearest(place)) return *table;
+  throw std::logic_error("AppLocalizations::of: no AppLocalizationsScope above this object");
+}
+
+const AppLocalizations *AppLocalizationsScope::nearest(const QObject *place) {
   const QObject *root = nullptr;
   for (const QObject *object = place; object; object = object->parent()) {
     if (auto *scope = object->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly))
-      return scope->localizations();
+      return &scope->localizations();
     root = object;
   }
   // A layer laid over the whole window (an overlay, a sheet) is the window's child, beside the
   // view that holds the scope rather than below it; it speaks the language of that window.
   if (root)
-    if (auto *scope = root->findChild<AppLocalizationsScope *>()) return scope->localizations();
-  throw std::logic_error("AppLocalizations::of: no AppLocalizationsScope above this object");
+    if (auto *scope = root->findChild<AppLocalizationsScope *>()) return &scope->localizations();
+  return nullptr;
 }
 
 AppLocalizationsScope::AppLocalizationsScope(QObject *owner, const QLocale &locale)

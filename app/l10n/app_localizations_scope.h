@@ -17,6 +17,9 @@ class AppLocalizationsScope : public QObject {
   explicit AppLocalizationsScope(QObject *owner, const QLocale &locale = QLocale(QLocale::English));
 
   const AppLocalizations &localizations() const { return *table_; }
+  // The table AppLocalizations::of finds for `place`, or null where there is none (an object
+  // not yet placed in a window).
+  static const AppLocalizations *nearest(const QObject *place);
 
   // Loads the table of the locale's language when it differs from the current one, then emits
   // changed(). A language without a table gets the English one: English is the reference

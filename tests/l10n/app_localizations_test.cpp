@@ -40,8 +40,8 @@ class AppLocalizationsTest : public QObject {
       if (text != text.trimmed()) problems << key.toString() + u": leading or trailing space";
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
-    QCOMPARE(keys, 310);
-    QCOMPARE(withValues, 8);
+    QCOMPARE(keys, 319);
+    QCOMPARE(withValues, 10);
     QCOMPARE(t->appName(), u"Vemtor");
   }
 

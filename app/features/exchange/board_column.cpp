@@ -106,7 +106,6 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setFocusPolicy(Qt::NoFocus);
   list_->setMouseTracking(true);
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);

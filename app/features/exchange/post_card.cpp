@@ -1,6 +1,7 @@
 #include "features/exchange/post_card.h"
 
 #include "features/exchange/post_card_format.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -159,10 +160,14 @@ void drawTitleRow(QPainter &p, const PostCardStyle &s, const QRect &row, const Q
   }
 }
 
+QString companyLine(const Company &company) {
+  return company.companyName + QStringLiteral(" - ") + company.verificationLevel.toUpper();
+}
+
 void drawCompanyLine(QPainter &p, const PostCardStyle &s, const QRect &line, const Company &company) {
   p.drawPixmap(line.left(), line.top() + (line.height() - kTagIcon) / 2, s.icon(QStringLiteral("business")));
   const QRect text = line.adjusted(kTagIcon + 6, 0, 0, 0);
-  const QString value = company.companyName + QStringLiteral(" - ") + company.verificationLevel.toUpper();
+  const QString value = companyLine(company);
   p.setFont(s.body);
   p.setPen(s.grey);
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
@@ -299,6 +304,31 @@ QString postShareTooltip(const BoardPost &post) {
   return std::holds_alternative<FreightLoad>(post) ? QStringLiteral("Share load") : QStringLiteral("Share vehicle");
 }
 
+QString postCardAccessibleName(const BoardPost &post) {
+  if (const auto *load = std::get_if<FreightLoad>(&post))
+    return place(load->originCity, load->originCountry) + QStringLiteral(" → ") +
+           place(load->destinationCity, load->destinationCountry);
+  return std::get<VehiclePost>(post).truckType;
+}
+
+QString postCardAccessibleDescription(const BoardPost &post) {
+  QStringList parts;
+  if (const auto *load = std::get_if<FreightLoad>(&post)) {
+    parts << (load->urgent ? QStringLiteral("Urgent") : QStringLiteral("Open")) << formatLoadDateRange(*load)
+          << rateText(*load) << companyLine(load->company) << load->equipmentType
+          << cardNumberText(load->weight) + QStringLiteral(" kg") << load->referenceNumber
+          << load->notes.value_or(QString()).simplified();
+  } else {
+    const auto &vehicle = std::get<VehiclePost>(post);
+    parts << vehicle.status << vehicle.currentCity
+          << formatFreightDateTime(vehicle.availableDate).value_or(vehicle.availableDate)
+          << cardNumberText(vehicle.capacity) + QStringLiteral(" kg") << companyLine(vehicle.company)
+          << vehicle.destinationPreference.value_or(QString()).trimmed();
+  }
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
 bool isOwnPost(const BoardPost &post, qint64 userCompanyId) {
   if (userCompanyId == 0) return false;
   return std::visit([&](const auto &p) { return p.company.id == userCompanyId; }, post);
@@ -400,5 +430,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
   p.setFont(s.button);
   p.setPen(state.ownPost ? s.disabledInk : s.onPrimary);
   p.drawText(QRect(x + 26, contact.top(), labelWidth + 2, contact.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+  if (state.focused == PostCardPart::share) focus_ring::paint(p, QRectF(buttons.share), kShareSize / 2.0);
+  if (state.focused == PostCardPart::contact) focus_ring::paint(p, QRectF(contact), contact.height() / 2.0);
   p.restore();
 }

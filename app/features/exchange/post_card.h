@@ -54,6 +54,7 @@ struct PostCardButtons {
 struct PostCardState {
   bool ownPost = false;
   PostCardPart hovered = PostCardPart::none;
+  PostCardPart focused = PostCardPart::none;  // ringed: the keyboard is on it
 };
 
 PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const PostCardStyle &style);
@@ -63,6 +64,10 @@ void paintPostCard(QPainter &painter, const QRect &card, const BoardPost &post, 
 // Texts of the cards.
 QString postContactText(const BoardPost &post, bool ownPost);
 QString postShareTooltip(const BoardPost &post);
+// What a screen reader hears of a card: the route (a load) or the truck type (a vehicle), then
+// the status, dates, price or capacity, company and the rest of what the card shows.
+QString postCardAccessibleName(const BoardPost &post);
+QString postCardAccessibleDescription(const BoardPost &post);
 // The post belongs to the company of the signed-in user (a user without a company owns none).
 bool isOwnPost(const BoardPost &post, qint64 userCompanyId);
 std::optional<qint64> postAdvertisementId(const BoardPost &post);

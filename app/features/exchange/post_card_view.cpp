@@ -5,15 +5,19 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/exchange/ad_events.h"
+#include "features/exchange/board_card_accessible.h"
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_post_model.h"
+#include "shared/focus_ring.h"
 #include "shared/message_bar.h"
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
 QCoro::Task<> contactPoster(QPointer<QWidget> context, BoardPost post, std::function<void()> onContacted) {
@@ -93,6 +97,8 @@ void BoardCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   PostCardState state;
   state.ownPost = isOwnPost(post, userCompanyId(view_));
   if (hoveredRow_ == index) state.hovered = hoveredPart_;
+  if (auto *list = qobject_cast<BoardCardList *>(view_); list && list->focusedRow() == index.row())
+    if (focus_ring::shows(list)) state.focused = list->focusedPart();
   paintPostCard(*painter, card, post, style_, state);
 }
 
@@ -113,11 +119,22 @@ bool BoardCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const Q
   pressedRow_ = QPersistentModelIndex();
   pressedPart_ = PostCardPart::none;
   if (!clicked) return false;
-  if (part == PostCardPart::share) {
+  trigger(index.row(), part);
+  return true;
+}
+
+bool BoardCardDelegate::enabled(int row, PostCardPart part) const {
+  if (part == PostCardPart::share) return true;
+  return part == PostCardPart::contact && !isOwnPost(postAt(row), userCompanyId(view_));
+}
+
+bool BoardCardDelegate::trigger(int row, PostCardPart part) {
+  if (!proxy() || row < 0 || row >= proxy()->rowCount() || !enabled(row, part)) return false;
+  const BoardPost post = postAt(row);
+  if (part == PostCardPart::share)
     sharePost(post);
-  } else if (!isOwnPost(post, userCompanyId(view_))) {
+  else
     runDetached(contactPoster(view_, post, onContacted_), QStringLiteral("contact the poster"));
-  }
   return true;
 }
 
@@ -153,8 +170,144 @@ void BoardCardDelegate::hover(const QPoint &point) {
 // ---- The list.
 
 BoardCardList::BoardCardList(QWidget *parent) : QListView(parent) {
+  installBoardCardAccessibility();
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
+  // Tab reaches the cards' buttons; a click on a card leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+BoardCardDelegate *BoardCardList::cards() const { return qobject_cast<BoardCardDelegate *>(itemDelegate()); }
+
+int BoardCardList::focusedRow() const {
+  const QModelIndex current = currentIndex();
+  return hasFocus() && current.isValid() ? current.row() : -1;
+}
+
+void BoardCardList::focusButton(int row, PostCardPart part) {
+  if (!model() || row < 0 || row >= model()->rowCount() || part == PostCardPart::none) return;
+  const QModelIndex before = currentIndex();
+  part_ = part;
+  setCurrentIndex(model()->index(row, 0));
+  if (before.isValid()) viewport()->update(visualRect(before));
+  viewport()->update(visualRect(currentIndex()));
+  // The list is as tall as its rows: the column's scroll area brings the card into sight.
+  const QRect card = visualRect(currentIndex());
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    auto *area = qobject_cast<QScrollArea *>(w);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+    const QPoint centre = viewport()->mapTo(area->widget(), card.center());
+    area->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2 + 8);
+    break;
+  }
+  boardCardFocusMoved(this, row);
+}
+
+std::pair<int, int> BoardCardList::rowsInSight() const {
+  QRect sight = viewport()->rect();
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+    if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
+      const QRect shown = area->viewport()->rect();
+      sight &= QRect(viewport()->mapFrom(area->viewport(), shown.topLeft()), shown.size());
+      break;
+    }
+  const int rows = model() ? model()->rowCount() : 0;
+  int first = -1, last = -1;
+  for (int r = 0; r < rows; ++r) {
+    const QRect card = visualRect(model()->index(r, 0));
+    if (card.bottom() < sight.top()) continue;
+    if (card.top() > sight.bottom()) break;
+    if (first < 0) first = r;
+    last = r;
+  }
+  return {first, last};
+}
+
+std::pair<int, PostCardPart> BoardCardList::neighbour(int row, PostCardPart part, bool forward) const {
+  const int rows = model() ? model()->rowCount() : 0;
+  BoardCardDelegate *delegate = cards();
+  if (!delegate) return {-1, PostCardPart::none};
+  // Share, then contact, card after card.
+  int at = row * 2 + (part == PostCardPart::contact ? 1 : 0);
+  for (at += forward ? 1 : -1; at >= 0 && at < rows * 2; at += forward ? 1 : -1) {
+    const PostCardPart candidate = at % 2 ? PostCardPart::contact : PostCardPart::share;
+    if (delegate->enabled(at / 2, candidate)) return {at / 2, candidate};
+  }
+  return {-1, PostCardPart::none};
+}
+
+bool BoardCardList::focusNextPrevChild(bool next) {
+  if (hasFocus() && currentIndex().isValid()) {
+    const auto [row, part] = neighbour(currentIndex().row(), part_, next);
+    if (row >= 0) {
+      focus_ring::keyboardUsed(this);
+      focusButton(row, part);
+      return true;
+    }
+  }
+  return QListView::focusNextPrevChild(next);
+}
+
+void BoardCardList::focusInEvent(QFocusEvent *event) {
+  QListView::focusInEvent(event);
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows == 0 || !cards()) return;
+  const auto [first, last] = rowsInSight();
+  const bool backwards = event->reason() == Qt::BacktabFocusReason;
+  int row = currentIndex().isValid() ? currentIndex().row() : -1;
+  PostCardPart part = part_;
+  if (event->reason() == Qt::TabFocusReason || backwards || row < 0) {
+    // Entering by Tab starts at the first card in sight (Shift+Tab at the last one's last button).
+    row = first >= 0 ? (backwards ? last : first) : 0;
+    part = backwards && cards()->enabled(row, PostCardPart::contact) ? PostCardPart::contact : PostCardPart::share;
+  }
+  focusButton(row, part);
+}
+
+void BoardCardList::focusOutEvent(QFocusEvent *event) {
+  QListView::focusOutEvent(event);
+  if (currentIndex().isValid()) viewport()->update(visualRect(currentIndex()));
+}
+
+void BoardCardList::keyPressEvent(QKeyEvent *event) {
+  const int rows = model() ? model()->rowCount() : 0;
+  const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+  if (!cards() || row < 0 || rows == 0 || (event->modifiers() & ~Qt::KeypadModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // Left and Right switch between a card's buttons; Up and Down keep the button where they can.
+  const auto usable = [this](int r, PostCardPart p) { return cards()->enabled(r, p) ? p : PostCardPart::share; };
+  switch (event->key()) {
+    case Qt::Key_Up:
+      if (row > 0) focusButton(row - 1, usable(row - 1, part_));
+      break;
+    case Qt::Key_Down:
+      if (row + 1 < rows) focusButton(row + 1, usable(row + 1, part_));
+      break;
+    case Qt::Key_Home:
+      focusButton(0, usable(0, part_));
+      break;
+    case Qt::Key_End:
+      focusButton(rows - 1, usable(rows - 1, part_));
+      break;
+    case Qt::Key_Left:
+      focusButton(row, PostCardPart::share);
+      break;
+    case Qt::Key_Right:
+      focusButton(row, usable(row, PostCardPart::contact));
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      cards()->trigger(row, part_);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  focus_ring::keyboardUsed(this);
+  event->accept();
 }
 
 bool BoardCardList::viewportEvent(QEvent *event) {
@@ -175,6 +328,8 @@ PostCardView::PostCardView(BoardPost post, std::function<void()> onContacted, QW
   setMouseTracking(true);
   style_ = PostCardStyle::of(this);
   setMinimumHeight(style_.cardHeight());
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleDescription(postCardAccessibleDescription(post_));
   setAccessibleName(std::visit(
       [](const auto &p) {
         if constexpr (std::is_same_v<std::decay_t<decltype(p)>, FreightLoad>)
@@ -196,6 +351,7 @@ void PostCardView::paintEvent(QPaintEvent *) {
   PostCardState state;
   state.ownPost = isOwnPost(post_, userCompanyId(this));
   state.hovered = hovered_;
+  if (focus_ring::shows(this)) state.focused = focused_;
   paintPostCard(painter, QRect(0, 0, width(), style_.cardHeight()), post_, style_, state);
 }
 
@@ -237,11 +393,62 @@ void PostCardView::mouseReleaseEvent(QMouseEvent *event) {
   const PostCardPart part = buttons().at(event->position().toPoint());
   const bool clicked = event->button() == Qt::LeftButton && part != PostCardPart::none && part == pressed_;
   pressed_ = PostCardPart::none;
-  if (!clicked) return;
+  if (clicked) press(part);
+}
+
+bool PostCardView::contactEnabled() const { return !isOwnPost(post_, userCompanyId(this)); }
+
+void PostCardView::press(PostCardPart part) {
   if (part == PostCardPart::share)
     sharePost(post_);
-  else if (!isOwnPost(post_, userCompanyId(this)))
+  else if (part == PostCardPart::contact && contactEnabled())
     runDetached(contactPoster(this, post_, onContacted_), QStringLiteral("contact the poster"));
+}
+
+void PostCardView::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason) focused_ = PostCardPart::share;
+  if (event->reason() == Qt::BacktabFocusReason)
+    focused_ = contactEnabled() ? PostCardPart::contact : PostCardPart::share;
+  update();
+}
+
+void PostCardView::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+bool PostCardView::focusNextPrevChild(bool next) {
+  // Tab goes from the share button on to the contact button before it leaves the card.
+  const PostCardPart to = next ? PostCardPart::contact : PostCardPart::share;
+  if (hasFocus() && focused_ != to && (to == PostCardPart::share || contactEnabled())) {
+    focused_ = to;
+    focus_ring::keyboardUsed(this);
+    update();
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+void PostCardView::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      focused_ = PostCardPart::share;
+      break;
+    case Qt::Key_Right:
+      if (contactEnabled()) focused_ = PostCardPart::contact;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      press(focused_);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  focus_ring::keyboardUsed(this);
+  update();
 }
 
 void PostCardView::leaveEvent(QEvent *event) {

@@ -48,6 +48,11 @@ class BoardCardDelegate : public QStyledItemDelegate {
                  const QModelIndex &index) override;
   // The pointer at `point` of the viewport (outside: a point no row holds).
   void hover(const QPoint &point);
+  // Runs the card's button as a click on it does: shares the post, or contacts its poster
+  // (nothing on the user's own post). True when the button is enabled.
+  bool trigger(int row, PostCardPart part);
+  // Whether the button can be used (a card's contact is disabled on the user's own post).
+  bool enabled(int row, PostCardPart part) const;
 
  private:
   const BoardFilterProxy *proxy() const;
@@ -63,16 +68,40 @@ class BoardCardDelegate : public QStyledItemDelegate {
 
 // The board's post list: it tells its card delegate where the pointer is. Being the view's own
 // handler, the tracking ends with the view and always reaches the view's current delegate.
+// With the keyboard, Tab and Shift+Tab walk the cards' share and contact buttons in reading
+// order (leaving the list after the last one), Up and Down move between cards and Left and
+// Right between a card's buttons, Enter or Space press the button; the list keeps the card in
+// sight inside the column's scroll area.
 class BoardCardList : public QListView {
   Q_OBJECT
  public:
   explicit BoardCardList(QWidget *parent = nullptr);
 
+  // The card (row) and button the keyboard is on; none without the focus.
+  int focusedRow() const;
+  PostCardPart focusedPart() const { return hasFocus() ? part_ : PostCardPart::none; }
+  // Puts the keyboard on the card's button and brings the card into sight.
+  void focusButton(int row, PostCardPart part);
+
  protected:
   bool viewportEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  BoardCardDelegate *cards() const;
+  // The next usable button in reading order from (row, part), or row -1.
+  std::pair<int, PostCardPart> neighbour(int row, PostCardPart part, bool forward) const;
+  // The rows whose cards show in the column's scroll area, first and last (-1 for none).
+  std::pair<int, int> rowsInSight() const;
+
+  PostCardPart part_ = PostCardPart::share;
 };
 
-// One card as a widget; it records the post's impression once when first shown.
+// One card as a widget; it records the post's impression once when first shown. Tab and the
+// arrow keys move between its share and contact buttons, Enter or Space press the one in focus.
 class PostCardView : public QWidget {
   Q_OBJECT
  public:
@@ -80,6 +109,8 @@ class PostCardView : public QWidget {
   QSize sizeHint() const override;
   PostCardButtons buttons() const;
   const BoardPost &post() const { return post_; }
+  // The button the keyboard is on; none without the focus.
+  PostCardPart focusedPart() const { return hasFocus() ? focused_ : PostCardPart::none; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -90,12 +121,20 @@ class PostCardView : public QWidget {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   bool event(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  void press(PostCardPart part);
+  bool contactEnabled() const;
+
   BoardPost post_;
   std::function<void()> onContacted_;
   PostCardStyle style_;
   PostCardPart hovered_ = PostCardPart::none;
   PostCardPart pressed_ = PostCardPart::none;
+  PostCardPart focused_ = PostCardPart::share;
   bool impressionSent_ = false;
 };

@@ -7,6 +7,7 @@
 #include "features/chat/list/conversation_list_model.h"
 #include "features/chat/list/conversation_swipe.h"
 #include "l10n/app_localizations.h"
+#include "shared/focus_ring.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/window_overlay.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -96,6 +98,11 @@ ConversationList::ConversationList(ChatRoomHandlers handlers, QWidget *parent)
   view_->setMouseTracking(true);
   view_->viewport()->setAutoFillBackground(false);
   view_->viewport()->installEventFilter(this);
+  view_->installEventFilter(this);
+  // Enter on the current row opens it, as a click does (the mouse never reaches the view).
+  connect(view_, &QListView::activated, this, [this](const QModelIndex &index) {
+    if (index.isValid() && index.row() < model_->rowCount()) open(model_->row(index.row()).chat.id);
+  });
   view_->viewport()->setCursor(Qt::PointingHandCursor);
   empty_->setObjectName(QStringLiteral("conversationListEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
@@ -271,6 +278,7 @@ QCoro::Task<> ConversationList::swipeAction(ChatRoom chat, SwipeAction action) {
 // ---- Pointer.
 
 bool ConversationList::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) return keyPressed(static_cast<QKeyEvent *>(event));
   if (watched == view_->viewport()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -288,6 +296,17 @@ bool ConversationList::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool ConversationList::keyPressed(QKeyEvent *event) {
+  focus_ring::keyboardUsed(view_);
+  const QModelIndex current = view_->currentIndex();
+  const bool menuKey =
+      event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (!menuKey || !current.isValid() || current.row() >= model_->rowCount()) return false;
+  // The row's room menu, as its menu button opens it.
+  openRowMenu(model_->row(current.row()).chat.id);
+  return true;
 }
 
 bool ConversationList::pressed(QMouseEvent *event) {

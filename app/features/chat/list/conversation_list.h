@@ -16,6 +16,7 @@ struct ChatActionsMenuConfig;
 class ConversationListModel;
 class ConversationSwipe;
 class ModalSheet;
+class QKeyEvent;
 class QLabel;
 class QListView;
 class QMenu;
@@ -74,6 +75,7 @@ class ConversationList : public QWidget {
   void retranslate();
   void restyle();
   std::optional<qint64> chatAt(const QPoint &pos) const;
+  bool keyPressed(QKeyEvent *event);
   bool pressed(QMouseEvent *event);
   bool moved(QMouseEvent *event);
   bool released(QMouseEvent *event);

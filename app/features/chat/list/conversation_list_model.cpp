@@ -1,6 +1,8 @@
 #include "features/chat/list/conversation_list_model.h"
 
 #include "features/chat/common/chat_display.h"
+#include "features/chat/list/conversation_row_delegate.h"
+#include "l10n/app_localizations_scope.h"
 
 #include <QSet>
 
@@ -56,7 +58,13 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const ConversationRow &row = rows_[index.row()];
   if (role == ChatIdRole) return row.chat.id;
-  if (role == Qt::AccessibleTextRole) return row.other.name;
+  if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole) {
+    // Read in the language of the moment, as the row is painted.
+    const AppLocalizations *texts = AppLocalizationsScope::nearest(this);
+    if (!texts) return row.other.name;
+    const ConversationRowLook look = conversationRowLook(row, *texts, chat_display::ChatClock::system());
+    return role == Qt::AccessibleTextRole ? look.title : conversationRowDescription(look, *texts);
+  }
   return {};
 }
 

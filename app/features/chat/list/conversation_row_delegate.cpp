@@ -4,6 +4,7 @@
 #include "features/chat/common/chat_display.h"
 #include "features/chat/list/conversation_swipe.h"
 #include "l10n/app_localizations.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -85,6 +86,24 @@ ConversationRowLook conversationRowLook(const ConversationRow &row, const AppLoc
   look.pinAction = chat.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
   look.archiveAction = chat.isArchived ? QStringLiteral("Inbox") : QStringLiteral("Archive");
   return look;
+}
+
+QString conversationRowDescription(const ConversationRowLook &look, const AppLocalizations &texts) {
+  QStringList parts{look.context};
+  if (look.previewKind == ConversationRowLook::Preview::draft)
+    parts.append(texts.draft() + QStringLiteral(": ") + look.preview);
+  else
+    parts.append(look.preview);
+  parts.append(look.time);
+  if (!look.badge.isEmpty())
+    parts.append(texts.unreadCount(look.badge.toInt()));
+  else if (look.unread)
+    parts.append(texts.unread());
+  if (look.pinned) parts.append(texts.chatPinnedMark());
+  if (look.muted) parts.append(texts.chatMutedMark());
+  for (QString &part : parts) part = part.trimmed();
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
 }
 
 ConversationRowDelegate::ConversationRowDelegate(ConversationListModel *model, ConversationSwipe *swipe, QWidget *view)
@@ -170,6 +189,8 @@ void ConversationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
   }
   paintContent(*painter, card, look);
   painter->restore();
+  if ((option.state & QStyle::State_HasFocus) && focus_ring::shows(view_))
+    focus_ring::paint(*painter, QRectF(card).adjusted(1, 1, -1, -1), kRadius - 1);
 }
 
 void ConversationRowDelegate::paintPanes(QPainter &painter, const QRect &card, double offset,

@@ -37,6 +37,9 @@ struct ConversationRowLook {
 
 ConversationRowLook conversationRowLook(const ConversationRow &row, const AppLocalizations &texts,
                                         const chat_display::ChatClock &clock);
+// What a screen reader hears after the row's title: the context, the preview, the time, the
+// unread count and the pinned and muted marks.
+QString conversationRowDescription(const ConversationRowLook &look, const AppLocalizations &texts);
 
 class ConversationRowDelegate : public QStyledItemDelegate {
   Q_OBJECT

@@ -3,6 +3,8 @@
 #include "features/chat/media/chat_media_grouping.h"
 #include "features/chat/media/chat_message_image.h"
 #include "features/chat/media/photo_album_gallery.h"
+#include "features/chat/thread/chat_accessible_texts.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -84,6 +86,10 @@ QString PhotoAlbumItem::footerText() const {
   const QString time = options_.messages.isEmpty() ? QString() : shortTime(options_.messages.last().createdAt);
   if (!time.isEmpty()) text += QStringLiteral("  ") + time;
   return text;
+}
+
+QString PhotoAlbumItem::accessibleName() const {
+  return chat_accessible::albumText(options_.messages, AppLocalizationsScope::nearest(host()->hostWidget()));
 }
 
 void PhotoAlbumItem::toggleCheckbox() {

@@ -55,8 +55,10 @@ class PhotoAlbumItem : public ChatThreadItem {
   QString hitTest(QPoint point) const override;
   bool click(QPoint point, Qt::MouseButton button) override;
   bool longPress(QPoint point) override;
-  QString accessibleName() const override { return footerText(); }
+  QString accessibleName() const override;
 
+  const QList<ChatMessage> &messages() const { return options_.messages; }
+  bool selectionMode() const { return options_.selectionMode; }
   int selectedCount() const;
   Qt::CheckState checkState() const;
   QString footerText() const;

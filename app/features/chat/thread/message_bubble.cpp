@@ -5,8 +5,10 @@
 #include "features/chat/actions/message_action_overlay.h"
 #include "features/chat/common/chat_display.h"
 #include "features/chat/media/attachment_preview.h"
+#include "features/chat/thread/chat_accessible_texts.h"
 #include "features/chat/thread/message_bubble_cards.h"
 #include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/reaction_picker.h"
 #include "theme/theme.h"
 
@@ -742,9 +744,6 @@ void MessageBubble::hover(std::optional<QPoint> point) {
 }
 
 QString MessageBubble::accessibleName() const {
-  const ChatMessage &m = options_.message;
-  QStringList parts{m.sender.name, chat_display::messagePreview(m)};
-  if (!time_.isEmpty()) parts.append(time_);
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(", "));
+  const AppLocalizations *texts = host() ? AppLocalizationsScope::nearest(host()->hostWidget()) : nullptr;
+  return chat_accessible::messageText(options_.message, options_.isMine, options_.readReceiptsEnabled, texts);
 }

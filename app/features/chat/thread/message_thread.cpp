@@ -11,6 +11,7 @@
 #include "features/chat/thread/chat_local_days.h"
 #include "features/chat/thread/chat_wallpaper.h"
 #include "features/chat/thread/message_bubble.h"
+#include "features/chat/thread/message_thread_accessible.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_spinner.h"
 #include "theme/theme.h"
@@ -83,6 +84,7 @@ Messages::Messages(ChatMessageActions actions, QWidget *parent)
       spinnerWidget_(new BusySpinner(36, viewport())),
       noMatchLabel_(new QLabel(viewport())) {
   setObjectName(QStringLiteral("messageThread"));
+  installMessageThreadAccessibility();
   useBubblesForMessagePreviews();
   ChatMessageActions own = actions_;
   own.report = nullptr;
@@ -689,6 +691,7 @@ void Messages::paintViewport(QPainter &painter, const QRect &clip) {
     it->item->paint(painter);
     painter.restore();
   }
+  keyboard_.paint(painter);
 }
 
 void Messages::resizeEvent(QResizeEvent *event) {
@@ -767,6 +770,20 @@ void Messages::mouseReleaseEvent(QMouseEvent *event) {
   if (longPressed_ || !target || item(index) != target) return;
   if ((at - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) return;
   item(index)->click(at - itemRect(index).topLeft(), event->button());
+}
+
+void Messages::keyPressEvent(QKeyEvent *event) {
+  if (!keyboard_.keyPress(event)) QAbstractScrollArea::keyPressEvent(event);
+}
+
+void Messages::focusInEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusInEvent(event);
+  keyboard_.focusIn();
+}
+
+void Messages::focusOutEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 void Messages::leaveEvent(QEvent *event) {

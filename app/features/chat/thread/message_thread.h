@@ -13,6 +13,7 @@
 #include "features/chat/screen/chat_slots.h"
 #include "features/chat/thread/chat_thread_item.h"
 #include "features/chat/thread/chat_thread_items.h"
+#include "features/chat/thread/message_thread_keyboard.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -78,6 +79,9 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   qint64 layoutCacheBytes() const;
   // Paints the viewport into `painter` as a paint event does (benchmark).
   void paintViewport(QPainter &painter, const QRect &clip);
+  // The keyboard's place in the thread (the accessibility interface moves it too).
+  ThreadKeyboard &keyboard() { return keyboard_; }
+  const ThreadKeyboard &keyboard() const { return keyboard_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -90,6 +94,9 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
 
  private:
   enum ItemKind { Ring, Pill, Message, Album };
@@ -191,6 +198,7 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   QTimer ringTurn_;
   QTimer midnight_;
   QTimer longPress_;
+  ThreadKeyboard keyboard_{this};
 
   // The pointer: the pressed item and point, and whether a long press used the press.
   ChatThreadItem *pressed_ = nullptr;

@@ -13,6 +13,7 @@
 #include "features/chat/common/chat_widgets.h"
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
+#include "features/chat/list/conversation_list_fixture.h"
 #include "features/chat/list/conversation_list_model.h"
 #include "features/chat/list/conversation_swipe.h"
 #include "features/chat/screen/chat_pane_bounds.h"
@@ -38,42 +39,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr qint64 kUnread = 101;   // one unread message
-constexpr qint64 kPinned = 104;   // pinned, listed first
-constexpr qint64 kMuted = 105;    // muted
-constexpr qint64 kDraft = 108;    // with a draft
-constexpr qint64 kPlain = 102;    // read, not pinned, not muted
-constexpr qint64 kArchived = 39;  // in the archived list
-
-struct ListFixture {
-  explicit ListFixture(const QLocale &locale = QLocale(QLocale::English)) {
-    ConversationSwipe::setAnimationMs(0);
-    installSampleChats(chats.server, true, false, true);
-    awaitTask(chats.state->chats().refreshChats());
-    new AppLocalizationsScope(&root, locale);
-    AppState::provide(&root, chats.state.get());
-    root.resize(1200, 800);
-    screen = new ChatScreen({}, false, &root);
-    screen->resize(root.size());
-    root.show();
-    chats.server.clearLog();
-  }
-  ~ListFixture() { ConversationSwipe::setAnimationMs(200); }
-
-  ConversationList *list() const { return screen->conversationList(); }
-  QWidget *viewport() const { return list()->view()->viewport(); }
-  const ChatRoom *room(qint64 id) const { return chats.room(id); }
-  QList<StandinRequest> sent(const QByteArray &method, const QString &path) const { return chats.to(method, path); }
-  QString bar() const {
-    MessageBar *bar = MessageBar::current(screen);
-    return bar && bar->isVisible() ? bar->text() : QString();
-  }
-
-  ChatFixture chats;
-  QWidget root;
-  ChatScreen *screen = nullptr;
-};
 
 // Triggers the entry of `menu` (or of its submenus) whose text is `text`.
 bool trigger(QMenu *menu, const QString &text) {
