@@ -12,6 +12,7 @@
 #include "features/support/ticket_conversation.h"
 #include "shared/accessible_parts.h"
 #include "shared/posting/posting_fixture.h"
+#include "support/theme_switch.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -79,7 +80,9 @@ class KeyboardUseTest : public QObject {
     PostingFixture f;
     f.openLoad();
     QVERIFY(f.frame);
-    // The dialog starts in its first field.
+    // The dialog takes the focus; the first Tab enters its first field.
+    QVERIFY(f.frame->hasFocus());
+    QTest::keyClick(f.frame, Qt::Key_Tab);
     const QStringList expected{QStringLiteral("Reference"),
                                QStringLiteral("Origin city"),
                                QStringLiteral("Origin country"),
@@ -167,8 +170,12 @@ class KeyboardUseTest : public QObject {
       ++target;
     QVERIFY(target < screen->tickets().size());
     QListView *list = screen->ticketList();
+    // The current row shows the focus as a ring.
+    const QColor ring = VemtorTheme::current().scheme.primary;
+    const int unfocused = pixelsNear(list->viewport(), ring);
     list->setFocus(Qt::TabFocusReason);
     QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(pixelsNear(list->viewport(), ring) > unfocused + list->viewport()->width());
     for (int i = 0; i < target; ++i) QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(screen->selectedTicketId(), std::nullopt);
     QTest::keyClick(list, Qt::Key_Return);
@@ -235,9 +242,23 @@ class KeyboardUseTest : public QObject {
       }
     }
     QVERIFY(cards.first()->focusPolicy() & Qt::TabFocus);
-    cards.first()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(cards.first(), Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), cards.at(1));
+    // The focus shows as a ring in the theme's primary colour, in light and in dark.
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      cards.first()->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QColor ring = VemtorTheme::current().scheme.primary;
+      const int unfocused = pixelsNear(cards.at(1), ring);
+      QTest::keyClick(cards.first(), Qt::Key_Down);
+      QCOMPARE(QApplication::focusWidget(), cards.at(1));
+      const int focused = pixelsNear(cards.at(1), ring);
+      QVERIFY2(focused > unfocused + cards.at(1)->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+      saveLook(cards.at(1)->parentWidget(),
+               QStringLiteral("focused-card-%1-%2")
+                   .arg(QLatin1String(QTest::currentDataTag()), QLatin1String(dark ? "dark" : "light")));
+    }
+    applyThemeLive(false);
     QVERIFY(!opened());
     // A screen reader presents the card as a button named by it, whose press opens it.
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cards.at(1));

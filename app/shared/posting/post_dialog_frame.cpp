@@ -89,8 +89,10 @@ void PostDialogFrame::setForm(QWidget *form) {
   QWidget::setTabOrder(lastOfForm, cancel_);
   QWidget::setTabOrder(cancel_, publish_);
   place();
-  // The person starts in the form, not on the page under the dimmed layer.
-  focusNextPrevChild(true);
+  // The focus leaves the page under the dimmed layer for the dialog, where Escape closes it
+  // and the first Tab enters the form. Not in a field: a field that had the focus reports a
+  // cursor move when it loses it, which the form counts as an edit of the draft.
+  setFocus(Qt::OtherFocusReason);
 }
 
 void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
