@@ -2,6 +2,7 @@
 
 #include "backend/sample_admin_companies.h"
 #include "backend/sample_admin_deletion.h"
+#include "backend/sample_admin_monitoring.h"
 #include "backend/sample_admin_overview.h"
 #include "backend/sample_admin_plans.h"
 #include "backend/sample_attachments.h"
@@ -345,4 +346,5 @@ void installSampleAdmin(StandinServer &server) {
   installSampleAdminCompanies(server);
   installSampleAdminOverview(server);
   installSampleAdminPlans(server);
+  installSampleAdminMonitoring(server);
 }
