@@ -10,6 +10,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "launch_screen.h"
 #include "platform/system_appearance.h"
+#include "shared/accessible_parts.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shell/app_shell.h"
@@ -77,6 +78,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       appearance_(options.appearance ? options.appearance : new PortalSystemAppearance(this)),
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
+  installAccessibleParts();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.
   auto *notifications = new NotificationService(options.settings);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -235,9 +236,50 @@ void CityAutocomplete::updateTrailingIcon() {
   trailing_->setIcon(QIcon(pixmap));
 }
 
+bool CityAutocomplete::stepThroughSuggestions(const QKeyEvent *key) {
+  if (!list_->isVisible() || suggestions_.isEmpty()) return false;
+  const int count = int(suggestions_.size());
+  const int current = list_->currentRow();
+  switch (key->key()) {
+    case Qt::Key_Down:
+      list_->setCurrentRow(current < 0 ? 0 : (current + 1) % count);
+      return true;
+    case Qt::Key_Up:
+      list_->setCurrentRow(current <= 0 ? count - 1 : current - 1);
+      return true;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+      // Without a highlighted suggestion, Enter stays the dialog's.
+      if (current < 0) return false;
+      pick(current);
+      return true;
+    case Qt::Key_Escape:
+      // The first Escape closes the list; the next one is the dialog's.
+      setSuggestions({});
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CityAutocomplete::eventFilter(QObject *watched, QEvent *event) {
   if (watched == edit_) {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      const bool ours = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+      // A shortcut override only claims the key, so that the dialog's Escape and default
+      // button leave it to the field; the key press that follows does the work.
+      if (ours && event->type() == QEvent::ShortcutOverride) {
+        if (list_->isVisible() &&
+            (key->key() == Qt::Key_Escape ||
+             ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentRow() >= 0))) {
+          event->accept();
+          return true;
+        }
+      } else if (ours && stepThroughSuggestions(key)) {
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusIn) {
       grace_->stop();
       updateList();
     } else if (event->type() == QEvent::FocusOut) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -50,6 +51,9 @@ class CityAutocomplete : public QWidget {
   void search();
   QCoro::Task<> fetch(QString query);
   void pick(int row);
+  // Down and Up move through the suggestions, Enter picks the highlighted one and Escape closes
+  // the list; true when the key was one of those.
+  bool stepThroughSuggestions(const QKeyEvent *key);
   void setSuggestions(QList<LocationOption> suggestions);
   void setLoading(bool loading);
   void updateList();

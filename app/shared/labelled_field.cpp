@@ -12,6 +12,9 @@ QWidget *labelledField(const QString &label, QWidget *field) {
   column->setSpacing(4);
   auto *text = new QLabel(label);
   applyTextStyle(text, &AppTypography::fieldLabel, TextTone::muted);
+  text->setBuddy(field);
+  // The label is the field's name to a screen reader, unless the field was given one.
+  if (field->accessibleName().isEmpty()) field->setAccessibleName(label);
   column->addWidget(text);
   column->addWidget(field);
   return holder;

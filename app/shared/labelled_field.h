@@ -1,4 +1,5 @@
-// A form field with its small muted label above it, as the dialogs lay their choices out.
+// A form field with its small muted label above it, as the dialogs lay their choices out; the
+// label names the field for screen readers unless it has a name of its own.
 #pragma once
 
 #include <QString>

@@ -22,6 +22,17 @@ inline void paintRoundedCard(QPainter &painter, const QRect &rect, const QColor 
   painter.drawPath(path);
 }
 
+// The keyboard focus ring of a card or a painted row, in the theme's primary colour so that it
+// shows on light and dark surfaces alike.
+inline void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 8) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(VemtorTheme::current().scheme.primary, 2));
+  painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+  painter.restore();
+}
+
 class RoundedPanel : public QWidget {
  public:
   using Fill = std::function<QColor(const VemtorTheme &)>;

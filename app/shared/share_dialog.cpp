@@ -73,6 +73,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
     auto *text = new QPlainTextEdit(request_.text, this);
     text->setReadOnly(true);
     text->setAccessibleName(request_.title);
+    text->setTabChangesFocus(true);
     text->setMinimumWidth(420);
     text->setFixedHeight(plainTextHeight(text, 5));
     layout->addWidget(text);

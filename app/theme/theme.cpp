@@ -209,10 +209,12 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
   // Cards and app bars.
   css += QStringLiteral(
              "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }"
+             // A card that opens from the keyboard shows the focus as the fields do.
+             "QFrame[card=\"true\"]:focus { border: 2px solid %6; }"
              "QWidget[appBar=\"true\"] { background: %3; }"
              "QLabel[appBarTitle=\"true\"] { color: %4; font-size: %5; font-weight: 700; }")
              .arg(rgba(cardBackground), rgba(border), rgba(appBarBackground), rgba(appBarForeground),
-                  px(scaler.scale(18)));
+                  px(scaler.scale(18)), rgba(s.primary));
   // Text styles and tones of labels (applyTextStyle); ink is the palette's window text.
   for (const AppTypography::NamedStyle &style : AppTypography::namedStyles()) {
     const TextStyle &text = type.*style.member;

@@ -9,6 +9,7 @@
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_page_requests.h"
 #include "shared/button_variant.h"
+#include "shared/find_shortcut.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
@@ -151,6 +152,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   controls->setSpacing(12);
   const QString searchLabel = QStringLiteral("Search company, VAT or EORI");
   search_->setObjectName(QStringLiteral("adminCompanySearch"));
+  focusOnFind(search_);
   search_->setAccessibleName(searchLabel);
   search_->setClearButtonEnabled(true);
   search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);

@@ -14,6 +14,7 @@
 #include "shared/button_variant.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
+#include "shared/find_shortcut.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
@@ -235,6 +236,7 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("adminDeletedFilesSearch"));
+  focusOnFind(search_);
   search_->setAccessibleName(QStringLiteral("Search deleted files"));
   search_->setPlaceholderText(QStringLiteral("Search deleted files"));
   search_->setFixedWidth(240);

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -148,6 +149,15 @@ QSize AdminNavigationChip::sizeHint() const {
 void AdminNavigationChip::changeEvent(QEvent *event) {
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) updateGeometry();
   QAbstractButton::changeEvent(event);
+}
+
+void AdminNavigationChip::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void AdminNavigationChip::paintEvent(QPaintEvent *) {

@@ -74,6 +74,8 @@ class AdminNavigationChip : public QAbstractButton {
   void paintEvent(QPaintEvent *event) override;
   void nextCheckState() override {}
   void changeEvent(QEvent *event) override;
+  // Enter chooses the chip as Space does.
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   void updateAccessibleName();

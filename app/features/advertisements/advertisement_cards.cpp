@@ -182,10 +182,12 @@ QStringList campaignLines(const JsonObject &campaign) {
 }
 
 AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent)
-    : QFrame(parent), campaign_(campaign), actions_(std::move(actions)) {
+    : PressableCard(parent), campaign_(campaign), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("advertisementCard"));
   setProperty("card", true);
-  setCursor(Qt::PointingHandCursor);
+  connect(this, &PressableCard::pressed, this, [this] {
+    if (actions_.onOpen) actions_.onOpen();
+  });
   const QString status = advertising::text(campaign, QLatin1StringView("status"));
   const QString titleText = advertising::text(campaign, QLatin1StringView("title"), QStringLiteral("Campaign"));
   setAccessibleName(titleText);
@@ -210,6 +212,7 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   column->addSpacing(6);
   details_ = new QLabel(campaignLines(campaign).join(QLatin1Char('\n')));
   details_->setObjectName(QStringLiteral("campaignDetails"));
+  setAccessibleDescription(status_->text() + QLatin1Char('\n') + details_->text());
   details_->setWordWrap(true);
   applyTextStyle(details_, &AppTypography::bodySmall, TextTone::muted);
   column->addWidget(details_);
@@ -251,12 +254,6 @@ QString AdvertisementCard::statusText() const { return status_->text(); }
 QString AdvertisementCard::details() const { return details_->text(); }
 
 QString AdvertisementCard::statusIconName() const { return icon_->iconName(); }
-
-void AdvertisementCard::mouseReleaseEvent(QMouseEvent *event) {
-  QFrame::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.onOpen)
-    actions_.onOpen();
-}
 
 EmptyCampaignsCard::EmptyCampaignsCard(QWidget *parent) : QFrame(parent) {
   setObjectName(QStringLiteral("emptyCampaignsCard"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "shared/pressable_card.h"
 #include "shared/themed_icon.h"
 
 #include <QFrame>
@@ -47,7 +48,7 @@ class BalanceCard : public QFrame {
 
 // A campaign: its status, title, type, money, dates, counters, countries and rejection reason.
 // The whole card opens it; each action whose callback is set has a button.
-class AdvertisementCard : public QFrame {
+class AdvertisementCard : public PressableCard {
   Q_OBJECT
  public:
   struct Actions {
@@ -69,9 +70,6 @@ class AdvertisementCard : public QFrame {
   QPushButton *pauseButton() const { return pause_; }
   QPushButton *resumeButton() const { return resume_; }
   QPushButton *endButton() const { return end_; }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent *event) override;
 
  private:
   QPushButton *actionButton(const QString &objectName, const QString &text, const QString &icon,

@@ -103,6 +103,8 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   setObjectName(QStringLiteral("signInScreen"));
 
   auto *scroll = new QScrollArea;
+  // Tab goes from control to control; the area only follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);

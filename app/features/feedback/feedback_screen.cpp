@@ -75,6 +75,7 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   subject_->setAccessibleName(QStringLiteral("Subject"));
   subject_->setText(start.subject);
   message_->setAccessibleName(QStringLiteral("Feedback"));
+  message_->setTabChangesFocus(true);
   message_->setPlainText(start.message);
   const int line = message_->fontMetrics().lineSpacing();
   message_->setMinimumHeight(line * 5 + 24);
@@ -113,14 +114,14 @@ QCoro::Task<std::optional<FeedbackResult>> FeedbackDialog::ask(QWidget *parent, 
 // ---- Card.
 
 FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
-    : QFrame(parent),
+    : PressableCard(parent),
       icon_(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary)),
       title_(new QLabel),
       subtitle_(new QLabel),
       message_(new QLabel) {
   setObjectName(QStringLiteral("feedbackCard"));
   setProperty("card", true);
-  setCursor(Qt::PointingHandCursor);
+  connect(this, &PressableCard::pressed, this, [this] { setExpanded(!isExpanded()); });
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -159,6 +160,7 @@ void FeedbackCard::setEntry(const FeedbackEntry &entry) {
   subtitle_->setText(subtitleFor(entry));
   message_->setText(entry.message);
   setAccessibleName(entry.subject);
+  setAccessibleDescription(subtitle_->text());
 }
 
 QString FeedbackCard::subtitleFor(const FeedbackEntry &entry) {
@@ -173,11 +175,6 @@ QString FeedbackCard::subtitleFor(const FeedbackEntry &entry) {
 QString FeedbackCard::subtitle() const { return subtitle_->text(); }
 bool FeedbackCard::isExpanded() const { return !message_->isHidden(); }
 void FeedbackCard::setExpanded(bool expanded) { message_->setVisible(expanded); }
-
-void FeedbackCard::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) setExpanded(!isExpanded());
-  QFrame::mouseReleaseEvent(event);
-}
 
 // ---- Screen.
 

@@ -5,6 +5,7 @@
 
 #include "core/records/support_records.h"
 #include "shared/keyed_rows.h"
+#include "shared/pressable_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -61,7 +62,7 @@ class FeedbackDialog : public QDialog {
 };
 
 // One entry: the status icon, the subject and its " · " subtitle; a click shows the message.
-class FeedbackCard : public QFrame {
+class FeedbackCard : public PressableCard {
   Q_OBJECT
  public:
   explicit FeedbackCard(const FeedbackEntry &entry, QWidget *parent = nullptr);
@@ -72,9 +73,6 @@ class FeedbackCard : public QFrame {
   QString subtitle() const;
   bool isExpanded() const;
   void setExpanded(bool expanded);
-
- protected:
-  void mouseReleaseEvent(QMouseEvent *event) override;
 
  private:
   ThemedIcon *icon_;

@@ -10,6 +10,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/notification_avatar.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/rounded_panel.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -61,13 +62,12 @@ class CentredColumn : public QWidget {
 // ---- Tile.
 
 NotificationTile::NotificationTile(const AppNotification &notification, QWidget *parent)
-    : QWidget(parent),
+    : PressableCard(parent),
       notification_(notification),
       title_(new ElidedText(1)),
       body_(new ElidedText(3)),
       fade_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("notificationTile"));
-  setCursor(Qt::PointingHandCursor);
   avatar_ = makeNotificationAvatar(notification, notificationCategoryIcon(notification.category),
                                    CategoryIconCircle::Tone::Primary, 40);
   auto *row = new QHBoxLayout(this);
@@ -106,6 +106,7 @@ void NotificationTile::setNotification(const AppNotification &notification) {
   body_->setText(notification.body);
   body_->setVisible(!notification.body.isEmpty());
   setAccessibleName(notification.title);
+  describe();
   restyle();
   if (wasUnread != notification.isUnread()) {
     fade_->stop();
@@ -117,6 +118,17 @@ void NotificationTile::setNotification(const AppNotification &notification) {
 
 QColor NotificationTile::targetBackground() const {
   return notification_.isUnread() ? unreadTint() : VemtorTheme::current().scheme.surface;
+}
+
+void NotificationTile::describe() {
+  // Its texts come from the table above it, which a tile only has once it is in the list.
+  if (!parent()) return;
+  // What a sighted reader sees beside the title: the text, the time and whether it is new.
+  QStringList description;
+  if (!notification_.body.isEmpty()) description.append(notification_.body);
+  if (!time_.isEmpty()) description.append(QString(time_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  if (notification_.isUnread()) description.append(AppLocalizations::of(this).unread());
+  setAccessibleDescription(description.join(QLatin1Char('\n')));
 }
 
 QFont NotificationTile::titleFont() const { return title_->font(); }
@@ -131,7 +143,8 @@ void NotificationTile::changeEvent(QEvent *event) {
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange ||
       event->type() == QEvent::FontChange)
     restyle();
-  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange) describe();
+  PressableCard::changeEvent(event);
 }
 
 void NotificationTile::paintEvent(QPaintEvent *) {
@@ -147,10 +160,7 @@ void NotificationTile::paintEvent(QPaintEvent *) {
   painter.setFont(small);
   painter.setPen(palette().color(QPalette::PlaceholderText));
   painter.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, time_);
-}
-
-void NotificationTile::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+  if (hasFocus()) paintFocusRing(painter, rect(), 8);
 }
 
 // ---- Screen.
@@ -295,7 +305,7 @@ void NotificationInboxScreen::rebuild() {
       if (!(tile->notification() == n)) tile->setNotification(n);
     } else {
       tile = new NotificationTile(n);
-      connect(tile, &NotificationTile::clicked, this,
+      connect(tile, &NotificationTile::pressed, this,
               [this, tile] { runDetached(open(tile->notification()), QStringLiteral("open notification")); });
     }
     kept.insert(n.id, tile);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/inbox_records.h"
+#include "shared/pressable_card.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -24,7 +25,7 @@ class ScreenLoader;
 
 // One inbox entry: a card, tinted while unread, with the sender's picture or the category's
 // icon, the title, the body and the time.
-class NotificationTile : public QWidget {
+class NotificationTile : public PressableCard {
   Q_OBJECT
  public:
   NotificationTile(const AppNotification &notification, QWidget *parent = nullptr);
@@ -36,17 +37,14 @@ class NotificationTile : public QWidget {
   // "d MMM\nHH:mm" in local time; empty when the time does not parse.
   static QString formatTime(const QString &createdAt);
 
- Q_SIGNALS:
-  void clicked();
-
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
   void changeEvent(QEvent *event) override;
 
  private:
   QColor targetBackground() const;
   void restyle();
+  void describe();
 
   AppNotification notification_;
   QString time_;

@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/confirm_dialog.h"
 #include "shared/date_time_picker.h"
+#include "shared/find_shortcut.h"
 #include "shared/posting/post_dialogs.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
@@ -132,6 +133,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   tools->setContentsMargins(12, 12, 12, 12);
   tools->setSpacing(10);
   search_->setObjectName(QStringLiteral("searchYourPosts"));
+  focusOnFind(search_);
   search_->setFixedWidth(320);
   search_->setClearButtonEnabled(false);
   search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
+#include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -98,6 +99,7 @@ QWidget *SettingsScreen::buildList() {
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("settingsSearch"));
+  focusOnFind(search_);
   search_->setClearButtonEnabled(true);
   search_->addAction(themedIcon(QStringLiteral("search"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textChanged, this, &SettingsScreen::applySearch);

@@ -57,6 +57,7 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   choices->addWidget(labelledField(QStringLiteral("Priority"), priority_), 1);
   column->addLayout(choices);
   message_->setAccessibleName(QStringLiteral("Describe the problem"));
+  message_->setTabChangesFocus(true);
   message_->setPlainText(start.message);
   const int line = message_->fontMetrics().lineSpacing();
   message_->setMinimumHeight(line * 5 + 24);

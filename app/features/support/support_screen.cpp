@@ -11,6 +11,7 @@
 #include "shared/app_file_viewer.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
+#include "shared/item_activation.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/round_icon_button.h"
@@ -130,8 +131,9 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   list_->setMouseTracking(true);
   list_->viewport()->setCursor(Qt::PointingHandCursor);
   list_->viewport()->setAutoFillBackground(false);
-  connect(list_, &QListView::clicked, this,
-          [this](const QModelIndex &index) { select(index.data(TicketListModel::IdRole).toLongLong()); });
+  const auto open = [this](const QModelIndex &index) { select(index.data(TicketListModel::IdRole).toLongLong()); };
+  connect(list_, &QListView::clicked, this, open);
+  activateRowsWithKeys(list_, open);
   listPages_->addWidget(list_);
   body->addWidget(listPane);
   body->addWidget(divider(Qt::Vertical));

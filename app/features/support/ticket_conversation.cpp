@@ -192,6 +192,8 @@ QWidget *TicketConversation::replyBox() {
   field_->setObjectName(QStringLiteral("replyField"));
   field_->setPlaceholderText(QStringLiteral("Reply to support"));
   field_->setAccessibleName(QStringLiteral("Reply to support"));
+  // Tab leaves the box for Send, so that a reply can go without the mouse.
+  field_->setTabChangesFocus(true);
   field_->setPlainText(draft_->text);
   field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(field_, &QPlainTextEdit::textChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "features/support/support_format.h"
 #include "shared/icons.h"
+#include "shared/rounded_panel.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -70,6 +71,10 @@ QVariant TicketListModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       return ticket.subject;
+    case Qt::AccessibleDescriptionRole:
+      return QStringList{ticket.reference, support::humanize(ticket.status), support::humanize(ticket.priority),
+                         support::shortDate(ticket.createdAt)}
+          .join(QStringLiteral(", "));
     case IdRole:
       return ticket.id;
     case DetailsRole:
@@ -141,5 +146,6 @@ void TicketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   if (dateWidth)
     painter->drawText(QRect(inner.right() + 1 - dateWidth, inner.top(), dateWidth, smallMetrics.lineSpacing()),
                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date);
+  if ((option.state & QStyle::State_HasFocus) && view->hasFocus()) paintFocusRing(*painter, QRectF(card), 8);
   painter->restore();
 }

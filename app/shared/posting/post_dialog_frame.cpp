@@ -61,6 +61,8 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   title_->setWordWrap(true);
   layout->addWidget(title_);
   scroll_->setWidgetResizable(true);
+  // The fields take the focus; the scroll area follows it.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
@@ -79,9 +81,18 @@ void PostDialogFrame::setForm(QWidget *form) {
   scroll_->setWidget(form);
   // The card's own surface shows through (setWidget turns the filling on).
   form->setAutoFillBackground(false);
+  // Tab reads the card as it is laid out: the fields, then Cancel and Publish. The form joins the
+  // window after the buttons were made, so its fields come last in the chain until moved.
+  QWidget *lastOfForm = form;
+  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain())
+    lastOfForm = w;
+  QWidget::setTabOrder(lastOfForm, cancel_);
+  QWidget::setTabOrder(cancel_, publish_);
   place();
-  // The person starts in the form, not on the page under the dimmed layer.
-  focusNextPrevChild(true);
+  // The focus leaves the page under the dimmed layer for the dialog, where Escape closes it
+  // and the first Tab enters the form. Not in a field: a field that had the focus reports a
+  // cursor move when it loses it, which the form counts as an edit of the draft.
+  setFocus(Qt::OtherFocusReason);
 }
 
 void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }

@@ -189,6 +189,8 @@ void ChatFilterChips::refreshChips() {
                                            {QStringLiteral("Archived"), counts_.archived}};
   for (qsizetype i = 0; i < chips_.size(); ++i)
     chips_[i]->setChip(chips[i].first, chips[i].second, keys()[i] == selected_);
+  back_->setAccessibleName(texts.earlierFilters());
+  forward_->setAccessibleName(texts.moreFilters());
 }
 
 bool ChatFilterChips::eventFilter(QObject *watched, QEvent *event) {

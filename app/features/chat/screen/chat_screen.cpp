@@ -14,6 +14,7 @@
 #include "features/chat/screen/chat_pane_bounds.h"
 #include "l10n/app_localizations.h"
 #include "shared/elided_text.h"
+#include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
 #include "shared/window_overlay.h"
@@ -161,6 +162,7 @@ QWidget *ChatScreen::buildListColumn() {
   }
   layout->addWidget(header);
   chatSearch_ = new ChatSearchField;
+  focusOnFind(chatSearch_->field());
   layout->addWidget(chatSearch_);
   chips_ = new ChatFilterChips([this](const QString &key) { selectChatFilter(key); });
   layout->addWidget(chips_);

@@ -1,0 +1,11 @@
+// Enter (and Space) on a list's current row does what a click on the row does, so that a
+// painted list opens its items from the keyboard: Tab reaches the list, the arrows move the
+// current row, and the delegate draws the focus on it.
+#pragma once
+
+#include <QModelIndex>
+#include <functional>
+
+class QAbstractItemView;
+
+void activateRowsWithKeys(QAbstractItemView *view, std::function<void(const QModelIndex &)> activate);

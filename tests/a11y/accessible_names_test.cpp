@@ -1,0 +1,189 @@
+// test-label: a11y
+// What a screen reader meets on the sign-in screen and the signed-in screens: every control it
+// can press, tick or type into has a name, in English and after a live switch to German.
+#include "core/state/app_state.h"
+#include "features/auth/auth_screen.h"
+#include "features/support/support_screen.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/accessible_parts.h"
+#include "shell/app_shell.h"
+#include "shell/shell_hooks.h"
+#include "support/chat_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// The views of the board cards, the conversation list and the thread paint their items and
+// speak for them on their own; the controls around them are checked here.
+bool isPaintedItemView(const QObject *object) {
+  static const QStringList names{QStringLiteral("Messages"), QStringLiteral("BoardCardList")};
+  for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass())
+    if (names.contains(QLatin1String(meta->className()))) return true;
+  return false;
+}
+
+bool isControl(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Slider:
+    case QAccessible::PageTab:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString describe(QAccessibleInterface *iface) {
+  QObject *object = iface->object();
+  QStringList chain;
+  for (QObject *o = object; o && chain.size() < 5; o = o->parent())
+    chain.append(QString::fromLatin1(o->metaObject()->className()) +
+                 (o->objectName().isEmpty() ? QString() : QLatin1Char('#') + o->objectName()));
+  return QStringLiteral("role %1 in %2").arg(int(iface->role())).arg(chain.join(QStringLiteral(" < ")));
+}
+
+struct Walk {
+  int controls = 0;
+  QStringList unnamed;
+};
+
+// Every control below `root`, shown or not (a hidden step of a flow is named before it shows),
+// and those whose accessible name is empty.
+void walk(QAccessibleInterface *iface, Walk &out, int depth = 0) {
+  if (!iface || depth > 80) return;
+  if (QObject *object = iface->object(); object && isPaintedItemView(object)) return;
+  if (isControl(iface->role())) {
+    ++out.controls;
+    if (iface->text(QAccessible::Name).trimmed().isEmpty()) out.unnamed.append(describe(iface));
+  }
+  // An item view's cells are its model's rows; their names come from the model.
+  if (iface->role() == QAccessible::List || iface->role() == QAccessible::Table || iface->role() == QAccessible::Tree)
+    return;
+  for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), out, depth + 1);
+}
+
+Walk walkControls(QWidget *root) {
+  Walk out;
+  walk(QAccessible::queryAccessibleInterface(root), out);
+  return out;
+}
+
+enum class Screen { SignIn, SignInWithPhone, Board, Chats, MyPosts, Advertising, Support, Feedback, Notifications };
+
+// The sample account signed in (or not, for the sign-in screen), under a language scope that
+// follows a switch, and the accessibility parts installed, the way the program's root does.
+struct Fixture {
+  explicit Fixture(bool signedIn) {
+    installAccessibleParts();
+    ShellHooks::reset();
+    ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+    if (signedIn) {
+      chats = std::make_unique<ChatFixture>();
+      state = chats->state.get();
+    } else {
+      signedOut = std::make_unique<StateFixture>();
+      state = signedOut->state.get();
+    }
+    scope = new AppLocalizationsScope(&root);
+    AppState::provide(&root, state);
+    root.resize(1280, 820);
+  }
+  ~Fixture() { ShellHooks::reset(); }
+
+  void switchLanguage(const QLocale &locale) {
+    scope->setLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QTest::qWait(50);
+  }
+
+  QWidget *open(Screen screen) {
+    QWidget *content = nullptr;
+    switch (screen) {
+      case Screen::SignIn:
+      case Screen::SignInWithPhone: {
+        auto *auth = new AuthScreen(
+            state, [] {}, &root);
+        if (screen == Screen::SignInWithPhone) auth->showPhoneMode();
+        content = auth;
+        break;
+      }
+      case Screen::Support:
+        content = new SupportScreen([] {}, false, &root);
+        break;
+      default: {
+        auto *shell = new AppShell(&root);
+        content = shell;
+        static const QHash<Screen, ShellSection> sections{
+            {Screen::Board, ShellSection::Exchange},    {Screen::Chats, ShellSection::Chats},
+            {Screen::MyPosts, ShellSection::MyPosts},   {Screen::Advertising, ShellSection::Advertisements},
+            {Screen::Feedback, ShellSection::Feedback}, {Screen::Notifications, ShellSection::Notifications}};
+        content->setGeometry(root.rect());
+        root.show();
+        if (!QTest::qWaitFor([shell] { return shell->isWired(); }, 5000)) qWarning("The shell was not wired");
+        shell->setSection(sections.value(screen));
+      }
+    }
+    content->setGeometry(root.rect());
+    root.show();
+    // The screens load their data from the stand-in; their rows and cards come with it.
+    QTest::qWait(400);
+    return content;
+  }
+
+  std::unique_ptr<ChatFixture> chats;
+  std::unique_ptr<StateFixture> signedOut;
+  AppState *state = nullptr;
+  AppLocalizationsScope *scope = nullptr;
+  QWidget root;
+};
+
+}  // namespace
+
+class AccessibleNamesTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void everyControlIsNamedInBothLanguages_data();
+  void everyControlIsNamedInBothLanguages();
+};
+
+void AccessibleNamesTest::everyControlIsNamedInBothLanguages_data() {
+  QTest::addColumn<Screen>("screen");
+  QTest::newRow("sign-in, QR") << Screen::SignIn;
+  QTest::newRow("sign-in, phone") << Screen::SignInWithPhone;
+  QTest::newRow("board") << Screen::Board;
+  QTest::newRow("chats") << Screen::Chats;
+  QTest::newRow("my posts") << Screen::MyPosts;
+  QTest::newRow("advertising") << Screen::Advertising;
+  QTest::newRow("support") << Screen::Support;
+  QTest::newRow("feedback") << Screen::Feedback;
+  QTest::newRow("notifications") << Screen::Notifications;
+}
+
+void AccessibleNamesTest::everyControlIsNamedInBothLanguages() {
+  QFETCH(Screen, screen);
+  Fixture f(screen != Screen::SignIn && screen != Screen::SignInWithPhone);
+  QWidget *content = f.open(screen);
+  const Walk english = walkControls(content);
+  // The walk met the screen's controls, not an empty frame.
+  QVERIFY2(english.controls >= 3, qPrintable(QString::number(english.controls)));
+  QVERIFY2(english.unnamed.isEmpty(), qPrintable(english.unnamed.join(QLatin1Char('\n'))));
+
+  f.switchLanguage(QLocale(QLocale::German));
+  const Walk german = walkControls(content);
+  QCOMPARE(german.controls, english.controls);
+  QVERIFY2(german.unnamed.isEmpty(), qPrintable(german.unnamed.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AccessibleNamesTest)
+#include "accessible_names_test.moc"

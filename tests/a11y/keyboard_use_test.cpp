@@ -1,0 +1,284 @@
+// test-label: a11y
+// The program with the keyboard alone: Tab walks the sign-in screen and the posting dialog in
+// reading order, a city suggestion is picked with the arrows and Enter, a support ticket, a
+// feedback entry and a campaign open with Enter, and Ctrl+F finds a list's search field.
+#include "features/advertisements/advertisements_screen.h"
+#include "features/auth/auth_screen.h"
+#include "features/auth/country_picker.h"
+#include "features/feedback/feedback_screen.h"
+#include "features/notifications/notification_inbox_screen.h"
+#include "features/posts/my_posts_screen.h"
+#include "features/support/support_screen.h"
+#include "features/support/ticket_conversation.h"
+#include "shared/accessible_parts.h"
+#include "shared/posting/posting_fixture.h"
+#include "support/theme_switch.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+// What a screen reader says of the widget that has the focus: its accessible name.
+QString focusedName() {
+  QWidget *w = QApplication::focusWidget();
+  if (!w) return QStringLiteral("<none>");
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+  const QString name = iface ? iface->text(QAccessible::Name) : QString();
+  return name.isEmpty()
+             ? QStringLiteral("<unnamed %1 %2>").arg(QLatin1String(w->metaObject()->className()), w->objectName())
+             : name;
+}
+
+// The names met pressing Tab `count` times, starting at the focus of the moment.
+QStringList tabWalk(int count) {
+  QStringList names{focusedName()};
+  for (int i = 0; i < count; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    names.append(focusedName());
+  }
+  return names;
+}
+
+enum class CardList { Feedback, Campaigns, Inbox };
+
+// A screen of the signed-in sample account, loaded, in an active window.
+struct ScreenFixture {
+  ScreenFixture() {
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, chats.state.get());
+    root.resize(1200, 860);
+  }
+  template <typename Screen>
+  Screen *show(Screen *screen) {
+    screen->setGeometry(root.rect());
+    root.show();
+    QApplication::setActiveWindow(&root);
+    if (!QTest::qWaitForWindowActive(&root)) qWarning("The window did not become active");
+    QTest::qWait(300);
+    return screen;
+  }
+
+  ChatFixture chats;
+  QWidget root;
+};
+
+}  // namespace
+
+class KeyboardUseTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    installAccessibleParts();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+  }
+
+  void tabWalksThePostingDialogInReadingOrder() {
+    PostingFixture f;
+    f.openLoad();
+    QVERIFY(f.frame);
+    // The dialog takes the focus; the first Tab enters its first field.
+    QVERIFY(f.frame->hasFocus());
+    QTest::keyClick(f.frame, Qt::Key_Tab);
+    const QStringList expected{QStringLiteral("Reference"),
+                               QStringLiteral("Origin city"),
+                               QStringLiteral("Origin country"),
+                               QStringLiteral("Destination city"),
+                               QStringLiteral("Destination country"),
+                               QStringLiteral("Pickup date and time *"),
+                               QStringLiteral("Delivery date and time"),
+                               QStringLiteral("Post expires *"),
+                               QStringLiteral("Equipment"),
+                               QStringLiteral("Weight kg"),
+                               QStringLiteral("Loading meters"),
+                               QStringLiteral("Rate"),
+                               QStringLiteral("Notes"),
+                               QStringLiteral("Mark urgent"),
+                               QStringLiteral("Cancel"),
+                               QStringLiteral("Publish load"),
+                               QStringLiteral("Reference")};
+    QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
+  }
+
+  void tabWalksTheSignInScreenInReadingOrder() {
+    StateFixture state;
+    QWidget root;
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, state.state.get());
+    root.resize(1000, 760);
+    auto *screen = new AuthScreen(state.state.get(), {}, &root);
+    screen->resize(root.size());
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    screen->showPhoneMode();
+    QTest::qWait(50);
+    screen->loginCountryField()->setFocus(Qt::TabFocusReason);
+    const QStringList expected{QStringLiteral("Country"), QStringLiteral("Phone number"),
+                               QStringLiteral("Send verification code"), QStringLiteral("Sign in with a passkey"),
+                               QStringLiteral("Use QR code instead"),
+                               // The mode's segments are one stop; the arrows move between them.
+                               QStringLiteral("Sign in"), QStringLiteral("Country")};
+    QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
+  }
+
+  void aSuggestionIsPickedWithTheArrowsAndEnter_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("picked");  // the row, or -1 for none
+    QTest::newRow("Down, Enter: the first") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 0;
+    QTest::newRow("Down, Down, Enter: the second") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 1;
+    QTest::newRow("Up wraps to the last") << QList<int>{Qt::Key_Up, Qt::Key_Return} << -2;
+    QTest::newRow("Enter alone picks nothing") << QList<int>{Qt::Key_Return} << -1;
+    QTest::newRow("Escape closes the list") << QList<int>{Qt::Key_Down, Qt::Key_Escape, Qt::Key_Return} << -1;
+  }
+  void aSuggestionIsPickedWithTheArrowsAndEnter() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, picked);
+    PostingFixture f;
+    f.openLoad();
+    CityAutocomplete *city = f.city(QStringLiteral("Origin city"));
+    QVERIFY(city);
+    city->lineEdit()->setFocus();
+    QTest::keyClicks(city->lineEdit(), QStringLiteral("Pri"));
+    QVERIFY(QTest::qWaitFor([&] { return city->suggestionList()->isVisible() && !city->isLoading(); }, 3000));
+    const QList<LocationOption> offered = city->suggestions();
+    QVERIFY(offered.size() >= 2);
+    for (int key : keys) QTest::keyClick(city->lineEdit(), Qt::Key(key));
+    // Neither Enter nor Escape reached the dialog: it is still open.
+    QVERIFY(!f.isClosed());
+    QVERIFY(f.frame && f.frame->isVisible());
+    if (picked == -1) {
+      QCOMPARE(city->lineEdit()->text(), QStringLiteral("Pri"));
+      return;
+    }
+    const LocationOption &chosen = offered.at(picked >= 0 ? picked : offered.size() + 1 + picked);
+    QCOMPARE(city->lineEdit()->text(), chosen.name);
+    QTRY_COMPARE(f.edit(QStringLiteral("Origin country"))->text(), chosen.countryName);
+    QVERIFY(!city->suggestionList()->isVisible());
+  }
+
+  void aTicketOpensWithEnterAndIsAnsweredFromTheKeyboard() {
+    ScreenFixture f;
+    auto *screen = f.show(new SupportScreen({}, false, &f.root));
+    QTRY_VERIFY(!screen->isLoading() && screen->tickets().size() > 2);
+    // An answerable ticket below the first.
+    int target = 1;
+    while (target < screen->tickets().size() && screen->tickets().at(target).status == QLatin1String("closed"))
+      ++target;
+    QVERIFY(target < screen->tickets().size());
+    QListView *list = screen->ticketList();
+    // The current row shows the focus as a ring.
+    const QColor ring = VemtorTheme::current().scheme.primary;
+    const int unfocused = pixelsNear(list->viewport(), ring);
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(pixelsNear(list->viewport(), ring) > unfocused + list->viewport()->width());
+    for (int i = 0; i < target; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(screen->selectedTicketId(), std::nullopt);
+    QTest::keyClick(list, Qt::Key_Return);
+    const SupportTicket ticket = screen->tickets().at(target);
+    QCOMPARE(screen->selectedTicketId(), std::optional<qint64>(ticket.id));
+    QVERIFY(screen->conversation());
+    // The row speaks its subject, and its reference and state beside it.
+    const QModelIndex row = list->model()->index(target, 0);
+    QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), ticket.subject);
+    QVERIFY(row.data(Qt::AccessibleDescriptionRole).toString().contains(ticket.reference));
+
+    // Tab leads on from the list into the conversation's reply box, and on to Send.
+    QPlainTextEdit *reply = screen->conversation()->replyField();
+    QVERIFY(reply);
+    for (int i = 0; i < 12 && QApplication::focusWidget() != reply; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), reply);
+    QTest::keyClicks(reply, QStringLiteral("Sent with the keys"));
+    for (int i = 0; i < 4 && QApplication::focusWidget() != screen->conversation()->sendButton(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), screen->conversation()->sendButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    const QString path = QStringLiteral("/support/tickets/%1/messages").arg(ticket.id);
+    QTRY_COMPARE(f.chats.to("POST", path).size(), 1);
+  }
+
+  void cardsOpenWithEnterAndStepWithTheArrows_data() {
+    QTest::addColumn<CardList>("list");
+    QTest::newRow("feedback") << CardList::Feedback;
+    QTest::newRow("campaigns") << CardList::Campaigns;
+    QTest::newRow("inbox") << CardList::Inbox;
+  }
+  void cardsOpenWithEnterAndStepWithTheArrows() {
+    QFETCH(CardList, list);
+    ScreenFixture f;
+    QStringList openedLinks;
+    QList<PressableCard *> cards;
+    std::function<bool()> opened;
+    switch (list) {
+      case CardList::Feedback: {
+        auto *screen = f.show(new FeedbackScreen({}, false, &f.root));
+        QTRY_VERIFY(!screen->isLoading() && screen->cards().size() > 1);
+        for (FeedbackCard *card : screen->cards()) cards.append(card);
+        opened = [card = screen->cards().at(1)] { return card->isExpanded(); };
+        break;
+      }
+      case CardList::Campaigns: {
+        auto *screen = f.show(new AdvertisementsScreen({}, false, &f.root));
+        QTRY_VERIFY(!screen->isLoading() && screen->cards().size() > 1);
+        for (AdvertisementCard *card : screen->cards()) cards.append(card);
+        opened = [screen] { return screen->detail() != nullptr; };
+        break;
+      }
+      case CardList::Inbox: {
+        auto *screen =
+            f.show(new NotificationInboxScreen([&](const QString &link) { openedLinks.append(link); }, &f.root));
+        QTRY_VERIFY(screen->findChildren<NotificationTile *>().size() > 1);
+        const QList<NotificationTile *> tiles = screen->findChildren<NotificationTile *>();
+        for (NotificationTile *tile : tiles) cards.append(tile);
+        std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        const QString id = static_cast<NotificationTile *>(cards.at(1))->notification().id;
+        opened = [&f, id] { return !f.chats.to("POST", QStringLiteral("/notifications/%1/read").arg(id)).isEmpty(); };
+        break;
+      }
+    }
+    QVERIFY(cards.first()->focusPolicy() & Qt::TabFocus);
+    // The focus shows as a ring in the theme's primary colour, in light and in dark.
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      cards.first()->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QColor ring = VemtorTheme::current().scheme.primary;
+      const int unfocused = pixelsNear(cards.at(1), ring);
+      QTest::keyClick(cards.first(), Qt::Key_Down);
+      QCOMPARE(QApplication::focusWidget(), cards.at(1));
+      const int focused = pixelsNear(cards.at(1), ring);
+      QVERIFY2(focused > unfocused + cards.at(1)->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+      saveLook(cards.at(1)->parentWidget(),
+               QStringLiteral("focused-card-%1-%2")
+                   .arg(QLatin1String(QTest::currentDataTag()), QLatin1String(dark ? "dark" : "light")));
+    }
+    applyThemeLive(false);
+    QVERIFY(!opened());
+    // A screen reader presents the card as a button named by it, whose press opens it.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cards.at(1));
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QTest::keyClick(cards.at(1), Qt::Key_Return);
+    QTRY_VERIFY(opened());
+  }
+
+  void ctrlFFindsTheSearchField() {
+    ScreenFixture f;
+    auto *screen = f.show(new MyPostsScreen([] {}, &f.root));
+    QTRY_VERIFY(!screen->searchField()->text().isNull());
+    screen->setFocus();
+    QVERIFY(!screen->searchField()->hasFocus());
+    QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(screen->searchField()->hasFocus());
+  }
+};
+
+QTEST_MAIN(KeyboardUseTest)
+#include "keyboard_use_test.moc"
