@@ -205,6 +205,14 @@ QCoro::Task<JsonObject> ApiClient::putOrdered(QString path, JsonObject body) {
   co_return answer.toObject();
 }
 
+QCoro::Task<JsonObject> ApiClient::postOrdered(QString path, JsonObject body) {
+  QUrl url = urlFor(path);
+  QByteArray text = toOrderedJsonText(body);
+  QCoro::Task<JsonDocument> sending = sendJson("POST", std::move(url), std::move(text));
+  const JsonDocument answer = co_await std::move(sending);
+  co_return answer.toObject();
+}
+
 QCoro::Task<JsonObject> ApiClient::del(QString path) {
   const JsonDocument answer = co_await sendJson("DELETE", urlFor(path), std::nullopt);
   co_return answer.toObject();

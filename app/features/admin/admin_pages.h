@@ -30,6 +30,7 @@ inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminCompaniesTab = 5;
 inline constexpr int kAdminVerificationTab = 6;
 inline constexpr int kAdminReportsTab = 7;
+inline constexpr int kAdminAccessTab = 8;
 inline constexpr int kAdminSupportTab = 12;
 inline constexpr int kAdminFeedbackTab = 13;
 inline constexpr int kAdminDeletedFilesTab = 14;
