@@ -80,7 +80,7 @@ QJsonObject planByCode(const QJsonArray &plans, const QString &code) {
 }
 
 QJsonArray customers(const QJsonArray &plans) {
-  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDate today = QDate::currentDate();
   QJsonArray out;
   for (const Customer &c : kCustomers) {
     QJsonObject account{
@@ -96,7 +96,7 @@ QJsonArray customers(const QJsonArray &plans) {
       access.insert(QStringLiteral("billing_provider"), QString::fromLatin1(c.provider));
       access.insert(QStringLiteral("status"), QStringLiteral("active"));
       if (c.periodDays > 0)
-        access.insert(QStringLiteral("current_period_ends_at"), now.addDays(c.periodDays).toString(Qt::ISODate));
+        access.insert(QStringLiteral("current_period_ends_at"), today.addDays(c.periodDays).toString(Qt::ISODate));
     }
     account.insert(QStringLiteral("plan_access"), access);
     account.insert(QStringLiteral("advertising_balance"),
@@ -147,12 +147,13 @@ struct CustomerStore {
   }
 };
 
-QDateTime grantEnd(const QString &unit, qint64 value) {
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  if (unit == QLatin1String("day")) return now.addDays(value);
-  if (unit == QLatin1String("week")) return now.addDays(7 * value);
-  if (unit == QLatin1String("month")) return now.addMonths(int(value));
-  if (unit == QLatin1String("year")) return now.addYears(int(value));
+// The last day of a grant; none for a unit the stand-in does not know.
+QDate grantEnd(const QString &unit, qint64 value) {
+  const QDate today = QDate::currentDate();
+  if (unit == QLatin1String("day")) return today.addDays(value);
+  if (unit == QLatin1String("week")) return today.addDays(7 * value);
+  if (unit == QLatin1String("month")) return today.addMonths(int(value));
+  if (unit == QLatin1String("year")) return today.addYears(int(value));
   return {};
 }
 
@@ -201,8 +202,8 @@ void installSampleAdminCustomerAccounts(StandinServer &server, std::shared_ptr<Q
                        body.value(QStringLiteral("plan_id")).toInteger())
                      plan = entry.toObject();
                  if (plan.isEmpty()) return refused(QStringLiteral("The selected plan is invalid."));
-                 const QDateTime ends = grantEnd(body.value(QStringLiteral("duration_unit")).toString(),
-                                                 body.value(QStringLiteral("duration_value")).toInteger());
+                 const QDate ends = grantEnd(body.value(QStringLiteral("duration_unit")).toString(),
+                                             body.value(QStringLiteral("duration_value")).toInteger());
                  if (body.value(QStringLiteral("duration_value")).toInteger() < 1 || !ends.isValid())
                    return refused(QStringLiteral("The grant period is invalid."));
                  if (body.value(QStringLiteral("reason")).toString().trimmed().size() < 10)

@@ -119,6 +119,10 @@ void AdminAccountChangeDialog::finish(std::function<bool()> ready) {
   });
   connect(reason_, &QPlainTextEdit::textChanged, this, &AdminAccountChangeDialog::refresh);
   refresh();
+  // The wrapped notes take the height they need at the dialog's width, so the reason field is
+  // never squeezed under its help text.
+  column->activate();
+  setMinimumHeight(column->totalHeightForWidth(width()));
 }
 
 void AdminAccountChangeDialog::refresh() {

@@ -150,14 +150,14 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   search_->setAccessibleName(searchLabel);
   search_->setClearButtonEnabled(true);
   search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
-  search_->setMaximumWidth(420);
-  controls->addWidget(labelledField(searchLabel, search_), 1, Qt::AlignBottom);
+  search_->setFixedWidth(420);
+  controls->addWidget(labelledField(searchLabel, search_), 0, Qt::AlignBottom);
   const QString refreshText = QStringLiteral("Refresh customer accounts");
   refresh_->setObjectName(QStringLiteral("adminAccountsRefresh"));
   refresh_->setToolTip(refreshText);
   refresh_->setAccessibleName(refreshText);
   controls->addWidget(refresh_, 0, Qt::AlignBottom);
-  controls->addStretch(0);
+  controls->addStretch(1);
   column->addLayout(controls);
 
   body_->addWidget(spinner_);
