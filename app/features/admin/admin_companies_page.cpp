@@ -8,7 +8,6 @@
 #include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_page_requests.h"
-#include "shared/button_variant.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
@@ -172,15 +171,8 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
 
   body_->addWidget(spinner_);
 
-  auto *failure = new QWidget;
-  auto *failureColumn = new QVBoxLayout(failure);
-  failureColumn->addStretch(1);
   retry_->setObjectName(QStringLiteral("adminCompaniesRetry"));
-  setButtonVariant(retry_, ButtonVariant::Filled);
-  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
-  failureColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  failureColumn->addStretch(2);
-  body_->addWidget(failure);
+  body_->addWidget(adminRetryPage(retry_));
 
   empty_->setObjectName(QStringLiteral("adminCompaniesEmpty"));
   empty_->setAlignment(Qt::AlignCenter);

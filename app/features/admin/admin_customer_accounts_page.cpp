@@ -8,9 +8,9 @@
 #include "core/task_util.h"
 #include "features/admin/admin_customer_account_dialogs.h"
 #include "features/admin/admin_format.h"
+#include "features/admin/admin_list_body.h"
 #include "features/admin/admin_page_requests.h"
 #include "features/admin/admin_step_up_dialog.h"
-#include "shared/button_variant.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
@@ -125,8 +125,7 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
       body_(new QStackedWidget),
       spinner_(adminSpinnerPage()),
       retry_(new QPushButton),
-      empty_(new QLabel(QStringLiteral("No customer accounts found."))),
-      list_(new AdminCardList) {
+      content_(new AdminListBody(QStringLiteral("No customer accounts found."), QStringLiteral("adminAccountList"))) {
   setObjectName(QStringLiteral("admin-page-access"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -161,24 +160,12 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   column->addLayout(controls);
 
   body_->addWidget(spinner_);
-  auto *failure = new QWidget;
-  auto *failureColumn = new QVBoxLayout(failure);
-  failureColumn->addStretch(1);
   retry_->setObjectName(QStringLiteral("adminAccountsRetry"));
-  setButtonVariant(retry_, ButtonVariant::Filled);
-  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
-  failureColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  failureColumn->addStretch(2);
-  body_->addWidget(failure);
-  empty_->setObjectName(QStringLiteral("adminAccountsEmpty"));
-  empty_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
-  body_->addWidget(empty_);
-  list_->setObjectName(QStringLiteral("adminAccountList"));
-  body_->addWidget(list_);
+  body_->addWidget(adminRetryPage(retry_));
+  body_->addWidget(content_);
   column->addWidget(body_, 1);
   new PullToRefresh(
-      list_, [this] { return load(); }, QStringLiteral("refresh the customer accounts"));
+      content_->list(), [this] { return load(); }, QStringLiteral("refresh the customer accounts"));
 
   debounce_.setSingleShot(true);
   const auto start = [this] { runDetached(load(), QStringLiteral("load the customer accounts")); };
@@ -186,7 +173,7 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
   connect(refresh_, &QToolButton::clicked, this, start);
   connect(retry_, &QPushButton::clicked, this, start);
-  connect(list_, &AdminCardList::buttonClicked, this, &AdminCustomerAccountsPage::cardClicked);
+  connect(content_->list(), &AdminCardList::buttonClicked, this, &AdminCustomerAccountsPage::cardClicked);
   showState();
   // The first load runs once the page is in the console, where the application state is.
   QTimer::singleShot(0, this, start);
@@ -241,7 +228,7 @@ QCoro::Task<> AdminCustomerAccountsPage::load() {
       keys.append(key);
     }
     keys_ = keys;
-    list_->cardModel()->setCards(cards);
+    content_->setCards(cards);
   }
   showState();
 }
@@ -255,7 +242,7 @@ void AdminCustomerAccountsPage::showState() {
     retry_->setAccessibleName(*error_);
     body_->setCurrentWidget(retry_->parentWidget());
   } else {
-    body_->setCurrentWidget(accounts_.isEmpty() ? static_cast<QWidget *>(empty_) : list_);
+    body_->setCurrentWidget(content_);
   }
 }
 
@@ -333,3 +320,6 @@ QCoro::Task<> AdminCustomerAccountsPage::submit(QString path, JsonObject body, Q
   co_await std::move(reloading);
   if (self) MessageBar::show(self, successText);
 }
+
+QLabel *AdminCustomerAccountsPage::emptyLabel() const { return content_->emptyLabel(); }
+AdminCardList *AdminCustomerAccountsPage::list() const { return content_->list(); }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <optional>
 
+class AdminListBody;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,8 +53,8 @@ class AdminCustomerAccountsPage : public QWidget {
   QLineEdit *searchField() const { return search_; }
   QToolButton *refreshButton() const { return refresh_; }
   QPushButton *retryButton() const { return retry_; }
-  QLabel *emptyLabel() const { return empty_; }
-  AdminCardList *list() const { return list_; }
+  QLabel *emptyLabel() const;
+  AdminCardList *list() const;
 
  private:
   void showState();
@@ -69,8 +70,7 @@ class AdminCustomerAccountsPage : public QWidget {
   QStackedWidget *body_;
   QWidget *spinner_;
   QPushButton *retry_;
-  QLabel *empty_;
-  AdminCardList *list_;
+  AdminListBody *content_;
   QTimer debounce_;
   LatestRequest latest_;
   bool loading_ = true;

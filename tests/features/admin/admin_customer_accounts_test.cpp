@@ -115,6 +115,18 @@ struct Console : Fixture {
     grant->continueButton()->click();
   }
   AdminStepUpDialog *openStepUp() { return openDialog<AdminStepUpDialog>(&root); }
+  // From the first card's "Activate plan" through the grant dialog to the step-up, with nothing
+  // logged before.
+  AdminStepUpDialog *startGrant(AdminCustomerAccountsPage *page) {
+    server.clearLog();
+    Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kPlanButton);
+    continueGrant();
+    return openStepUp();
+  }
+  static void verifyWith(AdminStepUpDialog *stepUp, const QString &code) {
+    QTest::keyClicks(stepUp->codeField(), code);
+    stepUp->verifyButton()->click();
+  }
   bool waitForMessage(QWidget *context, const QString &text) const {
     return QTest::qWaitFor([&] { return shownMessage(context) == text; }, 5000);
   }
@@ -477,6 +489,14 @@ void AdminCustomerAccountsTest::failedLoadShowsItsTextOnTheRetryButton() {
   QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, 3000));
   QTest::qWait(50);
   QVERIFY(page->error().has_value());  // a list member that is no list fails the load too
+
+  console.answer(QStringLiteral("/admin/customer-accounts"),
+                 QJsonObject{{"data", QJsonObject{{"data", QJsonArray{}}}}});
+  page->retryButton()->click();
+  QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, 3000));
+  QVERIFY(!page->error());
+  QVERIFY(page->emptyLabel()->isVisible());
+  QCOMPARE(page->emptyLabel()->text(), QStringLiteral("No customer accounts found."));
 }
 
 void AdminCustomerAccountsTest::cardReadsTheAccount_data() {
@@ -577,8 +597,7 @@ void AdminCustomerAccountsTest::creditGoesOutWithTheAuthenticatorCode() {
   credit->continueButton()->click();
   AdminStepUpDialog *stepUp = console.openStepUp();
   QVERIFY(stepUp);
-  QTest::keyClicks(stepUp->codeField(), QString::fromLatin1(sample::kAdminAuthenticatorCode));
-  stepUp->verifyButton()->click();
+  Console::verifyWith(stepUp, QString::fromLatin1(sample::kAdminAuthenticatorCode));
   QVERIFY(console.waitForMessage(page, QStringLiteral("Advertising balance added securely.")));
   const QList<StandinRequest> posts = console.to("POST", QStringLiteral("/admin/users/11/advertising-balance"));
   QCOMPARE(posts.size(), 1);
@@ -592,10 +611,7 @@ void AdminCustomerAccountsTest::cancelledStepUpSendsNothing() {
   Console console;
   AdminCustomerAccountsPage *page = console.accounts();
   QVERIFY(page);
-  console.server.clearLog();
-  Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kPlanButton);
-  console.continueGrant();
-  AdminStepUpDialog *stepUp = console.openStepUp();
+  AdminStepUpDialog *stepUp = console.startGrant(page);
   QVERIFY(stepUp);
   QPointer<AdminStepUpDialog> alive(stepUp);
   stepUp->cancelButton()->click();
@@ -609,13 +625,9 @@ void AdminCustomerAccountsTest::refusedChangeReloadsNothing() {
   Console console;
   AdminCustomerAccountsPage *page = console.accounts();
   QVERIFY(page);
-  console.server.clearLog();
-  Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kPlanButton);
-  console.continueGrant();
-  AdminStepUpDialog *stepUp = console.openStepUp();
+  AdminStepUpDialog *stepUp = console.startGrant(page);
   QVERIFY(stepUp);
-  QTest::keyClicks(stepUp->codeField(), QStringLiteral("111111"));
-  stepUp->verifyButton()->click();
+  Console::verifyWith(stepUp, QStringLiteral("111111"));
   QVERIFY(console.waitForMessage(page, QStringLiteral("The verification code is invalid.")));
   QCOMPARE(console.to("POST", QStringLiteral("/admin/users/1/plan-grants")).size(), 1);
   QTest::qWait(100);
@@ -636,8 +648,7 @@ void AdminCustomerAccountsTest::identifierIsOnePathSegment() {
   credit->continueButton()->click();
   AdminStepUpDialog *stepUp = console.openStepUp();
   QVERIFY(stepUp);
-  QTest::keyClicks(stepUp->codeField(), QStringLiteral("000000"));
-  stepUp->verifyButton()->click();
+  Console::verifyWith(stepUp, QStringLiteral("000000"));
   QVERIFY(console.waitForMessage(page, QStringLiteral("User not found.")));
   const QList<StandinRequest> posts = console.server.requests();
   QCOMPARE(posts.size(), 1);
