@@ -3,6 +3,7 @@
 #include "backend/sample_admin_companies.h"
 #include "backend/sample_admin_customer_accounts.h"
 #include "backend/sample_admin_deletion.h"
+#include "backend/sample_admin_monitoring.h"
 #include "backend/sample_admin_overview.h"
 #include "backend/sample_admin_plans.h"
 #include "backend/sample_attachments.h"
@@ -346,4 +347,5 @@ void installSampleAdmin(StandinServer &server) {
   installSampleAdminCompanies(server);
   installSampleAdminOverview(server);
   installSampleAdminCustomerAccounts(server, installSampleAdminPlans(server));
+  installSampleAdminMonitoring(server);
 }

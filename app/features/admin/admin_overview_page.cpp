@@ -9,17 +9,16 @@
 #include "core/task_util.h"
 #include "features/admin/admin_app_downloads_dialog.h"
 #include "features/admin/admin_column_grid.h"
+#include "features/admin/admin_dashboard_page.h"
 #include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_public_content_dialog.h"
 #include "features/admin/admin_review_account_dialog.h"
 #include "features/admin/admin_views.h"
-#include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/message_bar.h"
-#include "shared/pull_to_refresh.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
@@ -30,8 +29,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -348,31 +345,13 @@ QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std:
   return panel;
 }
 
-AdminOverviewTab::AdminOverviewTab(QWidget *parent)
-    : QWidget(parent), errorPage_(new QWidget), scroll_(new QScrollArea), rows_(new QVBoxLayout(new QWidget)) {
+AdminOverviewTab::AdminOverviewTab(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("admin-page-overview"));
-  pages_ = new QStackedLayout(this);
-  auto *spinnerPage = new QWidget;
-  spinnerPage->setObjectName(QStringLiteral("adminOverviewLoading"));
-  auto *spinnerColumn = new QVBoxLayout(spinnerPage);
-  spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignCenter);
-  pages_->addWidget(spinnerPage);
-  errorPage_->setLayout(new QVBoxLayout);
-  errorPage_->layout()->setContentsMargins(0, 0, 0, 0);
-  pages_->addWidget(errorPage_);
-  rows_->setContentsMargins(0, 0, 4, 16);
-  rows_->setSpacing(14);
-  rows_->addStretch(1);
-  scroll_->setObjectName(QStringLiteral("adminOverviewScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(rows_->parentWidget());
-  scroll_->widget()->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  pages_->addWidget(scroll_);
-  new PullToRefresh(
-      scroll_, [this] { return load(); }, QStringLiteral("refresh the administration overview"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  body_ = new AdminTabBody([this] { return load(); }, QStringLiteral("the administration overview"), 14);
+  column->addWidget(body_);
+  rows_ = body_->rows();
   showState();
 }
 
@@ -426,26 +405,7 @@ QCoro::Task<> AdminOverviewTab::load() {
   showState();
 }
 
-void AdminOverviewTab::showState() {
-  if (loading_) {
-    pages_->setCurrentIndex(0);
-    return;
-  }
-  if (error_) {
-    QLayout *holder = errorPage_->layout();
-    while (QLayoutItem *item = holder->takeAt(0)) {
-      if (QWidget *old = item->widget()) old->deleteLater();
-      delete item;
-    }
-    QPointer<AdminOverviewTab> self(this);
-    holder->addWidget(new AdminLoadError(*error_, [self] {
-      if (self) runDetached(self->load(), QStringLiteral("load the administration overview"));
-    }));
-    pages_->setCurrentIndex(1);
-    return;
-  }
-  pages_->setCurrentIndex(2);
-}
+void AdminOverviewTab::showState() { body_->showState(loading_, error_); }
 
 void AdminOverviewTab::renderContent() {
   for (const QPointer<QWidget> &section : std::as_const(sections_))

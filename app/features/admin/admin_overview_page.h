@@ -13,8 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
-class QStackedLayout;
+class AdminTabBody;
 class QVBoxLayout;
 
 // The part readers: a fresh copy of the part, or its fallback.
@@ -64,9 +63,7 @@ class AdminOverviewTab : public QWidget {
   void renderCards();
   void setSaving(bool saving);
 
-  QStackedLayout *pages_;
-  QWidget *errorPage_;
-  QScrollArea *scroll_;
+  AdminTabBody *body_;
   QVBoxLayout *rows_;
   QWidget *cards_ = nullptr;
   QList<QPointer<QWidget>> sections_;

@@ -7,9 +7,12 @@
 #include "features/admin/admin_deletion_requests_page.h"
 #include "features/admin/admin_documentation_page.h"
 #include "features/admin/admin_feedback_page.h"
+#include "features/admin/admin_health_page.h"
 #include "features/admin/admin_navigation.h"
+#include "features/admin/admin_notifications_page.h"
 #include "features/admin/admin_overview_page.h"
 #include "features/admin/admin_reports_page.h"
+#include "features/admin/admin_statistics_page.h"
 #include "features/admin/admin_support_page.h"
 #include "features/admin/admin_users_page.h"
 #include "features/admin/admin_verification_page.h"
@@ -53,6 +56,9 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
   static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
     std::array<AdminPageFactory, kAdminPageCount> table{};
     table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
+    table[kAdminStatisticsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminStatisticsTab; };
+    table[kAdminNotificationsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminNotificationsTab; };
+    table[kAdminHealthTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSystemHealthTab; };
     table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
       return new AdminUsersPage(data.users, data.admin, data.onUserAction);
     };

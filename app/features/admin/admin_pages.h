@@ -26,6 +26,9 @@ struct AdminConsoleData {
 
 inline constexpr int kAdminPageCount = 18;
 inline constexpr int kAdminOverviewTab = 0;
+inline constexpr int kAdminStatisticsTab = 1;
+inline constexpr int kAdminNotificationsTab = 2;
+inline constexpr int kAdminHealthTab = 3;
 inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminCompaniesTab = 5;
 inline constexpr int kAdminVerificationTab = 6;
