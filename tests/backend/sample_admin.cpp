@@ -1,6 +1,7 @@
 #include "backend/sample_admin.h"
 
 #include "backend/sample_admin_companies.h"
+#include "backend/sample_admin_customer_accounts.h"
 #include "backend/sample_admin_deletion.h"
 #include "backend/sample_admin_monitoring.h"
 #include "backend/sample_admin_finance.h"
@@ -346,7 +347,7 @@ void installSampleAdmin(StandinServer &server) {
                "failed_jobs": 0, "failed_payments": 1, "advertisements_awaiting_review": 2}}})"));
   installSampleAdminCompanies(server);
   installSampleAdminOverview(server);
-  installSampleAdminPlans(server);
+  installSampleAdminCustomerAccounts(server, installSampleAdminPlans(server));
   installSampleAdminMonitoring(server);
   installSampleAdminFinance(server);
 }

@@ -54,8 +54,8 @@ class ApiClient : public QObject {
   QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
   // As post and put, with the body's members in the order the map holds them, for a body whose
   // reader keeps that order.
-  QCoro::Task<JsonObject> postOrdered(QString path, JsonObject body);
   QCoro::Task<JsonObject> putOrdered(QString path, JsonObject body);
+  QCoro::Task<JsonObject> postOrdered(QString path, JsonObject body);
   QCoro::Task<JsonObject> del(QString path);
   QCoro::Task<JsonObject> multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields = {},
                                         ProgressCallback onProgress = {});

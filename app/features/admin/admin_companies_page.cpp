@@ -174,15 +174,8 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
 
   body_->addWidget(spinner_);
 
-  auto *failure = new QWidget;
-  auto *failureColumn = new QVBoxLayout(failure);
-  failureColumn->addStretch(1);
   retry_->setObjectName(QStringLiteral("adminCompaniesRetry"));
-  setButtonVariant(retry_, ButtonVariant::Filled);
-  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
-  failureColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  failureColumn->addStretch(2);
-  body_->addWidget(failure);
+  body_->addWidget(adminRetryPage(retry_));
 
   empty_->setObjectName(QStringLiteral("adminCompaniesEmpty"));
   empty_->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "features/admin/admin_advertisements_page.h"
 #include "features/admin/admin_audit_page.h"
 #include "features/admin/admin_companies_page.h"
+#include "features/admin/admin_customer_accounts_page.h"
 #include "features/admin/admin_deleted_files_page.h"
 #include "features/admin/admin_deletion_requests_page.h"
 #include "features/admin/admin_documentation_page.h"
@@ -68,6 +69,7 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
       return new AdminReportsPage(data.reports, data.onReportStatus);
     };
     table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
+    table[kAdminAccessTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCustomerAccountsPage; };
     table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
     table[kAdminPaymentsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPaymentsPage; };
     table[kAdminAdvertisementsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminAdvertisementsPage; };

@@ -33,6 +33,7 @@ inline constexpr int kAdminUsersTab = 4;
 inline constexpr int kAdminCompaniesTab = 5;
 inline constexpr int kAdminVerificationTab = 6;
 inline constexpr int kAdminReportsTab = 7;
+inline constexpr int kAdminAccessTab = 8;
 inline constexpr int kAdminPaymentsTab = 9;
 inline constexpr int kAdminPlansTab = 10;
 inline constexpr int kAdminAdvertisementsTab = 11;
