@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QNetworkReply>
-#include <QPdfView>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -429,21 +428,21 @@ class AppFileViewerTest : public QObject {
     auto *video = page(v, 0)->findChild<VideoPage *>();
     QVERIFY(video);
     QTRY_COMPARE_WITH_TIMEOUT(video->state(), VideoPage::State::Ready, 10000);
-    QCOMPARE(video->player()->playbackState(), QMediaPlayer::StoppedState);
-    QCOMPARE(video->surface()->badgeOpacity(), 1.0);
+    QVERIFY(!video->playback()->isPlaying());
+    QCOMPARE(video->playback()->badgeOpacity(), 1.0);
     // A click on the picture plays; the first frame arrives through the relay.
     QTest::mouseClick(video->surface(), Qt::LeftButton, {}, video->surface()->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(video->surface()->hasFrame(), 10000);
-    QTRY_COMPARE(video->surface()->badgeOpacity(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(video->playback()->hasFrame(), 10000);
+    QTRY_COMPARE(video->playback()->badgeOpacity(), 0.0);
     const QList<StandinRequest> streamed = server.requestsTo(path);
     QVERIFY(!streamed.isEmpty());
     for (const StandinRequest &r : streamed)
       QCOMPARE(r.header("authorization"), QByteArray("Bearer ") + sample::kToken);
-    QCOMPARE(video->relay()->relayedRequests(), streamed.size());
+    QCOMPARE(video->playback()->relayedRequests(), streamed.size());
 
     // The relay answers only its own unguessable path.
     QNetworkAccessManager network;
-    QUrl guessed = video->relay()->localUrl();
+    QUrl guessed = video->playback()->localUrl();
     guessed.setPath(QStringLiteral("/loading_clip.mp4"));
     QNetworkReply *reply = network.get(QNetworkRequest(guessed));
     QTRY_VERIFY(reply->isFinished());
@@ -482,10 +481,10 @@ class AppFileViewerTest : public QObject {
     auto *video = page(v, 0)->findChild<VideoPage *>();
     QVERIFY(video);
     QTRY_COMPARE_WITH_TIMEOUT(video->state(), VideoPage::State::Ready, 10000);
-    video->player()->play();
-    QTRY_COMPARE(video->player()->playbackState(), QMediaPlayer::PlayingState);
+    video->playback()->play();
+    QTRY_VERIFY(video->playback()->isPlaying());
     v->pages()->setPosition(1);
-    QTRY_VERIFY(video->player()->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY(!video->playback()->isPlaying());
   }
 
   void aVideoThatCannotPlayOffersTryAgain() {
