@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,4 +43,15 @@ QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
   return column;
+}
+
+QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary) {
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto *layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(16);
+  layout->addWidget(body, 1);
+  layout->addLayout(dialogButtonRow({.secondary = {cancel}, .primary = primary}));
+  return cancel;
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -30,3 +31,7 @@ QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);
 // A frameless vertical scroll area around `content`, at least `minimumWidth` wide (the content's
 // width and the room of the scroll bar) and `startHeight` tall.
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight);
+
+// A form dialog's whole layout: `body` (from dialogScrollBody) fills the dialog above a row of
+// Cancel, which rejects the dialog, and `primary`. Returns Cancel so that callers can name it.
+QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary);

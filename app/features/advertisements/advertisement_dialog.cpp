@@ -171,18 +171,9 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
       dialogScrollBody(content, kContentWidth + content->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12,
                        qMin(content->sizeHint().height() + 60, 600));
 
-  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-  cancel->setObjectName(QStringLiteral("advertisementCancel"));
   create_->setObjectName(QStringLiteral("advertisementCreate"));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(create_, &QPushButton::clicked, this, &AdvertisementDialog::submit);
-  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = create_});
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 20, 24, 20);
-  layout->setSpacing(16);
-  layout->addWidget(scroll, 1);
-  layout->addLayout(buttons);
+  formDialogLayout(this, scroll, create_)->setObjectName(QStringLiteral("advertisementCancel"));
   showType();
   showDates();
   showCreative();

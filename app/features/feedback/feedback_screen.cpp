@@ -94,15 +94,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
   QScrollArea *scroll = dialogScrollBody(content, 500 + 4, qMin(content->sizeHint().height(), 480));
 
-  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(submit_, &QPushButton::clicked, this, &FeedbackDialog::submit);
-  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = submit_});
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 20, 24, 20);
-  layout->setSpacing(16);
-  layout->addWidget(scroll, 1);
-  layout->addLayout(buttons);
+  formDialogLayout(this, scroll, submit_);
 }
 
 FeedbackResult FeedbackDialog::result() const {

@@ -87,16 +87,8 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
 
   QScrollArea *scroll = dialogScrollBody(content, 520 + 4, qMin(content->sizeHint().height(), 480));
 
-  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(create_, &QPushButton::clicked, this, &NewTicketDialog::submit);
-  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}, .primary = create_});
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 20, 24, 20);
-  layout->setSpacing(16);
-  layout->addWidget(scroll, 1);
-  layout->addLayout(buttons);
+  formDialogLayout(this, scroll, create_);
   showAttachment();
 }
 
