@@ -2,6 +2,7 @@
 // The media modules: a start that shows the sign-in screen and the signed-in board maps no
 // codec, audio or PDF library; each module is loaded the first time its media is shown.
 #include "shared/media_modules.h"
+#include "backend/sample_attachments.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 #include "core/app_config.h"
@@ -41,12 +42,6 @@ bool mapped(const char *library) {
   QFile maps(QStringLiteral("/proc/self/maps"));
   maps.open(QIODevice::ReadOnly);
   return maps.readAll().contains(library);
-}
-
-QByteArray sampleFile(const QString &name) {
-  QFile file(QStringLiteral(":/standin/media/") + name);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
 }
 
 // The program's own root view against the stand-in's sample data.
@@ -100,16 +95,16 @@ class MediaModulesTest : public QObject {
 
   void eachModuleLoadsWhenItsMediaIsFirstShown() {
     QVERIFY(!mapped("libvemtor_heif.so"));
-    QVERIFY(!image_decoder::isHeif(sampleFile(QStringLiteral("loading_clip.mp4"))));
-    QVERIFY(!image_decoder::isHeif(sampleFile(QStringLiteral("pallets.jpg"))));
+    QVERIFY(!image_decoder::isHeif(sample::mediaFile(QStringLiteral("loading_clip.mp4"))));
+    QVERIFY(!image_decoder::isHeif(sample::mediaFile(QStringLiteral("pallets.jpg"))));
     QVERIFY(!mapped("libvemtor_heif.so"));  // no HEIF brand: no module
-    const QPixmap heic = awaitTask(image_decoder::load(sampleFile(QStringLiteral("sunset_truck.heic"))));
+    const QPixmap heic = awaitTask(image_decoder::load(sample::mediaFile(QStringLiteral("sunset_truck.heic"))));
     QVERIFY(!heic.isNull());
     QVERIFY(mapped("libvemtor_heif.so") && mapped("libheif"));
 
     QVERIFY(!mapped("libvemtor_pdf.so"));
     const QImage page =
-        awaitTask(pdf_first_page::render(sampleFile(QStringLiteral("rate_confirmation.pdf")), {200, 280}));
+        awaitTask(pdf_first_page::render(sample::mediaFile(QStringLiteral("rate_confirmation.pdf")), {200, 280}));
     QVERIFY(!page.isNull());
     QVERIFY(mapped("libvemtor_pdf.so") && mapped("libQt6Pdf"));
 

@@ -1,6 +1,7 @@
 // test-label: viewer
 // A media module that cannot be loaded: the viewer shows its own failure for the file, the chat
 // preview has no picture, one line is logged for each module and nothing crashes.
+#include "backend/sample_attachments.h"
 #include "shared/app_file_viewer.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/file_viewer_video.h"
@@ -11,19 +12,12 @@
 #include "shared/swipe_page_view.h"
 #include "support/test_support.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace file_viewer;
 
 namespace {
-
-QByteArray sampleFile(const QString &name) {
-  QFile file(QStringLiteral(":/standin/media/") + name);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
-}
 
 QStringList &logged() {
   static QStringList lines;
@@ -84,7 +78,7 @@ class MissingMediaModulesTest : public QObject {
     QFETCH(QString, mime);
     // Asked twice: the module is tried once.
     for (int i = 0; i < 2; ++i) {
-      FilePage *page = openOne(name, mime, sampleFile(name));
+      FilePage *page = openOne(name, mime, sample::mediaFile(name));
       QVERIFY(page);
       QTRY_COMPARE(page->shows(), FilePage::Shows::Unsupported);
       QVERIFY(page->findChild<UnsupportedFilePanel *>());
@@ -108,11 +102,11 @@ class MissingMediaModulesTest : public QObject {
   }
 
   void aPdfPreviewHasNoPicture() {
-    QVERIFY(
-        awaitTask(pdf_first_page::render(sampleFile(QStringLiteral("rate_confirmation.pdf")), {200, 280})).isNull());
-    QVERIFY(!image_decoder::isHeif(sampleFile(QStringLiteral("sunset_truck.heic"))));
+    QVERIFY(awaitTask(pdf_first_page::render(sample::mediaFile(QStringLiteral("rate_confirmation.pdf")), {200, 280}))
+                .isNull());
+    QVERIFY(!image_decoder::isHeif(sample::mediaFile(QStringLiteral("sunset_truck.heic"))));
     // Pictures that Qt reads need no module.
-    QVERIFY(!awaitTask(image_decoder::load(sampleFile(QStringLiteral("pallets.jpg")))).isNull());
+    QVERIFY(!awaitTask(image_decoder::load(sample::mediaFile(QStringLiteral("pallets.jpg")))).isNull());
   }
 
   void eachMissingModuleIsLoggedOnce() {
