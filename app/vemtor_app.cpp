@@ -63,7 +63,7 @@ FirstScreen chooseFirstScreen(bool initialized, bool restoringSession, const std
 }
 
 FirstScreen chooseFirstScreen(const AppState &state) {
-  return chooseFirstScreen(state.initialized(), state.restoringSession(), state.user());
+  return chooseFirstScreen(state.session().initialized(), state.session().restoringSession(), state.session().user());
 }
 
 VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, QWidget *parent)
@@ -82,13 +82,13 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   auto *notifications = new NotificationService(options.settings);
   state_ = new AppState(api_, notifications, realtime_, DesktopIntegrationService::hostBridge(), options.settings);
   notifications->setParent(state_);
-  state_->setPasskeyAuthenticator(options.passkeys);
+  state_->session().setPasskeyAuthenticator(options.passkeys);
   if (options.stateOwner)
     state_->setParent(options.stateOwner);
   else
     ownState_.reset(state_);
   AppState::provide(this, state_);
-  l10n_ = new AppLocalizationsScope(this, state_->locale());
+  l10n_ = new AppLocalizationsScope(this, state_->preferences().locale());
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +100,13 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
 
   rebuild();
 
-  connect(state_, &AppState::changed, this, &VemtorApp::rebuild);
+  // The theme, the text size, the language and the first screen follow the session and the
+  // preferences.
+  connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+    if (changes.touches(StateArea::Session | StateArea::Preferences)) rebuild();
+  });
   connect(appearance_, &SystemAppearance::changed, this, &VemtorApp::rebuild);
-  runDetached(state_->bootstrap(), QStringLiteral("start the application"));
+  runDetached(state_->session().bootstrap(), QStringLiteral("start the application"));
 }
 
 VemtorApp::~VemtorApp() {
@@ -138,23 +142,23 @@ void VemtorApp::rebuild() {
   window()->setWindowTitle(QStringLiteral("Vemtor"));
 
   bool dark = false;
-  switch (state.themeMode()) {
-    case AppState::ThemeMode::Dark:
+  switch (state.preferences().themeMode()) {
+    case PreferencesStore::ThemeMode::Dark:
       dark = true;
       break;
-    case AppState::ThemeMode::Light:
+    case PreferencesStore::ThemeMode::Light:
       dark = false;
       break;
-    case AppState::ThemeMode::System:
+    case PreferencesStore::ThemeMode::System:
       dark = appearance_ && appearance_->prefersDark();
       break;
   }
   const auto scaler =
-      DesktopPreferenceTextScaler::fromFontScalePercent(state.preferences().fontScale, systemTextScale());
+      DesktopPreferenceTextScaler::fromFontScalePercent(state.preferences().current().fontScale, systemTextScale());
   // The canvas first: views that restyle on the theme's StyleChange read its text scaler.
   canvas_->setTextScaler(scaler);
   applyTheme(dark, scaler);
-  applyLanguage(state.locale());
+  applyLanguage(state.preferences().locale());
 
   showFirstScreen(chooseFirstScreen(state));
 }

@@ -5,6 +5,7 @@
 #include "features/chat/thread/bubble_test_host.h"
 #include "features/chat/thread/message_bubble.h"
 #include "l10n/app_localizations_scope.h"
+#include "quiet_light_theme.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -91,10 +92,7 @@ QList<ChatMessage> messages() {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-  const VemtorTheme theme = buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  app.setPalette(theme.palette());
+  useQuietLightTheme(app);
   QWidget window;
   new AppLocalizationsScope(&window);
   auto *host = new BubbleTestHost(&window);

@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
   QJsonArray rooms;
   for (qint64 id = 1; id <= kChats; ++id) rooms.append(room(id));
   f.server.route("GET", "/api/chats", StandinResponse::json(QJsonObject{{"data", rooms}}));
-  awaitTask(f.state->refreshChats());
+  awaitTask(f.state->chats().refreshChats());
 
   QWidget root;
   new AppLocalizationsScope(&root);
@@ -97,18 +97,18 @@ int main(int argc, char **argv) {
   for (int i = 0; i < kRuns; ++i) {
     QElapsedTimer timer;
     timer.start();
-    const ChatFilterChips::Counts counts = ChatFilterChips::countsOf(f.state->chats());
+    const ChatFilterChips::Counts counts = ChatFilterChips::countsOf(f.state->chats().list());
     kept = screen->filteredChats().size() + counts.unread * 0;
     filters.append(ms(timer));
   }
   screen->selectChatFilter(QStringLiteral("all"));
-  awaitTask(f.state->refreshChats());
+  awaitTask(f.state->chats().refreshChats());
 
   // A new message in the last chat moves its row to the top.
   QSignalSpy resets(list->model(), &QAbstractItemModel::modelAboutToBeReset);
   QSignalSpy moves(list->model(), &QAbstractItemModel::rowsMoved);
   QList<double> merges;
-  QList<ChatRoom> chats = f.state->chats();
+  QList<ChatRoom> chats = f.state->chats().list();
   for (int i = 0; i < kRuns; ++i) {
     const ChatRoom last = chats.takeLast();
     QList<ChatMessage> messages = last.messages;
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
     chats.prepend(last.copyWith({.messages = messages, .unreadCount = last.unreadCount + 1}));
     QElapsedTimer timer;
     timer.start();
-    list->setChats(chats, std::nullopt, f.state->user(), false);
+    list->setChats(chats, std::nullopt, f.state->session().user(), false);
     merges.append(ms(timer));
   }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -97,8 +98,8 @@ int main(int argc, char **argv) {
   QThread serverThread;
   f.server.moveToThread(&serverThread);
   serverThread.start();
-  awaitTask(f.state->refreshChats());
-  awaitTask(f.state->loadInitialChatMessages(kLongChat));
+  awaitTask(f.state->chats().refreshChats());
+  awaitTask(f.state->chats().loadInitialChatMessages(kLongChat));
 
   QWidget root;
   new AppLocalizationsScope(&root);
@@ -113,11 +114,13 @@ int main(int argc, char **argv) {
   // Opening the loaded chat until its first screen is painted.
   QList<double> opens;
   for (int run = 0; run < kRuns; ++run) {
-    f.state->clearActiveChat();
+    f.state->chats().clearActiveChat();
     QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    f.state->selectChat(kLongChat);
+    f.state->chats().selectChat(kLongChat);
+    // The state announces the open chat at the end of the turn; the screen follows then.
+    QCoreApplication::sendPostedEvents(f.state.get(), AppState::announcementEvent());
     (void)view->viewport()->grab();
     opens.append(msSince(timer));
   }
@@ -128,7 +131,7 @@ int main(int argc, char **argv) {
   for (int run = 0; run < kRuns * 5; ++run) {
     QElapsedTimer timer;
     timer.start();
-    Q_EMIT f.state->changed();
+    Q_EMIT f.state->changed(StateChanges::typing(kLongChat + 1) | StateArea::Boards);
     unrelated.append(msSince(timer));
   }
 
@@ -172,19 +175,25 @@ int main(int argc, char **argv) {
     ticks.start();
     for (int i = 0; i < 3; ++i) {
       ApiUpload upload{QStringLiteral("attachment"), QStringLiteral("photo-%1.jpg").arg(i), bytes};
-      runDetached(f.state->sendAttachment(kLongChat, std::move(upload), QStringLiteral("image/jpeg"), std::nullopt,
-                                          QStringLiteral("image")),
+      runDetached(f.state->chats().sendAttachment(kLongChat, std::move(upload), QStringLiteral("image/jpeg"),
+                                                  std::nullopt, QStringLiteral("image")),
                   QStringLiteral("upload a photo"));
     }
     last = beat.nsecsElapsed() / 1000000;
     longest = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-          const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
-          return std::none_of(messages.cend() - 3, messages.cend(),
-                              [](const ChatMessage &m) { return m.status == QLatin1String("pending"); });
-        },
-        60000);
+    // A loop of its own, not QTest::qWaitFor: that sleeps between its polls, and the ticks
+    // would count the sleeps as stalls of the program.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const QList<ChatMessage> &messages = f.room(kLongChat)->messages;
+      if (std::none_of(messages.cend() - 3, messages.cend(),
+                       [](const ChatMessage &m) { return m.status == QLatin1String("pending"); }))
+        loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   // The stand-in goes back to this thread before it ends with the fixture.
   QMetaObject::invokeMethod(

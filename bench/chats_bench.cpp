@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
   const void *lastList = nullptr;
   const void *lastThread = nullptr;
   const auto watch = [&] {
-    const QList<ChatRoom> &chats = f.state->chats();
+    const QList<ChatRoom> &chats = f.state->chats().list();
     if (chats.constData() != lastList) ++listBuffers, lastList = chats.constData();
     for (const ChatRoom &r : chats)
       if (r.id == kLongChat && r.messages.constData() != lastThread)
@@ -87,12 +87,12 @@ int main(int argc, char **argv) {
     listBuffers = 0;
     QElapsedTimer timer;
     timer.start();
-    awaitTask(f.state->refreshChats());
+    awaitTask(f.state->chats().refreshChats());
     listTimes.append(double(timer.nsecsElapsed()) / 1e6);
     listCopies = listBuffers;
   }
 
-  awaitTask(f.state->loadInitialChatMessages(kLongChat));
+  awaitTask(f.state->chats().loadInitialChatMessages(kLongChat));
   QList<double> syncTimes;
   int threadCopies = 0;
   int syncListCopies = 0;
@@ -102,13 +102,13 @@ int main(int argc, char **argv) {
     threadBuffers = 0;
     QElapsedTimer timer;
     timer.start();
-    awaitTask(f.state->syncChatMessages(kLongChat));
+    awaitTask(f.state->chats().syncChatMessages(kLongChat));
     syncTimes.append(double(timer.nsecsElapsed()) / 1e6);
     threadCopies = threadBuffers;
     syncListCopies = listBuffers;
   }
   qsizetype threadSize = 0;
-  for (const ChatRoom &r : f.state->chats())
+  for (const ChatRoom &r : f.state->chats().list())
     if (r.id == kLongChat) threadSize = r.messages.size();
 
   std::printf("chat list of %d: %.2f ms (median of %d), %d new list buffer(s) per load\n", kChats, median(listTimes),

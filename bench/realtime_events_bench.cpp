@@ -39,9 +39,15 @@ int main(int argc, char **argv) {
     rooms.append(QJsonObject{{"id", id}, {"last_message_at", "2026-12-01T00:00:00Z"}, {"messages", QJsonArray{}}});
   f.server.route("GET", "/api/chats", StandinResponse::json(QJsonObject{{"data", rooms}}));
   f.server.route("POST", "/api/chats/{id}/delivered", StandinResponse::json(QJsonObject{}));
-  awaitTask(f.state->refreshChats());
+  awaitTask(f.state->chats().refreshChats());
   const QString socket = f.realtimeServer.socketIds().value(0);
   QTest::qWaitFor([&] { return f.realtimeServer.subscriptions(socket).size() == 2 + kChats; }, 30000);
+  // The subscriptions' acknowledgements end in one full refresh; it replaces the list, so the
+  // flood starts after it has been answered and applied.
+  const auto refreshes = [&] { return f.server.requestsTo("GET", "/api/me").size(); };
+  const qsizetype before = refreshes();
+  QTest::qWaitFor([&] { return refreshes() > before; }, 30000);
+  QTest::qWait(300);
 
   // The loop's longest stall: a 1 ms timer notes the largest gap between its ticks.
   QElapsedTimer clock;
@@ -59,7 +65,7 @@ int main(int argc, char **argv) {
   qint64 merged = 0;
   QObject::connect(f.state.get(), &AppState::changed, [&] {
     qint64 total = 0;
-    for (const ChatRoom &room : f.state->chats()) total += room.messages.size();
+    for (const ChatRoom &room : f.state->chats().list()) total += room.messages.size();
     merged = total;
   });
 
@@ -84,11 +90,11 @@ int main(int argc, char **argv) {
   ticker.stop();
 
   QSet<qint64> seen;
-  for (const ChatRoom &room : f.state->chats())
+  for (const ChatRoom &room : f.state->chats().list())
     for (const ChatMessage &m : room.messages)
       if (m.id >= 100000) seen.insert(m.id);
   qint64 listed = 0;
-  for (const ChatRoom &room : f.state->chats()) listed += room.messages.size();
+  for (const ChatRoom &room : f.state->chats().list()) listed += room.messages.size();
   const qint64 lost = kEvents - qint64(seen.size());
   std::printf("%d events for %d chats: %.0f events/s handled (%.2f s)%s\n", kEvents, kChats, kEvents / seconds, seconds,
               all ? "" : " [timed out]");

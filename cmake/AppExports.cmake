@@ -6,10 +6,3 @@ target_link_options(App PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/app/app_exports.map -Wl,--as-needed -Wl,-O1)
 set_property(TARGET App APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/app_exports.map)
 
-# The same objects as a library with every symbol visible, for the tests and benchmarks that
-# reach inside it.
-add_library(App_testing SHARED $<TARGET_OBJECTS:App>)
-vemtor_include_root(App_testing PUBLIC ${CMAKE_SOURCE_DIR}/app/vemtor_app.h)
-target_link_libraries(App_testing PUBLIC app_shell app_features app_shared app_l10n app_theme app_core)
-# The tests load the media modules from beside it, as the program does from beside libApp.
-add_dependencies(App_testing vemtor_heif vemtor_pdf vemtor_video)

@@ -204,6 +204,11 @@ const QPixmap &GeneratedCover::scaledPicture() {
 void GeneratedCover::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  if (radius_ > 0) {
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.setClipPath(corners);
+  }
   if (picture_.isNull() || size().isEmpty()) {
     paintGenerated(painter);
     return;

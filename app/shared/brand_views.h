@@ -90,6 +90,11 @@ class GeneratedCover : public QWidget {
   bool showsPicture() const { return !picture_.isNull(); }
   // The address fetched, once the view has found its place (empty when nothing is fetched).
   QUrl pictureUrl() const { return requested_; }
+  // Rounds the corners (anti-aliased) for a cover shown as a card; square by default.
+  void setCornerRadius(double radius) {
+    radius_ = radius;
+    update();
+  }
 
  protected:
   bool event(QEvent *event) override;
@@ -108,4 +113,5 @@ class GeneratedCover : public QWidget {
   QPixmap scaled_;  // `picture_` cut to the box, made again only when the box changes
   QPixmap truck_;
   QPointer<QNetworkReply> reply_;
+  double radius_ = 0;
 };

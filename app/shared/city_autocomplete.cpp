@@ -166,7 +166,7 @@ QCoro::Task<> CityAutocomplete::fetch(QString query) {
   QPointer<CityAutocomplete> self(this);
   setLoading(true);
   try {
-    QCoro::Task<QList<LocationOption>> request = state->searchCities(query);
+    QCoro::Task<QList<LocationOption>> request = state->exchange().searchCities(query);
     QList<LocationOption> found = co_await std::move(request);
     // An answer for an older text is dropped.
     if (self && edit_->text().trimmed() == query) setSuggestions(std::move(found));

@@ -45,6 +45,18 @@ QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
   return column;
 }
 
+QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title) {
+  content->setFixedWidth(width);
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto *heading = new QLabel(title);
+  heading->setWordWrap(true);
+  applyTextStyle(heading, &AppTypography::screenTitle);
+  column->addWidget(heading);
+  return column;
+}
+
 QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary) {
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

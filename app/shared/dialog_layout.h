@@ -24,6 +24,10 @@ struct DialogButtons {
 // The dialog's column with its margins and spacing, `title` on top in the section-title style.
 QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title);
 
+// A form dialog's body: `content` made `width` wide, holding a column that starts with `title`
+// in the screen-title style; the fields follow 10 apart.
+QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title);
+
 // The row at the foot of a dialog, at its trailing end: the secondary buttons, then the primary.
 // The buttons are named for screen readers by their own texts.
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);

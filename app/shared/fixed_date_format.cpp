@@ -10,3 +10,16 @@ QString formatFixedDate(const QDate &date, const QTime &time, FixedDatePattern p
 }
 
 QString formatFixedDate(const QDate &date) { return formatFixedDate(date, QTime(0, 0), FixedDatePattern::day); }
+
+QDateTime serverTimeToLocal(const QString &text) {
+  QString normalized = text.trimmed();
+  if (normalized.size() > 10 && normalized[10] == QLatin1Char(' ')) normalized[10] = QLatin1Char('T');
+  QDateTime at = QDateTime::fromString(normalized, Qt::ISODateWithMs);
+  if (!at.isValid()) return {};
+  return at.timeSpec() == Qt::LocalTime ? at : at.toLocalTime();
+}
+
+QString fixedDateOrText(const QString &text, FixedDatePattern pattern) {
+  const QDateTime local = serverTimeToLocal(text);
+  return local.isValid() ? formatFixedDate(local.date(), local.time(), pattern) : text;
+}

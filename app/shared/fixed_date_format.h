@@ -12,3 +12,9 @@ enum class FixedDatePattern { day, dayAndTime };
 // The fields are taken as they stand: no conversion between time zones happens here.
 QString formatFixedDate(const QDate &date, const QTime &time, FixedDatePattern pattern);
 QString formatFixedDate(const QDate &date);
+
+// A server timestamp in local time: ISO 8601 with "T" or a blank before the time (or a date
+// alone), an offset or "Z", or none for local time. Invalid when the text is none of these.
+QDateTime serverTimeToLocal(const QString &text);
+// The text as "d MMM yyyy" or "d MMM yyyy, HH:mm" in local time; unchanged when it does not parse.
+QString fixedDateOrText(const QString &text, FixedDatePattern pattern);

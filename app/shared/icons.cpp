@@ -26,7 +26,9 @@ QPixmap renderTinted(const QString &name, int device, const QColor &color) {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  QSvgRenderer(QStringLiteral(":/icons/%1.svg").arg(name)).render(&painter, QRectF(0, 0, device, device));
+  // A placeholder whose icon is chosen later has no name yet: it draws nothing.
+  if (!name.isEmpty())
+    QSvgRenderer(QStringLiteral(":/icons/%1.svg").arg(name)).render(&painter, QRectF(0, 0, device, device));
   // Keep the drawn shape, take the colour.
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
   painter.fillRect(pixmap.rect(), color);

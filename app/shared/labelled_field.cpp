@@ -16,3 +16,12 @@ QWidget *labelledField(const QString &label, QWidget *field) {
   column->addWidget(field);
   return holder;
 }
+
+QWidget *labelledField(const QString &label, QWidget *field, const QString &help) {
+  QWidget *holder = labelledField(label, field);
+  auto *text = new QLabel(help);
+  text->setWordWrap(true);
+  applyTextStyle(text, &AppTypography::footnote, TextTone::muted);
+  holder->layout()->addWidget(text);
+  return holder;
+}

@@ -6,3 +6,5 @@
 class QWidget;
 
 QWidget *labelledField(const QString &label, QWidget *field);
+// The same with a help text under the field, in the muted footnote style.
+QWidget *labelledField(const QString &label, QWidget *field, const QString &help);

@@ -1,4 +1,4 @@
-// The rounded cards of the support screen (ticket rows, message bubbles): radius 8, a 1-px
+// A rounded card (ticket rows, message bubbles, the settings' cards): radius 8, a 1-px
 // border in the divider colour, filled with a colour of the current theme when painted.
 #pragma once
 
@@ -8,6 +8,19 @@
 #include <QPainterPath>
 #include <QWidget>
 #include <functional>
+
+// Paints the card over `rect`: `fill`, then `overlay` (a pressed or hovered tint, when valid),
+// then the border.
+inline void paintRoundedCard(QPainter &painter, const QRect &rect, const QColor &fill, const QColor &overlay = {}) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.fillPath(path, fill);
+  if (overlay.isValid()) painter.fillPath(path, overlay);
+  painter.setPen(QPen(theme.border, 1));
+  painter.drawPath(path);
+}
 
 class RoundedPanel : public QWidget {
  public:
@@ -20,14 +33,8 @@ class RoundedPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *) override {
-    const VemtorTheme &theme = VemtorTheme::current();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, fill_(theme));
-    painter.setPen(QPen(theme.border, 1));
-    painter.drawPath(path);
+    paintRoundedCard(painter, rect(), fill_(VemtorTheme::current()));
   }
 
  private:

@@ -60,7 +60,11 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   });
   bannerTimer_.setSingleShot(true);
   state_ = AppState::of(this);
-  if (state_) connect(state_, &AppState::changed, this, &AppShell::rebuild);
+  // The rail shows the user and the inbox's unread count, the strip the impersonation.
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session | StateArea::Inbox)) rebuild();
+    });
   rebuild();
 }
 
@@ -116,7 +120,7 @@ void AppShell::handleDeepLink(const QString &link) {
   if (*section == ShellSection::Chats) {
     // Not waited for: a chat that cannot be opened leaves the one open before.
     if (const std::optional<qint64> chatId = deep_links::chatIdFromLink(path); chatId && state_)
-      runDetached(state_->openChatById(*chatId), QStringLiteral("open chat from link"));
+      runDetached(state_->chats().openChatById(*chatId), QStringLiteral("open chat from link"));
   }
 }
 
@@ -178,10 +182,13 @@ QWidget *AppShell::makeContent(ShellSection section) {
 }
 
 void AppShell::rebuild() {
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
-  rail_->update(section_, state_ ? state_->unreadNotificationCount() : 0, user);
-  const bool impersonating = state_ && state_->impersonation().has_value();
-  if (impersonating) strip_->update(user, *state_->impersonation());
+  ++rebuilds_;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  // A session that is no administrator's (logging in as a user) never keeps the console.
+  if (section_ == ShellSection::Admin && !offersAdminSection(user)) section_ = ShellSection::Exchange;
+  rail_->update(section_, state_ ? state_->inbox().unreadNotificationCount() : 0, user);
+  const bool impersonating = state_ && state_->session().impersonation().has_value();
+  if (impersonating) strip_->update(user, *state_->session().impersonation());
   strip_->setVisible(impersonating);
   // A section change discards the old screen with its view state; staying keeps it.
   if (contentSection_ != section_ || !content_) {
@@ -228,7 +235,8 @@ void AppShell::dismissInAppNotification(const QString &id) {
 
 void AppShell::openInAppNotification(const AppNotification &notification) {
   dismissInAppNotification(notification.id);
-  if (state_) runDetached(state_->markNotificationRead(notification.id), QStringLiteral("mark notification read"));
+  if (state_)
+    runDetached(state_->inbox().markNotificationRead(notification.id), QStringLiteral("mark notification read"));
   const QString link = notification.deepLink.value_or(QString()).trimmed();
   if (!link.isEmpty())
     handleDeepLink(link);

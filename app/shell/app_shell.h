@@ -45,6 +45,8 @@ class AppShell : public QWidget {
   ImpersonationStrip *strip() const { return strip_; }
   InAppNotificationBanner *banner() const { return banner_; }
   bool isWired() const { return wired_; }
+  // How often the frame was rebuilt (tests and benchmarks count it).
+  int rebuildCount() const { return rebuilds_; }
   int exchangeTargetNonce() const { return targetNonce_; }
 
  public Q_SLOTS:
@@ -88,6 +90,7 @@ class AppShell : public QWidget {
 
   bool shown_ = false;
   bool wired_ = false;
+  int rebuilds_ = 0;
   QList<QMetaObject::Connection> subscriptions_;
 
   QPointer<InAppNotificationBanner> banner_;

@@ -86,6 +86,10 @@ void RailButton::paintEvent(QPaintEvent *) {
   }
 }
 
+bool offersAdminSection(const std::optional<UserProfile> &user) {
+  return user && user->userType == QLatin1String("admin");
+}
+
 DesktopRail::DesktopRail(Actions actions, QWidget *parent) : QWidget(parent), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("desktopRail"));
   setFixedWidth(kWidth);
@@ -160,7 +164,7 @@ void DesktopRail::update(ShellSection current, int unreadNotifications, const st
                                               ? QString::number(unreadNotifications) + QLatin1Char(' ') +
                                                     AppLocalizations::of(this).unread().toLower()
                                               : QString());
-  entries_.value(QStringLiteral("admin"))->setVisible(user && user->userType == QLatin1String("admin"));
+  entries_.value(QStringLiteral("admin"))->setVisible(offersAdminSection(user));
   // The avatar is made again only when the company or its picture changed, so its picture
   // is not reloaded by every change of the application state.
   const std::optional<qint64> companyId = user ? std::optional<qint64>(user->company.id) : std::nullopt;

@@ -35,6 +35,9 @@ class RailButton : public QAbstractButton {
   int badge_ = 0;
 };
 
+// The administration section is offered only while the signed-in user is an administrator.
+bool offersAdminSection(const std::optional<UserProfile> &user);
+
 class DesktopRail : public QWidget {
   Q_OBJECT
  public:

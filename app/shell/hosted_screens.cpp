@@ -20,6 +20,9 @@ QWidget *makeSettingsSubPage(SettingsSubPage page, std::function<void()> onBack,
       return new ActivityLogScreen(parent);
     case SettingsSubPage::Advertising:
       return new AdvertisementsScreen(std::move(onBack), false, parent);
+    case SettingsSubPage::VerificationDocuments:
+    case SettingsSubPage::CompanyTeam:
+      break;  // the settings' own pages
   }
   return nullptr;
 }

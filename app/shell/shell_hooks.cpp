@@ -54,9 +54,9 @@ void ShellHooks::setDefaults() {
     response.action = action.value(QStringLiteral("action")).toString();
     response.conversationId = action.value(QStringLiteral("conversation_id")).toString();
     response.replyText = action.value(QStringLiteral("reply_text")).toString();
-    co_await state->handleDesktopNotificationAction(std::move(response));
+    co_await state->chats().handleDesktopNotificationAction(std::move(response));
   };
-  endImpersonation = [](AppState *state) -> QCoro::Task<> { co_await state->endImpersonation(); };
+  endImpersonation = [](AppState *state) -> QCoro::Task<> { co_await state->session().endImpersonation(); };
   showPostLoadDialog = [](QWidget *context) {
     runDetached(::showPostLoadDialog(context), QStringLiteral("show the load posting dialog"));
   };

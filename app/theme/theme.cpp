@@ -83,7 +83,9 @@ int cssWeight(int weight) { return std::clamp((weight + 50) / 100 * 100, 100, 90
 
 void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone tone) {
   setStyleProperties(widget, {{"textStyle", AppTypography::nameOf(style)},
-                              {"textTone", tone == TextTone::muted ? QStringLiteral("muted") : QStringLiteral("ink")}});
+                              {"textTone", tone == TextTone::muted   ? QStringLiteral("muted")
+                                           : tone == TextTone::error ? QStringLiteral("error")
+                                                                     : QStringLiteral("ink")}});
 }
 
 void applyTextWeight(QWidget *widget, int weight) {
@@ -176,18 +178,34 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              .arg(rgba(s.primary), rgba(hoverTint), rgba(pressedTint), rgba(disabledText));
   // Entries of an action that destroys something read in the error colour.
   css += QStringLiteral("QPushButton[tone=\"error\"]:enabled { color: %1; }").arg(rgba(s.error));
+  // A filled button that ends something (log out) in the destructive red, the same in both themes.
+  const QColor destructive = QColor::fromRgba(0xFFE84A5F);
+  css +=
+      QStringLiteral(
+          "QPushButton[variant=\"filled\"][tone=\"error\"], QPushButton[variant=\"filled\"][tone=\"error\"]:enabled {"
+          " background: %1; color: #FFFFFF; }"
+          "QPushButton[variant=\"filled\"][tone=\"error\"]:hover { background: %2; }"
+          "QPushButton[variant=\"filled\"][tone=\"error\"]:pressed { background: %3; }")
+          .arg(rgba(destructive), rgba(destructive.lighter(108)), rgba(destructive.darker(112)));
   // Fields: filled, an 8-pixel outline that turns primary and 2 pixels wide when focused.
-  css += QStringLiteral(
-             "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-             " background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 11px 13px;"
-             " font-size: %4; selection-background-color: %5; selection-color: %2; }"
-             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
-             " QComboBox:focus { border: 2px solid %6; padding: 10px 12px; }"
-             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
-             " color: %7; border-color: %8; }"
-             "QLineEdit[error=\"true\"] { border: 2px solid %9; padding: 10px 12px; }")
-             .arg(rgba(fieldFill), rgba(s.onSurface), rgba(border), field, rgba(withOpacity(s.primary, 0.28)),
-                  rgba(s.primary), rgba(disabledText), rgba(disabledFill), rgba(s.error));
+  css +=
+      QStringLiteral(
+          "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+          " background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 11px 13px;"
+          " font-size: %4; selection-background-color: %5; selection-color: %2; }"
+          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+          " QComboBox:focus { border: 2px solid %6; padding: 10px 12px; }"
+          "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
+          " color: %7; border-color: %8; }"
+          "QLineEdit[error=\"true\"] { border: 2px solid %9; padding: 10px 12px; }"
+          // The list's arrow sits plainly at the field's end, without a button frame of its own.
+          "QComboBox { padding-right: 40px; } QComboBox:focus { padding-right: 39px; }"
+          "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 40px;"
+          " border: none; background: transparent; }"
+          "QComboBox::down-arrow { image: url(%10); width: 20px; height: 20px; }")
+          .arg(rgba(fieldFill), rgba(s.onSurface), rgba(border), field, rgba(withOpacity(s.primary, 0.28)),
+               rgba(s.primary), rgba(disabledText), rgba(disabledFill), rgba(s.error),
+               dark ? QStringLiteral(":/theme/list_arrow_dark.svg") : QStringLiteral(":/theme/list_arrow_light.svg"));
   // Cards and app bars.
   css += QStringLiteral(
              "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }"
@@ -208,6 +226,7 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
   for (int weight = 100; weight <= 900; weight += 100)
     css += QStringLiteral("*[textWeight=\"%1\"] { font-weight: %1; }").arg(weight);
   css += QStringLiteral("*[textTone=\"muted\"] { color: %1; }").arg(rgba(muted));
+  css += QStringLiteral("*[textTone=\"error\"] { color: %1; }").arg(rgba(s.error));
   // The header's search pill paints itself; its field and round buttons stay transparent on it.
   css += QStringLiteral(
              "QLineEdit#expandingSearchField { border: none; background: transparent; padding: 0; margin: 0;"

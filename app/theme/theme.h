@@ -48,7 +48,7 @@ struct VemtorTheme {
 };
 
 // The colour of a text by its role: the ink of the palette, or the muted secondary colour.
-enum class TextTone { ink, muted };
+enum class TextTone { ink, muted, error };
 
 // Gives `widget` one of the typography's styles and a text tone. Both are rules of the
 // application style sheet, which the root builds anew for every theme and text scale, so the

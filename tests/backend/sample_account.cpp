@@ -1,9 +1,14 @@
 #include "backend/sample_account.h"
 
+#include "backend/sample_admin.h"
+
 #include "backend/sample_chat_list.h"
 #include "backend/sample_data.h"
 #include "backend/sample_myposts.h"
+#include "backend/sample_passkeys.h"
 #include "backend/sample_state.h"
+#include "backend/sample_team.h"
+#include "backend/sample_two_factor.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -13,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-using sample::authorized;
 
 constexpr qsizetype kMaxPictureBytes = 5 * 1024 * 1024;
 constexpr qsizetype kMaxDocumentBytes = 10 * 1024 * 1024;
@@ -32,6 +35,10 @@ struct Account {
   QJsonArray sessions;
   QJsonArray activity;
   QJsonArray blocked;
+  std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
+  std::shared_ptr<SampleTeam> team = sample::sampleTeam();
+  QJsonObject deletionRequest;  // empty while none is pending
+  qint64 nextDeletionRequestId = 41;
   qint64 nextDocumentId = 905;
   qint64 nextActivityId = 7120;
   qint64 nextReportId = 310;
@@ -41,10 +48,6 @@ struct Account {
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
-
-StandinResponse unauthenticated() {
-  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
-}
 
 StandinResponse message(const QString &text, int status = 200) {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text}}, status);
@@ -71,33 +74,6 @@ QString textPart(const StandinRequest &request, const QString &name) {
 // Public files are linked by absolute address, as the real storage does.
 QString publicUrl(const StandinRequest &request, const QString &path) {
   return QStringLiteral("http://") + QString::fromLatin1(request.header("host")) + path;
-}
-
-// A one-page PDF with a title and a few lines, so that downloaded documents open in a viewer.
-QByteArray samplePdf(const QByteArray &title, const QList<QByteArray> &lines) {
-  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
-  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
-  text += " ET";
-  const QList<QByteArray> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets.append(pdf.size());
-    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
 }
 
 QString downloadPath(qint64 documentId) { return QStringLiteral("/api/company/documents/%1/download").arg(documentId); }
@@ -127,17 +103,42 @@ std::shared_ptr<Account> sampleAccount() {
     "created_at": "2026-01-10T15:02:00Z", "version": 2, "original_name": "cmr-insurance-policy.pdf",
     "mime_type": "application/pdf", "expires_at": "2026-12-31", "expiry_status": "expiring_soon",
     "reviewed_at": "2026-01-11T08:45:00Z"})");
-  const QByteArray licencePdf = samplePdf(
+  const QByteArray licencePdf = sample::documentPdf(
       "Transport licence", {"Krasniqi Transport Sh.p.k.", "Licence no. KS-TR-0457", "Valid until 1 March 2027"});
-  const QByteArray insurancePdf =
-      samplePdf("CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
-  for (auto [document, bytes] : {std::pair{&licence, licencePdf}, std::pair{&insurance, insurancePdf}}) {
+  const QByteArray insurancePdf = sample::documentPdf(
+      "CMR insurance", {"Krasniqi Transport Sh.p.k.", "Policy 88-4412-CMR", "Valid until 31 December 2026"});
+  // One of each state the review knows: approved, rejected with a reason, approved but since
+  // expired, and waiting.
+  QJsonObject vat = object(R"({"id": 898, "document_type": "VAT certificate", "status": "approved",
+    "created_at": "2025-11-18T10:05:00Z", "version": 1, "original_name": "vat-certificate-XK811234567.pdf",
+    "mime_type": "application/pdf", "reviewed_at": "2025-11-19T09:12:00Z"})");
+  QJsonObject rejected = object(R"({"id": 899, "document_type": "Insurance", "status": "rejected",
+    "created_at": "2026-11-02T13:40:00Z", "version": 1, "original_name": "insurance-scan.pdf",
+    "mime_type": "application/pdf", "expires_at": "2027-11-01", "expiry_status": "valid",
+    "rejection_reason": "The policy number is not readable. Please upload a sharper scan.",
+    "reviewed_at": "2026-11-04T08:30:00Z"})");
+  QJsonObject expired = object(R"({"id": 900, "document_type": "Transport license", "status": "approved",
+    "created_at": "2024-06-20T08:00:00Z", "version": 1, "original_name": "transport-license-2024.pdf",
+    "mime_type": "application/pdf", "expires_at": "2025-06-19", "expiry_status": "expired",
+    "reviewed_at": "2024-06-21T15:25:00Z"})");
+  QJsonObject eori = object(R"({"id": 901, "document_type": "EORI document", "status": "pending",
+    "created_at": "2026-12-12T17:18:00Z", "version": 1, "original_name": "eori-registration.pdf",
+    "mime_type": "application/pdf"})");
+  const QList<std::pair<QJsonObject *, QByteArray>> files = {
+      {&licence, licencePdf},
+      {&insurance, insurancePdf},
+      {&vat, sample::documentPdf("VAT certificate", {"Krasniqi Transport Sh.p.k.", "VAT number XK811234567"})},
+      {&rejected, sample::documentPdf("Insurance", {"Krasniqi Transport Sh.p.k.", "Policy 77-10-?"})},
+      {&expired, sample::documentPdf("Transport license", {"Krasniqi Transport Sh.p.k.", "Valid until 19 June 2025"})},
+      {&eori, sample::documentPdf("EORI registration", {"Krasniqi Transport Sh.p.k.", "EORI XK811234567000"})},
+  };
+  for (auto [document, bytes] : files) {
     const qint64 id = document->value(QStringLiteral("id")).toInteger();
     document->insert(QStringLiteral("size_bytes"), bytes.size());
     document->insert(QStringLiteral("download_url"), downloadPath(id));
     account->documentFiles.insert(id, StoredFile{bytes, "application/pdf"});
   }
-  account->company.insert(QStringLiteral("documents"), QJsonArray{licence, insurance});
+  account->company.insert(QStringLiteral("documents"), QJsonArray{licence, insurance, vat, rejected, expired, eori});
 
   account->sessions = QJsonArray{
       object(R"({"id": "s_9f4c2e71d0", "device_name": "Vemtor for Linux", "platform": "linux",
@@ -201,25 +202,21 @@ StandinResponse companyAnswer(const Account &account) {
 }
 
 // A private route: the sample account only.
-void accountRoute(StandinServer &server, const QByteArray &method, const QString &path,
-                  std::function<StandinResponse(const StandinRequest &)> handler) {
-  server.route(method, path, [handler = std::move(handler)](const StandinRequest &request) {
-    if (!authorized(request)) return unauthenticated();
-    return handler(request);
-  });
-}
-
 void installCompany(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/me"), [account](const StandinRequest &request) {
+    if (sample::adminAuthorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::adminProfile()}});
     QJsonObject user = sample::profile();
     user.insert(QStringLiteral("company"), account->company);
+    user.insert(QStringLiteral("two_factor_enabled"), account->twoFactor->enabled);
+    sample::applyTeamRole(*account->team, user);
     StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), user}});
     // A slow answer keeps the program's launch screen up, for looking at it.
     response.delayMs = qEnvironmentVariableIntValue("VEMTOR_STANDIN_ME_DELAY_MS");
     return response;
   });
 
-  accountRoute(server, "PUT", QStringLiteral("/api/company"), [account](const StandinRequest &request) {
+  sample::routeSignedIn(server, "PUT", QStringLiteral("/api/company"), [account](const StandinRequest &request) {
     const QJsonObject body = request.json();
     if (body.value(QStringLiteral("company_name")).toString().trimmed().isEmpty())
       return invalid(QStringLiteral("company_name"), QStringLiteral("The company name field is required."));
@@ -262,11 +259,12 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
       return companyAnswer(*account);
     };
   };
-  accountRoute(
+  sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/company/profile-picture"),
       picture(QStringLiteral("profile_picture"), QStringLiteral("profile_picture_url"), QStringLiteral("profile")));
-  accountRoute(server, "POST", QStringLiteral("/api/company/cover-picture"),
-               picture(QStringLiteral("cover_picture"), QStringLiteral("cover_picture_url"), QStringLiteral("cover")));
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/company/cover-picture"),
+      picture(QStringLiteral("cover_picture"), QStringLiteral("cover_picture_url"), QStringLiteral("cover")));
 
   // Pictures are public, like the real storage.
   server.route("GET", QStringLiteral("/storage/*"), [account](const StandinRequest &request) {
@@ -275,56 +273,57 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
     return StandinResponse::raw(200, found->bytes, found->contentType);
   });
 
-  accountRoute(server, "POST", QStringLiteral("/api/company/documents"), [account](const StandinRequest &request) {
-    const StandinPart *file = part(request, QStringLiteral("document"));
-    const QString type = textPart(request, QStringLiteral("document_type"));
-    if (!file || file->filename.isEmpty() || file->bytes.isEmpty())
-      return invalid(QStringLiteral("document"), QStringLiteral("The document field is required."));
-    if (file->bytes.size() > kMaxDocumentBytes)
-      return invalid(QStringLiteral("document"),
-                     QStringLiteral("The document must not be greater than 10240 kilobytes."));
-    if (type.isEmpty())
-      return invalid(QStringLiteral("document_type"), QStringLiteral("The document type field is required."));
-    QJsonArray documents = account->company.value(QStringLiteral("documents")).toArray();
-    qint64 version = 1;
-    const QString replaces = textPart(request, QStringLiteral("replaces_document_id"));
-    if (!replaces.isEmpty()) {
-      bool numeric = false;
-      const qint64 replacedId = replaces.toLongLong(&numeric);
-      const qsizetype at = numeric ? indexOfId(documents, QJsonValue(replacedId)) : -1;
-      if (at < 0)
-        return invalid(QStringLiteral("replaces_document_id"), QStringLiteral("The selected document is invalid."));
-      version = documents[at].toObject().value(QStringLiteral("version")).toInteger(1) + 1;
-      account->documentFiles.remove(replacedId);
-      documents.removeAt(at);
-    }
-    const qint64 id = account->nextDocumentId++;
-    QJsonObject document{{QStringLiteral("id"), id},
-                         {QStringLiteral("document_type"), type},
-                         {QStringLiteral("status"), QStringLiteral("pending")},
-                         {QStringLiteral("created_at"), now()},
-                         {QStringLiteral("version"), version},
-                         {QStringLiteral("original_name"), file->filename},
-                         {QStringLiteral("mime_type"), QString::fromLatin1(file->contentType)},
-                         {QStringLiteral("size_bytes"), file->bytes.size()},
-                         {QStringLiteral("download_url"), downloadPath(id)}};
-    const QString expires = textPart(request, QStringLiteral("expires_at"));
-    if (!expires.isEmpty()) {
-      document.insert(QStringLiteral("expires_at"), expires);
-      document.insert(QStringLiteral("expiry_status"), QStringLiteral("valid"));
-    }
-    account->documentFiles.insert(id, StoredFile{file->bytes, file->contentType});
-    documents.append(document);
-    account->company.insert(QStringLiteral("documents"), documents);
-    addActivity(*account, QStringLiteral("Document uploaded: ") + type);
-    return StandinResponse::json(
-        QJsonObject{{QStringLiteral("message"), QStringLiteral("The document was uploaded and awaits review.")},
-                    {QStringLiteral("document"), document},
-                    {QStringLiteral("company"), QJsonObject{{QStringLiteral("data"), account->company}}}},
-        201);
-  });
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/company/documents"), [account](const StandinRequest &request) {
+        const StandinPart *file = part(request, QStringLiteral("document"));
+        const QString type = textPart(request, QStringLiteral("document_type"));
+        if (!file || file->filename.isEmpty() || file->bytes.isEmpty())
+          return invalid(QStringLiteral("document"), QStringLiteral("The document field is required."));
+        if (file->bytes.size() > kMaxDocumentBytes)
+          return invalid(QStringLiteral("document"),
+                         QStringLiteral("The document must not be greater than 10240 kilobytes."));
+        if (type.isEmpty())
+          return invalid(QStringLiteral("document_type"), QStringLiteral("The document type field is required."));
+        QJsonArray documents = account->company.value(QStringLiteral("documents")).toArray();
+        qint64 version = 1;
+        const QString replaces = textPart(request, QStringLiteral("replaces_document_id"));
+        if (!replaces.isEmpty()) {
+          bool numeric = false;
+          const qint64 replacedId = replaces.toLongLong(&numeric);
+          const qsizetype at = numeric ? indexOfId(documents, QJsonValue(replacedId)) : -1;
+          if (at < 0)
+            return invalid(QStringLiteral("replaces_document_id"), QStringLiteral("The selected document is invalid."));
+          version = documents[at].toObject().value(QStringLiteral("version")).toInteger(1) + 1;
+          account->documentFiles.remove(replacedId);
+          documents.removeAt(at);
+        }
+        const qint64 id = account->nextDocumentId++;
+        QJsonObject document{{QStringLiteral("id"), id},
+                             {QStringLiteral("document_type"), type},
+                             {QStringLiteral("status"), QStringLiteral("pending")},
+                             {QStringLiteral("created_at"), now()},
+                             {QStringLiteral("version"), version},
+                             {QStringLiteral("original_name"), file->filename},
+                             {QStringLiteral("mime_type"), QString::fromLatin1(file->contentType)},
+                             {QStringLiteral("size_bytes"), file->bytes.size()},
+                             {QStringLiteral("download_url"), downloadPath(id)}};
+        const QString expires = textPart(request, QStringLiteral("expires_at"));
+        if (!expires.isEmpty()) {
+          document.insert(QStringLiteral("expires_at"), expires);
+          document.insert(QStringLiteral("expiry_status"), QStringLiteral("valid"));
+        }
+        account->documentFiles.insert(id, StoredFile{file->bytes, file->contentType});
+        documents.append(document);
+        account->company.insert(QStringLiteral("documents"), documents);
+        addActivity(*account, QStringLiteral("Document uploaded: ") + type);
+        return StandinResponse::json(
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("The document was uploaded and awaits review.")},
+                        {QStringLiteral("document"), document},
+                        {QStringLiteral("company"), QJsonObject{{QStringLiteral("data"), account->company}}}},
+            201);
+      });
 
-  accountRoute(
+  sample::routeSignedIn(
       server, "GET", QStringLiteral("/api/company/documents/{id}/download"), [account](const StandinRequest &request) {
         const auto found = account->documentFiles.constFind(request.params.value(QStringLiteral("id")).toLongLong());
         if (found == account->documentFiles.cend()) return message(QStringLiteral("Not found."), 404);
@@ -333,7 +332,7 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
 }
 
 void installSessions(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &) {
     QJsonArray sessions;
     // This client's session was last active just now.
     for (QJsonValue value : account->sessions) {
@@ -343,18 +342,20 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
     }
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sessions}});
   });
-  accountRoute(server, "DELETE", QStringLiteral("/api/sessions/{id}"), [account](const StandinRequest &request) {
-    const qsizetype at = indexOfId(account->sessions, request.params.value(QStringLiteral("id")));
-    if (at < 0) return message(QStringLiteral("Session not found."), 404);
-    const QJsonObject session = account->sessions[at].toObject();
-    if (session.value(QStringLiteral("is_current")).toBool())
-      return message(QStringLiteral("Sign out to end the session of this device."), 422);
-    account->sessions.removeAt(at);
-    addActivity(*account, QStringLiteral("Session ended: ") + session.value(QStringLiteral("device_name")).toString());
-    return message(QStringLiteral("The session was ended."));
-  });
+  sample::routeSignedIn(
+      server, "DELETE", QStringLiteral("/api/sessions/{id}"), [account](const StandinRequest &request) {
+        const qsizetype at = indexOfId(account->sessions, request.params.value(QStringLiteral("id")));
+        if (at < 0) return message(QStringLiteral("Session not found."), 404);
+        const QJsonObject session = account->sessions[at].toObject();
+        if (session.value(QStringLiteral("is_current")).toBool())
+          return message(QStringLiteral("Sign out to end the session of this device."), 422);
+        account->sessions.removeAt(at);
+        addActivity(*account,
+                    QStringLiteral("Session ended: ") + session.value(QStringLiteral("device_name")).toString());
+        return message(QStringLiteral("The session was ended."));
+      });
   // After the pattern above, so that this fixed path wins over "{id}".
-  accountRoute(server, "DELETE", QStringLiteral("/api/sessions/others"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/sessions/others"), [account](const StandinRequest &) {
     QJsonArray kept;
     for (const QJsonValue &value : account->sessions)
       if (value.toObject().value(QStringLiteral("is_current")).toBool()) kept.append(value);
@@ -364,7 +365,7 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
     return message(QStringLiteral("The other sessions were ended."));
   });
 
-  accountRoute(server, "GET", QStringLiteral("/api/activity"), [account](const StandinRequest &request) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/activity"), [account](const StandinRequest &request) {
     const int perPage = qBound(1, request.query.queryItemValue(QStringLiteral("per_page")).toInt(), 100);
     const int asked = request.query.hasQueryItem(QStringLiteral("per_page")) ? perPage : 20;
     QJsonArray items;
@@ -379,48 +380,85 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
 }
 
 void installSafety(StandinServer &server, const std::shared_ptr<Account> &account) {
-  accountRoute(server, "GET", QStringLiteral("/api/blocked-users"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/blocked-users"), [account](const StandinRequest &) {
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), account->blocked},
                     {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), account->blocked.size()},
                                                          {QStringLiteral("current_page"), 1},
                                                          {QStringLiteral("last_page"), 1}}}});
   });
-  accountRoute(server, "POST", QStringLiteral("/api/users/{id}/block"),
-               [&server, account](const StandinRequest &request) {
-                 if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
-                 const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
-                 if (id == sample::profile().value(QStringLiteral("id")).toInteger())
-                   return message(QStringLiteral("You cannot block yourself."), 422);
-                 const QJsonObject user = knownUser(id);
-                 if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
-                 if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
-                 return message(QStringLiteral("The user was blocked."));
-               });
-  accountRoute(server, "DELETE", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
-    const qsizetype at =
-        indexOfId(account->blocked, QJsonValue(request.params.value(QStringLiteral("id")).toLongLong()));
-    if (at >= 0) account->blocked.removeAt(at);
-    return message(QStringLiteral("The user was unblocked."));
-  });
+  sample::routeSignedIn(server, "POST", QStringLiteral("/api/users/{id}/block"),
+                        [&server, account](const StandinRequest &request) {
+                          if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
+                          const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                          if (id == sample::profile().value(QStringLiteral("id")).toInteger())
+                            return message(QStringLiteral("You cannot block yourself."), 422);
+                          const QJsonObject user = knownUser(id);
+                          if (user.isEmpty()) return message(QStringLiteral("User not found."), 404);
+                          if (indexOfId(account->blocked, QJsonValue(id)) < 0) account->blocked.append(user);
+                          return message(QStringLiteral("The user was blocked."));
+                        });
+  sample::routeSignedIn(
+      server, "DELETE", QStringLiteral("/api/users/{id}/block"), [account](const StandinRequest &request) {
+        const qsizetype at =
+            indexOfId(account->blocked, QJsonValue(request.params.value(QStringLiteral("id")).toLongLong()));
+        if (at >= 0) account->blocked.removeAt(at);
+        return message(QStringLiteral("The user was unblocked."));
+      });
 
-  accountRoute(server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
-    if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
-    const QJsonObject body = request.json();
-    if (!body.value(QStringLiteral("reported_user_id")).isDouble() ||
-        knownUser(body.value(QStringLiteral("reported_user_id")).toInteger()).isEmpty())
-      return invalid(QStringLiteral("reported_user_id"), QStringLiteral("The selected reported user is invalid."));
-    if (body.value(QStringLiteral("reason")).toString().trimmed().isEmpty())
-      return invalid(QStringLiteral("reason"), QStringLiteral("The reason field is required."));
-    QJsonObject report{{QStringLiteral("id"), account->nextReportId++},
-                       {QStringLiteral("status"), QStringLiteral("open")},
-                       {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
-                       {QStringLiteral("created_at"), now()}};
-    return StandinResponse::json(
-        QJsonObject{{QStringLiteral("message"), QStringLiteral("Thank you. Our safety team will review the report.")},
-                    {QStringLiteral("data"), report}},
-        201);
-  });
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          const QJsonValue data =
+                              account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
+                          return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
+                        });
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &request) {
+        const QJsonObject body = request.json();
+        if (body.value(QStringLiteral("confirm")) != QJsonValue(true))
+          return invalid(QStringLiteral("confirm"), QStringLiteral("The confirm field must be accepted."));
+        if (!account->deletionRequest.isEmpty())
+          return message(QStringLiteral("An account deletion request is already pending."), 422);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        account->deletionRequest =
+            QJsonObject{{QStringLiteral("id"), account->nextDeletionRequestId++},
+                        {QStringLiteral("status"), QStringLiteral("pending")},
+                        {QStringLiteral("reason"), body.value(QStringLiteral("reason")).toString()},
+                        {QStringLiteral("requested_at"), now.toString(Qt::ISODate)},
+                        {QStringLiteral("scheduled_deletion_at"), now.addDays(30).toString(Qt::ISODate)}};
+        addActivity(*account, QStringLiteral("Account deletion requested"));
+        return StandinResponse::json(
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("Your deletion request was sent to support.")},
+                        {QStringLiteral("data"), account->deletionRequest}},
+            201);
+      });
+  sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"),
+                        [account](const StandinRequest &) {
+                          if (account->deletionRequest.isEmpty())
+                            return message(QStringLiteral("There is no pending deletion request."), 404);
+                          account->deletionRequest = QJsonObject();
+                          addActivity(*account, QStringLiteral("Account deletion request cancelled"));
+                          return message(QStringLiteral("The deletion request was cancelled."));
+                        });
+
+  sample::routeSignedIn(
+      server, "POST", QStringLiteral("/api/reports"), [&server, account](const StandinRequest &request) {
+        if (sampleRoomActionsFailing(server)) return sampleRoomActionFailure();
+        const QJsonObject body = request.json();
+        if (!body.value(QStringLiteral("reported_user_id")).isDouble() ||
+            knownUser(body.value(QStringLiteral("reported_user_id")).toInteger()).isEmpty())
+          return invalid(QStringLiteral("reported_user_id"), QStringLiteral("The selected reported user is invalid."));
+        if (body.value(QStringLiteral("reason")).toString().trimmed().isEmpty())
+          return invalid(QStringLiteral("reason"), QStringLiteral("The reason field is required."));
+        QJsonObject report{{QStringLiteral("id"), account->nextReportId++},
+                           {QStringLiteral("status"), QStringLiteral("open")},
+                           {QStringLiteral("reason"), body.value(QStringLiteral("reason"))},
+                           {QStringLiteral("created_at"), now()}};
+        return StandinResponse::json(QJsonObject{{QStringLiteral("message"),
+                                                  QStringLiteral("Thank you. Our safety team will review the report.")},
+                                                 {QStringLiteral("data"), report}},
+                                     201);
+      });
 }
 
 }  // namespace
@@ -430,4 +468,33 @@ void installSampleAccount(StandinServer &server) {
   installCompany(server, account);
   installSessions(server, account);
   installSafety(server, account);
+  installSampleTwoFactor(server, account->twoFactor);
+  installSampleTeam(server, account->team);
+  installSamplePasskeys(server);
+}
+
+QByteArray sample::documentPdf(const QByteArray &title, const QList<QByteArray> &lines) {
+  QByteArray text = "BT /F1 20 Tf 72 760 Td (" + title + ") Tj /F1 11 Tf";
+  for (const QByteArray &line : lines) text += " 0 -22 Td (" + line + ") Tj";
+  text += " ET";
+  const QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets.append(pdf.size());
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
 }

@@ -1,6 +1,7 @@
 #include "backend/sample_advertisements.h"
 
 #include "backend/sample_data.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QDateTime>
@@ -10,9 +11,7 @@
 
 namespace {
 
-bool authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
-}
+bool authorized(const StandinRequest &request) { return sample::authorized(request); }
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);

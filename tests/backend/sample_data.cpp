@@ -1,6 +1,8 @@
 #include "backend/sample_data.h"
 
 #include "backend/sample_account.h"
+#include "backend/sample_admin.h"
+#include "backend/sample_admin_support.h"
 #include "backend/sample_advertisements.h"
 #include "backend/sample_attachments.h"
 #include "backend/sample_board_ads.h"
@@ -18,9 +20,7 @@
 
 namespace {
 
-bool authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
-}
+bool authorized(const StandinRequest &request) { return sample::authorized(request); }
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
@@ -50,7 +50,9 @@ void installSampleData(StandinServer &server, bool moreConversations, bool threa
   installSampleSignin(server);
   installSampleSession(server);
   installSampleNotifications(server);
-  installSampleSupport(server);
+  const std::shared_ptr<QList<QJsonObject>> userTickets = installSampleSupport(server);
   installSampleAttachments(server);
   installSampleBubbles(server);
+  installSampleAdmin(server);
+  installSampleAdminSupport(server, userTickets);
 }

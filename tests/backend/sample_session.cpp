@@ -1,5 +1,6 @@
 #include "backend/sample_session.h"
 
+#include "backend/sample_admin.h"
 #include "backend/sample_data.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -46,6 +47,11 @@ StandinResponse signedIn() {
                                            {QStringLiteral("user"), sample::profile()}});
 }
 
+StandinResponse signedInAsAdmin() {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kAdminToken)},
+                                           {QStringLiteral("user"), sample::adminProfile()}});
+}
+
 QString newId(const char *prefix) {
   return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
@@ -74,6 +80,9 @@ void installSampleSession(StandinServer &server) {
         email.compare(sample::profile().value(QStringLiteral("email")).toString(), Qt::CaseInsensitive) == 0;
     if (!identifiesClient(body))
       return invalid(QStringLiteral("device_name"), QStringLiteral("The device name field is required."));
+    if (phone == QLatin1String(sample::kAdminPhone) &&
+        body.value(QStringLiteral("password")).toString() == QLatin1String(sample::kAdminPassword))
+      return signedInAsAdmin();
     if (!known || body.value(QStringLiteral("password")).toString() != state->password)
       return invalid(email.isEmpty() ? QStringLiteral("phone") : QStringLiteral("email"),
                      QStringLiteral("These credentials do not match our records."));
@@ -140,6 +149,10 @@ void installSampleSession(StandinServer &server) {
       return invalid(QStringLiteral("code"), QStringLiteral("The verification code is incorrect."));
     const OtpChallenge challenge = state->otpChallenges.value(id);
     const bool twoStep = challenge.phone == QLatin1String(sample::kTwoStepPhone);
+    if (challenge.phone == QLatin1String(sample::kAdminPhone) && challenge.purpose == QLatin1String("login")) {
+      state->otpChallenges.remove(id);
+      return signedInAsAdmin();
+    }
     if (challenge.phone != QLatin1String(sample::kPhone) && !twoStep) {
       state->otpChallenges.remove(id);
       return invalid(QStringLiteral("phone"), QStringLiteral("No account uses this phone number."));
@@ -214,7 +227,11 @@ void installSampleSession(StandinServer &server) {
     if (!sample::authorized(request)) return message(QStringLiteral("Unauthenticated."), 401);
     const QJsonObject body = request.json();
     const QString next = body.value(QStringLiteral("password")).toString();
-    if (body.value(QStringLiteral("current_password")).toString() != state->password)
+    // An account that an administrator restored has no password its user knows: while the
+    // reset is pending, the signed-in session alone may set a new one.
+    const QString current = body.value(QStringLiteral("current_password")).toString();
+    const bool resetByTheSession = sample::passwordResetPending() && current.isEmpty();
+    if (!resetByTheSession && current != state->password)
       return invalid(QStringLiteral("current_password"), QStringLiteral("The current password is incorrect."));
     if (next.size() < 8)
       return invalid(QStringLiteral("password"), QStringLiteral("The password must be at least 8 characters."));

@@ -1,7 +1,7 @@
 // Sample answers for opening and closing sessions: password, one-time-code and passkey
 // sign-in, the risk challenge, registration, the password change, sign-out and the end of an
-// administrator's acting as another user. The stand-in knows one account, so every sign-in
-// and a registration open a session on the sample account with its token.
+// administrator's acting as another user. Every sign-in and a registration open a session on
+// the sample account with its token, except the sample administrator's (sample_admin.h).
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "backend/sample_state.h"
 
+#include "backend/sample_admin.h"
 #include "backend/sample_data.h"
 #include "backend/sample_session.h"
 #include "backend/standin_server.h"
@@ -12,7 +13,17 @@ bool sample::authorized(const StandinRequest &request) {
   // The administrator acting as another user is answered with the sample data too.
   const QByteArray authorization = request.header("authorization");
   return authorization == QByteArray("Bearer ") + sample::kToken ||
-         authorization == QByteArray("Bearer ") + sample::kImpersonationToken;
+         authorization == QByteArray("Bearer ") + sample::kImpersonationToken ||
+         authorization == QByteArray("Bearer ") + sample::kAdminToken;
+}
+
+void sample::routeSignedIn(StandinServer &server, const QByteArray &method, const QString &path,
+                           std::function<StandinResponse(const StandinRequest &)> handler) {
+  server.route(method, path, [handler = std::move(handler)](const StandinRequest &request) {
+    if (!authorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
+    return handler(request);
+  });
 }
 
 namespace {
@@ -105,6 +116,8 @@ void installSampleState(StandinServer &server) {
 
   server.route("GET", QStringLiteral("/api/me"), [](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
+    if (sample::adminAuthorized(request))
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::adminProfile()}});
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), sample::profile()}});
   });
 

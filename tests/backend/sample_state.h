@@ -5,9 +5,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 
 class StandinServer;
 struct StandinRequest;
+struct StandinResponse;
 
 namespace sample {
 // The sample account's profile as "/me" first answers it, with its company under "company".
@@ -17,6 +19,10 @@ QJsonObject profile();
 bool &passwordResetPending();
 // Whether the request carries the sample account's token.
 bool authorized(const StandinRequest &request);
+// Routes `method` `path` to `handler` for requests with the sample account's token; any other
+// request is answered 401 "Unauthenticated.".
+void routeSignedIn(StandinServer &server, const QByteArray &method, const QString &path,
+                   std::function<StandinResponse(const StandinRequest &)> handler);
 // The postings of other companies that the boards show first.
 QJsonArray boardLoads();
 QJsonArray boardVehicles();

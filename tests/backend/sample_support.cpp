@@ -1,6 +1,8 @@
 #include "backend/sample_support.h"
 
+#include "backend/sample_account.h"
 #include "backend/sample_data.h"
+#include "backend/sample_state.h"
 #include "backend/standin_server.h"
 
 #include <QBuffer>
@@ -15,9 +17,7 @@
 
 namespace {
 
-bool authorized(const StandinRequest &request) {
-  return request.header("authorization") == QByteArray("Bearer ") + sample::kToken;
-}
+bool authorized(const StandinRequest &request) { return sample::authorized(request); }
 
 StandinResponse unauthenticated() {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}, 401);
@@ -161,6 +161,15 @@ void seed(SupportStore &store) {
   };
 }
 
+// A ticket as its customer sees it: the support team's internal notes left out.
+QJsonObject withoutInternalNotes(QJsonObject ticket) {
+  QJsonArray shown;
+  for (const QJsonValue &m : ticket.value(QStringLiteral("messages")).toArray())
+    if (!m.toObject().value(QStringLiteral("is_internal")).toBool()) shown.append(m);
+  ticket.insert(QStringLiteral("messages"), shown);
+  return ticket;
+}
+
 // The text fields and the file of a multipart form.
 struct Form {
   QHash<QString, QString> fields;
@@ -196,29 +205,7 @@ QJsonObject userMessage(SupportStore &store, const QString &body, const std::opt
 
 namespace sample {
 
-QByteArray supportPdfBytes() {
-  // A one-page PDF with a line of text; the cross-reference offsets are counted as it is built.
-  const QByteArray stream = "BT /F1 18 Tf 72 720 Td (VAT registration certificate - Vemtor sample) Tj ET";
-  const QList<QByteArray> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets.append(pdf.size());
-    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
-}
+QByteArray supportPdfBytes() { return documentPdf("VAT registration certificate - Vemtor sample", {}); }
 
 QByteArray supportPhotoBytes() {
   // A small drawn picture: a brown pallet on a grey floor.
@@ -238,14 +225,14 @@ QByteArray supportPhotoBytes() {
 
 }  // namespace sample
 
-void installSampleSupport(StandinServer &server) {
+std::shared_ptr<QList<QJsonObject>> installSampleSupport(StandinServer &server) {
   auto store = std::make_shared<SupportStore>();
   seed(*store);
 
   server.route("GET", QStringLiteral("/api/support/tickets"), [store](const StandinRequest &request) {
     if (!authorized(request)) return unauthenticated();
     QJsonArray data;
-    for (const QJsonObject &t : std::as_const(store->tickets)) data.append(t);
+    for (const QJsonObject &t : std::as_const(store->tickets)) data.append(withoutInternalNotes(t));
     return StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), data},
                     {QStringLiteral("meta"), QJsonObject{{QStringLiteral("current_page"), 1},
@@ -348,4 +335,5 @@ void installSampleSupport(StandinServer &server) {
     store->feedback.prepend(created);
     return StandinResponse::json(QJsonObject{{QStringLiteral("data"), created}}, 201);
   });
+  return std::shared_ptr<QList<QJsonObject>>(store, &store->tickets);
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <memory>
 
 class StandinServer;
 
@@ -16,4 +19,5 @@ QByteArray supportPdfBytes();
 QByteArray supportPhotoBytes();
 }  // namespace sample
 
-void installSampleSupport(StandinServer &server);
+// Returns the sample user's tickets, newest first, which the administrators' inbox shares.
+std::shared_ptr<QList<QJsonObject>> installSampleSupport(StandinServer &server);

@@ -91,6 +91,7 @@ bool takeRequest(QByteArray &buffer, StandinRequest &request, bool &keepAlive) {
   request = StandinRequest{};
   request.method = requestLine[0];
   request.path = target.path(QUrl::FullyDecoded);
+  request.encodedPath = target.path(QUrl::FullyEncoded);
   request.query = QUrlQuery(target.query(QUrl::FullyEncoded));
   request.headers = headers;
   request.body = body;
@@ -210,6 +211,18 @@ void StandinServer::route(const QByteArray &method, const QString &pattern, Stan
   routes_.append(std::move(r));
 }
 
+StandinHandler StandinServer::routeFor(const QByteArray &method, const QString &pattern) const {
+  const QString path = pattern.endsWith(QLatin1Char('*')) ? pattern.chopped(1) : pattern;
+  QStringList segments = path.split(QLatin1Char('/'));
+  if (pattern.endsWith(QLatin1Char('*')) && !segments.isEmpty() && segments.last().isEmpty()) segments.removeLast();
+  for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
+    const Route &r = routes_[i];
+    if (r.method == method.toUpper() && r.segments == segments && r.wildcard == pattern.endsWith(QLatin1Char('*')))
+      return r.handler;
+  }
+  return {};
+}
+
 void StandinServer::route(const QByteArray &method, const QString &pattern, StandinResponse response) {
   route(method, pattern, [response](const StandinRequest &) { return response; });
 }
@@ -223,7 +236,13 @@ QList<StandinRequest> StandinServer::requestsTo(const QByteArray &method, const 
 
 bool StandinServer::match(const Route &route, const StandinRequest &request, QMap<QString, QString> &params) const {
   if (route.method != request.method) return false;
-  const QStringList segments = request.path.split(QLatin1Char('/'));
+  QStringList segments;
+  if (request.encodedPath.isEmpty()) {
+    segments = request.path.split(QLatin1Char('/'));
+  } else {
+    for (const QString &segment : request.encodedPath.split(QLatin1Char('/')))
+      segments.append(QUrl::fromPercentEncoding(segment.toLatin1()));
+  }
   if (route.wildcard ? segments.size() < route.segments.size() : segments.size() != route.segments.size()) return false;
   for (qsizetype i = 0; i < route.segments.size(); ++i) {
     const QString &want = route.segments[i];

@@ -26,7 +26,8 @@ struct StandinPart {
 
 struct StandinRequest {
   QByteArray method;
-  QString path;  // decoded path, without the query
+  QString path;         // decoded path, without the query
+  QString encodedPath;  // the path as sent: routes split it before decoding, so %2F stays in its segment
   QUrlQuery query;
   QHash<QByteArray, QByteArray> headers;  // names in lower case
   QByteArray body;
@@ -76,6 +77,9 @@ class StandinServer : public QObject {
   // matches the rest. A later route wins over an earlier one with the same pattern.
   void route(const QByteArray &method, const QString &pattern, StandinHandler handler);
   void route(const QByteArray &method, const QString &pattern, StandinResponse response);
+  // The handler that answers `pattern` now (the latest route of that exact pattern), or none:
+  // a test wraps it to refuse some requests and let the sample answer the others.
+  StandinHandler routeFor(const QByteArray &method, const QString &pattern) const;
 
   const QList<StandinRequest> &requests() const { return log_; }
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;

@@ -45,11 +45,11 @@ class AppLoaderTest : public QObject {
       auto *root = static_cast<VemtorApp *>(loaded);
       state = root->state();
       QVERIFY(state);
-      QVERIFY(!state->initialized());  // the saved token is still being read
+      QVERIFY(!state->session().initialized());  // the saved token is still being read
     }
     // The container (and the root in it) went while start-up was reading the key store. The
     // state and its clients stay for the run, so the answer resumes into live objects.
-    QTRY_VERIFY(state && state->initialized());
+    QTRY_VERIFY(state && state->session().initialized());
     QTRY_COMPARE(server_.requestsTo("GET", QStringLiteral("/api/platform/settings/public")).size(), 1);
   }
 

@@ -183,7 +183,7 @@ class ShellPlaceholder : public Page {
     title_->setProperty("appBarTitle", true);
     barLayout->addWidget(title_, 1);
     const std::optional<Company> company =
-        state && state->user() ? std::optional<Company>(state->user()->company) : std::nullopt;
+        state && state->session().user() ? std::optional<Company>(state->session().user()->company) : std::nullopt;
     auto *companyName = textLabel(&AppTypography::bodyMedium, TextTone::muted);
     companyName->setWordWrap(false);
     companyName->setText(company ? company->companyName : QStringLiteral("Vemtor"));

@@ -8,6 +8,7 @@
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/state/app_state.h"
+#include "features/settings/settings_screen.h"
 #include "frame/root_placeholders.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
@@ -289,7 +290,7 @@ void VemtorAppTest::noSavedTokenShowsSignIn() {
               .isEmpty());
   // Later notifications keep the same sign-in screen.
   QWidget *signIn = root.firstScreenWidget();
-  Q_EMIT root.state()->changed();
+  Q_EMIT root.state()->changed(StateChanges::everything());
   QCOMPARE(root.firstScreenWidget(), signIn);
 }
 
@@ -299,7 +300,7 @@ void VemtorAppTest::slowRestoreKeepsLaunchScreen() {
   me.delayMs = 400;
   f.server.route("GET", QStringLiteral("/api/me"), me);
   VemtorApp &root = f.start();
-  QTRY_VERIFY(root.state()->restoringSession());
+  QTRY_VERIFY(root.state()->session().restoringSession());
   QTest::qWait(150);
   QVERIFY(root.firstScreen() == FirstScreen::launch);  // no flash of the sign-in screens
   QTRY_VERIFY(root.firstScreen() == FirstScreen::shell);
@@ -338,11 +339,11 @@ void VemtorAppTest::themeModeAndSystemAppearance() {
   QTRY_VERIFY(!crossFadeOver(&root));
   QCOMPARE(pagePixel(), buildVemtorDarkTheme().scaffoldBackground);
 
-  awaitTask(root.state()->setThemeMode(QStringLiteral("light")));
+  awaitTask(root.state()->preferences().setThemeMode(QStringLiteral("light")));
   QVERIFY(!root.darkTheme());
   QTRY_VERIFY(!crossFadeOver(&root));
   QCOMPARE(pagePixel(), buildVemtorTheme().scaffoldBackground);
-  awaitTask(root.state()->setThemeMode(QStringLiteral("dark")));
+  awaitTask(root.state()->preferences().setThemeMode(QStringLiteral("dark")));
   f.appearance.setPrefersDark(false);
   QVERIFY(root.darkTheme());
 }
@@ -358,6 +359,8 @@ void VemtorAppTest::screensFollowLiveChanges_data() {
   QTest::newRow("board") << FirstScreen::shell << int(ShellSection::Exchange) << false;
   QTest::newRow("chats") << FirstScreen::shell << int(ShellSection::Chats) << true;
   QTest::newRow("inbox") << FirstScreen::shell << int(ShellSection::Notifications) << true;
+  // With its general pane, where these changes are made.
+  QTest::newRow("settings") << FirstScreen::shell << int(ShellSection::Settings) << true;
 }
 
 void VemtorAppTest::screensFollowLiveChanges() {
@@ -380,6 +383,7 @@ void VemtorAppTest::screensFollowLiveChanges() {
     if (auto *shell = qobject_cast<AppShell *>(page)) {
       if (!QTest::qWaitFor([shell] { return shell->isWired(); }, 5000)) return nullptr;
       shell->setSection(ShellSection(section));
+      if (auto *hub = shell->findChild<SettingsScreen *>()) hub->openSection(SettingsSection::General);
       page = shell;
     }
     // The screen's first answers and layouts settle.
@@ -395,14 +399,14 @@ void VemtorAppTest::screensFollowLiveChanges() {
   if (contrast) verifyLabelsReadable(root);
 
   // Language, theme and text size change while the screen is shown; it is not rebuilt.
-  awaitTask(root->state()->setLanguage(QStringLiteral("de")));
+  awaitTask(root->state()->preferences().setLanguage(QStringLiteral("de")));
   if (screen == FirstScreen::signIn)
     QTRY_VERIFY2(showsTextsOf(page, screen, QStringLiteral("de")), qPrintable(textsOn(page).join(QLatin1Char('|'))));
-  awaitTask(root->state()->setThemeMode(QStringLiteral("dark")));
+  awaitTask(root->state()->preferences().setThemeMode(QStringLiteral("dark")));
   QTRY_VERIFY_WITH_TIMEOUT(!crossFadeOver(root), 15000);
   if (contrast) verifyLabelsReadable(root);
   // 150 % is beyond the offered sizes and shows as 125 %.
-  awaitTask(root->state()->setFontScale(150));
+  awaitTask(root->state()->preferences().setFontScale(150));
   QTRY_COMPARE(root->canvas()->media().textScaler.factor(), 1.25);
   QTest::qWait(300);
   QCOMPARE(root->firstScreenWidget() == page || qobject_cast<AppShell *>(root->firstScreenWidget()) == page, true);
@@ -452,7 +456,7 @@ void VemtorAppTest::textScaleIsDesktopTimesPreference() {
   VemtorApp &root = f.start();
   QTRY_VERIFY(root.firstScreen() == FirstScreen::signIn);
   QCOMPARE(root.canvas()->media().textScaler.scale(16), 19.2);
-  awaitTask(root.state()->setFontScale(125));
+  awaitTask(root.state()->preferences().setFontScale(125));
   QCOMPARE(root.canvas()->media().textScaler.scale(16), 24.0);
   // The sign-in title (18) on screen: 18 x 1.2 x 1.25.
   QLabel *title = nullptr;
@@ -462,9 +466,9 @@ void VemtorAppTest::textScaleIsDesktopTimesPreference() {
   QCOMPARE(title->property("textStyle").toString(), QStringLiteral("sectionTitle"));
   QTRY_COMPARE(title->font().pixelSize(), 27);
   // A cached or server value far outside the offered sizes is clamped, not used.
-  awaitTask(root.state()->setFontScale(5000));
+  awaitTask(root.state()->preferences().setFontScale(5000));
   QCOMPARE(root.canvas()->media().textScaler.factor(), 1.25);
-  awaitTask(root.state()->setFontScale(0));
+  awaitTask(root.state()->preferences().setFontScale(0));
   QCOMPARE(root.canvas()->media().textScaler.factor(), 0.9);
 }
 
@@ -478,12 +482,12 @@ void VemtorAppTest::qtOwnTextsAndFormatsFollowLanguage() {
     return menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0);  // without the shortcut
   };
   QCOMPARE(undoText(), QStringLiteral("&Undo"));
-  awaitTask(root.state()->setLanguage(QStringLiteral("de")));
+  awaitTask(root.state()->preferences().setLanguage(QStringLiteral("de")));
   QCOMPARE(undoText(), QStringLiteral("&Rückgängig"));
   QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 
   // Serbian: Latin script for dates and numbers too, like its texts; Qt has no Serbian table.
-  awaitTask(root.state()->setLanguage(QStringLiteral("sr")));
+  awaitTask(root.state()->preferences().setLanguage(QStringLiteral("sr")));
   QCOMPARE(QLocale().script(), QLocale::LatinScript);
   QCOMPARE(QLocale().monthName(3), QStringLiteral("mart"));
   QCOMPARE(undoText(), QStringLiteral("&Undo"));
@@ -497,7 +501,7 @@ void VemtorAppTest::launchScreenShowsBrandIcon() {
   f.server.route("GET", QStringLiteral("/api/me"), me);
   VemtorApp &root = f.start();
   root.resize(900, 640);
-  QTRY_VERIFY(root.state()->restoringSession());
+  QTRY_VERIFY(root.state()->session().restoringSession());
   const QImage frame = root.grab().toImage();
   const QColor page = VemtorTheme::current().scaffoldBackground;
   QCOMPARE(frame.pixelColor(10, 10), page);

@@ -57,7 +57,7 @@ void BoardContactTest::contactFromCardLandsInTheChat() {
   if (!column->isNarrow()) QTRY_VERIFY(list->isVisible());
 
   // The first card of another company that shows in the column's scroll area.
-  const qint64 own = chats.state->user()->company.id;
+  const qint64 own = chats.state->session().user()->company.id;
   int row = -1;
   for (int r = 0; r < column->shownCount() && row < 0; ++r)
     if (!isOwnPost(column->delegate()->postAt(r), own)) row = r;
@@ -78,7 +78,7 @@ void BoardContactTest::contactFromCardLandsInTheChat() {
 
   QTRY_COMPARE(shell->section(), ShellSection::Chats);
   QTRY_VERIFY(!board);
-  QTRY_VERIFY(chats.state->activeChatId().has_value());
+  QTRY_VERIFY(chats.state->chats().activeChatId().has_value());
   QCOMPARE(shell->content()->objectName(), QStringLiteral("chatScreen"));
   // The conversation of that post's company.
   QCOMPARE(chats.to("POST", QStringLiteral("/chats/contact-%1/%2").arg(kind).arg(postId)).size(), 1);

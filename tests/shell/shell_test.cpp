@@ -3,6 +3,7 @@
 // frame's pending links, sections, the in-app banner and the impersonation strip.
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
+#include "features/admin/admin_screen.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_thread.h"
 #include "features/exchange/exchange_banner_ad.h"
@@ -261,7 +262,7 @@ void ShellTest::sectionChangeMakesFreshScreen() {
   QCOMPARE(shell->content()->objectName(), QStringLiteral("exchangeScreen"));
   // A change of the state keeps the section's screen.
   QPointer<QWidget> current = shell->content();
-  Q_EMIT f.chats.state->changed();
+  Q_EMIT f.chats.state->changed(StateChanges::everything());
   QCOMPARE(shell->content(), current.data());
 }
 
@@ -280,7 +281,7 @@ void ShellTest::theBannersChatOpensTheAdvertisersConversation() {
   QTRY_VERIFY((banner = f.root.findChild<ExchangeBannerAd *>()) && banner->isVisible());
   QTest::mouseClick(banner->chatButton(), Qt::LeftButton);
   // The advertiser's conversation, with its history and not only the newest line the list holds.
-  QTRY_COMPARE(f.chats.state->activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
+  QTRY_COMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(sample::kAdvertiserChatId));
   ChatScreen *screen = nullptr;
   QTRY_VERIFY([&] {
     for (ChatScreen *s : f.root.findChildren<ChatScreen *>())
@@ -296,10 +297,15 @@ void ShellTest::railFollowsStateAndOpensDialogs() {
   AppShell *shell = f.makeShell();
   DesktopRail *rail = shell->rail();
   QVERIFY(rail->entry("exchange")->isSelected());
-  QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->unreadNotificationCount());
-  // The sample user is no administrator.
+  QCOMPARE(rail->entry("notifications")->badge(), f.chats.state->inbox().unreadNotificationCount());
+  // The sample user is no administrator: the console is neither offered nor shown, as when an
+  // administrator logs in as a user while it is open.
   QVERIFY(!rail->entry("admin")->isVisible());
-  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->user()->company.companyName);
+  shell->setSection(ShellSection::Admin);
+  QCOMPARE(shell->section(), ShellSection::Exchange);
+  QVERIFY(!shell->findChild<AdminScreen *>());
+  QVERIFY(rail->entry("exchange")->isSelected());
+  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->session().user()->company.companyName);
   QTest::mouseClick(rail->entry("notifications"), Qt::LeftButton);
   QCOMPARE(shell->section(), ShellSection::Notifications);
   QVERIFY(rail->entry("notifications")->isSelected());
@@ -367,7 +373,7 @@ void ShellTest::bannerIgnoredInNotificationsSection() {
 void ShellTest::bannerPressRoutesOrOpensInbox() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
-  const QString id = f.chats.state->notifications().value(0).id;
+  const QString id = f.chats.state->inbox().notifications().value(0).id;
   QVERIFY(!id.isEmpty());
   shell->showInAppNotification(notification(id, "message", QStringLiteral("  ")));
   QTest::mouseClick(shell->banner(), Qt::LeftButton, {}, QPoint(60, 40));
@@ -409,7 +415,7 @@ void ShellTest::inboxListsMarksAndDeletes() {
   QVERIFY(inbox);
   QTRY_VERIFY(f.chats.to("GET", "/notifications").size() >= 2);  // the refresh and the screen's reload
   // The sample inbox holds two unread entries and one read one.
-  const int unread = f.chats.state->unreadNotificationCount();
+  const int unread = f.chats.state->inbox().unreadNotificationCount();
   QCOMPARE(unread, 2);
   QCOMPARE(inbox->tiles().size(), 3);
   QVERIFY(inbox->markAllReadButton()->isEnabled());
@@ -573,10 +579,10 @@ void ShellTest::railSaysUnreadCountToScreenReaders() {
   ShellFixture f;
   AppShell *shell = f.makeShell();
   RailButton *entry = shell->rail()->entry("notifications");
-  QCOMPARE(f.chats.state->unreadNotificationCount(), 2);
+  QCOMPARE(f.chats.state->inbox().unreadNotificationCount(), 2);
   QCOMPARE(entry->accessibleName(), QStringLiteral("Notifications"));
   QCOMPARE(entry->accessibleDescription(), QStringLiteral("2 unread"));
-  awaitTask(f.chats.state->markAllNotificationsRead());
+  awaitTask(f.chats.state->inbox().markAllNotificationsRead());
   QTRY_VERIFY(entry->accessibleDescription().isEmpty());
 }
 

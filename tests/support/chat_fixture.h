@@ -2,52 +2,26 @@
 // for the tests of the chat and inbox operations, and small builders of chat JSON.
 #pragma once
 
-#include "backend/realtime_server.h"
-#include "backend/sample_data.h"
-#include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/net/realtime_service.h"
-#include "core/state/app_state.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QJsonArray>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
-struct ChatFixture {
+struct ChatFixture : StateFixture {
   // `beforeSignIn` may set the state up (durations) before the session starts.
-  explicit ChatFixture(bool withRealtime = false, std::function<void(AppState &)> beforeSignIn = {}) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    if (withRealtime) {
-      realtimeServer.start();
-      installRealtimeAuth(server, realtimeServer);
-      AppConfig config;
-      config.apiBaseUrl = QUrl(server.apiBaseUrl());
-      config.realtimeScheme = QStringLiteral("ws");
-      config.realtimeHost = QStringLiteral("127.0.0.1");
-      config.realtimePort = realtimeServer.port();
-      config.realtimeKey = realtimeServer.key();
-      realtime = std::make_unique<RealtimeService>(api.get(), config);
-    }
-    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
+  explicit ChatFixture(bool withRealtime = false, std::function<void(AppState &)> beforeSignIn = {})
+      : StateFixture(withRealtime) {
     if (beforeSignIn) beforeSignIn(*state);
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(state->bootstrap());
-    const bool started = QTest::qWaitFor([&] { return hooks.registrations == 1; }, 10000);
+    const bool started = restoreSampleSession();
     // With the realtime channel: until the board, the user and every listed chat are subscribed.
     const bool subscribed =
-        !withRealtime ||
-        QTest::qWaitFor(
-            [&] {
-              const QStringList ids = realtimeServer.socketIds();
-              return ids.size() == 1 && realtimeServer.subscriptions(ids.first()).size() == 2 + state->chats().size();
-            },
-            10000);
+        !withRealtime || QTest::qWaitFor(
+                             [&] {
+                               const QStringList ids = realtimeServer.socketIds();
+                               return ids.size() == 1 && realtimeServer.subscriptions(ids.first()).size() ==
+                                                             2 + state->chats().list().size();
+                             },
+                             10000);
     // The acknowledgements of those subscriptions cause one more sweep (restore, sign-in, that).
     const bool settled =
         !withRealtime || QTest::qWaitFor([&] { return server.requestsTo("GET", "/api/me").size() == 3; }, 10000);
@@ -55,17 +29,14 @@ struct ChatFixture {
     if (!started || !subscribed || !settled) qWarning("The sample account did not sign in completely");
   }
 
-  QList<StandinRequest> to(const QByteArray &method, const QString &path) const {
-    return server.requestsTo(method, QStringLiteral("/api") + path);
-  }
   const ChatRoom *room(qint64 id) const {
-    for (const ChatRoom &r : state->chats())
+    for (const ChatRoom &r : state->chats().list())
       if (r.id == id) return &r;
     return nullptr;
   }
   QList<qint64> chatIds() const {
     QList<qint64> ids;
-    for (const ChatRoom &r : state->chats()) ids.append(r.id);
+    for (const ChatRoom &r : state->chats().list()) ids.append(r.id);
     return ids;
   }
   static QList<qint64> messageIds(const ChatRoom &room) {
@@ -73,18 +44,17 @@ struct ChatFixture {
     for (const ChatMessage &m : room.messages) ids.append(m.id);
     return ids;
   }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RealtimeStandin realtimeServer;
-  std::unique_ptr<RealtimeService> realtime;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
 };
+
+// The text of the failure a task ends with, empty when it succeeds.
+inline QString failureOf(QCoro::Task<> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (const std::exception &error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
 
 namespace chat_json {
 

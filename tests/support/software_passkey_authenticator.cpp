@@ -65,7 +65,10 @@ QCoro::Task<QJsonObject> SoftwarePasskeyAuthenticator::createCredential(QJsonObj
   if (cancel) throw PasskeyCancelledError();
   for (const QJsonValue &item : creationOptions.value(QStringLiteral("excludeCredentials")).toArray())
     if (item.toObject().value(QStringLiteral("id")).toString() == credentialId_)
-      throw PasskeyError("A passkey for this account is already saved on this device.");
+      // Worded as platform authenticators word it, so that the client's mapping of it is exercised.
+      throw PasskeyError(
+          "The operation couldn't be completed. (MatchedExcludedCredential: a passkey for this account is already "
+          "saved on this device.)");
   const QJsonObject rp = creationOptions.value(QStringLiteral("rp")).toObject();
   QJsonObject answer = credentialAnswer(credentialId_, QStringLiteral("webauthn.create"),
                                         creationOptions.value(QStringLiteral("challenge")).toString(), origin_,
@@ -76,5 +79,8 @@ QCoro::Task<QJsonObject> SoftwarePasskeyAuthenticator::createCredential(QJsonObj
   response.insert(QStringLiteral("attestationObject"), base64Url(QByteArrayLiteral("none")));
   response.insert(QStringLiteral("transports"), QJsonArray{QStringLiteral("internal")});
   answer.insert(QStringLiteral("response"), response);
+  if (reportPrf)
+    answer.insert(QStringLiteral("clientExtensionResults"),
+                  QJsonObject{{QStringLiteral("prf"), QJsonObject{{QStringLiteral("enabled"), true}}}});
   co_return answer;
 }

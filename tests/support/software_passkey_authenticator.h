@@ -20,6 +20,8 @@ class SoftwarePasskeyAuthenticator : public PasskeyAuthenticator {
   QList<QJsonObject> requests;
   // When set, the next requests fail as a dismissed prompt.
   bool cancel = false;
+  // When set, a created credential reports the prf extension in its extension results.
+  bool reportPrf = false;
 
  private:
   QString credentialId_;

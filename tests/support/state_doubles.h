@@ -7,6 +7,7 @@
 #include "core/state/notification_hooks.h"
 
 #include <QList>
+#include <optional>
 
 class RecordingHostBridge : public HostBridge {
  public:
@@ -23,12 +24,14 @@ class RecordingHostBridge : public HostBridge {
   QCoro::Task<bool> setLaunchAtStartup(bool enabled) override {
     launchAtStartup.append(enabled);
     if (failLaunchAtStartup) throw AppError(QStringLiteral("The login item could not be changed."));
-    co_return enabled;
+    co_return launchAnswer.value_or(enabled);
   }
 
   QList<Applied> applied;
   QList<bool> launchAtStartup;
   bool failLaunchAtStartup = false;
+  // What the desktop answers about the login item; none: what it was asked.
+  std::optional<bool> launchAnswer;
 };
 
 class RecordingNotificationHooks : public NotificationHooks {

@@ -9,6 +9,10 @@
 #include <optional>
 #include <stdexcept>
 
+// Delivers the application state's pending announcement now, as the event loop would at the
+// end of the turn: for a test that looks at the views right after a change it made itself.
+void deliverStateAnnouncements();
+
 namespace test_detail {
 
 struct Outcome {
@@ -38,14 +42,19 @@ inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::shared_ptr<Outcome> outc
   if (outcome->loop) outcome->loop->quit();
 }
 
+// What an awaited operation changed has reached the views when the wait ends.
 inline void spin(Outcome &outcome, std::chrono::milliseconds timeout) {
-  if (outcome.done) return;
+  if (outcome.done) {
+    deliverStateAnnouncements();
+    return;
+  }
   QEventLoop loop;
   outcome.loop = &loop;
   QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
   loop.exec();
   outcome.loop = nullptr;
   if (!outcome.done) throw std::runtime_error("the awaited task did not finish in time");
+  deliverStateAnnouncements();
 }
 
 }  // namespace test_detail

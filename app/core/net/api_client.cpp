@@ -1,6 +1,7 @@
 #include "core/net/api_client.h"
 
 #include "core/net/multipart_body.h"
+#include "core/net/ordered_json.h"
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -193,6 +194,14 @@ QCoro::Task<JsonObject> ApiClient::post(QString path, QJsonObject body) {
 QCoro::Task<JsonObject> ApiClient::put(QString path, QJsonObject body) {
   const JsonDocument answer =
       co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+  co_return answer.toObject();
+}
+
+QCoro::Task<JsonObject> ApiClient::putOrdered(QString path, JsonObject body) {
+  QUrl url = urlFor(path);
+  QByteArray text = toOrderedJsonText(body);
+  QCoro::Task<JsonDocument> sending = sendJson("PUT", std::move(url), std::move(text));
+  const JsonDocument answer = co_await std::move(sending);
   co_return answer.toObject();
 }
 

@@ -52,6 +52,9 @@ class ApiClient : public QObject {
   QCoro::Task<JsonDocument> getDocument(QString path, std::optional<QueryMap> query = std::nullopt);
   QCoro::Task<JsonObject> post(QString path, QJsonObject body = {});
   QCoro::Task<JsonObject> put(QString path, QJsonObject body = {});
+  // As put, with the body's members in the order the map holds them, for a body whose reader
+  // keeps that order.
+  QCoro::Task<JsonObject> putOrdered(QString path, JsonObject body);
   QCoro::Task<JsonObject> del(QString path);
   QCoro::Task<JsonObject> multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields = {},
                                         ProgressCallback onProgress = {});

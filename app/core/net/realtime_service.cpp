@@ -9,6 +9,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -239,7 +240,7 @@ QCoro::Task<> RealtimeService::openConnection() {
 
   auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   socket_ = socket;
-  QObject::connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeService::handleMessage);
+  QObject::connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeService::receiveFrame);
   QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                    [this, socket](QAbstractSocket::SocketError) { handleDisconnect(socket->errorString()); });
   QObject::connect(socket, &QWebSocket::disconnected, this, [this] { handleDisconnect(kClosedBeforeReady); });
@@ -303,6 +304,8 @@ QCoro::Task<> RealtimeService::closeCurrentConnection() {
   connected_ = false;
   connecting_ = false;
   subscribedChannels_.clear();
+  // What the closed socket said and was not handled yet belongs to the session being left.
+  frameBacklog_.clear();
   // Whoever still waits for this attempt learns now instead of at its time-out.
   completeReadyError(kClosedBeforeReady);
   if (!socket) co_return;
@@ -332,6 +335,26 @@ QCoro::Task<> RealtimeService::reconnect() {
     logFailure(QStringLiteral("reconnect the realtime channel"), std::current_exception());
   }
   if (failed) scheduleReconnect();
+}
+
+void RealtimeService::receiveFrame(const QString &text) {
+  frameBacklog_.enqueue(text);
+  if (!drainTimer_) {
+    // A timer, not a posted call: the loop's other timers and input get their turn between
+    // two drains.
+    drainTimer_ = new QTimer(this);
+    drainTimer_->setSingleShot(true);
+    drainTimer_->setInterval(0);
+    QObject::connect(drainTimer_, &QTimer::timeout, this, &RealtimeService::drainFrames);
+  }
+  if (!drainTimer_->isActive()) drainTimer_->start();
+}
+
+void RealtimeService::drainFrames() {
+  QElapsedTimer clock;
+  clock.start();
+  while (!frameBacklog_.isEmpty() && clock.nsecsElapsed() < kTurnBudget.count()) handleMessage(frameBacklog_.dequeue());
+  if (!frameBacklog_.isEmpty()) drainTimer_->start();
 }
 
 void RealtimeService::handleMessage(const QString &text) {

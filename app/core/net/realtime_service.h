@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -33,6 +34,8 @@ class RealtimeService : public QObject {
   using ReconnectHandler = std::function<QCoro::Task<>()>;
 
   static constexpr std::chrono::milliseconds kConnectTimeout{10000};
+  // What one turn of the event loop spends on frames before the rest wait for the next turn.
+  static constexpr std::chrono::nanoseconds kTurnBudget = std::chrono::milliseconds(5);
   static constexpr std::chrono::milliseconds kBackoffUnit{1000};
   static inline const QString kClientName = QStringLiteral("vemtor-desktop");
 
@@ -48,6 +51,8 @@ class RealtimeService : public QObject {
   QCoro::Task<> subscribeExchangeBoard();
 
   bool isConnected() const { return connected_; }
+  // Frames received and not handled yet.
+  bool hasWaitingFrames() const { return !frameBacklog_.isEmpty(); }
 
   // "<scheme>://<host>:<port>/app/<key>?protocol=7&client=…&version=1.0.0&flash=false"
   QUrl socketUrl() const;
@@ -73,6 +78,10 @@ class RealtimeService : public QObject {
   QCoro::Task<> resubscribeDesiredChannels();
   QCoro::Task<> closeCurrentConnection();
   QCoro::Task<> reconnect();
+  // Frames wait in order and are handled a few milliseconds' worth per turn of the event loop,
+  // so that a flood never freezes the window.
+  void receiveFrame(const QString &text);
+  void drainFrames();
   void handleMessage(const QString &text);
   void handleDisconnect(const QString &error);
   void completeReadyError(const QString &error);
@@ -92,6 +101,8 @@ class RealtimeService : public QObject {
   std::chrono::milliseconds backoffUnit_ = kBackoffUnit;
 
   QPointer<QWebSocket> socket_;
+  QQueue<QString> frameBacklog_;
+  QTimer *drainTimer_ = nullptr;
   // Counts sockets opened, so that work begun for one socket never touches a later one.
   quint64 socketGeneration_ = 0;
   std::shared_ptr<ReadySignal> ready_;

@@ -1,6 +1,11 @@
 #include "core/state/app_state.h"
 
+#include "core/state/notification_hooks.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
+#include <utility>
 
 AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeService *realtime, HostBridge *host,
                    QSettings *settings, QObject *parent)
@@ -10,24 +15,50 @@ AppState::AppState(ApiClient *api, NotificationHooks *notifications, RealtimeSer
       realtime_(realtime),
       host_(host),
       settings_(settings ? settings : new QSettings(this)),
-      session_(api),
-      preferenceWrites_(this) {}
+      guard_(api) {}
 
 AppState::~AppState() = default;
 
-QCoro::Task<> AppState::runBusy(std::function<QCoro::Task<>()> action) {
-  busy_ = true;
-  notify();
-  std::exception_ptr failure;
-  try {
-    co_await action();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // Overlapping actions are not prevented; the first to end clears the flag.
-  busy_ = false;
-  notify();
-  if (failure) std::rethrow_exception(failure);
+void AppState::notify(const StateChanges &changes) {
+  pendingChanges_ |= changes;
+  if (announcementPosted_) return;
+  announcementPosted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(announcementEvent()));
+}
+
+QEvent::Type AppState::announcementEvent() {
+  static const auto type = QEvent::Type(QEvent::registerEventType());
+  return type;
+}
+
+bool AppState::event(QEvent *event) {
+  if (event->type() != announcementEvent()) return QObject::event(event);
+  announce();
+  return true;
+}
+
+void AppState::announce() {
+  announcementPosted_ = false;
+  const StateChanges changes = std::exchange(pendingChanges_, StateChanges());
+  if (!changes.isEmpty()) Q_EMIT changed(changes);
+}
+
+void AppState::startSessionGeneration() {
+  guard_.advance();
+  // A sweep of the previous session may still wait for its answers; they will change nothing,
+  // and the new session's first refresh must not queue behind it.
+  refreshing_ = false;
+  refreshQueued_ = false;
+}
+
+void AppState::resetSharedData() {
+  session_.reset();
+  preferences_.reset();
+  chats_.reset();
+  exchange_.reset();
+  ownPosts_.reset();
+  inbox_.reset();
+  account_.reset();
 }
 
 namespace {

@@ -54,16 +54,16 @@ QCoro::Task<> AppState::refreshAll() {
     refreshQueued_ = true;
     co_return;
   }
-  const quint64 session = session_.generation();
+  const quint64 session = guard_.generation();
   refreshing_ = true;
   try {
     co_await runFullRefresh();
   } catch (...) {
-    if (isCurrentSession(session)) refreshing_ = false;
+    if (guard_.isCurrent(session)) refreshing_ = false;
     throw;
   }
   // A new session owns the coalescing flags now; this sweep's answers were dropped.
-  if (!isCurrentSession(session)) co_return;
+  if (!guard_.isCurrent(session)) co_return;
   refreshing_ = false;
   if (refreshQueued_) {
     refreshQueued_ = false;
@@ -73,45 +73,45 @@ QCoro::Task<> AppState::refreshAll() {
 
 QCoro::Task<> AppState::runFullRefresh() {
   // A preference change while the answers travel makes the server's copy stale.
-  const quint64 generation = preferenceGeneration_;
-  const bool writePendingAtStart = pendingPreferenceWrites_ > 0;
+  const quint64 preferenceGeneration = preferences_.generation_;
+  const bool writePendingAtStart = preferences_.pendingWrites_ > 0;
   // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
-  const quint64 boardGenerationAtStart = boardGeneration_;
-  const int boardUpdatesAtStart = boardUpdateCount_;
+  const quint64 boardGenerationAtStart = exchange_.boardGeneration_;
+  const int boardUpdatesAtStart = exchange_.boardUpdateCount_;
   const auto optionalQuery = [](QueryMap query) {
     return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
   };
 
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const QueryMap sentChatQuery = chatQuery();
-  const quint64 chatTicket = startChatListRequest();
+  const QueryMap sentChatQuery = chats_.chatQuery();
+  const quint64 chatTicket = chats_.startChatListRequest();
   struct InboxReload {
-    AppState *state;
+    InboxStore *inbox;
     quint64 arrivalsBefore;
-    ~InboxReload() { state->endInboxReload(); }
-  } inboxReload{this, beginInboxReload()};
+    ~InboxReload() { inbox->endInboxReload(); }
+  } inboxReload{&inbox_, inbox_.beginInboxReload()};
 
   // Every answer comes as a parsed document: the board pages and the chat list read their
   // records straight from it, the small answers from their map form.
   std::vector<QCoro::Task<JsonDocument>> requests;
-  requests.push_back(session_.getDocument(QStringLiteral("/me")));
-  requests.push_back(session_.getDocument(QStringLiteral("/dashboard")));
-  requests.push_back(session_.getDocument(QStringLiteral("/loads"), exchangeQuery(loadBoardFilters_, 1)));
-  requests.push_back(session_.getDocument(QStringLiteral("/saved-load-filters")));
-  requests.push_back(session_.getDocument(QStringLiteral("/notification-preferences")));
-  requests.push_back(session_.getDocument(QStringLiteral("/preferences")));
-  requests.push_back(session_.getDocument(QStringLiteral("/notifications"),
-                                          QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
-  requests.push_back(session_.getDocument(QStringLiteral("/equipment-types")));
-  requests.push_back(session_.getDocument(QStringLiteral("/blocked-users")));
-  requests.push_back(session_.getDocument(QStringLiteral("/vehicles"), exchangeQuery(vehicleBoardFilters_, 1)));
-  requests.push_back(session_.getDocument(QStringLiteral("/advertisements/banners")));
-  requests.push_back(session_.getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
-  const quint64 session = session_.generation();
+  requests.push_back(guard_.getDocument(QStringLiteral("/me")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/dashboard")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/loads"), pageQuery(exchange_.loadBoardFilters_, 1)));
+  requests.push_back(guard_.getDocument(QStringLiteral("/saved-load-filters")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/notification-preferences")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/preferences")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/notifications"),
+                                        QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
+  requests.push_back(guard_.getDocument(QStringLiteral("/equipment-types")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/blocked-users")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/vehicles"), pageQuery(exchange_.vehicleBoardFilters_, 1)));
+  requests.push_back(guard_.getDocument(QStringLiteral("/advertisements/banners")));
+  requests.push_back(guard_.getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  const quint64 session = guard_.generation();
   const QList<JsonDocument> answers = co_await allAnswers(std::move(requests));
   // Signed out or into another session meanwhile: these answers belong to the previous user.
-  if (!isCurrentSession(session)) co_return;
+  if (!guard_.isCurrent(session)) co_return;
   const JsonObject &me = answers[0].toObject();
   const JsonDocument &loads = answers[2];
   const JsonObject &savedFilters = answers[3].toObject();
@@ -124,48 +124,23 @@ QCoro::Task<> AppState::runFullRefresh() {
   const JsonObject &banners = answers[10].toObject();
   const JsonDocument &chats = answers[11];
 
-  user_ = UserProfile::fromJson(recordObject(me));
-  if (boardGeneration_ == boardGenerationAtStart) {
-    ++boardGeneration_;
-    applyExchangeLoadsResponse(loads, false);
-    applyExchangeVehiclesResponse(vehicles, false);
-    // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
-    // (a board refresh this sweep overtook leaves it to the sweep).
-    if (boardUpdateCount_ == boardUpdatesAtStart) boardHasUpdates_ = false;
-  }
-  const bool chatPageCurrent = acceptChatListAnswer(chatTicket, sentChatQuery);
-  if (chatPageCurrent) applyChatPage(chats);
-  savedLoadFilters_ = parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
-  equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
-  blockedUsers_ = parseList(blockedUsers, UserProfile::fromJson, QStringLiteral("blocked users"));
-  bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
+  session_.user_ = UserProfile::fromJson(recordObject(me));
+  exchange_.applyRefreshed(loads, vehicles, boardGenerationAtStart, boardUpdatesAtStart);
+  const bool chatPageCurrent = chats_.acceptChatListAnswer(chatTicket, sentChatQuery);
+  if (chatPageCurrent) chats_.applyChatPage(chats);
+  exchange_.savedLoadFilters_ =
+      parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
+  exchange_.equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
+  account_.blockedUsers_ = parseList(blockedUsers, UserProfile::fromJson, QStringLiteral("blocked users"));
+  exchange_.bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
   // Unlike the inbox reload, the sweep keeps every notification of its page.
-  applyInboxPage(notifications, inboxReload.arrivalsBefore,
-                 int(metaInt(notifications, QStringLiteral("unread_count"), 0)));
+  inbox_.applyInboxPage(notifications, inboxReload.arrivalsBefore,
+                        int(metaInt(notifications, QStringLiteral("unread_count"), 0)));
 
-  try {
-    const JsonValue data = notificationPreferences.value(QLatin1StringView("data"));
-    if (!data.isMap() && !data.isUndefined() && !data.isNull())
-      throw JsonFormatException(QStringLiteral("response data is not an object"));
-    notificationPreferences_ = NotificationPreferences::fromJson(jsonMap(data));
-  } catch (...) {
-    logFailure(QStringLiteral("parse notification preferences"), std::current_exception());
-  }
+  preferences_.applyRefreshed(preferences, notificationPreferences, preferenceGeneration, writePendingAtStart);
 
-  try {
-    const AppPreferences server = AppPreferences::fromJson(recordObject(preferences));
-    // The server's copy only counts when no local change was made or saved meanwhile.
-    if (!writePendingAtStart && pendingPreferenceWrites_ == 0 && preferenceGeneration_ == generation) {
-      ++preferenceGeneration_;
-      applyPreferences(server);
-      saveLocalPreferences(userId(), server);
-    }
-  } catch (...) {
-    logFailure(QStringLiteral("parse app preferences"), std::current_exception());
-  }
-
-  if (chatPageCurrent) keepActiveChatValid();
+  if (chatPageCurrent) chats_.keepActiveChatValid();
   co_await subscribeRealtimeChannels();
-  syncUnreadBadge();
-  notify();
+  chats_.syncUnreadBadge();
+  notify(StateChanges::everything());
 }

@@ -1,6 +1,29 @@
 #include "core/state/chat_order.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
+
+void sortInChatOrder(QList<ChatRoom> &chats) {
+  const QList<ChatRoom> &rooms = chats;
+  if (std::is_sorted(rooms.cbegin(), rooms.cend(), chatBefore)) return;
+  std::vector<qsizetype> order(rooms.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return chatBefore(rooms[a], rooms[b]); });
+  // Room `order[i]` belongs at `i`: each cycle of the permutation is closed with swaps, in place,
+  // so no second list of rooms is allocated.
+  for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+    qsizetype at = start;
+    while (order[at] != start) {
+      const qsizetype from = order[at];
+      std::swap(chats[at], chats[from]);
+      order[at] = at;
+      at = from;
+    }
+    order[at] = at;
+  }
+}
 
 QList<ChatMessage> inMessageOrder(QList<ChatMessage> messages) {
   if (!std::is_sorted(messages.cbegin(), messages.cend(), messageBefore))

@@ -21,6 +21,11 @@ inline bool chatBefore(const ChatRoom &a, const ChatRoom &b) {
   return a.lastMessageAt.value_or(QString()) > b.lastMessageAt.value_or(QString());
 }
 
+// Sorts the rooms in chat order (stable). Most changes move one room, so an ordered list costs
+// one pass; otherwise the order is found on indices and every room is moved once, because a
+// room is a large record and a sort's temporary buffer of rooms costs more than the sort.
+void sortInChatOrder(QList<ChatRoom> &chats);
+
 // The union of `current` and `incoming` by identifier (incoming wins), in message order.
 // Linear in the thread when `current` is already in order, which operations keep it. A caller
 // that hands over a list nobody else holds (std::move) lets newer messages be appended to it

@@ -2,7 +2,6 @@
 
 #include "core/state/app_state.h"
 #include "l10n/app_localizations.h"
-#include "shared/collapsing_mobile_header.h"
 #include "shared/icons.h"
 #include "shared/load_state_pages.h"
 #include "shared/screen_loader.h"
@@ -21,8 +20,9 @@
 
 namespace {
 
-constexpr int kSide = 16;
-constexpr int kBottom = 104;
+// The log fills the settings' detail pane, which puts no header over it: the same small
+// inset on every side.
+constexpr int kInset = 16;
 constexpr int kIcon = 24;
 constexpr int kRowPadding = 12;
 
@@ -168,7 +168,10 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   holderColumn->addWidget(emptyBox_);
   holderColumn->addStretch(1);
   stack_->addWidget(emptyHolder);
-  if (state_) connect(state_, &AppState::changed, this, &ActivityLogScreen::rebuild);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Account)) rebuild();
+    });
   retranslate();
   updateInsets();
   rebuild();
@@ -188,13 +191,13 @@ void ActivityLogScreen::showEvent(QShowEvent *event) {
 
 QCoro::Task<> ActivityLogScreen::load() {
   if (!state_) co_return;
-  QCoro::Task<> request = state_->refreshActivity();
+  QCoro::Task<> request = state_->account().refreshActivity();
   QCoro::Task<> loading = loader_->run(std::move(request));
   co_await std::move(loading);
 }
 
 void ActivityLogScreen::rebuild() {
-  const QList<ActivityItem> items = state_ ? state_->activity() : QList<ActivityItem>{};
+  const QList<ActivityItem> items = state_ ? state_->account().activity() : QList<ActivityItem>{};
   model_->setItems(items);
   stack_->setCurrentIndex(items.isEmpty() ? 1 : 0);
 }
@@ -202,8 +205,7 @@ void ActivityLogScreen::rebuild() {
 void ActivityLogScreen::retranslate() { empty_->setText(AppLocalizations::of(this).noActivity()); }
 
 void ActivityLogScreen::updateInsets() {
-  const int top = qRound(CollapsingMobileHeader::compactContentTopPaddingFor(this));
-  body_->setContentsMargins(kSide, top, kSide, kBottom);
+  body_->setContentsMargins(kInset, kInset, kInset, kInset);
   const QWidget *window = this->window();
   emptyBox_->setFixedHeight(qRound((window ? window->height() : height()) * 0.35));
 }

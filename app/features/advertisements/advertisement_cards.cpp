@@ -4,6 +4,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
+#include "shared/money_text.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -109,8 +110,7 @@ BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(pa
   column->addSpacing(14);
   auto *tiles = new FlowLayout(10, 10);
   const auto tile = [&](const QString &label, const char *key, bool highlighted) {
-    auto *t =
-        new BalanceTile(label, advertising::money(advertising::cents(balance, QLatin1StringView(key))), highlighted);
+    auto *t = new BalanceTile(label, moneyText(advertising::cents(balance, QLatin1StringView(key))), highlighted);
     tiles_.append(t);
     tiles->addWidget(t);
   };
@@ -159,11 +159,11 @@ QStringList campaignLines(const JsonObject &campaign) {
   lines.append(humanize(text(campaign, QLatin1StringView("type"))));
   const QString held =
       isReserving(status)
-          ? QStringLiteral("reserved ") + money(cents(campaign, QLatin1StringView("remaining_cents")))
-          : QStringLiteral("unspent returned ") + money(cents(campaign, QLatin1StringView("unspent_cents")));
+          ? QStringLiteral("reserved ") + moneyText(cents(campaign, QLatin1StringView("remaining_cents")))
+          : QStringLiteral("unspent returned ") + moneyText(cents(campaign, QLatin1StringView("unspent_cents")));
   lines.append(QStringLiteral("Budget %1 - spent %2 - %3")
-                   .arg(money(cents(campaign, QLatin1StringView("budget_cents"))),
-                        money(cents(campaign, QLatin1StringView("spent_cents"))), held));
+                   .arg(moneyText(cents(campaign, QLatin1StringView("budget_cents"))),
+                        moneyText(cents(campaign, QLatin1StringView("spent_cents"))), held));
   lines.append(date(text(campaign, QLatin1StringView("starts_at"))) + QStringLiteral(" to ") +
                date(text(campaign, QLatin1StringView("ends_at"))));
   lines.append(QStringLiteral("%1 impressions - %2 clicks - %3 chats started")

@@ -6,10 +6,11 @@
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/advertising_header.h"
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/money_text.h"
+#include "shared/page_header.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -64,7 +65,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
       campaignId_(campaignId),
       compact_(compact),
       onClose_(std::move(onClose)),
-      header_(new AdvertisingHeader([this] { onClose_(); }, false)) {
+      header_(new PageHeader([this] { onClose_(); }, PageHeader::Refresh::Silent)) {
   setObjectName(QStringLiteral("advertisementDetail"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   auto *column = new QVBoxLayout(this);
@@ -79,7 +80,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
   column->addWidget(body_, 1);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load a campaign"));
-  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
+  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
 
   header_->retranslate();
   showTitle();
@@ -151,13 +152,13 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   tile(QStringLiteral("Impressions"), count("impressions"));
   tile(QStringLiteral("Clicks"), count("clicks"));
   tile(QStringLiteral("Chats started"), count("chats_started"));
-  tile(QStringLiteral("Spent"), advertising::money(advertising::cents(campaign, QLatin1StringView("spent_cents"))));
+  tile(QStringLiteral("Spent"), moneyText(advertising::cents(campaign, QLatin1StringView("spent_cents"))));
   if (advertising::isReserving(status))
     tile(QStringLiteral("Remaining reserved"),
-         advertising::money(advertising::cents(campaign, QLatin1StringView("remaining_cents"))));
+         moneyText(advertising::cents(campaign, QLatin1StringView("remaining_cents"))));
   else
     tile(QStringLiteral("Unspent returned"),
-         advertising::money(advertising::cents(campaign, QLatin1StringView("unspent_cents"))));
+         moneyText(advertising::cents(campaign, QLatin1StringView("unspent_cents"))));
   column->addWidget(figures);
   column->addSpacing(12);
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class AdvertisingHeader;
+class PageHeader;
 class ApiClient;
 class AppState;
 class QStackedLayout;
@@ -30,7 +30,7 @@ class AdvertisementDetailScreen : public QWidget {
   const std::optional<QString> &error() const;
   const std::optional<JsonObject> &campaign() const { return campaign_; }
   const QList<JsonObject> &metrics() const { return metrics_; }
-  AdvertisingHeader *header() const { return header_; }
+  PageHeader *header() const { return header_; }
   // The campaign's card while it is shown, else null.
   AdvertisementCard *card() const { return card_; }
   // The daily rows' titles and subtitles, or the empty text, as shown.
@@ -62,7 +62,7 @@ class AdvertisementDetailScreen : public QWidget {
   std::optional<JsonObject> campaign_;
   QList<JsonObject> metrics_;
 
-  AdvertisingHeader *header_;
+  PageHeader *header_;
   LoadStatePages *body_;
   ScreenLoader *loader_;
   QVBoxLayout *contentHolder_;

@@ -1,17 +1,16 @@
 #include "features/advertisements/advertisement_dialog.h"
 
 #include "core/errors.h"
-#include "core/platform/image_upload_normalizer.h"
-#include "core/platform/picked_file_data.h"
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
-#include "platform/file_panels.h"
 #include "shared/await_dialog.h"
 #include "shared/date_time_picker.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/money_text.h"
+#include "shared/pick_upload_file.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -29,7 +28,6 @@ namespace {
 constexpr int kContentWidth = 580;
 constexpr qint64 kDefaultRunSeconds = 7 * 24 * 3600;
 constexpr qint64 kLastPickableSeconds = 730LL * 24 * 3600;
-const QString kImageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.heif)");
 
 QLineEdit *lineEdit(const QString &name, const QString &text) {
   auto *field = new QLineEdit(text);
@@ -84,7 +82,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   column->addWidget(heading);
 
   balance_->setObjectName(QStringLiteral("availableBalance"));
-  balance_->setText(QStringLiteral("Available balance: ") + advertising::money(availableCents_));
+  balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
   applyTextStyle(balance_, &AppTypography::cardTitle);
   column->addWidget(balance_, 0, Qt::AlignLeft);
 
@@ -231,19 +229,11 @@ QCoro::Task<> AdvertisementDialog::pickDate(bool start) {
 
 QCoro::Task<> AdvertisementDialog::pickCreative() {
   QPointer<AdvertisementDialog> self(this);
-  const QList<PickedFile> picked =
-      FilePanels::instance()->chooseFilesToOpen(QStringLiteral("Choose banner creative"), kImageFilter, false);
-  if (picked.isEmpty() || !self) co_return;
-  try {
-    const PickedFileData file = PickedFileData::read(picked.first());
-    if (file.bytes.isEmpty()) co_return;
-    const NormalizedImageUpload upload = ImageUploadNormalizer::normalize(file.bytes, file.filename);
-    if (!self) co_return;
-    creative_ = ApiUpload{QStringLiteral("creative"), upload.filename, upload.bytes};
-    showCreative();
-  } catch (const std::exception &failure) {
-    if (self) MessageBar::show(this, errorText(failure));
-  }
+  const std::optional<NormalizedImageUpload> file =
+      pickUploadFile(this, QStringLiteral("Choose banner creative"), kImageFilesFilter);
+  if (!self || !file) co_return;
+  creative_ = ApiUpload{QStringLiteral("creative"), file->filename, file->bytes};
+  showCreative();
 }
 
 AdvertisementResult AdvertisementDialog::result() const {

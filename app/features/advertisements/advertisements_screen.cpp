@@ -2,17 +2,18 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/net/settled_answer.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/advertising_header.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/page_header.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
@@ -28,22 +29,6 @@
 namespace {
 
 const QString kCampaignsPath = QStringLiteral("/advertisements");
-
-// One request's outcome, kept until its siblings have answered too.
-struct Settled {
-  JsonObject answer;
-  std::exception_ptr error;
-};
-
-QCoro::Task<Settled> settle(QCoro::Task<JsonObject> request) {
-  Settled out;
-  try {
-    out.answer = co_await std::move(request);
-  } catch (...) {
-    out.error = std::current_exception();
-  }
-  co_return out;
-}
 
 QList<JsonObject> readCampaigns(const JsonObject &answer) {
   const JsonArray items = json_read::Reader(answer).strictArray(QLatin1StringView("data"));
@@ -67,7 +52,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       compact(compact),
       modes_(new QStackedLayout(this)),
       listPage_(new QWidget),
-      header_(new AdvertisingHeader(this->onBack, true)),
+      header_(new PageHeader(this->onBack, PageHeader::Refresh::WithTooltip)),
       newCampaign_(new QPushButton),
       list_(new QScrollArea),
       rows_(new QVBoxLayout(new QWidget)),
@@ -115,7 +100,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   modes_->addWidget(listPage_);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load advertising"));
-  connect(header_, &AdvertisingHeader::refreshRequested, loader_, &ScreenLoader::start);
+  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
 
@@ -184,13 +169,13 @@ QCoro::Task<AdvertisementsScreen::Loaded> AdvertisementsScreen::fetch(QPointer<A
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   const QueryMap firstPage{{QStringLiteral("per_page"), QStringLiteral("100")}};
   // All three at once; the load ends when every one has answered.
-  QCoro::Task<Settled> campaignsRequest = settle(api->get(kCampaignsPath, firstPage));
-  QCoro::Task<Settled> loadsRequest = settle(api->get(QStringLiteral("/my/loads"), firstPage));
-  QCoro::Task<Settled> vehiclesRequest = settle(api->get(QStringLiteral("/my/vehicles"), firstPage));
-  const Settled campaignsAnswer = co_await std::move(campaignsRequest);
-  const Settled loadsAnswer = co_await std::move(loadsRequest);
-  const Settled vehiclesAnswer = co_await std::move(vehiclesRequest);
-  for (const Settled *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
+  QCoro::Task<SettledAnswer> campaignsRequest = settleAnswer(api->get(kCampaignsPath, firstPage));
+  QCoro::Task<SettledAnswer> loadsRequest = settleAnswer(api->get(QStringLiteral("/my/loads"), firstPage));
+  QCoro::Task<SettledAnswer> vehiclesRequest = settleAnswer(api->get(QStringLiteral("/my/vehicles"), firstPage));
+  const SettledAnswer campaignsAnswer = co_await std::move(campaignsRequest);
+  const SettledAnswer loadsAnswer = co_await std::move(loadsRequest);
+  const SettledAnswer vehiclesAnswer = co_await std::move(vehiclesRequest);
+  for (const SettledAnswer *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
     if (settled->error) std::rethrow_exception(settled->error);
   Loaded loaded;
   loaded.campaigns = readCampaigns(campaignsAnswer.answer);

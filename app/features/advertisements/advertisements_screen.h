@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-class AdvertisingHeader;
+class PageHeader;
 class ApiClient;
 class AppState;
 class PullToRefresh;
@@ -45,7 +45,7 @@ class AdvertisementsScreen : public QWidget {
   bool isLoading() const;
   const std::optional<QString> &error() const;
 
-  AdvertisingHeader *header() const { return header_; }
+  PageHeader *header() const { return header_; }
   QPushButton *newCampaignButton() const { return newCampaign_; }
   QLabel *errorLabel() const { return body_->errorLabel(); }
   QScrollArea *list() const { return list_; }
@@ -93,7 +93,7 @@ class AdvertisementsScreen : public QWidget {
 
   QStackedLayout *modes_;
   QWidget *listPage_;
-  AdvertisingHeader *header_;
+  PageHeader *header_;
   QPushButton *newCampaign_;
   QScrollArea *list_;
   QVBoxLayout *rows_;

@@ -1,6 +1,8 @@
 #include "features/advertisements/advertising_format.h"
 
 #include "core/records/json_read.h"
+#include "shared/decimal_cents.h"
+#include "shared/money_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -9,25 +11,7 @@
 
 namespace advertising {
 
-std::optional<qint64> wholeNumber(const JsonValue &value) {
-  if (json_read::isAbsent(value)) return std::nullopt;
-  bool ok = false;
-  const qint64 number = json_read::textForm(value).toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return number;
-}
-
-qint64 cents(const JsonObject &record, QLatin1StringView key) { return wholeNumber(record.value(key)).value_or(0); }
-
-QString money(qint64 cents) {
-  // Whole-number arithmetic: no amount is ever off by a rounding of the division.
-  const bool negative = cents < 0;
-  const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
-  return QStringLiteral("%1%2.%3 EUR")
-      .arg(negative ? QStringLiteral("-") : QString())
-      .arg(magnitude / 100)
-      .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
+qint64 cents(const JsonObject &record, QLatin1StringView key) { return jsonWholeNumber(record.value(key)).value_or(0); }
 
 QString date(const QDateTime &localTime) {
   if (!localTime.isValid()) return {};
@@ -71,7 +55,7 @@ bool isReserving(const QString &status) {
 }
 
 std::optional<qint64> campaignId(const JsonObject &campaign) {
-  return wholeNumber(campaign.value(QLatin1StringView("id")));
+  return jsonWholeNumber(campaign.value(QLatin1StringView("id")));
 }
 
 QString text(const JsonObject &record, QLatin1StringView key, const QString &fallback) {
@@ -91,40 +75,18 @@ Budget readBudget(const QString &typed) {
 
   const bool negative = match.captured(1) == QLatin1StringView("-");
   const QString fraction = match.captured(3);
-  QString digits = match.captured(2) + fraction;
+  const QString digits = match.captured(2) + fraction;
   // The value is digits × 10^-scale; the exponent's range is bounded by the finite check.
   const qint64 scale = qint64(fraction.size()) - match.captured(4).toLongLong();
-  while (digits.size() > 1 && digits.at(0) == QLatin1Char('0')) digits.remove(0, 1);
 
   Budget budget;
   // Whole euros: the digits in front of the point.
   const qint64 wholeDigits = qint64(digits.size()) - scale;
   const QString euros = wholeDigits > 0 ? digits.left(qMin<qint64>(wholeDigits, digits.size())) : QString();
   budget.atLeastOneEuro = !negative && euros.contains(QRegularExpression(QStringLiteral("[1-9]")));
-
-  // Cents: digits × 10^(2 - scale), the dropped digits rounded half away from zero.
-  const qint64 shift = 2 - scale;
-  QString kept;
-  bool roundUp = false;
-  if (shift >= 0) {
-    kept = digits + QString(qMin<qint64>(shift, 40), QLatin1Char('0'));
-  } else {
-    const qint64 drop = -shift;
-    if (drop > digits.size()) {
-      kept = QStringLiteral("0");
-    } else {
-      kept = digits.left(digits.size() - drop);
-      roundUp = digits.at(digits.size() - drop) >= QLatin1Char('5');
-      if (kept.isEmpty()) kept = QStringLiteral("0");
-    }
-  }
-  while (kept.size() > 1 && kept.at(0) == QLatin1Char('0')) kept.remove(0, 1);
+  // A budget beyond the range of cents is the largest one, which no balance covers.
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-  bool ok = kept.size() <= 18;
-  qint64 magnitude = ok ? kept.toLongLong(&ok) : kMax;
-  if (!ok) magnitude = kMax;
-  if (roundUp && magnitude < kMax) ++magnitude;
-  budget.cents = negative ? -magnitude : magnitude;
+  budget.cents = decimal_cents::fromDigits(negative, digits, scale).value_or(negative ? -kMax : kMax);
   return budget;
 }
 

@@ -13,12 +13,8 @@
 
 namespace advertising {
 
-// The value's text form read as a whole number; none for anything else (12.5, "1500.0", text).
-std::optional<qint64> wholeNumber(const JsonValue &value);
 // The amount under `key` in cents; 0 when missing or not a whole number.
 qint64 cents(const JsonObject &record, QLatin1StringView key);
-// 123456 -> "1234.56 EUR", -250 -> "-2.50 EUR"; no thousands separators.
-QString money(qint64 cents);
 // "d MMM yyyy" of an ISO 8601 date or date-time in local time; empty when unreadable.
 QString date(const QString &text);
 QString date(const QDateTime &localTime);

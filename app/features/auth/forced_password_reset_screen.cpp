@@ -116,7 +116,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   setButtonVariant(logOut_, ButtonVariant::Text);
   logOut_->setCursor(Qt::PointingHandCursor);
   connect(logOut_, &QPushButton::clicked, this, [this] {
-    if (state_ && !saving_) runDetached(state_->logout(), QStringLiteral("sign out"));
+    if (state_ && !saving_) runDetached(state_->session().logout(), QStringLiteral("sign out"));
   });
   layout->addWidget(logOut_, 0, Qt::AlignHCenter);
 
@@ -155,7 +155,7 @@ QCoro::Task<> ForcedPasswordResetScreen::save() {
   showState();
   try {
     // The account was recovered: there is no current password to give.
-    co_await state_->updatePassword(QString(), password_->text());
+    co_await state_->session().updatePassword(QString(), password_->text());
   } catch (...) {
     if (self) errorText_ = errorText(std::current_exception());
   }

@@ -153,7 +153,10 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   connect(flow_, &PhoneSignInFlow::changed, this, &PhoneCard::refresh);
   connect(flow_, &PhoneSignInFlow::codeFilled, code_, &QLineEdit::setText);
   // The busy flag and the review setting live in the state.
-  if (state_) connect(state_, &AppState::changed, this, &PhoneCard::refresh);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) refresh();
+    });
 
   retranslate();
   setMainIcon();
@@ -260,7 +263,7 @@ void PhoneCard::differentNumber() {
 }
 
 QJsonObject PhoneCard::registrationFields() const {
-  const std::optional<QString> challenge = state_ ? state_->otpChallengeId() : std::nullopt;
+  const std::optional<QString> challenge = state_ ? state_->session().otpChallengeId() : std::nullopt;
   return QJsonObject{
       {QStringLiteral("name"), fullName_->text()},
       {QStringLiteral("phone"), registrationPhone_->text()},
@@ -309,9 +312,9 @@ void PhoneCard::refresh() {
   // The review sign-in is another way in; while a code waits to be entered it would push the
   // code's own button out of sight, so it steps aside until the code step is left.
   const bool reviewShown =
-      !registration && !requested && state_ && ReviewAccountCard::enabledBy(state_->reviewAccount());
+      !registration && !requested && state_ && ReviewAccountCard::enabledBy(state_->session().reviewAccount());
   review_->setVisible(reviewShown);
-  if (reviewShown) review_->setSetting(state_->reviewAccount());
+  if (reviewShown) review_->setSetting(state_->session().reviewAccount());
   review_->setBusy(busy);
 
   message_->setVisible(flow_->message().has_value());

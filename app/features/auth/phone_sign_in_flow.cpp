@@ -70,7 +70,7 @@ bool PhoneSignInFlow::riskCheckVisible() const {
   return riskChallengeId_ && !riskChallengeId_->isEmpty() && riskPageUrl_ && !riskPageUrl_->isEmpty();
 }
 
-bool PhoneSignInFlow::busy() const { return state_ && state_->busy(); }
+bool PhoneSignInFlow::busy() const { return state_ && state_->session().busy(); }
 
 bool PhoneSignInFlow::mainActionEnabled() const {
   return !busy() && !securityCheckOpened_ && (codeRequested_ || cooldownSeconds() == 0);
@@ -119,7 +119,7 @@ QCoro::Task<> PhoneSignInFlow::signIn(QString code, QString twoFactorCode) {
     if (!verifying)
       co_await requestCode();
     else
-      co_await state_->verifyOtp(code, twoFactorCode);
+      co_await state_->session().verifyOtp(code, twoFactorCode);
   } catch (...) {
     // A success replaced the screen; a failure shows on it while it is there.
     if (!self) co_return;
@@ -146,7 +146,7 @@ QCoro::Task<> PhoneSignInFlow::createAccount(QJsonObject fields) {
     if (!codeRequested_)
       co_await requestCode();
     else
-      co_await state_->registerAccount(std::move(fields));
+      co_await state_->session().registerAccount(std::move(fields));
   } catch (...) {
     if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }
@@ -170,11 +170,11 @@ QCoro::Task<> PhoneSignInFlow::requestCode(std::optional<QString> riskChallengeI
   std::optional<ApiException> refusal;
   try {
     if (riskChallengeId)
-      co_await state->requestOtpWithRiskChallenge(phone, purpose, *riskChallengeId);
+      co_await state->session().requestOtpWithRiskChallenge(phone, purpose, *riskChallengeId);
     else if (registration_)
-      co_await state->requestRegistrationOtp(phone);
+      co_await state->session().requestRegistrationOtp(phone);
     else
-      co_await state->requestOtp(phone);
+      co_await state->session().requestOtp(phone);
   } catch (const ApiException &error) {
     refusal = error;
   }
@@ -184,7 +184,7 @@ QCoro::Task<> PhoneSignInFlow::requestCode(std::optional<QString> riskChallengeI
     co_return;
   }
 
-  const std::optional<OtpRequestState> &request = state->otpRequestState();
+  const std::optional<OtpRequestState> &request = state->session().otpRequestState();
   resendTime_ = request ? request->resendAvailableAt : std::nullopt;
   if (!resendTime_ && request && request->retryAfterSeconds.value_or(0) > 0)
     resendTime_ = clock().addSecs(*request->retryAfterSeconds);
@@ -196,7 +196,7 @@ QCoro::Task<> PhoneSignInFlow::requestCode(std::optional<QString> riskChallengeI
   securityCheckOpened_ = false;
   deliveryNotice_ = deliveryNoticeFor(request);
   riskTimer_->stop();
-  const std::optional<QString> &debugCode = state->otpDebugCode();
+  const std::optional<QString> &debugCode = state->session().otpDebugCode();
   if (debugCode && !debugCode->isEmpty()) {
     Q_EMIT codeFilled(*debugCode);
     message_ = AppLocalizations::of(context_).localTestCode(*debugCode);
@@ -268,7 +268,7 @@ QCoro::Task<> PhoneSignInFlow::pollRiskChallenge(QString id) {
   if (!state_) co_return;
   OtpRiskChallengeState answer;
   try {
-    answer = co_await state_->getOtpRiskChallenge(id);
+    answer = co_await state_->session().getOtpRiskChallenge(id);
   } catch (...) {
     // The next tick asks again.
     co_return;
@@ -298,7 +298,7 @@ QCoro::Task<> PhoneSignInFlow::signInWithReviewAccount(QString identifier, QStri
   }
   setMessage(std::nullopt);
   try {
-    co_await state_->loginWithPassword(identifier, password);
+    co_await state_->session().loginWithPassword(identifier, password);
   } catch (...) {
     if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }
@@ -309,7 +309,7 @@ QCoro::Task<> PhoneSignInFlow::signInWithPasskey() {
   if (!state_ || busy()) co_return;
   setMessage(std::nullopt);
   try {
-    co_await state_->loginWithPasskey();
+    co_await state_->session().loginWithPasskey();
   } catch (...) {
     if (self) setMessage(signInFailureText(std::current_exception(), context_));
   }

@@ -169,7 +169,7 @@ QCoro::Task<> QrLoginSession::poll() {
       const JsonObject redeemed = co_await api->post(redeemPath, body);
       const QString token = json_read::Reader(redeemed).text(QLatin1StringView("token"));
       co_await api->saveToken(token);
-      if (state) runDetached(state->bootstrap(), QStringLiteral("restore the session after QR sign-in"));
+      if (state) runDetached(state->session().bootstrap(), QStringLiteral("restore the session after QR sign-in"));
     } else if (isFinished(status_)) {
       stopPolling();
     }

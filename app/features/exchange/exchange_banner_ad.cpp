@@ -368,7 +368,7 @@ QCoro::Task<> ExchangeBannerAd::startChat() {
   updateButtons();
   std::optional<QString> failure;
   try {
-    QCoro::Task<> contact = state->contactAdvertisement(banner_);
+    QCoro::Task<> contact = state->exchange().contactAdvertisement(banner_);
     co_await std::move(contact);
   } catch (...) {
     failure = errorText(std::current_exception());

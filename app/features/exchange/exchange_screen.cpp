@@ -73,7 +73,7 @@ ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
   debounce_.setSingleShot(true);
   connect(&debounce_, &QTimer::timeout, this, &ExchangeScreen::sendBoardQuery);
   state_ = AppState::of(this);
-  if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::rebuild);
+  if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::stateChanged);
   // A new window size or text size may call for the other layout.
   AppCanvas::follow(this, [this] {
     ensureLayout();
@@ -129,27 +129,38 @@ QLineEdit *ExchangeScreen::searchField() const {
 void ExchangeScreen::rebuild() {
   handleBoardUpdateSignal();
   if (state_) {
-    loadsModel_->setLoads(state_->exchangeLoads());
-    vehiclesModel_->setVehicles(state_->exchangeVehicles());
+    loadsModel_->setLoads(state_->exchange().loads());
+    vehiclesModel_->setVehicles(state_->exchange().vehicles());
   }
   updateColumns();
 }
 
+void ExchangeScreen::stateChanged(const StateChanges &changes) {
+  if (changes.touches(StateArea::Boards)) {
+    rebuild();
+    return;
+  }
+  // Of the chats, the board shows only how many there are.
+  if (changes.touches(StateArea::ChatList) && state_->chats().list().size() != shownChats_) updateColumns();
+}
+
 void ExchangeScreen::updateColumns() {
+  ++columnUpdates_;
   BoardColumn::Figures figures;
   if (state_) {
-    figures.boardLoaded = state_->exchangeBoardLoaded();
-    figures.loadsTotal = state_->exchangeLoadsTotal();
-    figures.vehiclesTotal = state_->exchangeVehiclesTotal();
-    for (const FreightLoad &load : state_->exchangeLoads())
+    figures.boardLoaded = state_->exchange().boardLoaded();
+    figures.loadsTotal = state_->exchange().loadsTotal();
+    figures.vehiclesTotal = state_->exchange().vehiclesTotal();
+    for (const FreightLoad &load : state_->exchange().loads())
       if (load.urgent) ++figures.urgentLoads;
-    figures.chats = state_->chats().size();
-    figures.loadsLoading = state_->loadingMoreExchangeLoads();
-    figures.vehiclesLoading = state_->loadingMoreExchangeVehicles();
-    figures.loadsHaveMore = state_->exchangeLoadsPage() < state_->exchangeLoadsLastPage();
-    figures.vehiclesHaveMore = state_->exchangeVehiclesPage() < state_->exchangeVehiclesLastPage();
-    figures.savedFilters = state_->savedLoadFilters();
-    if (!state_->bannerAds().isEmpty()) figures.banner = state_->bannerAds().first();
+    figures.chats = state_->chats().list().size();
+    shownChats_ = figures.chats;
+    figures.loadsLoading = state_->exchange().loadingMoreLoads();
+    figures.vehiclesLoading = state_->exchange().loadingMoreVehicles();
+    figures.loadsHaveMore = state_->exchange().loadsPage() < state_->exchange().loadsLastPage();
+    figures.vehiclesHaveMore = state_->exchange().vehiclesPage() < state_->exchange().vehiclesLastPage();
+    figures.savedFilters = state_->exchange().savedLoadFilters();
+    if (!state_->exchange().bannerAds().isEmpty()) figures.banner = state_->exchange().bannerAds().first();
   }
   figures.filterValues = filters_;
   figures.filtersVisible = filtersVisible_;
@@ -160,8 +171,10 @@ void ExchangeScreen::updateColumns() {
 }
 
 void ExchangeScreen::handleBoardUpdateSignal() {
-  if (!state_ || !state_->boardHasUpdates() || state_->boardUpdateCount() == lastBoardUpdateCount_) return;
-  lastBoardUpdateCount_ = state_->boardUpdateCount();
+  if (!state_ || !state_->exchange().boardHasUpdates() ||
+      state_->exchange().boardUpdateCount() == lastBoardUpdateCount_)
+    return;
+  lastBoardUpdateCount_ = state_->exchange().boardUpdateCount();
   const bool nearTop = scrollOffset(mode_) <= kNearTop;
   QTimer::singleShot(0, this, [this, nearTop] {
     if (nearTop) {
@@ -185,7 +198,7 @@ void ExchangeScreen::sendBoardQuery() {
   if (!state_) return;
   // Not awaited: the state drops an answer that a newer query overtook, and a failure only
   // goes to the log while the board keeps what it shows.
-  runDetached(state_->refreshExchangeBoard(currentLoadQuery(), currentVehicleQuery()),
+  runDetached(state_->exchange().refreshExchangeBoard(currentLoadQuery(), currentVehicleQuery()),
               QStringLiteral("refresh the exchange board"));
 }
 
@@ -274,7 +287,7 @@ QCoro::Task<> ExchangeScreen::saveLoadFilter() {
   QPointer<AppState> state = state_;
   std::optional<QString> failure;
   try {
-    QCoro::Task<> save = state->saveLoadFilter(filters, choice->name, choice->pushEnabled);
+    QCoro::Task<> save = state->exchange().saveLoadFilter(filters, choice->name, choice->pushEnabled);
     co_await std::move(save);
   } catch (...) {
     failure = errorText(std::current_exception());
@@ -295,7 +308,7 @@ QCoro::Task<> ExchangeScreen::deleteSavedLoadFilter(SavedLoadFilter filter) {
   if (!state) co_return;
   std::optional<QString> failure;
   try {
-    QCoro::Task<> remove = state->deleteSavedLoadFilter(filter.id);
+    QCoro::Task<> remove = state->exchange().deleteSavedLoadFilter(filter.id);
     co_await std::move(remove);
   } catch (...) {
     failure = errorText(std::current_exception());
@@ -407,9 +420,9 @@ void ExchangeScreen::loadMore(Mode board) {
   if (!state_) return;
   // The state ignores the call while a page loads or when no page is left.
   if (board == Mode::loads)
-    runDetached(state_->loadMoreExchangeLoads(), QStringLiteral("load more loads"));
+    runDetached(state_->exchange().loadMoreExchangeLoads(), QStringLiteral("load more loads"));
   else
-    runDetached(state_->loadMoreExchangeVehicles(), QStringLiteral("load more vehicles"));
+    runDetached(state_->exchange().loadMoreExchangeVehicles(), QStringLiteral("load more vehicles"));
 }
 
 // ---- The deep-linked post.
@@ -436,10 +449,10 @@ QCoro::Task<> ExchangeScreen::openDeepLinkedExchangePost() {
     // A vehicle named beside a load is ignored.
     if (loadId) {
       setModeValue(Mode::loads);
-      load = co_await state->ensureExchangeLoad(*loadId);
+      load = co_await state->exchange().ensureExchangeLoad(*loadId);
     } else {
       setModeValue(Mode::vehicles);
-      vehicle = co_await state->ensureExchangeVehicle(*vehicleId);
+      vehicle = co_await state->exchange().ensureExchangeVehicle(*vehicleId);
     }
   } catch (...) {
     failed = true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/net/query_map.h"
+#include "core/state/state_changes.h"
 #include "features/exchange/board_column.h"
 #include "features/exchange/board_query.h"
 
@@ -128,6 +129,8 @@ class ExchangeScreen : public QWidget {
   QWidget *createButton() const { return createButton_; }
   // Narrow layout: the page the pager shows or moves to.
   int pagerPage() const { return pagerPage_; }
+  // How often the columns were filled again from the state (tests and benchmarks count it).
+  int columnUpdates() const { return columnUpdates_; }
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -136,6 +139,7 @@ class ExchangeScreen : public QWidget {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  void stateChanged(const StateChanges &changes);
   double windowWidth() const;
   // The board column's width in the wide layout, beside the docked chat pane or without it.
   double wideBoardWidth(bool docked) const;
@@ -182,6 +186,8 @@ class ExchangeScreen : public QWidget {
   bool mobileSearchOpen_ = false;
   int lastBoardUpdateCount_ = 0;
   bool updatePending_ = false;
+  qint64 shownChats_ = -1;
+  int columnUpdates_ = 0;
   double loadsScrollOffset_ = 0;
   double vehiclesScrollOffset_ = 0;
   QTimer debounce_;

@@ -24,10 +24,10 @@ QCoro::Task<> contactPoster(QPointer<QWidget> context, BoardPost post, std::func
   sendAdEvent(api, advertisement, AdTrackingEvent::click);
   try {
     if (const auto *load = std::get_if<FreightLoad>(&post)) {
-      QCoro::Task<> request = state->contactLoad(*load);
+      QCoro::Task<> request = state->exchange().contactLoad(*load);
       co_await std::move(request);
     } else {
-      QCoro::Task<> request = state->contactVehicle(std::get<VehiclePost>(post));
+      QCoro::Task<> request = state->exchange().contactVehicle(std::get<VehiclePost>(post));
       co_await std::move(request);
     }
   } catch (...) {
@@ -49,7 +49,7 @@ void sharePost(const BoardPost &post) {
 
 qint64 userCompanyId(const QWidget *widget) {
   const AppState *state = AppState::of(widget);
-  return state && state->user() ? state->user()->company.id : 0;
+  return state && state->session().user() ? state->session().user()->company.id : 0;
 }
 
 // ---- The list's delegate.

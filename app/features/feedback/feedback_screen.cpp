@@ -81,13 +81,7 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   message_->setMaximumHeight(line * 8 + 24);
 
   auto *content = new QWidget;
-  content->setFixedWidth(500);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  auto *title = new QLabel(windowTitle());
-  applyTextStyle(title, &AppTypography::screenTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogFormColumn(content, 500, windowTitle());
   column->addWidget(labelledField(QStringLiteral("Category"), category_));
   column->addWidget(labelledField(QStringLiteral("Rating"), rating_));
   column->addWidget(labelledField(QStringLiteral("Subject"), subject_));

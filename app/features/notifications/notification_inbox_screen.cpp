@@ -241,12 +241,15 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("refresh inbox"), ScreenLoader::WhileLoading::KeepContent);
   connect(markAll_, &QPushButton::clicked, this, [this] {
-    if (state_) runDetached(state_->markAllNotificationsRead(), QStringLiteral("mark all notifications read"));
+    if (state_) runDetached(state_->inbox().markAllNotificationsRead(), QStringLiteral("mark all notifications read"));
   });
   connect(deleteAll_, &QPushButton::clicked, this,
           [this] { runDetached(confirmDeleteAll(), QStringLiteral("delete all notifications")); });
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
-  if (state_) connect(state_, &AppState::changed, this, &NotificationInboxScreen::rebuild);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Inbox)) rebuild();
+    });
   // Pulling the list down past its top reloads it, as the refresh button does.
   new PullToRefresh(
       scroll, [this] { return load(); }, QStringLiteral("refresh inbox"));
@@ -270,14 +273,14 @@ void NotificationInboxScreen::showEvent(QShowEvent *event) {
 
 QCoro::Task<> NotificationInboxScreen::load() {
   if (!state_) co_return;
-  QCoro::Task<> request = state_->refreshInbox();
+  QCoro::Task<> request = state_->inbox().refreshInbox();
   QCoro::Task<> loading = loader_->run(std::move(request));
   co_await std::move(loading);
 }
 
 void NotificationInboxScreen::rebuild() {
-  const QList<AppNotification> notifications = state_ ? state_->notifications() : QList<AppNotification>();
-  const int unread = state_ ? state_->unreadNotificationCount() : 0;
+  const QList<AppNotification> notifications = state_ ? state_->inbox().notifications() : QList<AppNotification>();
+  const int unread = state_ ? state_->inbox().unreadNotificationCount() : 0;
   unread_->setText(QString::number(unread) + QStringLiteral(" unread"));
   unread_->setVisible(unread > 0);
   markAll_->setEnabled(unread != 0);
@@ -315,7 +318,7 @@ QCoro::Task<> NotificationInboxScreen::open(AppNotification notification) {
   QPointer<AppState> state = state_;
   if (!state) co_return;
   try {
-    co_await state->markNotificationRead(notification.id);
+    co_await state->inbox().markNotificationRead(notification.id);
   } catch (...) {
     // Not shown; the state has reloaded the inbox, and the link stays closed.
     co_return;
@@ -331,7 +334,7 @@ QCoro::Task<> NotificationInboxScreen::confirmDeleteAll() {
                              QStringLiteral("This removes every notification from your inbox. This cannot be undone."),
                              QStringLiteral("Delete all"), QCoreApplication::translate("QPlatformTheme", "Cancel"));
   if (!yes || !self || !state_) co_return;
-  co_await state_->deleteAllNotifications();
+  co_await state_->inbox().deleteAllNotifications();
 }
 
 void NotificationInboxScreen::updateButtonForms() {

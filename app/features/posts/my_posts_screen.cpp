@@ -185,12 +185,16 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
     connect(page, &PostsPage::loadMoreRequested, this, [this, tab] {
       if (!state_) return;
       if (tab == 0)
-        runDetached(state_->loadMoreMyLoads(), QStringLiteral("load more own loads"));
+        runDetached(state_->ownPosts().loadMoreMyLoads(), QStringLiteral("load more own loads"));
       else
-        runDetached(state_->loadMoreMyVehicles(), QStringLiteral("load more own vehicles"));
+        runDetached(state_->ownPosts().loadMoreMyVehicles(), QStringLiteral("load more own vehicles"));
     });
   }
-  if (state_) connect(state_, &AppState::changed, this, &MyPostsScreen::rebuild);
+  // The user counts too: whether the company's posts may be managed.
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::OwnPosts | StateArea::Session)) rebuild();
+    });
 
   retranslate();
   setIcons();
@@ -201,7 +205,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
 // ---- Filters.
 
 bool MyPostsScreen::mayManageCompanyPosts() const {
-  return state_ && state_->user() && state_->user()->canCompany(kManageAll);
+  return state_ && state_->session().user() && state_->session().user()->canCompany(kManageAll);
 }
 
 QList<MyPostsScreen::FilterOption> MyPostsScreen::filterOptions() const {
@@ -302,7 +306,8 @@ QCoro::Task<> MyPostsScreen::refresh() {
   std::optional<QString> failure;
   if (state_) {
     try {
-      QCoro::Task<> request = state_->refreshMyPosts(search_->text().trimmed(), scope_, loadStatus_, vehicleStatus_);
+      QCoro::Task<> request =
+          state_->ownPosts().refreshMyPosts(search_->text().trimmed(), scope_, loadStatus_, vehicleStatus_);
       co_await std::move(request);
     } catch (...) {
       failure = errorText(std::current_exception());
@@ -318,17 +323,19 @@ QCoro::Task<> MyPostsScreen::refresh() {
 // ---- Rebuild.
 
 void MyPostsScreen::rebuild() {
+  ++rebuilds_;
   const AppLocalizations &l10n = AppLocalizations::of(this);
   progress_->setVisible(loading_);
   QList<PostCardRow> loads, vehicles;
   if (state_) {
-    for (const FreightLoad &load : state_->myLoads()) loads.append(cardRow(load));
-    for (const VehiclePost &vehicle : state_->myVehicles()) vehicles.append(cardRow(vehicle));
-    tabs_->setTabText(0, l10n.loads() + QLatin1Char(' ') + QString::number(state_->myLoadsTotal()));
-    tabs_->setTabText(1, l10n.vehicles() + QLatin1Char(' ') + QString::number(state_->myVehiclesTotal()));
-    loadsPage_->setPosts(loads, state_->myLoadsPage() < state_->myLoadsLastPage(), state_->loadingMoreMyLoads());
-    vehiclesPage_->setPosts(vehicles, state_->myVehiclesPage() < state_->myVehiclesLastPage(),
-                            state_->loadingMoreMyVehicles());
+    for (const FreightLoad &load : state_->ownPosts().loads()) loads.append(cardRow(load));
+    for (const VehiclePost &vehicle : state_->ownPosts().vehicles()) vehicles.append(cardRow(vehicle));
+    tabs_->setTabText(0, l10n.loads() + QLatin1Char(' ') + QString::number(state_->ownPosts().loadsTotal()));
+    tabs_->setTabText(1, l10n.vehicles() + QLatin1Char(' ') + QString::number(state_->ownPosts().vehiclesTotal()));
+    loadsPage_->setPosts(loads, state_->ownPosts().loadsPage() < state_->ownPosts().loadsLastPage(),
+                         state_->ownPosts().loadingMoreLoads());
+    vehiclesPage_->setPosts(vehicles, state_->ownPosts().vehiclesPage() < state_->ownPosts().vehiclesLastPage(),
+                            state_->ownPosts().loadingMoreVehicles());
   }
   loadsPage_->setEmptyState(loading_, error_);
   vehiclesPage_->setEmptyState(loading_, error_);
@@ -370,8 +377,10 @@ void MyPostsScreen::changeEvent(QEvent *event) {
 QMenu *MyPostsScreen::makeMenu(int tab, int row) {
   if (!state_) return nullptr;
   QList<PostAction> actions;
-  if (tab == 0 && row >= 0 && row < state_->myLoads().size()) actions = loadActions(state_->myLoads()[row]);
-  if (tab == 1 && row >= 0 && row < state_->myVehicles().size()) actions = vehicleActions(state_->myVehicles()[row]);
+  if (tab == 0 && row >= 0 && row < state_->ownPosts().loads().size())
+    actions = loadActions(state_->ownPosts().loads()[row]);
+  if (tab == 1 && row >= 0 && row < state_->ownPosts().vehicles().size())
+    actions = vehicleActions(state_->ownPosts().vehicles()[row]);
   if (actions.isEmpty()) return nullptr;
   auto *menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("postActionsMenu"));
@@ -382,8 +391,8 @@ QMenu *MyPostsScreen::makeMenu(int tab, int row) {
   menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 30px; padding: 9px 20px 9px 12px; }"));
   const VemtorTheme &theme = VemtorTheme::current();
   // The post as it was when the menu opened: a later reload does not change what it acts on.
-  const FreightLoad load = tab == 0 ? state_->myLoads()[row] : FreightLoad{};
-  const VehiclePost vehicle = tab == 1 ? state_->myVehicles()[row] : VehiclePost{};
+  const FreightLoad load = tab == 0 ? state_->ownPosts().loads()[row] : FreightLoad{};
+  const VehiclePost vehicle = tab == 1 ? state_->ownPosts().vehicles()[row] : VehiclePost{};
   QPointer<MyPostsScreen> self(this);
   for (const PostAction &action : actions) {
     QAction *item = menu->addAction(tintedIconSet(action.icon, 20, theme.ink, devicePixelRatioF()), action.label);
@@ -411,11 +420,11 @@ QCoro::Task<> MyPostsScreen::loadAction(FreightLoad load, QString value) {
   QPointer<AppState> state = state_;
   if (!state) co_return;
   const qint64 id = load.id;
-  const auto to = [&](const QString &status) { return state->transitionLoad(id, status); };
+  const auto to = [&](const QString &status) { return state->ownPosts().transitionLoad(id, status); };
   if (value == QLatin1String("edit")) {
     co_await dialogs().editLoad(this, load);
   } else if (value == QLatin1String("duplicate")) {
-    co_await state->duplicateLoad(id);
+    co_await state->ownPosts().duplicateLoad(id);
   } else if (value == QLatin1String("reserve")) {
     co_await to(QStringLiteral("reserved"));
   } else if (value == QLatin1String("unreserve")) {
@@ -428,12 +437,12 @@ QCoro::Task<> MyPostsScreen::loadAction(FreightLoad load, QString value) {
     co_await to(QStringLiteral("cancelled"));
   } else if (value == QLatin1String("reopen")) {
     const std::optional<QString> expiresAt = co_await pickExpiry();
-    if (expiresAt && self && state) co_await state->transitionLoad(id, QStringLiteral("open"), expiresAt);
+    if (expiresAt && self && state) co_await state->ownPosts().transitionLoad(id, QStringLiteral("open"), expiresAt);
   } else if (value == QLatin1String("delete")) {
     const bool yes = co_await confirmDelete(QStringLiteral("load"));
-    if (yes && self && state) co_await state->deleteLoad(id);
+    if (yes && self && state) co_await state->ownPosts().deleteLoad(id);
   } else if (value == QLatin1String("restore")) {
-    co_await state->restoreLoad(id);
+    co_await state->ownPosts().restoreLoad(id);
   }
   if (!self) co_return;
   co_await refresh();
@@ -444,11 +453,11 @@ QCoro::Task<> MyPostsScreen::vehicleAction(VehiclePost vehicle, QString value) {
   QPointer<AppState> state = state_;
   if (!state) co_return;
   const qint64 id = vehicle.id;
-  const auto to = [&](const QString &status) { return state->transitionVehicle(id, status); };
+  const auto to = [&](const QString &status) { return state->ownPosts().transitionVehicle(id, status); };
   if (value == QLatin1String("edit")) {
     co_await dialogs().editVehicle(this, vehicle);
   } else if (value == QLatin1String("duplicate")) {
-    co_await state->duplicateVehicle(id);
+    co_await state->ownPosts().duplicateVehicle(id);
   } else if (value == QLatin1String("reserve")) {
     co_await to(QStringLiteral("reserved"));
   } else if (value == QLatin1String("unreserve")) {
@@ -459,12 +468,13 @@ QCoro::Task<> MyPostsScreen::vehicleAction(VehiclePost vehicle, QString value) {
     co_await to(QStringLiteral("expired"));
   } else if (value == QLatin1String("reopen")) {
     const std::optional<QString> expiresAt = co_await pickExpiry();
-    if (expiresAt && self && state) co_await state->transitionVehicle(id, QStringLiteral("available"), expiresAt);
+    if (expiresAt && self && state)
+      co_await state->ownPosts().transitionVehicle(id, QStringLiteral("available"), expiresAt);
   } else if (value == QLatin1String("delete")) {
     const bool yes = co_await confirmDelete(QStringLiteral("vehicle"));
-    if (yes && self && state) co_await state->deleteVehicle(id);
+    if (yes && self && state) co_await state->ownPosts().deleteVehicle(id);
   } else if (value == QLatin1String("restore")) {
-    co_await state->restoreVehicle(id);
+    co_await state->ownPosts().restoreVehicle(id);
   }
   if (!self) co_return;
   co_await refresh();

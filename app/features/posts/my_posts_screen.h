@@ -77,6 +77,8 @@ class MyPostsScreen : public QWidget {
   QToolButton *createButton() const { return create_; }
   QToolButton *refreshButton() const { return refreshButton_; }
   PostsPage *page(int tab) const { return tab == 0 ? loadsPage_ : vehiclesPage_; }
+  // How often the lists were filled again from the state (tests and benchmarks count it).
+  int rebuildCount() const { return rebuilds_; }
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -116,4 +118,5 @@ class MyPostsScreen : public QWidget {
   // Numbers the refreshes: only the newest one clears the progress bar or sets the error.
   quint64 refreshSerial_ = 0;
   bool fillingStatusField_ = false;
+  int rebuilds_ = 0;
 };

@@ -1,141 +1,305 @@
 #include "features/settings/settings_screen.h"
 
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/settings/account_settings.h"
+#include "features/settings/business_tools_settings.h"
+#include "features/settings/chat_settings.h"
+#include "features/settings/company_team_settings.h"
+#include "features/settings/general_settings.h"
+#include "features/settings/help_settings.h"
+#include "features/settings/notification_settings.h"
+#include "features/settings/privacy_settings.h"
+#include "features/settings/profile_summary.h"
+#include "features/settings/settings_detail.h"
+#include "features/settings/settings_tile.h"
+#include "features/settings/verification_documents_settings.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
+#include "shared/divider.h"
+#include "shared/icons.h"
+#include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
-#include "theme/app_typography.h"
+#include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
-#include <QBoxLayout>
+#include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QToolButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListWidth = 392;
+constexpr int kListInset = 16;
+
+// A tile of the list: a section, a shortcut or log out.
+SettingsTile *listTile(const QString &name, const QString &icon, int weight) {
+  auto *tile = new SettingsTile(icon, weight);
+  tile->setObjectName(name);
+  return tile;
+}
+
+}  // namespace
 
 SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::function<void()> onOpenAdmin,
                                SettingsSubPageFactory makeSubPage, QWidget *parent)
-    : SectionPlaceholder(
-          QStringLiteral("settingsScreen"), [](const AppLocalizations &l) { return l.settings(); }, parent),
-      onOpenProfile(std::move(onOpenProfile)),
-      onOpenAdmin(std::move(onOpenAdmin)),
-      makeSubPage_(std::move(makeSubPage)) {
-  auto *column = static_cast<QBoxLayout *>(layout());
-  const auto entry = [&](const QString &name, void (SettingsScreen::*open)()) {
-    auto *button = new QPushButton;
-    button->setObjectName(name);
-    setButtonVariant(button, ButtonVariant::Text);
-    connect(button, &QPushButton::clicked, this, open);
-    column->insertWidget(column->count() - 1, button, 0, Qt::AlignLeft);
-    return button;
-  };
-  support_ = entry(QStringLiteral("settingsSupport"), &SettingsScreen::openSupport);
-  feedback_ = entry(QStringLiteral("settingsFeedback"), &SettingsScreen::openFeedback);
-  activity_ = entry(QStringLiteral("settingsActivityLog"), &SettingsScreen::openActivityLog);
-  advertising_ = entry(QStringLiteral("settingsAdvertising"), &SettingsScreen::openAdvertising);
-  retranslateEntries();
+    : QWidget(parent),
+      onOpenProfile_(std::move(onOpenProfile)),
+      onOpenAdmin_(std::move(onOpenAdmin)),
+      makeSubPage_(std::move(makeSubPage)),
+      state_(AppState::of(parent)) {
+  setObjectName(QStringLiteral("settingsScreen"));
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(buildList());
+  row->addWidget(divider(Qt::Vertical));
+  auto *detail = new QWidget;
+  detail->setObjectName(QStringLiteral("settingsDetailPane"));
+  detail_ = new QStackedLayout(detail);
+  detail_->setContentsMargins(0, 0, 0, 0);
+  empty_ = buildEmptyState();
+  detail_->addWidget(empty_);
+  row->addWidget(detail, 1);
+  // The list follows the signed-in user (its card, the administration row).
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) sync();
+    });
+  retranslate();
+  sync();
 }
 
-void SettingsScreen::retranslateEntries() {
+QWidget *SettingsScreen::buildList() {
+  auto *scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("settingsList"));
+  scroll->setFixedWidth(kListWidth);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto *content = new QWidget;
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(kListInset, 20, kListInset, 20);
+  column->setSpacing(6);
+
+  title_ = new QLabel;
+  title_->setObjectName(QStringLiteral("settingsTitle"));
+  applyTextStyle(title_, &AppTypography::screenTitle);
+  applyTextWeight(title_, 900);
+  title_->setContentsMargins(4, 0, 0, 6);
+  column->addWidget(title_);
+
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("settingsSearch"));
+  search_->setClearButtonEnabled(true);
+  search_->addAction(themedIcon(QStringLiteral("search"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
+  connect(search_, &QLineEdit::textChanged, this, &SettingsScreen::applySearch);
+  column->addWidget(search_);
+  column->addSpacing(6);
+
+  column->addWidget(buildPrompt());
+  column->addSpacing(4);
+
+  profile_ = new ProfileSummary;
+  connect(profile_, &ProfileSummary::clicked, this, [this] {
+    if (onOpenProfile_) onOpenProfile_();
+  });
+  column->addWidget(profile_);
+  column->addWidget(divider(Qt::Horizontal));
+
+  activity_ = listTile(QStringLiteral("settingsActivityLog"), QStringLiteral("history"), 600);
+  connect(activity_, &SettingsTile::clicked, this, [this] { openSubPage(SettingsSubPage::ActivityLog); });
+  column->addWidget(activity_);
+  admin_ = listTile(QStringLiteral("settingsAdministration"), QStringLiteral("admin_panel_settings"), 600);
+  connect(admin_, &SettingsTile::clicked, this, [this] {
+    if (onOpenAdmin_) onOpenAdmin_();
+  });
+  column->addWidget(admin_);
+  column->addWidget(divider(Qt::Horizontal));
+
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  if (!support_) return;
-  support_->setText(l10n.support());
-  feedback_->setText(l10n.feedback());
-  activity_->setText(l10n.activityLog());
-  advertising_->setText(l10n.advertising());
-}
-
-void SettingsScreen::changeEvent(QEvent *event) {
-  SectionPlaceholder::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslateEntries();
-}
-
-void SettingsScreen::openSupport() {
-  if (makeSubPage_)
-    showSubPage(makeSubPage_(
-        SettingsSubPage::Support, [this] { closeSubPage(); }, this));
-}
-
-void SettingsScreen::openFeedback() {
-  if (makeSubPage_)
-    showSubPage(makeSubPage_(
-        SettingsSubPage::Feedback, [this] { closeSubPage(); }, this));
-}
-
-void SettingsScreen::openAdvertising() {
-  if (makeSubPage_)
-    showSubPage(makeSubPage_(
-        SettingsSubPage::Advertising, [this] { closeSubPage(); }, this));
-}
-
-namespace {
-// The activity log has no page header of its own: its sub-page adds the back action and title.
-class ActivityLogPage : public QWidget {
- public:
-  ActivityLogPage(const SettingsSubPageFactory &makeSubPage, std::function<void()> onBack, QWidget *parent)
-      : QWidget(parent), back_(new QToolButton), title_(new QLabel) {
-    setObjectName(QStringLiteral("activityLogPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 0);
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setAutoRaise(true);
-    back_->setIconSize(QSize(22, 22));
-    back_->setFixedSize(44, 44);
-    QObject::connect(back_, &QToolButton::clicked, this, std::move(onBack));
-    header->addWidget(back_);
-    title_->setObjectName(QStringLiteral("subPageTitle"));
-    applyTextStyle(title_, &AppTypography::screenTitle);
-    header->addWidget(title_, 1);
-    column->addLayout(header);
-    column->addWidget(makeSubPage(SettingsSubPage::ActivityLog, {}, this), 1);
-    retranslate();
-    setIcons();
+  for (SettingsSection section : kSettingsSections) {
+    auto *tile = listTile(QStringLiteral("settingsSection%1").arg(int(section)), settingsMeta(section, l10n).icon, 900);
+    connect(tile, &SettingsTile::clicked, this, [this, section] { openSection(section); });
+    sections_.append(tile);
+    column->addWidget(tile);
   }
+  column->addWidget(divider(Qt::Horizontal));
 
- protected:
-  void changeEvent(QEvent *event) override {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-  }
-
- private:
-  void retranslate() {
-    const AppLocalizations &l10n = AppLocalizations::of(this);
-    back_->setToolTip(l10n.back());
-    back_->setAccessibleName(l10n.back());
-    title_->setText(l10n.activityLog());
-  }
-  void setIcons() { setThemedIcon(back_, QStringLiteral("arrow_back"), icon_colour::ink, 22); }
-
-  QToolButton *back_;
-  QLabel *title_;
-};
-}  // namespace
-
-void SettingsScreen::openActivityLog() {
-  if (makeSubPage_)
-    showSubPage(new ActivityLogPage(
-        makeSubPage_, [this] { closeSubPage(); }, this));
+  logOut_ = listTile(QStringLiteral("settingsLogOut"), QStringLiteral("logout"), 800);
+  logOut_->setTone(SettingsTile::Tone::Alert);
+  connect(logOut_, &SettingsTile::clicked, this, [this] {
+    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
+  });
+  column->addWidget(logOut_);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  return scroll;
 }
 
-void SettingsScreen::showSubPage(QWidget *page) {
-  closeSubPage();
-  subPage_ = page;
-  page->setAutoFillBackground(true);
-  page->setGeometry(rect());
-  page->show();
-  page->raise();
+QWidget *SettingsScreen::buildPrompt() {
+  auto *card = new RoundedPanel([](const VemtorTheme &theme) { return theme.cardBackground; });
+  card->setObjectName(QStringLiteral("notificationPrompt"));
+  auto *row = new QHBoxLayout(card);
+  row->setContentsMargins(14, 12, 14, 6);
+  row->setSpacing(12);
+  row->addWidget(new ThemedIcon(QStringLiteral("notifications_active"), 24, icon_colour::primary), 0, Qt::AlignTop);
+  // The button goes under the text, so that a long text in a large size never squeezes it.
+  auto *column = new QVBoxLayout;
+  column->setSpacing(0);
+  promptText_ = new QLabel;
+  promptText_->setWordWrap(true);
+  applyTextStyle(promptText_, &AppTypography::bodySmall);
+  column->addWidget(promptText_);
+  chooseNow_ = new QPushButton;
+  chooseNow_->setObjectName(QStringLiteral("chooseNow"));
+  setButtonVariant(chooseNow_, ButtonVariant::Text);
+  connect(chooseNow_, &QPushButton::clicked, this, [this] { openSection(SettingsSection::Notifications); });
+  column->addWidget(chooseNow_, 0, Qt::AlignLeft);
+  row->addLayout(column, 1);
+  prompt_ = card;
+  return card;
+}
+
+QWidget *SettingsScreen::buildEmptyState() {
+  auto *box = new QWidget;
+  box->setObjectName(QStringLiteral("settingsEmptyState"));
+  auto *column = new QVBoxLayout(box);
+  column->addStretch(1);
+  column->addWidget(new ThemedIcon(QStringLiteral("settings_outlined"), 56, icon_colour::role(&ColorScheme::outline)),
+                    0, Qt::AlignHCenter);
+  emptyTitle_ = new QLabel;
+  applyTextStyle(emptyTitle_, &AppTypography::screenTitle);
+  column->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return box;
+}
+
+QWidget *SettingsScreen::makePane(SettingsSection section) {
+  const auto open = [this](SettingsSubPage page) { return [this, page] { openSubPage(page); }; };
+  // Made inside the detail pane, where they find the state and the texts.
+  QWidget *holder = detail_->parentWidget();
+  switch (section) {
+    case SettingsSection::General:
+      return new GeneralSettings(holder);
+    case SettingsSection::Chats:
+      return new ChatSettings(holder);
+    case SettingsSection::BusinessTools:
+      return new BusinessToolsSettings(open(SettingsSubPage::CompanyTeam), open(SettingsSubPage::VerificationDocuments),
+                                       open(SettingsSubPage::Advertising), holder);
+    case SettingsSection::Help:
+      return new HelpSettings(open(SettingsSubPage::Support), open(SettingsSubPage::Feedback), holder);
+    case SettingsSection::Account:
+      return new AccountSettings(holder);
+    case SettingsSection::Notifications:
+      return new NotificationSettings(holder);
+    case SettingsSection::Privacy:
+      return new PrivacySettings(holder);
+  }
+  return nullptr;
+}
+
+void SettingsScreen::openSection(SettingsSection section) {
+  dropSubPage();
+  if (selected_ != section || !pane_) {
+    if (pane_) pane_->deleteLater();
+    selected_ = section;
+    pane_ = makePane(section);
+    detail_->addWidget(pane_);
+  }
+  for (qsizetype i = 0; i < sections_.size(); ++i) sections_[i]->setSelected(kSettingsSections[i] == section);
+  showDetail();
+}
+
+void SettingsScreen::openSubPage(SettingsSubPage page) {
+  const bool own = page == SettingsSubPage::VerificationDocuments || page == SettingsSubPage::CompanyTeam;
+  if (!own && !makeSubPage_) return;
+  if (subPage_) subPage_->deleteLater();
+  subPageKind_ = page;
+  std::function<void()> onBack = [this] { closeSubPage(); };
+  QWidget *holder = detail_->parentWidget();
+  if (page == SettingsSubPage::VerificationDocuments)
+    subPage_ = new VerificationDocumentsSettings(std::move(onBack), false, holder);
+  else if (page == SettingsSubPage::CompanyTeam)
+    subPage_ = new CompanyTeamSettings(std::move(onBack), false, holder);
+  else
+    subPage_ = makeSubPage_(page, std::move(onBack), holder);
+  detail_->addWidget(subPage_);
+  showDetail();
 }
 
 void SettingsScreen::closeSubPage() {
-  if (subPage_) subPage_->deleteLater();
-  subPage_ = nullptr;
+  dropSubPage();
+  showDetail();
 }
 
-void SettingsScreen::resizeEvent(QResizeEvent *event) {
-  SectionPlaceholder::resizeEvent(event);
-  if (subPage_) subPage_->setGeometry(rect());
+void SettingsScreen::dropSubPage() {
+  if (subPage_) subPage_->deleteLater();
+  subPage_ = nullptr;
+  subPageKind_.reset();
+}
+
+QWidget *SettingsScreen::detailShown() const { return detail_->currentWidget(); }
+
+void SettingsScreen::showDetail() {
+  QWidget *shown = subPage_ ? subPage_.data() : pane_ ? pane_.data() : empty_;
+  detail_->setCurrentWidget(shown);
+}
+
+SettingsTile *SettingsScreen::sectionTile(SettingsSection section) const {
+  for (qsizetype i = 0; i < sections_.size(); ++i)
+    if (kSettingsSections[i] == section) return sections_[i];
+  return nullptr;
+}
+
+QList<SettingsSection> SettingsScreen::listedSections() const {
+  QList<SettingsSection> listed;
+  for (qsizetype i = 0; i < sections_.size(); ++i)
+    if (!sections_[i]->isHidden()) listed.append(kSettingsSections[i]);
+  return listed;
+}
+
+void SettingsScreen::applySearch() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const QString query = search_->text();
+  for (qsizetype i = 0; i < sections_.size(); ++i)
+    sections_[i]->setHidden(!settingsMeta(kSettingsSections[i], l10n).matches(query));
+}
+
+void SettingsScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  title_->setText(l10n.settings());
+  emptyTitle_->setText(l10n.settings());
+  search_->setPlaceholderText(l10n.searchSettings());
+  search_->setAccessibleName(l10n.searchSettings());
+  promptText_->setText(l10n.chooseNotifications());
+  chooseNow_->setText(l10n.chooseNow());
+  chooseNow_->setAccessibleName(l10n.chooseNow());
+  activity_->setTexts(l10n.activityLog(), l10n.activityLogSubtitle());
+  admin_->setTexts(l10n.administration(), l10n.administrationSubtitle());
+  for (qsizetype i = 0; i < sections_.size(); ++i) {
+    const SettingsMeta meta = settingsMeta(kSettingsSections[i], l10n);
+    sections_[i]->setTexts(meta.title, meta.subtitle);
+  }
+  logOut_->setTexts(l10n.logOut(), QString());
+  applySearch();
+}
+
+void SettingsScreen::sync() {
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  profile_->setVisible(user.has_value());
+  if (user) profile_->setUser(*user);
+  admin_->setVisible(user && user->userType == QLatin1String("admin"));
+}
+
+void SettingsScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
 }

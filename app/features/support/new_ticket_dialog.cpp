@@ -47,13 +47,7 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   attachment_ = start.attachment;
 
   auto *content = new QWidget;
-  content->setFixedWidth(520);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  auto *title = new QLabel(windowTitle());
-  applyTextStyle(title, &AppTypography::screenTitle);
-  column->addWidget(title);
+  QVBoxLayout *column = dialogFormColumn(content, 520, windowTitle());
   subject_->setAccessibleName(QStringLiteral("Subject"));
   subject_->setText(start.subject);
   column->addWidget(labelledField(QStringLiteral("Subject"), subject_));

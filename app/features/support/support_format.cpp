@@ -1,10 +1,6 @@
 #include "features/support/support_format.h"
 
-#include "core/errors.h"
-#include "core/platform/image_upload_normalizer.h"
-#include "core/platform/picked_file_data.h"
-#include "platform/file_panels.h"
-#include "shared/message_bar.h"
+#include "shared/pick_upload_file.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -41,18 +37,9 @@ QString statusIcon(const QString &status) {
 }
 
 QCoro::Task<std::optional<ApiUpload>> pickAttachment(QWidget *context) {
-  QPointer<QWidget> view(context);
-  const QList<PickedFile> picked = FilePanels::instance()->chooseFilesToOpen(QStringLiteral("Attach file"), {}, false);
-  if (picked.isEmpty() || !view) co_return std::nullopt;
-  try {
-    const PickedFileData file = PickedFileData::read(picked.first());
-    if (!view || file.bytes.isEmpty()) co_return std::nullopt;
-    const NormalizedImageUpload upload = ImageUploadNormalizer::normalize(file.bytes, file.filename);
-    co_return ApiUpload{QStringLiteral("attachment"), upload.filename, upload.bytes};
-  } catch (const std::exception &error) {
-    if (view) MessageBar::show(view, errorText(error));
-  }
-  co_return std::nullopt;
+  const std::optional<NormalizedImageUpload> file = pickUploadFile(context, QStringLiteral("Attach file"), {});
+  if (!file) co_return std::nullopt;
+  co_return ApiUpload{QStringLiteral("attachment"), file->filename, file->bytes};
 }
 
 }  // namespace support

@@ -153,9 +153,10 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
 
   if (state_)
-    connect(state_, &AppState::changed, this, [this] {
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       // Only whose messages are the user's own depends on the state.
-      if (ownUserId() != shownUserId_ && !isLoading() && !error()) renderConversation();
+      if (changes.touches(StateArea::Session) && ownUserId() != shownUserId_ && !isLoading() && !error())
+        renderConversation();
     });
   retranslate();
   refresh_->hide();
@@ -213,8 +214,8 @@ const std::optional<QString> &SupportScreen::error() const { return loader_->err
 QPushButton *SupportScreen::retryButton() const { return body_->retryButton(); }
 
 std::optional<qint64> SupportScreen::ownUserId() const {
-  if (!state_ || !state_->user()) return std::nullopt;
-  return state_->user()->id;
+  if (!state_ || !state_->session().user()) return std::nullopt;
+  return state_->session().user()->id;
 }
 
 std::shared_ptr<ReplyDraft> SupportScreen::draftFor(qint64 ticketId) {

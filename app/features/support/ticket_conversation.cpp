@@ -7,6 +7,7 @@
 #include "shared/button_variant.h"
 #include "shared/divider.h"
 #include "shared/message_bar.h"
+#include "shared/preferred_width_label.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -26,25 +27,6 @@ namespace {
 
 constexpr int kBubbleMaxWidth = 600;
 constexpr int kBubbleMinTextWidth = 160;
-
-// A message's text: as wide as its longest line (up to the bubble's limit) where there is room,
-// and wrapped narrower in a narrow conversation instead of pushing the bubble out of view.
-class BubbleText : public QLabel {
- public:
-  using QLabel::QLabel;
-  void setPreferredWidth(int width) {
-    preferred_ = width;
-    updateGeometry();
-  }
-  QSize sizeHint() const override { return {preferred_, heightForWidth(preferred_)}; }
-  QSize minimumSizeHint() const override {
-    const int width = std::min(preferred_, kBubbleMinTextWidth);
-    return {width, heightForWidth(width)};
-  }
-
- private:
-  int preferred_ = kBubbleMinTextWidth;
-};
 
 QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
   auto *label = new QLabel(text);
@@ -136,7 +118,7 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   sender->setObjectName(QStringLiteral("bubbleSender"));
   column->addWidget(sender);
   column->addSpacing(5);
-  auto *body = new BubbleText(message.body);
+  auto *body = new PreferredWidthLabel(message.body, kBubbleMinTextWidth);
   applyTextStyle(body, &AppTypography::bodyMedium);
   body->setObjectName(QStringLiteral("bubbleBody"));
   body->setWordWrap(true);

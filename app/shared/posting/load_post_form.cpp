@@ -100,7 +100,7 @@ LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> lo
     const qint64 id = equipmentBox_->itemData(i).toLongLong();
     equipment_.reset();
     if (AppState *s = state())
-      for (const EquipmentOption &option : s->equipmentTypes())
+      for (const EquipmentOption &option : s->exchange().equipmentTypes())
         if (option.id == id) {
           equipment_ = option;
           break;
@@ -108,7 +108,11 @@ LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> lo
     scheduleAutosave();
   });
   connect(urgentBox_, &QCheckBox::toggled, this, [this](bool on) { urgent_ = on; });
-  if (AppState *s = state()) connect(s, &AppState::changed, this, &LoadPostForm::refreshEquipmentItems);
+  // The equipment catalogue comes with the boards.
+  if (AppState *s = state())
+    connect(s, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Boards)) refreshEquipmentItems();
+    });
 
   // Listening before the draft arrives: filling the form from it counts as typing.
   for (QLineEdit *edit :
@@ -174,7 +178,7 @@ std::optional<qint64> LoadPostForm::shownEquipmentId() const {
 void LoadPostForm::refreshEquipmentItems() {
   AppState *s = state();
   if (!s) return;
-  QList<EquipmentOption> options = s->equipmentTypes();
+  QList<EquipmentOption> options = s->exchange().equipmentTypes();
   bool same = options.size() == equipmentBox_->count();
   for (int i = 0; same && i < options.size(); ++i)
     same = equipmentBox_->itemData(i).toLongLong() == options[i].id && equipmentBox_->itemText(i) == options[i].name;
@@ -221,7 +225,7 @@ void LoadPostForm::fillFromDraft(const QJsonObject &d) {
   equipment_.reset();
   if (const std::optional<qint64> id = draftId(d.value(QStringLiteral("equipment_type_id"))))
     if (AppState *s = state())
-      for (const EquipmentOption &option : s->equipmentTypes())
+      for (const EquipmentOption &option : s->exchange().equipmentTypes())
         if (option.id == *id) {
           equipment_ = option;
           break;
@@ -349,7 +353,7 @@ QCoro::Task<> LoadPostForm::publish() {
   const QJsonObject body = payload();
   const std::optional<qint64> id = load_ ? std::optional(load_->id) : std::nullopt;
   const std::function<QCoro::Task<>(AppState *)> request = [body, id](AppState *s) {
-    return id ? s->updateLoad(*id, body) : s->createLoad(body);
+    return id ? s->ownPosts().updateLoad(*id, body) : s->ownPosts().createLoad(body);
   };
   QCoro::Task<> sending = submit(request);
   co_await std::move(sending);

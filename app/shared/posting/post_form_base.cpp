@@ -48,7 +48,7 @@ void PostFormBase::saveDraftNow() {
   AppState *s = state();
   if (!isShown() || !s) return;
   // Not awaited: the local copy is written at once, the server's follows.
-  runDetached(s->saveDraft(kind_, draft()), QStringLiteral("save the %1 draft").arg(kind_));
+  runDetached(s->ownPosts().saveDraft(kind_, draft()), QStringLiteral("save the %1 draft").arg(kind_));
 }
 
 void PostFormBase::showError(const QString &text) { MessageBar::show(frame_ ? frame_->context() : this, text); }
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QJsonObject>> PostFormBase::readDraft() {
   if (editing_ || !s) co_return std::nullopt;
   std::optional<QJsonObject> found;
   try {
-    QCoro::Task<std::optional<QJsonObject>> reading = s->loadDraft(kind_);
+    QCoro::Task<std::optional<QJsonObject>> reading = s->ownPosts().loadDraft(kind_);
     found = co_await std::move(reading);
   } catch (...) {
     // An unreadable draft leaves the form empty; nothing is shown.

@@ -72,7 +72,11 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     equipment_ = equipmentById(truckBox_->itemData(i).toLongLong());
     scheduleAutosave();
   });
-  if (AppState *s = state()) connect(s, &AppState::changed, this, &VehiclePostForm::refreshEquipmentItems);
+  // The equipment catalogue comes with the boards.
+  if (AppState *s = state())
+    connect(s, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Boards)) refreshEquipmentItems();
+    });
   // Listening before the draft arrives: filling the form from it counts as typing. The two
   // date labels count too, so choosing a date saves the draft.
   for (QLineEdit *edit :
@@ -110,7 +114,7 @@ void VehiclePostForm::retranslate() {
 
 std::optional<EquipmentOption> VehiclePostForm::equipmentById(std::optional<qint64> id) const {
   if (AppState *s = state(); s && id)
-    for (const EquipmentOption &option : s->equipmentTypes())
+    for (const EquipmentOption &option : s->exchange().equipmentTypes())
       if (option.id == *id) return option;
   return std::nullopt;
 }
@@ -118,7 +122,7 @@ std::optional<EquipmentOption> VehiclePostForm::equipmentById(std::optional<qint
 void VehiclePostForm::refreshEquipmentItems() {
   AppState *s = state();
   if (!s) return;
-  const QList<EquipmentOption> options = s->equipmentTypes();
+  const QList<EquipmentOption> options = s->exchange().equipmentTypes();
   bool same = options.size() == truckBox_->count();
   for (int i = 0; same && i < options.size(); ++i)
     same = truckBox_->itemData(i).toLongLong() == options[i].id && truckBox_->itemText(i) == options[i].name;
@@ -236,7 +240,7 @@ QCoro::Task<> VehiclePostForm::publish() {
   const QJsonObject body = payload();
   const std::optional<qint64> id = vehicle_ ? std::optional(vehicle_->id) : std::nullopt;
   const std::function<QCoro::Task<>(AppState *)> request = [body, id](AppState *s) {
-    return id ? s->updateVehicle(*id, body) : s->createVehicle(body);
+    return id ? s->ownPosts().updateVehicle(*id, body) : s->ownPosts().createVehicle(body);
   };
   QCoro::Task<> sending = submit(request);
   co_await std::move(sending);

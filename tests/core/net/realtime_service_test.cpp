@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -33,6 +34,8 @@ struct Rig {
   QList<QPair<QString, JsonObject>> events;
   int reconnects = 0;
   QList<qint64> delays;
+  // Runs after each event is recorded (a slow handler, a probe of the event loop).
+  std::function<void()> afterEvent;
 
   explicit Rig(std::optional<quint16> realtimePort = std::nullopt) {
     http.start();
@@ -56,6 +59,7 @@ struct Rig {
         token,
         [this](const QString &event, const JsonObject &payload) {
           events.append({event, payload});
+          if (afterEvent) afterEvent();
         },
         [this]() -> QCoro::Task<> {
           ++reconnects;
@@ -450,6 +454,31 @@ class RealtimeServiceTest : public QObject {
     awaitTask(rig.service->subscribeChat(12));
     QCOMPARE(rig.http.requestsTo("POST", QStringLiteral("/broadcasting/auth")).last().header("authorization"),
              QByteArray("Bearer other-token"));
+  }
+
+  // A flood of frames that takes long to handle leaves the event loop turns in between, and
+  // every event still arrives once, in order.
+  void floodOfSlowEventsLetsTheLoopTurn() {
+    Rig rig;
+    awaitTask(rig.connect());
+    awaitTask(rig.service->subscribeChat(2));
+    QTRY_COMPARE(rig.realtime.subscriptions(rig.onlySocket()), QSet<QString>{"private-chat.2"});
+    QTest::qWait(50);
+    rig.events.clear();
+    constexpr int kEvents = 300;
+    int turnsWhileHandling = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (!rig.events.isEmpty() && rig.events.size() < kEvents) ++turnsWhileHandling;
+    });
+    probe.start(0);
+    rig.afterEvent = [] { QThread::usleep(200); };
+    for (int id = 1; id <= kEvents; ++id)
+      rig.realtime.trigger(QStringLiteral("private-chat.2"), QStringLiteral("message.sent"), {{"id", id}});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.events.size(), kEvents, 20000);
+    for (int i = 0; i < kEvents; ++i) QCOMPARE(rig.events[i].second.value(QStringLiteral("id")).toInteger(), i + 1);
+    // 60 ms of handling: the loop turned many times before the last one.
+    QVERIFY2(turnsWhileHandling >= 5, qPrintable(QString::number(turnsWhileHandling)));
   }
 
   void survivesTwentyDropsInARowWhileEventsFlow() {

@@ -1,85 +1,14 @@
 // test-label: state
 #include "core/state/app_state.h"
-#include "backend/realtime_server.h"
-#include "backend/sample_data.h"
 #include "backend/sample_state.h"
-#include "backend/standin_server.h"
-#include "core/net/api_client.h"
-#include "core/net/realtime_service.h"
 #include "core/task_util.h"
-#include "platform/memory_secure_store.h"
-#include "support/state_doubles.h"
-#include "support/test_support.h"
+#include "support/state_fixture.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// The stand-in with the sample account, a client, a private preferences file and recording
-// doubles, wired into one AppState.
-struct Fixture {
-  explicit Fixture(bool withRealtime = false) {
-    installSampleData(server);
-    server.start();
-    api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
-    if (withRealtime) {
-      realtimeServer.start();
-      installRealtimeAuth(server, realtimeServer);
-      AppConfig config;
-      config.apiBaseUrl = QUrl(server.apiBaseUrl());
-      config.realtimeScheme = QStringLiteral("ws");
-      config.realtimeHost = QStringLiteral("127.0.0.1");
-      config.realtimePort = realtimeServer.port();
-      config.realtimeKey = realtimeServer.key();
-      realtime = std::make_unique<RealtimeService>(api.get(), config);
-    }
-    state = std::make_unique<AppState>(api.get(), &hooks, realtime.get(), &host, &settings);
-  }
-
-  // Signs in the sample account the way a restored session does, without the refresh.
-  void signIn() {
-    store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    server.route("GET", QStringLiteral("/api/dashboard"), StandinResponse::json(QJsonObject{}));
-    awaitTask(state->bootstrap());
-    QVERIFY(QTest::qWaitFor([&] { return hooks.registrations == 1; }, 5000));
-    server.clearLog();
-    host.applied.clear();
-  }
-
-  int count(const QByteArray &method, const QString &path) const { return server.requestsTo(method, path).size(); }
-
-  QString cached(std::optional<qint64> userId) const {
-    return settings.value(AppState::preferenceStorageKey(userId)).toString();
-  }
-
-  StandinServer server;
-  MemorySecureStore store;
-  QTemporaryDir dir;
-  QSettings settings{dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
-  std::unique_ptr<ApiClient> api;
-  RealtimeStandin realtimeServer;
-  std::unique_ptr<RealtimeService> realtime;
-  RecordingHostBridge host;
-  RecordingNotificationHooks hooks;
-  std::unique_ptr<AppState> state;
-};
-
-QString themeOf(const QString &cachedText) {
-  return parseJsonObject(cachedText).value(QStringLiteral("theme_mode")).toString();
-}
-
-StandinResponse failure(int status = 500, int delayMs = 0) {
-  StandinResponse response =
-      StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Server error")}}, status);
-  response.delayMs = delayMs;
-  return response;
-}
-
-}  // namespace
+using Fixture = StateFixture;
 
 class AppStateTest : public QObject {
   Q_OBJECT
@@ -87,38 +16,39 @@ class AppStateTest : public QObject {
  private Q_SLOTS:
   void bootstrapWithoutTokenEndsSignedOut() {
     Fixture f;
-    f.settings.setValue(AppState::preferenceStorageKey(std::nullopt), QStringLiteral(R"({"theme_mode":"dark"})"));
-    awaitTask(f.state->bootstrap());
-    QVERIFY(f.state->initialized());
-    QVERIFY(!f.state->restoringSession());
-    QVERIFY(!f.state->user());
-    QCOMPARE(f.state->themeMode(), AppState::ThemeMode::Dark);
+    f.settings.setValue(PreferencesStore::storageKey(std::nullopt), QStringLiteral(R"({"theme_mode":"dark"})"));
+    awaitTask(f.state->session().bootstrap());
+    QVERIFY(f.state->session().initialized());
+    QVERIFY(!f.state->session().restoringSession());
+    QVERIFY(!f.state->session().user());
+    QCOMPARE(f.state->preferences().themeMode(), PreferencesStore::ThemeMode::Dark);
     QCOMPARE(f.count("GET", QStringLiteral("/api/me")), 0);
     // The guest copy reaches the host, but never as the word on the login item.
     QCOMPARE(f.host.applied.size(), 1);
     QVERIFY(!f.host.applied[0].loginItem);
-    QVERIFY(QTest::qWaitFor([&] { return !f.state->reviewAccount().isEmpty(); }, 5000));
-    QCOMPARE(f.state->reviewAccount().value(QStringLiteral("phone")).toString(), QStringLiteral("+38344000111"));
+    QVERIFY(QTest::qWaitFor([&] { return !f.state->session().reviewAccount().isEmpty(); }, 5000));
+    QCOMPARE(f.state->session().reviewAccount().value(QStringLiteral("phone")).toString(),
+             QStringLiteral("+38344000111"));
   }
 
   void bootstrapRestoresSessionAndRefreshes() {
     Fixture f;
     f.store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    f.settings.setValue(AppState::preferenceStorageKey(std::nullopt), QStringLiteral(R"({"theme_mode":"dark"})"));
-    f.settings.setValue(AppState::preferenceStorageKey(1),
+    f.settings.setValue(PreferencesStore::storageKey(std::nullopt), QStringLiteral(R"({"theme_mode":"dark"})"));
+    f.settings.setValue(PreferencesStore::storageKey(1),
                         QStringLiteral(R"({"theme_mode":"light","language":"sq","start_at_login":true})"));
     QList<std::pair<bool, QString>> seenWhileRestoring;  // restoringSession, theme
     connect(f.state.get(), &AppState::changed, this, [&] {
-      seenWhileRestoring.append({f.state->restoringSession(), f.state->preferences().themeMode});
+      seenWhileRestoring.append({f.state->session().restoringSession(), f.state->preferences().current().themeMode});
     });
 
-    awaitTask(f.state->bootstrap());
-    QVERIFY(f.state->restoringSession());
+    awaitTask(f.state->session().bootstrap());
+    QVERIFY(f.state->session().restoringSession());
     QVERIFY(QTest::qWaitFor([&] { return f.hooks.registrations == 1; }, 5000));
 
-    QCOMPARE(f.state->user()->id, 1);
-    QCOMPARE(f.state->user()->company.companyName, QStringLiteral("Krasniqi Transport Sh.p.k."));
-    QVERIFY(!f.state->restoringSession());
+    QCOMPARE(f.state->session().user()->id, 1);
+    QCOMPARE(f.state->session().user()->company.companyName, QStringLiteral("Krasniqi Transport Sh.p.k."));
+    QVERIFY(!f.state->session().restoringSession());
     // The user's own copy shows as soon as the restore ends, before the server's copy.
     QVERIFY(seenWhileRestoring.contains(std::pair<bool, QString>(false, QStringLiteral("light"))));
     QCOMPARE(f.host.applied.size(), 3);
@@ -127,9 +57,9 @@ class AppStateTest : public QObject {
     QVERIFY(f.host.applied[1].preferences.startAtLogin);
     QVERIFY(f.host.applied[1].loginItem);
     // The server's copy wins after the refresh and is cached as the user's.
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("system"));
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("system"));
-    QCOMPARE(themeOf(f.cached(std::nullopt)), QStringLiteral("dark"));
+    QCOMPARE(f.state->preferences().current().themeMode, QStringLiteral("system"));
+    QCOMPARE(themeOf(f.cachedPreferences(1)), QStringLiteral("system"));
+    QCOMPARE(themeOf(f.cachedPreferences(std::nullopt)), QStringLiteral("dark"));
 
     for (const char *path :
          {"/api/me", "/api/dashboard", "/api/loads", "/api/saved-load-filters", "/api/notification-preferences",
@@ -148,23 +78,23 @@ class AppStateTest : public QObject {
                 .isEmpty());
 
     // The sample boards' first pages of 20.
-    QCOMPARE(f.state->exchangeLoads().size(), 20);
-    QCOMPARE(f.state->exchangeLoadsTotal(), 45);
-    QCOMPARE(f.state->exchangeVehicles().size(), 20);
-    QCOMPARE(f.state->chats().size(), 2);
-    QCOMPARE(f.state->savedLoadFilters().size(), 2);
-    QCOMPARE(f.state->equipmentTypes().size(), 5);
-    QCOMPARE(f.state->bannerAds().size(), 2);
-    QCOMPARE(f.state->unreadNotificationCount(), 2);
-    QCOMPARE(f.state->notifications().size(), 3);
-    QVERIFY(!f.state->notificationPreferences().advertisingUpdates);
+    QCOMPARE(f.state->exchange().loads().size(), 20);
+    QCOMPARE(f.state->exchange().loadsTotal(), 45);
+    QCOMPARE(f.state->exchange().vehicles().size(), 20);
+    QCOMPARE(f.state->chats().list().size(), 2);
+    QCOMPARE(f.state->exchange().savedLoadFilters().size(), 2);
+    QCOMPARE(f.state->exchange().equipmentTypes().size(), 5);
+    QCOMPARE(f.state->exchange().bannerAds().size(), 2);
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
+    QCOMPARE(f.state->inbox().notifications().size(), 3);
+    QVERIFY(!f.state->preferences().notificationPreferences().advertisingUpdates);
     QCOMPARE(f.hooks.badges.last(), 1);
   }
 
   void restoredSessionSubscribesItsChannels() {
     Fixture f(true);
     f.store.values.insert(ApiClient::kTokenKey, QString::fromLatin1(sample::kToken));
-    awaitTask(f.state->bootstrap());
+    awaitTask(f.state->session().bootstrap());
     QVERIFY(QTest::qWaitFor([&] { return f.hooks.registrations == 1; }, 5000));
     QVERIFY(f.realtime->isConnected());
     const QStringList sockets = f.realtimeServer.socketIds();
@@ -192,10 +122,10 @@ class AppStateTest : public QObject {
     f.server.route("GET", QStringLiteral("/api/me"), StandinResponse::raw(status, body, "application/json"));
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^Unable to restore saved session: .*%1").arg(logged)));
-    awaitTask(f.state->bootstrap());
-    QVERIFY(QTest::qWaitFor([&] { return !f.state->restoringSession(); }, 5000));
+    awaitTask(f.state->session().bootstrap());
+    QVERIFY(QTest::qWaitFor([&] { return !f.state->session().restoringSession(); }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return f.store.values.isEmpty(); }, 5000));
-    QVERIFY(!f.state->user());
+    QVERIFY(!f.state->session().user());
     QVERIFY(!f.api->token());
     QCOMPARE(f.count("GET", QStringLiteral("/api/dashboard")), 0);
   }
@@ -207,9 +137,9 @@ class AppStateTest : public QObject {
                    StandinResponse::json(QJsonObject{
                        {QStringLiteral("data"),
                         QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("must_reset_password"), true}}}}));
-    awaitTask(f.state->bootstrap());
-    QVERIFY(QTest::qWaitFor([&] { return !f.state->restoringSession(); }, 5000));
-    QVERIFY(f.state->user()->mustResetPassword);
+    awaitTask(f.state->session().bootstrap());
+    QVERIFY(QTest::qWaitFor([&] { return !f.state->session().restoringSession(); }, 5000));
+    QVERIFY(f.state->session().user()->mustResetPassword);
     QTest::qWait(50);
     QCOMPARE(f.count("GET", QStringLiteral("/api/dashboard")), 0);
     QCOMPARE(f.hooks.registrations, 0);
@@ -217,7 +147,7 @@ class AppStateTest : public QObject {
 
   void overlappingRefreshesRunOneMoreSweep() {
     Fixture f;
-    f.signIn();
+    f.signInQuietly();
     StandinResponse slow = StandinResponse::json(QJsonObject{});
     slow.delayMs = 100;
     f.server.route("GET", QStringLiteral("/api/dashboard"), slow);
@@ -242,26 +172,26 @@ class AppStateTest : public QObject {
 
   void failedRefreshAppliesNothing() {
     Fixture f;
-    f.signIn();
-    const QList<FreightLoad> loadsBefore = f.state->exchangeLoads();
+    f.signInQuietly();
+    const QList<FreightLoad> loadsBefore = f.state->exchange().loads();
     f.server.route("GET", QStringLiteral("/api/loads"),
                    StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray{}}}));
-    f.server.route("GET", QStringLiteral("/api/equipment-types"), failure(500));
+    f.server.route("GET", QStringLiteral("/api/equipment-types"), serverError(500));
     QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(f.state->refreshAll()));
-    QCOMPARE(f.state->exchangeLoads(), loadsBefore);
-    QCOMPARE(f.state->equipmentTypes().size(), 5);
+    QCOMPARE(f.state->exchange().loads(), loadsBefore);
+    QCOMPARE(f.state->exchange().equipmentTypes().size(), 5);
     // The flag is clear again: the next call runs a sweep of its own.
     f.server.clearLog();
     f.server.route("GET", QStringLiteral("/api/equipment-types"),
                    StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray{}}}));
     awaitTask(f.state->refreshAll());
     QCOMPARE(f.count("GET", QStringLiteral("/api/me")), 1);
-    QVERIFY(f.state->exchangeLoads().isEmpty());
+    QVERIFY(f.state->exchange().loads().isEmpty());
   }
 
   void badListItemsAreSkippedAndTheRefreshGoesOn() {
     Fixture f;
-    f.signIn();
+    f.signInQuietly();
     f.server.route("GET", QStringLiteral("/api/saved-load-filters"),
                    StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
     f.server.route("GET", QStringLiteral("/api/equipment-types"),
@@ -270,14 +200,14 @@ class AppStateTest : public QObject {
     QTest::ignoreMessage(QtDebugMsg, "Unable to parse saved load filters: response data is not a list.");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to parse a equipment types item: ")));
     awaitTask(f.state->refreshAll());
-    QVERIFY(f.state->savedLoadFilters().isEmpty());
-    QCOMPARE(f.state->equipmentTypes().size(), 2);
-    QCOMPARE(f.state->exchangeLoads().size(), 20);
+    QVERIFY(f.state->exchange().savedLoadFilters().isEmpty());
+    QCOMPARE(f.state->exchange().equipmentTypes().size(), 2);
+    QCOMPARE(f.state->exchange().loads().size(), 20);
   }
 
   void changeDuringRefreshVoidsServerPreferences() {
     Fixture f;
-    f.signIn();
+    f.signInQuietly();
     StandinResponse slow = StandinResponse::json(
         QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("theme_mode"), QStringLiteral("system")}}}});
     slow.delayMs = 150;
@@ -289,214 +219,10 @@ class AppStateTest : public QObject {
           *done = true;
         }(f.state.get(), refresh),
         QStringLiteral("refresh"));
-    awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
+    awaitTask(f.state->preferences().setThemeMode(QStringLiteral("dark")));
     QVERIFY(QTest::qWaitFor([&] { return *refresh; }, 5000));
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("dark"));
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
-  }
-
-  void preferenceSavesRunInOrderAndTheLaterWins() {
-    Fixture f;
-    f.signIn();
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> arrivals;
-    int puts = 0;
-    connect(&f.server, &StandinServer::requestReceived, this, [&](const StandinRequest &request) {
-      if (request.method == "PUT") arrivals.append(clock.elapsed());
-    });
-    f.server.route("PUT", QStringLiteral("/api/preferences"), [&](const StandinRequest &request) {
-      // The server echoes the change and stamps which answer it was.
-      QJsonObject data = request.json();
-      data.insert(QStringLiteral("language"), QStringLiteral("answer-%1").arg(++puts));
-      StandinResponse response = StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
-      response.delayMs = puts == 1 ? 120 : 0;
-      return response;
-    });
-
-    QCoro::Task<> dark = f.state->setThemeMode(QStringLiteral("dark"));
-    QCoro::Task<> light = f.state->setThemeMode(QStringLiteral("light"));
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("light"));  // both applied at once, in order
-    awaitTask(std::move(dark));
-    awaitTask(std::move(light));
-
-    const QList<StandinRequest> sent = f.server.requestsTo("PUT", QStringLiteral("/api/preferences"));
-    QCOMPARE(sent.size(), 2);
-    QCOMPARE(sent[0].json().value(QStringLiteral("theme_mode")).toString(), QStringLiteral("dark"));
-    QCOMPARE(sent[1].json().value(QStringLiteral("theme_mode")).toString(), QStringLiteral("light"));
-    QVERIFY2(arrivals[1] - arrivals[0] >= 100, "the second save started before the first ended");
-    // Only the answer to the later change is applied and cached.
-    QCOMPARE(f.state->preferences().language, QStringLiteral("answer-2"));
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("light"));
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("light"));
-  }
-
-  void failedSaveRollsBackOnlyTheLatestChange() {
-    Fixture f;
-    f.signIn();
-    int puts = 0;
-    f.server.route("PUT", QStringLiteral("/api/preferences"), [&](const StandinRequest &request) {
-      ++puts;
-      if (request.json().value(QStringLiteral("theme_mode")).toString() == QLatin1String("dark"))
-        return failure(500, 50);
-      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), request.json()}});
-    });
-
-    // Superseded: the failure reaches only its caller, nothing rolls back.
-    QCoro::Task<> dark = f.state->setThemeMode(QStringLiteral("dark"));
-    QCoro::Task<> light = f.state->setThemeMode(QStringLiteral("light"));
-    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(std::move(dark)));
-    awaitTask(std::move(light));
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("light"));
-
-    // The latest change failing: the previous record returns on screen and in the cache.
-    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(f.state->setThemeMode(QStringLiteral("dark"))));
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("light"));
-    QCOMPARE(f.state->themeMode(), AppState::ThemeMode::Light);
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("light"));
-    QCOMPARE(puts, 3);
-  }
-
-  void signedOutChangeOnlyWritesTheGuestCopy() {
-    Fixture f;
-    awaitTask(f.state->bootstrap());
-    awaitTask(f.state->setChatWallpaperDoodles(false));
-    QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), 0);
-    const JsonObject guest = parseJsonObject(f.cached(std::nullopt));
-    QVERIFY(guest.value(QStringLiteral("chat_wallpaper_enabled")).isFalse());
-    QVERIFY(guest.value(QStringLiteral("chat_wallpaper_doodles")).isFalse());
-    QVERIFY(f.cached(1).isEmpty());
-  }
-
-  void setPrivacyChangesOnlyWhatIsGiven() {
-    Fixture f;
-    f.signIn();
-    awaitTask(f.state->setPrivacy(std::nullopt, QStringLiteral("contacts"), std::nullopt));
-    const QJsonObject sent = f.server.requestsTo("PUT", QStringLiteral("/api/preferences")).first().json();
-    QCOMPARE(sent.value(QStringLiteral("last_seen_visibility")).toString(), QStringLiteral("contacts"));
-    QCOMPARE(sent.value(QStringLiteral("about_visibility")).toString(), QStringLiteral("everyone"));
-    QCOMPARE(sent.value(QStringLiteral("profile_picture_visibility")).toString(), QStringLiteral("everyone"));
-    QCOMPARE(sent.size(), 14);
-  }
-
-  // An answer whose "data" is not an object is unreadable, not a record of defaults: the user's
-  // preferences and their cached copy stay.
-  void preferencesAnswerWithoutAnObjectIsRefused_data() {
-    QTest::addColumn<bool>("save");
-    QTest::newRow("answer to a save") << true;
-    QTest::newRow("full refresh") << false;
-  }
-  void preferencesAnswerWithoutAnObjectIsRefused() {
-    QFETCH(bool, save);
-    Fixture f;
-    f.signIn();
-    awaitTask(f.state->setThemeMode(QStringLiteral("dark")));
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
-    const StandinResponse broken = StandinResponse::raw(200, R"({"data":["theme_mode","light"]})", "application/json");
-    if (save) {
-      f.server.route("PUT", QStringLiteral("/api/preferences"), broken);
-      QVERIFY_THROWS_EXCEPTION(JsonFormatException, awaitTask(f.state->setThemeMode(QStringLiteral("light"))));
-    } else {
-      f.server.route("GET", QStringLiteral("/api/preferences"), broken);
-      QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to parse app preferences: ")));
-      awaitTask(f.state->refreshAll());
-    }
-    QCOMPARE(f.state->preferences().themeMode, QStringLiteral("dark"));
-    QCOMPARE(themeOf(f.cached(1)), QStringLiteral("dark"));
-  }
-
-  void startAtLoginAsksTheHostFirst() {
-    Fixture f;
-    f.signIn();
-    awaitTask(f.state->setStartAtLogin(true));
-    QCOMPARE(f.host.launchAtStartup, QList<bool>{true});
-    QVERIFY(f.state->preferences().startAtLogin);
-    QVERIFY(f.host.applied.last().loginItem);
-
-    // A failed save afterwards puts the host's previous setting back.
-    f.server.route("PUT", QStringLiteral("/api/preferences"), failure(500));
-    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(f.state->setStartAtLogin(false)));
-    QCOMPARE(f.host.launchAtStartup, (QList<bool>{true, false, true}));
-    QVERIFY(f.state->preferences().startAtLogin);
-
-    // A refusal of the host changes nothing and sends nothing.
-    f.server.clearLog();
-    f.host.failLaunchAtStartup = true;
-    QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(f.state->setStartAtLogin(false)));
-    QVERIFY(f.state->preferences().startAtLogin);
-    QCOMPARE(f.count("PUT", QStringLiteral("/api/preferences")), 0);
-  }
-
-  void notificationPreferencesRollBackOnFailure() {
-    Fixture f;
-    f.signIn();
-    const NotificationPreferences before = f.state->notificationPreferences();
-    QList<bool> seen;
-    connect(f.state.get(), &AppState::changed, this,
-            [&] { seen.append(f.state->notificationPreferences().loadMatches); });
-    f.server.route("PUT", QStringLiteral("/api/notification-preferences"), failure(422));
-    QVERIFY_THROWS_EXCEPTION(
-        ApiException, awaitTask(f.state->updateNotificationPreferences(before.copyWith({.loadMatches = false}))));
-    QCOMPARE(seen, (QList<bool>{false, true}));  // shown at once, then rolled back
-    QCOMPARE(f.state->notificationPreferences(), before);
-
-    f.server.route("PUT", QStringLiteral("/api/notification-preferences"),
-                   StandinResponse::json(
-                       QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("email_enabled"), true}}}}));
-    awaitTask(f.state->updateNotificationPreferences(before.copyWith({.loadMatches = false})));
-    // The server's answer is what stays.
-    QCOMPARE(f.state->notificationPreferences(), NotificationPreferences{}.copyWith({.emailEnabled = true}));
-  }
-
-  // Two changes of different switches overlap and the server refuses the first: only the
-  // first one's switch goes back; the second, which the server kept, stays. An answer whose
-  // "data" is not an object is a refusal too, not a record of defaults.
-  void notificationRefusalUndoesOnlyItsOwnSwitch() {
-    Fixture f;
-    f.signIn();
-    const NotificationPreferences before = f.state->notificationPreferences();
-    int puts = 0;
-    f.server.route("PUT", QStringLiteral("/api/notification-preferences"), [&puts](const StandinRequest &request) {
-      if (++puts == 1) return failure(422, 300);
-      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), request.json()}});
-    });
-    const NotificationPreferences first = before.copyWith({.loadMatches = !before.loadMatches});
-    QCoro::Task<> refused = f.state->updateNotificationPreferences(first);
-    const NotificationPreferences second =
-        f.state->notificationPreferences().copyWith({.emailEnabled = !before.emailEnabled});
-    awaitTask(f.state->updateNotificationPreferences(second));
-    QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(std::move(refused)));
-    QCOMPARE(f.state->notificationPreferences(), before.copyWith({.emailEnabled = !before.emailEnabled}));
-
-    const NotificationPreferences kept = f.state->notificationPreferences();
-    f.server.route("PUT", QStringLiteral("/api/notification-preferences"),
-                   StandinResponse::raw(200, R"({"data":["load_matches",false]})", "application/json"));
-    QVERIFY_THROWS_EXCEPTION(
-        JsonFormatException,
-        awaitTask(f.state->updateNotificationPreferences(kept.copyWith({.loadMatches = !kept.loadMatches}))));
-    QCOMPARE(f.state->notificationPreferences(), kept);
-  }
-
-  // The setters with texts made at run time (as the settings screens pass them), many times
-  // over: each record is built before it is awaited, so the heap stays whole.
-  void settersTakeTextsBuiltAtRunTime() {
-    Fixture f;
-    f.signIn();
-    const QStringList themes{QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")};
-    for (int i = 0; i < 30; ++i) {
-      const QString theme = themes[i % 3].toUpper().toLower();
-      const QString language = QStringLiteral("de-%1").arg(i).left(2);
-      const QString wallpaper = QStringLiteral("wallpaper-%1").arg(i % 4);
-      const QString seen = QStringLiteral("%1").arg(i % 2 ? QStringLiteral("contacts") : QStringLiteral("nobody"));
-      awaitTask(f.state->setThemeMode(theme));
-      awaitTask(f.state->setLanguage(language));
-      awaitTask(f.state->setChatWallpaperKey(wallpaper));
-      awaitTask(f.state->setPrivacy(seen, seen, seen));
-      QCOMPARE(f.state->preferences().themeMode, theme);
-      QCOMPARE(f.state->preferences().language, QStringLiteral("de"));
-      QCOMPARE(f.state->preferences().chatWallpaperKey, wallpaper);
-      QCOMPARE(f.state->preferences().aboutVisibility, seen);
-    }
+    QCOMPARE(f.state->preferences().current().themeMode, QStringLiteral("dark"));
+    QCOMPARE(themeOf(f.cachedPreferences(1)), QStringLiteral("dark"));
   }
 
   void reviewAccountFallsBackToEmpty_data() {
@@ -511,21 +237,12 @@ class AppStateTest : public QObject {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     Fixture f;
-    awaitTask(f.state->refreshPublicPlatformSettings());
-    QVERIFY(!f.state->reviewAccount().isEmpty());
+    awaitTask(f.state->session().refreshPublicPlatformSettings());
+    QVERIFY(!f.state->session().reviewAccount().isEmpty());
     f.server.route("GET", QStringLiteral("/api/platform/settings/public"),
                    StandinResponse::raw(status, body, "application/json"));
-    awaitTask(f.state->refreshPublicPlatformSettings());
-    QVERIFY(f.state->reviewAccount().isEmpty());
-  }
-
-  void corruptCacheGivesDefaults() {
-    Fixture f;
-    f.settings.setValue(AppState::preferenceStorageKey(std::nullopt), QStringLiteral("{not json"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unable to restore cached preferences: ")));
-    awaitTask(f.state->bootstrap());
-    QCOMPARE(f.state->preferences(), AppPreferences{});
-    QCOMPARE(f.state->locale().language(), QLocale::English);
+    awaitTask(f.state->session().refreshPublicPlatformSettings());
+    QVERIFY(f.state->session().reviewAccount().isEmpty());
   }
 };
 

@@ -3,6 +3,7 @@
 // while that load runs, and its way in from the settings.
 #include "features/activity/activity_log_screen.h"
 #include "features/settings/settings_screen.h"
+#include "features/settings/settings_tile.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/load_state_pages.h"
 #include "shell/hosted_screens.h"
@@ -41,7 +42,7 @@ class ActivityLogScreenTest : public QObject {
   void loadsOnceAfterTheFirstFrame();
   void loadsWhenShownNotWhenPainted();
   void failedLoadShowsRetry();
-  void opensFromTheSettingsAndGoesBack();
+  void opensFromTheSettingsAndLeavesBySection();
 };
 
 void ActivityLogScreenTest::rowTexts_data() {
@@ -143,22 +144,20 @@ void ActivityLogScreenTest::failedLoadShowsRetry() {
   saveLook(screen, "activity-loaded");
 }
 
-void ActivityLogScreenTest::opensFromTheSettingsAndGoesBack() {
+void ActivityLogScreenTest::opensFromTheSettingsAndLeavesBySection() {
   Fixture f;
   auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->resize(f.root.size());
   f.root.show();
-  QCOMPARE(settings->activityLogEntry()->text(), QStringLiteral("Activity log"));
-  settings->activityLogEntry()->click();
-  QVERIFY(settings->subPage());
-  auto *log = settings->subPage()->findChild<ActivityLogScreen *>();
+  QCOMPARE(settings->activityRow()->title(), QStringLiteral("Activity log"));
+  settings->activityRow()->click();
+  auto *log = qobject_cast<ActivityLogScreen *>(settings->subPage());
   QVERIFY(log);
   // The sample account's log, some entries without a device, address or place.
   QTRY_VERIFY(log->model()->rowCount() > 25);
   QVERIFY(!log->grab().isNull());
-  auto *back = settings->subPage()->findChild<QToolButton *>("back");
-  QCOMPARE(back->toolTip(), QStringLiteral("Back"));
-  back->click();
+  // It has no way back of its own: choosing a section leaves it.
+  settings->sectionTile(SettingsSection::General)->click();
   QVERIFY(!settings->subPage());
 }
 

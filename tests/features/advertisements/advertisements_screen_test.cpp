@@ -3,6 +3,8 @@
 // card, the cards and their buttons by status, what the buttons send, loads that overtake each
 // other and a campaign's detail.
 #include "features/advertisements/advertising_fixture.h"
+#include "features/settings/settings_tile.h"
+#include "shared/money_text.h"
 #include "shell/hosted_screens.h"
 
 using namespace advertising_fixture;
@@ -56,11 +58,11 @@ void AdvertisementsScreenTest::cents() {
 }
 
 void AdvertisementsScreenTest::moneyAndWords() {
-  QCOMPARE(advertising::money(0), QStringLiteral("0.00 EUR"));
-  QCOMPARE(advertising::money(123456), QStringLiteral("1234.56 EUR"));
-  QCOMPARE(advertising::money(-250), QStringLiteral("-2.50 EUR"));
-  QCOMPARE(advertising::money(-5), QStringLiteral("-0.05 EUR"));
-  QCOMPARE(advertising::money(100000000007), QStringLiteral("1000000000.07 EUR"));
+  QCOMPARE(moneyText(0), QStringLiteral("0.00 EUR"));
+  QCOMPARE(moneyText(123456), QStringLiteral("1234.56 EUR"));
+  QCOMPARE(moneyText(-250), QStringLiteral("-2.50 EUR"));
+  QCOMPARE(moneyText(-5), QStringLiteral("-0.05 EUR"));
+  QCOMPARE(moneyText(100000000007), QStringLiteral("1000000000.07 EUR"));
   QCOMPARE(advertising::humanize("pending_review"), QStringLiteral("Pending Review"));
   QCOMPARE(advertising::humanize("sponsored_vehicle"), QStringLiteral("Sponsored Vehicle"));
   QCOMPARE(advertising::humanize("_a__bC"), QStringLiteral(" A  BC"));
@@ -409,9 +411,10 @@ void AdvertisementsScreenTest::settingsOpensTheScreenWithBack() {
   auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
   settings->setGeometry(f.root.rect());
   f.root.show();
-  QPushButton *entry = settings->findChild<QPushButton *>("settingsAdvertising");
+  settings->sectionTile(SettingsSection::BusinessTools)->click();
+  auto *entry = settings->sectionPane()->findChild<SettingsTile *>("settingsAdvertising");
   QVERIFY(entry);
-  QCOMPARE(entry->text(), QStringLiteral("Advertising"));
+  QCOMPARE(entry->title(), QStringLiteral("Advertisements"));
   entry->click();
   auto *screen = qobject_cast<AdvertisementsScreen *>(settings->subPage());
   QVERIFY(screen);

@@ -8,14 +8,16 @@
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertisements_screen.h"
 #include "features/advertisements/advertising_format.h"
-#include "features/advertisements/advertising_header.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/file_panels.h"
 #include "shared/date_time_picker.h"
 #include "shared/message_bar.h"
+#include "shared/page_header.h"
 #include "shared/pull_to_refresh.h"
 #include "support/chat_fixture.h"
+#include "support/scripted_picker.h"
+#include "support/upload_fields.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -30,21 +32,7 @@
 
 namespace advertising_fixture {
 
-// Answers the date picker in place of a person and remembers what it was asked.
-class ScriptedPicker : public DateTimePicker {
- public:
-  QCoro::Task<std::optional<QDate>> pickDate(QWidget *, QString, QDate initial, QDate first, QDate last) override {
-    asked.append({initial, first, last});
-    co_return next;
-  }
-  QCoro::Task<std::optional<QTime>> pickTime(QWidget *, QString, QTime) override { co_return std::nullopt; }
-
-  std::optional<QDate> next;
-  struct Asked {
-    QDate initial, first, last;
-  };
-  QList<Asked> asked;
-};
+using ::ScriptedPicker;
 
 struct Fixture {
   Fixture() {
@@ -135,11 +123,6 @@ inline StandinResponse campaignsAnswer(const QJsonArray &campaigns, int delayMs 
   return response;
 }
 
-inline QMap<QString, QString> textFields(const StandinRequest &request) {
-  QMap<QString, QString> fields;
-  for (const StandinPart &part : request.parts)
-    if (part.filename.isEmpty()) fields.insert(part.name, QString::fromUtf8(part.bytes));
-  return fields;
-}
+using ::textFields;
 
 }  // namespace advertising_fixture

@@ -61,14 +61,14 @@ struct Fixture {
     server.start();
     api = std::make_unique<ApiClient>(QUrl(server.apiBaseUrl()), &store);
     state = std::make_unique<AppState>(api.get(), &hooks, nullptr, &host, &settings);
-    state->setPasskeyAuthenticator(&passkeys);
+    state->session().setPasskeyAuthenticator(&passkeys);
     new AppLocalizationsScope(&root);
     root.resize(1000, 900);
   }
 
   // The sign-in screen on its phone card, with the public settings loaded (the review card).
   PhoneCard *openPhoneCard() {
-    awaitTask(state->bootstrap());
+    awaitTask(state->session().bootstrap());
     screen = new AuthScreen(state.get(), {}, &root);
     screen->resize(root.size());
     root.show();
@@ -85,7 +85,7 @@ struct Fixture {
     QVERIFY(button->isEnabled());
     button->click();
   }
-  bool settled() const { return !state->busy(); }
+  bool settled() const { return !state->session().busy(); }
   QString message() const { return card->messageLabel()->isVisibleTo(card) ? card->messageLabel()->text() : QString(); }
   QList<StandinRequest> requests(const QByteArray &method, const QString &path) const {
     return server.requestsTo(method, path);
@@ -197,7 +197,7 @@ void PhoneSignInTest::codeSignInEndToEnd() {
   QVERIFY(request.value(QStringLiteral("device_id")).toString().startsWith(u"vtx_"));
 
   f.press(card->mainButton());
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value() && f.settled(); }, 10000));
   const QJsonObject verify = f.requests("POST", QStringLiteral("/api/auth/otp/verify")).last().json();
   QCOMPARE(verify.value(QStringLiteral("code")).toString(), QString::fromLatin1(sample::kOtpCode));
   QVERIFY(!verify.contains(QStringLiteral("two_factor_code")));
@@ -237,7 +237,7 @@ void PhoneSignInTest::programSignsInWithCodeAndOpensShell() {
   card->loginPhoneField()->setText(QString::fromLatin1(sample::kPhone));
   screenshot(&root, QStringLiteral("phone-card"));
   card->mainButton()->click();
-  QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested() && !root.state()->busy(); }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested() && !root.state()->session().busy(); }, 5000));
   screenshot(&root, QStringLiteral("phone-card-code"));
   card->mainButton()->click();
   QVERIFY(QTest::qWaitFor([&] { return root.firstScreen() == FirstScreen::shell; }, 10000));
@@ -287,7 +287,8 @@ void PhoneSignInTest::refusalWaitsAndCountsDown() {
   clock.now = clock.now.addSecs(remaining);
   QVERIFY(QTest::qWaitFor([&] { return card->mainButton()->text() == u"Send verification code"; }, 2000));
   QVERIFY(card->mainButton()->isEnabled());
-  QVERIFY(!card->flow()->cooldownRunning());
+  // The label may turn on another refresh than the countdown's; its next tick stops it.
+  QVERIFY(QTest::qWaitFor([&] { return !card->flow()->cooldownRunning(); }, 2000));
 }
 
 void PhoneSignInTest::differentNumberKeepsCooldownOnlyInSignIn_data() {
@@ -359,7 +360,7 @@ void PhoneSignInTest::keyStoreFailureExplainsAndSpentCodeAsksForNewOne() {
   f.press(card->mainButton());
   QVERIFY(QTest::qWaitFor([&] { return f.settled() && f.message() != localTestCodeMessage(); }, 10000));
   QCOMPARE(f.message(), kSessionNotKept);
-  QVERIFY(!f.state->user());
+  QVERIFY(!f.state->session().user());
   QVERIFY(card->flow()->codeRequested());
 
   // The code is spent: the server's refusal becomes the advice to ask for a new one.
@@ -377,7 +378,7 @@ void PhoneSignInTest::keyStoreFailureExplainsAndSpentCodeAsksForNewOne() {
       QTest::qWaitFor([&] { return f.requests("POST", QStringLiteral("/api/auth/otp/request")).size() == 2; }, 5000));
   QVERIFY(QTest::qWaitFor([&] { return f.settled(); }, 5000));
   f.press(card->mainButton());
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value() && f.settled(); }, 10000));
   QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kToken));
 }
 
@@ -520,12 +521,13 @@ void PhoneSignInTest::twoStepCodeWhenAsked() {
   QVERIFY(QTest::qWaitFor([&] { return card->flow()->twoFactorRequired() && f.settled(); }, 5000));
   QCOMPARE(f.message(), QStringLiteral("Enter your authenticator code to continue."));
   QVERIFY(card->twoFactorField()->isVisibleTo(card));
-  QVERIFY(!f.state->user());
+  QVERIFY(!f.state->session().user());
   screenshot(f.screen, QStringLiteral("phone-card-two-step"));
 
   card->twoFactorField()->setText(QString::fromLatin1(sample::kTwoFactorCode));
   f.press(card->mainButton());
-  QVERIFY2(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000), qPrintable(f.message()));
+  QVERIFY2(QTest::qWaitFor([&] { return f.state->session().user().has_value() && f.settled(); }, 10000),
+           qPrintable(f.message()));
   const QJsonObject verify = f.requests("POST", QStringLiteral("/api/auth/otp/verify")).last().json();
   QCOMPARE(verify.value(QStringLiteral("code")).toString(), QString::fromLatin1(sample::kOtpCode));
   QCOMPARE(verify.value(QStringLiteral("two_factor_code")).toString(), QString::fromLatin1(sample::kTwoFactorCode));
@@ -552,7 +554,7 @@ void PhoneSignInTest::registrationSendsForm() {
   const QJsonObject request = f.requests("POST", QStringLiteral("/api/auth/otp/request")).last().json();
   QCOMPARE(request.value(QStringLiteral("purpose")).toString(), QStringLiteral("registration"));
   QCOMPARE(request.value(QStringLiteral("phone")).toString(), QStringLiteral("+38344111222"));
-  const QString challenge = *f.state->otpChallengeId();
+  const QString challenge = *f.state->session().otpChallengeId();
   for (QWidget *field : std::initializer_list<QWidget *>{card->fullNameField(), card->companyNameField(),
                                                          card->userTypeSelector(), card->registrationPhoneField(),
                                                          card->cityField(), card->registrationCountryField()})
@@ -560,7 +562,7 @@ void PhoneSignInTest::registrationSendsForm() {
   QCOMPARE(card->mainButton()->text(), QStringLiteral("Create account"));
 
   f.press(card->mainButton());
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value() && f.settled(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value() && f.settled(); }, 10000));
   const QJsonObject body = f.requests("POST", QStringLiteral("/api/auth/register")).last().json();
   const QJsonObject expected{
       {QStringLiteral("name"), QStringLiteral("Drita Berisha")},
@@ -653,10 +655,10 @@ void PhoneSignInTest::reviewAccount() {
     QVERIFY(body.contains(reviewer.contains(u'@') ? QStringLiteral("email") : QStringLiteral("phone")));
   }
   if (outcome.isEmpty()) {
-    QVERIFY(f.state->user().has_value());
+    QVERIFY(f.state->session().user().has_value());
   } else {
     QCOMPARE(f.message(), outcome);
-    QVERIFY(!f.state->user());
+    QVERIFY(!f.state->session().user());
     QVERIFY(review->signInButton()->isEnabled());
   }
 }
@@ -677,12 +679,12 @@ void PhoneSignInTest::passkeySignIn() {
   QVERIFY(QTest::qWaitFor([&] { return f.passkeys.requests.size() == 1 && f.settled(); }, 10000));
   if (cancel) {
     QCOMPARE(f.message(), QStringLiteral("The passkey request was cancelled."));
-    QVERIFY(!f.state->user());
+    QVERIFY(!f.state->session().user());
     QVERIFY(f.requests("POST", QStringLiteral("/api/auth/passkeys/verify")).isEmpty());
     QVERIFY(card->passkeyButton()->isEnabled());
     QVERIFY(card->mainButton()->isEnabled());
   } else {
-    QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value(); }, 5000));
     QCOMPARE(f.requests("POST", QStringLiteral("/api/auth/passkeys/verify")).size(), 1);
     QCOMPARE(f.hooks.registrations, 1);
   }
@@ -737,8 +739,9 @@ void PhoneSignInTest::forcedReset() {
     *mustReset = false;
     return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Password updated.")}});
   });
-  awaitTask(f.state->loginWithPassword(QString::fromLatin1(sample::kPhone), QString::fromLatin1(sample::kPassword)));
-  QVERIFY(f.state->user()->mustResetPassword);
+  awaitTask(f.state->session().loginWithPassword(QString::fromLatin1(sample::kPhone),
+                                                 QString::fromLatin1(sample::kPassword)));
+  QVERIFY(f.state->session().user()->mustResetPassword);
   QCOMPARE(f.hooks.registrations, 0);
 
   auto *screen = new ForcedPasswordResetScreen(f.state.get(), &f.root);
@@ -765,13 +768,13 @@ void PhoneSignInTest::forcedReset() {
   QCOMPARE(body.value(QStringLiteral("password")).toString(), password);
   QCOMPARE(body.value(QStringLiteral("password_confirmation")).toString(), password);
   if (error.isEmpty()) {
-    QVERIFY(!f.state->user()->mustResetPassword);
+    QVERIFY(!f.state->session().user()->mustResetPassword);
     QVERIFY(!screen->errorLabel()->isVisibleTo(screen));
     // The session's services start once the reset is done.
     QCOMPARE(f.hooks.registrations, 1);
   } else {
     QCOMPARE(screen->errorLabel()->text(), error);
-    QVERIFY(f.state->user()->mustResetPassword);
+    QVERIFY(f.state->session().user()->mustResetPassword);
     // Both fields keep their texts.
     QCOMPARE(screen->newPasswordField()->text(), password);
     QCOMPARE(screen->confirmationField()->text(), confirmation);

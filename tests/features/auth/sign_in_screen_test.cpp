@@ -8,11 +8,11 @@
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
-#include "features/auth/qr_code_view.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
 #include "l10n/app_localizations_scope.h"
 #include "platform/memory_secure_store.h"
+#include "shared/qr_code_view.h"
 #include "support/state_doubles.h"
 
 #include <QCheckBox>
@@ -139,7 +139,7 @@ void SignInScreenTest::qrSignInEndToEnd() {
   AuthScreen *screen = f.open();
   if (!remember) screen->findChild<QCheckBox *>()->setChecked(false);
 
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value(); }, 10000));
   QCOMPARE(f.count("POST", QStringLiteral("/api/auth/qr-sessions")), 1);
   QCOMPARE(f.polls(), 2);
   const QList<StandinRequest> redeemed = f.redemptions();
@@ -165,7 +165,7 @@ void SignInScreenTest::pollAnswerAfterScreenClosedChangesNothing() {
   QTest::qWait(700);
   QVERIFY(f.redemptions().isEmpty());
   QVERIFY(!f.store.values.contains(ApiClient::kTokenKey));
-  QVERIFY(!f.state->user());
+  QVERIFY(!f.state->session().user());
   // The timer went with the screen.
   const int polls = f.polls();
   QTest::qWait(200);
@@ -180,7 +180,7 @@ void SignInScreenTest::twoApprovedAnswersRedeemOnce() {
   f.qr->pollDelayMs = 250;
   QrLoginSession::pollInterval = 40ms;
   f.open();
-  QVERIFY(QTest::qWaitFor([&] { return f.state->user().has_value(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return f.state->session().user().has_value(); }, 10000));
   QVERIFY2(f.polls() >= 2, "the polls should overlap");
   QTest::qWait(400);
   QCOMPARE(f.redemptions().size(), 1);
@@ -251,7 +251,7 @@ void SignInScreenTest::keyStoreFailureShowsOwnText() {
           "Unlock the key store or create a default keyring (for example \u201Clogin\u201D), then sign in again."));
   // The approval failed after all: no check mark beside the error.
   QCOMPARE(line->iconName(), QStringLiteral("error_outline"));
-  QVERIFY(!f.state->user());
+  QVERIFY(!f.state->session().user());
 }
 
 void SignInScreenTest::drawnCodeDecodesToPayload() {

@@ -118,7 +118,7 @@ class BoardAdsTest : public QObject {
     QCOMPARE(order.count(QStringLiteral("ads/71/click")), 1);
     order.removeAll(QStringLiteral("ads/71/click"));
     QCOMPARE(order, (QStringList{"chats/contact-load/501", "ads/71/chat-started"}));
-    QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+    QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   }
 
   void contactingAnUnsponsoredPostRecordsNothing() {
@@ -222,7 +222,7 @@ class BoardAdsTest : public QObject {
         "GET", "/api/loads",
         StandinResponse::json(
             QJsonObject{{"data", loads}, {"meta", QJsonObject{{"total", 1}, {"current_page", 1}, {"last_page", 1}}}}));
-    awaitTask(f.chats.state->refreshExchangeBoard());
+    awaitTask(f.chats.state->exchange().refreshExchangeBoard());
     QTRY_VERIFY(f.impressions().contains(QStringLiteral("81/impression")));
     QCOMPARE(f.impressions().filter(QStringLiteral("71/impression")).size(), 1);
   }
@@ -239,7 +239,7 @@ class BoardAdsTest : public QObject {
     QTRY_COMPARE(banner->creative()->look(), BannerCreative::Look::image);
     // Rebuilds with the same first banner: new board data, a theme change.
     f.screen->toggleStats();
-    awaitTask(f.chats.state->refreshExchangeBoard());
+    awaitTask(f.chats.state->exchange().refreshExchangeBoard());
     CardsFixture::applyTheme(true);
     CardsFixture::applyTheme(false);
     QTest::qWait(150);
@@ -249,13 +249,13 @@ class BoardAdsTest : public QObject {
     f.chats.server.route(
         "GET", "/api/advertisements/banners",
         StandinResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 13}, {"title", "Ferry slots"}}}}}));
-    awaitTask(f.chats.state->refreshExchangeBoard());
+    awaitTask(f.chats.state->exchange().refreshExchangeBoard());
     QTRY_COMPARE(f.impressions().filter(QStringLiteral("13/impression")).size(), 1);
     QCOMPARE(banner->creative()->look(), BannerCreative::Look::gradient);
     // No banner: the placeholder.
     f.chats.server.route("GET", "/api/advertisements/banners",
                          StandinResponse::json(QJsonObject{{"data", QJsonArray{}}}));
-    awaitTask(f.chats.state->refreshExchangeBoard());
+    awaitTask(f.chats.state->exchange().refreshExchangeBoard());
     QTRY_VERIFY(!f.column()->bannerAd());
     QVERIFY(f.column()->bannerSlot()->findChild<ExchangeBannerPlaceholder *>());
   }
@@ -263,7 +263,7 @@ class BoardAdsTest : public QObject {
   void aPreviewBannerSendsNothingAndCannotChat() {
     CardsFixture f;
     f.makeScreen();
-    const AdvertisementBanner preview = f.chats.state->bannerAds().value(1);
+    const AdvertisementBanner preview = f.chats.state->exchange().bannerAds().value(1);
     QVERIFY(preview.previewOnly);
     FakeUrlLauncher launcher;
     auto *banner = new ExchangeBannerAd(
@@ -294,7 +294,7 @@ class BoardAdsTest : public QObject {
     QFETCH(QString, link);
     CardsFixture f;
     f.makeScreen();
-    AdvertisementBanner banner = f.chats.state->bannerAds().value(0);
+    AdvertisementBanner banner = f.chats.state->exchange().bannerAds().value(0);
     banner.destinationUrl = link;
     FakeUrlLauncher launcher;
     auto *view = new ExchangeBannerAd(
@@ -387,10 +387,10 @@ class BoardAdsTest : public QObject {
       sheet.setAttribute(Qt::WA_StyledBackground);
       AppState::provide(&sheet, f.chats.state.get());
       auto *column = new QVBoxLayout(&sheet);
-      FreightLoad load = f.chats.state->exchangeLoads().value(1);
+      FreightLoad load = f.chats.state->exchange().loads().value(1);
       QCOMPARE(load.id, 501);
       column->addWidget(new PostCardView(load, {}));
-      VehiclePost vehicle = f.chats.state->exchangeVehicles().value(0);
+      VehiclePost vehicle = f.chats.state->exchange().vehicles().value(0);
       column->addWidget(new PostCardView(vehicle, {}));
       sheet.resize(900, 400);
       sheet.show();

@@ -177,7 +177,7 @@ class BoardFiltersTest : public QObject {
              (QJsonObject{{"origin", "Prishtinë"}, {"destination", "München"}, {"urgent_only", true}}));
     QTRY_VERIFY(MessageBar::current(f.screen));
     QCOMPARE(MessageBar::current(f.screen)->text(), QStringLiteral("Saved load filter created."));
-    QCOMPARE(f.chats.state->savedLoadFilters().first().name, saved);
+    QCOMPARE(f.chats.state->exchange().savedLoadFilters().first().name, saved);
     QCOMPARE(f.column()->filters()->savedButton()->text(), QStringLiteral("Saved 3"));
   }
 
@@ -204,13 +204,13 @@ class BoardFiltersTest : public QObject {
                          StandinResponse::json(QJsonObject{{"message", "Too many saved filters."}}, 422));
     ExchangeScreen *screen = f.makeScreen();
     screen->setFilterText(Field::origin, QStringLiteral("Wien"));
-    const auto before = f.chats.state->savedLoadFilters();
+    const auto before = f.chats.state->exchange().savedLoadFilters();
     runDetached(screen->saveLoadFilter(), QStringLiteral("save"));
     SaveLoadFilterDialog *dialog = openDialog(&f.root);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(MessageBar::current(f.screen));
     QCOMPARE(MessageBar::current(f.screen)->text(), QStringLiteral("Too many saved filters."));
-    QCOMPARE(f.chats.state->savedLoadFilters(), before);
+    QCOMPARE(f.chats.state->exchange().savedLoadFilters(), before);
   }
 
   void applyingASavedFilter_data() {
@@ -327,7 +327,7 @@ class BoardFiltersTest : public QObject {
                          StandinResponse::json(QJsonObject{{"message", "Server error"}}, 500));
     f.column()->filters()->handleSavedFilterAction(QStringLiteral("delete:3"));
     QTRY_COMPARE(MessageBar::current(f.screen)->text(), QStringLiteral("Server error"));
-    QCOMPARE(f.chats.state->savedLoadFilters().size(), 1);
+    QCOMPARE(f.chats.state->exchange().savedLoadFilters().size(), 1);
     f.chats.server.route("DELETE", "/api/saved-load-filters/{id}", StandinResponse::empty(204));
     f.column()->filters()->handleSavedFilterAction(QStringLiteral("delete:3"));
     QTRY_COMPARE(f.column()->filters()->savedButton()->text(), QStringLiteral("Saved 0"));

@@ -9,6 +9,7 @@
 #include "features/exchange/board_parts.h"
 #include "features/exchange/board_post_model.h"
 #include "features/exchange/post_card_view.h"
+#include "features/posts/my_posts_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_canvas.h"
 #include "shared/busy_spinner.h"
@@ -156,7 +157,7 @@ class ExchangeScreenTest : public QObject {
     QVERIFY(!column->noMatch()->isVisible());
     QVERIFY(!column->summary()->text().contains(QStringLiteral("0/0")));
     QVERIFY(!column->bannerSlot()->isVisible());
-    awaitTask(fresh.refreshExchangeBoard());
+    awaitTask(fresh.exchange().refreshExchangeBoard());
     QTRY_VERIFY(!column->loadingSpinner()->isVisible());
     QVERIFY(column->shownCount() > 0);
     QVERIFY(column->bannerSlot()->isVisible());
@@ -236,7 +237,7 @@ class ExchangeScreenTest : public QObject {
       return loadsAnswer({companyLoad(1, "Abc Cargo"), companyLoad(2, "Abd Trans"), companyLoad(3, "Axe Freight"),
                           companyLoad(4, "Zulu")});
     });
-    awaitTask(f.chats.state->refreshExchangeBoard(QueryMap{}, QueryMap{}));
+    awaitTask(f.chats.state->exchange().refreshExchangeBoard(QueryMap{}, QueryMap{}));
     ExchangeScreen *screen = f.makeScreen();
     const BoardFilterProxy *shown = screen->shownPosts(Mode::loads);
     QCOMPARE(shownIds(shown), (QList<qint64>{4, 3, 2, 1}));
@@ -259,9 +260,9 @@ class ExchangeScreenTest : public QObject {
     QTRY_COMPARE(f.boardQueries().size(), 2);  // "ab", answered late
     QTest::keyClick(field, 'c');
     QTRY_COMPARE(f.boardQueries().size(), 3);  // "abc", answered at once
-    QTRY_COMPARE(f.chats.state->exchangeLoads().size(), 1);
+    QTRY_COMPARE(f.chats.state->exchange().loads().size(), 1);
     QTest::qWait(900);
-    QCOMPARE(f.chats.state->exchangeLoads().size(), 1);
+    QCOMPARE(f.chats.state->exchange().loads().size(), 1);
     QCOMPARE(shownIds(shown), QList<qint64>{1});
   }
 
@@ -271,9 +272,9 @@ class ExchangeScreenTest : public QObject {
     QScrollBar *bar = f.scrollBar(Mode::loads);
     QTRY_VERIFY(bar->maximum() > 900);
     const auto announce = [&] {
-      const int before = f.chats.state->boardUpdateCount();
+      const int before = f.chats.state->exchange().boardUpdateCount();
       f.chats.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
-      QTRY_COMPARE(f.chats.state->boardUpdateCount(), before + 1);
+      QTRY_COMPARE(f.chats.state->exchange().boardUpdateCount(), before + 1);
     };
 
     bar->setValue(96);
@@ -281,7 +282,7 @@ class ExchangeScreenTest : public QObject {
     announce();
     QTRY_COMPARE(f.boardQueries().size(), 1);
     QVERIFY(!screen->isUpdatePending());
-    QTRY_VERIFY(!f.chats.state->boardHasUpdates());
+    QTRY_VERIFY(!f.chats.state->exchange().boardHasUpdates());
 
     bar->setValue(97);
     f.chats.server.clearLog();
@@ -290,7 +291,7 @@ class ExchangeScreenTest : public QObject {
     QVERIFY(screen->updateBanner()->isVisible());
     QCOMPARE(screen->updateBanner()->y(), 248);
     // The same counter value again is not acted on twice.
-    Q_EMIT f.chats.state->changed();
+    Q_EMIT f.chats.state->changed(StateChanges::everything());
     QTest::qWait(50);
     QVERIFY(f.boardQueries().isEmpty());
     // Scrolling back near the top refreshes and hides the banner.
@@ -309,6 +310,35 @@ class ExchangeScreenTest : public QObject {
     QTest::mouseClick(screen->updateBanner(), Qt::LeftButton);
     QVERIFY(!screen->updateBanner()->isVisible());
     QTRY_COMPARE(f.boardQueries().size(), 1);
+  }
+
+  // Typing and a new message in a chat change nothing the board or the own posts show: neither
+  // fills its lists again. A board update does.
+  void chatEventsRebuildNeitherBoardNorOwnPosts() {
+    BoardFixture f(true);
+    f.chats.server.route("POST", "/api/chats/{id}/delivered", StandinResponse::json(QJsonObject{}));
+    ExchangeScreen *screen = f.makeScreen({}, 1280);
+    auto *posts = new MyPostsScreen({}, &f.root);
+    QTRY_VERIFY(!posts->isLoading());
+    QTest::qWait(100);
+    const int columns = screen->columnUpdates();
+    const int postLists = posts->rebuildCount();
+
+    f.chats.realtimeServer.trigger(
+        "private-chat.41", "typing",
+        QJsonObject{{"chat_room_id", 41}, {"user_id", 21}, {"typing", true}, {"name", "Elira"}});
+    f.chats.realtimeServer.trigger(
+        "private-chat.41", "message.sent",
+        QJsonObject{{"message", chat_json::message(9901, 41, 21, "2026-12-14T10:00:00Z")}, {"conversation_id", 41}});
+    QTRY_COMPARE(f.chats.state->chats().typingNamesForChat(41), QStringList{"Elira"});
+    QTRY_COMPARE(f.chats.room(41)->messages.last().id, qint64(9901));
+    QTest::qWait(100);
+    QCOMPARE(screen->columnUpdates(), columns);
+    QCOMPARE(posts->rebuildCount(), postLists);
+
+    f.chats.realtimeServer.trigger("public-exchange-board", "exchange.board.updated");
+    QTRY_VERIFY(screen->columnUpdates() > columns);
+    QCOMPARE(posts->rebuildCount(), postLists);
   }
 
   void pagingNearTheEndAsksOnceAndInsertsRows() {
@@ -335,7 +365,7 @@ class ExchangeScreenTest : public QObject {
     const int position = bar->maximum() - 650;
     bar->setValue(position);
     for (int step = 1; step <= 5; ++step) bar->setValue(position + step * 20);
-    QTRY_VERIFY(!f.chats.state->loadingMoreExchangeLoads());
+    QTRY_VERIFY(!f.chats.state->exchange().loadingMoreLoads());
     QCOMPARE(f.boardQueries().size(), 1);
     QCOMPARE(f.boardQueries().first().query.queryItemValue("page"), QStringLiteral("2"));
     QCOMPARE(screen->shownPosts(Mode::loads)->rowCount(), 40);
@@ -412,7 +442,7 @@ class ExchangeScreenTest : public QObject {
     QTRY_VERIFY(MessageBar::current(screen));
     QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("This shared post is no longer available."));
     QVERIFY(!f.sheet());
-    for (const FreightLoad &load : f.chats.state->exchangeLoads()) QVERIFY(load.id != 0);
+    for (const FreightLoad &load : f.chats.state->exchange().loads()) QVERIFY(load.id != 0);
   }
 
   void leavingWhileThePostLoadsShowsNothing() {

@@ -110,7 +110,7 @@ QJsonObject loadJson(qint64 id, const QString &origin) {
 
 QList<qint64> loadIds(const AppState &state) {
   QList<qint64> ids;
-  for (const FreightLoad &l : state.myLoads()) ids.append(l.id);
+  for (const FreightLoad &l : state.ownPosts().loads()) ids.append(l.id);
   return ids;
 }
 
@@ -178,7 +178,7 @@ void MyPostsScreenTest::scopesAndStatusesPerTab() {
   QCOMPARE(f.to("GET", "/my/loads").last().query.queryItemValue("scope"), QStringLiteral("company"));
   QCOMPARE(screen->statusField()->currentText(), QStringLiteral("All posts - Company"));
   // Colleagues' posts show with the company scope.
-  QVERIFY(f.chats.state->myLoadsTotal() > 30);
+  QVERIFY(f.chats.state->ownPosts().loadsTotal() > 30);
 
   // Each tab keeps its own status; the current status again does nothing.
   screen->setFilter("expired");
@@ -277,12 +277,12 @@ void MyPostsScreenTest::deletedPostMenuOffersOnlyRestore() {
   MyPostsScreen *screen = f.open();
   screen->setFilter("deleted");
   f.settle();
-  QVERIFY(!f.chats.state->myLoads().isEmpty());
+  QVERIFY(!f.chats.state->ownPosts().loads().isEmpty());
   QMenu *menu = screen->makeMenu(0, 0);
   QVERIFY(menu);
   QCOMPARE(menu->actions().size(), 1);
   QCOMPARE(menu->actions().first()->text(), QStringLiteral("Restore"));
-  const qint64 id = f.chats.state->myLoads().first().id;
+  const qint64 id = f.chats.state->ownPosts().loads().first().id;
   f.chats.server.clearLog();
   menu->actions().first()->trigger();
   QTRY_VERIFY(!f.to("POST", QStringLiteral("/my/loads/%1/restore").arg(id)).isEmpty());
@@ -359,12 +359,12 @@ void MyPostsScreenTest::actionsSendTheirRequestThenRefresh() {
   qint64 id = 0;
   f.chats.server.clearLog();
   if (vehicle) {
-    const VehiclePost *post = Fixture::find(f.chats.state->myVehicles(), status, false);
+    const VehiclePost *post = Fixture::find(f.chats.state->ownPosts().vehicles(), status, false);
     QVERIFY(post);
     id = post->id;
     awaitTask(screen->vehicleAction(*post, value));
   } else {
-    const FreightLoad *post = Fixture::find(f.chats.state->myLoads(), status, false);
+    const FreightLoad *post = Fixture::find(f.chats.state->ownPosts().loads(), status, false);
     QVERIFY(post);
     id = post->id;
     awaitTask(screen->loadAction(*post, value));
@@ -394,7 +394,7 @@ void MyPostsScreenTest::reopenPickerIsTitled() {
   DateTimePicker::setCurrent(&recorder);
   Fixture f;
   MyPostsScreen *screen = f.open();
-  const FreightLoad expired = *Fixture::find(f.chats.state->myLoads(), "expired", false);
+  const FreightLoad expired = *Fixture::find(f.chats.state->ownPosts().loads(), "expired", false);
   awaitTask(screen->loadAction(expired, "reopen"));
   DateTimePicker::setCurrent(nullptr);
   QCOMPARE(recorder.titles, QStringList{QStringLiteral("Post expires")});
@@ -410,7 +410,7 @@ void MyPostsScreenTest::reopenAndDeleteAskFirst() {
     co_return answer;
   };
   MyPostsScreen *screen = f.open();
-  const FreightLoad expired = *Fixture::find(f.chats.state->myLoads(), "expired", false);
+  const FreightLoad expired = *Fixture::find(f.chats.state->ownPosts().loads(), "expired", false);
 
   // Dismissed: nothing sent, and the lists still reload.
   f.chats.server.clearLog();
@@ -424,7 +424,7 @@ void MyPostsScreenTest::reopenAndDeleteAskFirst() {
   awaitTask(screen->loadAction(expired, "reopen"));
   const QJsonObject sent = f.to("POST", QStringLiteral("/my/loads/%1/status").arg(expired.id)).value(0).json();
   QCOMPARE(sent, (QJsonObject{{"status", "open"}, {"expires_at", "2027-03-09 23:59:00"}}));
-  const VehiclePost *expiredTruck = Fixture::find(f.chats.state->myVehicles(), "expired", false);
+  const VehiclePost *expiredTruck = Fixture::find(f.chats.state->ownPosts().vehicles(), "expired", false);
   QVERIFY(expiredTruck);
   const VehiclePost truck = *expiredTruck;
   awaitTask(screen->vehicleAction(truck, "reopen"));
@@ -432,7 +432,7 @@ void MyPostsScreenTest::reopenAndDeleteAskFirst() {
            (QJsonObject{{"status", "available"}, {"expires_at", "2027-03-09 23:59:00"}}));
 
   // The delete question: "no" sends nothing but still refreshes; "yes" deletes.
-  const FreightLoad open = *Fixture::find(f.chats.state->myLoads(), "open", false);
+  const FreightLoad open = *Fixture::find(f.chats.state->ownPosts().loads(), "open", false);
   for (const bool yes : {false, true}) {
     f.chats.server.clearLog();
     bool done = false;
@@ -456,8 +456,8 @@ void MyPostsScreenTest::failedActionLogsOnceAndSkipsTheRefresh() {
   MyPostsScreen *screen = f.open();
   f.chats.server.route("POST", "/api/my/loads/{id}/status",
                        StandinResponse::json(QJsonObject{{"message", "Server error"}}, 500));
-  const FreightLoad open = *Fixture::find(f.chats.state->myLoads(), "open", false);
-  const int row = int(f.chats.state->myLoads().indexOf(open));
+  const FreightLoad open = *Fixture::find(f.chats.state->ownPosts().loads(), "open", false);
+  const int row = int(f.chats.state->ownPosts().loads().indexOf(open));
   QMenu *menu = screen->makeMenu(0, row);
   QAction *reserve = nullptr;
   for (QAction *a : menu->actions())
@@ -554,8 +554,8 @@ void MyPostsScreenTest::pagingAndPullToRefresh() {
   QVERIFY(loads->loadMoreButton());
   f.chats.server.clearLog();
   loads->list()->verticalScrollBar()->setValue(loads->list()->verticalScrollBar()->maximum());
-  QVERIFY(f.chats.state->myLoadsTotal() > 20);
-  QTRY_COMPARE(loads->list()->postModel()->postCount(), int(f.chats.state->myLoadsTotal()));
+  QVERIFY(f.chats.state->ownPosts().loadsTotal() > 20);
+  QTRY_COMPARE(loads->list()->postModel()->postCount(), int(f.chats.state->ownPosts().loadsTotal()));
   QCOMPARE(f.to("GET", "/my/loads").size(), 1);
   QCOMPARE(f.to("GET", "/my/loads").first().query.queryItemValue("page"), QStringLiteral("2"));
   QTRY_VERIFY(!loads->list()->postModel()->hasFooter());
@@ -616,8 +616,8 @@ void MyPostsScreenTest::screenshotWithMenuOpen() {
   MyPostsScreen *screen = f.open();
   screen->createButton()->click();
   QCOMPARE(f.createCalls, 1);
-  const FreightLoad reserved = *Fixture::find(f.chats.state->myLoads(), "reserved", false);
-  const int row = int(f.chats.state->myLoads().indexOf(reserved));
+  const FreightLoad reserved = *Fixture::find(f.chats.state->ownPosts().loads(), "reserved", false);
+  const int row = int(f.chats.state->ownPosts().loads().indexOf(reserved));
   PostListView *list = screen->page(0)->list();
   const QRect rowRect = list->visualRect(list->model()->index(row, 0));
   QSignalSpy opened(list, &PostListView::menuRequested);
@@ -646,8 +646,8 @@ void MyPostsScreenTest::menuOpensFromTheWindowAndItsRowsAct() {
   Fixture f;
   MyPostsScreen *screen = f.open();
   QVERIFY(QTest::qWaitForWindowExposed(&f.root));
-  const FreightLoad open = *Fixture::find(f.chats.state->myLoads(), "open", false);
-  const int row = int(f.chats.state->myLoads().indexOf(open));
+  const FreightLoad open = *Fixture::find(f.chats.state->ownPosts().loads(), "open", false);
+  const int row = int(f.chats.state->ownPosts().loads().indexOf(open));
   PostListView *list = screen->page(0)->list();
   list->scrollTo(list->model()->index(row, 0));
   QApplication::processEvents();

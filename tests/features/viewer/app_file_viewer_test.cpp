@@ -197,9 +197,12 @@ class AppFileViewerTest : public QObject {
   void formatsFileSizes_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 B";
     QTest::newRow("1023") << qint64(1023) << "1023 B";
     QTest::newRow("1024") << qint64(1024) << "1.0 KB";
+    QTest::newRow("1536") << qint64(1536) << "1.5 KB";
     QTest::newRow("17928") << qint64(17928) << "17.5 KB";
+    QTest::newRow("1 MiB - 1") << qint64(1048575) << "1024.0 KB";
     QTest::newRow("1 MiB") << qint64(1048576) << "1.0 MB";
     QTest::newRow("1 GiB - 1") << qint64(1073741823) << "1024.0 MB";
     QTest::newRow("1 GiB") << qint64(1073741824) << "1.0 GB";

@@ -121,14 +121,14 @@ class PostDialogsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!f.draftSaves("load").isEmpty(), 2000);
     QTest::qWait(800);
     QCOMPARE(f.draftSaves("load").last(), PostingFixture::fixture("load_draft.json"));
-    const int updates = f.chats.state->boardUpdateCount();
+    const int updates = f.chats.state->exchange().boardUpdateCount();
     const qsizetype saves = f.draftSaves("load").size();
     f.publish();
     QTRY_VERIFY(f.isClosed());
     QCOMPARE(f.chats.to("POST", "/loads").size(), 1);
     QCOMPARE(f.chats.to("POST", "/loads").first().json(), PostingFixture::fixture("load_payload.json"));
     QCOMPARE(f.chats.to("DELETE", "/drafts/load/default").size(), 1);
-    QTRY_VERIFY(f.chats.state->boardUpdateCount() > updates);
+    QTRY_VERIFY(f.chats.state->exchange().boardUpdateCount() > updates);
     QTest::qWait(800);
     QCOMPARE(f.draftSaves("load").size(), saves);
 

@@ -46,11 +46,11 @@ class WallpaperArea : public QWidget {
   void paintEvent(QPaintEvent *) override {
     const AppState *state = AppState::of(this);
     const ChatWallpaperOption &option =
-        chatWallpaperByKey(state ? state->preferences().chatWallpaperKey : QStringLiteral("default"));
+        chatWallpaperByKey(state ? state->preferences().current().chatWallpaperKey : QStringLiteral("default"));
     const bool dark = VemtorTheme::current().dark;
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(dark ? option.dark : option.light));
-    if (!state || state->preferences().chatWallpaperDoodles) {
+    if (!state || state->preferences().current().chatWallpaperDoodles) {
       painter.setClipRect(rect());
       ChatWallpaperPainter(dark).paint(painter, QSizeF(size()));
     }

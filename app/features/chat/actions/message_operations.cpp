@@ -51,8 +51,8 @@ bool canDeleteForEveryone(const QList<ChatMessage> &messages, std::optional<qint
 
 std::optional<qint64> signedInUserId(const QWidget *context) {
   const AppState *state = AppState::of(context);
-  if (!state || !state->user()) return std::nullopt;
-  return state->user()->id;
+  if (!state || !state->session().user()) return std::nullopt;
+  return state->session().user()->id;
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ QCoro::Task<bool> forwardChatMessages(QWidget *context, QList<ChatMessage> messa
   if (ids.isEmpty()) co_return false;
 
   QList<ChatRoom> candidates;
-  for (const ChatRoom &chat : state->chats())
+  for (const ChatRoom &chat : state->chats().list())
     if (!chat.isArchived) candidates.append(chat);
   const std::optional<qint64> userId = signedInUserId(context);
   const std::optional<QList<ChatRoom>> targets = co_await showForwardChatPicker(context, candidates, userId);
@@ -183,7 +183,7 @@ QCoro::Task<bool> forwardChatMessages(QWidget *context, QList<ChatMessage> messa
   // Every target its own chain, all at once; within a chain the messages go in order.
   std::vector<QCoro::Task<>> chains;
   for (const ChatRoom &target : *targets) {
-    QCoro::Task<> chain = state->forwardMessages(target.id, ids);
+    QCoro::Task<> chain = state->chats().forwardMessages(target.id, ids);
     chains.push_back(std::move(chain));
   }
   std::optional<QString> failure;

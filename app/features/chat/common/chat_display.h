@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "shared/date_skeleton.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,10 +37,7 @@ void overrideSystemUses24HourClock(std::optional<bool> uses24Hour);
 // time in the clock's zone), in the clock's zone; invalid when it does not parse.
 QDateTime parseChatTimestamp(const QString &text, const QTimeZone &zone);
 
-// A date-time pattern skeleton ("Hm", "EEEE", "yMd", "MMMEd", "yMMMEd", "jm") formatted for the
-// language ("de", "en", "fr", "sq", "sr"; Serbian in Latin script) on the wall-clock value of
-// `local`.
-QString formatSkeleton(const QString &languageCode, const char *skeleton, const QDateTime &local);
+using ::formatSkeleton;
 
 // "HH:mm" today, else "M/d" without the year.
 QString chatTime(const std::optional<QString> &timestamp, const ChatClock &clock = ChatClock::system());

@@ -250,7 +250,8 @@ void MessageComposer::setChat(const std::optional<ChatRoom> &chat) {
   // Another conversation: the previous one hears that the typing stopped. Letting go of every
   // conversation sends nothing; the receivers let the signal expire on their own.
   if (isTyping_ && chatId_ && id)
-    if (AppState *st = state()) runDetached(st->sendTyping(*chatId_, false), QStringLiteral("send typing signal"));
+    if (AppState *st = state())
+      runDetached(st->chats().sendTyping(*chatId_, false), QStringLiteral("send typing signal"));
   isTyping_ = false;
   // What was typed into the previous conversation goes with the switch.
   flushDraft();
@@ -301,7 +302,8 @@ void MessageComposer::sendTyping(bool typing) {
   isTyping_ = typing;
   if (!typing) typingTimer_->stop();
   if (!chatId_) return;
-  if (AppState *st = state()) runDetached(st->sendTyping(*chatId_, typing), QStringLiteral("send typing signal"));
+  if (AppState *st = state())
+    runDetached(st->chats().sendTyping(*chatId_, typing), QStringLiteral("send typing signal"));
 }
 
 void MessageComposer::scheduleDraftSave() {
@@ -313,9 +315,9 @@ namespace {
 
 void keepDraft(AppState &state, qint64 chatId, const QString &text, std::optional<qint64> replyTo) {
   if (!text.trimmed().isEmpty())
-    runDetached(state.saveChatDraft(chatId, text, replyTo), QStringLiteral("save chat draft"));
+    runDetached(state.chats().saveChatDraft(chatId, text, replyTo), QStringLiteral("save chat draft"));
   else
-    runDetached(state.deleteChatDraft(chatId), QStringLiteral("delete chat draft"));
+    runDetached(state.chats().deleteChatDraft(chatId), QStringLiteral("delete chat draft"));
 }
 
 }  // namespace
@@ -348,7 +350,7 @@ namespace {
 QCoro::Task<> deliverText(QPointer<MessageComposer> composer, QPointer<AppState> state, qint64 chatId, QString text,
                           std::optional<qint64> replyTo) {
   try {
-    QCoro::Task<> sending = state->sendMessage(chatId, text, replyTo);
+    QCoro::Task<> sending = state->chats().sendMessage(chatId, text, replyTo);
     co_await std::move(sending);
   } catch (...) {
     // The message stays in the thread as failed, with its retry.
@@ -374,7 +376,7 @@ void MessageComposer::send() {
   if (!self) return;
   QPointer<AppState> st = state();
   if (st) {
-    runDetached(st->deleteChatDraft(chatId), QStringLiteral("delete chat draft"));
+    runDetached(st->chats().deleteChatDraft(chatId), QStringLiteral("delete chat draft"));
     runDetached(deliverText(this, st, chatId, text, replyTo), QStringLiteral("send message"));
   }
   if (self) restoreFocus(hadFocus);
@@ -393,7 +395,7 @@ bool MessageComposer::eventFilter(QObject *watched, QEvent *event) {
   if (watched == field_ && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     const AppState *st = state();
-    const bool enterIsSend = st ? st->preferences().enterIsSend : true;
+    const bool enterIsSend = st ? st->preferences().current().enterIsSend : true;
     // The keypad's Enter is Qt::Key_Enter, another key: it never sends.
     if (!enterIsSend || key->isAutoRepeat() || key->key() != Qt::Key_Return ||
         key->modifiers().testFlag(Qt::ShiftModifier))
@@ -448,7 +450,7 @@ QCoro::Task<> MessageComposer::pickAttachment(QString value) {
   std::exception_ptr failure;
   std::vector<QCoro::Task<>> uploads;
   try {
-    QCoro::Task<> deleting = state->deleteChatDraft(chatId);
+    QCoro::Task<> deleting = state->chats().deleteChatDraft(chatId);
     co_await std::move(deleting);
     for (qsizetype i = 0; i < picked.size(); ++i) {
       const PickedFile &file = picked[i];
@@ -474,7 +476,7 @@ QCoro::Task<> MessageComposer::pickAttachment(QString value) {
       }
       if (self) replyTo = self->replyTargetId();
       if (!state) throw AppError(QStringLiteral("Request failed"));
-      uploads.push_back(state->sendAttachment(chatId, std::move(upload), mediaType, body, value, replyTo));
+      uploads.push_back(state->chats().sendAttachment(chatId, std::move(upload), mediaType, body, value, replyTo));
     }
   } catch (...) {
     failure = std::current_exception();
@@ -518,7 +520,8 @@ QCoro::Task<> MessageComposer::shareLocation() {
     const QString address = !place->displayName.isEmpty()
                                 ? place->displayName
                                 : QString(place->name + QStringLiteral(", ") + place->countryName);
-    QCoro::Task<> sending = state->sendLocation(chatId, address, label, replyTo, *place->latitude, *place->longitude);
+    QCoro::Task<> sending =
+        state->chats().sendLocation(chatId, address, label, replyTo, *place->latitude, *place->longitude);
     co_await std::move(sending);
     if (self && self->onSent_) self->onSent_();
   } catch (...) {

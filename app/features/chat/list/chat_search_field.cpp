@@ -46,7 +46,8 @@ void ChatSearchField::setAppliedSearch(const QString &search) {
 
 void ChatSearchField::search(const QString &text) {
   debounce_->stop();
-  if (AppState *state = AppState::of(this)) runDetached(state->refreshChats(text), QStringLiteral("search chats"));
+  if (AppState *state = AppState::of(this))
+    runDetached(state->chats().refreshChats(text), QStringLiteral("search chats"));
 }
 
 void ChatSearchField::clear() {

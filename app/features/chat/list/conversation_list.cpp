@@ -142,7 +142,8 @@ void ConversationList::setChats(const QList<ChatRoom> &chats, std::optional<qint
   rows.reserve(chats.size());
   for (const ChatRoom &chat : chats)
     rows.append(ConversationRow{chat, conversationPartner(chat, user),
-                                state ? state->typingNamesForChat(chat.id) : QStringList(), activeId == chat.id});
+                                state ? state->chats().typingNamesForChat(chat.id) : QStringList(),
+                                activeId == chat.id});
   model_->setRows(std::move(rows));
   if (const auto open = swipe_->row(); open && model_->rowOf(open->chatId) < 0)
     swipe_->rowChanged(open->chatId, std::nullopt);
@@ -168,8 +169,8 @@ void ConversationList::open(qint64 chatId) {
   AppState *state = AppState::of(this);
   if (!state) return;
   // Opening marks the chat read already; the list asks once more, as the server expects.
-  state->selectChat(chatId);
-  runDetached(state->markRead(chatId), QStringLiteral("mark chat read"));
+  state->chats().selectChat(chatId);
+  runDetached(state->chats().markRead(chatId), QStringLiteral("mark chat read"));
 }
 
 ChatActionsMenuConfig ConversationList::rowMenuConfig(const ConversationRow &row) {
@@ -189,10 +190,10 @@ ChatActionsMenuConfig ConversationList::rowMenuConfig(const ConversationRow &row
     config.onReport =
         detached([handlers, chat, other](QWidget *w) { return handlers.report(w, chat, other); }, "report user");
   config.onArchive = [state, id = chat.id] {
-    if (state) runDetached(state->closeChat(id), QStringLiteral("archive chat"));
+    if (state) runDetached(state->chats().closeChat(id), QStringLiteral("archive chat"));
   };
   config.onUnarchive = [state, id = chat.id] {
-    if (state) runDetached(state->unarchiveChat(id), QStringLiteral("move chat to inbox"));
+    if (state) runDetached(state->chats().unarchiveChat(id), QStringLiteral("move chat to inbox"));
   };
   config.onMarkUnread =
       detached([handlers, chat](QWidget *w) { return handlers.markUnread(w, chat); }, "mark chat unread");
@@ -249,16 +250,16 @@ QCoro::Task<> ConversationList::swipeAction(ChatRoom chat, SwipeAction action) {
   try {
     if (action == SwipeAction::read) {
       if (chat_display::isChatUnread(chat))
-        co_await state->markRead(chat.id);
+        co_await state->chats().markRead(chat.id);
       else if (handlers.markUnread)
         co_await handlers.markUnread(this, chat);
     } else if (action == SwipeAction::pin) {
       if (handlers.togglePin) co_await handlers.togglePin(this, chat);
     } else if (action == SwipeAction::archive) {
       if (chat.isArchived)
-        co_await state->unarchiveChat(chat.id);
+        co_await state->chats().unarchiveChat(chat.id);
       else
-        co_await state->closeChat(chat.id);
+        co_await state->chats().closeChat(chat.id);
     }
   } catch (...) {
     logFailure(QStringLiteral("update a chat"), std::current_exception());

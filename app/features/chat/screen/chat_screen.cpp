@@ -117,7 +117,7 @@ ChatScreen::ChatScreen(std::function<void()> onClose, bool embedded, QWidget *pa
   }
   // Escape anywhere in the application while the screen exists.
   qApp->installEventFilter(this);
-  if (state_) connect(state_, &AppState::changed, this, &ChatScreen::rebuild);
+  if (state_) connect(state_, &AppState::changed, this, &ChatScreen::stateChanged);
   retranslate();
   rebuild();
 }
@@ -186,7 +186,7 @@ QWidget *ChatScreen::buildConversationColumn() {
     back_ = new ChatIconButton(QStringLiteral("arrow_back"));
     back_->setObjectName(QStringLiteral("backToChats"));
     connect(back_, &QToolButton::clicked, this, [this] {
-      if (state_) state_->clearActiveChat();
+      if (state_) state_->chats().clearActiveChat();
     });
     row->addWidget(back_);
   } else {
@@ -315,14 +315,14 @@ void ChatScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
 }
 
-std::optional<ChatRoom> ChatScreen::openChat() const { return state_ ? state_->activeChat() : std::nullopt; }
+std::optional<ChatRoom> ChatScreen::openChat() const { return state_ ? state_->chats().activeChat() : std::nullopt; }
 
 QString ChatScreen::messageSearchText() const { return search_->text(); }
 
 QList<ChatRoom> ChatScreen::filteredChats() const {
   QList<ChatRoom> out;
   if (!state_) return out;
-  for (const ChatRoom &chat : state_->chats()) {
+  for (const ChatRoom &chat : state_->chats().list()) {
     bool keep = true;
     if (chatFilter_ == QLatin1String("unread"))
       keep = chat_display::isChatUnread(chat);
@@ -356,7 +356,21 @@ std::optional<ChatMessage> currentIn(const ChatRoom &chat, const std::optional<C
 
 }  // namespace
 
+void ChatScreen::stateChanged(const StateChanges &changes) {
+  const std::optional<qint64> open = state_->chats().activeChatId();
+  if (changes.touches(StateArea::Session | StateArea::Preferences | StateArea::ChatList) ||
+      (open && (changes.touchesThread(*open) || changes.touchesTyping(*open)))) {
+    rebuild();
+  } else if (changes.touches(StateArea::Typing)) {
+    // Who is typing in another chat shows only in that chat's row of the list.
+    list_->setChats(filteredChats(), open, state_->session().user(), !state_->chats().chatSearch().isEmpty());
+  }
+  // An upload step moves only the rings of the open chat's pending messages.
+  if (open && changes.touches(StateArea::Uploads)) thread_->updateUploadProgress();
+}
+
 void ChatScreen::rebuild() {
+  ++rebuilds_;
   const std::optional<ChatRoom> chat = openChat();
   // The reply target and the pin belong to the conversation that holds them: a switch drops
   // them in the very update that shows the other conversation.
@@ -364,14 +378,14 @@ void ChatScreen::rebuild() {
     replyTarget_ = currentIn(*chat, replyTarget_);
     pinnedMessage_ = currentIn(*chat, pinnedMessage_);
   }
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   const QList<ChatRoom> filtered = filteredChats();
-  const bool searching = state_ && !state_->chatSearch().isEmpty();
+  const bool searching = state_ && !state_->chats().chatSearch().isEmpty();
   count_->setText(QString::number(filtered.size()) +
                   (searching ? QStringLiteral(" matching conversations") : QStringLiteral(" private conversations")));
-  chatSearch_->setAppliedSearch(state_ ? state_->chatSearch() : QString());
-  chips_->setChats(state_ ? state_->chats() : QList<ChatRoom>{}, chatFilter_);
-  list_->setChats(filtered, state_ ? state_->activeChatId() : std::nullopt, user, searching);
+  chatSearch_->setAppliedSearch(state_ ? state_->chats().chatSearch() : QString());
+  chips_->setChats(state_ ? state_->chats().list() : QList<ChatRoom>{}, chatFilter_);
+  list_->setChats(filtered, state_ ? state_->chats().activeChatId() : std::nullopt, user, searching);
 
   if (embedded)
     stack_->setCurrentWidget(chat ? static_cast<QWidget *>(boundary_) : listColumn_);
@@ -396,7 +410,7 @@ void ChatScreen::rebuild() {
                               ? QStringLiteral("You started this conversation")
                               : chat->startedBy.name + QStringLiteral(" started this conversation");
   context_->setTexts(chat_display::chatContextLabel(*chat),
-                     chat_display::typingText(state_->typingNamesForChat(chat->id)), started);
+                     chat_display::typingText(state_->chats().typingNamesForChat(chat->id)), started);
   searchRow_->setVisible(messageSearchOpen_);
   pinnedBar_->setVisible(pinnedMessage_.has_value());
   if (pinnedMessage_) pinnedBar_->setMessage(*pinnedMessage_);
@@ -434,8 +448,8 @@ bool ChatScreen::dismissDesktopChatLayer() {
     closeMessageSearch();
     return true;
   }
-  if (state_ && state_->activeChatId()) {
-    state_->clearActiveChat();
+  if (state_ && state_->chats().activeChatId()) {
+    state_->chats().clearActiveChat();
     return true;
   }
   return false;
@@ -466,7 +480,7 @@ void ChatScreen::selectChatFilter(const QString &key) {
   chatFilter_ = key;
   rebuild();
   if (state_)
-    runDetached(state_->setArchivedChatsVisible(key == QLatin1String("archived")),
+    runDetached(state_->chats().setArchivedChatsVisible(key == QLatin1String("archived")),
                 QStringLiteral("switch archived chats"));
 }
 
@@ -523,7 +537,7 @@ QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
   focusComposer();
   if (!text || !state_) co_return;
   try {
-    co_await state_->editMessage(message.id, *text);
+    co_await state_->chats().editMessage(message.id, *text);
   } catch (const ApiException &error) {
     if (self) MessageBar::show(self, error.message());
   } catch (...) {
@@ -566,9 +580,9 @@ QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
   const std::optional<DeleteChoice> choice = co_await choose(this, messages);
   if (!self || !choice || !state) co_return;
   if (*choice == DeleteChoice::ForEveryone)
-    co_await state->deleteMessageForEveryone(message.id);
+    co_await state->chats().deleteMessageForEveryone(message.id);
   else
-    co_await state->deleteMessage(message.id);
+    co_await state->chats().deleteMessage(message.id);
   if (!self) co_return;
   starred_.remove(message.id);
   selected_.remove(message.id);
@@ -579,7 +593,7 @@ QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
 }
 
 void ChatScreen::retryMessage(const ChatMessage &message) {
-  if (state_) runDetached(state_->retryMessage(message), QStringLiteral("retry message"));
+  if (state_) runDetached(state_->chats().retryMessage(message), QStringLiteral("retry message"));
 }
 
 // ---- Selection.
@@ -635,9 +649,9 @@ QCoro::Task<> ChatScreen::deleteSelectedMessages() {
     if (isLocalOnlyMessage(m)) continue;
     if (!state) co_return;
     if (*choice == DeleteChoice::ForEveryone)
-      co_await state->deleteMessageForEveryone(m.id);
+      co_await state->chats().deleteMessageForEveryone(m.id);
     else
-      co_await state->deleteMessage(m.id);
+      co_await state->chats().deleteMessage(m.id);
   }
   if (!self) co_return;
   for (const ChatMessage &m : messages) {

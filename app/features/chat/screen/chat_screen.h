@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "core/state/state_changes.h"
 #include "features/chat/actions/message_selection_toolbar.h"
 #include "features/chat/composer/message_composer.h"
 #include "features/chat/list/conversation_list.h"
@@ -130,6 +131,8 @@ class ChatScreen : public QWidget {
   QLabel *countLabel() const { return count_; }
   QString headerTitle() const;
   QString headerSubtitle() const;
+  // How often the screen was rebuilt from the state (tests and benchmarks count it).
+  int rebuildCount() const { return rebuilds_; }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -141,6 +144,8 @@ class ChatScreen : public QWidget {
   void retranslate();
   // Follows the state: the conversation check, then every view from the marks and the state.
   void rebuild();
+  // An announcement of the state: the list, or the open chat's thread or typing marks.
+  void stateChanged(const StateChanges &changes);
   void closeMessageSearch();
   // Whether a dialog, a menu or a layer over the window is above the screen for a key sent to
   // `receiver`, so that Escape is that layer's.
@@ -190,4 +195,5 @@ class ChatScreen : public QWidget {
   Messages *thread_ = nullptr;
   MessageComposer *composer_ = nullptr;
   MessageSelectionToolbar *toolbar_ = nullptr;
+  int rebuilds_ = 0;
 };

@@ -26,7 +26,7 @@ QCoro::Task<> ChatScreen::setMuteChat(QWidget *context, ChatRoom chat, bool mute
   if (!state) co_return;
   // No choice of time means for ever.
   const bool always = mute && !minutes;
-  co_await state->muteChat(chat.id, mute, minutes.value_or(kDefaultMuteMinutes), always);
+  co_await state->chats().muteChat(chat.id, mute, minutes.value_or(kDefaultMuteMinutes), always);
   if (where) confirm(where, mute ? AppLocalizations::of(where).chatMuted() : AppLocalizations::of(where).chatUnmuted());
 }
 
@@ -35,7 +35,7 @@ QCoro::Task<> ChatScreen::togglePinChat(QWidget *context, ChatRoom chat) {
   QPointer<AppState> state = state_;
   if (!state) co_return;
   const bool pinned = !chat.isPinned;
-  co_await state->pinChat(chat.id, pinned);
+  co_await state->chats().pinChat(chat.id, pinned);
   if (where)
     confirm(where, pinned ? AppLocalizations::of(where).chatPinned() : AppLocalizations::of(where).chatUnpinned());
 }
@@ -44,7 +44,7 @@ QCoro::Task<> ChatScreen::markUnread(QWidget *context, ChatRoom chat) {
   QPointer<QWidget> where(context);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  co_await state->markUnread(chat.id);
+  co_await state->chats().markUnread(chat.id);
   if (where) confirm(where, AppLocalizations::of(where).chatMarkedUnread());
 }
 
@@ -61,7 +61,7 @@ QCoro::Task<> ChatScreen::confirmClearChat(QWidget *context, ChatRoom chat) {
   const QString noLabel = texts.cancel();
   const bool yes = co_await confirmAction(where, title, text, yesLabel, noLabel);
   if (!yes || !where || !state) co_return;
-  co_await state->clearChat(chat.id);
+  co_await state->chats().clearChat(chat.id);
   // The screen's marks go as a whole, those of other conversations too.
   if (self) self->resetMarks();
   if (where) confirm(where, AppLocalizations::of(where).chatCleared());
@@ -79,7 +79,7 @@ QCoro::Task<> ChatScreen::confirmDeleteChat(QWidget *context, ChatRoom chat) {
   const QString noLabel = texts.cancel();
   const bool yes = co_await confirmAction(where, title, text, yesLabel, noLabel);
   if (!yes || !where || !state) co_return;
-  co_await state->deleteChat(chat.id);
+  co_await state->chats().deleteChat(chat.id);
   if (where) confirm(where, AppLocalizations::of(where).chatDeleted());
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<> ChatScreen::confirmBlock(QWidget *context, UserProfile participant
   const QString noLabel = texts.cancel();
   const bool yes = co_await confirmAction(where, title, text, yesLabel, noLabel);
   if (!yes || !where || !state) co_return;
-  co_await state->blockUser(participant.id);
+  co_await state->account().blockUser(participant.id);
   if (where) confirm(where, AppLocalizations::of(where).userBlocked());
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> ChatScreen::showReportDialog(QWidget *context, ChatRoom chat, User
   const qint64 chatId = chat.id;
   const qint64 userId = participant.id;
   ChatReportDialog::Submit submit = [state, chatId, userId](QString reason, QString details) -> QCoro::Task<> {
-    if (state) co_await state->reportUser(userId, chatId, reason, details);
+    if (state) co_await state->account().reportUser(userId, chatId, reason, details);
   };
   const bool filed = co_await ChatReportDialog::show(where, participant.name, submit);
   if (filed && where) confirm(where, AppLocalizations::of(where).reportSubmitted());
@@ -118,7 +118,7 @@ QCoro::Task<> ChatScreen::reportChatMessage(QWidget *context, ChatRoom chat, Cha
   const QString details =
       QStringLiteral("Message #%1: ").arg(message.id) + chat_display::messagePreview(std::optional(message));
   const QString reason = QStringLiteral("Abusive messages");
-  co_await state->reportUser(message.sender.id, chat.id, reason, details);
+  co_await state->account().reportUser(message.sender.id, chat.id, reason, details);
   if (where) confirm(where, AppLocalizations::of(where).messageReported());
 }
 
@@ -164,13 +164,13 @@ void ChatScreen::configureHeaderActions(const ChatRoom &chat, const UserProfile 
   ChatActionsMenuConfig config;
   config.showCloseChat = true;
   config.onCloseChat = [state] {
-    if (state) state->clearActiveChat();
+    if (state) state->chats().clearActiveChat();
   };
   config.onArchive = [state, id = chat.id] {
-    if (state) runDetached(state->closeChat(id), QStringLiteral("archive chat"));
+    if (state) runDetached(state->chats().closeChat(id), QStringLiteral("archive chat"));
   };
   config.onUnarchive = [state, id = chat.id] {
-    if (state) runDetached(state->unarchiveChat(id), QStringLiteral("move chat to inbox"));
+    if (state) runDetached(state->chats().unarchiveChat(id), QStringLiteral("move chat to inbox"));
   };
   config.onReport =
       detached([handlers, chat, participant](QWidget *w) { return handlers.report(w, chat, participant); },

@@ -88,7 +88,7 @@ void useBubblesForMessagePreviews() {
     o.isStarred = look.isStarred;
     o.isSelected = look.isSelected;
     o.note = look.note;
-    o.readReceiptsEnabled = !state || state->preferences().readReceiptsEnabled;
+    o.readReceiptsEnabled = !state || state->preferences().current().readReceiptsEnabled;
     o.previewOnly = true;
     return std::unique_ptr<ChatThreadItem>(std::make_unique<MessageBubble>(host, std::move(o)));
   });

@@ -140,17 +140,17 @@ void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, con
   const bool switched = !hasChat_ || chat.id != chat_.id;
   // An announcement that changed nothing shown here (another chat, the board, a typing mark) costs
   // a few comparisons: the lists are shared, never edited, so the same buffer is the same list.
-  const bool loadingOlder = state_ && state_->isLoadingOlderChatMessages(chat.id);
-  const bool loadingFirst = state_ && state_->isLoadingInitialChatMessages(chat.id);
+  const bool loadingOlder = state_ && state_->chats().isLoadingOlderChatMessages(chat.id);
+  const bool loadingFirst = state_ && state_->chats().isLoadingInitialChatMessages(chat.id);
   if (!switched && chat.messages.constData() == chat_.messages.constData() &&
       chat.messages.size() == chat_.messages.size() && chat.messagesLoaded == chat_.messagesLoaded &&
       chat.hasOlderMessages == chat_.hasOlderMessages && searchQuery == query_ && starred == starred_ &&
       selected == selected_ && notes == notes_ && loadingOlder == loadingOlder_ &&
       (loadingFirst && !chat.messagesLoaded) == spinner_ &&
-      (!state_ || (state_->preferences().chatWallpaperKey == wallpaperKey_ &&
-                   state_->preferences().chatWallpaperDoodles == doodles_ &&
-                   state_->preferences().readReceiptsEnabled == readReceipts_ &&
-                   (state_->user() ? state_->user()->id : 0) == userId_)))
+      (!state_ || (state_->preferences().current().chatWallpaperKey == wallpaperKey_ &&
+                   state_->preferences().current().chatWallpaperDoodles == doodles_ &&
+                   state_->preferences().current().readReceiptsEnabled == readReceipts_ &&
+                   (state_->session().user() ? state_->session().user()->id : 0) == userId_)))
     return;
   const bool countChanged = chat.messages.size() != messageCount_;
   if (switched) {
@@ -178,14 +178,14 @@ void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, con
 void Messages::rebuild() {
   style_.texts = textsAbove(this);
   if (style_.texts) noMatchLabel_->setText(style_.texts->noMessagesMatch());
-  const std::optional<UserProfile> user = state_ ? state_->user() : std::nullopt;
-  spinner_ = hasChat_ && !chat_.messagesLoaded && state_ && state_->isLoadingInitialChatMessages(chat_.id);
-  const bool loadingOlder = hasChat_ && state_ && state_->isLoadingOlderChatMessages(chat_.id);
-  const QString key = state_ ? state_->preferences().chatWallpaperKey : QStringLiteral("default");
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  spinner_ = hasChat_ && !chat_.messagesLoaded && state_ && state_->chats().isLoadingInitialChatMessages(chat_.id);
+  const bool loadingOlder = hasChat_ && state_ && state_->chats().isLoadingOlderChatMessages(chat_.id);
+  const QString key = state_ ? state_->preferences().current().chatWallpaperKey : QStringLiteral("default");
   wallpaperKey_ = key;
-  readReceipts_ = !state_ || state_->preferences().readReceiptsEnabled;
+  readReceipts_ = !state_ || state_->preferences().current().readReceiptsEnabled;
   userId_ = user ? user->id : 0;
-  doodles_ = state_ ? state_->preferences().chatWallpaperDoodles : true;
+  doodles_ = state_ ? state_->preferences().current().chatWallpaperDoodles : true;
   wallpaper_ = chat_wallpaper::wallpaperColor(key, style_.dark);
 
   const QString query = query_.trimmed().toLower();
@@ -290,9 +290,10 @@ void Messages::rebuild() {
     olderDay = day;
     Entry *entry = nullptr;
     if (kept) {
-      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get());
-          bubble && bubble->message().uploadProgress != newest.uploadProgress)
-        bubble->setUploadProgress(newest.uploadProgress);
+      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get()))
+        if (const std::optional<double> progress = uploadProgressOf(newest);
+            bubble->message().uploadProgress != progress)
+          bubble->setUploadProgress(progress);
       entries_.push_back(std::move(*kept));
       entry = &entries_.back();
     } else {
@@ -350,7 +351,7 @@ void bindMessageActions(Handlers &handlers, const std::shared_ptr<const BubbleBi
 
 std::function<void(const QString &)> reactTo(QPointer<AppState> state, qint64 id) {
   return [state, id](const QString &emoji) {
-    if (state) runDetached(state->reactToMessage(id, emoji), QStringLiteral("react to a message"));
+    if (state) runDetached(state->chats().reactToMessage(id, emoji), QStringLiteral("react to a message"));
   };
 }
 
@@ -365,7 +366,7 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
   o.isSelected = selected_.contains(message.id);
   o.selectionMode = selectionMode;
   if (notes_.contains(message.id)) o.note = notes_.value(message.id);
-  o.readReceiptsEnabled = !state_ || state_->preferences().readReceiptsEnabled;
+  o.readReceiptsEnabled = !state_ || state_->preferences().current().readReceiptsEnabled;
   // The bubble's handlers, bound to the message; the actions live as long as the thread.
   const bool offersReport = bool(actions->report);
   const auto bound = std::make_shared<const BubbleBinding>(BubbleBinding{message, std::move(actions)});
@@ -419,9 +420,30 @@ std::unique_ptr<ChatThreadItem> Messages::makeGroupItem(const Entry &entry) {
     options.onSelect = actions_.select;
     return std::make_unique<PhotoAlbumItem>(host(), std::move(options));
   }
-  return std::make_unique<MessageBubble>(host(),
-                                         bubbleOptions(chat_.messages.at(entry.first), entry.mine, selectionMode,
-                                                       entry.mine ? ownActions_ : othersActions_));
+  ChatMessage message = chat_.messages.at(entry.first);
+  message.uploadProgress = uploadProgressOf(message);
+  return std::make_unique<MessageBubble>(
+      host(), bubbleOptions(std::move(message), entry.mine, selectionMode, entry.mine ? ownActions_ : othersActions_));
+}
+
+std::optional<double> Messages::uploadProgressOf(const ChatMessage &message) const {
+  if (message.id < 0 && state_)
+    if (const std::optional<double> progress = state_->chats().uploadProgress(message.id)) return progress;
+  return message.uploadProgress;
+}
+
+void Messages::updateUploadProgress() {
+  if (!hasChat_) return;
+  // This client's unsent messages come last in the chat's list, so the walk from the newest
+  // ends at the first message the server has.
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->id.first == Pill || it->id.first == Ring) continue;
+    if (it->id.first != Message || it->id.second > 0) break;
+    auto *bubble = dynamic_cast<MessageBubble *>(it->item.get());
+    if (!bubble) continue;
+    const std::optional<double> progress = uploadProgressOf(chat_.messages.at(it->first));
+    if (bubble->message().uploadProgress != progress) bubble->setUploadProgress(progress);
+  }
 }
 
 void Messages::place() {
@@ -572,7 +594,7 @@ void Messages::loadOlderIfNeeded() {
   if (!chat_.messagesLoaded || !chat_.hasOlderMessages) return;
   // The state ignores the call while a page of the chat is on its way.
   if (fromNewest_ >= maxScrollOffset() - kPagingDistance)
-    runDetached(state_->loadOlderChatMessages(chat_.id), QStringLiteral("load older chat messages"));
+    runDetached(state_->chats().loadOlderChatMessages(chat_.id), QStringLiteral("load older chat messages"));
 }
 
 void Messages::scheduleMidnight() {

@@ -46,6 +46,8 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
                    const QSet<qint64> &selected, const QMap<qint64, QString> &notes);
   // The conversation was closed: the next one shown, the same one too, opens at the newest.
   void forgetChat() { hasChat_ = false; }
+  // The state's upload progress changed: only the rings of the pending messages follow.
+  void updateUploadProgress();
   // The present and the time zone the day pills are made against (tests); none: the system's.
   void setClock(std::optional<chat_display::ChatClock> clock);
 
@@ -121,6 +123,8 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   // The entry's item, made now if it is a group's that was not needed before.
   ChatThreadItem *itemOf(const Entry &entry) const;
   std::unique_ptr<ChatThreadItem> makeGroupItem(const Entry &entry);
+  // A pending message's upload progress as the state has it now, else as the message has it.
+  std::optional<double> uploadProgressOf(const ChatMessage &message) const;
   void restyle();
   // Lays out what needs it, places every item and sets the scroll bar from the offset.
   void place();

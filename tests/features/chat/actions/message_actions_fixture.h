@@ -84,18 +84,18 @@ struct Fixture {
   Fixture() {
     MessageActionOverlay::setAnimationDuration(0);
     installSampleChats(chats.server, false, false, false, true);
-    awaitTask(chats.state->refreshChats());
+    awaitTask(chats.state->chats().refreshChats());
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1200, 800);
     root.show();
     VemtorShareService::setSheet(&sheet);
-    awaitTask(chats.state->loadInitialChatMessages(actions::kChatId));
+    awaitTask(chats.state->chats().loadInitialChatMessages(actions::kChatId));
   }
   ~Fixture() { VemtorShareService::setSheet(nullptr); }
 
   std::optional<ChatMessage> find(qint64 id) const {
-    for (const ChatRoom &room : chats.state->chats())
+    for (const ChatRoom &room : chats.state->chats().list())
       for (const ChatMessage &m : room.messages)
         if (m.id == id) return m;
     return std::nullopt;
@@ -173,7 +173,7 @@ inline ChatScreen *openChatScreen(Fixture &f) {
   auto *screen = new ChatScreen({}, false, &f.root);
   screen->resize(f.root.size());
   screen->show();
-  f.chats.state->selectChat(actions::kChatId);
+  f.chats.state->chats().selectChat(actions::kChatId);
   if (!QTest::qWaitFor([&] { return threadBubble(screen->thread(), actions::kReadWithTimes).bubble != nullptr; }))
     qWarning("The conversation of own messages did not show");
   return screen;

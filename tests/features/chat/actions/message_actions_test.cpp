@@ -165,11 +165,12 @@ void MessageActionsTest::overlayClosesBeforeTheActionRuns() {
 
   // Over the chat screen, Escape closes the overlay and leaves the conversation open.
   ChatScreen screen({}, false, &f.root);
-  f.chats.state->selectChat(actions::kChatId);
+  f.chats.state->chats().selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   overlay = openOverlay(f, f.message(actions::kJustSent), true, run);
   QTest::keyClick(&screen, Qt::Key_Escape);
   QTRY_VERIFY(!overlay);
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(actions::kChatId));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(actions::kChatId));
 
   // Nothing opens for a message the server does not have yet.
   ChatMessage pending = f.message(actions::kJustSent);
@@ -250,7 +251,7 @@ void MessageActionsTest::theThreadOpensTheOverlay() {
 
   // A message that is still being sent, and then failed, opens nothing.
   f.chats.server.route("POST", QStringLiteral("/api/chats/%1/messages").arg(actions::kChatId), chat_json::failure(800));
-  runDetached(f.chats.state->sendMessage(actions::kChatId, QStringLiteral("Plate follows")),
+  runDetached(f.chats.state->chats().sendMessage(actions::kChatId, QStringLiteral("Plate follows")),
               QStringLiteral("send a message"));
   const auto local = [&] { return f.chats.room(actions::kChatId)->messages.last(); };
   QTRY_VERIFY(local().id < 0 && threadBubble(thread, local().id).bubble);
@@ -302,7 +303,7 @@ void MessageActionsTest::overlayScreenshots() {
     auto *screen = new ChatScreen({}, false, &f.root);
     screen->resize(f.root.size());
     screen->show();
-    f.chats.state->selectChat(actions::kChatId);
+    f.chats.state->chats().selectChat(actions::kChatId);
     QTRY_VERIFY(threadBubble(screen->thread(), actions::kReadWithTimes).bubble);
     QTest::qWait(50);
     const std::optional<QRect> pane = ChatPaneBoundsScope::globalRectOf(screen->thread());

@@ -122,7 +122,8 @@ void MessageOperationsTest::editDialogReturnsOnlyRealChanges() {
 
   // Through the chat screen: the server refuses a late edit and its message shows.
   ChatScreen screen({}, false, &f.root);
-  f.chats.state->selectChat(actions::kChatId);
+  f.chats.state->chats().selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   RunningVoid late(screen.editMessage(f.message(actions::kReadWithoutTime)));
   auto *dialog = shown<EditMessageDialog>(&f.root);
   dialog->field()->setPlainText(QStringLiteral("Thursday works, the address please."));
@@ -301,7 +302,7 @@ void MessageOperationsTest::selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThe
   f.chats.server.route("POST", QStringLiteral("/api/chats/%1/messages").arg(sample_message_actions::kChatId),
                        chat_json::failure());
   try {
-    awaitTask(f.chats.state->sendMessage(actions::kChatId, QStringLiteral("Plate follows")));
+    awaitTask(f.chats.state->chats().sendMessage(actions::kChatId, QStringLiteral("Plate follows")));
   } catch (...) {
   }
   const ChatRoom *room = f.chats.room(actions::kChatId);
@@ -316,7 +317,8 @@ void MessageOperationsTest::selectionPutsLocalMessagesFirstAndBulkDeleteSkipsThe
 
   // The bulk delete asks about all of them and deletes the server's ones.
   ChatScreen screen({}, false, &f.root);
-  f.chats.state->selectChat(actions::kChatId);
+  f.chats.state->chats().selectChat(actions::kChatId);
+  deliverStateAnnouncements();
   QList<ChatMessage> asked;
   ChatScreen::messageDialogs().chooseDelete =
       [&](QWidget *, QList<ChatMessage> messages) -> QCoro::Task<std::optional<ChatScreen::DeleteChoice>> {

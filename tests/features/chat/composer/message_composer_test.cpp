@@ -44,7 +44,7 @@ struct ComposerFixture {
     MessageComposer::timings() = {.typingStop = kTypingStop, .draftSync = kDraftSync};
     sample::composerBehaviour() = {};
     installSampleChats(chats.server, true);
-    awaitTask(chats.state->refreshChats());
+    awaitTask(chats.state->chats().refreshChats());
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     FilePanels::setInstance(&panels);
@@ -167,7 +167,8 @@ class MessageComposerTest : public QObject {
     QFETCH(QString, fieldAfter);
     ComposerFixture f;
     if (!enterIsSend)
-      awaitTask(f.chats.state->updatePreferences(f.chats.state->preferences().copyWith({.enterIsSend = false})));
+      awaitTask(f.chats.state->preferences().updatePreferences(
+          f.chats.state->preferences().current().copyWith({.enterIsSend = false})));
     QTest::keyClicks(f.composer->field(), typed);
     QTest::keyClick(f.composer->field(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.composer->field()->toPlainText(), fieldAfter);
@@ -475,7 +476,7 @@ class MessageComposerTest : public QObject {
     ChatScreen screen({}, false, &f.root);
     screen.resize(1200, 800);
     screen.show();
-    f.chats.state->selectChat(41);
+    f.chats.state->chats().selectChat(41);
     QTRY_VERIFY(screen.composer()->isVisible());
     ComposerTextField *field = screen.composer()->field();
     field->setFocus();
@@ -485,10 +486,10 @@ class MessageComposerTest : public QObject {
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!screen.composer()->emojiButton()->isPickerOpen());
     QCOMPARE(field->toPlainText(), QStringLiteral("on my way"));
-    QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+    QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
     // Without the panel, Escape is the screen's again.
     QTest::keyClick(field, Qt::Key_Escape);
-    QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+    QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   }
 
   void look() {

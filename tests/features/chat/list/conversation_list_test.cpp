@@ -50,7 +50,7 @@ struct ListFixture {
   explicit ListFixture(const QLocale &locale = QLocale(QLocale::English)) {
     ConversationSwipe::setAnimationMs(0);
     installSampleChats(chats.server, true, false, true);
-    awaitTask(chats.state->refreshChats());
+    awaitTask(chats.state->chats().refreshChats());
     new AppLocalizationsScope(&root, locale);
     AppState::provide(&root, chats.state.get());
     root.resize(1200, 800);
@@ -347,7 +347,7 @@ void ConversationListTest::aChatNamedTwiceIsListedOnce() {
   QJsonArray listed;
   for (qint64 id : {kPlain, kUnread, kPlain}) listed.append(QJsonObject{{"id", id}, {"unread_count", 0}});
   f.chats.server.route("GET", QStringLiteral("/api/chats"), chat_json::list(listed));
-  awaitTask(f.chats.state->refreshChats());
+  awaitTask(f.chats.state->chats().refreshChats());
   QCOMPARE(f.chats.chatIds(), (QList<qint64>{kPlain, kUnread}));
   QTRY_COMPARE(f.list()->view()->model()->rowCount(), 2);
 }
@@ -402,10 +402,10 @@ void ConversationListTest::markUnreadAndArchiveFromTheMenus() {
   QVERIFY(menu);
   QCOMPARE(entries(menu).first(), QStringLiteral("Close chat"));
   QVERIFY(trigger(menu, QStringLiteral("Archive chat")));
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   QVERIFY(!f.room(42));
   QTRY_VERIFY(f.room(42));
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(42));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(42));
   QTRY_VERIFY(f.screen->conversationColumn()->isVisible());
   // The menu says nothing of the failure.
   QCOMPARE(f.bar(), QStringLiteral("Chat marked unread."));
@@ -416,7 +416,7 @@ void ConversationListTest::markUnreadAndArchiveFromTheMenus() {
   QTRY_COMPARE(f.sent("POST", "/chats/42/archive").size(), 2);
   QTest::qWait(100);
   QVERIFY(!f.room(42));
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
 }
 
 void ConversationListTest::moveToInboxInTheArchivedView() {
@@ -455,7 +455,7 @@ void ConversationListTest::reportSendsTrimmedDetailsAndEnglishReason() {
   QFETCH(int, reason);
   ListFixture f{QLocale(language)};
   const ChatRoom chat = *f.room(kPlain);
-  const UserProfile other = conversationPartner(chat, f.chats.state->user());
+  const UserProfile other = conversationPartner(chat, f.chats.state->session().user());
   QVERIFY(trigger(f.list()->openRowMenu(kPlain), AppLocalizations::of(f.screen).reportUser()));
   QPointer<ChatReportDialog> dialog = waitForDialog<ChatReportDialog>(&f.root);
   QVERIFY(dialog);
@@ -477,7 +477,7 @@ void ConversationListTest::reportSendsTrimmedDetailsAndEnglishReason() {
 void ConversationListTest::blockAndClearConfirmFirst() {
   ListFixture f;
   // An unnamed participant: "Block ?"; declining sends nothing.
-  UserProfile nobody = conversationPartner(*f.room(kPlain), f.chats.state->user());
+  UserProfile nobody = conversationPartner(*f.room(kPlain), f.chats.state->session().user());
   nobody.name.clear();
   runDetached(f.screen->confirmBlock(f.list(), nobody), QStringLiteral("block"));
   auto *confirm = waitForDialog<ConfirmDialog>(&f.root);
@@ -496,7 +496,7 @@ void ConversationListTest::blockAndClearConfirmFirst() {
 
   // Clearing one chat forgets the marks of every conversation.
   f.list()->open(41);
-  QTRY_VERIFY(!f.chats.state->isLoadingInitialChatMessages(41) && !f.room(41)->messages.isEmpty());
+  QTRY_VERIFY(!f.chats.state->chats().isLoadingInitialChatMessages(41) && !f.room(41)->messages.isEmpty());
   const ChatMessage message = f.room(41)->messages.last();
   // Reporting one message files a report on its sender, with no dialog.
   f.screen->reportMessage(message);
@@ -549,7 +549,7 @@ void ConversationListTest::swipeThresholds() {
   drag(f.viewport(), row.center(), qRound(0.15 * cardWidth(f, kDraft)), 2, 10, 5);
   QCOMPARE(f.list()->swipe()->offsetOf(kDraft), ConversationSwipe::kExtent);
   // Nothing was opened by the drags.
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
 }
 
 void ConversationListTest::swipeKeepsOneRowAndClosesAfterUnpin() {
@@ -563,7 +563,7 @@ void ConversationListTest::swipeKeepsOneRowAndClosesAfterUnpin() {
   // A click elsewhere closes the open row and opens nothing.
   QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.list()->rowRect(kUnread).center());
   QVERIFY(!swipe->row());
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
 
   // The pinned chat's start side offers "Unpin"; after unpinning its row comes back closed.
   slowDrag(f, kPinned, 0.35);
@@ -583,7 +583,7 @@ void ConversationListTest::swipeKeepsOneRowAndClosesAfterUnpin() {
   QTRY_COMPARE(f.bar(), QStringLiteral("Chat unpinned."));
   // Opened again, it stays open while the list refreshes around it.
   slowDrag(f, kPlain, 0.35);
-  awaitTask(f.chats.state->refreshChats());
+  awaitTask(f.chats.state->chats().refreshChats());
   QVERIFY(swipe->isOpen(kPlain));
   // A click outside the list, here in the search field, closes it as well.
   QTest::mouseClick(f.screen->chatSearchField()->field(), Qt::LeftButton);
@@ -630,7 +630,7 @@ void ConversationListTest::swipeFailureAndTheMoreSheets() {
   // Escape closes the sheet, not the open conversation behind it; nothing is sent.
   QTest::keyClick(options, Qt::Key_Escape);
   QTRY_VERIFY(!f.root.findChild<ModalSheet *>(QStringLiteral("chatMuteSheet")));
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   QTest::qWait(100);
   QCOMPARE(f.sent("POST", "/chats/101/mute").size(), 0);
 }

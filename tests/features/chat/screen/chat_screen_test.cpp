@@ -56,7 +56,7 @@ struct ScreenFixture {
     ChatScreen::messageDialogs() = {};
     // The screen's samples: an advertisement chat, a draft, role labels, two archived chats.
     installSampleChats(chats.server, true);
-    awaitTask(chats.state->refreshChats());
+    awaitTask(chats.state->chats().refreshChats());
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1200, 800);
@@ -71,14 +71,18 @@ struct ScreenFixture {
   }
   // Opens the chat and waits for its first page of messages.
   void open(qint64 id) {
-    chats.state->selectChat(id);
-    QTest::qWaitFor([&] { return !chats.state->isLoadingInitialChatMessages(id); }, 5000);
+    chats.state->chats().selectChat(id);
+    deliverStateAnnouncements();
+    QTest::qWaitFor([&] { return !chats.state->chats().isLoadingInitialChatMessages(id); }, 5000);
   }
   ChatMessage messageOf(qint64 chatId, int index) const {
     const ChatRoom *room = chats.room(chatId);
     return room->messages.at(index < 0 ? room->messages.size() + index : index);
   }
-  void escape(QWidget *target) { QTest::keyClick(target, Qt::Key_Escape); }
+  void escape(QWidget *target) {
+    QTest::keyClick(target, Qt::Key_Escape);
+    deliverStateAnnouncements();
+  }
   // Opens the long conversation with Elira Hoxha and scrolls 400 px up from its newest message.
   void openScrolledUp(ChatScreen *screen) {
     open(41);
@@ -145,7 +149,7 @@ void ChatScreenTest::standaloneShowsListAndConversation() {
   QVERIFY(!row.isEmpty());
   const int readsBefore = int(f.chats.to("POST", "/chats/44/read").size());
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, row.center());
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(44));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(44));
   QTRY_COMPARE(f.chats.to("POST", "/chats/44/read").size(), readsBefore + 2);
   QTRY_VERIFY(screen->conversationColumn()->isVisible());
   QCOMPARE(screen->headerTitle(), QStringLiteral("Dardania Trans Sh.p.k. - Teuta Berisha"));
@@ -159,7 +163,7 @@ void ChatScreenTest::standaloneShowsListAndConversation() {
   QCOMPARE(newChat->toolTip(), QStringLiteral("New chat"));
   newChat->click();
   QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("Start from a load or vehicle contact."));
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(44));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(44));
 }
 
 void ChatScreenTest::escapeClosesSearchThenConversation() {
@@ -188,11 +192,11 @@ void ChatScreenTest::escapeClosesSearchThenConversation() {
   f.escape(search);
   QVERIFY(!screen->messageSearchOpen());
   QCOMPARE(screen->messageSearchText(), QString());
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   QCOMPARE(screen->thread()->shownMessageCount(), f.chats.room(41)->messages.size());
 
   f.escape(recorder);
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   QCOMPARE(recorder->escapes, 0);
   QVERIFY(screen->emptyState()->isVisible());
 
@@ -213,7 +217,7 @@ void ChatScreenTest::escapeLeavesDialogsAndMenusTheirOwn() {
   f.escape(dialog);
   QVERIFY(!dialog->isVisible());
   QVERIFY(screen->messageSearchOpen());
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   // With the dialog gone, Escape is the chat's again.
   f.escape(screen->messageSearchField());
   QVERIFY(!screen->messageSearchOpen());
@@ -253,7 +257,7 @@ void ChatScreenTest::escapeGoesToTheTopmostLayer() {
   // Only the layer went: the search and the conversation under it stay.
   QTRY_VERIFY(!shown || !shown->isVisible());
   QVERIFY(screen->messageSearchOpen());
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   f.escape(screen->messageSearchField());
   QVERIFY(!screen->messageSearchOpen());
 }
@@ -271,20 +275,22 @@ void ChatScreenTest::embeddedBackArrowEscapeAndClose() {
   auto *back = screen->findChild<QToolButton *>(QStringLiteral("backToChats"));
   QCOMPARE(back->toolTip(), QStringLiteral("Back to chats"));
   back->click();
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  deliverStateAnnouncements();
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   QVERIFY(screen->listColumn()->isVisible());
 
   f.open(42);
   f.escape(screen->conversationColumn());
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   QVERIFY(screen->listColumn()->isVisible());
 
   // The pane's close hides the pane (the board's business) and leaves the conversation open.
   f.open(42);
   screen->findChild<QToolButton *>(QStringLiteral("conversationClosePane"))->click();
   QCOMPARE(closes, 1);
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(42));
-  f.chats.state->clearActiveChat();
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(42));
+  f.chats.state->chats().clearActiveChat();
+  deliverStateAnnouncements();
   screen->findChild<QToolButton *>(QStringLiteral("chatPaneClose"))->click();
   QCOMPARE(closes, 2);
 }
@@ -321,10 +327,10 @@ void ChatScreenTest::replyAndPinStayWithTheirConversation() {
   // The bars show their message as it is now: edited, then deleted for everyone.
   screen->replyTo(message);
   screen->pinMessage(message);
-  awaitTask(f.chats.state->editMessage(message.id, QStringLiteral("Can you load on Thursday?")));
+  awaitTask(f.chats.state->chats().editMessage(message.id, QStringLiteral("Can you load on Thursday?")));
   QCOMPARE(screen->pinnedBar()->previewText(), QStringLiteral("Can you load on Thursday?"));
   QCOMPARE(screen->composer()->replyBar()->previewText(), QStringLiteral("Can you load on Thursday?"));
-  awaitTask(f.chats.state->deleteMessageForEveryone(message.id));
+  awaitTask(f.chats.state->chats().deleteMessageForEveryone(message.id));
   QCOMPARE(screen->pinnedBar()->previewText(), chat_display::messagePreview(f.messageOf(41, -1)));
   QVERIFY(screen->pinnedBar()->previewText() != QStringLiteral("Can you load on Thursday?"));
   QCOMPARE(screen->composer()->replyBar()->previewText(), screen->pinnedBar()->previewText());
@@ -388,7 +394,7 @@ void ChatScreenTest::reopeningLandsAtTheNewest() {
   f.openScrolledUp(screen);
   QCOMPARE(screen->thread()->scrollOffset(), 400);
   f.escape(screen);
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   f.open(41);
   QCOMPARE(screen->thread()->scrollOffset(), 0);
 }
@@ -511,7 +517,7 @@ void ChatScreenTest::filterChipsSwitchArchivedOnly() {
   const int before = archivedLists();
 
   screen->selectChatFilter(QStringLiteral("unread"));
-  QCOMPARE(f.chats.state->activeChatId(), std::optional<qint64>(41));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   QList<qint64> ids;
   for (const ChatRoom &chat : screen->filteredChats()) ids.append(chat.id);
   QCOMPARE(ids, (QList<qint64>{44}));  // 41 was read when it opened; 44 is marked unread
@@ -520,7 +526,7 @@ void ChatScreenTest::filterChipsSwitchArchivedOnly() {
   QCOMPARE(screen->countLabel()->text(), QStringLiteral("1 private conversations"));
 
   screen->selectChatFilter(QStringLiteral("archived"));
-  QCOMPARE(f.chats.state->activeChatId(), std::nullopt);
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
   QTRY_COMPARE(archivedLists(), before + 1);
   QTRY_COMPARE(screen->filteredChats().size(), 2);
   QCOMPARE(screen->chatFilter(), QStringLiteral("archived"));
@@ -580,7 +586,8 @@ void ChatScreenTest::embeddedPaneScreenshot() {
     QCOMPARE(screen->findChild<QToolButton *>(QStringLiteral("backToChats"))->toolTip(),
              QStringLiteral("Zurück zu den Chats"));
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-dark.png"))));
-    f.chats.state->clearActiveChat();
+    f.chats.state->chats().clearActiveChat();
+    deliverStateAnnouncements();
     QVERIFY(screen->grab().save(QDir::temp().filePath(QStringLiteral("vemtor-chat-pane-430-list.png"))));
   }
   {

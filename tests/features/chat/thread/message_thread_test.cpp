@@ -110,7 +110,7 @@ class RecordingDevice : public QPaintDevice {
 struct ThreadFixture {
   ThreadFixture() {
     installSampleChats(chats.server, false, true);
-    awaitTask(chats.state->refreshChats());
+    awaitTask(chats.state->chats().refreshChats());
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());
     root.resize(1281, 860);
@@ -122,7 +122,7 @@ struct ThreadFixture {
   Messages *thread() const { return screen->thread(); }
   // Opens the chat and waits until its pages stop coming.
   void open(qint64 id) {
-    chats.state->selectChat(id);
+    chats.state->chats().selectChat(id);
     settle(id);
   }
   void settle(qint64 id) {
@@ -130,8 +130,8 @@ struct ThreadFixture {
     QTest::qWaitFor(
         [&] {
           const qsizetype now = chats.to("GET", QStringLiteral("/chats/%1").arg(id)).size();
-          const bool quiet = now == seen && !chats.state->isLoadingInitialChatMessages(id) &&
-                             !chats.state->isLoadingOlderChatMessages(id);
+          const bool quiet = now == seen && !chats.state->chats().isLoadingInitialChatMessages(id) &&
+                             !chats.state->chats().isLoadingOlderChatMessages(id);
           seen = now;
           QTest::qWait(60);
           return quiet;
@@ -201,8 +201,9 @@ class MessageThreadTest : public QObject {
     // From the chat list: its last message only, not loaded.
     QVERIFY(!listed.messagesLoaded);
     QCOMPARE(listed.messages.size(), 1);
-    f.chats.state->selectChat(kShortRoom);
-    QVERIFY(f.chats.state->isLoadingInitialChatMessages(kShortRoom));
+    f.chats.state->chats().selectChat(kShortRoom);
+    deliverStateAnnouncements();
+    QVERIFY(f.chats.state->chats().isLoadingInitialChatMessages(kShortRoom));
     QVERIFY(f.thread()->showsSpinner());
     QCOMPARE(f.thread()->itemCount(), 0);
     f.settle(kShortRoom);
@@ -210,8 +211,8 @@ class MessageThreadTest : public QObject {
     QVERIFY(f.thread()->itemCount() > 0);
 
     // A loaded chat keeps its list while a page of it loads again.
-    runDetached(f.chats.state->loadInitialChatMessages(kLongRoom), QStringLiteral("test"));
-    QVERIFY(f.chats.state->isLoadingInitialChatMessages(kLongRoom));
+    runDetached(f.chats.state->chats().loadInitialChatMessages(kLongRoom), QStringLiteral("test"));
+    QVERIFY(f.chats.state->chats().isLoadingInitialChatMessages(kLongRoom));
     ChatRoom loaded = *f.chats.room(kLongRoom);
     loaded = loaded.copyWith({.messagesLoaded = true});
     f.thread()->setMessages(loaded, {}, {}, {}, {});
@@ -369,7 +370,8 @@ class MessageThreadTest : public QObject {
     // The ring stands at the top while the page travels.
     const int nearer = thread->maxScrollOffset() - 100;
     thread->setScrollOffset(nearer);
-    QVERIFY(f.chats.state->isLoadingOlderChatMessages(kLongRoom));
+    deliverStateAnnouncements();
+    QVERIFY(f.chats.state->chats().isLoadingOlderChatMessages(kLongRoom));
     QCOMPARE(thread->itemKey(0), OlderPageRingItem::itemKey());
     const int moved = y + nearer - near;
     QCOMPARE(thread->itemRect(f.indexOfKey(key)).top(), moved);
@@ -391,7 +393,7 @@ class MessageThreadTest : public QObject {
     thread->setScrollOffset(300);
     QCOMPARE(thread->scrollOffset(), 300);
     // A message arriving while scrolled up leaves the offset alone.
-    runDetached(f.chats.state->sendMessage(kLongRoom, QStringLiteral("On my way")), QStringLiteral("test"));
+    runDetached(f.chats.state->chats().sendMessage(kLongRoom, QStringLiteral("On my way")), QStringLiteral("test"));
     QCOMPARE(thread->scrollOffset(), 300);
     QTRY_VERIFY(f.chats.to("POST", QStringLiteral("/chats/%1/messages").arg(kLongRoom)).size() == 1);
     f.settle(kLongRoom);
@@ -400,7 +402,8 @@ class MessageThreadTest : public QObject {
     f.open(41);
     QCOMPARE(thread->scrollOffset(), 0);
     thread->setScrollOffset(200);
-    f.chats.state->selectChat(kLongRoom);
+    f.chats.state->chats().selectChat(kLongRoom);
+    deliverStateAnnouncements();
     QCOMPARE(thread->scrollOffset(), 0);
     f.settle(kLongRoom);
   }
@@ -447,7 +450,7 @@ class MessageThreadTest : public QObject {
     ChatMessage pending;
     pending.id = -1;
     pending.chatRoomId = kShortRoom;
-    pending.sender = *f.chats.state->user();
+    pending.sender = *f.chats.state->session().user();
     pending.messageType = QStringLiteral("image");
     pending.attachmentName = QStringLiteral("loading.jpg");
     pending.attachmentMime = QStringLiteral("image/jpeg");

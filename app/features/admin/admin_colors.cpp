@@ -1,0 +1,43 @@
+#include "features/admin/admin_colors.h"
+
+#include <QRegularExpression>
+
+namespace admin_colors {
+namespace {
+
+// The text without blanks around it and without its first "#".
+QString bareDigits(const QString &text) {
+  QString bare = text.trimmed();
+  const qsizetype hash = bare.indexOf(QLatin1Char('#'));
+  if (hash >= 0) bare.remove(hash, 1);
+  return bare;
+}
+
+}  // namespace
+
+QColor hexColor(const QString &text) {
+  const QString bare = bareDigits(text);
+  bool ok = false;
+  const uint rgb = bare.size() == 6 ? bare.toUInt(&ok, 16) : 0;
+  // toUInt accepts a sign or blanks inside the six characters; only hexadecimal digits count.
+  static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+  if (!ok || !hex.match(bare).hasMatch()) return QColor(0x0F, 0x5F, 0x4C);
+  return QColor::fromRgb(0xFF000000u | rgb);
+}
+
+std::optional<QString> normalizedHex(const QString &text) {
+  const QString bare = bareDigits(text).toUpper();
+  static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{6}$"));
+  if (!hex.match(bare).hasMatch()) return std::nullopt;
+  return QLatin1Char('#') + bare;
+}
+
+QString hexString(const QColor &colour) {
+  return QStringLiteral("#%1%2%3")
+      .arg(colour.red(), 2, 16, QLatin1Char('0'))
+      .arg(colour.green(), 2, 16, QLatin1Char('0'))
+      .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+}  // namespace admin_colors

@@ -1,0 +1,79 @@
+#include "features/admin/admin_pages.h"
+
+#include "features/admin/admin_audit_page.h"
+#include "features/admin/admin_companies_page.h"
+#include "features/admin/admin_deleted_files_page.h"
+#include "features/admin/admin_deletion_requests_page.h"
+#include "features/admin/admin_documentation_page.h"
+#include "features/admin/admin_feedback_page.h"
+#include "features/admin/admin_navigation.h"
+#include "features/admin/admin_overview_page.h"
+#include "features/admin/admin_reports_page.h"
+#include "features/admin/admin_support_page.h"
+#include "features/admin/admin_users_page.h"
+#include "features/admin/admin_verification_page.h"
+#include "shared/icons.h"
+#include "shared/themed_icon.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const AdminNavDestination &destinationAt(int tabIndex) {
+  for (const AdminNavGroup &group : adminNavigation())
+    for (const AdminNavDestination &d : group.destinations)
+      if (d.tabIndex == tabIndex) return d;
+  Q_UNREACHABLE();
+}
+
+// The destination's icon and label, centred.
+QWidget *labelPage(int tabIndex) {
+  const AdminNavDestination &destination = destinationAt(tabIndex);
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("admin-page-") + destination.key);
+  auto *column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto *icon = new ThemedIcon(destination.icon, 40, icon_colour::muted);
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto *label = new QLabel(destination.label);
+  label->setObjectName(QStringLiteral("adminPageLabel"));
+  label->setAlignment(Qt::AlignCenter);
+  applyTextStyle(label, &AppTypography::sectionTitle);
+  column->addWidget(label);
+  column->addStretch(2);
+  return page;
+}
+
+}  // namespace
+
+const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
+  static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
+    std::array<AdminPageFactory, kAdminPageCount> table{};
+    table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
+    table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminUsersPage(data.users, data.admin, data.onUserAction);
+    };
+    table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminReportsPage(data.reports, data.onReportStatus);
+    };
+    table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
+    table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
+    table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
+    table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
+    table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
+    table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
+    table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
+    table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
+      return new AdminDeletionRequestsPage;
+    };
+    return table;
+  }();
+  return kFactories;
+}
+
+QWidget *makeAdminPage(int tabIndex, const AdminConsoleData &data) {
+  const AdminPageFactory &factory = adminPageFactories().at(std::size_t(tabIndex));
+  return factory ? factory(data) : labelPage(tabIndex);
+}

@@ -1,0 +1,237 @@
+#include "features/profile/profile_form.h"
+
+#include "core/errors.h"
+#include "core/records/account_records.h"
+#include "l10n/app_localizations.h"
+#include "shared/flow_layout.h"
+#include "shared/themed_icon.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFieldWidth = 330;
+constexpr int kWideFieldWidth = 680;
+constexpr int kFieldGap = 12;
+constexpr int kFieldIcon = 20;
+
+struct FieldSpec {
+  ProfileField field;
+  const char *label;  // the same in every language
+  const char *icon;
+  const char *key;  // in the update's body
+  int width;
+  Qt::InputMethodHints hints;
+};
+
+// In the order they are shown, section by section.
+constexpr std::array<FieldSpec, kProfileFieldCount> kFields = {{
+    {ProfileField::CompanyName, "Company Name", "business", "company_name", kFieldWidth, Qt::ImhNone},
+    {ProfileField::VatNumber, "VAT Number", "receipt_long", "vat_number", kFieldWidth, Qt::ImhNone},
+    {ProfileField::EoriNumber, "EORI Number", "badge", "eori_number", kFieldWidth, Qt::ImhNone},
+    {ProfileField::FleetSize, "Fleet Size", "local_shipping_outlined", "fleet_size", kFieldWidth, Qt::ImhDigitsOnly},
+    {ProfileField::YearsInBusiness, "Years in Business", "history", "years_in_business", kFieldWidth,
+     Qt::ImhDigitsOnly},
+    {ProfileField::Address, "Address", "place", "address", kWideFieldWidth, Qt::ImhNone},
+    {ProfileField::City, "City", "location_city", "city", kFieldWidth, Qt::ImhNone},
+    {ProfileField::Country, "Country", "flag", "country", kFieldWidth, Qt::ImhNone},
+    {ProfileField::Phone, "Phone", "phone", "phone", kFieldWidth, Qt::ImhDialableCharactersOnly},
+    {ProfileField::Email, "Email", "mail_outline", "email", kFieldWidth, Qt::ImhEmailCharactersOnly},
+    {ProfileField::Website, "Website", "link", "website", kWideFieldWidth, Qt::ImhUrlCharactersOnly},
+    {ProfileField::About, "About the company", "info_outline", "about", kWideFieldWidth, Qt::ImhMultiLine},
+}};
+
+// The sections: how many of kFields each takes, in order.
+constexpr std::array<int, 3> kSectionSizes = {5, 3, 4};
+
+// The text keys of the update; the two figures follow them.
+constexpr std::array<ProfileField, 10> kTextKeys = {
+    ProfileField::CompanyName, ProfileField::VatNumber, ProfileField::EoriNumber, ProfileField::Address,
+    ProfileField::Country,     ProfileField::City,      ProfileField::Phone,      ProfileField::Email,
+    ProfileField::Website,     ProfileField::About};
+
+const FieldSpec &specOf(ProfileField field) {
+  for (const FieldSpec &spec : kFields)
+    if (spec.field == field) return spec;
+  return kFields[0];
+}
+
+// A field's box: its label over the editor. It asks for its design width and gives way to a
+// narrower window.
+class FieldBox : public QWidget {
+ public:
+  FieldBox(const FieldSpec &spec, QWidget *editor) : width_(spec.width) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *label = new QLabel(QString::fromUtf8(spec.label));
+    applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
+    column->addWidget(label);
+    column->addWidget(editor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override { return QSize(width_, QWidget::sizeHint().height()); }
+  QSize minimumSizeHint() const override { return QSize(160, QWidget::sizeHint().height()); }
+
+ private:
+  int width_;
+};
+
+// The multi-line field with its icon at the top of the leading edge, as the single-line fields
+// show theirs.
+class IconTextArea : public QPlainTextEdit {
+ public:
+  IconTextArea(const QString &icon, int lines) : lines_(lines) {
+    setTabChangesFocus(true);
+    setViewportMargins(kFieldIcon + 8, 0, 0, 0);
+    icon_ = new ThemedIcon(icon, kFieldIcon, icon_colour::muted, this);
+    setMinimumHeight(sizeHint().height());
+  }
+  QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return QSize(QPlainTextEdit::sizeHint().width(),
+                 lines_ * fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * 6);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect inner = contentsRect();
+    icon_->setGeometry(inner.left(), inner.top() + 2, kFieldIcon, kFieldIcon);
+  }
+  void changeEvent(QEvent *event) override {
+    // A new text size changes the height of four lines.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+      setMinimumHeight(sizeHint().height());
+      updateGeometry();
+    }
+    QPlainTextEdit::changeEvent(event);
+  }
+
+ private:
+  int lines_;
+  ThemedIcon *icon_;
+};
+
+QWidget *makeEditor(const FieldSpec &spec) {
+  const QString label = QString::fromUtf8(spec.label);
+  if (spec.field == ProfileField::About) {
+    auto *area = new IconTextArea(QString::fromLatin1(spec.icon), 4);
+    area->setAccessibleName(label);
+    return area;
+  }
+  auto *line = new QLineEdit;
+  line->addAction(themedIcon(QString::fromLatin1(spec.icon), kFieldIcon, icon_colour::muted),
+                  QLineEdit::LeadingPosition);
+  line->setInputMethodHints(spec.hints);
+  line->setAccessibleName(label);
+  return line;
+}
+
+QString optionalText(const std::optional<QString> &text) { return text.value_or(QString()); }
+
+QString optionalNumber(const std::optional<qint64> &number) { return number ? QString::number(*number) : QString(); }
+
+}  // namespace
+
+ProfileForm::ProfileForm(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("profileForm"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(18);
+  size_t next = 0;
+  for (size_t section = 0; section < kSectionSizes.size(); ++section) {
+    auto *box = new QWidget;
+    auto *sectionColumn = new QVBoxLayout(box);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    sectionColumn->setSpacing(10);
+    auto *title = new QLabel;
+    applyTextStyle(title, &AppTypography::screenTitle);
+    applyTextWeight(title, 900);
+    sectionColumn->addWidget(title);
+    sectionTitles_[section] = title;
+    auto *flow = new FlowLayout(kFieldGap, kFieldGap);
+    for (int i = 0; i < kSectionSizes[section]; ++i, ++next) {
+      const FieldSpec &spec = kFields[next];
+      QWidget *editor = makeEditor(spec);
+      editor->setObjectName(QStringLiteral("profileField_%1").arg(QLatin1String(spec.key)));
+      editors_[size_t(spec.field)] = editor;
+      flow->addWidget(new FieldBox(spec, editor));
+    }
+    sectionColumn->addLayout(flow);
+    column->addWidget(box);
+  }
+  retranslate();
+}
+
+void ProfileForm::fill(const Company &company) {
+  setText(ProfileField::CompanyName, company.companyName);
+  setText(ProfileField::VatNumber, optionalText(company.vatNumber));
+  setText(ProfileField::EoriNumber, optionalText(company.eoriNumber));
+  setText(ProfileField::FleetSize, optionalNumber(company.fleetSize));
+  setText(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
+  setText(ProfileField::Address, optionalText(company.address));
+  setText(ProfileField::City, company.city);
+  setText(ProfileField::Country, company.country);
+  setText(ProfileField::Phone, optionalText(company.phone));
+  setText(ProfileField::Email, optionalText(company.email));
+  setText(ProfileField::Website, optionalText(company.website));
+  setText(ProfileField::About, optionalText(company.about));
+}
+
+void ProfileForm::setEditable(bool editable) {
+  for (QWidget *editor : editors_) editor->setEnabled(editable);
+}
+
+QString ProfileForm::text(ProfileField field) const {
+  QWidget *editor = this->editor(field);
+  if (auto *area = qobject_cast<QPlainTextEdit *>(editor)) return area->toPlainText();
+  return static_cast<QLineEdit *>(editor)->text();
+}
+
+void ProfileForm::setText(ProfileField field, const QString &text) {
+  QWidget *editor = this->editor(field);
+  if (auto *area = qobject_cast<QPlainTextEdit *>(editor))
+    area->setPlainText(text);
+  else {
+    auto *line = static_cast<QLineEdit *>(editor);
+    line->setText(text);
+    // A long address or e-mail shows its beginning, not its end.
+    line->setCursorPosition(0);
+  }
+}
+
+QJsonObject ProfileForm::fields() const {
+  QJsonObject body;
+  for (ProfileField field : kTextKeys) body.insert(QLatin1String(specOf(field).key), text(field).trimmed());
+  for (ProfileField field : {ProfileField::FleetSize, ProfileField::YearsInBusiness}) {
+    const QString figure = text(field).trimmed();
+    QJsonValue value(QJsonValue::Null);
+    if (!figure.isEmpty()) {
+      bool whole = false;
+      const qint64 number = figure.toLongLong(&whole);
+      if (!whole) throw AppError(QStringLiteral("Fleet size and years in business must be whole numbers."));
+      value = number;
+    }
+    body.insert(QLatin1String(specOf(field).key), value);
+  }
+  return body;
+}
+
+void ProfileForm::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  sectionTitles_[0]->setText(l10n.businessInformation());
+  sectionTitles_[1]->setText(l10n.address());
+  sectionTitles_[2]->setText(l10n.contactInformation());
+}
+
+void ProfileForm::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}

@@ -1,0 +1,183 @@
+#include "features/settings/account_dialogs.h"
+
+#include "core/errors.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/settings/settings_detail.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
+#include "shared/divider.h"
+#include "shared/labelled_field.h"
+#include "shared/message_bar.h"
+#include "shared/round_icon_button.h"
+#include "shared/themed_icon.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *passwordField(const QString &name) {
+  auto *field = new QLineEdit;
+  field->setEchoMode(QLineEdit::Password);
+  field->setAccessibleName(name);
+  return field;
+}
+
+// "linux | 127.0.0.1 | Prishtinë | XK | This device": what is known, in this order.
+QString sessionDetails(const DeviceSession &session) {
+  QStringList parts;
+  for (const std::optional<QString> &part : {session.platform, session.ipAddress, session.city, session.country})
+    if (part && !part->isEmpty()) parts << *part;
+  if (session.isCurrent) parts << QStringLiteral("This device");
+  return parts.join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+PasswordDialog::PasswordDialog(QWidget *parent)
+    : QDialog(parent),
+      current_(passwordField(QStringLiteral("Current password"))),
+      next_(passwordField(QStringLiteral("New password"))),
+      confirm_(passwordField(QStringLiteral("Confirm password"))),
+      update_(new QPushButton(QStringLiteral("Update"))) {
+  setObjectName(QStringLiteral("passwordDialog"));
+  setWindowTitle(QStringLiteral("Update password"));
+  auto *content = new QWidget;
+  QVBoxLayout *column = dialogFormColumn(content, 420, windowTitle());
+  column->addWidget(labelledField(current_->accessibleName(), current_));
+  column->addWidget(labelledField(next_->accessibleName(), next_));
+  column->addWidget(labelledField(confirm_->accessibleName(), confirm_));
+  connect(update_, &QPushButton::clicked, this, &QDialog::accept);
+  formDialogLayout(this, dialogScrollBody(content, 424, content->sizeHint().height()), update_);
+  current_->setFocus();
+}
+
+QCoro::Task<std::optional<PasswordDialog::Answer>> PasswordDialog::ask(QWidget *parent) {
+  auto *dialog = new PasswordDialog(parent);
+  auto read = [](const PasswordDialog *d) {
+    return std::optional<Answer>(Answer{d->current_->text(), d->next_->text(), d->confirm_->text()});
+  };
+  QCoro::Task<std::optional<Answer>> answer = awaitDialog(dialog, read);
+  co_return co_await std::move(answer);
+}
+
+SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
+    : QDialog(parent), state_(state), list_(new QVBoxLayout), revokeOthers_(new QPushButton) {
+  setObjectName(QStringLiteral("sessionsDialog"));
+  setWindowTitle(QStringLiteral("Where you're logged in"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(12);
+  auto *title = new QLabel(windowTitle());
+  applyTextStyle(title, &AppTypography::screenTitle);
+  layout->addWidget(title);
+  auto *content = new QWidget;
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(0);
+  column->addLayout(list_);
+  column->addStretch(1);
+  QScrollArea *body = dialogScrollBody(content, 620, 420);
+  body->setFixedSize(620, 420);
+  layout->addWidget(body);
+
+  revokeOthers_->setText(QStringLiteral("Log out other devices"));
+  revokeOthers_->setObjectName(QStringLiteral("revokeOtherSessions"));
+  setThemedIcon(revokeOthers_, QStringLiteral("logout"), icon_colour::primary, 18);
+  connect(revokeOthers_, &QPushButton::clicked, this, [this] {
+    if (state_) run(state_->account().revokeOtherSessions(), QStringLiteral("log out other devices"));
+  });
+  auto *done = new QPushButton(QStringLiteral("Done"));
+  connect(done, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addLayout(dialogButtonRow({.secondary = {revokeOthers_}, .primary = done}));
+
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Account)) sync();
+    });
+  sync();
+}
+
+QCoro::Task<> SessionsDialog::show(AppState *state, QWidget *parent) {
+  QCoro::Task<bool> waiting = awaitDialog(new SessionsDialog(state, parent));
+  co_await std::move(waiting);
+}
+
+void SessionsDialog::sync() {
+  if (!state_ || state_->account().sessions() == shown_) return;
+  shown_ = state_->account().sessions();
+  // A handful of rows: they are made again when the list changes.
+  while (QLayoutItem *item = list_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  for (qsizetype i = 0; i < shown_.size(); ++i) {
+    if (i > 0) list_->addWidget(divider(Qt::Horizontal));
+    list_->addWidget(sessionRow(shown_[i]));
+  }
+}
+
+QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
+  auto *row = new QWidget;
+  row->setObjectName(QStringLiteral("session:") + session.id);
+  row->setProperty("sessionId", session.id);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(8, 10, 8, 10);
+  line->setSpacing(16);
+  line->addWidget(new ThemedIcon(session.isCurrent ? QStringLiteral("devices") : QStringLiteral("computer"), 24,
+                                 icon_colour::muted),
+                  0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto *name = new QLabel(session.deviceName);
+  applyTextStyle(name, &AppTypography::bodyLarge);
+  applyTextWeight(name, 900);
+  name->setWordWrap(true);
+  auto *details = new QLabel(sessionDetails(session));
+  applyTextStyle(details, &AppTypography::bodySmall, TextTone::muted);
+  details->setWordWrap(true);
+  texts->addWidget(name);
+  texts->addWidget(details);
+  line->addLayout(texts, 1);
+  row->setAccessibleName(session.deviceName);
+  if (session.isCurrent) {
+    line->addWidget(new ThemedIcon(QStringLiteral("check_circle"), 24, icon_colour::primary), 0, Qt::AlignVCenter);
+    return row;
+  }
+  QToolButton *revoke = roundIconButton(QStringLiteral("logout"), 22, icon_colour::muted);
+  revoke->setObjectName(QStringLiteral("revokeSession"));
+  revoke->setToolTip(QStringLiteral("Log out this device"));
+  revoke->setAccessibleName(QStringLiteral("Log out this device"));
+  connect(revoke, &QToolButton::clicked, this, [this, id = session.id] {
+    if (state_) run(state_->account().revokeSession(id), QStringLiteral("log out a device"));
+  });
+  line->addWidget(revoke, 0, Qt::AlignVCenter);
+  return row;
+}
+
+QList<QWidget *> SessionsDialog::rows() const {
+  QList<QWidget *> found;
+  for (int i = 0; i < list_->count(); ++i)
+    if (QWidget *widget = list_->itemAt(i)->widget(); widget && widget->property("sessionId").isValid())
+      found << widget;
+  return found;
+}
+
+QAbstractButton *SessionsDialog::revokeButton(const QString &id) const {
+  for (QWidget *row : rows())
+    if (row->property("sessionId").toString() == id)
+      return row->findChild<QAbstractButton *>(QStringLiteral("revokeSession"));
+  return nullptr;
+}
+
+void SessionsDialog::run(QCoro::Task<> task, const QString &what) { runShowingFailure(this, std::move(task), what); }

@@ -1,0 +1,171 @@
+#include "features/settings/business_tools_settings.h"
+
+#include "core/records/json_read.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/settings/settings_sections.h"
+#include "features/settings/settings_tile.h"
+#include "l10n/app_localizations.h"
+#include "shared/themed_icon.h"
+#include "shared/toggle_switch.h"
+#include "theme/text_style_rules.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString savedFilterSummary(const JsonObject &filters) {
+  if (filters.isEmpty()) return QStringLiteral("No filters");
+  QStringList parts;
+  for (auto it = filters.constBegin(); it != filters.constEnd(); ++it)
+    parts.append(it.key().toString().replace(QLatin1Char('_'), QLatin1Char(' ')) + QStringLiteral(": ") +
+                 json_read::textForm(it.value()));
+  return parts.join(QStringLiteral(" - "));
+}
+
+SavedFilterCard::SavedFilterCard(const SavedLoadFilter &filter, std::function<void(bool)> onPush,
+                                 std::function<void()> onDelete)
+    : name_(new QLabel), summary_(new QLabel), push_(new ToggleSwitch), delete_(new QToolButton) {
+  setObjectName(QStringLiteral("savedFilter%1").arg(filter.id));
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(4, 0, 0, 0);
+  row->setSpacing(16);
+  row->addWidget(new ThemedIcon(QStringLiteral("tune"), 24, icon_colour::muted), 0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  name_->setObjectName(QStringLiteral("savedFilterName"));
+  name_->setWordWrap(true);
+  applyTextStyle(name_, &AppTypography::bodyLarge);
+  applyTextWeight(name_, 900);
+  summary_->setObjectName(QStringLiteral("savedFilterSummary"));
+  summary_->setWordWrap(true);
+  applyTextStyle(summary_, &AppTypography::bodySmall, TextTone::muted);
+  texts->addWidget(name_);
+  texts->addWidget(summary_);
+  row->addLayout(texts, 1);
+  push_->setObjectName(QStringLiteral("savedFilterPush"));
+  connect(push_, &ToggleSwitch::toggleRequested, this, std::move(onPush));
+  row->addWidget(push_, 0, Qt::AlignVCenter);
+  delete_->setObjectName(QStringLiteral("savedFilterDelete"));
+  delete_->setAutoRaise(true);
+  delete_->setFixedSize(40, 40);
+  delete_->setIconSize(QSize(22, 22));
+  setThemedIcon(delete_, QStringLiteral("delete_outline"), icon_colour::muted, 22);
+  delete_->setToolTip(QStringLiteral("Delete filter"));
+  delete_->setAccessibleName(QStringLiteral("Delete filter"));
+  connect(delete_, &QToolButton::clicked, this, std::move(onDelete));
+  row->addWidget(delete_, 0, Qt::AlignVCenter);
+  column()->addLayout(row);
+  show(filter);
+}
+
+void SavedFilterCard::show(const SavedLoadFilter &filter) {
+  name_->setText(filter.name);
+  summary_->setText(savedFilterSummary(filter.filters));
+  push_->setOn(filter.pushEnabled);
+  push_->setAccessibleName(filter.name);
+}
+
+QString SavedFilterCard::name() const { return name_->text(); }
+QString SavedFilterCard::summary() const { return summary_->text(); }
+
+BusinessToolsSettings::BusinessToolsSettings(std::function<void()> onOpenCompanyTeam,
+                                             std::function<void()> onOpenVerificationDocuments,
+                                             std::function<void()> onOpenAdvertisements, QWidget *parent)
+    : SettingsDetail(
+          QStringLiteral("storefront"),
+          [](const AppLocalizations &l10n) { return settingsMeta(SettingsSection::BusinessTools, l10n).title; },
+          parent),
+      state_(AppState::of(this)),
+      filtersHeader_(settingsHeader()),
+      filters_(new QWidget),
+      cards_(new QVBoxLayout(filters_)),
+      empty_(new SoftPanel),
+      emptyText_(new QLabel) {
+  setObjectName(QStringLiteral("businessToolsSettings"));
+  team_ = entry(QStringLiteral("settingsCompanyTeam"), QStringLiteral("people_outline"), std::move(onOpenCompanyTeam));
+  documents_ = entry(QStringLiteral("settingsVerificationDocuments"), QStringLiteral("verified_user"),
+                     std::move(onOpenVerificationDocuments));
+  advertising_ = entry(QStringLiteral("settingsAdvertising"), QStringLiteral("campaign_outlined"),
+                       std::move(onOpenAdvertisements));
+
+  addRow(filtersHeader_);
+  auto *cards = static_cast<QVBoxLayout *>(filters_->layout());
+  cards->setContentsMargins(0, 0, 0, 0);
+  cards->setSpacing(10);
+  addRow(filters_);
+  empty_->setObjectName(QStringLiteral("savedFiltersEmpty"));
+  emptyText_->setWordWrap(true);
+  applyTextStyle(emptyText_, &AppTypography::bodyMedium, TextTone::muted);
+  static_cast<SoftPanel *>(empty_)->column()->addWidget(emptyText_);
+  addRow(empty_);
+
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) syncTeam();
+      if (changes.touches(StateArea::Boards)) syncFilters();
+    });
+  setFixedTexts();
+  syncTeam();
+  syncFilters();
+}
+
+SettingsTile *BusinessToolsSettings::entry(const QString &name, const QString &icon, std::function<void()> open) {
+  auto *tile = new SettingsTile(icon, 900);
+  tile->setObjectName(name);
+  connect(tile, &SettingsTile::clicked, this, [open = std::move(open)] {
+    if (open) open();
+  });
+  addRow(settingsEntryCard(tile));
+  return tile;
+}
+
+QList<SavedFilterCard *> BusinessToolsSettings::filterCards() const { return cards_.rows(); }
+bool BusinessToolsSettings::showsEmptyCard() const { return !empty_->isHidden(); }
+
+void BusinessToolsSettings::syncTeam() {
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  const QString role = user ? user->companyRoleLabel.value_or(QString()) : QString();
+  team_->setTexts(QStringLiteral("Company team"), (role.isEmpty() ? QStringLiteral("Company member") : role) +
+                                                      QStringLiteral(" · invite operators and manage roles"));
+}
+
+void BusinessToolsSettings::syncFilters() {
+  const QList<SavedLoadFilter> filters = state_ ? state_->exchange().savedLoadFilters() : QList<SavedLoadFilter>();
+  QPointer<BusinessToolsSettings> self(this);
+  cards_.show(
+      filters, [](const SavedLoadFilter &filter) { return QString::number(filter.id); },
+      [this, self](const SavedLoadFilter &filter) {
+        const qint64 id = filter.id;
+        // A failure leaves the card as it was and is only logged.
+        auto onPush = [self, id](bool on) {
+          if (!self || !self->state_) return;
+          // The card's filter as the state holds it now, so that a rename elsewhere is kept.
+          for (const SavedLoadFilter &held : self->state_->exchange().savedLoadFilters())
+            if (held.id == id)
+              runDetached(self->state_->exchange().updateSavedLoadFilterPush(held, on),
+                          QStringLiteral("change a saved filter's alerts"));
+        };
+        auto onDelete = [self, id] {
+          if (self && self->state_)
+            runDetached(self->state_->exchange().deleteSavedLoadFilter(id), QStringLiteral("delete a saved filter"));
+        };
+        return new SavedFilterCard(filter, std::move(onPush), std::move(onDelete));
+      },
+      [](SavedFilterCard *card, const SavedLoadFilter &filter) {
+        card->show(filter);
+        return true;
+      });
+  empty_->setVisible(filters.isEmpty());
+}
+
+void BusinessToolsSettings::setFixedTexts() {
+  documents_->setTexts(QStringLiteral("Verification documents"),
+                       QStringLiteral("View uploads, review decisions, expiry dates and resubmit files"));
+  advertising_->setTexts(QStringLiteral("Advertisements"),
+                         QStringLiteral("Sponsor a load or vehicle, or submit a banner campaign"));
+  filtersHeader_->setText(QStringLiteral("Saved load filters"));
+  emptyText_->setText(QStringLiteral("No saved load filters yet. Save filters from the exchange board."));
+}

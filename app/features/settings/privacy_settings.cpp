@@ -1,0 +1,169 @@
+#include "features/settings/privacy_settings.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/settings/account_deletion_tile.h"
+#include "l10n/app_localizations.h"
+#include "shared/brand_views.h"
+#include "shared/button_variant.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The values of every visibility choice, in the order the boxes offer them.
+const QStringList &visibilityValues() {
+  static const QStringList values{QStringLiteral("everyone"), QStringLiteral("contacts"), QStringLiteral("nobody")};
+  return values;
+}
+
+QString currentValue(const AppPreferences &preferences, PrivacySettings::Visibility which) {
+  switch (which) {
+    case PrivacySettings::Visibility::LastSeen:
+      return preferences.lastSeenVisibility;
+    case PrivacySettings::Visibility::ProfilePicture:
+      return preferences.profilePictureVisibility;
+    case PrivacySettings::Visibility::About:
+      return preferences.aboutVisibility;
+  }
+  return {};
+}
+
+// A card of a blocked user: the company's avatar, the name over the company and Unblock.
+QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::function<void()> unblock) {
+  auto *card = new SoftPanel;
+  card->setObjectName(QStringLiteral("blockedUser%1").arg(user.id));
+  auto *row = new QHBoxLayout;
+  row->setSpacing(14);
+  row->addWidget(new CompanyAvatar(user.company, 22), 0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto *name = new QLabel(user.name);
+  applyTextStyle(name, &AppTypography::bodyLarge);
+  applyTextWeight(name, 900);
+  texts->addWidget(name);
+  auto *company = new QLabel(user.company.companyName);
+  applyTextStyle(company, &AppTypography::bodySmall, TextTone::muted);
+  texts->addWidget(company);
+  row->addLayout(texts, 1);
+  auto *button = new QPushButton(unblockText);
+  button->setObjectName(QStringLiteral("unblock"));
+  button->setAccessibleName(unblockText);
+  setButtonVariant(button, ButtonVariant::Text);
+  QObject::connect(button, &QPushButton::clicked, card, std::move(unblock));
+  row->addWidget(button, 0, Qt::AlignVCenter);
+  card->column()->addLayout(row);
+  return card;
+}
+
+}  // namespace
+
+PrivacySettings::PrivacySettings(QWidget *parent)
+    : SettingsDetail(
+          QStringLiteral("lock"), [](const AppLocalizations &l10n) { return l10n.privacy(); }, parent),
+      whoCanSee_(settingsHeader()),
+      blockedHeader_(settingsHeader()),
+      blocked_(new QWidget),
+      blockedColumn_(new QVBoxLayout(blocked_)) {
+  setObjectName(QStringLiteral("privacySettings"));
+  state_ = AppState::of(this);
+  addRow(whoCanSee_);
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 0, 0, 0);
+    labels_[i] = new QLabel;
+    applyTextStyle(labels_[i], &AppTypography::bodyLarge);
+    applyTextWeight(labels_[i], 900);
+    line->addWidget(labels_[i], 1);
+    boxes_[i] = new QComboBox;
+    boxes_[i]->setObjectName(QStringLiteral("visibility%1").arg(i));
+    boxes_[i]->setMinimumWidth(160);
+    for (const QString &value : visibilityValues()) boxes_[i]->addItem(QString(), value);
+    connect(boxes_[i], &QComboBox::activated, this, [this, i](int index) { choose(Visibility(i), index); });
+    line->addWidget(boxes_[i]);
+    addRow(new SoftPanel(row));
+  }
+  addRow(blockedHeader_);
+  blocked_->setObjectName(QStringLiteral("blockedUsers"));
+  blockedColumn_->setContentsMargins(0, 0, 0, 0);
+  blockedColumn_->setSpacing(0);
+  addRow(blocked_);
+  deletion_ = new AccountDeletionTile(this);
+  addRow(deletion_);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Preferences)) syncVisibilities();
+      if (changes.touches(StateArea::Account)) syncBlocked();
+    });
+  retranslate();
+}
+
+void PrivacySettings::choose(Visibility which, int index) {
+  if (!state_ || index < 0) return;
+  const QString value = boxes_[size_t(which)]->itemData(index).toString();
+  if (value == currentValue(state_->preferences().current(), which)) return;
+  // Only the chosen field is named; the other two stay as they are.
+  std::optional<QString> about, lastSeen, picture;
+  if (which == Visibility::About) about = value;
+  if (which == Visibility::LastSeen) lastSeen = value;
+  if (which == Visibility::ProfilePicture) picture = value;
+  runDetached(state_->preferences().setPrivacy(about, lastSeen, picture), QStringLiteral("change a privacy setting"));
+}
+
+void PrivacySettings::syncVisibilities() {
+  if (!state_) return;
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    boxes_[i]->setCurrentIndex(std::max<qsizetype>(
+        0, visibilityValues().indexOf(currentValue(state_->preferences().current(), Visibility(i)))));
+}
+
+void PrivacySettings::syncBlocked() {
+  while (QLayoutItem *item = blockedColumn_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  const QList<UserProfile> users = state_ ? state_->account().blockedUsers() : QList<UserProfile>();
+  if (users.isEmpty()) {
+    auto *none = new QLabel(l10n.noBlockedUsers());
+    none->setObjectName(QStringLiteral("noBlockedUsers"));
+    applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
+    blockedColumn_->addWidget(new SoftPanel(none));
+    return;
+  }
+  for (const UserProfile &user : users) {
+    const qint64 id = user.id;
+    blockedColumn_->addWidget(blockedCard(user, l10n.unblock(), [this, id] {
+      if (state_) runDetached(state_->account().unblockUser(id), QStringLiteral("unblock a user"));
+    }));
+  }
+}
+
+void PrivacySettings::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  whoCanSee_->setText(l10n.whoCanSeeInfo());
+  labels_[size_t(Visibility::LastSeen)]->setText(l10n.lastSeenAndOnline());
+  labels_[size_t(Visibility::ProfilePicture)]->setText(l10n.profilePicture());
+  labels_[size_t(Visibility::About)]->setText(l10n.about());
+  const QStringList names{l10n.everyone(), l10n.contacts(), l10n.nobody()};
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    for (int v = 0; v < names.size(); ++v) boxes_[i]->setItemText(v, names[v]);
+    boxes_[i]->setAccessibleName(labels_[i]->text());
+  }
+  blockedHeader_->setText(l10n.blockedContacts());
+  syncVisibilities();
+  syncBlocked();
+}
+
+void PrivacySettings::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  SettingsDetail::changeEvent(event);
+}

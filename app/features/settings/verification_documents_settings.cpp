@@ -1,0 +1,298 @@
+#include "features/settings/verification_documents_settings.h"
+
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/settings/settings_detail.h"
+#include "l10n/app_localizations.h"
+#include "shared/brand_views.h"
+#include "shared/busy_spinner.h"
+#include "shared/button_variant.h"
+#include "shared/company_documents.h"
+#include "shared/fixed_date_format.h"
+#include "shared/page_header.h"
+#include "shared/themed_icon.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSpinner = 18;
+constexpr int kIcon = 26;
+
+QColor errorColour() { return VemtorTheme::current().scheme.error; }
+QColor approvedColour() { return approvedDocumentColour(); }
+
+// The icon of a document: an expired one shows so whatever its review says.
+QString documentIcon(const CompanyDocument &document) {
+  if (isDocumentExpired(document)) return QStringLiteral("event_busy");
+  if (document.status == QLatin1String("approved")) return QStringLiteral("verified_outlined");
+  if (document.status == QLatin1String("rejected")) return QStringLiteral("error_outline");
+  return QStringLiteral("schedule");
+}
+
+IconColour documentIconColour(const CompanyDocument &document) {
+  if (isDocumentExpired(document)) return errorColour;
+  if (document.status == QLatin1String("approved")) return approvedColour;
+  if (document.status == QLatin1String("rejected")) return errorColour;
+  return icon_colour::primary;
+}
+
+IconColour reviewColour(const QString &status) {
+  if (status == QLatin1String("approved")) return approvedColour;
+  if (status == QLatin1String("rejected")) return errorColour;
+  return icon_colour::primary;
+}
+
+QString expiryLabel(const CompanyDocument &document) {
+  if (!document.expiresAt || document.expiresAt->isEmpty()) return QStringLiteral("Expiry: not required");
+  return (isDocumentExpired(document) ? QStringLiteral("Expired: ") : QStringLiteral("Expires: ")) +
+         fixedDateOrText(*document.expiresAt, FixedDatePattern::day);
+}
+
+bool mayResubmit(const CompanyDocument &document) {
+  return document.status == QLatin1String("rejected") || isDocumentExpired(document);
+}
+
+QLabel *line(const QString &text, TextTone tone = TextTone::muted) {
+  auto *label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(label, &AppTypography::bodySmall, tone);
+  return label;
+}
+
+// One document: its row (icon, title, the lines that have a value, preview and resubmit) over
+// the review and expiry chips.
+QWidget *documentPanel(const CompanyDocument &document, const QString &resubmitText, std::function<void()> preview,
+                       std::function<void()> resubmit) {
+  auto *panel = new SoftPanel;
+  panel->setObjectName(QStringLiteral("document%1").arg(document.id));
+  auto *row = new QHBoxLayout;
+  row->setSpacing(14);
+  row->addWidget(new ThemedIcon(documentIcon(document), kIcon, documentIconColour(document)), 0, Qt::AlignTop);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto *title = new QLabel(document.documentType + QStringLiteral(" · v") + QString::number(document.version));
+  title->setObjectName(QStringLiteral("documentTitle"));
+  title->setWordWrap(true);
+  applyTextStyle(title, &AppTypography::bodyLarge);
+  applyTextWeight(title, 900);
+  texts->addWidget(title);
+  const auto has = [](const std::optional<QString> &text) { return text && !text->isEmpty(); };
+  if (has(document.originalName)) texts->addWidget(line(*document.originalName));
+  if (has(document.createdAt))
+    texts->addWidget(
+        line(QStringLiteral("Uploaded ") + fixedDateOrText(*document.createdAt, FixedDatePattern::dayAndTime)));
+  if (has(document.reviewedAt))
+    texts->addWidget(
+        line(QStringLiteral("Reviewed ") + fixedDateOrText(*document.reviewedAt, FixedDatePattern::dayAndTime)));
+  if (has(document.rejectionReason)) texts->addWidget(line(QStringLiteral("Reason: ") + *document.rejectionReason));
+  row->addLayout(texts, 1);
+
+  auto *eye = new QToolButton;
+  eye->setObjectName(QStringLiteral("documentPreview"));
+  eye->setAutoRaise(true);
+  eye->setIconSize(QSize(22, 22));
+  eye->setFixedSize(40, 40);
+  setThemedIcon(eye, QStringLiteral("visibility_outlined"), icon_colour::ink, 22);
+  eye->setToolTip(QStringLiteral("Preview"));
+  eye->setAccessibleName(QStringLiteral("Preview"));
+  QObject::connect(eye, &QToolButton::clicked, panel, std::move(preview));
+  row->addWidget(eye, 0, Qt::AlignTop);
+  if (mayResubmit(document)) {
+    auto *again = new QPushButton(resubmitText);
+    again->setObjectName(QStringLiteral("documentResubmit"));
+    again->setAccessibleName(resubmitText);
+    setButtonVariant(again, ButtonVariant::Filled);
+    setThemedIcon(again, QStringLiteral("refresh"), icon_colour::onPrimary, 18);
+    QObject::connect(again, &QPushButton::clicked, panel, std::move(resubmit));
+    row->addWidget(again, 0, Qt::AlignTop);
+  }
+  panel->column()->addLayout(row);
+
+  auto *chips = new QHBoxLayout;
+  chips->setContentsMargins(kIcon + 14, 0, 0, 0);
+  chips->setSpacing(8);
+  chips->addWidget(new SettingsChip(QStringLiteral("documentReviewChip"), QStringLiteral("fact_check"),
+                                    reviewColour(document.status),
+                                    QStringLiteral("Review: ") + documentStatusText(document.status)));
+  const bool expired = isDocumentExpired(document);
+  chips->addWidget(new SettingsChip(
+      QStringLiteral("documentExpiryChip"), expired ? QStringLiteral("event_busy") : QStringLiteral("event_available"),
+      expired ? IconColour(errorColour) : IconColour(approvedColour), expiryLabel(document)));
+  chips->addStretch(1);
+  panel->column()->addLayout(chips);
+  return panel;
+}
+
+// The company above its documents: avatar, name, and level and status.
+QWidget *companyPanel(const Company &company) {
+  auto *panel = new SoftPanel;
+  panel->setObjectName(QStringLiteral("documentsCompany"));
+  auto *row = new QHBoxLayout;
+  row->setSpacing(14);
+  row->addWidget(new CompanyAvatar(company, 24), 0, Qt::AlignVCenter);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto *name = new QLabel(company.companyName);
+  name->setWordWrap(true);
+  applyTextStyle(name, &AppTypography::bodyLarge);
+  applyTextWeight(name, 900);
+  texts->addWidget(name);
+  texts->addWidget(line(company.verificationLevel.toUpper() + QStringLiteral(" · ") +
+                        documentStatusText(company.verificationStatus)));
+  row->addLayout(texts, 1);
+  panel->column()->addLayout(row);
+  return panel;
+}
+
+QLabel *centred(const QString &name) {
+  auto *label = new QLabel;
+  label->setObjectName(name);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  applyTextStyle(label, &AppTypography::bodyLarge, TextTone::muted);
+  return label;
+}
+
+}  // namespace
+
+VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void()> onBack, bool /*compact*/,
+                                                             QWidget *parent)
+    : QWidget(parent),
+      state_(AppState::of(parent ? static_cast<QObject *>(parent) : this)),
+      header_(new PageHeader(std::move(onBack), PageHeader::Refresh::None)),
+      upload_(new QPushButton),
+      body_(new QStackedLayout),
+      noCompany_(centred(QStringLiteral("documentsNoCompany"))),
+      noDocuments_(centred(QStringLiteral("documentsNone"))),
+      scroll_(new QScrollArea) {
+  setObjectName(QStringLiteral("verificationDocumentsSettings"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  upload_->setObjectName(QStringLiteral("uploadDocument"));
+  setButtonVariant(upload_, ButtonVariant::Filled);
+  setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
+  uploadSpinner_ = new ButtonSpinner(upload_, kSpinner);
+  connect(upload_, &QPushButton::clicked, this, [this] { upload(nullptr); });
+  header_->addAction(upload_);
+  column->addWidget(header_);
+  column->addLayout(body_, 1);
+  body_->addWidget(noCompany_);
+  body_->addWidget(noDocuments_);
+  scroll_->setObjectName(QStringLiteral("documentsList"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto *content = new QWidget;
+  content->setAutoFillBackground(false);
+  list_ = new QVBoxLayout(content);
+  list_->setContentsMargins(18, 18, 18, 18);
+  list_->setSpacing(10);
+  scroll_->setWidget(content);
+  body_->addWidget(scroll_);
+  if (state_)
+    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) sync();
+    });
+  retranslate();
+  sync();
+}
+
+QString VerificationDocumentsSettings::bodyKind() const {
+  QWidget *shown = body_->currentWidget();
+  return shown == noCompany_     ? QStringLiteral("no company")
+         : shown == noDocuments_ ? QStringLiteral("no documents")
+                                 : QStringLiteral("documents");
+}
+
+void VerificationDocumentsSettings::sync() {
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  const std::optional<Company> company =
+      user && user->company.id != 0 ? std::optional<Company>(user->company) : std::nullopt;
+  if (built_ && company == shown_) return;
+  built_ = true;
+  shown_ = company;
+  rebuild();
+}
+
+void VerificationDocumentsSettings::rebuild() {
+  while (QLayoutItem *item = list_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  panels_.clear();
+  if (!shown_) {
+    body_->setCurrentWidget(noCompany_);
+    return;
+  }
+  const Company &company = *shown_;
+  if (company.documents.isEmpty()) {
+    body_->setCurrentWidget(noDocuments_);
+    return;
+  }
+  // Newest first by the text of the upload time; a document without one goes last.
+  QList<CompanyDocument> documents = company.documents;
+  std::stable_sort(documents.begin(), documents.end(), [](const CompanyDocument &a, const CompanyDocument &b) {
+    return a.createdAt.value_or(QString()) > b.createdAt.value_or(QString());
+  });
+  list_->addWidget(companyPanel(company));
+  const QString resubmit = AppLocalizations::of(this).resubmit();
+  for (const CompanyDocument &document : documents) {
+    QWidget *panel = documentPanel(
+        document, resubmit,
+        [this, document] { runDetached(showCompanyDocument(this, document), QStringLiteral("preview a document")); },
+        [this, document] { upload(&document); });
+    panels_.append(panel);
+    list_->addWidget(panel);
+  }
+  list_->addStretch(1);
+  body_->setCurrentWidget(scroll_);
+}
+
+void VerificationDocumentsSettings::upload(const CompanyDocument *replaced) {
+  if (busy_) return;
+  std::optional<CompanyDocument> target = replaced ? std::optional<CompanyDocument>(*replaced) : std::nullopt;
+  std::function<void(bool)> setBusy = [this](bool on) { this->setBusy(on); };
+  runDetached(uploadCompanyDocument(this, std::move(target), DocumentTypeSheet::WithExpiryNote, std::move(setBusy)),
+              QStringLiteral("upload a verification document"));
+}
+
+void VerificationDocumentsSettings::setBusy(bool busy) {
+  busy_ = busy;
+  upload_->setEnabled(!busy);
+  uploadSpinner_->setSpinning(busy);
+  if (!busy) setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
+}
+
+void VerificationDocumentsSettings::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  header_->setTitle(QStringLiteral("Verification documents"));
+  header_->retranslate();
+  upload_->setText(l10n.uploadDocument());
+  upload_->setAccessibleName(l10n.uploadDocument());
+  noCompany_->setText(QStringLiteral("No company profile available."));
+  noDocuments_->setText(l10n.noDocumentsUploaded());
+}
+
+void VerificationDocumentsSettings::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) {
+    retranslate();
+    rebuild();  // the Resubmit buttons carry a localised text
+  }
+  QWidget::changeEvent(event);
+}

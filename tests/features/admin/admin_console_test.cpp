@@ -1,0 +1,273 @@
+// test-label: console
+// The administration console against the stand-in's administrator: the sign-in that reaches it,
+// the grouped navigation and its badges, the load with its error views, loads that overtake each
+// other, the reload that keeps the tab and the badge poll.
+#include "backend/sample_session.h"
+#include "core/task_util.h"
+#include "features/admin/admin_fixture.h"
+#include "shared/load_state_pages.h"
+#include "shell/app_shell.h"
+#include "shell/desktop_rail.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace admin_fixture;
+
+namespace {
+
+QJsonObject list(const QJsonArray &items) { return QJsonObject{{"data", items}}; }
+
+AdminNavigationChip *chip(AdminScreen *screen, const QString &name) {
+  return screen->findChild<AdminNavigationChip *>(name);
+}
+
+}  // namespace
+
+class AdminConsoleTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void init() { AdminScreen::timings() = {}; }
+  void cleanup() { AdminScreen::timings() = {}; }
+  void administratorSignsInByPhoneCodeAndSeesTheRailEntry();
+  void consoleShowsTheSampleListsAndBadges();
+  void groupAndDestinationCountsAddUp();
+  void badgeTextCapsAtNinetyNine_data();
+  void badgeTextCapsAtNinetyNine();
+  void groupsRememberTheirDestination();
+  void everyChipTapRefreshesTheBadgesOnce();
+  void unreadableUsersShowTheErrorViewWithRetry();
+  void refusedReportsShowTheirErrorWhileUsersFill();
+  void slowOlderLoadIsDropped();
+  void reloadKeepsTheTabAndDisablesRefresh();
+  void pollStopsWithTheScreen();
+};
+
+void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
+  StateFixture f;
+  AppState &state = *f.state;
+  awaitTask(state.session().bootstrap());
+  awaitTask(state.session().requestOtp(QString::fromLatin1(sample::kAdminPhone)));
+  awaitTask(state.session().verifyOtp(QString::fromLatin1(sample::kOtpCode), QString()));
+  QVERIFY(state.session().user());
+  QCOMPARE(state.session().user()->userType, "admin");
+  QCOMPARE(state.session().user()->adminRole, std::optional<QString>("super_admin"));
+  QCOMPARE(f.store.values.value(ApiClient::kTokenKey), QString::fromLatin1(sample::kAdminToken));
+
+  // The shell offers the administrator the console, and the console answers to that session.
+  QWidget root;
+  new AppLocalizationsScope(&root);
+  AppState::provide(&root, &state);
+  root.resize(1280, 860);
+  auto *shell = new AppShell(&root);
+  shell->resize(root.size());
+  root.show();
+  QVERIFY(QTest::qWaitFor([shell] { return shell->isWired(); }, 5000));
+  QVERIFY(shell->rail()->entry("admin")->isVisible());
+  QTest::mouseClick(shell->rail()->entry("admin"), Qt::LeftButton);
+  QCOMPARE(shell->section(), ShellSection::Admin);
+  auto *console = qobject_cast<AdminScreen *>(shell->content());
+  QVERIFY(console);
+  QVERIFY(QTest::qWaitFor([console] { return !console->isLoading(); }, 10000));
+  QVERIFY(!console->error());
+  QCOMPARE(console->data().users.size(), 25);
+}
+
+void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  f.screenshot(&f.root, "admin_console");
+  screen->navigation()->selectGroup(1);
+  QTRY_COMPARE(screen->tabs()->index(), 4);
+  f.screenshot(&f.root, "admin_console_accounts");
+  QVERIFY(!screen->error());
+  QCOMPARE(screen->data().users.size(), 25);
+  QVERIFY(!screen->data().reports.isEmpty());
+  QVERIFY(!screen->data().audit.isEmpty());
+  QCOMPARE(screen->findChild<QLabel *>("adminTitle")->text(), "Admin");
+  QCOMPARE(screen->findChild<QToolButton *>("adminRefresh")->toolTip(), "Refresh");
+  // Eighteen pages in tab order, the overview first.
+  for (int tab = 0; tab < kAdminPageCount; ++tab) QVERIFY(screen->page(tab));
+  QCOMPARE(screen->page(0)->objectName(), "admin-page-overview");
+  QCOMPARE(screen->page(17)->objectName(), "admin-page-documentation");
+  QCOMPARE(chip(screen, "admin-nav-group-accounts")->accessibleName(), "Accounts, 6 unresolved");
+}
+
+void AdminConsoleTest::groupAndDestinationCountsAddUp() {
+  Fixture f;
+  f.answer("/admin/navigation-badges",
+           QJsonObject{{"data", QJsonObject{{"counts", QJsonObject{{"failed_jobs", 2}, {"system_warnings", "3"}}}}}});
+  AdminScreen *screen = f.open();
+  screen->navigation()->selectDestination(3);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-health"));
+  QCOMPARE(chip(screen, "admin-nav-item-health")->count(), 5);
+  QCOMPARE(chip(screen, "admin-nav-item-health")->accessibleName(), "Health, 5 unresolved");
+  QCOMPARE(chip(screen, "admin-nav-item-health")->badgeKey(), "admin-navigation-badge-5");
+  QCOMPARE(chip(screen, "admin-nav-group-dashboard")->accessibleName(), "Dashboard, 5 unresolved");
+  QCOMPARE(chip(screen, "admin-nav-item-overview")->accessibleName(), "Overview");
+  QCOMPARE(chip(screen, "admin-nav-item-overview")->badgeKey(), QString());
+  QCOMPARE(chip(screen, "admin-nav-group-finance")->count(), 0);
+  QVERIFY(chip(screen, "admin-nav-item-health")->isSelected());
+  QVERIFY(!chip(screen, "admin-nav-item-overview")->isSelected());
+}
+
+void AdminConsoleTest::badgeTextCapsAtNinetyNine_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("99") << 99 << "99";
+  QTest::newRow("100") << 100 << "99+";
+  QTest::newRow("250") << 250 << "99+";
+}
+
+void AdminConsoleTest::badgeTextCapsAtNinetyNine() {
+  QFETCH(int, count);
+  QFETCH(QString, text);
+  QCOMPARE(adminBadgeText(count), text);
+  AdminNavigationChip chip("Reports", "flag");
+  chip.setCount(count);
+  QCOMPARE(chip.accessibleName(), QStringLiteral("Reports, %1 unresolved").arg(count));
+}
+
+void AdminConsoleTest::groupsRememberTheirDestination() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  AdminGroupedNavigation *nav = screen->navigation();
+  QCOMPARE(screen->tabs()->index(), 0);
+  nav->selectGroup(2);
+  QCOMPARE(screen->tabs()->index(), 8);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-payments"));
+  chip(screen, "admin-nav-item-payments")->click();
+  QCOMPARE(screen->tabs()->index(), 9);
+  chip(screen, "admin-nav-group-accounts")->click();
+  QCOMPARE(screen->tabs()->index(), 4);
+  chip(screen, "admin-nav-group-finance")->click();
+  QCOMPARE(screen->tabs()->index(), 9);
+  // A change of the tab from elsewhere moves the selection and is remembered too.
+  screen->tabs()->setIndex(16);
+  QCOMPARE(nav->currentGroup(), 4);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-audit") && chip(screen, "admin-nav-item-audit")->isSelected());
+  chip(screen, "admin-nav-group-dashboard")->click();
+  chip(screen, "admin-nav-group-system")->click();
+  QCOMPARE(screen->tabs()->index(), 16);
+}
+
+void AdminConsoleTest::everyChipTapRefreshesTheBadgesOnce() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  chip(screen, "admin-nav-group-dashboard")->click();  // already selected
+  QTRY_COMPARE(f.to("GET", "/admin/navigation-badges").size(), 1);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-overview"));
+  chip(screen, "admin-nav-item-overview")->click();
+  QTRY_COMPARE(f.to("GET", "/admin/navigation-badges").size(), 2);
+  QTest::qWait(100);
+  QCOMPARE(f.to("GET", "/admin/navigation-badges").size(), 2);
+  QCOMPARE(f.to("GET", "/admin/users").size(), 0);
+}
+
+void AdminConsoleTest::unreadableUsersShowTheErrorViewWithRetry() {
+  Fixture f;
+  f.answer("/admin/users", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
+  AdminScreen *screen = f.open();
+  QVERIFY(screen->error());
+  auto *pages = screen->findChild<LoadStatePages *>();
+  QCOMPARE(pages->page(), LoadStatePages::Page::Error);
+  QVERIFY(pages->errorLabel()->text().contains("data"));
+  QVERIFY(screen->findChild<QToolButton *>("adminRefresh")->isEnabled());
+  // The navigation stays usable in the error view.
+  chip(screen, "admin-nav-group-support")->click();
+  QCOMPARE(screen->tabs()->index(), 12);
+  f.screenshot(&f.root, "admin_console_error");
+  f.answer("/admin/users", list({}));
+  pages->retryButton()->click();
+  f.settle();
+  QVERIFY(!screen->error());
+  QVERIFY(screen->page(12));
+  QCOMPARE(pages->page(), LoadStatePages::Page::Content);
+}
+
+void AdminConsoleTest::refusedReportsShowTheirErrorWhileUsersFill() {
+  Fixture f;
+  f.answer("/admin/reports", QJsonObject{{"message", "Server Error"}}, 500);
+  f.answer("/admin/navigation-badges", QJsonObject{{"message", "Server Error"}}, 500);
+  AdminScreen *screen = f.open();
+  QVERIFY(!screen->error());
+  QCOMPARE(screen->data().users.size(), 25);
+  QVERIFY(screen->data().reports.isEmpty());
+  QVERIFY(screen->badgeCounts().isEmpty());
+  auto *reports = qobject_cast<LoadStatePages *>(screen->page(kAdminReportsTab));
+  QVERIFY(reports);
+  QCOMPARE(reports->page(), LoadStatePages::Page::Error);
+  QCOMPARE(reports->errorLabel()->text(), "Unable to load reports: Server Error");
+  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminUsersTab)));
+  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminAuditTab)));
+  f.answer("/admin/reports", list({}));
+  reports->retryButton()->click();
+  f.settle();
+  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
+  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminReportsTab)));
+}
+
+void AdminConsoleTest::slowOlderLoadIsDropped() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  QJsonObject slow = list({QJsonObject{{"id", 5}, {"name", "Old"}, {"email", "o@e.x"}, {"user_type", "x"}}});
+  f.answer("/admin/users", slow, 200, 600);
+  runDetached(screen->load(), "first load");
+  QTest::qWait(50);
+  f.answer("/admin/users", list({}));
+  runDetached(screen->load(), "second load");
+  f.settle();
+  QCOMPARE(screen->data().users.size(), 0);
+  QTest::qWait(800);
+  QCOMPARE(screen->data().users.size(), 0);
+  QVERIFY(!screen->isLoading());
+}
+
+void AdminConsoleTest::reloadKeepsTheTabAndDisablesRefresh() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  auto *refresh = screen->findChild<QToolButton *>("adminRefresh");
+  QVERIFY(refresh->isEnabled());
+  screen->navigation()->selectGroup(1);
+  QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
+  QPointer<QWidget> usersPage = screen->page(kAdminUsersTab);
+  f.answer("/admin/users", QJsonObject{{"data", QJsonArray{}}}, 200, 300);
+  refresh->click();
+  QVERIFY(screen->isLoading());
+  QVERIFY(!refresh->isEnabled());
+  QVERIFY(!screen->page(kAdminUsersTab));
+  f.settle();
+  QVERIFY(refresh->isEnabled());
+  QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
+  QVERIFY(screen->page(kAdminUsersTab));
+  QTRY_VERIFY(!usersPage);  // made anew
+  QCOMPARE(screen->findChild<QStackedWidget *>()->currentIndex(), kAdminUsersTab);
+  QVERIFY(chip(screen, "admin-nav-item-users")->isSelected());
+}
+
+void AdminConsoleTest::pollStopsWithTheScreen() {
+  AdminScreen::timings().badgePoll = std::chrono::milliseconds(100);
+  Fixture f;
+  f.answer("/admin/navigation-badges",
+           QJsonObject{{"data", QJsonObject{{"tasks",
+                                             QJsonArray{QJsonObject{{"key", "feedback_unresolved"}, {"count", 3}}}}}}});
+  AdminScreen *screen = f.open();
+  QTRY_VERIFY(f.to("GET", "/admin/navigation-badges").size() >= 2);
+  QCOMPARE(screen->badgeCounts().value("feedback_unresolved"), 3);
+  // A failed poll keeps the counts.
+  f.answer("/admin/navigation-badges", QJsonObject{{"message", "down"}}, 500);
+  const qsizetype before = f.to("GET", "/admin/navigation-badges").size();
+  QTRY_VERIFY(f.to("GET", "/admin/navigation-badges").size() > before);
+  QTest::qWait(50);
+  QCOMPARE(screen->badgeCounts().value("feedback_unresolved"), 3);
+  delete screen;
+  QTest::qWait(50);
+  f.server.clearLog();
+  QTest::qWait(400);
+  QCOMPARE(f.to("GET", "/admin/navigation-badges").size(), 0);
+}
+
+QTEST_MAIN(AdminConsoleTest)
+#include "admin_console_test.moc"
