@@ -11,6 +11,7 @@
 // builds; by default the one beside the benchmark. It starts itself again inside a private D-Bus
 // session with gnome-keyring and a private home, so the program's secure store holds the sample
 // session and nothing of the developer's is touched. VEMTOR_BENCH_RUNS sets the number of runs (7).
+#include "median.h"
 #include "platform/keychain_secure_store.h"
 
 #include <QApplication>
@@ -137,13 +138,6 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
     child.waitForFinished(5000);
   }
   return sample;
-}
-
-double median(QList<double> values) {
-  values.removeAll(-1);
-  if (values.isEmpty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Series {
