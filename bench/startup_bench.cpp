@@ -13,6 +13,7 @@
 #include "core/app_config.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
+#include "median.h"
 #include "platform/memory_secure_store.h"
 #include "shared/app_canvas.h"
 #include "vemtor_app.h"
@@ -184,13 +185,6 @@ Sample runChild(const QStringList &args) {
   }
   child.waitForFinished(5000);
   return sample;
-}
-
-double median(QList<double> values) {
-  values.removeAll(-1);
-  if (values.isEmpty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 int runParent(int argc, char **argv) {

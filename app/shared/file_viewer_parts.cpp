@@ -4,15 +4,13 @@
 #include "shared/file_viewer_video.h"
 #include "shared/icons.h"
 #include "shared/image_decoder.h"
+#include "shared/media_modules.h"
 #include "shared/swipe_page_view.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroSignal>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -318,46 +316,6 @@ void ZoomImageView::mouseDoubleClickEvent(QMouseEvent *event) { setZoom(zoom_ > 
 
 // ---- FilePage
 
-namespace {
-
-// The PDF view of the bytes; QtPdf renders each page under its own process-wide lock, so
-// documents rendering at once never meet inside the PDF library.
-class PdfPage : public QWidget {
- public:
-  PdfPage(const QByteArray &bytes, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("fileViewerPdf"));
-    buffer_.setData(bytes);
-    buffer_.open(QIODevice::ReadOnly);
-    document_ = new QPdfDocument(this);
-    document_->load(&buffer_);
-    view_ = new QPdfView(this);
-    view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view_->setPageSpacing(12);
-    view_->setDocumentMargins(QMargins(24, 16, 24, 16));
-    view_->setFrameShape(QFrame::NoFrame);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    setProperty("pageCount", document_->pageCount());
-  }
-  ~PdfPage() override {
-    // The document announces its closing; the view must not hear it half destroyed.
-    view_->setDocument(nullptr);
-    delete document_;
-  }
-
- private:
-  QBuffer buffer_;
-  QPdfDocument *document_;
-  QPdfView *view_;
-};
-
-QWidget *pdfView(const QByteArray &bytes, QWidget *parent) { return new PdfPage(bytes, parent); }
-
-}  // namespace
-
 FilePage::FilePage(const AppFileViewerItem &item, ItemBytes *bytes, std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent), item_(item), bytes_(bytes), onRetry_(std::move(onRetry)) {
   auto *layout = new QVBoxLayout(this);
@@ -390,8 +348,9 @@ void FilePage::showBytes() {
     return;
   }
   const QByteArray bytes = bytes_->bytes();
-  if (item_.isPdf()) {
-    setContent(pdfView(bytes, this), Shows::Pdf);
+  const media_modules::PdfModule *pdf = item_.isPdf() ? media_modules::pdf() : nullptr;
+  if (pdf) {
+    setContent(pdf->createView(bytes, this), Shows::Pdf);
   } else if (item_.isImage()) {
     showImage(bytes);
   } else {

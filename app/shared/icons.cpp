@@ -7,6 +7,7 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
@@ -109,28 +110,28 @@ IconColour role(QColor ColorScheme::*member) {
 
 namespace {
 
-// The brand icon at its full resolution, decoded once for the run.
-const QImage &brandIconSource() {
-  static const QImage source = [] {
-    QImage image(QString::fromLatin1(kBrandIconResource));
-    if (!image.isNull()) return image;
-    // The PNG is made at build time; the vector source is the fallback should it be missing.
-    image = QImage(512, 512, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer(QStringLiteral(":/brand/favicon.svg")).render(&painter, QRectF(image.rect()));
-    return image;
-  }();
-  return source;
+// The brand icon drawn from its vector source at the size asked for: sharper than a scaled-down
+// bitmap, and a fraction of the cost of decoding and shrinking a large one, which matters as the
+// launch screen shows it first. Kept per size in the pixmap cache, as the QR code paints it.
+QPixmap brandIcon(int device) {
+  const QString key = QStringLiteral("vemtor-brand-icon-%1").arg(device);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QSvgRenderer(QStringLiteral(":/brand/favicon.svg")).render(&painter, QRectF(image.rect()));
+  painter.end();
+  pixmap = QPixmap::fromImage(image);
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
 }
 
 }  // namespace
 
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio) {
-  const int device = qMax(1, qRound(size * devicePixelRatio));
-  QPixmap pixmap =
-      QPixmap::fromImage(brandIconSource().scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap pixmap = brandIcon(qMax(1, qRound(size * devicePixelRatio)));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }

@@ -32,7 +32,6 @@ QColor onPrimary();
 IconColour role(QColor ColorScheme::*member);
 }  // namespace icon_colour
 
-// The square brand icon at `size` logical pixels, scaled from the one decoded copy; views keep
-// the result rather than asking for it while they paint.
+// The square brand icon at `size` logical pixels, drawn from its vector source once per size.
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio = 1.0);
 inline constexpr const char *kBrandIconResource = ":/assets/brand/favicon.png";

@@ -1,8 +1,8 @@
 #include "shared/image_decoder.h"
 
 #include "core/media/decoded_images.h"
+#include "shared/media_modules.h"
 
-#include <libheif/heif.h>
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -30,33 +30,28 @@ QSize targetSize(QSize size, QSize box) {
 }
 
 QImage decodeHeif(const QByteArray &bytes, QSize box) {
-  struct Context {
-    heif_context *ctx = heif_context_alloc();
-    heif_image_handle *handle = nullptr;
-    heif_image *image = nullptr;
-    ~Context() {
-      if (image) heif_image_release(image);
-      if (handle) heif_image_handle_release(handle);
-      heif_context_free(ctx);
-    }
-  } c;
-  if (!c.ctx) return {};
-  if (heif_context_read_from_memory_without_copy(c.ctx, bytes.constData(), size_t(bytes.size()), nullptr).code !=
-      heif_error_Ok)
-    return {};
-  if (heif_context_get_primary_image_handle(c.ctx, &c.handle).code != heif_error_Ok) return {};
-  if (heif_decode_image(c.handle, &c.image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-      heif_error_Ok)
-    return {};
-  int stride = 0;
-  const uint8_t *plane = heif_image_get_plane_readonly(c.image, heif_channel_interleaved, &stride);
-  const int width = heif_image_get_width(c.image, heif_channel_interleaved);
-  const int height = heif_image_get_height(c.image, heif_channel_interleaved);
-  if (!plane || width <= 0 || height <= 0) return {};
-  // The wrapped plane belongs to libheif; copy before the image is released.
-  QImage image = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+  const media_modules::HeifModule *heif = media_modules::heif();
+  if (!heif) return {};
+  const QImage image = heif->decode(bytes);
+  if (image.isNull()) return {};
   const QSize target = targetSize(image.size(), box);
   return target == image.size() ? image : image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether the bytes open with an ISO media "ftyp" box that names a HEIF brand (HEVC or AV1
+// stills, the generic image brands): only those load the HEIF module. Video files have the same
+// box with brands of their own.
+bool hasHeifBrand(const QByteArray &bytes) {
+  if (bytes.size() < 16 || bytes.mid(4, 4) != "ftyp") return false;
+  static const QByteArrayList kBrands{"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                      "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+  const qsizetype boxSize = qsizetype(uchar(bytes[0])) << 24 | qsizetype(uchar(bytes[1])) << 16 |
+                            qsizetype(uchar(bytes[2])) << 8 | qsizetype(uchar(bytes[3]));
+  // The major brand, then the compatible brands after the minor version.
+  if (kBrands.contains(bytes.mid(8, 4))) return true;
+  for (qsizetype at = 16; at + 4 <= qMin(boxSize, bytes.size()); at += 4)
+    if (kBrands.contains(bytes.mid(at, 4))) return true;
+  return false;
 }
 
 QImage decodeWithQt(const QByteArray &bytes, QSize box) {
@@ -94,10 +89,9 @@ void ensureCacheRoom() {
 }  // namespace
 
 bool isHeif(const QByteArray &bytes) {
-  if (bytes.size() < 12) return false;
-  const heif_filetype_result kind =
-      heif_check_filetype(reinterpret_cast<const uint8_t *>(bytes.constData()), int(qMin<qsizetype>(bytes.size(), 64)));
-  return kind == heif_filetype_yes_supported;
+  if (!hasHeifBrand(bytes)) return false;
+  const media_modules::HeifModule *heif = media_modules::heif();
+  return heif && heif->isHeif(bytes);
 }
 
 namespace {

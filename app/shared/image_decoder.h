@@ -1,6 +1,6 @@
 // The one image decoder of the media views (file viewer, albums, attachment previews): bytes
 // are decoded off the UI thread by Qt's readers (PNG, JPEG, GIF, WebP, ...) or, for HEIC/HEIF,
-// by libheif, and the picture is kept in QPixmapCache under decodedImageKey(bytes), so that
+// by the HEIF module (libheif), and the picture is kept in QPixmapCache under decodedImageKey(bytes), so that
 // evicting the bytes from the media cache drops their picture too.
 #pragma once
 
@@ -16,7 +16,8 @@ namespace image_decoder {
 // one photo can take from the pixmap cache.
 inline constexpr int kMaxSide = 4096;
 
-// Whether the bytes are an HEIF container (HEIC photos from phones) that libheif can read.
+// Whether the bytes are an HEIF container (HEIC photos from phones) that the HEIF module can
+// read; loads the module for bytes that name a HEIF brand.
 bool isHeif(const QByteArray &bytes);
 
 // Decodes on the calling thread; a null image when the bytes are not a picture.

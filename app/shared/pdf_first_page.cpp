@@ -1,35 +1,21 @@
 #include "shared/pdf_first_page.h"
 
-#include <QBuffer>
+#include "shared/media_modules.h"
+
 #include <QCoro/QCoroFuture>
-#include <QMutex>
-#include <QPdfDocument>
 #include <QtConcurrent>
 
 namespace pdf_first_page {
 
 namespace {
 
-QMutex &pdfLock() {
-  static QMutex lock;
-  return lock;
-}
-
 QImage renderNow(const QByteArray &bytes, QSize box) {
-  const QMutexLocker locked(&pdfLock());
-  QBuffer buffer;
-  buffer.setData(bytes);
-  if (!buffer.open(QIODevice::ReadOnly)) return {};
-  QPdfDocument document;
-  document.load(&buffer);
-  if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return {};
-  const QSizeF points = document.pagePointSize(0);
-  if (points.isEmpty()) return {};
-  const qreal dpi = fittingDpi(points, box);
-  const QSize pixels = (points * dpi / 72.0).toSize().expandedTo(QSize(1, 1));
-  QImage image = document.render(0, pixels);
-  document.close();
-  return image;
+  // Without the PDF module there is no picture, as for bytes that are no PDF.
+  const media_modules::PdfModule *pdf = media_modules::pdf();
+  if (!pdf) return {};
+  return pdf->renderFirstPage(bytes, [box](QSizeF points) {
+    return (points * fittingDpi(points, box) / 72.0).toSize().expandedTo(QSize(1, 1));
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The first page of a PDF as a picture (attachment previews): rendered off the UI thread, one
-// document at a time, as the PDF library is not safe to use from two threads at once.
+// The first page of a PDF as a picture (attachment previews): rendered off the UI thread by the
+// PDF module, one document at a time, as the PDF library is not safe to use from two threads
+// at once.
 #pragma once
 
 #include <QByteArray>

@@ -27,12 +27,12 @@ const SampleFile kFiles[] = {
 // The file whose address always fails.
 const QString kFailing = QStringLiteral("damaged_scan.jpg");
 
-QByteArray fileBytes(const QString &name) {
+}  // namespace
+
+QByteArray sample::mediaFile(const QString &name) {
   QFile file(QStringLiteral(":/standin/media/") + name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-}  // namespace
 
 StandinResponse sample::rangedBytes(const StandinRequest &request, const QByteArray &bytes, const QByteArray &type) {
   const qint64 total = bytes.size();
@@ -76,7 +76,7 @@ QJsonObject attachment(QJsonObject message, const SampleFile &file, const QJsonO
   else
     message.remove(QStringLiteral("attachment_mime"));  // as phones send HEIC: by name only
   message.insert(QStringLiteral("attachment_url"), sample::attachmentPath(room, name));
-  const qsizetype size = name == kFailing ? 48213 : fileBytes(name).size();
+  const qsizetype size = name == kFailing ? 48213 : sample::mediaFile(name).size();
   message.insert(QStringLiteral("attachment_size"), size);
   if (QLatin1String(file.messageType) == QLatin1String("video"))
     message.insert(QStringLiteral("video_stream_url"), sample::attachmentPath(room, name));
@@ -133,7 +133,7 @@ void installSampleAttachments(StandinServer &server) {
     for (const SampleFile &file : kFiles) {
       if (name != QLatin1String(file.name)) continue;
       const QByteArray type = *file.type ? QByteArray(file.type) : QByteArray("image/heic");
-      return sample::rangedBytes(request, fileBytes(name), type);
+      return sample::rangedBytes(request, sample::mediaFile(name), type);
     }
     return StandinResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("File not found.")}}, 404);
   });

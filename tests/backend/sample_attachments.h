@@ -17,6 +17,8 @@ void installSampleAttachments(StandinServer &server);
 void addSampleAttachments(QList<QJsonObject> &messages);
 
 namespace sample {
+// The bytes of a sample file (tests/backend/media); empty for an unknown name.
+QByteArray mediaFile(const QString &name);
 // The path under which the stand-in serves a sample file of a conversation.
 QString attachmentPath(qint64 roomId, const QString &fileName);
 // The bytes a Range header asks for: 206 with the range, 416 when it cannot be met, else the

@@ -5,7 +5,6 @@
 #include "backend/standin_server.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,11 +14,6 @@
 namespace {
 
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
-
-QByteArray mediaFile(const QString &name) {
-  QFile file(QStringLiteral(":/standin/media/") + name);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The picture of the tracking link: a green banner, drawn once.
 QByteArray trackingBanner() {
@@ -92,12 +86,12 @@ const BubbleFile kServed[] = {
 
 QByteArray servedBytes(const QString &name) {
   if (name == QLatin1String("tracking-banner.png")) return trackingBanner();
-  if (name == QLatin1String("map-prishtine.png")) return mediaFile(QStringLiteral("route_map.png"));
-  if (name == QLatin1String("walkaround_clip")) return mediaFile(QStringLiteral("loading_clip.mp4"));
-  if (name == QLatin1String("report.PDF")) return mediaFile(QStringLiteral("rate_confirmation.pdf"));
+  if (name == QLatin1String("map-prishtine.png")) return sample::mediaFile(QStringLiteral("route_map.png"));
+  if (name == QLatin1String("walkaround_clip")) return sample::mediaFile(QStringLiteral("loading_clip.mp4"));
+  if (name == QLatin1String("report.PDF")) return sample::mediaFile(QStringLiteral("rate_confirmation.pdf"));
   if (name == QLatin1String("voice-note.wav")) return quietWave();
   if (name == QLatin1String("unnamed-document")) return QByteArray(1536, 'x');
-  if (name == QLatin1String("gate-photo.jpg")) return mediaFile(QStringLiteral("curtainsider.jpg"));
+  if (name == QLatin1String("gate-photo.jpg")) return sample::mediaFile(QStringLiteral("curtainsider.jpg"));
   return {};
 }
 

@@ -36,8 +36,13 @@ class AppLoaderTest : public QObject {
       engine::AppLoader loader;
       QVERIFY2(loader.run(&container, &messenger), qPrintable(loader.errorString()));
       QVERIFY(container.layout()->count() > 0);
-      auto *root = container.findChild<VemtorApp *>();
-      QVERIFY(root);
+      // The loaded library holds its own copy of the code this test links (it exports nothing
+      // but its entry), so its root is found by class name; the classes are the same.
+      QWidget *loaded = nullptr;
+      for (QWidget *w : container.findChildren<QWidget *>())
+        if (qstrcmp(w->metaObject()->className(), "VemtorApp") == 0) loaded = w;
+      QVERIFY(loaded);
+      auto *root = static_cast<VemtorApp *>(loaded);
       state = root->state();
       QVERIFY(state);
       QVERIFY(!state->session().initialized());  // the saved token is still being read

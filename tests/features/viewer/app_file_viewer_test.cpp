@@ -2,6 +2,7 @@
 // The file viewer: opening, paging, the kinds of files, the byte loads, Share and Download,
 // the caller's actions, videos through the header relay, and the HEIC decoder.
 #include "shared/app_file_viewer.h"
+#include "backend/sample_attachments.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
 #include "core/errors.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QNetworkReply>
-#include <QPdfView>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -34,12 +34,6 @@
 using namespace file_viewer;
 
 namespace {
-
-QByteArray sampleFile(const QString &name) {
-  QFile file(QStringLiteral(":/standin/media/") + name);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
-}
 
 // An item whose loads are counted; `fail` makes the first load fail.
 AppFileViewerItem item(const QString &name, const QString &mime, QByteArray bytes, std::shared_ptr<int> loads = {},
@@ -150,7 +144,7 @@ class AppFileViewerTest : public QObject {
   void clampsTheStartAndNumbersThePages() {
     QFETCH(int, initial);
     QFETCH(int, expected);
-    const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
+    const QByteArray png = sample::mediaFile(QStringLiteral("route_map.png"));
     QList<AppFileViewerItem> items{item("a.png", "image/png", png), item("b.png", "image/png", png),
                                    item("c.png", "image/png", png)};
     items[expected].subtitle = QStringLiteral(" 09:05 ");
@@ -162,7 +156,8 @@ class AppFileViewerTest : public QObject {
   }
 
   void oneItemHasNoStripAndNoPosition() {
-    AppFileViewerItem only = item("scan.pdf", "application/pdf", sampleFile(QStringLiteral("rate_confirmation.pdf")));
+    AppFileViewerItem only =
+        item("scan.pdf", "application/pdf", sample::mediaFile(QStringLiteral("rate_confirmation.pdf")));
     only.subtitle = QStringLiteral("   ");
     AppFileViewer *v = open({only});
     QVERIFY(!v->hasThumbnailStrip());
@@ -218,11 +213,12 @@ class AppFileViewerTest : public QObject {
   }
 
   void showsEachKindOfPage() {
-    const QByteArray clip = sampleFile(QStringLiteral("loading_clip.mp4"));
+    const QByteArray clip = sample::mediaFile(QStringLiteral("loading_clip.mp4"));
     AppFileViewerItem noStream = item("loading_clip.mp4", "video/mp4", clip);
     AppFileViewerItem other = item("rates.xlsx", "", QByteArray(3000, 'x'));
     AppFileViewerItem broken = item("broken.png", "image/png", QByteArray("not a picture"));
-    AppFileViewerItem pdfAndImage = item("scan.pdf", "image/png", sampleFile(QStringLiteral("rate_confirmation.pdf")));
+    AppFileViewerItem pdfAndImage =
+        item("scan.pdf", "image/png", sample::mediaFile(QStringLiteral("rate_confirmation.pdf")));
     AppFileViewer *v = open({noStream, other, broken, pdfAndImage});
     // A video without a stream address is loaded as bytes and named on the unsupported panel.
     QTRY_COMPARE(page(v, 0)->shows(), FilePage::Shows::Unsupported);
@@ -243,7 +239,7 @@ class AppFileViewerTest : public QObject {
   void loadsEachItemOnceAndRetriesAFailure() {
     auto first = std::make_shared<int>(0);
     auto second = std::make_shared<int>(0);
-    const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
+    const QByteArray png = sample::mediaFile(QStringLiteral("route_map.png"));
     AppFileViewer *v =
         open({item("route.png", "image/png", png, first, true), item("b.png", "image/png", png, second)});
     QTRY_COMPARE(page(v, 0)->shows(), FilePage::Shows::Error);
@@ -273,7 +269,7 @@ class AppFileViewerTest : public QObject {
       VemtorShareService::setSheet(nullptr);
     });
     auto loads = std::make_shared<int>(0);
-    const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
+    const QByteArray png = sample::mediaFile(QStringLiteral("route_map.png"));
     AppFileViewer *v = open({item("route.png", "image/png", png, loads)});
     QTest::mouseClick(v->shareButton(), Qt::LeftButton);
     QTRY_COMPARE(sheet.requests.size(), 1);
@@ -308,8 +304,8 @@ class AppFileViewerTest : public QObject {
                                   PageStack *stack = PageStack::find(window_.get());
                                   depthSeen = stack ? stack->depth() : 0;
                                 }};
-    AppFileViewer *v =
-        open({item("a.pdf", "application/pdf", sampleFile(QStringLiteral("rate_confirmation.pdf")))}, 0, {approve});
+    AppFileViewer *v = open(
+        {item("a.pdf", "application/pdf", sample::mediaFile(QStringLiteral("rate_confirmation.pdf")))}, 0, {approve});
     QCOMPARE(v->actionButtons().size(), 1);
     QCOMPARE(v->actionButtons().first()->toolTip(), QStringLiteral("Approve"));
     QTest::mouseClick(v->actionButtons().first(), Qt::LeftButton);
@@ -318,7 +314,8 @@ class AppFileViewerTest : public QObject {
 
   void escapeCloses() {
     QCoro::Task<> shown = showAppFileViewer(
-        window_.get(), {item("a.png", "image/png", sampleFile(QStringLiteral("route_map.png")))}, QStringLiteral("A"));
+        window_.get(), {item("a.png", "image/png", sample::mediaFile(QStringLiteral("route_map.png")))},
+        QStringLiteral("A"));
     AppFileViewer *v = viewer();
     QPointer<AppFileViewer> alive(v);
     auto *wrapper = v->findChild<EscapeToClose *>();
@@ -333,7 +330,7 @@ class AppFileViewerTest : public QObject {
   }
 
   void dragsAndThumbnailsChangePages() {
-    const QByteArray png = sampleFile(QStringLiteral("route_map.png"));
+    const QByteArray png = sample::mediaFile(QStringLiteral("route_map.png"));
     AppFileViewer *v =
         open({item("a.png", "image/png", png), item("b.png", "image/png", png), item("c.png", "image/png", png)});
     QTRY_VERIFY(v->pages()->page(0));
@@ -356,11 +353,11 @@ class AppFileViewerTest : public QObject {
 
   void screenshotOfAPdfWithThumbnails() {
     QList<AppFileViewerItem> items{
-        item("rate_confirmation.pdf", "application/pdf", sampleFile(QStringLiteral("rate_confirmation.pdf"))),
-        item("loading_dock.png", "image/png", sampleFile(QStringLiteral("loading_dock.png"))),
-        item("trailer.webp", "image/webp", sampleFile(QStringLiteral("trailer.webp"))),
-        item("sunset_truck.heic", "image/heic", sampleFile(QStringLiteral("sunset_truck.heic"))),
-        item("loading_clip.mp4", "video/mp4", sampleFile(QStringLiteral("loading_clip.mp4"))),
+        item("rate_confirmation.pdf", "application/pdf", sample::mediaFile(QStringLiteral("rate_confirmation.pdf"))),
+        item("loading_dock.png", "image/png", sample::mediaFile(QStringLiteral("loading_dock.png"))),
+        item("trailer.webp", "image/webp", sample::mediaFile(QStringLiteral("trailer.webp"))),
+        item("sunset_truck.heic", "image/heic", sample::mediaFile(QStringLiteral("sunset_truck.heic"))),
+        item("loading_clip.mp4", "video/mp4", sample::mediaFile(QStringLiteral("loading_clip.mp4"))),
         item("rates.xlsx", "", QByteArray(3000, 'x'))};
     items[0].subtitle = QStringLiteral("Rate confirmation · 14 Dec");
     AppFileViewer *v = open(items);
@@ -408,11 +405,11 @@ class AppFileViewerTest : public QObject {
              qPrintable(centre.name()));
     // The decoded picture is kept for exactly these bytes.
     QVERIFY(image_decoder::cached(bytes).has_value());
-    QVERIFY(!image_decoder::isHeif(sampleFile(QStringLiteral("pallets.jpg"))));
+    QVERIFY(!image_decoder::isHeif(sample::mediaFile(QStringLiteral("pallets.jpg"))));
   }
 
   void decodesWebp() {
-    const QPixmap decoded = awaitTask(image_decoder::load(sampleFile(QStringLiteral("trailer.webp"))));
+    const QPixmap decoded = awaitTask(image_decoder::load(sample::mediaFile(QStringLiteral("trailer.webp"))));
     QCOMPARE(decoded.size(), QSize(640, 360));
   }
 
@@ -432,21 +429,21 @@ class AppFileViewerTest : public QObject {
     auto *video = page(v, 0)->findChild<VideoPage *>();
     QVERIFY(video);
     QTRY_COMPARE_WITH_TIMEOUT(video->state(), VideoPage::State::Ready, 10000);
-    QCOMPARE(video->player()->playbackState(), QMediaPlayer::StoppedState);
-    QCOMPARE(video->surface()->badgeOpacity(), 1.0);
+    QVERIFY(!video->playback()->isPlaying());
+    QCOMPARE(video->playback()->badgeOpacity(), 1.0);
     // A click on the picture plays; the first frame arrives through the relay.
     QTest::mouseClick(video->surface(), Qt::LeftButton, {}, video->surface()->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(video->surface()->hasFrame(), 10000);
-    QTRY_COMPARE(video->surface()->badgeOpacity(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(video->playback()->hasFrame(), 10000);
+    QTRY_COMPARE(video->playback()->badgeOpacity(), 0.0);
     const QList<StandinRequest> streamed = server.requestsTo(path);
     QVERIFY(!streamed.isEmpty());
     for (const StandinRequest &r : streamed)
       QCOMPARE(r.header("authorization"), QByteArray("Bearer ") + sample::kToken);
-    QCOMPARE(video->relay()->relayedRequests(), streamed.size());
+    QCOMPARE(video->playback()->relayedRequests(), streamed.size());
 
     // The relay answers only its own unguessable path.
     QNetworkAccessManager network;
-    QUrl guessed = video->relay()->localUrl();
+    QUrl guessed = video->playback()->localUrl();
     guessed.setPath(QStringLiteral("/loading_clip.mp4"));
     QNetworkReply *reply = network.get(QNetworkRequest(guessed));
     QTRY_VERIFY(reply->isFinished());
@@ -485,10 +482,10 @@ class AppFileViewerTest : public QObject {
     auto *video = page(v, 0)->findChild<VideoPage *>();
     QVERIFY(video);
     QTRY_COMPARE_WITH_TIMEOUT(video->state(), VideoPage::State::Ready, 10000);
-    video->player()->play();
-    QTRY_COMPARE(video->player()->playbackState(), QMediaPlayer::PlayingState);
+    video->playback()->play();
+    QTRY_VERIFY(video->playback()->isPlaying());
     v->pages()->setPosition(1);
-    QTRY_VERIFY(video->player()->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY(!video->playback()->isPlaying());
   }
 
   void aVideoThatCannotPlayOffersTryAgain() {

@@ -6,11 +6,10 @@
 // the first bytes.
 #pragma once
 
-#include "core/net/api_client.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 
@@ -21,6 +20,7 @@
 class VideoStreamRelay : public QObject {
   Q_OBJECT
  public:
+  using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
   // `headers` go with every request to `upstream`; redirects are followed only within its
   // origin, so the headers never travel to another one.
   VideoStreamRelay(QUrl upstream, HttpHeaders headers, QObject *parent = nullptr);

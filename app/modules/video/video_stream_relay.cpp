@@ -1,4 +1,4 @@
-#include "core/media/video_stream_relay.h"
+#include "video_stream_relay.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
