@@ -5,8 +5,8 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
-#include "shared/message_bar.h"
 #include "shared/button_variant.h"
+#include "shared/message_bar.h"
 #include "shared/themed_icon.h"
 
 #include <QPushButton>
