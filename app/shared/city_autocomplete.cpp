@@ -178,14 +178,14 @@ QCoro::Task<> CityAutocomplete::fetch(QString query) {
   if (self) setLoading(false);
 }
 
-void CityAutocomplete::pick(int row) {
+void CityAutocomplete::pick(int row, bool fromKeyboard) {
   if (row < 0 || row >= suggestions_.size()) return;
   const LocationOption option = suggestions_.at(row);
   QPointer<CityAutocomplete> self(this);
   edit_->setText(option.name);
   if (onSelected_) onSelected_(option);
   if (!self) return;
-  edit_->clearFocus();
+  if (!fromKeyboard) edit_->clearFocus();
   setSuggestions({});
 }
 
@@ -251,7 +251,7 @@ bool CityAutocomplete::stepThroughSuggestions(const QKeyEvent *key) {
     case Qt::Key_Return:
       // Without a highlighted suggestion, Enter stays the dialog's.
       if (current < 0) return false;
-      pick(current);
+      pick(current, true);
       return true;
     case Qt::Key_Escape:
       // The first Escape closes the list; the next one is the dialog's.

@@ -50,7 +50,9 @@ class CityAutocomplete : public QWidget {
  private:
   void search();
   QCoro::Task<> fetch(QString query);
-  void pick(int row);
+  // A pick with the mouse lets the field go, as on a touch screen; a pick with the keyboard
+  // leaves the focus in the field, so that Tab goes on to the next one.
+  void pick(int row, bool fromKeyboard = false);
   // Down and Up move through the suggestions, Enter picks the highlighted one and Escape closes
   // the list; true when the key was one of those.
   bool stepThroughSuggestions(const QKeyEvent *key);

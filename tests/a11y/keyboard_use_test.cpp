@@ -158,6 +158,10 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(city->lineEdit()->text(), chosen.name);
     QTRY_COMPARE(f.edit(QStringLiteral("Origin country"))->text(), chosen.countryName);
     QVERIFY(!city->suggestionList()->isVisible());
+    // The keyboard stays in the form: the field keeps the focus and Tab goes on from there.
+    QVERIFY(city->lineEdit()->hasFocus());
+    QTest::keyClick(city->lineEdit(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.edit(QStringLiteral("Origin country")));
   }
 
   void aTicketOpensWithEnterAndIsAnsweredFromTheKeyboard() {
