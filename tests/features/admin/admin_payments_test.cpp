@@ -372,10 +372,15 @@ void AdminPaymentsTest::refundPathKeepsTheIdentifierInItsSegment() {
   QVERIFY(dialog);
   dialog->reasonField()->setPlainText("Duplicate payment");
   dialog->primaryButton()->click();
-  QTRY_VERIFY(!f.server.requests().isEmpty());
-  const StandinRequest sent = f.server.requests().first();
-  QCOMPARE(sent.method, "POST");
-  QCOMPARE(sent.encodedPath, "/api/admin/payments/12%2F..%2F..%2Fusers%2F5%2Fban/refund");
+  // The console's own loads may still arrive beside the refund: look for the one change sent.
+  const auto posts = [&f] {
+    QList<StandinRequest> sent;
+    for (const StandinRequest &request : f.server.requests())
+      if (request.method == "POST") sent.append(request);
+    return sent;
+  };
+  QTRY_COMPARE(posts().size(), 1);
+  QCOMPARE(posts().first().encodedPath, "/api/admin/payments/12%2F..%2F..%2Fusers%2F5%2Fban/refund");
 }
 
 void AdminPaymentsTest::pageLooksFinished() {
