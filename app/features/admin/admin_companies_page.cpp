@@ -8,8 +8,8 @@
 #include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_page_requests.h"
+#include "features/admin/admin_search_field.h"
 #include "shared/button_variant.h"
-#include "shared/find_shortcut.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/pull_to_refresh.h"
@@ -152,12 +152,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   controls->setSpacing(12);
   const QString searchLabel = QStringLiteral("Search company, VAT or EORI");
   search_->setObjectName(QStringLiteral("adminCompanySearch"));
-  focusOnFind(search_);
-  search_->setAccessibleName(searchLabel);
-  search_->setClearButtonEnabled(true);
-  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
-  search_->setFixedWidth(330);
-  controls->addWidget(labelledField(searchLabel, search_), 0, Qt::AlignBottom);
+  controls->addWidget(adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
   const QString filterLabel = QStringLiteral("Verification status");
   filter_->setObjectName(QStringLiteral("adminCompanyStatus"));
   filter_->setAccessibleName(filterLabel);
@@ -209,9 +204,7 @@ QCoro::Task<> AdminCompaniesPage::load() {
   loading_ = true;
   error_.reset();
   showState();
-  QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  if (const QString search = search_->text().trimmed(); !search.isEmpty())
-    query.insert(QStringLiteral("search"), search);
+  QueryMap query = adminListQuery(search_);
   if (const QString status = filter_->currentData().toString(); !status.isEmpty() && status != kAll)
     query.insert(QStringLiteral("verification_status"), status);
   QList<JsonObject> companies;

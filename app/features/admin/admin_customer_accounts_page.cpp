@@ -10,6 +10,7 @@
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_list_body.h"
 #include "features/admin/admin_page_requests.h"
+#include "features/admin/admin_search_field.h"
 #include "features/admin/admin_step_up_dialog.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
@@ -146,11 +147,7 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   controls->setSpacing(12);
   const QString searchLabel = QStringLiteral("Search user, phone, email, or company");
   search_->setObjectName(QStringLiteral("adminAccountSearch"));
-  search_->setAccessibleName(searchLabel);
-  search_->setClearButtonEnabled(true);
-  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
-  search_->setFixedWidth(420);
-  controls->addWidget(labelledField(searchLabel, search_), 0, Qt::AlignBottom);
+  controls->addWidget(adminSearchField(search_, searchLabel, 420), 0, Qt::AlignBottom);
   const QString refreshText = QStringLiteral("Refresh customer accounts");
   refresh_->setObjectName(QStringLiteral("adminAccountsRefresh"));
   refresh_->setToolTip(refreshText);
@@ -187,9 +184,7 @@ QCoro::Task<> AdminCustomerAccountsPage::load() {
   loading_ = true;
   error_.reset();
   showState();
-  QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  if (const QString search = search_->text().trimmed(); !search.isEmpty())
-    query.insert(QStringLiteral("search"), search);
+  const QueryMap query = adminListQuery(search_);
   // Both at once; the load ends when both have answered.
   QCoro::Task<SettledAnswer> accountsRequest = settleAnswer(api->get(kCustomerAccountsPath, query));
   QCoro::Task<SettledAnswer> plansRequest = settleAnswer(api->get(kGrantablePlansPath));

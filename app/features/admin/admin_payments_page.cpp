@@ -9,6 +9,7 @@
 #include "features/admin/admin_list_body.h"
 #include "features/admin/admin_page_requests.h"
 #include "features/admin/admin_refund_dialog.h"
+#include "features/admin/admin_search_field.h"
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
@@ -99,11 +100,7 @@ AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
   controls->setSpacing(12);
   const QString searchLabel = QStringLiteral("Search company or payment intent");
   search_->setObjectName(QStringLiteral("adminPaymentSearch"));
-  search_->setAccessibleName(searchLabel);
-  search_->setClearButtonEnabled(true);
-  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
-  search_->setFixedWidth(330);
-  controls->addWidget(labelledField(searchLabel, search_), 0, Qt::AlignBottom);
+  controls->addWidget(adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
   const QString filterLabel = QStringLiteral("Payment status");
   filter_->setObjectName(QStringLiteral("adminPaymentStatus"));
   filter_->setAccessibleName(filterLabel);
@@ -155,9 +152,7 @@ QCoro::Task<> AdminPaymentsPage::load() {
   loading_ = true;
   error_.reset();
   showState();
-  QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  if (const QString search = search_->text().trimmed(); !search.isEmpty())
-    query.insert(QStringLiteral("search"), search);
+  QueryMap query = adminListQuery(search_);
   if (const QString status = filter_->currentData().toString(); !status.isEmpty() && status != kAllPayments)
     query.insert(QStringLiteral("status"), status);
   QList<JsonObject> payments;
