@@ -29,3 +29,14 @@ void focus_ring::paint(QPainter &painter, const QRectF &rect, qreal radius) {
   painter.drawRoundedRect(rect.adjusted(-out, -out, out, out), radius + out, radius + out);
   painter.restore();
 }
+
+void focus_ring::paintInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink) {
+  const qreal in = kRingDistance + kRingWidth / 2;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(ink, kRingWidth));
+  painter.drawRoundedRect(rect.adjusted(in, in, -in, -in), std::max<qreal>(0, radius - in),
+                          std::max<qreal>(0, radius - in));
+  painter.restore();
+}

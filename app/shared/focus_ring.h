@@ -6,6 +6,8 @@
 
 #include <QRectF>
 
+class QColor;
+
 class QPainter;
 class QWidget;
 
@@ -17,5 +19,8 @@ bool shows(const QWidget *widget);
 void keyboardUsed(QWidget *widget);
 // Draws the ring around `rect` (the part's own outline, `radius` its corner radius).
 void paint(QPainter &painter, const QRectF &rect, qreal radius);
+// Draws the ring of a filled part inside its edge, with a strip of the fill left on either side,
+// in `ink` (the colour of the part's label): a ring in the fill's own colour would not show.
+void paintInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink);
 
 }  // namespace focus_ring

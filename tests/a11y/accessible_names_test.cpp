@@ -3,6 +3,7 @@
 // can press, tick or type into has a name, in English and after a live switch to German.
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
+#include "features/exchange/post_card_view.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/accessible_parts.h"
@@ -183,6 +184,19 @@ void AccessibleNamesTest::everyControlIsNamedInBothLanguages() {
   const Walk german = walkControls(content);
   QCOMPARE(german.controls, english.controls);
   QVERIFY2(german.unnamed.isEmpty(), qPrintable(german.unnamed.join(QLatin1Char('\n'))));
+  if (screen == Screen::Board) {
+    // The painted cards' buttons speak German too, as they are painted.
+    const AppLocalizations &texts = AppLocalizations::of(content);
+    auto *cards = content->findChild<BoardCardList *>();
+    QVERIFY(cards);
+    QAccessibleInterface *card = QAccessible::queryAccessibleInterface(cards)->child(0);
+    QVERIFY(card && card->childCount() == 2);
+    QCOMPARE(card->child(0)->text(QAccessible::Name), texts.shareLoad());
+    QCOMPARE(card->child(0)->text(QAccessible::Name), QStringLiteral("Ladung teilen"));
+    QVERIFY2(
+        QStringList({texts.contactPrivately(), texts.yourLoad()}).contains(card->child(1)->text(QAccessible::Name)),
+        qPrintable(card->child(1)->text(QAccessible::Name)));
+  }
 }
 
 QTEST_MAIN(AccessibleNamesTest)

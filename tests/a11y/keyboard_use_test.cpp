@@ -5,19 +5,29 @@
 #include "features/advertisements/advertisements_screen.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
+#include "features/chat/list/chat_search_field.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/exchange/board_column.h"
+#include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
 #include "features/posts/my_posts_screen.h"
 #include "features/support/support_screen.h"
 #include "features/support/ticket_conversation.h"
 #include "shared/accessible_parts.h"
+#include "shared/button_variant.h"
 #include "shared/posting/posting_fixture.h"
+#include "shell/app_shell.h"
+#include "shell/desktop_rail.h"
+#include "shell/shell_hooks.h"
 #include "support/theme_switch.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -204,6 +214,18 @@ class KeyboardUseTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     const QString path = QStringLiteral("/support/tickets/%1/messages").arg(ticket.id);
     QTRY_COMPARE(f.chats.to("POST", path).size(), 1);
+
+    // A screen reader's own press on a row opens its ticket as a click does.
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(rows->childCount(), list->model()->rowCount());
+    QAccessibleInterface *first = rows->child(0);
+    QCOMPARE(first->role(), QAccessible::ListItem);
+    QCOMPARE(first->text(QAccessible::Name), screen->tickets().at(0).subject);
+    QVERIFY(first->actionInterface());
+    QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(screen->selectedTicketId(), std::optional<qint64>(screen->tickets().at(0).id));
+    QCOMPARE(list->currentIndex().row(), 0);
   }
 
   void cardsOpenWithEnterAndStepWithTheArrows_data() {
@@ -273,6 +295,37 @@ class KeyboardUseTest : public QObject {
     QTRY_VERIFY(opened());
   }
 
+  // A filled button's keyboard focus shows as a ring of its label's colour inside its edge: the
+  // primary ring of the other controls would not show on the primary fill.
+  void aFilledButtonShowsTheKeyboardFocus() {
+    QWidget root;
+    auto *layout = new QHBoxLayout(&root);
+    auto *other = new QPushButton(QStringLiteral("Cancel"));
+    auto *filled = new QPushButton(QStringLiteral("Publish"));
+    setButtonVariant(filled, ButtonVariant::Filled);
+    layout->addWidget(other);
+    layout->addWidget(filled);
+    applyThemeLive(false);
+    root.resize(360, 100);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      other->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QColor ink = VemtorTheme::current().scheme.onPrimary;
+      const int unfocused = pixelsNear(filled, ink);
+      QTest::keyClick(other, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), filled);
+      const int focused = pixelsNear(filled, ink);
+      QVERIFY2(focused > unfocused + 2 * filled->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+      saveLook(&root, QStringLiteral("focused-filled-button-%1").arg(QLatin1String(dark ? "dark" : "light")));
+    }
+    applyThemeLive(false);
+  }
+
   void ctrlFFindsTheSearchField() {
     ScreenFixture f;
     auto *screen = f.show(new MyPostsScreen([] {}, &f.root));
@@ -281,6 +334,39 @@ class KeyboardUseTest : public QObject {
     QVERIFY(!screen->searchField()->hasFocus());
     QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(screen->searchField()->hasFocus());
+  }
+
+  // The board and the chats docked beside it each have a search field: Ctrl+F goes to the list
+  // the user is in, and to the board while the focus is in neither.
+  void ctrlFFindsTheSearchFieldOfTheListInUse() {
+    ShellHooks::reset();
+    ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+    ScreenFixture f;
+    f.root.resize(1700, 900);
+    auto *shell = f.show(new AppShell(&f.root));
+    QTRY_VERIFY(shell->isWired());
+    shell->setSection(ShellSection::Exchange);
+    ExchangeScreen *board = nullptr;
+    QTRY_VERIFY((board = shell->findChild<ExchangeScreen *>()) && board->isChatPaneShown());
+    auto *chats = board->chatPane()->findChild<ChatScreen *>();
+    QVERIFY(chats);
+    QLineEdit *boardSearch = board->searchField();
+    QLineEdit *chatSearch = chats->chatSearchField()->field();
+    QVERIFY(boardSearch->isVisible() && chatSearch->isVisible());
+
+    shell->rail()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(boardSearch->hasFocus());
+    // Twice: Qt hands an ambiguous key to each of the shortcuts in turn.
+    for (int i = 0; i < 2; ++i) {
+      chats->conversationList()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+      QVERIFY(chatSearch->hasFocus());
+    }
+    board->column(ExchangeScreen::Mode::loads)->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(boardSearch->hasFocus());
+    ShellHooks::reset();
   }
 };
 

@@ -79,8 +79,9 @@ class BoardButtonAccessible : public BoardPartAccessible {
     const int r = row();
     if (r < 0 || t != QAccessible::Name) return {};
     const BoardPost post = delegate()->postAt(r);
-    if (part_ == PostCardPart::share) return postShareTooltip(post);
-    return postContactText(post, !delegate()->enabled(r, PostCardPart::contact));
+    const PostCardTexts texts = PostCardTexts::of(list_);
+    if (part_ == PostCardPart::share) return postShareTooltip(texts, post);
+    return postContactText(texts, post, !delegate()->enabled(r, PostCardPart::contact));
   }
 
   QRect rect() const override {

@@ -9,6 +9,7 @@
 #include "features/exchange/post_card_view.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
+#include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -202,6 +203,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("boardSearch"));
     search_->setFixedWidth(kSearchWidth);
+    focusOnFind(search_);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) {
       if (actions_.searchEdited) actions_.searchEdited(text);
     });
@@ -440,8 +442,9 @@ void BoardColumn::restyle() {
 
 void BoardColumn::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
+  // The cards' buttons are as wide as their texts in the language of the moment.
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
-      event->type() == QEvent::PaletteChange)
+      event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
     restyle();
   QWidget::changeEvent(event);
 }

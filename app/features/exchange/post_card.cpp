@@ -1,6 +1,8 @@
 #include "features/exchange/post_card.h"
 
 #include "features/exchange/post_card_format.h"
+#include "l10n/app_localizations_delegate.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
@@ -212,12 +214,13 @@ PostCardStyle cardFonts(const QWidget *widget) {
   // Painted exactly as measured: the list's viewport must not fill in attributes of its own.
   for (QFont *font : {&s.title, &s.rate, &s.chip, &s.tag, &s.body, &s.button})
     font->setResolveMask(QFont::AllPropertiesResolved);
+  s.texts = PostCardTexts::of(widget);
   const BoardPost load = FreightLoad();
   const BoardPost vehicle = VehiclePost();
-  s.loadContactWidth =
-      std::max(contactWidth(s, postContactText(load, false)), contactWidth(s, postContactText(load, true)));
-  s.vehicleContactWidth =
-      std::max(contactWidth(s, postContactText(vehicle, false)), contactWidth(s, postContactText(vehicle, true)));
+  s.loadContactWidth = std::max(contactWidth(s, postContactText(s.texts, load, false)),
+                                contactWidth(s, postContactText(s.texts, load, true)));
+  s.vehicleContactWidth = std::max(contactWidth(s, postContactText(s.texts, vehicle, false)),
+                                   contactWidth(s, postContactText(s.texts, vehicle, true)));
   return s;
 }
 
@@ -295,13 +298,23 @@ PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const 
   return b;
 }
 
-QString postContactText(const BoardPost &post, bool ownPost) {
-  if (!ownPost) return QStringLiteral("Contact privately");
-  return std::holds_alternative<FreightLoad>(post) ? QStringLiteral("Your load") : QStringLiteral("Your vehicle");
+PostCardTexts PostCardTexts::of(const QObject *place) {
+  const AppLocalizations *scoped = AppLocalizationsScope::nearest(place);
+  // A card measured before it is placed in a window reads English, the reference language.
+  std::unique_ptr<AppLocalizations> english;
+  if (!scoped) english = lookupAppLocalizations(QLocale(QLocale::English));
+  const AppLocalizations &l10n = scoped ? *scoped : *english;
+  return PostCardTexts{l10n.contactPrivately(), l10n.yourLoad(), l10n.yourVehicle(), l10n.shareLoad(),
+                       l10n.shareVehicle()};
 }
 
-QString postShareTooltip(const BoardPost &post) {
-  return std::holds_alternative<FreightLoad>(post) ? QStringLiteral("Share load") : QStringLiteral("Share vehicle");
+QString postContactText(const PostCardTexts &texts, const BoardPost &post, bool ownPost) {
+  if (!ownPost) return texts.contact;
+  return std::holds_alternative<FreightLoad>(post) ? texts.ownLoad : texts.ownVehicle;
+}
+
+QString postShareTooltip(const PostCardTexts &texts, const BoardPost &post) {
+  return std::holds_alternative<FreightLoad>(post) ? texts.shareLoad : texts.shareVehicle;
 }
 
 QString postCardAccessibleName(const BoardPost &post) {
@@ -421,7 +434,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(QRectF(contact), contact.height() / 2.0, contact.height() / 2.0);
-  const QString label = postContactText(post, state.ownPost);
+  const QString label = postContactText(s.texts, post, state.ownPost);
   const int labelWidth = textWidth(s.button, label);
   const int contentWidth = 18 + 8 + labelWidth;
   int x = contact.left() + (contact.width() - contentWidth) / 2;

@@ -22,7 +22,15 @@ using BoardPost = std::variant<FreightLoad, VehiclePost>;
 
 // Fonts, colours and tinted icons of the cards, read from the widget that shows them whenever
 // the theme or the text size changes.
+// The cards' own texts in the language of the moment.
+struct PostCardTexts {
+  QString contact, ownLoad, ownVehicle, shareLoad, shareVehicle;
+  // The texts of the language table in scope at `place`; English where there is none.
+  static PostCardTexts of(const QObject *place);
+};
+
 struct PostCardStyle {
+  PostCardTexts texts;
   QFont title, rate, chip, tag, body, button;
   QColor card, border, ink, muted, grey, primary, onPrimary, urgentFill, urgentInk, statusFill, statusInk, tagFill,
       disabledFill, disabledInk, hover;
@@ -62,8 +70,8 @@ void paintPostCard(QPainter &painter, const QRect &card, const BoardPost &post, 
                    const PostCardState &state);
 
 // Texts of the cards.
-QString postContactText(const BoardPost &post, bool ownPost);
-QString postShareTooltip(const BoardPost &post);
+QString postContactText(const PostCardTexts &texts, const BoardPost &post, bool ownPost);
+QString postShareTooltip(const PostCardTexts &texts, const BoardPost &post);
 // What a screen reader hears of a card: the route (a load) or the truck type (a vehicle), then
 // the status, dates, price or capacity, company and the rest of what the card shows.
 QString postCardAccessibleName(const BoardPost &post);

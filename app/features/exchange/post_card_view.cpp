@@ -144,7 +144,7 @@ bool BoardCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
     const QRect card(option.rect.left(), option.rect.top(), option.rect.width(), style_.cardHeight());
     const BoardPost post = postAt(index.row());
     if (postCardButtons(card, post, style_).at(event->pos()) == PostCardPart::share) {
-      QToolTip::showText(event->globalPos(), postShareTooltip(post), view);
+      QToolTip::showText(event->globalPos(), postShareTooltip(style_.texts, post), view);
       return true;
     }
     QToolTip::hideText();
@@ -357,7 +357,8 @@ void PostCardView::paintEvent(QPaintEvent *) {
 
 void PostCardView::changeEvent(QEvent *event) {
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
-      event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+      event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange ||
+      event->type() == QEvent::LanguageChange) {
     style_ = PostCardStyle::of(this);
     setMinimumHeight(style_.cardHeight());
     updateGeometry();
@@ -461,7 +462,7 @@ bool PostCardView::event(QEvent *event) {
   if (event->type() == QEvent::ToolTip) {
     auto *help = static_cast<QHelpEvent *>(event);
     if (buttons().at(help->pos()) == PostCardPart::share)
-      QToolTip::showText(help->globalPos(), postShareTooltip(post_), this);
+      QToolTip::showText(help->globalPos(), postShareTooltip(style_.texts, post_), this);
     else
       QToolTip::hideText();
     return true;

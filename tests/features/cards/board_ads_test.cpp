@@ -83,9 +83,9 @@ class BoardAdsTest : public QObject {
     VehiclePost vehicle;
     vehicle.company.id = postCompany;
     QCOMPARE(isOwnPost(load, userCompany), own);
-    QCOMPARE(postContactText(load, isOwnPost(load, userCompany)),
+    QCOMPARE(postContactText(PostCardTexts::of(nullptr), load, isOwnPost(load, userCompany)),
              own ? QStringLiteral("Your load") : QStringLiteral("Contact privately"));
-    QCOMPARE(postContactText(vehicle, isOwnPost(vehicle, userCompany)),
+    QCOMPARE(postContactText(PostCardTexts::of(nullptr), vehicle, isOwnPost(vehicle, userCompany)),
              own ? QStringLiteral("Your vehicle") : QStringLiteral("Contact privately"));
   }
 

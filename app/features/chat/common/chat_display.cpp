@@ -108,19 +108,19 @@ std::optional<QDate> chatGroupLocalDate(const QList<ChatMessage> &messages, cons
 
 bool isSameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
 
-QString messagePreview(const std::optional<ChatMessage> &message) {
+QString messagePreview(const std::optional<ChatMessage> &message, const AppLocalizations *texts) {
   if (!message) return QStringLiteral("No messages yet");
-  if (message->isDeletedForEveryone) return QStringLiteral("Deleted message");
+  if (message->isDeletedForEveryone) return texts ? texts->deletedMessage() : QStringLiteral("Deleted message");
   if (const QString body = message->body.value_or(QString()).trimmed(); !body.isEmpty()) return body;
   if (message->attachmentName && !message->attachmentName->isEmpty()) return *message->attachmentName;
   const QString &type = message->messageType;
-  if (type == QLatin1String("image")) return QStringLiteral("Image");
-  if (type == QLatin1String("video")) return QStringLiteral("Video");
-  if (type == QLatin1String("document")) return QStringLiteral("Document");
-  if (type == QLatin1String("voice")) return QStringLiteral("Voice note");
+  if (type == QLatin1String("image")) return texts ? texts->image() : QStringLiteral("Image");
+  if (type == QLatin1String("video")) return texts ? texts->videoMessage() : QStringLiteral("Video");
+  if (type == QLatin1String("document")) return texts ? texts->document() : QStringLiteral("Document");
+  if (type == QLatin1String("voice")) return texts ? texts->voiceNote() : QStringLiteral("Voice note");
   if (type == QLatin1String("location")) {
     if (message->location && !message->location->label.isEmpty()) return message->location->label;
-    return QStringLiteral("Location");
+    return texts ? texts->locationMessage() : QStringLiteral("Location");
   }
   return type;
 }

@@ -56,7 +56,9 @@ std::optional<QDate> chatGroupLocalDate(const QList<ChatMessage> &messages,
                                         const QTimeZone &zone = QTimeZone::systemTimeZone());
 bool isSameCalendarDay(const QDateTime &a, const QDateTime &b);
 
-QString messagePreview(const std::optional<ChatMessage> &message);
+// One line for a message: its text, else its file's name, else its kind; in the language of
+// `texts` where one is given.
+QString messagePreview(const std::optional<ChatMessage> &message, const AppLocalizations *texts = nullptr);
 QString chatContextLabel(const ChatRoom &chat);
 QString chatDisplayTitle(const std::optional<UserProfile> &participant, const AppLocalizations &texts);
 QString chatAvatarLabel(const std::optional<UserProfile> &participant);

@@ -73,7 +73,7 @@ ConversationRowLook conversationRowLook(const ConversationRow &row, const AppLoc
     look.previewKind = ConversationRowLook::Preview::draft;
     look.preview = draft;
   } else {
-    look.preview = chat_display::messagePreview(last);
+    look.preview = chat_display::messagePreview(last, &texts);
   }
   const std::optional<QString> at =
       last && last->createdAt && !last->createdAt->isEmpty() ? last->createdAt : chat.lastMessageAt;

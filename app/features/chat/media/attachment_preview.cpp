@@ -8,6 +8,7 @@
 #include "core/net/api_client.h"
 #include "core/task_util.h"
 #include "features/chat/common/chat_display.h"
+#include "l10n/app_localizations.h"
 #include "shared/image_decoder.h"
 #include "shared/pdf_first_page.h"
 #include "theme/theme.h"
@@ -67,21 +68,21 @@ QString attachmentIcon(const ChatMessage &m) {
   return QStringLiteral("description");
 }
 
-QString informationLine(const ChatMessage &m) {
+QString informationLine(const ChatMessage &m, const AppLocalizations *texts) {
   QStringList parts;
   if (m.attachmentSize) parts.append(formatBytes(*m.attachmentSize));
   if (m.voiceDurationSeconds) parts.append(QStringLiteral("%1s").arg(*m.voiceDurationSeconds));
   const QString &type = m.messageType;
   if (type == QLatin1String("image"))
-    parts.append(QStringLiteral("Image"));
+    parts.append(texts ? texts->image() : QStringLiteral("Image"));
   else if (type == QLatin1String("video"))
-    parts.append(QStringLiteral("Video"));
+    parts.append(texts ? texts->videoMessage() : QStringLiteral("Video"));
   else if (type == QLatin1String("voice"))
-    parts.append(QStringLiteral("Voice note"));
+    parts.append(texts ? texts->voiceNote() : QStringLiteral("Voice note"));
   else if (type == QLatin1String("document"))
-    parts.append(QStringLiteral("Document"));
+    parts.append(texts ? texts->document() : QStringLiteral("Document"));
   else
-    parts.append(QStringLiteral("Attachment"));
+    parts.append(texts ? texts->attachment() : QStringLiteral("Attachment"));
   parts.removeAll(QString());
   return parts.join(QStringLiteral(" - "));
 }
@@ -257,14 +258,15 @@ QString AttachmentPreview::ringAccessibleName() const {
 
 QString AttachmentPreview::ringKey() const { return QStringLiteral("attachment-upload-progress-%1").arg(message_.id); }
 
-QSize AttachmentPreview::layout(int maxWidth, const BubbleStyle &style) {
+QSize AttachmentPreview::layout(int maxWidth, const BubbleStyle &style, const AppLocalizations *texts) {
   const bool pending = message_.status == QLatin1String("pending");
   const bool visual = hasVisualPreview(message_);
   const bool image = isImage(message_) && !isVideo(message_);
   const bool showInfo = !image;
   const QFontMetricsF titleMetrics(style.semiBold);
   const QFontMetricsF infoMetrics(style.small);
-  const QString info = informationLine(message_);
+  info_ = informationLine(message_, texts);
+  const QString &info = info_;
   int width;
   if (visual) {
     width = qMax(kMinVisualWidth, qMin(kMaxVisualWidth, maxWidth));
@@ -381,7 +383,7 @@ void AttachmentPreview::paint(QPainter &p, QPointF origin, const BubbleStyle &st
     p.drawPixmap(icon.center() - QPointF(10, 10), bubbleIcon(attachmentIcon(message_), 20, style.primary, style.dpr));
     const qreal left = icon.right() + 9;
     const qreal right = ringRect_.isEmpty() ? infoRect_.right() + 1 : ringRect_.left() - kRingInset;
-    const QString info = informationLine(message_);
+    const QString &info = info_;
     const QFontMetricsF titleMetrics(style.semiBold);
     const QFontMetricsF infoMetrics(style.small);
     const qreal textHeight = titleMetrics.height() + (info.isEmpty() ? 0 : infoMetrics.height() + 2);

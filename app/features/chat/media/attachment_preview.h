@@ -17,6 +17,7 @@
 #include <memory>
 
 class ApiClient;
+class AppLocalizations;
 class QPainter;
 
 namespace attachment_preview {
@@ -31,8 +32,9 @@ bool hasVisualPreview(const ChatMessage &message);
 QString formatBytes(qint64 byteCount);
 // The icon (a name under ":/icons/") of the message's file; the media type as written.
 QString attachmentIcon(const ChatMessage &message);
-// The grey line under the name: size, voice duration and kind, joined by " - ".
-QString informationLine(const ChatMessage &message);
+// The grey line under the name: size, voice duration and kind, joined by " - "; the kind in the
+// language of `texts` where one is given.
+QString informationLine(const ChatMessage &message, const AppLocalizations *texts = nullptr);
 // The upload's whole percent, 0 to 100.
 int uploadPercent(const ChatMessage &message);
 
@@ -79,8 +81,9 @@ class AttachmentPreview : public QObject {
   void setMessage(ChatMessage message);
   const ChatMessage &message() const { return message_; }
 
-  // Lays the preview out for at most `maxWidth` and returns its size.
-  QSize layout(int maxWidth, const BubbleStyle &style);
+  // Lays the preview out for at most `maxWidth`, its texts in the language of `texts`, and
+  // returns its size.
+  QSize layout(int maxWidth, const BubbleStyle &style, const AppLocalizations *texts = nullptr);
   QSize size() const { return size_; }
   void paint(QPainter &painter, QPointF origin, const BubbleStyle &style) const;
 
@@ -126,5 +129,6 @@ class AttachmentPreview : public QObject {
   QSize size_;
   QRect pictureRect_;
   QRect infoRect_;
+  QString info_;  // the information line as laid out
   QRect ringRect_;
 };

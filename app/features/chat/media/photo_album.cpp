@@ -80,8 +80,14 @@ Qt::CheckState PhotoAlbumItem::checkState() const {
   return k == options_.messages.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
+QString PhotoAlbumItem::countText() const {
+  const int n = int(options_.messages.size());
+  const AppLocalizations *texts = host() ? AppLocalizationsScope::nearest(host()->hostWidget()) : nullptr;
+  return texts ? texts->albumPhotos(n) : QStringLiteral("%1 photos").arg(n);
+}
+
 QString PhotoAlbumItem::footerText() const {
-  QString text = QStringLiteral("%1 photos").arg(options_.messages.size());
+  QString text = countText();
   if (const int k = selectedCount()) text += QStringLiteral("  %1 selected  ").arg(k);
   const QString time = options_.messages.isEmpty() ? QString() : shortTime(options_.messages.last().createdAt);
   if (!time.isEmpty()) text += QStringLiteral("  ") + time;
@@ -219,7 +225,7 @@ void PhotoAlbumItem::paint(QPainter &p) const {
                tintedIcon(QStringLiteral("photo_library"), 16, muted, dpr));
   qreal x = line.left() + 22;
   const QFontMetricsF fm(font);
-  const QString count = QStringLiteral("%1 photos").arg(n);
+  const QString count = countText();
   p.setPen(muted);
   p.drawText(QRectF(x, line.top(), line.width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter, count);
   x += fm.horizontalAdvance(count) + 8;

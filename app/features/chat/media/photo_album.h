@@ -62,6 +62,8 @@ class PhotoAlbumItem : public ChatThreadItem {
   int selectedCount() const;
   Qt::CheckState checkState() const;
   QString footerText() const;
+  // "{count} photos" in the language of the moment.
+  QString countText() const;
   int tileCount() const { return qMin<int>(int(options_.messages.size()), 4); }
   // The photos of the tiles, made when the album is first painted (at most four load here; the
   // rest only in the gallery).

@@ -56,11 +56,12 @@ QString chat_accessible::messageText(const ChatMessage &m, bool mine, bool readR
                                      const AppLocalizations *texts) {
   QStringList parts{m.sender.name.trimmed()};
   if (m.isDeletedForEveryone || !texts) {
-    parts.append(chat_display::messagePreview(m));
+    parts.append(chat_display::messagePreview(m, texts));
   } else {
     parts.append(m.body.value_or(QString()).trimmed());
     parts.append(attachmentText(m, *texts));
-    if (parts.size() == 3 && parts[1].isEmpty() && parts[2].isEmpty()) parts.append(chat_display::messagePreview(m));
+    if (parts.size() == 3 && parts[1].isEmpty() && parts[2].isEmpty())
+      parts.append(chat_display::messagePreview(m, texts));
   }
   if (texts) {
     parts.append(timeOf(m, *texts));

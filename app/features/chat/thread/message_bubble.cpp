@@ -44,12 +44,13 @@ struct MetaPieces {
   QString edited;
   QString time;
   DeliveryMark mark = DeliveryMark::None;
+  QString retry;  // the retry pill's label
 };
 
-qreal retryPillWidth(const QFont &font) {
+qreal retryPillWidth(const QFont &font, const QString &label) {
   QFont bold = font;
   bold.setWeight(QFont::DemiBold);
-  return 6 + 14 + 3 + QFontMetricsF(bold).horizontalAdvance(QStringLiteral("Retry")) + 8;
+  return 6 + 14 + 3 + QFontMetricsF(bold).horizontalAdvance(label) + 8;
 }
 
 QSizeF metaSize(const MetaPieces &m, const QFont &font) {
@@ -61,7 +62,7 @@ QSizeF metaSize(const MetaPieces &m, const QFont &font) {
   if (hasText(m.edited)) w += QFontMetricsF(italic).horizontalAdvance(m.edited), ++pieces;
   if (hasText(m.time)) w += metrics.horizontalAdvance(m.time), ++pieces;
   if (m.mark == DeliveryMark::Retry)
-    w += retryPillWidth(font), ++pieces;
+    w += retryPillWidth(font, m.retry), ++pieces;
   else if (m.mark != DeliveryMark::None)
     w += kMarkIcon, ++pieces;
   if (pieces > 1) w += kMetaGap * (pieces - 1);
@@ -197,6 +198,8 @@ int MessageBubble::layout(int width) {
   const ChatMessage &m = options_.message;
   const bool deleted = m.isDeletedForEveryone;
   forwarded_ = texts.forwarded();
+  deletedLabel_ = texts.deletedMessage();
+  retryLabel_ = texts.retry();
   reactLabel_ = texts.react();
   actionsLabel_ = texts.messageActions();
   // Only the zone matters for a time of day; the current time is not asked for.
@@ -218,6 +221,7 @@ int MessageBubble::layout(int width) {
     if (m.wasEdited()) meta.edited = QStringLiteral("Edited");
     meta.time = time_;
     meta.mark = bubble_rules::deliveryMark(m, options_.isMine, options_.readReceiptsEnabled);
+    meta.retry = retryLabel_;
   }
   metaSize_ = placement_ == MetaPlacement::None ? QSize() : metaSize(meta, style.meta).toSize();
 
@@ -241,7 +245,7 @@ int MessageBubble::layout(int width) {
   }
   if (m.replyTo) {
     quoteName_ = m.replyTo->sender.name;
-    quoteText_ = chat_display::messagePreview(*m.replyTo);
+    quoteText_ = chat_display::messagePreview(*m.replyTo, &texts);
     const qreal w = kQuoteBar + 8 +
                     qMax(QFontMetricsF(style.semiBold).horizontalAdvance(quoteName_),
                          QFontMetricsF(style.small).horizontalAdvance(quoteText_)) +
@@ -254,7 +258,7 @@ int MessageBubble::layout(int width) {
   bool textAbove = false;
   text_.reset();
   if (deleted) {
-    const qreal w = 16 + 6 + QFontMetricsF(italicText).horizontalAdvance(QStringLiteral("Deleted message"));
+    const qreal w = 16 + 6 + QFontMetricsF(italicText).horizontalAdvance(deletedLabel_);
     contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
     pieces.append({QStringLiteral("deleted"), QFontMetricsF(italicText).height(), pieces.isEmpty() ? 0.0 : 6.0});
     textAbove = true;
@@ -310,7 +314,7 @@ int MessageBubble::layout(int width) {
   }
   if (attachment_) {
     const int metaRoom = placement_ == MetaPlacement::InAttachment ? 5 + metaSize_.width() : 0;
-    const QSize size = attachment_->layout(maxContent - metaRoom, style);
+    const QSize size = attachment_->layout(maxContent - metaRoom, style, &texts);
     contentWidth = qMax(contentWidth, qreal(size.width() + metaRoom));
     pieces.append({QStringLiteral("attachment"), qreal(qMax(size.height(), metaRoom ? metaSize_.height() + 2 : 0)),
                    pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
@@ -450,7 +454,7 @@ int MessageBubble::layout(int width) {
   if (checkbox) rects_.insert(QStringLiteral("checkbox"), QRect(8, bubble.center().y() - 12, 24, 24));
   if (meta.mark == DeliveryMark::Retry && rects_.contains(QStringLiteral("meta"))) {
     const QRect metaRect = rects_.value(QStringLiteral("meta"));
-    const int pill = int(std::ceil(retryPillWidth(style.meta)));
+    const int pill = int(std::ceil(retryPillWidth(style.meta, retryLabel_)));
     rects_.insert(QStringLiteral("retry"), QRect(metaRect.right() + 1 - pill, metaRect.center().y() - 10, pill, 20));
   }
   height_ = bottom + kRowPadding;
@@ -539,7 +543,7 @@ void MessageBubble::paint(QPainter &p) const {
     italic.setItalic(true);
     p.setFont(italic);
     p.setPen(ink);
-    p.drawText(QRectF(r).adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Deleted message"));
+    p.drawText(QRectF(r).adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, deletedLabel_);
   }
   if (const QRect r = rects_.value(QStringLiteral("text")); !r.isEmpty() && text_) {
     p.setPen(content);
@@ -589,7 +593,7 @@ void MessageBubble::paint(QPainter &p) const {
         bold.setWeight(QFont::DemiBold);
         p.setFont(bold);
         p.setPen(red);
-        p.drawText(QRectF(pill).adjusted(23, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Retry"));
+        p.drawText(QRectF(pill).adjusted(23, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, retryLabel_);
         break;
       }
       case DeliveryMark::Clock:

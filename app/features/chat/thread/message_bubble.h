@@ -113,7 +113,7 @@ class MessageBubble : public ChatThreadItem {
   BubbleStyle style_;
   bubble_rules::MetaPlacement placement_ = bubble_rules::MetaPlacement::None;
   QString time_;
-  QString forwarded_, reactLabel_, actionsLabel_;
+  QString forwarded_, reactLabel_, actionsLabel_, deletedLabel_, retryLabel_;
   QString language_;
   QString body_;
   QString rawType_;

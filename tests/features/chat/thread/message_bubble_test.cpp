@@ -353,12 +353,22 @@ class MessageBubbleTest : public QObject {
 
   void followsTheLanguage() {
     MessageBubble *b = show(message(kFirst + 2));
+    ChatMessage failed = message(kFirst + 17);
+    failed.id = -9;
+    failed.status = QStringLiteral("failed");
+    MessageBubble *unsent = show(failed);
+    const int englishPill = unsent->partRect(QStringLiteral("retry")).width();
     const QRect react = b->partRect(QStringLiteral("react"));
     QCOMPARE(b->toolTipAt(react.center()), QStringLiteral("React"));
     window_->findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
     b->layout(host_->width());  // the same width: laid out again for the language alone
+    unsent->layout(host_->width());
     QCOMPARE(b->toolTipAt(b->partRect(QStringLiteral("react")).center()), QStringLiteral("Reagieren"));
     QCOMPARE(b->toolTipAt(b->partRect(QStringLiteral("actions")).center()), QStringLiteral("Nachrichtenaktionen"));
+    // The painted retry pill holds the German label, wider than "Retry".
+    QVERIFY2(unsent->partRect(QStringLiteral("retry")).width() > englishPill + 20,
+             qPrintable(
+                 QStringLiteral("%1 and %2").arg(unsent->partRect(QStringLiteral("retry")).width()).arg(englishPill)));
   }
 
   // ---- Reactions.

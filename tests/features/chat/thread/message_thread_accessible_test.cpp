@@ -78,7 +78,8 @@ class MessageThreadAccessibleTest : public QObject {
     // A message deleted for everyone reads as such, never as its old text.
     const auto [deleted, at] = childOf(thread, actions::kDeletedForEveryone);
     QVERIFY(deleted);
-    QVERIFY(deleted->text(QAccessible::Name).contains(QStringLiteral("Deleted message")));
+    QVERIFY2(deleted->text(QAccessible::Name).contains(texts.deletedMessage()),
+             qPrintable(deleted->text(QAccessible::Name)));
   }
 
   // The default action, its menu action, Enter and the Menu key all open the message's action
