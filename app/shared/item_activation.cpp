@@ -148,4 +148,9 @@ void activateRowsWithKeys(QAbstractItemView *view, std::function<void(const QMod
   painted_accessible::installFactory(activatedRowsFactory);
   view->setFocusPolicy(Qt::StrongFocus);
   view->installEventFilter(new RowActivation(view, std::move(activate)));
+  // With a screen reader running, setting the model has already made Qt's own interface (whose
+  // rows offer only selection); it goes, so that the next question makes this one.
+  if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(view);
+      made && !dynamic_cast<RowListAccessible *>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -16,6 +16,7 @@
 #include "features/support/ticket_conversation.h"
 #include "shared/accessible_parts.h"
 #include "shared/button_variant.h"
+#include "shared/item_activation.h"
 #include "shared/posting/posting_fixture.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -28,6 +29,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 
 namespace {
@@ -226,6 +228,23 @@ class KeyboardUseTest : public QObject {
     first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(screen->selectedTicketId(), std::optional<qint64>(screen->tickets().at(0).id));
     QCOMPARE(list->currentIndex().row(), 0);
+  }
+
+  // With a screen reader running, Qt makes a list's interface as soon as the list takes its
+  // model, before its rows learn to open: a reader's press on a row still opens it.
+  void aRowAskedForEarlyOpensOnAScreenReadersPress() {
+    QStringListModel model({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    QListView view;
+    view.setModel(&model);
+    QVERIFY(QAccessible::queryAccessibleInterface(&view));
+    QModelIndex opened;
+    activateRowsWithKeys(&view, [&](const QModelIndex &index) { opened = index; });
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&view)->child(1);
+    QVERIFY(row);
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Beta"));
+    QVERIFY(row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened.row(), 1);
   }
 
   void cardsOpenWithEnterAndStepWithTheArrows_data() {

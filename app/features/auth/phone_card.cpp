@@ -139,6 +139,10 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   main_->setIconSize(QSize(18, 18));
   mainSpinner_ = new ButtonSpinner(main_, 18);
   connect(main_, &QPushButton::clicked, this, &PhoneCard::runMain);
+  // Enter in the code field verifies, as the button under it does.
+  connect(code_, &QLineEdit::returnPressed, this, [this] {
+    if (main_->isEnabled()) runMain();
+  });
   layout->addWidget(main_);
 
   passkey_ = new QPushButton;
@@ -301,6 +305,10 @@ void PhoneCard::refresh() {
     w->setEnabled(!requested);
 
   codeFields_->setVisible(requested);
+  // The code step takes the keyboard to the code: the button that asked for it was disabled
+  // while the code was sent, and the focus left it for nowhere.
+  if (requested && !codeStepShown_ && isVisible()) code_->setFocus(Qt::OtherFocusReason);
+  codeStepShown_ = requested;
   notice_->setVisible(flow_->deliveryNotice().has_value());
   notice_->setText(flow_->deliveryNotice().value_or(QString()));
   resend_->setEnabled(cooldown == 0);

@@ -114,6 +114,7 @@ class PhoneCard : public FixedWidthCard {
   QWidget *codeFields_ = nullptr;
   QLabel *codeLabel_ = nullptr;
   QLineEdit *code_ = nullptr;
+  bool codeStepShown_ = false;
   QLabel *notice_ = nullptr;
   QPushButton *differentNumber_ = nullptr;
   QPushButton *resend_ = nullptr;
