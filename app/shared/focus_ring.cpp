@@ -21,11 +21,15 @@ void focus_ring::keyboardUsed(QWidget *widget) {
 }
 
 void focus_ring::paint(QPainter &painter, const QRectF &rect, qreal radius) {
+  paint(painter, rect, radius, VemtorTheme::current().scheme.primary);
+}
+
+void focus_ring::paint(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink) {
   const qreal out = kRingDistance + kRingWidth / 2;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(VemtorTheme::current().scheme.primary, kRingWidth));
+  painter.setPen(QPen(ink, kRingWidth));
   painter.drawRoundedRect(rect.adjusted(-out, -out, out, out), radius + out, radius + out);
   painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shell/desktop_window_shell.h"
 #include "theme/theme.h"
@@ -22,6 +23,15 @@ class AvatarButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent *) override {}
+  // The picture covers the button, so the rail draws its focus ring around it.
+  void focusInEvent(QFocusEvent *event) override {
+    QAbstractButton::focusInEvent(event);
+    if (parentWidget()) parentWidget()->update();
+  }
+  void focusOutEvent(QFocusEvent *event) override {
+    QAbstractButton::focusOutEvent(event);
+    if (parentWidget()) parentWidget()->update();
+  }
 };
 }  // namespace
 
@@ -67,6 +77,8 @@ void RailButton::paintEvent(QPaintEvent *) {
           return path;
         }(),
         withOpacity(white, 0.06));
+  // The rail is of the primary colour, so the keyboard's ring is drawn in its icons' white.
+  if (focus_ring::shows(this)) focus_ring::paintInside(painter, QRectF(rect()), 12, white);
   const QColor iconColor = selected_ ? white : withOpacity(white, 0.70);
   const QPixmap pixmap = tintedIcon(icon_, kIconSize, iconColor, devicePixelRatioF());
   painter.drawPixmap((width() - kIconSize) / 2, (height() - kIconSize) / 2, pixmap);
@@ -211,5 +223,9 @@ void DesktopRail::paintEvent(QPaintEvent *) {
     auto *w = qobject_cast<QWidget *>(child);
     if (w && w->property("railDivider").toBool() && w->isVisible())
       painter.fillRect(QRect(w->x() + 8, w->y() + w->height() / 2, w->width() - 16, 1), line);
+  }
+  if (focus_ring::shows(avatarButton_)) {
+    const QRectF around(avatarButton_->geometry());
+    focus_ring::paint(painter, around, around.height() / 2, Qt::white);
   }
 }

@@ -5,6 +5,7 @@
 #include "features/advertisements/advertisements_screen.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
+#include "features/auth/phone_card.h"
 #include "features/chat/list/chat_search_field.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/exchange/board_column.h"
@@ -56,6 +57,26 @@ QStringList tabWalk(int count) {
 }
 
 enum class CardList { Feedback, Campaigns, Inbox };
+
+// The signed-out sign-in screen in its phone form, in an active window.
+struct SignInFixture {
+  SignInFixture() {
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, state.state.get());
+    root.resize(1000, 760);
+    screen = new AuthScreen(state.state.get(), {}, &root);
+    screen->resize(root.size());
+    root.show();
+    QApplication::setActiveWindow(&root);
+    if (!QTest::qWaitForWindowActive(&root)) qWarning("The window did not become active");
+    screen->showPhoneMode();
+    QTest::qWait(50);
+  }
+
+  StateFixture state;
+  QWidget root;
+  AuthScreen *screen = nullptr;
+};
 
 // A screen of the signed-in sample account, loaded, in an active window.
 struct ScreenFixture {
@@ -116,25 +137,34 @@ class KeyboardUseTest : public QObject {
   }
 
   void tabWalksTheSignInScreenInReadingOrder() {
-    StateFixture state;
-    QWidget root;
-    new AppLocalizationsScope(&root);
-    AppState::provide(&root, state.state.get());
-    root.resize(1000, 760);
-    auto *screen = new AuthScreen(state.state.get(), {}, &root);
-    screen->resize(root.size());
-    root.show();
-    QApplication::setActiveWindow(&root);
-    QVERIFY(QTest::qWaitForWindowActive(&root));
-    screen->showPhoneMode();
-    QTest::qWait(50);
-    screen->loginCountryField()->setFocus(Qt::TabFocusReason);
+    SignInFixture f;
+    f.screen->loginCountryField()->setFocus(Qt::TabFocusReason);
     const QStringList expected{QStringLiteral("Country"), QStringLiteral("Phone number"),
                                QStringLiteral("Send verification code"), QStringLiteral("Sign in with a passkey"),
                                QStringLiteral("Use QR code instead"),
                                // The mode's segments are one stop; the arrows move between them.
                                QStringLiteral("Sign in"), QStringLiteral("Country")};
     QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
+  }
+
+  // Once the code is sent, the keyboard is in the code field (the button that sent it was
+  // disabled meanwhile), and Enter there verifies.
+  void theCodeStepTakesTheFocusAndEnterVerifies() {
+    SignInFixture f;
+    PhoneCard *card = f.screen->phoneCard();
+    QLineEdit *phone = card->loginPhoneField();
+    phone->setFocus(Qt::TabFocusReason);
+    phone->selectAll();
+    QTest::keyClicks(phone, QStringLiteral("+38344123456"));
+    QTest::keyClick(phone, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), card->mainButton());
+    QTest::keyClick(card->mainButton(), Qt::Key_Space);
+    QTRY_VERIFY(card->codeField()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), card->codeField());
+    card->codeField()->selectAll();
+    QTest::keyClicks(card->codeField(), QStringLiteral("482913"));
+    QTest::keyClick(card->codeField(), Qt::Key_Return);
+    QTRY_VERIFY(f.state.state->session().user());
   }
 
   void aSuggestionIsPickedWithTheArrowsAndEnter_data() {
@@ -343,6 +373,29 @@ class KeyboardUseTest : public QObject {
       saveLook(&root, QStringLiteral("focused-filled-button-%1").arg(QLatin1String(dark ? "dark" : "light")));
     }
     applyThemeLive(false);
+  }
+
+  // The rail is of the primary colour: its entries and its avatar show the keyboard's focus
+  // as a white ring.
+  void theRailShowsTheKeyboardFocus() {
+    ScreenFixture f;
+    auto *rail = f.show(new DesktopRail({}, &f.root));
+    rail->resize(DesktopRail::kWidth, f.root.height());
+    RailButton *exchange = rail->entry(QStringLiteral("exchange"));
+    QVERIFY(exchange);
+    const int unfocused = pixelsNear(rail, Qt::white);
+    // Tab to the next entry, and back from the first one round to the avatar at the end.
+    const QList<std::pair<Qt::Key, QWidget *>> steps{{Qt::Key_Tab, rail->entry(QStringLiteral("chats"))},
+                                                     {Qt::Key_Backtab, rail->avatarButton()}};
+    for (const auto &[key, part] : steps) {
+      exchange->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(exchange, key);
+      QCOMPARE(QApplication::focusWidget(), part);
+      const int focused = pixelsNear(rail, Qt::white);
+      QVERIFY2(focused > unfocused + 2 * part->width(),
+               qPrintable(QStringLiteral("%1: %2 and %3").arg(part->objectName()).arg(focused).arg(unfocused)));
+    }
+    saveLook(rail, QStringLiteral("focused-rail-avatar"));
   }
 
   void ctrlFFindsTheSearchField() {
