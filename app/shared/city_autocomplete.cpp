@@ -137,6 +137,7 @@ CityAutocomplete::CityAutocomplete(const QString &label, std::function<void(cons
   });
   // Every change of the value, text or cursor, searches again, as typing does.
   connect(edit_, &QLineEdit::textChanged, this, &CityAutocomplete::search);
+  connect(edit_, &QLineEdit::textEdited, this, [this] { closedByPick_ = false; });
   connect(edit_, &QLineEdit::cursorPositionChanged, this, &CityAutocomplete::search);
   connect(edit_, &QLineEdit::selectionChanged, this, &CityAutocomplete::search);
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pick(list_->row(item)); });
@@ -183,6 +184,9 @@ void CityAutocomplete::pick(int row, bool fromKeyboard) {
   const LocationOption option = suggestions_.at(row);
   QPointer<CityAutocomplete> self(this);
   edit_->setText(option.name);
+  // The search for the picked name answers while the keyboard may still be in the field: the
+  // list stays closed until the next keystroke or the next time the field takes the focus.
+  closedByPick_ = true;
   if (onSelected_) onSelected_(option);
   if (!self) return;
   if (!fromKeyboard) edit_->clearFocus();
@@ -212,7 +216,7 @@ void CityAutocomplete::setLoading(bool loading) {
 }
 
 void CityAutocomplete::updateList() {
-  const bool show = edit_->hasFocus() && !suggestions_.isEmpty();
+  const bool show = edit_->hasFocus() && !suggestions_.isEmpty() && !closedByPick_;
   if (show) list_->setFixedHeight(std::min<int>(kMaxListHeight, int(suggestions_.size()) * kRowHeight + 2));
   list_->setVisible(show);
 }
@@ -281,6 +285,7 @@ bool CityAutocomplete::eventFilter(QObject *watched, QEvent *event) {
       }
     } else if (event->type() == QEvent::FocusIn) {
       grace_->stop();
+      closedByPick_ = false;
       updateList();
     } else if (event->type() == QEvent::FocusOut) {
       grace_->start(timings().focusGrace);

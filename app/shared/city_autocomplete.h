@@ -67,6 +67,7 @@ class CityAutocomplete : public QWidget {
   QAction *trailing_;
   QListWidget *list_;
   QTimer *debounce_;
+  bool closedByPick_ = false;  // a suggestion was just picked
   QTimer *grace_;
   QTimer *spinner_;
   QString pendingQuery_;

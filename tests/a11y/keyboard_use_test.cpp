@@ -200,6 +200,9 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(city->lineEdit()->text(), chosen.name);
     QTRY_COMPARE(f.edit(QStringLiteral("Origin country"))->text(), chosen.countryName);
     QVERIFY(!city->suggestionList()->isVisible());
+    // Nor does the picked name open the list again once the search's pause is over.
+    QTest::qWait(int(CityAutocomplete::timings().debounce.count()) + 400);
+    QVERIFY(!city->suggestionList()->isVisible());
     // The keyboard stays in the form: the field keeps the focus and Tab goes on from there.
     QVERIFY(city->lineEdit()->hasFocus());
     QTest::keyClick(city->lineEdit(), Qt::Key_Tab);
