@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MainWindow::MainWindow(engine::Messenger *messenger, QSettings *settings, QWidget *parent)
     : QMainWindow(parent),
@@ -28,8 +29,6 @@ MainWindow::MainWindow(engine::Messenger *messenger, QSettings *settings, QWidge
       badge_(new DockBadge),
       remote_(new RemoteNotifications) {
   setWindowTitle(QStringLiteral("Vemtor"));
-  // The brand icon, which the desktop entry and the notifications name as "vemtor" too.
-  setWindowIcon(QIcon(QStringLiteral(":/host/vemtor.svg")));
   setObjectName(QString::fromLatin1(kFrameKey));
   content_->setObjectName(QStringLiteral("appContainer"));
   auto *layout = new QVBoxLayout(content_);
@@ -135,6 +134,18 @@ void MainWindow::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   // The window manager's title bar and borders are known from here on.
   if (!event->spontaneous()) fitIntoScreen();
+  if (!iconSet_ && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    iconSet_ = true;
+    // The brand icon (which the desktop entry and the notifications name as "vemtor" too) is
+    // drawn from its vector source, which the first frame need not wait for.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/host/vemtor.svg"))); });
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

@@ -46,6 +46,7 @@ class MainWindow : public QMainWindow {
   void moveEvent(QMoveEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void restoreFrame();
@@ -67,4 +68,5 @@ class MainWindow : public QMainWindow {
   QTimer saveTimer_;
   bool restored_ = false;
   bool placed_ = false;
+  bool iconSet_ = false;
 };

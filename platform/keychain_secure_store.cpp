@@ -1,11 +1,13 @@
 #include "platform/keychain_secure_store.h"
 
 #include <qt6keychain/keychain.h>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDebug>
+#include <QPromise>
+#include <QThread>
 
 namespace {
 
@@ -27,18 +29,66 @@ bool secretServiceOnTheBus() {
   return false;
 }
 
-template <typename Job>
-QCoro::Task<> runJob(Job *job) {
-  job->setAutoDelete(false);
-  job->start();
-  co_await qCoro(job, &QKeychain::Job::finished);
+// QtKeychain keeps one queue of jobs for the process and expects every job on the thread that
+// made it, so all stores share one thread. It ends with the application.
+QObject *keychainContext() {
+  struct Shared {
+    QThread thread;
+    QObject *context = new QObject;
+  };
+  static Shared *shared = nullptr;
+  if (!shared) {
+    shared = new Shared;
+    shared->thread.setObjectName(QStringLiteral("secure store"));
+    shared->context->moveToThread(&shared->thread);
+    QObject::connect(&shared->thread, &QThread::finished, shared->context, &QObject::deleteLater);
+    shared->thread.start();
+    qAddPostRoutine([] {
+      shared->thread.quit();
+      shared->thread.wait();
+      delete shared;
+      shared = nullptr;
+    });
+  }
+  return shared->context;
 }
 
 }  // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::function<bool()> secretServiceReachable)
     : service_(std::move(service)),
-      secretServiceReachable_(secretServiceReachable ? std::move(secretServiceReachable) : secretServiceOnTheBus) {}
+      secretServiceReachable_(secretServiceReachable ? std::move(secretServiceReachable) : secretServiceOnTheBus) {
+  context_ = keychainContext();
+}
+
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(
+    std::function<QKeychain::Job *(QObject *parent)> make) {
+  auto outcome = std::make_shared<Outcome>();
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> done = promise->future();
+  QObject *context = context_;
+  QMetaObject::invokeMethod(
+      context,
+      [context, make = std::move(make), outcome, promise] {
+        QKeychain::Job *job = make(context);
+        job->setAutoDelete(true);
+        QObject::connect(job, &QKeychain::Job::finished, context, [outcome, promise](QKeychain::Job *finished) {
+          outcome->answered = true;
+          outcome->error = finished->error();
+          outcome->errorString = finished->errorString();
+          if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished)) outcome->text = read->textData();
+          promise->finish();
+        });
+        job->start();
+      },
+      Qt::QueuedConnection);
+  auto awaitable = qCoro(done);
+  co_await awaitable.waitForFinished();
+  // The store's thread ended first (the program is closing): no answer is not an empty one.
+  if (!outcome->answered) throw SecureStoreError("The secure store closed before it answered");
+  co_return *outcome;
+}
 
 bool KeychainSecureStore::isMissingBackend(int error) const {
   if (error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented) return true;
@@ -56,38 +106,50 @@ void KeychainSecureStore::switchToMemory(const QString &why) {
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   if (!fallback_) {
-    std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
-    job->setKey(key);
-    co_await runJob(job.get());
-    if (job->error() == QKeychain::NoError) co_return job->textData();
-    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (!isMissingBackend(job->error())) throw SecureStoreError(job->errorString().toStdString());
-    switchToMemory(job->errorString());
+    const std::function<QKeychain::Job *(QObject *)> make = [service = service_,
+                                                             key](QObject *parent) -> QKeychain::Job * {
+      auto *read = new QKeychain::ReadPasswordJob(service, parent);
+      read->setKey(key);
+      return read;
+    };
+    const Outcome job = co_await run(make);
+    if (job.error == QKeychain::NoError) co_return job.text;
+    if (job.error == QKeychain::EntryNotFound) co_return std::nullopt;
+    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
+    switchToMemory(job.errorString);
   }
   co_return co_await memory_.read(key);
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
   if (!fallback_) {
-    std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service_));
-    job->setKey(key);
-    job->setTextData(value);
-    co_await runJob(job.get());
-    if (job->error() == QKeychain::NoError) co_return;
-    if (!isMissingBackend(job->error())) throw SecureStoreError(job->errorString().toStdString());
-    switchToMemory(job->errorString());
+    const std::function<QKeychain::Job *(QObject *)> make = [service = service_, key,
+                                                             value](QObject *parent) -> QKeychain::Job * {
+      auto *write = new QKeychain::WritePasswordJob(service, parent);
+      write->setKey(key);
+      write->setTextData(value);
+      return write;
+    };
+    const Outcome job = co_await run(make);
+    if (job.error == QKeychain::NoError) co_return;
+    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
+    switchToMemory(job.errorString);
   }
   co_await memory_.write(key, value);
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key) {
   if (!fallback_) {
-    std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
-    job->setKey(key);
-    co_await runJob(job.get());
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return;
-    if (!isMissingBackend(job->error())) throw SecureStoreError(job->errorString().toStdString());
-    switchToMemory(job->errorString());
+    const std::function<QKeychain::Job *(QObject *)> make = [service = service_,
+                                                             key](QObject *parent) -> QKeychain::Job * {
+      auto *remove = new QKeychain::DeletePasswordJob(service, parent);
+      remove->setKey(key);
+      return remove;
+    };
+    const Outcome job = co_await run(make);
+    if (job.error == QKeychain::NoError || job.error == QKeychain::EntryNotFound) co_return;
+    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
+    switchToMemory(job.errorString);
   }
   co_await memory_.remove(key);
 }

@@ -1,11 +1,20 @@
 // The secure store on the desktop's secret service (through QtKeychain). Where no secret
 // service answers, values live in memory for this run only and are never written in the clear.
+// The secret service's own work (loading its client library, opening an encrypted session,
+// the round trips) runs on a thread of its own, so a read started at launch goes on while the
+// window is built and painted. The store must outlive the operations it has started.
 #pragma once
 
 #include "platform/memory_secure_store.h"
 #include "platform/secure_store.h"
 
 #include <functional>
+#include <memory>
+
+class QObject;
+namespace QKeychain {
+class Job;
+}
 
 class KeychainSecureStore : public SecureStore {
  public:
@@ -21,6 +30,14 @@ class KeychainSecureStore : public SecureStore {
   bool usingMemoryFallback() const { return fallback_; }
 
  private:
+  struct Outcome {
+    bool answered = false;
+    int error = 0;
+    QString errorString;
+    QString text;
+  };
+  // Runs the job that `make` builds on the store's thread and completes with its outcome.
+  QCoro::Task<Outcome> run(std::function<QKeychain::Job *(QObject *parent)> make);
   void switchToMemory(const QString &why);
   bool isMissingBackend(int error) const;
 
@@ -28,4 +45,5 @@ class KeychainSecureStore : public SecureStore {
   std::function<bool()> secretServiceReachable_;
   bool fallback_ = false;
   MemorySecureStore memory_;
+  QObject *context_ = nullptr;  // on the secret service's thread; the jobs' parent
 };

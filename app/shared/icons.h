@@ -34,4 +34,3 @@ IconColour role(QColor ColorScheme::*member);
 
 // The square brand icon at `size` logical pixels, drawn from its vector source once per size.
 QPixmap brandIconPixmap(int size, qreal devicePixelRatio = 1.0);
-inline constexpr const char *kBrandIconResource = ":/assets/brand/favicon.png";

@@ -537,11 +537,6 @@ class DesktopHostTest : public QObject {
     QCOMPARE(restored.geometry(), QRect(100, 100, 900, 640));
     QCOMPARE(restored.minimumSize(), QSize(900, 640));
     QCOMPARE(restored.palette().color(QPalette::Window), QColor(0x0D, 0x13, 0x11));
-    // The window carries the brand icon: its green tile fills the middle.
-    const QImage icon = restored.windowIcon().pixmap(64, 64).toImage();
-    QVERIFY(!icon.isNull());
-    const QColor middle = icon.pixelColor(icon.width() / 2, icon.height() / 8);
-    QVERIFY2(middle.alpha() == 255 && middle.green() > middle.red() + 40, qPrintable(middle.name(QColor::HexArgb)));
 
     // A saved frame comes back as it was and later moves are kept.
     restored.setGeometry(120, 90, 1000, 700);
@@ -555,6 +550,15 @@ class DesktopHostTest : public QObject {
     QVERIFY(!first.restoredFrame());
     QCOMPARE(first.size(), QSize(1200, 800));
     QVERIFY(!settings_->contains(MainWindow::kFrameKey));
+
+    // Once it has been drawn, the window carries the brand icon: its green tile fills the middle.
+    QVERIFY(first.windowIcon().isNull());
+    first.show();
+    QTRY_VERIFY(!first.windowIcon().isNull());
+    const QImage icon = first.windowIcon().pixmap(64, 64).toImage();
+    QVERIFY(!icon.isNull());
+    const QColor middle = icon.pixelColor(icon.width() / 2, icon.height() / 8);
+    QVERIFY2(middle.alpha() == 255 && middle.green() > middle.red() + 40, qPrintable(middle.name(QColor::HexArgb)));
   }
 
   void windowFrameFitsTheScreen_data() {

@@ -10,6 +10,7 @@
 #include "features/auth/qr_status_line.h"
 #include "features/auth/sign_in_backdrop.h"
 #include "l10n/app_localizations.h"
+#include "shared/after_next_frame.h"
 #include "shared/await_dialog.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
@@ -114,13 +115,6 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   auto *centre = new QVBoxLayout(content);
   centre->setContentsMargins(16, 16, 16, 16);
   qrCard_ = buildQrCard();
-  phoneCard_ = new PhoneCard(state, backButton(), this);
-  phoneCard_->hide();
-  phoneCard_->setCountryNameSource([this] { return countryName_; });
-  loginPhone_ = phoneCard_->loginPhoneField();
-  registrationPhone_ = phoneCard_->registrationPhoneField();
-  connect(phoneCard_, &PhoneCard::qrRequested, this, &AuthScreen::showQrMode);
-  connect(phoneCard_, &PhoneCard::countryPickerRequested, this, &AuthScreen::openCountryPicker);
   centre->addStretch(1);
   // The QR card takes the width up to its maximum; the phone card keeps its own.
   auto *qrRow = new QHBoxLayout;
@@ -128,28 +122,44 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   qrRow->addWidget(qrCard_, 100);
   qrRow->addStretch(1);
   centre->addLayout(qrRow);
-  centre->addWidget(phoneCard_, 0, Qt::AlignHCenter);
+  // The phone card comes between the QR card and the closing stretch when it is first needed.
   centre->addStretch(1);
+  centre_ = centre;
   scroll->setWidget(content);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
 
   connect(session_, &QrLoginSession::changed, this, &AuthScreen::showQrState);
-  connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
-  connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
 
   showQrState();
-  showCountryState();
 
-  // After the first frame: the country list, then the QR session.
-  QTimer::singleShot(0, this, [this] {
+  // What the first frame does not show waits until it is drawn: the hidden phone card, the
+  // country list, then the QR session.
+  afterNextFrame(this, [this] {
+    phoneCard();
     runDetached(loadCountries(), QStringLiteral("load the country list"));
     session_->ensureStarted();
   });
 }
 
 AuthScreen::~AuthScreen() = default;
+
+PhoneCard *AuthScreen::phoneCard() {
+  if (phoneCard_) return phoneCard_;
+  phoneCard_ = new PhoneCard(state_, backButton(), this);
+  phoneCard_->setVisible(phoneMode_);
+  phoneCard_->setCountryNameSource([this] { return countryName_; });
+  loginPhone_ = phoneCard_->loginPhoneField();
+  registrationPhone_ = phoneCard_->registrationPhoneField();
+  connect(phoneCard_, &PhoneCard::qrRequested, this, &AuthScreen::showQrMode);
+  connect(phoneCard_, &PhoneCard::countryPickerRequested, this, &AuthScreen::openCountryPicker);
+  connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
+  connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
+  centre_->insertWidget(centre_->count() - 1, phoneCard_, 0, Qt::AlignHCenter);
+  showCountryState();
+  return phoneCard_;
+}
 
 QWidget *AuthScreen::backButton() {
   auto *button = textButton(QStringLiteral("arrow_back"));
@@ -251,14 +261,14 @@ void AuthScreen::showPhoneMode() {
   if (phoneMode_) return;
   phoneMode_ = true;
   qrCard_->hide();
-  phoneCard_->show();
+  phoneCard()->show();
   session_->setActive(false);
 }
 
 void AuthScreen::showQrMode() {
   if (!phoneMode_) return;
   phoneMode_ = false;
-  phoneCard_->setRegistrationMode(false);
+  phoneCard()->setRegistrationMode(false);
   phoneCard_->hide();
   qrCard_->show();
   session_->setActive(true);
@@ -299,6 +309,7 @@ QCoro::Task<> AuthScreen::loadCountries() {
   if (!chosen && region) chosen = countryForIso2(loaded, *region);
   countries_ = loaded;
   selected_ = chosen;
+  phoneCard();
   applyDialCode(loginPhone_, chosen, chosen);
   applyDialCode(registrationPhone_, chosen, chosen);
   countryName_ = chosen ? chosen->name : QString();
@@ -314,6 +325,7 @@ void AuthScreen::applyCountryFallback() {
   if (!chosen) return;
   selected_ = chosen;
   countryName_ = chosen->name;
+  phoneCard();
   applyDialCode(loginPhone_, chosen, chosen);
   applyDialCode(registrationPhone_, chosen, chosen);
   showCountryState();
@@ -379,10 +391,11 @@ QCoro::Task<> AuthScreen::pickCountry(QLineEdit *field) {
 }
 
 void AuthScreen::showCountryState() {
+  if (!phoneCard_) return;
   phoneCard_->loginCountryField()->setCountry(selected_);
   phoneCard_->registrationCountryField()->setCountry(selected_);
 }
 
-QLineEdit *AuthScreen::loginPhoneField() const { return phoneCard_->loginPhoneField(); }
-QLineEdit *AuthScreen::registrationPhoneField() const { return phoneCard_->registrationPhoneField(); }
-CountrySearchField *AuthScreen::loginCountryField() const { return phoneCard_->loginCountryField(); }
+QLineEdit *AuthScreen::loginPhoneField() { return phoneCard()->loginPhoneField(); }
+QLineEdit *AuthScreen::registrationPhoneField() { return phoneCard()->registrationPhoneField(); }
+CountrySearchField *AuthScreen::loginCountryField() { return phoneCard()->loginCountryField(); }

@@ -14,6 +14,7 @@
 class AppState;
 class CountrySearchField;
 class QCheckBox;
+class QVBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,10 +39,11 @@ class AuthScreen : public QWidget {
   const std::optional<DialCountry> &selectedCountry() const { return selected_; }
   // The selected country's name, sent as the company's country when registering.
   const QString &countryName() const { return countryName_; }
-  PhoneCard *phoneCard() const { return phoneCard_; }
-  QLineEdit *loginPhoneField() const;
-  QLineEdit *registrationPhoneField() const;
-  CountrySearchField *loginCountryField() const;
+  // Built on first use (the QR card is what shows first), at the latest just after the first frame.
+  PhoneCard *phoneCard();
+  QLineEdit *loginPhoneField();
+  QLineEdit *registrationPhoneField();
+  CountrySearchField *loginCountryField();
 
   void showPhoneMode();
   void showQrMode();
@@ -78,6 +80,7 @@ class AuthScreen : public QWidget {
 
   QWidget *qrCard_ = nullptr;
   PhoneCard *phoneCard_ = nullptr;
+  QVBoxLayout *centre_ = nullptr;
   // QR card.
   QLabel *wideBrandName_ = nullptr;
   QLabel *qrTitle_ = nullptr;

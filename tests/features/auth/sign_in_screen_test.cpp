@@ -8,6 +8,7 @@
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
+#include "features/auth/phone_card.h"
 #include "features/auth/qr_login_session.h"
 #include "features/auth/qr_status_line.h"
 #include "l10n/app_localizations_scope.h"
@@ -259,7 +260,11 @@ void SignInScreenTest::drawnCodeDecodesToPayload() {
   if (zbar.isEmpty()) QFAIL("zbarimg (Debian zbar-tools, installed by scripts/setup) is missing");
   Fixture f;
   AuthScreen *screen = f.open();
+  // The first frame shows the QR card only: the hidden phone card and the session wait for it.
+  QVERIFY(!screen->findChild<PhoneCard *>());
+  QCOMPARE(f.polls() + f.count("POST", QStringLiteral("/api/auth/qr-sessions")), 0);
   QVERIFY(QTest::qWaitFor([&] { return screen->qrCodeView()->payload().has_value(); }, 5000));
+  QVERIFY(screen->findChild<PhoneCard *>());
   QCOMPARE(*screen->qrCodeView()->payload(), f.qr->lastPayload);
   QTemporaryDir dir;
   const QString png = dir.filePath(QStringLiteral("qr.png"));
