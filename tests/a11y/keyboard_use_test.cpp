@@ -2,17 +2,20 @@
 // The program with the keyboard alone: Tab walks the sign-in screen and the posting dialog in
 // reading order, a city suggestion is picked with the arrows and Enter, a support ticket, a
 // feedback entry and a campaign open with Enter, and Ctrl+F finds a list's search field.
+#include "backend/sample_chats.h"
 #include "features/advertisements/advertisements_screen.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
 #include "features/chat/list/chat_search_field.h"
+#include "features/chat/list/conversation_list.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/exchange/board_column.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
 #include "features/posts/my_posts_screen.h"
+#include "features/settings/settings_tile.h"
 #include "features/support/support_screen.h"
 #include "features/support/ticket_conversation.h"
 #include "shared/accessible_parts.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -280,6 +284,30 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(opened.row(), 1);
   }
 
+  // A conversation opens with Enter on its row and with a screen reader's press, as a click does.
+  void aConversationOpensWithEnterOrAScreenReadersPress() {
+    ScreenFixture f;
+    installSampleChats(f.chats.server, true);
+    awaitTask(f.chats.state->chats().refreshChats());
+    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    QListView *rows = screen->conversationList()->view();
+    QTRY_VERIFY(rows->model()->rowCount() > 2);
+    const auto nameOf = [rows](int row) {
+      return rows->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    };
+    const QString second = nameOf(1), third = nameOf(2);
+    QVERIFY(!second.isEmpty() && !third.isEmpty() && second != third);
+    rows->setFocus(Qt::TabFocusReason);
+    rows->setCurrentIndex(rows->model()->index(1, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    QTRY_COMPARE(screen->headerTitle(), second);
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(rows)->child(2);
+    QVERIFY(row && row->actionInterface());
+    QCOMPARE(row->text(QAccessible::Name), third);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(screen->headerTitle(), third);
+  }
+
   void cardsOpenWithEnterAndStepWithTheArrows_data() {
     QTest::addColumn<CardList>("list");
     QTest::newRow("feedback") << CardList::Feedback;
@@ -399,6 +427,32 @@ class KeyboardUseTest : public QObject {
                qPrintable(QStringLiteral("%1: %2 and %3").arg(part->objectName()).arg(focused).arg(unfocused)));
     }
     saveLook(rail, QStringLiteral("focused-rail-avatar"));
+  }
+
+  // A settings entry shows the keyboard's focus as a ring in the primary colour, in light and
+  // in dark: the light tint of a hovered entry hardly shows on the page.
+  void aSettingsEntryShowsTheKeyboardFocus() {
+    ScreenFixture f;
+    auto *page = new QWidget(&f.root);
+    auto *layout = new QVBoxLayout(page);
+    auto *first = new SettingsTile(QStringLiteral("settings_outlined"), 600);
+    auto *second = new SettingsTile(QStringLiteral("settings_outlined"), 600);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addStretch(1);
+    f.show(page);
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      first->setFocus(Qt::TabFocusReason);
+      const QColor ring = VemtorTheme::current().scheme.primary;
+      const int unfocused = pixelsNear(second, ring);
+      QTest::keyClick(first, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), second);
+      const int focused = pixelsNear(second, ring);
+      QVERIFY2(focused > unfocused + second->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+    }
+    applyThemeLive(false);
   }
 
   void ctrlFFindsTheSearchField() {

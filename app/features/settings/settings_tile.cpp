@@ -1,5 +1,6 @@
 #include "features/settings/settings_tile.h"
 
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -86,6 +87,9 @@ void SettingsTile::leaveEvent(QEvent *event) {
 }
 
 void paintPressState(QPainter &painter, const QPainterPath &shape, const QAbstractButton &button) {
+  // The keyboard's focus is a ring: the light tint alone hardly shows on the page.
+  if (focus_ring::shows(&button))
+    focus_ring::paintInside(painter, shape.boundingRect(), kRadius, VemtorTheme::current().scheme.primary);
   if (!button.isDown() && !button.underMouse() && !button.hasFocus()) return;
   painter.fillPath(shape, withOpacity(VemtorTheme::current().scheme.onSurface, button.isDown() ? 0.10 : 0.05));
 }

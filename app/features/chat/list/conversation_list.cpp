@@ -8,6 +8,7 @@
 #include "features/chat/list/conversation_swipe.h"
 #include "l10n/app_localizations.h"
 #include "shared/focus_ring.h"
+#include "shared/item_activation.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/window_overlay.h"
@@ -99,8 +100,9 @@ ConversationList::ConversationList(ChatRoomHandlers handlers, QWidget *parent)
   view_->viewport()->setAutoFillBackground(false);
   view_->viewport()->installEventFilter(this);
   view_->installEventFilter(this);
-  // Enter on the current row opens it, as a click does (the mouse never reaches the view).
-  connect(view_, &QListView::activated, this, [this](const QModelIndex &index) {
+  // Enter on the current row, or a screen reader's press on a row, opens it as a click does (the
+  // mouse never reaches the view).
+  activateRowsWithKeys(view_, [this](const QModelIndex &index) {
     if (index.isValid() && index.row() < model_->rowCount()) open(model_->row(index.row()).chat.id);
   });
   view_->viewport()->setCursor(Qt::PointingHandCursor);
