@@ -10,6 +10,17 @@ namespace {
 constexpr qreal kRingWidth = 2;
 constexpr qreal kRingDistance = 2;
 
+// The ring `by` pixels outside the outline (inside where negative), its corners following.
+void drawRing(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink, qreal by) {
+  const qreal corner = std::max<qreal>(0, radius + by);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(ink, kRingWidth));
+  painter.drawRoundedRect(rect.adjusted(-by, -by, by, by), corner, corner);
+  painter.restore();
+}
+
 }  // namespace
 
 bool focus_ring::shows(const QWidget *widget) {
@@ -25,22 +36,9 @@ void focus_ring::paint(QPainter &painter, const QRectF &rect, qreal radius) {
 }
 
 void focus_ring::paint(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink) {
-  const qreal out = kRingDistance + kRingWidth / 2;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(ink, kRingWidth));
-  painter.drawRoundedRect(rect.adjusted(-out, -out, out, out), radius + out, radius + out);
-  painter.restore();
+  drawRing(painter, rect, radius, ink, kRingDistance + kRingWidth / 2);
 }
 
 void focus_ring::paintInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &ink) {
-  const qreal in = kRingDistance + kRingWidth / 2;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(ink, kRingWidth));
-  painter.drawRoundedRect(rect.adjusted(in, in, -in, -in), std::max<qreal>(0, radius - in),
-                          std::max<qreal>(0, radius - in));
-  painter.restore();
+  drawRing(painter, rect, radius, ink, -(kRingDistance + kRingWidth / 2));
 }
