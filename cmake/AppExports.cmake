@@ -6,3 +6,12 @@ target_link_options(App PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/app/app_exports.map -Wl,--as-needed -Wl,-O1)
 set_property(TARGET App APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/app_exports.map)
 
+
+# The compiler puts the static initialisers in ".text.startup" and cold paths in
+# ".text.unlikely"; kept as their own groups, the start runs through a few pages of code instead
+# of faulting in one page (and its neighbours) per initialiser scattered over the library.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,keep-text-section-prefix" VEMTOR_LINKER_KEEPS_TEXT_PREFIX)
+if(VEMTOR_LINKER_KEEPS_TEXT_PREFIX)
+  target_link_options(App PRIVATE -Wl,-z,keep-text-section-prefix)
+endif()

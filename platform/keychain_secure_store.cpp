@@ -61,8 +61,7 @@ KeychainSecureStore::KeychainSecureStore(QString service, std::function<bool()> 
   context_ = keychainContext();
 }
 
-QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(
-    std::function<QKeychain::Job *(QObject *parent)> make) {
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(Operation operation, QString key, QString value) {
   auto outcome = std::make_shared<Outcome>();
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
@@ -70,8 +69,23 @@ QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(
   QObject *context = context_;
   QMetaObject::invokeMethod(
       context,
-      [context, make = std::move(make), outcome, promise] {
-        QKeychain::Job *job = make(context);
+      [context, operation, service = service_, key, value, outcome, promise] {
+        QKeychain::Job *job = nullptr;
+        switch (operation) {
+          case Operation::read:
+            job = new QKeychain::ReadPasswordJob(service, context);
+            break;
+          case Operation::write: {
+            auto *write = new QKeychain::WritePasswordJob(service, context);
+            write->setTextData(value);
+            job = write;
+            break;
+          }
+          case Operation::remove:
+            job = new QKeychain::DeletePasswordJob(service, context);
+            break;
+        }
+        job->setKey(key);
         job->setAutoDelete(true);
         QObject::connect(job, &QKeychain::Job::finished, context, [outcome, promise](QKeychain::Job *finished) {
           outcome->answered = true;
@@ -106,13 +120,8 @@ void KeychainSecureStore::switchToMemory(const QString &why) {
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   if (!fallback_) {
-    const std::function<QKeychain::Job *(QObject *)> make = [service = service_,
-                                                             key](QObject *parent) -> QKeychain::Job * {
-      auto *read = new QKeychain::ReadPasswordJob(service, parent);
-      read->setKey(key);
-      return read;
-    };
-    const Outcome job = co_await run(make);
+    QCoro::Task<Outcome> running = run(Operation::read, key);
+    const Outcome job = co_await std::move(running);
     if (job.error == QKeychain::NoError) co_return job.text;
     if (job.error == QKeychain::EntryNotFound) co_return std::nullopt;
     if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
@@ -123,14 +132,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
   if (!fallback_) {
-    const std::function<QKeychain::Job *(QObject *)> make = [service = service_, key,
-                                                             value](QObject *parent) -> QKeychain::Job * {
-      auto *write = new QKeychain::WritePasswordJob(service, parent);
-      write->setKey(key);
-      write->setTextData(value);
-      return write;
-    };
-    const Outcome job = co_await run(make);
+    QCoro::Task<Outcome> running = run(Operation::write, key, value);
+    const Outcome job = co_await std::move(running);
     if (job.error == QKeychain::NoError) co_return;
     if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
     switchToMemory(job.errorString);
@@ -140,13 +143,8 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
 
 QCoro::Task<> KeychainSecureStore::remove(QString key) {
   if (!fallback_) {
-    const std::function<QKeychain::Job *(QObject *)> make = [service = service_,
-                                                             key](QObject *parent) -> QKeychain::Job * {
-      auto *remove = new QKeychain::DeletePasswordJob(service, parent);
-      remove->setKey(key);
-      return remove;
-    };
-    const Outcome job = co_await run(make);
+    QCoro::Task<Outcome> running = run(Operation::remove, key);
+    const Outcome job = co_await std::move(running);
     if (job.error == QKeychain::NoError || job.error == QKeychain::EntryNotFound) co_return;
     if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
     switchToMemory(job.errorString);

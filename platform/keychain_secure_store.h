@@ -12,9 +12,6 @@
 #include <memory>
 
 class QObject;
-namespace QKeychain {
-class Job;
-}
 
 class KeychainSecureStore : public SecureStore {
  public:
@@ -36,8 +33,9 @@ class KeychainSecureStore : public SecureStore {
     QString errorString;
     QString text;
   };
-  // Runs the job that `make` builds on the store's thread and completes with its outcome.
-  QCoro::Task<Outcome> run(std::function<QKeychain::Job *(QObject *parent)> make);
+  enum class Operation { read, write, remove };
+  // Runs the operation's job on the secret service's thread and completes with its outcome.
+  QCoro::Task<Outcome> run(Operation operation, QString key, QString value = {});
   void switchToMemory(const QString &why);
   bool isMissingBackend(int error) const;
 

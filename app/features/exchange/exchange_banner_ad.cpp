@@ -1,5 +1,7 @@
 #include "features/exchange/exchange_banner_ad.h"
 
+#include "shared/image_decoder.h"
+
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
@@ -319,7 +321,9 @@ QCoro::Task<> ExchangeBannerAd::loadCreative() {
     try {
       QCoro::Task<QByteArray> download = state->api()->getBytes(address);
       const QByteArray bytes = co_await std::move(download);
-      image = QImage::fromData(bytes);
+      // Decoded off the UI thread: the banner arrives while the board draws its first rows.
+      QCoro::Task<QPixmap> decoding = image_decoder::load(bytes);
+      image = (co_await std::move(decoding)).toImage();
     } catch (...) {
       logFailure(QStringLiteral("load the advertisement's picture"), std::current_exception());
     }
