@@ -41,6 +41,9 @@ class AppServices : public QObject {
     runDetached(AppLinkService::start(), QStringLiteral("start the app-link listener"));
     // One client for the whole run; no token is loaded here, bootstrap does that.
     api_ = std::make_unique<ApiClient>(config_.apiBaseUrl, &secureStore_);
+    // The saved session decides the first screen; the secret service is asked now, while the
+    // views are built, and bootstrap's read takes up that answer.
+    api_->prefetchToken();
     realtime_ = std::make_unique<RealtimeService>(api_.get(), config_);
     VemtorApp::Options options;
     options.stateOwner = this;

@@ -118,9 +118,17 @@ void KeychainSecureStore::switchToMemory(const QString &why) {
   qDebug() << "No secret service available (" << why << "); secrets are kept in memory for this run only";
 }
 
+void KeychainSecureStore::prefetch(const QString &key) {
+  if (fallback_ || prefetched_) return;
+  prefetchedKey_ = key;
+  prefetched_ = run(Operation::read, key);
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   if (!fallback_) {
-    QCoro::Task<Outcome> running = run(Operation::read, key);
+    std::optional<QCoro::Task<Outcome>> ahead;
+    if (prefetched_ && prefetchedKey_ == key) ahead = std::exchange(prefetched_, std::nullopt);
+    QCoro::Task<Outcome> running = ahead ? std::move(*ahead) : run(Operation::read, key);
     const Outcome job = co_await std::move(running);
     if (job.error == QKeychain::NoError) co_return job.text;
     if (job.error == QKeychain::EntryNotFound) co_return std::nullopt;
@@ -131,6 +139,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
+  if (prefetchedKey_ == key) prefetched_.reset();
   if (!fallback_) {
     QCoro::Task<Outcome> running = run(Operation::write, key, value);
     const Outcome job = co_await std::move(running);
@@ -142,6 +151,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key) {
+  if (prefetchedKey_ == key) prefetched_.reset();
   if (!fallback_) {
     QCoro::Task<Outcome> running = run(Operation::remove, key);
     const Outcome job = co_await std::move(running);

@@ -23,6 +23,7 @@ class KeychainSecureStore : public SecureStore {
   QCoro::Task<std::optional<QString>> read(QString key) override;
   QCoro::Task<> write(QString key, QString value) override;
   QCoro::Task<> remove(QString key) override;
+  void prefetch(const QString &key) override;
 
   bool usingMemoryFallback() const { return fallback_; }
 
@@ -44,4 +45,7 @@ class KeychainSecureStore : public SecureStore {
   bool fallback_ = false;
   MemorySecureStore memory_;
   QObject *context_ = nullptr;  // on the secret service's thread; the jobs' parent
+  // A read started ahead of its caller, and its key.
+  std::optional<QCoro::Task<Outcome>> prefetched_;
+  QString prefetchedKey_;
 };

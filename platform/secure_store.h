@@ -14,6 +14,9 @@ class SecureStore {
   virtual QCoro::Task<> write(QString key, QString value) = 0;
   // Deleting an absent key succeeds.
   virtual QCoro::Task<> remove(QString key) = 0;
+  // A read of `key` is coming: a store whose reads are slow may start it now, so that the read
+  // finds it under way. A write or delete of the key in between makes the read ask afresh.
+  virtual void prefetch(const QString &key) { Q_UNUSED(key); }
 };
 
 // A failure of the store itself (locked, refused); the text is for the user.

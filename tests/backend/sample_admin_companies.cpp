@@ -275,6 +275,7 @@ QJsonArray documentQueue() {
     QString company;
     for (const Firm &firm : firms())
       if (firm.id == p.firm) company = text(firm.name);
+    const int nth = day++;
     QJsonObject document{
         {QStringLiteral("id"), p.id},
         {QStringLiteral("company_id"), p.firm},
@@ -287,7 +288,7 @@ QJsonArray documentQueue() {
         {QStringLiteral("mime_type"), QStringLiteral("application/pdf")},
         {QStringLiteral("uploader"), QJsonObject{{QStringLiteral("name"), text(p.uploader)}}},
         {QStringLiteral("created_at"),
-         QDateTime(QDate(2026, 12, 1).addDays(day++), QTime(8 + day % 9, 15), Qt::UTC).toString(Qt::ISODate)}};
+         QDateTime(QDate(2026, 12, 1).addDays(nth), QTime(8 + nth % 9, 15), Qt::UTC).toString(Qt::ISODate)}};
     if (*p.reason) document.insert(QStringLiteral("rejection_reason"), text(p.reason));
     out.append(document);
   }

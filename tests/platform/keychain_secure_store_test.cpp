@@ -29,6 +29,25 @@ class KeychainSecureStoreTest : public QObject {
     QVERIFY(!awaitTask(again.read(key)).has_value());
     awaitTask(store.remove(key));  // deleting an absent key succeeds
   }
+
+  // A read started ahead (at launch) answers the read that follows; a write or delete of the key
+  // in between is not hidden by it.
+  void aPrefetchedReadAnswersTheReadAfterIt() {
+    KeychainSecureStore store(QStringLiteral("vemtor-desktop-test"));
+    const QString key = QStringLiteral("jwt-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    awaitTask(store.write(key, QStringLiteral("first")));
+
+    store.prefetch(key);
+    QCOMPARE(awaitTask(store.read(key)).value_or(QString()), QStringLiteral("first"));
+
+    store.prefetch(key);
+    awaitTask(store.write(key, QStringLiteral("second")));
+    QCOMPARE(awaitTask(store.read(key)).value_or(QString()), QStringLiteral("second"));
+
+    store.prefetch(key);
+    awaitTask(store.remove(key));
+    QVERIFY(!awaitTask(store.read(key)).has_value());
+  }
 };
 
 QTEST_MAIN(KeychainSecureStoreTest)

@@ -305,6 +305,8 @@ QUrl ApiClient::resolveUri(const QString &text) const {
 
 QCoro::Task<> ApiClient::loadToken() { token_ = co_await store_->read(kTokenKey); }
 
+void ApiClient::prefetchToken() { store_->prefetch(kTokenKey); }
+
 QCoro::Task<> ApiClient::saveToken(QString token) {
   // Memory first, so requests started from here on already carry the new token.
   token_ = token;

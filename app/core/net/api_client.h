@@ -75,6 +75,9 @@ class ApiClient : public QObject {
 
   const std::optional<QString> &token() const { return token_; }
   QCoro::Task<> loadToken();
+  // Lets the key store start the read that loadToken will ask for (at launch, while the window
+  // is built).
+  void prefetchToken();
   QCoro::Task<> saveToken(QString token);
   QCoro::Task<> clearToken();
   QCoro::Task<> beginImpersonation(QString userToken);
