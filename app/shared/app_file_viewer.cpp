@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "shared/swipe_page_view.h"
+#include "theme/app_typography.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -88,8 +89,7 @@ class ViewerTitle : public QWidget {
     QPainter p(this);
     QFont titleFont = font();
     titleFont.setWeight(QFont::DemiBold);
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont small = scaledFont(font(), 0.85);
     const QFontMetrics tm(titleFont), sm(small);
     const int total = tm.height() + (subtitle_.isEmpty() ? 0 : 2 + sm.height());
     int y = (height() - total) / 2;

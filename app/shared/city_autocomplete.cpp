@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "shared/icons.h"
+#include "theme/app_typography.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -49,8 +50,7 @@ class SuggestionDelegate : public QStyledItemDelegate {
     const QFontMetrics titleMetrics(title);
     painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
                       titleMetrics.elidedText(index.data(NameRole).toString(), Qt::ElideRight, text.width()));
-    QFont subtitle = option.font;
-    subtitle.setPointSizeF(subtitle.pointSizeF() * 0.86);
+    const QFont subtitle = scaledFont(option.font, 0.86);
     painter->setFont(subtitle);
     painter->setPen(theme.muted);
     painter->drawText(

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "theme/app_typography.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -76,8 +77,7 @@ void ImpersonationStrip::paintEvent(QPaintEvent *) {
   const int textWidth = return_->x() - kTextLeft - 12;
   QFont titleFont = font();
   titleFont.setWeight(QFont::Black);
-  QFont subtitleFont = font();
-  subtitleFont.setPointSizeF(font().pointSizeF() * 0.9);
+  const QFont subtitleFont = scaledFont(font(), 0.9);
   const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);
   const int top = (height() - titleMetrics.height() - subtitleMetrics.height() - 2) / 2;
   painter.setPen(ink);

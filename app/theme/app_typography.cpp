@@ -32,6 +32,14 @@ double TextStyle::scaledLineHeight(const DesktopPreferenceTextScaler &scaler) co
   return QFontMetricsF(f).lineSpacing();
 }
 
+QFont scaledFont(QFont font, double factor) {
+  if (font.pixelSize() > 0)
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * factor))));
+  else if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * factor);
+  return font;
+}
+
 QFont TextStyle::font(const DesktopPreferenceTextScaler &scaler, const QFont &base) const {
   QFont f(base);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(scaler.scale(size)))));

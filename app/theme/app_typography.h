@@ -11,6 +11,10 @@ class DesktopPreferenceTextScaler;
 
 enum class AppWindowClass { compact, medium, expanded };
 
+// `font` at `factor` of its size, whether that size is given in pixels (as the theme's are) or
+// in points.
+QFont scaledFont(QFont font, double factor);
+
 // "AppWindowClass.compact" and so on.
 QString toString(AppWindowClass windowClass);
 // compact below 600, medium below 1024, expanded otherwise (also for a width that is no number).

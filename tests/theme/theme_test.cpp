@@ -38,6 +38,7 @@ class ThemeTest : public QObject {
   void fontScaleIsClamped_data();
   void fontScaleIsClamped();
   void typographyOfWidgetFollowsCanvas();
+  void scaledFontKeepsTheSizesUnit();
 };
 
 void ThemeTest::hctOfKnownColours_data() {
@@ -223,6 +224,23 @@ void ThemeTest::typographyOfWidgetFollowsCanvas() {
   QCOMPARE(AppTypography::of(&child).largeTitle.size, 30.0);
   MediaData::provide(&canvas, {QSizeF(1023, 700), {}});
   QCOMPARE(AppTypography::of(&child).largeTitle.size, 32.0);
+}
+
+// The theme's fonts are sized in pixels; a smaller line of text must shrink them too, and a font
+// sized in points keeps points.
+void ThemeTest::scaledFontKeepsTheSizesUnit() {
+  QFont pixels;
+  pixels.setPixelSize(20);
+  const QFont smallPixels = scaledFont(pixels, 0.85);
+  QCOMPARE(smallPixels.pixelSize(), 17);
+
+  QFont points;
+  points.setPointSizeF(10);
+  const QFont smallPoints = scaledFont(points, 0.9);
+  QCOMPARE(smallPoints.pointSizeF(), 9.0);
+  QCOMPARE(smallPoints.pixelSize(), -1);
+
+  QCOMPARE(scaledFont(pixels, 0.01).pixelSize(), 1);
 }
 
 QTEST_MAIN(ThemeTest)

@@ -9,6 +9,7 @@
 #include "shared/escape_to_close.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/page_stack.h"
+#include "theme/app_typography.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -48,8 +49,7 @@ class TwoLines : public QWidget {
     QPainter p(this);
     QFont titleFont = font();
     if (bold_) titleFont.setWeight(QFont::DemiBold);
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont small = scaledFont(font(), 0.85);
     const QFontMetrics tm(titleFont), sm(small);
     const int top = (height() - tm.height() - 2 - sm.height()) / 2;
     p.setFont(titleFont);
