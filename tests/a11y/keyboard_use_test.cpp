@@ -7,6 +7,7 @@
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
+#include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
 #include "features/chat/list/conversation_list.h"
 #include "features/chat/screen/chat_screen.h"
@@ -306,6 +307,36 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(row->text(QAccessible::Name), third);
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(screen->headerTitle(), third);
+  }
+
+  // From the chat search, Tab goes straight to the filter chips (their scrolling row is no stop
+  // of its own), and the selected chip, filled with the primary colour, shows the focus too.
+  void tabLeadsFromTheChatSearchToTheFilterChips() {
+    ScreenFixture f;
+    installSampleChats(f.chats.server, true);
+    awaitTask(f.chats.state->chats().refreshChats());
+    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    ChatFilterChips *chips = screen->filterChips();
+    ChatFilterChip *all = chips->chip(QStringLiteral("all"));
+    QVERIFY(all->isSelected());
+    screen->chatSearchField()->field()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), all);
+    QTest::keyClick(all, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chips->chip(QStringLiteral("unread")));
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      const QColor ink = VemtorTheme::current().scheme.onPrimary;
+      QTest::qWait(20);
+      const int unfocused = pixelsNear(all, ink);
+      all->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const int focused = pixelsNear(all, ink);
+      QVERIFY2(focused > unfocused + all->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+      chips->chip(QStringLiteral("unread"))->setFocus(Qt::TabFocusReason);
+    }
+    applyThemeLive(false);
   }
 
   void cardsOpenWithEnterAndStepWithTheArrows_data() {

@@ -2,6 +2,7 @@
 
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -91,7 +92,9 @@ void ChatFilterChip::paintEvent(QPaintEvent *) {
     painter.setBrush(underMouse() ? withOpacity(theme.scheme.primary, 0.08) : QColor(Qt::transparent));
   }
   painter.drawRoundedRect(box, radius, radius);
-  if (hasFocus()) {
+  if (hasFocus() && selected_) {
+    focus_ring::paintInside(painter, box, radius, theme.scheme.onPrimary);
+  } else if (hasFocus()) {
     painter.setPen(QPen(theme.scheme.primary, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
@@ -135,6 +138,9 @@ ChatFilterChips::ChatFilterChips(std::function<void(const QString &)> onSelected
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
   scroll_->setFixedHeight(kChipHeight + 2);
+  // The chips take the focus, not the row around them; the row still scrolls a focused chip
+  // into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->viewport()->setAutoFillBackground(false);
   auto *content = new QWidget;
   content->setAutoFillBackground(false);
