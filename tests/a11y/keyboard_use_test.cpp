@@ -152,18 +152,30 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
   }
 
-  // Once the code is sent, the keyboard is in the code field (the button that sent it was
-  // disabled meanwhile), and Enter there verifies.
+  // The code is sent with Enter in the phone field or with the button reached by Tab; then the
+  // keyboard is in the code field (the button that sent it was disabled meanwhile), and Enter
+  // there verifies.
+  void theCodeStepTakesTheFocusAndEnterVerifies_data() {
+    QTest::addColumn<bool>("enterInThePhoneField");
+    QTest::newRow("Enter in the phone field") << true;
+    QTest::newRow("Tab to the button, Space") << false;
+  }
+
   void theCodeStepTakesTheFocusAndEnterVerifies() {
+    QFETCH(bool, enterInThePhoneField);
     SignInFixture f;
     PhoneCard *card = f.screen->phoneCard();
     QLineEdit *phone = card->loginPhoneField();
     phone->setFocus(Qt::TabFocusReason);
     phone->selectAll();
     QTest::keyClicks(phone, QStringLiteral("+38344123456"));
-    QTest::keyClick(phone, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), card->mainButton());
-    QTest::keyClick(card->mainButton(), Qt::Key_Space);
+    if (enterInThePhoneField) {
+      QTest::keyClick(phone, Qt::Key_Return);
+    } else {
+      QTest::keyClick(phone, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), card->mainButton());
+      QTest::keyClick(card->mainButton(), Qt::Key_Space);
+    }
     QTRY_VERIFY(card->codeField()->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), card->codeField());
     card->codeField()->selectAll();

@@ -139,10 +139,12 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   main_->setIconSize(QSize(18, 18));
   mainSpinner_ = new ButtonSpinner(main_, 18);
   connect(main_, &QPushButton::clicked, this, &PhoneCard::runMain);
-  // Enter in the code field verifies, as the button under it does.
-  connect(code_, &QLineEdit::returnPressed, this, [this] {
-    if (main_->isEnabled()) runMain();
-  });
+  // Enter in a field of the form does what the button under it does: sends the code, registers,
+  // verifies.
+  for (QLineEdit *field : {loginPhone_, fullName_, companyName_, registrationPhone_, city_, code_, twoFactor_})
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+      if (main_->isEnabled()) runMain();
+    });
   layout->addWidget(main_);
 
   passkey_ = new QPushButton;
