@@ -141,6 +141,23 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
   }
 
+  // Closing the dialog gives the keyboard back to where it was when the dialog opened, as a
+  // window's dialog does, instead of leaving it at the start of the window.
+  void theFocusGoesBackWhereItWasWhenThePostingDialogCloses() {
+    PostingFixture f;
+    auto *before = new QPushButton(QStringLiteral("Post a load"), &f.root);
+    auto *other = new QPushButton(QStringLiteral("Other"), &f.root);
+    other->move(0, 40);
+    before->show();
+    other->show();
+    before->setFocus(Qt::TabFocusReason);
+    f.openLoad();
+    QVERIFY(f.frame && f.frame->hasFocus());
+    QTest::keyClick(f.frame, Qt::Key_Escape);
+    QTRY_VERIFY(f.closed->done);
+    QTRY_COMPARE(QApplication::focusWidget(), before);
+  }
+
   void tabWalksTheSignInScreenInReadingOrder() {
     SignInFixture f;
     f.screen->loginCountryField()->setFocus(Qt::TabFocusReason);

@@ -44,6 +44,7 @@ class Card : public QWidget {
 PostDialogFrame::PostDialogFrame(QWidget *context)
     : WindowOverlay(context),
       context_(context),
+      returnFocus_(QApplication::focusWidget()),
       card_(new Card(this)),
       title_(new QLabel),
       scroll_(new QScrollArea),
@@ -110,6 +111,8 @@ void PostDialogFrame::close() {
   closing_ = true;
   Q_EMIT closing();
   hide();
+  if (returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled())
+    returnFocus_->setFocus(Qt::OtherFocusReason);
   deleteLater();
 }
 
