@@ -118,6 +118,13 @@ void KeychainSecureStore::switchToMemory(const QString &why) {
   qDebug() << "No secret service available (" << why << "); secrets are kept in memory for this run only";
 }
 
+bool KeychainSecureStore::settled(const Outcome &job, bool absentCounts) {
+  if (job.error == QKeychain::NoError || (absentCounts && job.error == QKeychain::EntryNotFound)) return true;
+  if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
+  switchToMemory(job.errorString);
+  return false;
+}
+
 void KeychainSecureStore::prefetch(const QString &key) {
   if (fallback_ || prefetched_) return;
   prefetchedKey_ = key;
@@ -130,10 +137,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     if (prefetched_ && prefetchedKey_ == key) ahead = std::exchange(prefetched_, std::nullopt);
     QCoro::Task<Outcome> running = ahead ? std::move(*ahead) : run(Operation::read, key);
     const Outcome job = co_await std::move(running);
-    if (job.error == QKeychain::NoError) co_return job.text;
-    if (job.error == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
-    switchToMemory(job.errorString);
+    if (settled(job, true)) co_return job.error == QKeychain::NoError ? std::optional(job.text) : std::nullopt;
   }
   co_return co_await memory_.read(key);
 }
@@ -143,9 +147,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value) {
   if (!fallback_) {
     QCoro::Task<Outcome> running = run(Operation::write, key, value);
     const Outcome job = co_await std::move(running);
-    if (job.error == QKeychain::NoError) co_return;
-    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
-    switchToMemory(job.errorString);
+    if (settled(job, false)) co_return;
   }
   co_await memory_.write(key, value);
 }
@@ -155,9 +157,7 @@ QCoro::Task<> KeychainSecureStore::remove(QString key) {
   if (!fallback_) {
     QCoro::Task<Outcome> running = run(Operation::remove, key);
     const Outcome job = co_await std::move(running);
-    if (job.error == QKeychain::NoError || job.error == QKeychain::EntryNotFound) co_return;
-    if (!isMissingBackend(job.error)) throw SecureStoreError(job.errorString.toStdString());
-    switchToMemory(job.errorString);
+    if (settled(job, true)) co_return;
   }
   co_await memory_.remove(key);
 }

@@ -38,6 +38,9 @@ class KeychainSecureStore : public SecureStore {
   // Runs the operation's job on the secret service's thread and completes with its outcome.
   QCoro::Task<Outcome> run(Operation operation, QString key, QString value = {});
   void switchToMemory(const QString &why);
+  // Whether the secret service did the job (`absentCounts`: a missing entry is an answer too); a
+  // failure of a present service throws, a missing service sends the run's secrets to memory.
+  bool settled(const Outcome &job, bool absentCounts);
   bool isMissingBackend(int error) const;
 
   QString service_;

@@ -10,6 +10,16 @@ const AppLocalizations &AppLocalizations::of(const QObject *place) {
   throw std::logic_error("AppLocalizations::of: no AppLocalizationsScope above this object");
 }
 
+const AppLocalizations &AppLocalizationsScope::nearestOrEnglish(const QObject *place) {
+  const AppLocalizations *table = nearest(place);
+  return table ? *table : english();
+}
+
+const AppLocalizations &AppLocalizationsScope::english() {
+  static const std::unique_ptr<AppLocalizations> table = lookupAppLocalizations(QLocale(QLocale::English));
+  return *table;
+}
+
 const AppLocalizations *AppLocalizationsScope::nearest(const QObject *place) {
   const QObject *root = nullptr;
   for (const QObject *object = place; object; object = object->parent()) {

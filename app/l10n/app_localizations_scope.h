@@ -20,6 +20,11 @@ class AppLocalizationsScope : public QObject {
   // The table AppLocalizations::of finds for `place`, or null where there is none (an object
   // not yet placed in a window).
   static const AppLocalizations *nearest(const QObject *place);
+  // The same, or the English table where there is none yet: painted views measure their texts
+  // before they are placed, and English is the reference language.
+  static const AppLocalizations &nearestOrEnglish(const QObject *place);
+  // The English table, for texts asked for outside any window.
+  static const AppLocalizations &english();
 
   // Loads the table of the locale's language when it differs from the current one, then emits
   // changed(). A language without a table gets the English one: English is the reference

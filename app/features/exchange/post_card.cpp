@@ -1,7 +1,6 @@
 #include "features/exchange/post_card.h"
 
 #include "features/exchange/post_card_format.h"
-#include "l10n/app_localizations_delegate.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
@@ -299,11 +298,7 @@ PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const 
 }
 
 PostCardTexts PostCardTexts::of(const QObject *place) {
-  const AppLocalizations *scoped = AppLocalizationsScope::nearest(place);
-  // A card measured before it is placed in a window reads English, the reference language.
-  std::unique_ptr<AppLocalizations> english;
-  if (!scoped) english = lookupAppLocalizations(QLocale(QLocale::English));
-  const AppLocalizations &l10n = scoped ? *scoped : *english;
+  const AppLocalizations &l10n = AppLocalizationsScope::nearestOrEnglish(place);
   return PostCardTexts{l10n.contactPrivately(), l10n.yourLoad(), l10n.yourVehicle(), l10n.shareLoad(),
                        l10n.shareVehicle()};
 }

@@ -1,6 +1,7 @@
 #include "features/chat/common/chat_display.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -110,17 +111,18 @@ bool isSameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date()
 
 QString messagePreview(const std::optional<ChatMessage> &message, const AppLocalizations *texts) {
   if (!message) return QStringLiteral("No messages yet");
-  if (message->isDeletedForEveryone) return texts ? texts->deletedMessage() : QStringLiteral("Deleted message");
+  const AppLocalizations &l10n = texts ? *texts : AppLocalizationsScope::english();
+  if (message->isDeletedForEveryone) return l10n.deletedMessage();
   if (const QString body = message->body.value_or(QString()).trimmed(); !body.isEmpty()) return body;
   if (message->attachmentName && !message->attachmentName->isEmpty()) return *message->attachmentName;
   const QString &type = message->messageType;
-  if (type == QLatin1String("image")) return texts ? texts->image() : QStringLiteral("Image");
-  if (type == QLatin1String("video")) return texts ? texts->videoMessage() : QStringLiteral("Video");
-  if (type == QLatin1String("document")) return texts ? texts->document() : QStringLiteral("Document");
-  if (type == QLatin1String("voice")) return texts ? texts->voiceNote() : QStringLiteral("Voice note");
+  if (type == QLatin1String("image")) return l10n.image();
+  if (type == QLatin1String("video")) return l10n.videoMessage();
+  if (type == QLatin1String("document")) return l10n.document();
+  if (type == QLatin1String("voice")) return l10n.voiceNote();
   if (type == QLatin1String("location")) {
     if (message->location && !message->location->label.isEmpty()) return message->location->label;
-    return texts ? texts->locationMessage() : QStringLiteral("Location");
+    return l10n.locationMessage();
   }
   return type;
 }

@@ -92,13 +92,10 @@ void ChatFilterChip::paintEvent(QPaintEvent *) {
     painter.setBrush(underMouse() ? withOpacity(theme.scheme.primary, 0.08) : QColor(Qt::transparent));
   }
   painter.drawRoundedRect(box, radius, radius);
-  if (hasFocus() && selected_) {
-    focus_ring::paintInside(painter, box, radius, theme.scheme.onPrimary);
-  } else if (hasFocus()) {
-    painter.setPen(QPen(theme.scheme.primary, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-  }
+  // The chips take the focus from Tab only; the ring inside the edge, in the label's colour on
+  // the selected chip's fill.
+  if (hasFocus())
+    focus_ring::paintInside(painter, box, radius, selected_ ? theme.scheme.onPrimary : theme.scheme.primary);
   int x = 14;
   const QColor ink = selected_ ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
   if (selected_) {

@@ -9,6 +9,7 @@
 #include "core/task_util.h"
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/image_decoder.h"
 #include "shared/pdf_first_page.h"
 #include "theme/theme.h"
@@ -73,16 +74,17 @@ QString informationLine(const ChatMessage &m, const AppLocalizations *texts) {
   if (m.attachmentSize) parts.append(formatBytes(*m.attachmentSize));
   if (m.voiceDurationSeconds) parts.append(QStringLiteral("%1s").arg(*m.voiceDurationSeconds));
   const QString &type = m.messageType;
+  const AppLocalizations &l10n = texts ? *texts : AppLocalizationsScope::english();
   if (type == QLatin1String("image"))
-    parts.append(texts ? texts->image() : QStringLiteral("Image"));
+    parts.append(l10n.image());
   else if (type == QLatin1String("video"))
-    parts.append(texts ? texts->videoMessage() : QStringLiteral("Video"));
+    parts.append(l10n.videoMessage());
   else if (type == QLatin1String("voice"))
-    parts.append(texts ? texts->voiceNote() : QStringLiteral("Voice note"));
+    parts.append(l10n.voiceNote());
   else if (type == QLatin1String("document"))
-    parts.append(texts ? texts->document() : QStringLiteral("Document"));
+    parts.append(l10n.document());
   else
-    parts.append(texts ? texts->attachment() : QStringLiteral("Attachment"));
+    parts.append(l10n.attachment());
   parts.removeAll(QString());
   return parts.join(QStringLiteral(" - "));
 }

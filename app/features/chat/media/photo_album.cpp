@@ -82,8 +82,7 @@ Qt::CheckState PhotoAlbumItem::checkState() const {
 
 QString PhotoAlbumItem::countText() const {
   const int n = int(options_.messages.size());
-  const AppLocalizations *texts = host() ? AppLocalizationsScope::nearest(host()->hostWidget()) : nullptr;
-  return texts ? texts->albumPhotos(n) : QStringLiteral("%1 photos").arg(n);
+  return AppLocalizationsScope::nearestOrEnglish(host() ? host()->hostWidget() : nullptr).albumPhotos(n);
 }
 
 QString PhotoAlbumItem::footerText() const {
