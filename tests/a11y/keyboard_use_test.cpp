@@ -12,6 +12,7 @@
 #include "features/chat/list/conversation_list.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/exchange/board_column.h"
+#include "features/exchange/board_parts.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
@@ -435,14 +436,30 @@ class KeyboardUseTest : public QObject {
     QTRY_VERIFY(opened());
   }
 
-  // A filled button's keyboard focus shows as a ring of its label's colour inside its edge: the
+  // A filled part's keyboard focus shows as a ring of its label's colour inside its edge: the
   // primary ring of the other controls would not show on the primary fill.
-  void aFilledButtonShowsTheKeyboardFocus() {
+  void aFilledPartShowsTheKeyboardFocus_data() {
+    QTest::addColumn<QString>("part");
+    QTest::newRow("filled button") << QStringLiteral("button");
+    QTest::newRow("selected board switch") << QStringLiteral("board switch");
+  }
+
+  void aFilledPartShowsTheKeyboardFocus() {
+    QFETCH(QString, part);
     QWidget root;
     auto *layout = new QHBoxLayout(&root);
     auto *other = new QPushButton(QStringLiteral("Cancel"));
-    auto *filled = new QPushButton(QStringLiteral("Publish"));
-    setButtonVariant(filled, ButtonVariant::Filled);
+    QAbstractButton *filled = nullptr;
+    if (part == u"button") {
+      filled = new QPushButton(QStringLiteral("Publish"));
+      setButtonVariant(filled, ButtonVariant::Filled);
+    } else {
+      filled = new BoardModeItem(QStringLiteral("inventory"), 44);
+      filled->setText(QStringLiteral("Loads"));
+      filled->setCheckable(true);
+      filled->setChecked(true);
+      filled->setFocusPolicy(Qt::TabFocus);
+    }
     layout->addWidget(other);
     layout->addWidget(filled);
     applyThemeLive(false);
@@ -461,7 +478,9 @@ class KeyboardUseTest : public QObject {
       const int focused = pixelsNear(filled, ink);
       QVERIFY2(focused > unfocused + 2 * filled->width(),
                qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
-      saveLook(&root, QStringLiteral("focused-filled-button-%1").arg(QLatin1String(dark ? "dark" : "light")));
+      saveLook(&root,
+               QStringLiteral("focused-filled-%1-%2")
+                   .arg(part.replace(QLatin1Char(' '), QLatin1Char('-')), QLatin1String(dark ? "dark" : "light")));
     }
     applyThemeLive(false);
   }

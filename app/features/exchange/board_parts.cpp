@@ -1,6 +1,7 @@
 #include "features/exchange/board_parts.h"
 
 #include "shared/button_variant.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -52,6 +53,9 @@ void BoardModeItem::paintEvent(QPaintEvent *) {
     painter.setBrush(withOpacity(theme.scheme.primary, 0.08));
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
   }
+  // The keyboard's ring inside the pill, in the label's colour on the selected one's fill.
+  if (focus_ring::shows(this))
+    focus_ring::paintInside(painter, pill, pill.height() / 2, isChecked() ? ink : theme.scheme.primary);
   const QFont font = styleFont(this, &AppTypography::buttonLabel);
   const QFontMetrics metrics(font);
   const int iconSize = 18;
