@@ -7,13 +7,12 @@
 
 namespace {
 
-// Pages fill with the palette's window colour, the theme's page background, which they inherit.
+// The canvas beneath already shows the page background; the screen only draws the mark.
 class LaunchScreen : public QWidget {
  public:
   static constexpr int kIcon = 72;
   explicit LaunchScreen(QWidget *parent) : QWidget(parent), icon_(brandIconPixmap(kIcon, devicePixelRatioF())) {
     setObjectName(QStringLiteral("launchScreen"));
-    setAutoFillBackground(true);
   }
 
  protected:

@@ -54,6 +54,13 @@ void crossFade(QWidget *root, const QPixmap &before) {
   fade->start();
 }
 
+// Start-up, then the screen it decided on at once: announced a turn of the event loop later,
+// the window's first frame would draw the launch screen in between.
+QCoro::Task<> bootstrapThen(AppState *state, QPointer<QObject> receiver, std::function<void()> decided) {
+  co_await state->session().bootstrap();
+  if (receiver) decided();
+}
+
 }  // namespace
 
 FirstScreen chooseFirstScreen(bool initialized, bool restoringSession, const std::optional<UserProfile> &user) {
@@ -108,7 +115,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
     if (changes.touches(StateArea::Session | StateArea::Preferences)) rebuild();
   });
   connect(appearance_, &SystemAppearance::changed, this, &VemtorApp::rebuild);
-  runDetached(state_->session().bootstrap(), QStringLiteral("start the application"));
+  runDetached(bootstrapThen(state_, this, [this] { rebuild(); }), QStringLiteral("start the application"));
 }
 
 VemtorApp::~VemtorApp() {

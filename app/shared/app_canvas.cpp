@@ -57,6 +57,9 @@ AppCanvas::AppCanvas(QWidget *parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   setWidget(box_);
+  // The box, at least as large as the view, paints the page colour; the view's own fill
+  // beneath it would only cost a second pass over the whole window on every full frame.
+  viewport()->setAutoFillBackground(false);
 
   // The built-in bars stay hidden but keep range and value; the overlays mirror them.
   for (auto [inner, overlay] :

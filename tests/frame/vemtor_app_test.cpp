@@ -236,6 +236,7 @@ class VemtorAppTest : public QObject {
   void firstScreenChoice_data();
   void firstScreenChoice();
   void noSavedTokenShowsSignIn();
+  void decidedScreenIsInPlaceBeforeTheFirstFrame();
   void slowRestoreKeepsLaunchScreen();
   void profileDemandingResetShowsReset();
   void refusedTokenShowsSignIn();
@@ -292,6 +293,15 @@ void VemtorAppTest::noSavedTokenShowsSignIn() {
   QWidget *signIn = root.firstScreenWidget();
   Q_EMIT root.state()->changed(StateChanges::everything());
   QCOMPARE(root.firstScreenWidget(), signIn);
+}
+
+// A store that answers at once: start-up has decided before the event loop first turns, and
+// the window's first frame must show that decision rather than the launch screen.
+void VemtorAppTest::decidedScreenIsInPlaceBeforeTheFirstFrame() {
+  Fixture f;
+  VemtorApp &root = f.start();
+  QVERIFY(root.state()->session().initialized());
+  QCOMPARE(root.firstScreen(), FirstScreen::signIn);
 }
 
 void VemtorAppTest::slowRestoreKeepsLaunchScreen() {

@@ -13,6 +13,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -136,6 +138,13 @@ QCoro::Task<> RealtimeService::connect(QString token, EventHandler onEvent, Reco
   onEvent_ = std::move(onEvent);
   afterReconnect_ = std::move(afterReconnect);
   if (!connected_) co_await openConnection();
+}
+
+void RealtimeService::prepare() {
+  if (std::exchange(prepared_, true)) return;
+#if QT_CONFIG(ssl)
+  QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
+#endif
 }
 
 QCoro::Task<> RealtimeService::disconnect() {

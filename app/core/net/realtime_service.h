@@ -45,6 +45,10 @@ class RealtimeService : public QObject {
 
   QCoro::Task<> connect(QString token, EventHandler onEvent, ReconnectHandler afterReconnect);
   QCoro::Task<> disconnect();
+  // Loads the socket's TLS support on a worker thread, once: every new socket asks for it, and
+  // loaded by the first connect() it would stall the UI thread while a signed-in screen
+  // is about to be drawn.
+  void prepare();
 
   QCoro::Task<> subscribeUser(qint64 userId);
   QCoro::Task<> subscribeChat(qint64 chatId);
@@ -114,6 +118,7 @@ class RealtimeService : public QObject {
   std::optional<QString> token_;
   bool connected_ = false;
   bool connecting_ = false;
+  bool prepared_ = false;
   bool stopped_ = false;
   int reconnectAttempts_ = 0;
   QTimer *reconnectTimer_ = nullptr;

@@ -46,6 +46,8 @@ QCoro::Task<> SessionStore::endStartupSignedOut() {
 
 QCoro::Task<> SessionStore::restoreSavedSession() {
   const quint64 session = guard().generation();
+  // The signed-in screens open the realtime connection right after their first data.
+  if (realtime()) realtime()->prepare();
   std::exception_ptr failure;
   try {
     const JsonObject answer = co_await guard().get(QStringLiteral("/me"));

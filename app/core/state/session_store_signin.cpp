@@ -53,6 +53,7 @@ QCoro::Task<> SessionStore::openSession(QString token, JsonValue user) {
 
 QCoro::Task<> SessionStore::startSessionServices(bool registerPush) {
   const quint64 session = guard().generation();
+  if (realtime()) realtime()->prepare();
   co_await state().refreshAll();
   if (!isCurrentSession(session)) co_return;
   co_await state().connectRealtime();

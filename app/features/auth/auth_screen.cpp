@@ -112,6 +112,9 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto *content = new QWidget;
   content->setAutoFillBackground(false);
+  // Given to the area while still empty: the area sizes a new widget to its size hint, which
+  // for the filled page would lay out every wrapped text once more at a width it never shows.
+  scroll->setWidget(content);
   auto *centre = new QVBoxLayout(content);
   centre->setContentsMargins(16, 16, 16, 16);
   qrCard_ = buildQrCard();
@@ -125,7 +128,6 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
   // The phone card comes between the QR card and the closing stretch when it is first needed.
   centre->addStretch(1);
   centre_ = centre;
-  scroll->setWidget(content);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
