@@ -131,11 +131,14 @@ void KeychainSecureStore::prefetch(const QString &key) {
   prefetched_ = run(Operation::read, key);
 }
 
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::readJob(const QString &key) {
+  if (prefetched_ && prefetchedKey_ == key) return *std::exchange(prefetched_, std::nullopt);
+  return run(Operation::read, key);
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
   if (!fallback_) {
-    std::optional<QCoro::Task<Outcome>> ahead;
-    if (prefetched_ && prefetchedKey_ == key) ahead = std::exchange(prefetched_, std::nullopt);
-    QCoro::Task<Outcome> running = ahead ? std::move(*ahead) : run(Operation::read, key);
+    QCoro::Task<Outcome> running = readJob(key);
     const Outcome job = co_await std::move(running);
     if (settled(job, true)) co_return job.error == QKeychain::NoError ? std::optional(job.text) : std::nullopt;
   }

@@ -37,6 +37,8 @@ class KeychainSecureStore : public SecureStore {
   enum class Operation { read, write, remove };
   // Runs the operation's job on the secret service's thread and completes with its outcome.
   QCoro::Task<Outcome> run(Operation operation, QString key, QString value = {});
+  // The read started ahead for `key`, else a new one.
+  QCoro::Task<Outcome> readJob(const QString &key);
   void switchToMemory(const QString &why);
   // Whether the secret service did the job (`absentCounts`: a missing entry is an answer too); a
   // failure of a present service throws, a missing service sends the run's secrets to memory.

@@ -1,7 +1,5 @@
 #include "features/exchange/exchange_banner_ad.h"
 
-#include "shared/image_decoder.h"
-
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/state/app_state.h"
@@ -10,6 +8,7 @@
 #include "features/exchange/post_card_format.h"
 #include "platform/url_launcher.h"
 #include "shared/busy_spinner.h"
+#include "shared/image_decoder.h"
 #include "shared/message_bar.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -157,9 +156,9 @@ BannerCreative::BannerCreative(QWidget *parent) : QWidget(parent) {
   setFixedSize(kCreativeWidth, kCreativeHeight);
 }
 
-void BannerCreative::setLook(Look look, QImage image) {
+void BannerCreative::setLook(Look look, QPixmap picture) {
   look_ = look;
-  image_ = std::move(image);
+  picture_ = std::move(picture);
   update();
 }
 
@@ -171,12 +170,12 @@ void BannerCreative::paintEvent(QPaintEvent *) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), 10, 10);
   p.setClipPath(clip);
-  if (look_ == Look::image && !image_.isNull()) {
+  if (look_ == Look::image && !picture_.isNull()) {
     // Cover the box, cropping the longer side around the middle.
-    const QSizeF scaled = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled = QSizeF(picture_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
     const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
                         scaled.height());
-    p.drawImage(target, image_);
+    p.drawPixmap(target, picture_, QRectF(picture_.rect()));
     return;
   }
   if (look_ == Look::gradient) {
@@ -316,20 +315,22 @@ QCoro::Task<> ExchangeBannerAd::loadCreative() {
   creative_->setLook(BannerCreative::Look::loading);
   QPointer<ExchangeBannerAd> self(this);
   AppState *state = AppState::of(this);
-  QImage image;
+  // Decoded off the UI thread, no larger than the box it covers: the banner arrives while the
+  // board draws its first rows.
+  const QSize box = (QSizeF(creative_->size()) * creative_->devicePixelRatioF()).toSize();
+  QPixmap picture;
   if (state) {
     try {
       QCoro::Task<QByteArray> download = state->api()->getBytes(address);
       const QByteArray bytes = co_await std::move(download);
-      // Decoded off the UI thread: the banner arrives while the board draws its first rows.
-      QCoro::Task<QPixmap> decoding = image_decoder::load(bytes);
-      image = (co_await std::move(decoding)).toImage();
+      QCoro::Task<QPixmap> decoding = image_decoder::load(bytes, box);
+      picture = co_await std::move(decoding);
     } catch (...) {
       logFailure(QStringLiteral("load the advertisement's picture"), std::current_exception());
     }
   }
   if (!self || generation != creativeLoad_) co_return;
-  creative_->setLook(image.isNull() ? BannerCreative::Look::failed : BannerCreative::Look::image, image);
+  creative_->setLook(picture.isNull() ? BannerCreative::Look::failed : BannerCreative::Look::image, picture);
 }
 
 QCoro::Task<> ExchangeBannerAd::openBanner() {

@@ -9,7 +9,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QFrame>
-#include <QImage>
+#include <QPixmap>
 #include <functional>
 #include <optional>
 
@@ -47,7 +47,7 @@ class BannerCreative : public QWidget {
  public:
   enum class Look { gradient, loading, image, failed };
   explicit BannerCreative(QWidget *parent = nullptr);
-  void setLook(Look look, QImage image = {});
+  void setLook(Look look, QPixmap picture = {});
   Look look() const { return look_; }
 
  protected:
@@ -55,7 +55,7 @@ class BannerCreative : public QWidget {
 
  private:
   Look look_ = Look::gradient;
-  QImage image_;
+  QPixmap picture_;
 };
 
 class ExchangeBannerAd : public QFrame {
