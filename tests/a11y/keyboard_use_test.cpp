@@ -66,7 +66,7 @@ enum class CardList { Feedback, Campaigns, Inbox };
 
 // The signed-out sign-in screen in its phone form, in an active window.
 struct SignInFixture {
-  SignInFixture() {
+  explicit SignInFixture(bool phoneMode = true) {
     new AppLocalizationsScope(&root);
     AppState::provide(&root, state.state.get());
     root.resize(1000, 760);
@@ -75,7 +75,7 @@ struct SignInFixture {
     root.show();
     QApplication::setActiveWindow(&root);
     if (!QTest::qWaitForWindowActive(&root)) qWarning("The window did not become active");
-    screen->showPhoneMode();
+    if (phoneMode) screen->showPhoneMode();
     QTest::qWait(50);
   }
 
@@ -168,6 +168,23 @@ class KeyboardUseTest : public QObject {
                                // The mode's segments are one stop; the arrows move between them.
                                QStringLiteral("Sign in"), QStringLiteral("Country")};
     QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
+  }
+
+  // Switching between the QR code and the phone number takes the keyboard along: to the field for
+  // the number, and back to the button that switches again.
+  void switchingTheWayToSignInKeepsTheKeyboard() {
+    SignInFixture f(false);
+    QPushButton *toPhone = nullptr;
+    for (QPushButton *button : f.screen->findChildren<QPushButton *>())
+      if (button->text() == u"Log in with phone number") toPhone = button;
+    QVERIFY(toPhone);
+    toPhone->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toPhone, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), f.screen->loginPhoneField());
+    QPushButton *toQr = f.screen->phoneCard()->qrButton();
+    toQr->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toQr, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), toPhone);
   }
 
   // The code is sent with Enter in the phone field or with the button reached by Tab; then the

@@ -21,6 +21,7 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -259,21 +260,27 @@ void AuthScreen::showQrState() {
   remember_->setEnabled(!session_->redeeming());
 }
 
+// The switch between the two ways takes the keyboard along when it was in the card that goes:
+// to the number's field, and back to the button that switches again.
 void AuthScreen::showPhoneMode() {
   if (phoneMode_) return;
   phoneMode_ = true;
+  const bool keyboardHere = qrCard_->isAncestorOf(QApplication::focusWidget());
   qrCard_->hide();
   phoneCard()->show();
   session_->setActive(false);
+  if (keyboardHere) loginPhone_->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthScreen::showQrMode() {
   if (!phoneMode_) return;
   phoneMode_ = false;
-  phoneCard()->setRegistrationMode(false);
+  const bool keyboardHere = phoneCard()->isAncestorOf(QApplication::focusWidget());
+  phoneCard_->setRegistrationMode(false);
   phoneCard_->hide();
   qrCard_->show();
   session_->setActive(true);
+  if (keyboardHere) phoneButton_->setFocus(Qt::OtherFocusReason);
 }
 
 // Countries.
