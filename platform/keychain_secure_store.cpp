@@ -4,6 +4,9 @@
 #include <QCoro/QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDebug>
 #include <QPromise>
@@ -16,17 +19,47 @@ namespace {
 const QStringList kSecretServiceNames{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
                                       QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
 
-// Whether the session bus has, or can start, a secret service.
-bool secretServiceOnTheBus() {
+// The secret services (of the names above) that the session bus has or can start.
+QStringList secretServicesOnTheBus() {
+  QStringList found;
   const QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return false;
+  if (!bus.isConnected() || !bus.interface()) return found;
   QDBusConnectionInterface *names = bus.interface();
   const QDBusReply<QStringList> activatable = names->activatableServiceNames();
-  for (const QString &name : kSecretServiceNames) {
-    if (names->isServiceRegistered(name).value()) return true;
-    if (activatable.isValid() && activatable.value().contains(name)) return true;
+  for (const QString &name : kSecretServiceNames)
+    if (names->isServiceRegistered(name).value() || (activatable.isValid() && activatable.value().contains(name)))
+      found << name;
+  return found;
+}
+
+bool secretServiceOnTheBus() { return !secretServicesOnTheBus().isEmpty(); }
+
+// Whether the freedesktop secret service answers that it holds no item at all for `key` of
+// `service`, locked or not. QtKeychain's client for that service (libsecret, with GLib's I/O
+// and type system) costs several megabytes; start-up asks only this question when nobody is
+// signed in, so the sign-in screen never loads it. The search needs no encrypted session: it
+// answers item paths, no secrets. Any doubt (KDE's wallet on the bus, which QtKeychain may
+// prefer; no answer; an error) answers false, and QtKeychain is asked as before.
+bool secretServiceHoldsNothingFor(const QString &service, const QString &key) {
+  const QString freedesktop = kSecretServiceNames.first();
+  if (secretServicesOnTheBus() != QStringList{freedesktop}) return false;
+  static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+  Q_UNUSED(registered);
+  // QtKeychain files a secret under these two attributes, a schema and a type; the last two are
+  // left out so that the search finds at least what QtKeychain would read.
+  const QMap<QString, QString> attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}};
+  QDBusMessage search =
+      QDBusMessage::createMethodCall(freedesktop, QStringLiteral("/org/freedesktop/secrets"),
+                                     QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+  search << QVariant::fromValue(attributes);
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(search, QDBus::Block, 5000);
+  // The answer is two lists of item paths: the unlocked items and the locked ones.
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
+  for (const QVariant &items : reply.arguments()) {
+    if (items.userType() != qMetaTypeId<QDBusArgument>()) return false;
+    if (!qdbus_cast<QList<QDBusObjectPath>>(items.value<QDBusArgument>()).isEmpty()) return false;
   }
-  return false;
+  return true;
 }
 
 // QtKeychain keeps one queue of jobs for the process and expects every job on the thread that
@@ -70,6 +103,12 @@ QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(Operation ope
   QMetaObject::invokeMethod(
       context,
       [context, operation, service = service_, key, value, outcome, promise] {
+        if (operation == Operation::read && secretServiceHoldsNothingFor(service, key)) {
+          outcome->answered = true;
+          outcome->error = QKeychain::EntryNotFound;
+          promise->finish();
+          return;
+        }
         QKeychain::Job *job = nullptr;
         switch (operation) {
           case Operation::read:

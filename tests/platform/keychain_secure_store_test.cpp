@@ -4,13 +4,40 @@
 #include "platform/keychain_secure_store.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QTest>
 #include <QUuid>
+
+namespace {
+
+bool mapped(const QByteArray &library) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+}  // namespace
 
 class KeychainSecureStoreTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // Nobody signed in: the secret service's search answers, and QtKeychain's client library
+  // (libsecret and GLib's stack) stays out of the process. Runs first, before any test loads it.
+  void aKeyNeverWrittenIsAnsweredWithoutTheClientLibrary() {
+    QVERIFY2(!mapped("libsecret-1"), "loaded before the store was used");
+    KeychainSecureStore store(QStringLiteral("vemtor-desktop-test"));
+    const QString key = QStringLiteral("jwt-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVERIFY(!awaitTask(store.read(key)).has_value());
+    QVERIFY(!store.usingMemoryFallback());
+    QVERIFY2(!mapped("libsecret-1"), "a read of a key never written loaded the secret service's client");
+
+    // Once a value is there, the read goes through QtKeychain and finds it.
+    awaitTask(store.write(key, QStringLiteral("token")));
+    QCOMPARE(awaitTask(store.read(key)).value_or(QString()), QStringLiteral("token"));
+    awaitTask(store.remove(key));
+    QVERIFY(!awaitTask(store.read(key)).has_value());
+  }
+
   void writesReadsAndDeletesThroughTheSecretService() {
     KeychainSecureStore store(QStringLiteral("vemtor-desktop-test"));
     const QString key = QStringLiteral("jwt-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
