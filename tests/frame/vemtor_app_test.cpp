@@ -8,6 +8,7 @@
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
 #include "core/state/app_state.h"
+#include "features/auth/auth_screen.h"
 #include "features/settings/settings_screen.h"
 #include "frame/root_placeholders.h"
 #include "l10n/app_localizations.h"
@@ -390,6 +391,8 @@ void VemtorAppTest::screensFollowLiveChanges() {
     VemtorApp &root = f.start();
     if (!QTest::qWaitFor([&] { return root.firstScreen() == screen; }, 10000)) return nullptr;
     QWidget *page = root.firstScreenWidget();
+    // The phone card is built when it is asked for; its texts follow the changes too.
+    if (auto *auth = qobject_cast<AuthScreen *>(page)) auth->showPhoneMode();
     if (auto *shell = qobject_cast<AppShell *>(page)) {
       if (!QTest::qWaitFor([shell] { return shell->isWired(); }, 5000)) return nullptr;
       shell->setSection(ShellSection(section));

@@ -137,10 +137,9 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
 
   showQrState();
 
-  // What the first frame does not show waits until it is drawn: the hidden phone card, the
-  // country list, then the QR session.
+  // What the first frame does not show waits until it is drawn: the country list, then the QR
+  // session. The phone card is built when first asked for; most people sign in by QR code.
   afterNextFrame(this, [this] {
-    phoneCard();
     runDetached(loadCountries(), QStringLiteral("load the country list"));
     session_->ensureStarted();
   });
@@ -160,6 +159,9 @@ PhoneCard *AuthScreen::phoneCard() {
   connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
   connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
   centre_->insertWidget(centre_->count() - 1, phoneCard_, 0, Qt::AlignHCenter);
+  // A country chosen before the card existed starts both numbers.
+  applyDialCode(loginPhone_, selected_, std::nullopt);
+  applyDialCode(registrationPhone_, selected_, std::nullopt);
   showCountryState();
   return phoneCard_;
 }
@@ -318,10 +320,10 @@ QCoro::Task<> AuthScreen::loadCountries() {
   if (!chosen && region) chosen = countryForIso2(loaded, *region);
   countries_ = loaded;
   selected_ = chosen;
-  phoneCard();
+  countryName_ = chosen ? chosen->name : QString();
+  if (!phoneCard_) co_return;
   applyDialCode(loginPhone_, chosen, chosen);
   applyDialCode(registrationPhone_, chosen, chosen);
-  countryName_ = chosen ? chosen->name : QString();
   showCountryState();
   syncCountryFromPhone(phoneCard_->currentPhoneField());
 }
@@ -334,7 +336,7 @@ void AuthScreen::applyCountryFallback() {
   if (!chosen) return;
   selected_ = chosen;
   countryName_ = chosen->name;
-  phoneCard();
+  if (!phoneCard_) return;
   applyDialCode(loginPhone_, chosen, chosen);
   applyDialCode(registrationPhone_, chosen, chosen);
   showCountryState();

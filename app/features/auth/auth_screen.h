@@ -39,7 +39,7 @@ class AuthScreen : public QWidget {
   const std::optional<DialCountry> &selectedCountry() const { return selected_; }
   // The selected country's name, sent as the company's country when registering.
   const QString &countryName() const { return countryName_; }
-  // Built on first use (the QR card is what shows first), at the latest just after the first frame.
+  // Built on first use: the QR card is what shows first, and most never switch.
   PhoneCard *phoneCard();
   QLineEdit *loginPhoneField();
   QLineEdit *registrationPhoneField();

@@ -260,11 +260,12 @@ void SignInScreenTest::drawnCodeDecodesToPayload() {
   if (zbar.isEmpty()) QFAIL("zbarimg (Debian zbar-tools, installed by scripts/setup) is missing");
   Fixture f;
   AuthScreen *screen = f.open();
-  // The first frame shows the QR card only: the hidden phone card and the session wait for it.
+  // The first frame shows the QR card only: the session waits for it, and the phone card is not
+  // built until it is asked for.
   QVERIFY(!screen->findChild<PhoneCard *>());
   QCOMPARE(f.polls() + f.count("POST", QStringLiteral("/api/auth/qr-sessions")), 0);
   QVERIFY(QTest::qWaitFor([&] { return screen->qrCodeView()->payload().has_value(); }, 5000));
-  QVERIFY(screen->findChild<PhoneCard *>());
+  QVERIFY(!screen->findChild<PhoneCard *>());
   QCOMPARE(*screen->qrCodeView()->payload(), f.qr->lastPayload);
   QTemporaryDir dir;
   const QString png = dir.filePath(QStringLiteral("qr.png"));
