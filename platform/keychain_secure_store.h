@@ -2,7 +2,10 @@
 // service answers, values live in memory for this run only and are never written in the clear.
 // The secret service's own work (loading its client library, opening an encrypted session,
 // the round trips) runs on a thread of its own, so a read started at launch goes on while the
-// window is built and painted. The store must outlive the operations it has started.
+// window is built and painted. Until QtKeychain is first needed, a read of a key the freedesktop
+// secret service holds nothing for is answered by that service's search alone, so a start with
+// nobody signed in never loads the client library. The store must outlive the operations it has
+// started.
 #pragma once
 
 #include "platform/memory_secure_store.h"
