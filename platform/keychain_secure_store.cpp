@@ -102,17 +102,14 @@ QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(Operation ope
   QObject *context = context_;
   QMetaObject::invokeMethod(
       context,
-      [context, operation, service = service_, key, value, outcome, promise] {
-        // Only the store's thread reads and writes this. Once QtKeychain has been asked, its
-        // client is loaded and the search would only add a round trip.
-        static bool clientLoaded = false;
-        if (!clientLoaded && operation == Operation::read && secretServiceHoldsNothingFor(service, key)) {
+      [context, operation, service = service_, key, value, outcome, promise, keychainAsked = keychainAsked_] {
+        if (!*keychainAsked && operation == Operation::read && secretServiceHoldsNothingFor(service, key)) {
           outcome->answered = true;
           outcome->error = QKeychain::EntryNotFound;
           promise->finish();
           return;
         }
-        clientLoaded = true;
+        *keychainAsked = true;
         QKeychain::Job *job = nullptr;
         switch (operation) {
           case Operation::read:

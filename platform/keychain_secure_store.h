@@ -2,9 +2,9 @@
 // service answers, values live in memory for this run only and are never written in the clear.
 // The secret service's own work (loading its client library, opening an encrypted session,
 // the round trips) runs on a thread of its own, so a read started at launch goes on while the
-// window is built and painted. Until QtKeychain is first needed, a read of a key the freedesktop
-// secret service holds nothing for is answered by that service's search alone, so a start with
-// nobody signed in never loads the client library. The store must outlive the operations it has
+// window is built and painted. Until the store first needs QtKeychain, a read of a key the
+// freedesktop secret service holds nothing for is answered by that service's search alone, so a
+// start with nobody signed in never loads the client library. The store must outlive the operations it has
 // started.
 #pragma once
 
@@ -53,6 +53,9 @@ class KeychainSecureStore : public SecureStore {
   bool fallback_ = false;
   MemorySecureStore memory_;
   QObject *context_ = nullptr;  // on the secret service's thread; the jobs' parent
+  // Whether this store has asked QtKeychain yet, so that its client is loaded and the secret
+  // service's search would only add a round trip. Read and written on the store's thread only.
+  std::shared_ptr<bool> keychainAsked_ = std::make_shared<bool>(false);
   // A read started ahead of its caller, and its key.
   std::optional<QCoro::Task<Outcome>> prefetched_;
   QString prefetchedKey_;

@@ -31,11 +31,14 @@ class KeychainSecureStoreTest : public QObject {
     QVERIFY(!store.usingMemoryFallback());
     QVERIFY2(!mapped("libsecret-1"), "a read of a key never written loaded the secret service's client");
 
-    // Once a value is there, the read goes through QtKeychain and finds it.
+    // What QtKeychain wrote, the search of a store that has not used QtKeychain yet (the next
+    // start) finds, and the read gets it.
     awaitTask(store.write(key, QStringLiteral("token")));
-    QCOMPARE(awaitTask(store.read(key)).value_or(QString()), QStringLiteral("token"));
+    KeychainSecureStore restarted(QStringLiteral("vemtor-desktop-test"));
+    QCOMPARE(awaitTask(restarted.read(key)).value_or(QString()), QStringLiteral("token"));
     awaitTask(store.remove(key));
-    QVERIFY(!awaitTask(store.read(key)).has_value());
+    KeychainSecureStore afterSignOut(QStringLiteral("vemtor-desktop-test"));
+    QVERIFY(!awaitTask(afterSignOut.read(key)).has_value());
   }
 
   void writesReadsAndDeletesThroughTheSecretService() {
