@@ -160,9 +160,7 @@ PhoneCard *AuthScreen::phoneCard() {
   connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
   centre_->insertWidget(centre_->count() - 1, phoneCard_, 0, Qt::AlignHCenter);
   // A country chosen before the card existed starts both numbers.
-  applyDialCode(loginPhone_, selected_, std::nullopt);
-  applyDialCode(registrationPhone_, selected_, std::nullopt);
-  showCountryState();
+  startNumbers(std::nullopt);
   return phoneCard_;
 }
 
@@ -322,9 +320,7 @@ QCoro::Task<> AuthScreen::loadCountries() {
   selected_ = chosen;
   countryName_ = chosen ? chosen->name : QString();
   if (!phoneCard_) co_return;
-  applyDialCode(loginPhone_, chosen, chosen);
-  applyDialCode(registrationPhone_, chosen, chosen);
-  showCountryState();
+  startNumbers(chosen);
   syncCountryFromPhone(phoneCard_->currentPhoneField());
 }
 
@@ -337,8 +333,12 @@ void AuthScreen::applyCountryFallback() {
   selected_ = chosen;
   countryName_ = chosen->name;
   if (!phoneCard_) return;
-  applyDialCode(loginPhone_, chosen, chosen);
-  applyDialCode(registrationPhone_, chosen, chosen);
+  startNumbers(chosen);
+}
+
+void AuthScreen::startNumbers(const std::optional<DialCountry> &previous) {
+  applyDialCode(loginPhone_, selected_, previous);
+  applyDialCode(registrationPhone_, selected_, previous);
   showCountryState();
 }
 

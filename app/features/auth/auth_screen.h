@@ -63,6 +63,9 @@ class AuthScreen : public QWidget {
   void applyCountryFallback();
   void applyDialCode(QLineEdit *field, const std::optional<DialCountry> &next,
                      const std::optional<DialCountry> &previous);
+  // Both numbers take the selected country's code where they are empty or still hold
+  // `previous`'s; the country fields show the selection. Only once the phone card is built.
+  void startNumbers(const std::optional<DialCountry> &previous);
   void setPhoneText(QLineEdit *field, const QString &text);
   void syncCountryFromPhone(QLineEdit *field);
   void openCountryPicker(QLineEdit *field);

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -121,8 +122,7 @@ void ConversationRowDelegate::restyle() {
   titleBold_ = title_;
   titleBold_.setWeight(QFont::Bold);
   context_ = type.chatContext.font(scaler, base);
-  preview_ = type.chatPreview.font(scaler, base);
-  preview_.setPixelSize(std::max(1, qRound(preview_.pixelSize() * 14.0 / 15.0)));
+  preview_ = scaledFont(type.chatPreview.font(scaler, base), 14.0 / 15.0);
   previewStrong_ = preview_;
   previewStrong_.setWeight(QFont::DemiBold);
   time_ = type.captionText.font(scaler, base);
