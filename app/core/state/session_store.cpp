@@ -69,14 +69,8 @@ QCoro::Task<> SessionStore::restoreSavedSession() {
 }
 
 QCoro::Task<> SessionStore::finishAuthenticatedStartup() {
-  const quint64 session = guard().generation();
   try {
-    co_await state().refreshAll();
-    if (!isCurrentSession(session)) co_return;
-    co_await state().connectRealtime();
-    if (!isCurrentSession(session)) co_return;
-    if (notificationHooks())
-      runDetached(notificationHooks()->registerDevice(api()), QStringLiteral("register for notifications"));
+    co_await startSessionServices(true);
   } catch (...) {
     // The user stays signed in with whatever arrived; later refreshes fill in the rest.
     logFailure(QStringLiteral("finish authenticated startup"), std::current_exception());

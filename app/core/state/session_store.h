@@ -76,6 +76,8 @@ class SessionStore : public AreaStore {
   QCoro::Task<> restoreSavedSession();
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
+  // A restored session's services, as a sign-in starts them; a failure is logged and the user
+  // stays signed in with whatever arrived.
   QCoro::Task<> finishAuthenticatedStartup();
   QString ensureDeviceId();
   // Saves the token, sets the user and applies the user's cached preferences.
