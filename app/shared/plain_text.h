@@ -1,0 +1,20 @@
+// Text that is not ours (names, titles, messages, reasons, file names from the server or from
+// other people) is shown as plain text. QLabel, tooltips and message boxes otherwise guess rich
+// text from what the text looks like, and Qt's rich text draws the markup and loads
+// `<img src>` from local files. Our own markup around such text takes it escaped.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A label whose format is plain text, whatever text it is given later.
+QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
+// Makes an existing label plain text (for labels made elsewhere, such as a subclass's).
+QLabel *showAsPlainText(QLabel *label);
+// `data` ready to sit inside our own markup: shown as typed, never read as tags.
+QString escapedForMarkup(const QString &data);
+// A tooltip that shows `data` as typed: rich text that holds only the escaped data, so the
+// tooltip's guess cannot turn the data into markup. Empty stays empty (no tooltip).
+QString plainToolTip(const QString &data);
