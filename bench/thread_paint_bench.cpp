@@ -1,8 +1,9 @@
 // The painted message thread on a 10,000-message chat (mixed lengths, runs of photos): the time
 // of the first layout (the items near the newest end), one 900 x 700 screen painted at the newest, middle and oldest
 // positions (median of several paints; target 4 ms each), prepending a page of 50 older messages (only those are laid
-// out; target 4 ms) with the first visible message checked at the same pixel, the bytes of the layout caches, and one
-// width step and one theme change at the newest end (target 16 ms).
+// out; target 4 ms) with the first visible message checked at the same pixel, the bytes of the layout caches after the
+// walk to the oldest end (target 4 MiB: only the items near the viewport are held), and one width step and one theme
+// change at the newest end (target 16 ms).
 #include "features/chat/thread/message_thread.h"
 #include "l10n/app_localizations_scope.h"
 #include "theme/theme.h"
@@ -173,9 +174,12 @@ int main(int argc, char **argv) {
       "prepend a page of %d older messages: %.2f ms (target 4), %lld items laid out, first visible message "
       "moved %d px\n",
       kPage, prepend, qlonglong(prependLayouts), moved);
-  std::printf("layout caches: %.1f KiB for %d items (%lld layouts in the first pass)\n",
-              view->layoutCacheBytes() / 1024.0, view->itemCount(), qlonglong(laidOut));
-  const bool ok = worst <= 4 && prepend <= 4 && moved == 0;
+  // Every item was passed on the walk from the newest to the oldest; only those near the viewport
+  // are held.
+  const double cacheKiB = view->layoutCacheBytes() / 1024.0;
+  std::printf("layout caches: %.1f KiB for %d items, %d held (%lld layouts in the first pass; target 4096 KiB)\n",
+              cacheKiB, view->itemCount(), view->heldItemCount(), qlonglong(laidOut));
+  const bool ok = worst <= 4 && prepend <= 4 && moved == 0 && cacheKiB <= 4096;
   std::printf("%s\n", ok ? "within target" : "OUTSIDE TARGET");
   return ok ? 0 : 1;
 }

@@ -55,8 +55,10 @@ PhotoAlbumItem::PhotoAlbumItem(ChatThreadItemHost *host, Options options)
 PhotoAlbumItem::~PhotoAlbumItem() { qDeleteAll(photos_); }
 
 QString PhotoAlbumItem::keyOf(const QList<ChatMessage> &oldestFirst) {
-  return QStringLiteral("photo-album-%1").arg(oldestFirst.isEmpty() ? 0 : oldestFirst.first().id);
+  return keyOf(oldestFirst.isEmpty() ? 0 : oldestFirst.first().id);
 }
+
+QString PhotoAlbumItem::keyOf(qint64 oldestId) { return QStringLiteral("photo-album-%1").arg(oldestId); }
 
 void PhotoAlbumItem::ensurePhotos() const {
   if (!photos_.isEmpty()) return;

@@ -49,6 +49,8 @@ class PhotoAlbumItem : public ChatThreadItem {
   ~PhotoAlbumItem() override;
 
   static QString keyOf(const QList<ChatMessage> &oldestFirst);
+  // The key of the album whose oldest photo is the message `oldestId`.
+  static QString keyOf(qint64 oldestId);
   QString key() const override { return keyOf(options_.messages); }
   int layout(int width) override;
   void paint(QPainter &painter) const override;

@@ -166,7 +166,9 @@ void MessageBubble::changed() {
   if (host()) host()->itemChanged(this);
 }
 
-QString MessageBubble::key() const { return QStringLiteral("message-%1").arg(options_.message.id); }
+QString MessageBubble::key() const { return keyOf(options_.message.id); }
+
+QString MessageBubble::keyOf(qint64 id) { return QStringLiteral("message-%1").arg(id); }
 
 DeliveryMark MessageBubble::deliveryMark() const {
   if (placement_ == MetaPlacement::None) return DeliveryMark::None;

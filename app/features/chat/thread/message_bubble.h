@@ -68,6 +68,8 @@ class MessageBubble : public ChatThreadItem {
   QRect bubbleRect() const { return partRect(QStringLiteral("bubble")); }
 
   QString key() const override;
+  // The key of the bubble of the message `id`.
+  static QString keyOf(qint64 id);
   int layout(int width) override;
   void paint(QPainter &painter) const override;
   QString hitTest(QPoint point) const override;

@@ -35,6 +35,10 @@ constexpr int kGap = 6;    // space between items
 constexpr int kRingTurnMs = 50;
 // Laid out beyond the top of the viewport, so that a scroll finds its items ready.
 constexpr int kLayoutMargin = 1200;
+// A group's item further than this from the viewport is let go: its height stays, and it is
+// made and laid out again when scrolling brings it back within the layout margin. So the items
+// held are a few screens' worth, however long the chat.
+constexpr int kKeepDistance = 2 * kLayoutMargin;
 // The height of an item not laid out yet, before any item was.
 constexpr int kEstimatedHeight = 64;
 // The doodle layer grows in steps of this many pixels.
@@ -298,10 +302,13 @@ void Messages::rebuild() {
     olderDay = day;
     Entry *entry = nullptr;
     if (kept) {
-      if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get()))
-        if (const std::optional<double> progress = uploadProgressOf(newest);
-            bubble->message().uploadProgress != progress)
-          bubble->setUploadProgress(progress);
+      // Only this client's unsent messages (negative ids) have an upload in progress; the others
+      // are not looked at, as a long chat keeps thousands of entries.
+      if (newest.id < 0)
+        if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get()))
+          if (const std::optional<double> progress = uploadProgressOf(newest);
+              bubble->message().uploadProgress != progress)
+            bubble->setUploadProgress(progress);
       entries_.push_back(std::move(*kept));
       entry = &entries_.back();
     } else {
@@ -460,27 +467,53 @@ void Messages::place() {
   if (width != layoutWidth_) {
     layoutWidth_ = width;
     // The old heights stay as estimates until each item is laid out again.
-    for (Entry &e : entries_) e.laidOut = false;
+    for (Entry &e : entries_) e.measured = e.laidOut = false;
   }
-  // Laid out: every item from the newest up to a margin above the viewport, so that the distance
+  // Measured: every item from the newest up to a margin above the viewport, so that the distance
   // from the newest (the reader's place) is exact. Older items keep their last height or the
-  // average one until scrolling brings them near.
-  const qint64 reach = qint64(fromNewest_) + viewport()->height() + kLayoutMargin;
+  // average one until scrolling brings them near. Distances here run from the content's bottom.
+  const int viewHeight = viewport()->height();
+  const qint64 reach = qint64(fromNewest_) + viewHeight + kLayoutMargin;
   qint64 fromBottom = kEdge;
   qint64 measured = 0;
   int count = 0;
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     Entry &e = *it;
-    if (!e.laidOut && fromBottom <= reach) {
+    if (!e.measured && fromBottom <= reach) {
       e.height = itemOf(e)->layout(width);
-      e.laidOut = true;
+      e.measured = e.laidOut = true;
       ++layouts_;
     }
-    if (e.laidOut) {
+    if (e.measured) {
       measured += e.height;
       ++count;
     } else if (e.height < 0) {
       e.height = count ? int(measured / count) : kEstimatedHeight;
+    }
+    fromBottom += e.height + kGap;
+  }
+  // The place the viewport will have (an offset beyond the oldest end is brought back first).
+  // Held with their layout: the items within the margin around it, and those still within the
+  // keeping distance; a group's item further away is let go, and a day pill or the ring, being
+  // small, stays.
+  const qint64 content = entries_.empty() ? 0 : fromBottom - kGap + kEdge;
+  const qint64 viewBottom = std::clamp<qint64>(fromNewest_, 0, qMax<qint64>(0, content - viewHeight));
+  const qint64 viewTop = viewBottom + viewHeight;
+  fromBottom = kEdge;
+  int index = int(entries_.size());
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    Entry &e = *it;
+    --index;
+    if (!e.laidOut && fromBottom <= viewTop + kLayoutMargin && fromBottom + e.height >= viewBottom - kLayoutMargin) {
+      e.height = itemOf(e)->layout(width);
+      e.measured = e.laidOut = true;
+      ++layouts_;
+    }
+    const bool far = fromBottom > viewTop + kKeepDistance || fromBottom + e.height < viewBottom - kKeepDistance;
+    if (far && e.item && (e.id.first == Message || e.id.first == Album) && e.item.get() != pressed_) {
+      if (index == hovered_) hovered_ = -1;
+      e.item.reset();
+      e.laidOut = false;
     }
     fromBottom += e.height + kGap;
   }
@@ -529,8 +562,14 @@ ChatThreadItem *Messages::item(int index) const {
 }
 
 QString Messages::itemKey(int index) const {
-  const ChatThreadItem *i = item(index);
-  return i ? i->key() : QString();
+  if (index < 0 || index >= itemCount()) return {};
+  // Read from the entry while its item is not held: looking for a key (the keyboard's place, a
+  // screen reader's child) makes no item.
+  const Entry &e = entries_[index];
+  if (e.item) return e.item->key();
+  if (e.id.first == Message) return MessageBubble::keyOf(e.id.second);
+  if (e.id.first == Album) return PhotoAlbumItem::keyOf(e.id.second);
+  return itemOf(e)->key();
 }
 
 QRect Messages::itemRect(int index) const {
@@ -559,6 +598,10 @@ bool Messages::showsSpinner() const { return spinner_; }
 
 QString Messages::noMatchText() const { return noMatch_ ? noMatchLabel_->text() : QString(); }
 
+int Messages::heldItemCount() const {
+  return int(std::count_if(entries_.cbegin(), entries_.cend(), [](const Entry &e) { return bool(e.item); }));
+}
+
 qint64 Messages::layoutCacheBytes() const {
   qint64 bytes = qint64(entries_.capacity() * sizeof(Entry));
   for (const Entry &e : entries_) {
@@ -580,7 +623,7 @@ void Messages::itemChanged(const ChatThreadItem *) { viewport()->update(); }
 void Messages::itemResized(const ChatThreadItem *item) {
   const int index = indexOf(item);
   if (index < 0) return;
-  entries_[index].laidOut = false;
+  entries_[index].measured = entries_[index].laidOut = false;
   place();
   viewport()->update();
 }

@@ -75,8 +75,10 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   // How often the wallpaper layer was drawn, and how many item layouts ran (tests, benchmark).
   int wallpaperPaints() const { return wallpaperPaints_; }
   qint64 layoutCount() const { return layouts_; }
-  // The bytes held by the layout caches (benchmark).
+  // The bytes held by the layout caches (benchmark), and how many items are held with their
+  // layout: those near the viewport only, whatever the chat's length.
   qint64 layoutCacheBytes() const;
+  int heldItemCount() const;
   // Paints the viewport into `painter` as a paint event does (benchmark).
   void paintViewport(QPainter &painter, const QRect &clip);
   // The keyboard's place in the thread (the accessibility interface moves it too).
@@ -107,9 +109,10 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
     // chat costs the items of a screen or two, not one per message.
     mutable std::unique_ptr<ChatThreadItem> item;
     ItemId id;
-    size_t shows = 0;      // what the item shows; another value makes a new item
-    int height = -1;       // the last layout's height, or an estimate; -1: none yet
-    bool laidOut = false;  // laid out for the current width and look
+    size_t shows = 0;       // what the item shows; another value makes a new item
+    int height = -1;        // the last layout's height, or an estimate; -1: none yet
+    bool measured = false;  // the height is the layout's for the current width and look
+    bool laidOut = false;   // the item is held, laid out for the current width and look
     int top = 0;
     // Groups only: the day, the oldest message's place in the chat's list and the group's size
     // (its messages follow one another there), and whether they are the user's own.

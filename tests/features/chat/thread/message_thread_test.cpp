@@ -330,6 +330,48 @@ class MessageThreadTest : public QObject {
     QCOMPARE(expected, 401);
   }
 
+  // Scrolling a long chat from the newest to the oldest message and back keeps only the items
+  // near the viewport with their layout, whatever the chat's length; what shows is painted from
+  // laid-out items, and the reader's place at the newest end comes back to the pixel.
+  void layoutCacheStaysNearTheViewportWhileScrolling() {
+    QWidget root;
+    new AppLocalizationsScope(&root);
+    Messages thread({}, &root);
+    thread.resize(600, 500);
+    const QStringList bodies{QStringLiteral("OK."), QStringLiteral("Loading now at ramp 4."),
+                             QStringLiteral("The customer asks for the ETA in Ljubljana; please call when you are past "
+                                            "the border, and send a photo of the seal once the doors are closed.")};
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 2000; ++i) {
+      ChatMessage m =
+          textAt(i + 1, i % 3 ? 5 : 6,
+                 QDateTime(QDate(2026, 11, 1), QTime(8, 0), Qt::UTC).addSecs(i * 600).toString(Qt::ISODate));
+      m.body = bodies[i % bodies.size()];
+      messages.append(m);
+    }
+    thread.setMessages(roomOf(messages), {}, {}, {}, {});
+    const int newestFirst = thread.itemCount() - 1;
+    const int newestTop = thread.itemRect(newestFirst).top();
+    QImage screen(thread.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    for (int offset = 0;; offset += 400) {
+      thread.setScrollOffset(offset);
+      QPainter painter(&screen);
+      thread.paintViewport(painter, screen.rect());
+      most = std::max(most, thread.heldItemCount());
+      QVERIFY2(thread.heldItemCount() <= 100,
+               qPrintable(QStringLiteral("%1 items held at offset %2").arg(thread.heldItemCount()).arg(offset)));
+      if (offset >= thread.maxScrollOffset()) break;
+    }
+    QVERIFY(thread.itemCount() > 1000);
+    QVERIFY(most > 20);
+    // Back at the newest in one jump: the items at the oldest end are let go.
+    thread.setScrollOffset(0);
+    QVERIFY(thread.heldItemCount() <= 100);
+    QCOMPARE(thread.itemRect(newestFirst).top(), newestTop);
+    QCOMPARE(thread.itemKey(newestFirst), MessageBubble::keyOf(2000));
+  }
+
   void shortFirstPagePullsOlderPagesUntilTheViewScrolls() {
     ThreadFixture f;
     f.open(kShortRoom);
