@@ -5,6 +5,7 @@
 #include "core/task_util.h"
 #include "shared/await_dialog.h"
 #include "shared/escape_to_close.h"
+#include "shared/file_kind.h"
 #include "shared/file_viewer_parts.h"
 #include "shared/icons.h"
 #include "shared/image_decoder.h"
@@ -27,8 +28,6 @@ using namespace file_viewer;
 
 namespace {
 
-QString lowerType(const AppFileViewerItem &item) { return item.mimeType.value_or(QString()).toLower(); }
-
 bool nameEndsWith(const AppFileViewerItem &item, std::initializer_list<const char *> extensions) {
   const QString name = item.name.toLower();
   for (const char *extension : extensions)
@@ -49,11 +48,11 @@ bool isVideoFile(const QString &messageType, const std::optional<QString> &mimeT
 
 bool AppFileViewerItem::isVideo() const { return isVideoFile(messageType, mimeType, name); }
 
-bool AppFileViewerItem::isPdf() const {
-  return lowerType(*this) == QLatin1String("application/pdf") || nameEndsWith(*this, {".pdf"});
+bool AppFileViewerItem::isPdf(const QByteArray &content) const {
+  return file_kind::isPdf(mimeType, name, content) || nameEndsWith(*this, {".pdf"});
 }
 
-bool AppFileViewerItem::isImage() const { return lowerType(*this).startsWith(QLatin1String("image/")); }
+bool AppFileViewerItem::isImage(const QByteArray &content) const { return file_kind::isImage(mimeType, name, content); }
 
 QString formatFileSize(qint64 bytes) {
   constexpr qint64 kKilo = 1024;

@@ -35,8 +35,10 @@ struct AppFileViewerItem {
   QString messageType;
 
   bool isVideo() const;
-  bool isPdf() const;
-  bool isImage() const;
+  // By the media type, or when that is generic by the name and, once loaded, the content: a
+  // photo sent from this program is kept as application/octet-stream.
+  bool isPdf(const QByteArray &content = {}) const;
+  bool isImage(const QByteArray &content = {}) const;
 };
 
 // Whether a file is a video: a chat message of type "video" is one whatever its media type and

@@ -348,10 +348,10 @@ void FilePage::showBytes() {
     return;
   }
   const QByteArray bytes = bytes_->bytes();
-  const media_modules::PdfModule *pdf = item_.isPdf() ? media_modules::pdf() : nullptr;
+  const media_modules::PdfModule *pdf = item_.isPdf(bytes) ? media_modules::pdf() : nullptr;
   if (pdf) {
     setContent(pdf->createView(bytes, this), Shows::Pdf);
-  } else if (item_.isImage()) {
+  } else if (item_.isImage(bytes)) {
     showImage(bytes);
   } else {
     setContent(new UnsupportedFilePanel(item_, this), Shows::Unsupported);

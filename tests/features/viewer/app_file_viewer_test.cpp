@@ -176,8 +176,12 @@ class AppFileViewerTest : public QObject {
                                            << "" << false << true << false;
     QTest::newRow("PDF type") << "contract"
                               << "Application/PDF" << false << true << false;
-    QTest::newRow("image by name only is not") << "photo.png"
-                                               << "" << false << false << false;
+    QTest::newRow("image by name without a type") << "photo.png"
+                                                  << "" << false << false << true;
+    QTest::newRow("image by name with the generic type") << "photo.JPG"
+                                                         << "application/octet-stream" << false << false << true;
+    QTest::newRow("a named type before the name") << "photo.png"
+                                                  << "application/zip" << false << false << false;
     QTest::newRow("video by name") << "clip.MOV"
                                    << "" << true << false << false;
     QTest::newRow("video by type") << "clip"

@@ -10,6 +10,7 @@
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/file_kind.h"
 #include "shared/image_decoder.h"
 #include "shared/pdf_first_page.h"
 #include "theme/theme.h"
@@ -28,17 +29,11 @@ namespace {
 
 QString lower(const std::optional<QString> &text) { return text.value_or(QString()).toLower(); }
 
-bool endsWithAny(const QString &name, std::initializer_list<const char *> suffixes) {
-  for (const char *suffix : suffixes)
-    if (name.endsWith(QLatin1String(suffix))) return true;
-  return false;
-}
-
 }  // namespace
 
+// As the file viewer decides: the server's type, or by the name when that type is generic.
 bool isImage(const ChatMessage &m) {
-  return lower(m.attachmentMime).startsWith(QLatin1String("image/")) ||
-         endsWithAny(lower(m.attachmentName), {".jpg", ".jpeg", ".png", ".webp", ".gif", ".bmp"});
+  return file_kind::isImage(m.attachmentMime, m.attachmentName.value_or(QString()));
 }
 
 bool isPdf(const ChatMessage &m) {

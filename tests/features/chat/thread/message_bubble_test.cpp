@@ -5,6 +5,7 @@
 // thread of every kind of bubble, all against the stand-in's conversation of bubbles.
 #include "features/chat/thread/message_bubble.h"
 
+#include "backend/sample_attachments.h"
 #include "backend/sample_bubbles.h"
 #include "backend/sample_data.h"
 #include "backend/standin_server.h"
@@ -588,6 +589,48 @@ class MessageBubbleTest : public QObject {
     QTRY_VERIFY(viewer());
     QTRY_COMPARE(viewer()->pageKind(), QStringLiteral("image"));
     QCOMPARE(downloadsOf("gate-photo.jpg"), before + 1);
+  }
+
+  // A file one sent is uploaded and kept as application/octet-stream: the viewer goes by its name
+  // and content, as the bubble does, and opens a photo as a picture and a PDF as a PDF.
+  void anOwnFileWithAGenericTypeOpensAsWhatItHolds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("messageType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind");
+    const QByteArray photo = pngBytes(QSize(48, 36), QColor(0x30, 0x80, 0xC0));
+    QTest::newRow("a photo by its name") << "sent-photo.jpg"
+                                         << "image" << photo << "image";
+    QTest::newRow("a photo without an extension") << "IMG_2041"
+                                                  << "image" << photo << "image";
+    QTest::newRow("a PDF") << "sent-manifest.pdf"
+                           << "file" << sample::mediaFile(QStringLiteral("rate_confirmation.pdf")) << "pdf";
+    QTest::newRow("other bytes") << "sent-notes.bin"
+                                 << "file" << QByteArray(700, 'x') << "file";
+  }
+  void anOwnFileWithAGenericTypeOpensAsWhatItHolds() {
+    QFETCH(QString, name);
+    QFETCH(QString, messageType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+    server_.route("GET", sample::bubbleMediaPath(name),
+                  StandinResponse::raw(200, bytes, QByteArrayLiteral("application/octet-stream")));
+    ChatMessage m = message(kFirst + 13);
+    static qint64 nextId = 77100;
+    m.id = ++nextId;  // a key of its own in the attachment cache
+    m.sender.id = kMe;
+    m.sender.name = QStringLiteral("Arben Krasniqi");
+    m.messageType = messageType;
+    m.attachmentName = name;
+    m.attachmentMime = QStringLiteral("application/octet-stream");
+    m.attachmentUrl = sample::bubbleMediaPath(name);
+    m.attachmentSize = bytes.size();
+    MessageBubble *b = show(m);
+    QVERIFY(b->click(b->partRect(QStringLiteral("attachment")).center(), Qt::LeftButton));
+    QTRY_VERIFY(viewer());
+    QTRY_COMPARE(viewer()->pageKind(), kind);
+    // What the server said stays what the viewer shares and names.
+    QCOMPARE(viewer()->currentItem().mimeType, std::optional<QString>("application/octet-stream"));
   }
 
   void aFailedLoadStartsAgainForTheViewer() {
