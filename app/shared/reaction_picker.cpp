@@ -12,6 +12,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,6 +230,39 @@ QFont emojiFont(const QFont &base, int pixelSize) {
   font.setPixelSize(pixelSize);
   return font;
 }
+
+namespace {
+
+class EmojiIconEngine : public QIconEngine {
+ public:
+  explicit EmojiIconEngine(QString emoji) : emoji_(std::move(emoji)) {}
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    painter->save();
+    if (mode == QIcon::Disabled) painter->setOpacity(0.38);
+    painter->setFont(emojiFont(QApplication::font(), qMax(1, rect.height() * 9 / 10)));
+    painter->drawText(rect, Qt::AlignCenter, emoji_);
+    painter->restore();
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pixmap(size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+  QIconEngine *clone() const override { return new EmojiIconEngine(emoji_); }
+
+ private:
+  QString emoji_;
+};
+
+}  // namespace
+
+QIcon emojiIcon(const QString &emoji) { return QIcon(new EmojiIconEngine(emoji)); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,9 @@ namespace reaction_catalogue {
 // `base` at `pixelSize` with the colour emoji font first, so no monochrome glyph of the text
 // font stands in for an emoji.
 QFont emojiFont(const QFont &base, int pixelSize);
+// An emoji as an icon drawn in that font at any size, for buttons that show an icon: a
+// button's own text takes the widget's font, whose fallback may draw an emoji monochrome.
+QIcon emojiIcon(const QString &emoji);
 // A section title of a picker: small, semi-bold, spaced, muted, in capitals.
 QLabel *sectionTitleLabel(const QString &title);
 

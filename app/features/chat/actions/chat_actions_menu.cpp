@@ -5,6 +5,7 @@
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/modal_sheet.h"
+#include "shared/popup_placement.h"
 #include "theme/theme.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ void ChatActionsMenu::toggleMenu() {
     return;
   }
   menu_ = buildMenu(config_, this);
-  menu_->popup(mapToGlobal(QPoint(width() - menu_->sizeHint().width(), height())));
+  popup_placement::popupInsideWindow(menu_, mapToGlobal(QPoint(width() - menu_->sizeHint().width(), height())), this);
 }
 
 void ChatActionsMenu::changeEvent(QEvent *event) {

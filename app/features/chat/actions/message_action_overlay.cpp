@@ -581,15 +581,10 @@ QWidget *ReactionPopupEntry::createWidget(QWidget *parent) {
     cell->setAutoRaise(true);
     cell->setFixedSize(44, 44);
     cell->setStyleSheet(QStringLiteral("QToolButton { border-radius: 18px; }"));
-    if (icon.isNull()) {
-      cell->setText(text);
-      QFont emoji = cell->font();
-      emoji.setPixelSize(22);
-      cell->setFont(emoji);
-    } else {
-      cell->setIcon(icon);
-      cell->setIconSize(QSize(22, 22));
-    }
+    // An emoji is drawn as an icon in the colour emoji font; the text names the button.
+    cell->setText(text);
+    cell->setIcon(icon.isNull() ? reaction_catalogue::emojiIcon(text) : icon);
+    cell->setIconSize(icon.isNull() ? QSize(26, 26) : QSize(22, 22));
     cell->setAccessibleName(text);
     cell->setToolTip(value == kMoreReactions ? text : QString());
     cell->setObjectName(value == kMoreReactions ? QStringLiteral("reaction-popup-more")

@@ -18,6 +18,7 @@
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
+#include "shared/popup_placement.h"
 #include "theme/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -182,7 +183,7 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
     QPoint at = attach_->mapToGlobal(QPoint(0, -size.height()));
     const QScreen *screen = attach_->screen();
     if (screen && at.y() < screen->availableGeometry().top()) at = attach_->mapToGlobal(attach_->rect().bottomLeft());
-    attachMenu_->popup(at);
+    popup_placement::popupInsideWindow(attachMenu_, at, this);
   });
   attachSpinner_ = new ButtonSpinner(attach_, 18);
   rowLayout->addWidget(attach_, 0, Qt::AlignBottom);

@@ -11,6 +11,7 @@
 #include "shared/item_activation.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/popup_placement.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -227,7 +228,8 @@ QMenu *ConversationList::openRowMenu(qint64 chatId) {
   if (row < 0) return nullptr;
   QMenu *menu = ChatActionsMenu::buildMenu(rowMenuConfig(model_->row(row)), this);
   const QRect button = delegate_->menuRect(view_->visualRect(model_->index(row)));
-  menu->popup(view_->viewport()->mapToGlobal(QPoint(button.right() - menu->sizeHint().width(), button.bottom())));
+  popup_placement::popupInsideWindow(
+      menu, view_->viewport()->mapToGlobal(QPoint(button.right() - menu->sizeHint().width(), button.bottom())), this);
   return menu;
 }
 

@@ -9,6 +9,7 @@
 #include "features/chat/thread/message_bubble_cards.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/popup_placement.h"
 #include "shared/reaction_picker.h"
 #include "theme/theme.h"
 
@@ -739,7 +740,7 @@ void MessageBubble::openReactMenu() {
   reactMenu_ = menu;
   const QRect button = rects_.value(QStringLiteral("react"));
   const QRect inWindow = host()->windowRect(this, button);
-  menu->popup(widget->window()->mapToGlobal(inWindow.bottomLeft()));
+  popup_placement::popupInsideWindow(menu, widget->window()->mapToGlobal(inWindow.bottomLeft()));
 }
 
 void MessageBubble::hover(std::optional<QPoint> point) {

@@ -321,6 +321,39 @@ class MessageBubbleTest : public QObject {
     QVERIFY2(calls_.last().startsWith(QStringLiteral("react ")), qPrintable(calls_.last()));
   }
 
+  // Another's long message puts its react button near the window's right edge: the quick
+  // reactions open inside the window all the same, drawn from the colour emoji font.
+  void theReactMenuStaysInsideTheWindowAtTheRightEdge() {
+    ChatMessage m = message(kFirst + 0);
+    m.id = 77200;
+    m.sender.id = 21;
+    m.sender.name = QStringLiteral("Elira Hoxha");
+    m.body = QStringLiteral(
+        "The pallets on the left side are not strapped well; the warehouse promised to fix it "
+        "before we leave, but I would like a photo of it for the file.");
+    MessageBubble *b = show(m);
+    const QRect react = b->partRect(QStringLiteral("react"));
+    QVERIFY(!react.isEmpty());
+    const QRect window(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+    QVERIFY2(host_->windowRect(b, react).left() + 310 > window_->width(), "the button sits near the right edge");
+    QVERIFY(b->click(react.center(), Qt::LeftButton));
+    QTRY_VERIFY(b->reactMenu() && b->reactMenu()->isVisible());
+    const QRect menu = b->reactMenu()->geometry();
+    QVERIFY2(window.contains(menu), qPrintable(QStringLiteral("menu %1,%2 %3x%4 in a window %5 wide")
+                                                   .arg(menu.x())
+                                                   .arg(menu.y())
+                                                   .arg(menu.width())
+                                                   .arg(menu.height())
+                                                   .arg(window.width())));
+    const QList<QToolButton *> cells = b->reactMenu()->findChildren<QToolButton *>();
+    QVERIFY(!cells.isEmpty());
+    QVERIFY(!cells.first()->icon().isNull());
+    const QString shot = QDir::temp().filePath(QStringLiteral("vemtor-react-menu.png"));
+    b->reactMenu()->grab().save(shot);
+    qInfo("Screenshot: %s", qPrintable(shot));
+    b->reactMenu()->close();
+  }
+
   void selectionModeTogglesByCheckboxOnly() {
     MessageBubbleOptions o = optionsFor(message(kFirst + 1));
     o.selectionMode = true;
