@@ -1,5 +1,6 @@
 // vemtor-standin: the stand-in back end with sample data, for development runs of the program.
 // Prints the API base URL on its first line of output and the realtime port on the next.
+#include "backend/realtime_flood.h"
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
 #include "backend/sample_chat_list.h"
@@ -28,6 +29,11 @@ int main(int argc, char **argv) {
                                         QStringLiteral("Realtime port to listen on (0: any)."), QStringLiteral("port"),
                                         QStringLiteral("0"));
   parser.addOption(realtimePortOption);
+  QCommandLineOption floodOption(QStringLiteral("flood-chats"),
+                                 QStringLiteral("Serve this many empty chats and send realtime events to them on a "
+                                                "\"flood <events> <burst>\" line (the realtime benchmark)."),
+                                 QStringLiteral("chats"), QStringLiteral("0"));
+  parser.addOption(floodOption);
   parser.process(app);
 
   StandinServer server;
@@ -56,6 +62,7 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "Unable to listen for realtime sockets on 127.0.0.1\n";
     return 1;
   }
+  if (const int chats = parser.value(floodOption).toInt(); chats > 0) installRealtimeFlood(server, realtime, chats);
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification
