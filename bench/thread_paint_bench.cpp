@@ -96,7 +96,9 @@ int main(int argc, char **argv) {
   view->resize(900, 700);
   root.show();
 
-  const QList<ChatMessage> all = thread();
+  // The records are shared as the state shares them: a page arriving leaves the messages the
+  // list had as they were.
+  const ChatMessageList all = thread();
   ChatRoom room;
   room.id = 7;
   room.messages = all.mid(kPage);

@@ -54,19 +54,24 @@ bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZon
 
 QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<const ChatMessage &(qsizetype)> &at,
                                const QTimeZone &zone) {
+  return imageOnlyGroupSizes(
+      count, [&](qsizetype k) { return isImageOnlyChatMessage(at(k)); }, [&](qsizetype k) { return at(k).sender.id; },
+      at, zone);
+}
+
+QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<bool(qsizetype)> &imageOnly,
+                               const std::function<qint64(qsizetype)> &sender,
+                               const std::function<const ChatMessage &(qsizetype)> &at, const QTimeZone &zone) {
   QList<int> sizes;
   qsizetype i = 0;
   while (i < count) {
-    const ChatMessage &first = at(i);
     const qsizetype start = i++;
-    if (isImageOnlyChatMessage(first)) {
+    if (imageOnly(start)) {
       // Each member is compared with its newer neighbour, so a run may last longer than the
       // window as a whole.
+      const qint64 from = sender(start);
       while (i < count) {
-        const ChatMessage &next = at(i);
-        if (!isImageOnlyChatMessage(next) || next.sender.id != first.sender.id ||
-            !chat_media_grouping::withinSendWindow(next, at(i - 1), zone))
-          break;
+        if (!imageOnly(i) || sender(i) != from || !chat_media_grouping::withinSendWindow(at(i), at(i - 1), zone)) break;
         ++i;
       }
     }

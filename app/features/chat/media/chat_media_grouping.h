@@ -39,6 +39,12 @@ bool withinSendWindow(const ChatMessage &a, const ChatMessage &b, const QTimeZon
 // from the newest: for views that keep their own list and must not copy its messages.
 QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<const ChatMessage &(qsizetype)> &at,
                                const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The same with whether each message is an image-only one and its sender known beforehand: the
+// messages themselves are read only to compare the times of neighbouring photos.
+QList<int> imageOnlyGroupSizes(qsizetype count, const std::function<bool(qsizetype)> &imageOnly,
+                               const std::function<qint64(qsizetype)> &sender,
+                               const std::function<const ChatMessage &(qsizetype)> &at,
+                               const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // Groups a thread (newest first) in one pass; groups and their members stay newest first.
 QList<ChatMessageDisplayGroup> groupImageOnlyChatMessages(const QList<ChatMessage> &messages,

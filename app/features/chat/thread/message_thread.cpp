@@ -46,23 +46,15 @@ constexpr int kDoodleStep = 256;
 
 const void *dataOf(const std::optional<QString> &text) { return text ? text->constData() : nullptr; }
 
-// What a group shows: a different value makes its item anew. Records are never changed in place
-// and every item holds its messages, so text that sits in the same buffer is the same text:
+// What a message shows: a different value makes its item anew. Records are never changed in
+// place and every item holds its messages, so text that sits in the same buffer is the same text:
 // comparing buffers keeps this cheap for thousands of messages. An upload's progress is not part
 // of it: a step changes only the bubble's ring, never the bubble and its picture.
-size_t showsOf(const ChatMessage *const *group, qsizetype size, bool mine, const QSet<qint64> &starred,
-               const QSet<qint64> &selected, const QMap<qint64, QString> &notes) {
-  size_t seed = qHashMulti(0, mine, !selected.isEmpty(), size);
-  for (qsizetype i = 0; i < size; ++i) {
-    const ChatMessage *m = group[i];
-    seed = qHashMulti(seed, m->id, dataOf(m->body), m->status.constData(), dataOf(m->createdAt), dataOf(m->editedAt),
-                      m->isDeletedForEveryone, dataOf(m->readAt), dataOf(m->deliveredAt), dataOf(m->attachmentUrl),
-                      dataOf(m->attachmentName), m->localBytes.has_value(), m->replyTo.get(), m->reactions.constData(),
-                      m->reactions.size(), m->messageType.constData());
-    if (!starred.isEmpty() || !selected.isEmpty() || !notes.isEmpty())
-      seed = qHashMulti(seed, starred.contains(m->id), selected.contains(m->id), notes.value(m->id));
-  }
-  return seed;
+size_t recordShows(const ChatMessage &m) {
+  return qHashMulti(0, m.id, dataOf(m.body), m.status.constData(), dataOf(m.createdAt), dataOf(m.editedAt),
+                    m.isDeletedForEveryone, dataOf(m.readAt), dataOf(m.deliveredAt), dataOf(m.attachmentUrl),
+                    dataOf(m.attachmentName), m.localBytes.has_value(), m.replyTo.get(), m.reactions.constData(),
+                    m.reactions.size(), m.messageType.constData());
 }
 
 // The language table above the widget; none before the widget is placed under one.
@@ -162,6 +154,8 @@ void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, con
   if (switched) {
     // Nothing of the other conversation is kept.
     entries_.clear();
+    recordFacts_.clear();
+    factsOf_.clear();
     pressed_ = nullptr;
     hovered_ = -1;
   }
@@ -179,6 +173,30 @@ void Messages::setMessages(const ChatRoom &chat, const QString &searchQuery, con
   } else if (countChanged) {
     scheduleLoadCheck();
   }
+}
+
+void Messages::updateRecordFacts() {
+  // The previous list is still held here, so a record at the same address is the same record;
+  // its facts are taken over without reading it again. A page above, new messages below and a
+  // replaced message each leave the rest of the list where it was, only moved.
+  const QList<ChatMessageList::Record> &now = chat_.messages.records();
+  const QList<ChatMessageList::Record> &before = factsOf_.records();
+  std::vector<RecordFacts> facts(size_t(now.size()));
+  qsizetype shift = -1;
+  if (!before.isEmpty())
+    for (qsizetype k = 0; k < now.size() && shift < 0; ++k)
+      if (now[k].get() == before.first().get()) shift = k;
+  for (qsizetype k = 0; k < now.size(); ++k) {
+    const qsizetype old = shift < 0 ? -1 : k - shift;
+    if (old >= 0 && old < before.size() && before[old].get() == now[k].get()) {
+      facts[size_t(k)] = recordFacts_[size_t(old)];
+      continue;
+    }
+    const ChatMessage &m = *now[k];
+    facts[size_t(k)] = RecordFacts{m.id, m.sender.id, recordShows(m), isImageOnlyChatMessage(m)};
+  }
+  recordFacts_ = std::move(facts);
+  factsOf_ = chat_.messages;
 }
 
 void Messages::rebuild() {
@@ -210,12 +228,16 @@ void Messages::rebuild() {
       places.append(k);
     }
   }
+  updateRecordFacts();
   const chat_display::ChatClock now = clock();
   // No albums while searching.
-  const QList<int> sizes =
-      query.isEmpty() ? imageOnlyGroupSizes(
-                            visible.size(), [&](qsizetype k) -> const ChatMessage & { return *visible[k]; }, now.zone)
-                      : QList<int>(visible.size(), 1);
+  const auto factsAt = [&](qsizetype k) -> const RecordFacts & { return recordFacts_[size_t(places[k])]; };
+  const QList<int> sizes = query.isEmpty()
+                               ? imageOnlyGroupSizes(
+                                     visible.size(), [&](qsizetype k) { return factsAt(k).imageOnly; },
+                                     [&](qsizetype k) { return factsAt(k).senderId; },
+                                     [&](qsizetype k) -> const ChatMessage & { return *visible[k]; }, now.zone)
+                               : QList<int>(visible.size(), 1);
   noMatch_ = !spinner_ && visible.isEmpty() && !query.isEmpty();
   shownMessages_ = int(visible.size());
   groups_ = int(sizes.size());
@@ -280,11 +302,20 @@ void Messages::rebuild() {
     const ChatMessage *const *members = visible.constData() + start;  // newest first
     const qsizetype count = sizes[g];
     const ChatMessage &newest = *members[0];
+    const RecordFacts &newestFacts = factsAt(start);
     // Never one's own while signed out.
-    const bool mine = user && newest.sender.id == me;
-    const size_t shows = showsOf(members, count, mine, starred_, selected_, notes_);
+    const bool mine = user && newestFacts.senderId == me;
+    // What the group shows, from what its messages show.
+    size_t shows = qHashMulti(0, mine, !selected_.isEmpty(), count);
+    const bool marks = !starred_.isEmpty() || !selected_.isEmpty() || !notes_.isEmpty();
+    for (qsizetype i = 0; i < count; ++i) {
+      const RecordFacts &member = factsAt(start + i);
+      shows = qHashMulti(shows, member.shows);
+      if (marks)
+        shows = qHashMulti(shows, starred_.contains(member.id), selected_.contains(member.id), notes_.value(member.id));
+    }
     const bool album = count > 1;
-    const ItemId id = album ? ItemId{Album, members[count - 1]->id} : ItemId{Message, newest.id};
+    const ItemId id = album ? ItemId{Album, factsAt(start + count - 1).id} : ItemId{Message, newestFacts.id};
     std::optional<Entry> kept = reuse(id, shows);
     const std::optional<QDate> day = kept ? kept->day : localDays.groupDay(members, count);
     const bool firstOfDay = g == sizes.size() - 1 || !olderDay || *olderDay != day;
@@ -304,7 +335,7 @@ void Messages::rebuild() {
     if (kept) {
       // Only this client's unsent messages (negative ids) have an upload in progress; the others
       // are not looked at, as a long chat keeps thousands of entries.
-      if (newest.id < 0)
+      if (newestFacts.id < 0)
         if (auto *bubble = dynamic_cast<MessageBubble *>(kept->item.get()))
           if (const std::optional<double> progress = uploadProgressOf(newest);
               bubble->message().uploadProgress != progress)
@@ -603,7 +634,7 @@ int Messages::heldItemCount() const {
 }
 
 qint64 Messages::layoutCacheBytes() const {
-  qint64 bytes = qint64(entries_.capacity() * sizeof(Entry));
+  qint64 bytes = qint64(entries_.capacity() * sizeof(Entry) + recordFacts_.capacity() * sizeof(RecordFacts));
   for (const Entry &e : entries_) {
     if (!e.item) continue;
     if (auto *bubble = dynamic_cast<const MessageBubble *>(e.item.get()))

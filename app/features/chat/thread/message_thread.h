@@ -122,7 +122,17 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
     bool mine = false;
   };
 
+  // What the thread reads of each message of the chat's list, kept per record so that a list
+  // that changed in a few records is read in those only.
+  struct RecordFacts {
+    qint64 id = 0;
+    qint64 senderId = 0;
+    size_t shows = 0;  // what the message shows
+    bool imageOnly = false;
+  };
+
   ChatThreadItemHost *host() { return this; }
+  void updateRecordFacts();
   // ChatThreadItemHost
   void itemChanged(const ChatThreadItem *item) override;
   void itemResized(const ChatThreadItem *item) override;
@@ -171,6 +181,10 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   QMap<qint64, QString> notes_;
 
   std::vector<Entry> entries_;
+  // The facts of each message of `factsOf_` (the list the last rebuild read, held so that its
+  // records stay alive), in its order.
+  std::vector<RecordFacts> recordFacts_;
+  ChatMessageList factsOf_;
   // The day pills' labels, for the language and the day of today they were made in.
   QHash<QDate, QString> dayLabels_;
   const AppLocalizations *labelTexts_ = nullptr;
