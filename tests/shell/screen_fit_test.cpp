@@ -262,6 +262,12 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
   saveLook(shown->window(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
   const QStringList found = misfits(shown);
   QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+  if (auto *list = shown->findChild<QScrollArea *>(QStringLiteral("documentsList"))) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    saveLook(shown->window(),
+             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + "-end");
+  }
 }
 
 void ScreenFitTest::supportInSettingsGivesTheConversationRoom() {
