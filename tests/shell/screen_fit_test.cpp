@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -262,6 +263,15 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
   saveLook(shown->window(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
   const QStringList found = misfits(shown);
   QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+  if (screen == Screen::Support) {
+    // Too narrow for both panes: the open ticket alone, and back leads to the list first.
+    QWidget *listPane = shown->findChild<QWidget *>(QStringLiteral("ticketListPane"));
+    QVERIFY(!listPane->isVisible());
+    shown->findChild<QToolButton *>(QStringLiteral("supportBack"))->click();
+    QVERIFY(listPane->isVisible());
+    QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("conversationPane"))->isVisible());
+    QCOMPARE(f.shell->findChild<SettingsScreen *>()->subPage(), shown);
+  }
   if (auto *list = shown->findChild<QScrollArea *>(QStringLiteral("documentsList"))) {
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QTest::qWait(50);
