@@ -83,6 +83,7 @@ class DocumentPanel : public SoftPanel {
                 std::function<void()> resubmit);
 
  protected:
+  bool event(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
  private:
@@ -151,6 +152,12 @@ DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &res
       QStringLiteral("documentExpiryChip"), expired ? QStringLiteral("event_busy") : QStringLiteral("event_available"),
       expired ? IconColour(errorColour) : IconColour(approvedColour), expiryLabel(document)));
   column()->addLayout(chips_);
+}
+
+bool DocumentPanel::event(QEvent *event) {
+  // A new text size changes how wide Resubmit is.
+  if (event->type() == QEvent::LayoutRequest) placeResubmit();
+  return SoftPanel::event(event);
 }
 
 void DocumentPanel::resizeEvent(QResizeEvent *event) {
