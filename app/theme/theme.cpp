@@ -234,6 +234,18 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              .arg(rgba(s.onSurfaceVariant), rgba(s.primary),
                   dark ? QStringLiteral(":/theme/check_dark.svg") : QStringLiteral(":/theme/check_light.svg"),
                   rgba(disabledText));
+  // Sliders (the crop dialog's): a primary handle on a tinted track, which the base style drew
+  // in the page's own dark colours.
+  css += QStringLiteral(
+             "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+             "QSlider::sub-page:horizontal { border-radius: 2px; background: %2; }"
+             "QSlider::handle:horizontal { width: 14px; margin: -7px 0; border-radius: 9px; background: %2;"
+             " border: 2px solid %2; }"
+             "QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { border-color: %3; }"
+             "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %4; }"
+             "QSlider::handle:horizontal:disabled { background: %5; border-color: %5; }")
+             .arg(rgba(withOpacity(s.primary, 0.24)), rgba(s.primary), rgba(s.onSurface), rgba(disabledFill),
+                  rgba(disabledText));
   // Cards and app bars.
   css += QStringLiteral(
              "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }"
