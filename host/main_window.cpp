@@ -89,8 +89,14 @@ void MainWindow::fitIntoScreen() {
   if (!screen || isMaximized() || isFullScreen()) return;
   const QRect outer = frameGeometry();
   const QRect inner = geometry();
-  const QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                            outer.bottom() - inner.bottom());
+  QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+  // Until the window manager has framed the window its title bar is not known. A restored frame
+  // is placed where it was, not by the window manager, so it keeps room for a title bar above
+  // it: a frame that filled the screen at a smaller scale never opens with its title bar above
+  // the screen's top edge. The first exposure fits it again with the real decoration.
+  if (decoration.isNull() && restored_ && !windowFlags().testFlag(Qt::FramelessWindowHint))
+    decoration.setTop(kAssumedTitleBarHeight);
   const QRect room = screen->availableGeometry().marginsRemoved(decoration);
   setMinimumSize(std::min(kMinimumWidth, room.width()), std::min(kMinimumHeight, room.height()));
   QRect frame(inner.topLeft(), inner.size().boundedTo(room.size()));
@@ -141,6 +147,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
   if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     watched->removeEventFilter(this);
     iconSet_ = true;
+    // Framed by now: the title bar and borders are known.
+    fitIntoScreen();
     // The brand icon (which the desktop entry and the notifications name as "vemtor" too) is
     // drawn from its vector source, which the first frame need not wait for.
     QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/host/vemtor.svg"))); });

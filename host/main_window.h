@@ -25,6 +25,9 @@ class MainWindow : public QMainWindow {
   static constexpr const char *kFrameKey = "VemtorMainWindow";
   static constexpr int kMinimumWidth = 900;
   static constexpr int kMinimumHeight = 640;
+  // The room a restored frame keeps above it for the title bar while the window manager has not
+  // yet said how high it is.
+  static constexpr int kAssumedTitleBarHeight = 40;
 
   // `settings` keeps the window frame; the program's own settings when null.
   explicit MainWindow(engine::Messenger *messenger, QSettings *settings = nullptr, QWidget *parent = nullptr);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QToolButton *iconButton(const QString &objectName, const QString &icon) {
@@ -26,15 +27,27 @@ PageHeader::PageHeader(std::function<void()> onBack, Refresh refresh, QWidget *p
       back_(iconButton(QStringLiteral("pageBack"), QStringLiteral("arrow_back"))),
       title_(new QLabel),
       refresh_(iconButton(QStringLiteral("pageRefresh"), QStringLiteral("refresh"))),
-      row_(new QHBoxLayout(this)),
+      row_(new QHBoxLayout),
+      below_(new QHBoxLayout),
       refreshKind_(refresh) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addLayout(row_);
+  column->addLayout(below_);
   row_->setContentsMargins(8, 8, 0, 8);
   row_->setSpacing(0);
+  // Under the title, the actions stay at the header's end.
+  below_->setContentsMargins(16, 0, 12, 8);
+  below_->setSpacing(8);
+  below_->addStretch(1);
   back_->setVisible(bool(onBack));
   if (onBack) connect(back_, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
   row_->addWidget(back_);
   row_->addSpacing(8);
   title_->setObjectName(QStringLiteral("pageTitle"));
+  // A title longer than the whole line wraps rather than being cut.
+  title_->setWordWrap(true);
   applyTextStyle(title_, &AppTypography::screenTitle);
   row_->addWidget(title_, 1);
   connect(refresh_, &QToolButton::clicked, this, &PageHeader::refreshRequested);
@@ -48,9 +61,51 @@ void PageHeader::setTitle(const QString &title) { title_->setText(title); }
 QString PageHeader::title() const { return title_->text(); }
 
 void PageHeader::addAction(QWidget *action) {
-  // The trailing 12 px stay last.
-  row_->insertWidget(row_->count() - 1, action);
-  row_->insertSpacing(row_->count() - 2, 8);
+  actions_.append(action);
+  if (actionsBelow_) {
+    below_->addWidget(action);
+  } else {
+    // The trailing 12 px stay last.
+    row_->insertWidget(row_->count() - 1, action);
+    row_->insertSpacing(row_->count() - 2, 8);
+  }
+  placeActions();
+}
+
+int PageHeader::oneLineWidth() const {
+  const QMargins margins = row_->contentsMargins();
+  int width = margins.left() + margins.right() + 12;
+  if (!back_->isHidden()) width += back_->width() + 8;
+  const QMargins titleMargins = title_->contentsMargins();
+  width += title_->fontMetrics().horizontalAdvance(title_->text()) + titleMargins.left() + titleMargins.right() + 2;
+  if (!refresh_->isHidden()) width += refresh_->width();
+  for (const QWidget *action : actions_)
+    if (!action->isHidden()) width += 8 + action->sizeHint().width();
+  return width;
+}
+
+void PageHeader::placeActions() {
+  const bool below = !actions_.isEmpty() && width() > 0 && width() < oneLineWidth();
+  if (below == actionsBelow_) return;
+  actionsBelow_ = below;
+  // The spacing items before the actions go with them; the trailing 12 px stay in the row.
+  for (QWidget *action : std::as_const(actions_)) {
+    if (below) {
+      const int at = row_->indexOf(action);
+      if (QLayoutItem *gap = row_->takeAt(at - 1)) delete gap;
+      row_->removeWidget(action);
+      below_->addWidget(action);
+    } else {
+      below_->removeWidget(action);
+      row_->insertWidget(row_->count() - 1, action);
+      row_->insertSpacing(row_->count() - 2, 8);
+    }
+  }
+}
+
+void PageHeader::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placeActions();
 }
 
 void PageHeader::retranslate() {
@@ -65,4 +120,11 @@ void PageHeader::retranslate() {
 void PageHeader::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
+}
+
+bool PageHeader::event(QEvent *event) {
+  // A new text, text size or a shown or hidden action changes what fits on one line; each of
+  // them asks the header to lay out again.
+  if (event->type() == QEvent::LayoutRequest) placeActions();
+  return QWidget::event(event);
 }

@@ -1,6 +1,7 @@
 // The header of a page that stands in for a screen (advertising, a campaign's detail, the
 // settings' sub-pages): a back button when there is a way back, the title, an optional refresh
-// button and room for further actions.
+// button and room for further actions. Where the title and the actions do not fit on one line
+// (a narrow pane, a long language, large text), the actions move to a line below the title.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QToolButton;
 
 class PageHeader : public QWidget {
@@ -33,11 +35,20 @@ class PageHeader : public QWidget {
 
  protected:
   void changeEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // The width that the title and every action need on one line.
+  int oneLineWidth() const;
+  void placeActions();
+
   QToolButton *back_;
   QLabel *title_;
   QToolButton *refresh_;
   QHBoxLayout *row_;
+  QHBoxLayout *below_;  // the actions when they do not fit beside the title
+  QList<QWidget *> actions_;
+  bool actionsBelow_ = false;
   Refresh refreshKind_;
 };

@@ -30,7 +30,10 @@ ImpersonationStrip::ImpersonationStrip(QWidget *parent) : QWidget(parent), retur
   setObjectName(QStringLiteral("impersonationStrip"));
   setFixedHeight(kHeight);
   return_->setObjectName(QStringLiteral("returnToAdmin"));
-  return_->setIcon(themedIcon(QStringLiteral("logout"), 18, icon_colour::primary));
+  // The strip's own text colour, which reads on its red in both themes, where the primary green
+  // did not.
+  return_->setIcon(themedIcon(QStringLiteral("logout"), 18, stripTextColor));
+  return_->setProperty("tone", QStringLiteral("onErrorContainer"));
   setButtonVariant(return_, ButtonVariant::Text);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kTextLeft, 0, 12, 0);

@@ -178,6 +178,13 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              .arg(rgba(s.primary), rgba(hoverTint), rgba(pressedTint), rgba(disabledText));
   // Entries of an action that destroys something read in the error colour.
   css += QStringLiteral("QPushButton[tone=\"error\"]:enabled { color: %1; }").arg(rgba(s.error));
+  // A text button on the error container (the impersonation strip) in that container's text colour.
+  css += QStringLiteral(
+             "QPushButton[variant=\"text\"][tone=\"onErrorContainer\"] { color: %1; }"
+             "QPushButton[variant=\"text\"][tone=\"onErrorContainer\"]:hover { background: %2; }"
+             "QPushButton[variant=\"text\"][tone=\"onErrorContainer\"]:pressed { background: %3; }")
+             .arg(rgba(s.onErrorContainer), rgba(withOpacity(s.onErrorContainer, 0.08)),
+                  rgba(withOpacity(s.onErrorContainer, 0.12)));
   // A filled button that ends something (log out) in the destructive red, the same in both themes.
   const QColor destructive = QColor::fromRgba(0xFFE84A5F);
   css +=
@@ -188,24 +195,57 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
           "QPushButton[variant=\"filled\"][tone=\"error\"]:pressed { background: %3; }")
           .arg(rgba(destructive), rgba(destructive.lighter(108)), rgba(destructive.darker(112)));
   // Fields: filled, an 8-pixel outline that turns primary and 2 pixels wide when focused.
-  css +=
-      QStringLiteral(
-          "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-          " background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 11px 13px;"
-          " font-size: %4; selection-background-color: %5; selection-color: %2; }"
-          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
-          " QComboBox:focus { border: 2px solid %6; padding: 10px 12px; }"
-          "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
-          " color: %7; border-color: %8; }"
-          "QLineEdit[error=\"true\"] { border: 2px solid %9; padding: 10px 12px; }"
-          // The list's arrow sits plainly at the field's end, without a button frame of its own.
-          "QComboBox { padding-right: 40px; } QComboBox:focus { padding-right: 39px; }"
-          "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 40px;"
-          " border: none; background: transparent; }"
-          "QComboBox::down-arrow { image: url(%10); width: 20px; height: 20px; }")
-          .arg(rgba(fieldFill), rgba(s.onSurface), rgba(border), field, rgba(withOpacity(s.primary, 0.28)),
-               rgba(s.primary), rgba(disabledText), rgba(disabledFill), rgba(s.error),
-               dark ? QStringLiteral(":/theme/list_arrow_dark.svg") : QStringLiteral(":/theme/list_arrow_light.svg"));
+  css += QStringLiteral(
+             "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+             " background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 11px 13px;"
+             " font-size: %4; selection-background-color: %5; selection-color: %2; }"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+             " QComboBox:focus { border: 2px solid %6; padding: 10px 12px; }"
+             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled {"
+             " color: %7; border-color: %8; }"
+             "QLineEdit[error=\"true\"] { border: 2px solid %9; padding: 10px 12px; }"
+             // The list's arrow sits plainly at the field's end, without a button frame of its own.
+             "QComboBox { padding-right: 40px; combobox-popup: 0; } QComboBox:focus { padding-right: 39px; }"
+             "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 40px;"
+             " border: none; background: transparent; }"
+             "QComboBox::down-arrow { image: url(%10); width: 20px; height: 20px; }"
+             // The open list drops below the field as a plain list: it is as tall as its entries
+             // (up to the combo's ten visible ones), where the menu-like popup of the base style
+             // cut its last entry behind a scroll arrow.
+             "QComboBox QAbstractItemView { background: %11; color: %2; border: 1px solid %3; padding: 4px 6px;"
+             " outline: none; }"
+             "QComboBox QAbstractItemView::item { padding: 8px 0; }"
+             "QComboBox QAbstractItemView::item:selected { background: %12; color: %2; }"
+             "QComboBox QAbstractItemView::item:disabled { color: %7; }")
+             .arg(rgba(fieldFill), rgba(s.onSurface), rgba(border), field, rgba(withOpacity(s.primary, 0.28)),
+                  rgba(s.primary), rgba(disabledText), rgba(disabledFill), rgba(s.error),
+                  dark ? QStringLiteral(":/theme/list_arrow_dark.svg") : QStringLiteral(":/theme/list_arrow_light.svg"),
+                  rgba(s.surfaceContainer), rgba(hoverTint));
+  // Check boxes: the outline in the variant text colour, so that an unchecked box stands out on
+  // the dark page as on the light one; checked, a primary box with the mark.
+  css += QStringLiteral(
+             "QCheckBox { spacing: 10px; }"
+             "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 3px;"
+             " background: transparent; }"
+             "QCheckBox::indicator:hover { border-color: %2; }"
+             "QCheckBox::indicator:checked { border-color: %2; background: %2; image: url(%3); }"
+             "QCheckBox::indicator:disabled { border-color: %4; }"
+             "QCheckBox::indicator:checked:disabled { border-color: transparent; background: %4; }")
+             .arg(rgba(s.onSurfaceVariant), rgba(s.primary),
+                  dark ? QStringLiteral(":/theme/check_dark.svg") : QStringLiteral(":/theme/check_light.svg"),
+                  rgba(disabledText));
+  // Sliders (the crop dialog's): a primary handle on a tinted track, which the base style drew
+  // in the page's own dark colours.
+  css += QStringLiteral(
+             "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+             "QSlider::sub-page:horizontal { border-radius: 2px; background: %2; }"
+             "QSlider::handle:horizontal { width: 14px; margin: -7px 0; border-radius: 9px; background: %2;"
+             " border: 2px solid %2; }"
+             "QSlider::handle:horizontal:hover, QSlider::handle:horizontal:focus { border-color: %3; }"
+             "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: %4; }"
+             "QSlider::handle:horizontal:disabled { background: %5; border-color: %5; }")
+             .arg(rgba(withOpacity(s.primary, 0.24)), rgba(s.primary), rgba(s.onSurface), rgba(disabledFill),
+                  rgba(disabledText));
   // Cards and app bars.
   css += QStringLiteral(
              "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 8px; }"
@@ -244,10 +284,13 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
              "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 0; }"
              "QMenu::item { padding: 9px 20px; }"
              "QMenu::item:selected { background: %4; }"
+             // An entry that cannot be used now reads as such, and hovering it does not light it.
+             "QMenu::item:disabled { color: %7; }"
+             "QMenu::item:disabled:selected { background: transparent; }"
              "QMenu::separator { height: 1px; background: %3; margin: 4px 0; }"
              "QToolTip { background: %5; color: %6; border: none; border-radius: 4px; padding: 4px 8px; }")
              .arg(rgba(s.surfaceContainer), rgba(s.onSurface), rgba(border), rgba(hoverTint), rgba(s.inverseSurface),
-                  rgba(s.onInverseSurface));
+                  rgba(s.onInverseSurface), rgba(disabledText));
   css += QStringLiteral(
              "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
              "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }"

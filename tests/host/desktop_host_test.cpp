@@ -566,6 +566,9 @@ class DesktopHostTest : public QObject {
     // 1600 x 950 kept at a font DPI of 96 on a screen that a DPI of 120 shows as 1280 x 800.
     QTest::newRow("larger than the screen") << QRect(0, 30, 1600, 950);
     QTest::newRow("partly beyond the right and bottom edges") << QRect(900, 500, 1000, 700);
+    // Sized to nearly the whole screen at a smaller scale: its title bar would lie above the
+    // screen's top edge.
+    QTest::newRow("nearly the whole screen, at its top edge") << QRect(0, 0, 1276, 796);
   }
 
   void windowFrameFitsTheScreen() {
@@ -575,13 +578,22 @@ class DesktopHostTest : public QObject {
     large.setGeometry(saved);
     settings_->setValue(MainWindow::kFrameKey, large.saveGeometry());
     MainWindow restored(messenger_.get(), settings_.get());
+    // Placed before the window manager frames it: the content leaves room above it for a title
+    // bar of a size not yet known, inside the screen.
+    const QRect area = restored.screen()->availableGeometry();
+    QVERIFY2(restored.geometry().top() >= area.top() + MainWindow::kAssumedTitleBarHeight &&
+                 area.contains(restored.geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(restored.x())
+                            .arg(restored.y())
+                            .arg(restored.width())
+                            .arg(restored.height())));
     // The content asks for more room than the screen has; the window stays on the screen.
     auto *content = new QWidget;
     content->setMinimumSize(2000, 1188);
     restored.contentContainer()->layout()->addWidget(content);
     restored.show();
     QCoreApplication::processEvents();
-    const QRect area = restored.screen()->availableGeometry();
     QVERIFY2(area.contains(restored.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                      .arg(restored.x())
                                                                      .arg(restored.y())

@@ -405,6 +405,18 @@ void ShellTest::impersonationStrip() {
   QSignalSpy back(&strip, &ImpersonationStrip::returnToAdmin);
   QTest::mouseClick(strip.returnButton(), Qt::LeftButton);
   QCOMPARE(back.size(), 1);
+
+  // The way back reads in the strip's own text colour on its red, never in the primary green.
+  strip.resize(700, strip.sizeHint().height());
+  strip.show();
+  for (const bool dark : {false, true}) {
+    applyThemeLive(dark);
+    const ColorScheme &scheme = VemtorTheme::current().scheme;
+    QTest::qWait(20);
+    QVERIFY2(pixelsNear(strip.returnButton(), scheme.onErrorContainer) > 20, dark ? "dark" : "light");
+    QCOMPARE(pixelsNear(strip.returnButton(), scheme.primary, 40), 0);
+  }
+  applyThemeLive(false);
 }
 
 void ShellTest::inboxListsMarksAndDeletes() {

@@ -19,6 +19,8 @@ namespace {
 
 QColor primary() { return VemtorTheme::current().scheme.primary; }
 
+constexpr int kBalanceTileHeight = 98;
+
 // The compact chip of a campaign's status: small text on a rounded tonal surface.
 class StatusChip : public QLabel {
  public:
@@ -64,7 +66,8 @@ QString counter(const JsonObject &record, QLatin1StringView key) {
 BalanceTile::BalanceTile(const QString &label, const QString &value, bool highlighted, QWidget *parent)
     : QWidget(parent), value_(new QLabel(value)), label_(new QLabel(label)), highlighted_(highlighted) {
   setObjectName(QStringLiteral("balanceTile"));
-  setFixedHeight(98);
+  // The card gives every tile its width and the height its text needs, 98 px at least.
+  setMinimumHeight(kBalanceTileHeight);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(4);
@@ -129,13 +132,26 @@ BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(pa
   column->addWidget(note);
 }
 
+bool BalanceCard::event(QEvent *event) {
+  // A new text size changes the height the tiles' texts need.
+  if (event->type() == QEvent::LayoutRequest) fitTiles();
+  return QFrame::event(event);
+}
+
 void BalanceCard::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
-  // Four tiles on one line where they fit, else two per line.
+  fitTiles();
+}
+
+void BalanceCard::fitTiles() {
   const int content = contentsRect().width() - 32;
   const int tileWidth = content >= 560 ? 180 : qMax(0, (content - 10) / 2);
-  for (BalanceTile *t : std::as_const(tiles_))
+  int tileHeight = kBalanceTileHeight;
+  for (const BalanceTile *t : std::as_const(tiles_)) tileHeight = qMax(tileHeight, t->heightForWidth(tileWidth));
+  for (BalanceTile *t : std::as_const(tiles_)) {
     if (t->width() != tileWidth) t->setFixedWidth(tileWidth);
+    if (t->minimumHeight() != tileHeight || t->maximumHeight() != tileHeight) t->setFixedHeight(tileHeight);
+  }
 }
 
 AdvertisementCard::Actions campaignActions(const QString &status, const std::function<void(QString)> &run) {

@@ -40,9 +40,14 @@ class BalanceCard : public QFrame {
   QList<BalanceTile *> tiles() const { return tiles_; }
 
  protected:
+  bool event(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // Four tiles on one line where they fit, else two per line; all as tall as the tallest
+  // text needs.
+  void fitTiles();
+
   QList<BalanceTile *> tiles_;
 };
 

@@ -145,7 +145,9 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   applyTextStyle(statusLabel_, &AppTypography::fieldLabel, TextTone::muted);
   tools->addWidget(statusLabel_);
   status_->setObjectName(QStringLiteral("statusField"));
-  status_->setFixedWidth(210);
+  // 210 px at least, wider where the entries' text needs it (large text, long languages).
+  status_->setMinimumWidth(210);
+  status_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   tools->addWidget(status_);
   tools->addStretch(1);
   layout->addWidget(toolbar_);

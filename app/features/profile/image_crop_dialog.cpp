@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -121,7 +122,16 @@ ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
   column->setSizeConstraint(QLayout::SetFixedSize);
   column->addWidget(preview_);
   column->addSpacing(18 - column->spacing());
-  for (Slider which : {Slider::Zoom, Slider::Horizontal, Slider::Vertical}) column->addWidget(sliderRow(which));
+  // The names in a column of their own, as wide as the longest at the current text size.
+  auto *sliders = new QWidget;
+  auto *grid = new QGridLayout(sliders);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(column->spacing());
+  grid->setColumnMinimumWidth(0, kSliderLabelWidth);
+  grid->setColumnStretch(1, 1);
+  for (Slider which : {Slider::Zoom, Slider::Horizontal, Slider::Vertical}) addSliderRow(grid, which);
+  column->addWidget(sliders);
   column->addSpacing(4);
   cancel_->setObjectName(QStringLiteral("cropCancel"));
   save_->setObjectName(QStringLiteral("cropSave"));
@@ -134,16 +144,12 @@ ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
   runDetached(decode(), QStringLiteral("decode the picture"));
 }
 
-QWidget *ImageCropDialog::sliderRow(Slider which) {
-  auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+void ImageCropDialog::addSliderRow(QGridLayout *grid, Slider which) {
+  const int row = int(which);
   auto *label = new QLabel;
-  label->setFixedWidth(kSliderLabelWidth);
   applyTextStyle(label, &AppTypography::bodyMedium);
   applyTextWeight(label, 800);
-  layout->addWidget(label);
+  grid->addWidget(label, row, 0);
   auto *slider = new QSlider(Qt::Horizontal);
   slider->setRange(0, kSliderSteps);
   slider->setPageStep(1);
@@ -152,10 +158,9 @@ QWidget *ImageCropDialog::sliderRow(Slider which) {
                         : which == Slider::Horizontal ? QStringLiteral("cropHorizontal")
                                                       : QStringLiteral("cropVertical"));
   connect(slider, &QSlider::valueChanged, this, &ImageCropDialog::readSliders);
-  layout->addWidget(slider, 1);
+  grid->addWidget(slider, row, 1);
   sliders_[size_t(which)] = slider;
   sliderLabels_[size_t(which)] = label;
-  return row;
 }
 
 void ImageCropDialog::retranslate() {

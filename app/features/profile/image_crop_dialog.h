@@ -16,6 +16,7 @@
 class AppLocalizations;
 class BusySpinner;
 class ButtonSpinner;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -81,7 +82,8 @@ class ImageCropDialog : public QDialog {
   void changeEvent(QEvent *event) override;
 
  private:
-  QWidget *sliderRow(Slider which);
+  // The slider's name and the slider in row `which` of `grid`.
+  void addSliderRow(QGridLayout *grid, Slider which);
   void retranslate();
   void readSliders();
   void setSaving(bool saving);

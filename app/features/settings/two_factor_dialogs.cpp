@@ -46,7 +46,11 @@ void layOut(QDialog *dialog, QWidget *body, const DialogButtons &buttons) {
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);
-  layout->addWidget(dialogScrollBody(body, body->width() + 4, qMin(body->sizeHint().height(), 560)), 1);
+  // Measured in the style sheet's text size and at the body's own width (its texts wrap), so
+  // that a body that fits (all eight recovery codes) opens without scrolling at any text size.
+  body->ensurePolished();
+  const int height = body->hasHeightForWidth() ? body->heightForWidth(body->width()) : body->sizeHint().height();
+  layout->addWidget(dialogScrollBody(body, body->width() + 4, qMin(height, 560)), 1);
   layout->addLayout(dialogButtonRow(buttons));
 }
 

@@ -9,6 +9,7 @@
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
 #include "shared/fixed_date_format.h"
+#include "shared/flow_layout.h"
 #include "shared/page_header.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -74,14 +75,34 @@ QLabel *line(const QString &text, TextTone tone = TextTone::muted) {
 }
 
 // One document: its row (icon, title, the lines that have a value, preview and resubmit) over
-// the review and expiry chips.
-QWidget *documentPanel(const CompanyDocument &document, const QString &resubmitText, std::function<void()> preview,
-                       std::function<void()> resubmit) {
-  auto *panel = new SoftPanel;
-  panel->setObjectName(QStringLiteral("document%1").arg(document.id));
-  auto *row = new QHBoxLayout;
-  row->setSpacing(14);
-  row->addWidget(new ThemedIcon(documentIcon(document), kIcon, documentIconColour(document)), 0, Qt::AlignTop);
+// the review and expiry chips. The chips wrap onto further lines, and where the row leaves its
+// texts too little room (a narrow pane, large text) Resubmit moves down after the chips.
+class DocumentPanel : public SoftPanel {
+ public:
+  DocumentPanel(const CompanyDocument &document, const QString &resubmitText, std::function<void()> preview,
+                std::function<void()> resubmit);
+
+ protected:
+  bool event(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  // The least width the title and the lines keep beside the buttons.
+  static constexpr int kMinTextWidth = 220;
+  void placeResubmit();
+
+  QHBoxLayout *row_;
+  FlowLayout *chips_;
+  QPushButton *resubmit_ = nullptr;
+  bool resubmitBelow_ = false;
+};
+
+DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &resubmitText,
+                             std::function<void()> preview, std::function<void()> resubmit)
+    : row_(new QHBoxLayout), chips_(new FlowLayout(8, 8)) {
+  setObjectName(QStringLiteral("document%1").arg(document.id));
+  row_->setSpacing(14);
+  row_->addWidget(new ThemedIcon(documentIcon(document), kIcon, documentIconColour(document)), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto *title = new QLabel(document.documentType + QStringLiteral(" · v") + QString::number(document.version));
@@ -99,7 +120,7 @@ QWidget *documentPanel(const CompanyDocument &document, const QString &resubmitT
     texts->addWidget(
         line(QStringLiteral("Reviewed ") + fixedDateOrText(*document.reviewedAt, FixedDatePattern::dayAndTime)));
   if (has(document.rejectionReason)) texts->addWidget(line(QStringLiteral("Reason: ") + *document.rejectionReason));
-  row->addLayout(texts, 1);
+  row_->addLayout(texts, 1);
 
   auto *eye = new QToolButton;
   eye->setObjectName(QStringLiteral("documentPreview"));
@@ -109,32 +130,56 @@ QWidget *documentPanel(const CompanyDocument &document, const QString &resubmitT
   setThemedIcon(eye, QStringLiteral("visibility_outlined"), icon_colour::ink, 22);
   eye->setToolTip(QStringLiteral("Preview"));
   eye->setAccessibleName(QStringLiteral("Preview"));
-  QObject::connect(eye, &QToolButton::clicked, panel, std::move(preview));
-  row->addWidget(eye, 0, Qt::AlignTop);
+  QObject::connect(eye, &QToolButton::clicked, this, std::move(preview));
+  row_->addWidget(eye, 0, Qt::AlignTop);
   if (mayResubmit(document)) {
-    auto *again = new QPushButton(resubmitText);
-    again->setObjectName(QStringLiteral("documentResubmit"));
-    again->setAccessibleName(resubmitText);
-    setButtonVariant(again, ButtonVariant::Filled);
-    setThemedIcon(again, QStringLiteral("refresh"), icon_colour::onPrimary, 18);
-    QObject::connect(again, &QPushButton::clicked, panel, std::move(resubmit));
-    row->addWidget(again, 0, Qt::AlignTop);
+    resubmit_ = new QPushButton(resubmitText);
+    resubmit_->setObjectName(QStringLiteral("documentResubmit"));
+    resubmit_->setAccessibleName(resubmitText);
+    setButtonVariant(resubmit_, ButtonVariant::Filled);
+    setThemedIcon(resubmit_, QStringLiteral("refresh"), icon_colour::onPrimary, 18);
+    QObject::connect(resubmit_, &QPushButton::clicked, this, std::move(resubmit));
+    row_->addWidget(resubmit_, 0, Qt::AlignTop);
   }
-  panel->column()->addLayout(row);
+  column()->addLayout(row_);
 
-  auto *chips = new QHBoxLayout;
-  chips->setContentsMargins(kIcon + 14, 0, 0, 0);
-  chips->setSpacing(8);
-  chips->addWidget(new SettingsChip(QStringLiteral("documentReviewChip"), QStringLiteral("fact_check"),
-                                    reviewColour(document.status),
-                                    QStringLiteral("Review: ") + documentStatusText(document.status)));
+  chips_->setContentsMargins(kIcon + 14, 0, 0, 0);
+  chips_->addWidget(new SettingsChip(QStringLiteral("documentReviewChip"), QStringLiteral("fact_check"),
+                                     reviewColour(document.status),
+                                     QStringLiteral("Review: ") + documentStatusText(document.status)));
   const bool expired = isDocumentExpired(document);
-  chips->addWidget(new SettingsChip(
+  chips_->addWidget(new SettingsChip(
       QStringLiteral("documentExpiryChip"), expired ? QStringLiteral("event_busy") : QStringLiteral("event_available"),
       expired ? IconColour(errorColour) : IconColour(approvedColour), expiryLabel(document)));
-  chips->addStretch(1);
-  panel->column()->addLayout(chips);
-  return panel;
+  column()->addLayout(chips_);
+}
+
+bool DocumentPanel::event(QEvent *event) {
+  // A new text size changes how wide Resubmit is.
+  if (event->type() == QEvent::LayoutRequest) placeResubmit();
+  return SoftPanel::event(event);
+}
+
+void DocumentPanel::resizeEvent(QResizeEvent *event) {
+  SoftPanel::resizeEvent(event);
+  placeResubmit();
+}
+
+void DocumentPanel::placeResubmit() {
+  if (!resubmit_) return;
+  const QMargins margins = column()->contentsMargins();
+  const int buttons = 40 + row_->spacing() + resubmit_->sizeHint().width();
+  const int texts = width() - margins.left() - margins.right() - kIcon - 2 * row_->spacing() - buttons;
+  const bool below = texts < kMinTextWidth;
+  if (below == resubmitBelow_) return;
+  resubmitBelow_ = below;
+  if (below) {
+    row_->removeWidget(resubmit_);
+    chips_->addWidget(resubmit_);
+  } else {
+    chips_->removeWidget(resubmit_);
+    row_->addWidget(resubmit_, 0, Qt::AlignTop);
+  }
 }
 
 // The company above its documents: avatar, name, and level and status.
@@ -253,7 +298,7 @@ void VerificationDocumentsSettings::rebuild() {
   list_->addWidget(companyPanel(company));
   const QString resubmit = AppLocalizations::of(this).resubmit();
   for (const CompanyDocument &document : documents) {
-    QWidget *panel = documentPanel(
+    QWidget *panel = new DocumentPanel(
         document, resubmit,
         [this, document] { runDetached(showCompanyDocument(this, document), QStringLiteral("preview a document")); },
         [this, document] { upload(&document); });

@@ -32,6 +32,9 @@
 namespace {
 
 constexpr int kListWidth = 390;
+// The list may narrow to this where the conversation would otherwise get less than its least.
+constexpr int kMinListWidth = 280;
+constexpr int kMinConversationWidth = 440;
 const QString kTicketsPath = QStringLiteral("/support/tickets");
 
 // The ticket list of an answer: a missing "data" is no tickets; a "data" that is not a list or
@@ -115,10 +118,10 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   auto *body = new QHBoxLayout(contentPage);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  auto *listPane = new QWidget;
-  listPane->setObjectName(QStringLiteral("ticketListPane"));
-  listPane->setFixedWidth(kListWidth);
-  listPages_ = new QStackedLayout(listPane);
+  listPane_ = new QWidget;
+  listPane_->setObjectName(QStringLiteral("ticketListPane"));
+  listPane_->setFixedWidth(kListWidth);
+  listPages_ = new QStackedLayout(listPane_);
   listPages_->addWidget(
       makeSupportEmpty([this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); }));
   list_->setObjectName(QStringLiteral("ticketList"));
@@ -135,13 +138,14 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   connect(list_, &QListView::clicked, this, open);
   activateRowsWithKeys(list_, open);
   listPages_->addWidget(list_);
-  body->addWidget(listPane);
-  body->addWidget(divider(Qt::Vertical));
-  auto *conversationPane = new QWidget;
-  conversationPane->setObjectName(QStringLiteral("conversationPane"));
-  conversationHolder_ = new QVBoxLayout(conversationPane);
+  body->addWidget(listPane_);
+  paneDivider_ = divider(Qt::Vertical);
+  body->addWidget(paneDivider_);
+  conversationPane_ = new QWidget;
+  conversationPane_->setObjectName(QStringLiteral("conversationPane"));
+  conversationHolder_ = new QVBoxLayout(conversationPane_);
   conversationHolder_->setContentsMargins(0, 0, 0, 0);
-  body->addWidget(conversationPane, 1);
+  body->addWidget(conversationPane_, 1);
   body_ = new LoadStatePages(contentPage, QStringLiteral("supportError"));
   column->addWidget(body_, 1);
   loader_ = new ScreenLoader(
@@ -175,6 +179,13 @@ QWidget *SupportScreen::makeHeader() {
   back_->setObjectName(QStringLiteral("supportBack"));
   back_->setVisible(bool(onBack_));
   connect(back_, &QToolButton::clicked, this, [this] {
+    // With one pane at a time, an open ticket goes back to the list first.
+    if (onePane_ && selectedId_) {
+      selectedId_.reset();
+      model_->setSelectedId(selectedId_);
+      renderConversation();
+      return;
+    }
     if (onBack_) onBack_();
   });
   row->addWidget(back_);
@@ -209,6 +220,30 @@ void SupportScreen::retranslate() {
 void SupportScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
+}
+
+void SupportScreen::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placePanes();
+}
+
+void SupportScreen::placePanes() {
+  const int room = width() - 1 - kMinConversationWidth;
+  onePane_ = room < kMinListWidth;
+  if (onePane_) {
+    const bool open = selectedId_.has_value();
+    listPane_->setMinimumWidth(0);
+    listPane_->setMaximumWidth(QWIDGETSIZE_MAX);
+    listPane_->setVisible(!open);
+    paneDivider_->hide();
+    conversationPane_->setVisible(open);
+  } else {
+    listPane_->setFixedWidth(std::min(kListWidth, room));
+    listPane_->show();
+    paneDivider_->show();
+    conversationPane_->show();
+  }
+  back_->setVisible(bool(onBack_) || (onePane_ && selectedId_));
 }
 
 bool SupportScreen::isLoading() const { return loader_->isLoading(); }
@@ -264,6 +299,7 @@ void SupportScreen::renderConversation() {
   }
   conversationHolder_->addWidget(conversationContent_);
   conversationContent_->show();
+  placePanes();
 }
 
 void SupportScreen::select(qint64 ticketId) {

@@ -57,9 +57,14 @@ class SupportScreen : public QWidget {
 
  protected:
   void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   QWidget *makeHeader();
+  // Both panes side by side where the conversation keeps room for its reply box beside the
+  // list; in a narrower place one pane at a time: the list, or the open ticket with the way
+  // back to the list.
+  void placePanes();
   void retranslate();
   void showTickets(QList<SupportTicket> tickets);
   void renderConversation();
@@ -78,6 +83,10 @@ class SupportScreen : public QWidget {
   QToolButton *back_;
   QToolButton *refresh_;
   QPushButton *newTicket_;
+  QWidget *listPane_;
+  QWidget *paneDivider_;
+  QWidget *conversationPane_;
+  bool onePane_ = false;
   QStackedLayout *listPages_;
   QListView *list_;
   TicketListModel *model_;

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +71,13 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(messages);
   column->addWidget(scroll, 1);
+  // A conversation opens at its newest message, so a reply just sent (which comes back at the
+  // end) is in view; it stays there while the bubbles settle, until the reader scrolls away.
+  QScrollBar *bar = scroll->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followNewest_ = value == bar->maximum(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (followNewest_) bar->setValue(maximum);
+  });
 
   if (ticket_.canReply()) {
     column->addWidget(replyBox());

@@ -72,4 +72,6 @@ class TicketConversation : public QWidget {
   QWidget *attachmentRow_ = nullptr;
   QLabel *attachmentName_ = nullptr;
   QLabel *closedNote_ = nullptr;
+  // Whether the messages stay scrolled to the newest one as their heights settle.
+  bool followNewest_ = true;
 };

@@ -1,0 +1,329 @@
+// test-label: shell layout
+// The screens at the smallest window the host allows (900 x 640) and with the largest text
+// (125 %) in German, light and dark: no text is cut where the screen does not shorten it on
+// purpose, and no part runs past the right edge of what holds it. Support inside the settings
+// gives its conversation room at 1200 px and shows a sent reply.
+#include "core/state/app_state.h"
+#include "features/profile/image_crop_dialog.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/two_factor_dialogs.h"
+#include "features/support/support_screen.h"
+#include "features/support/ticket_conversation.h"
+#include "l10n/app_localizations_scope.h"
+#include "shell/app_shell.h"
+#include "shell/shell_hooks.h"
+#include "support/chat_fixture.h"
+#include "theme/media_query.h"
+#include "theme/theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct Look {
+  QString language;
+  int textPercent;
+  bool dark;
+};
+
+void applyLook(const Look &look, QWidget *root) {
+  const VemtorTheme theme = look.dark ? buildVemtorDarkTheme() : buildVemtorTheme();
+  const DesktopPreferenceTextScaler scaler = DesktopPreferenceTextScaler::fromFontScalePercent(look.textPercent);
+  VemtorTheme::setCurrent(theme);
+  qApp->setPalette(theme.palette());
+  qApp->setFont(theme.applicationFont(scaler));
+  qApp->setStyleSheet(theme.styleSheet(scaler));
+  MediaData::provide(root, MediaData{QSizeF(root->size()), scaler});
+}
+
+// Whether `widget` is a part of a stock control (a field's buttons, a list's scroll bars, a tab
+// bar's scroll arrows), which the control lays out itself.
+bool insideStockControl(const QWidget *widget) {
+  for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+    if (qobject_cast<const QComboBox *>(up) || qobject_cast<const QLineEdit *>(up) ||
+        qobject_cast<const QAbstractSpinBox *>(up) || qobject_cast<const QTabBar *>(up) ||
+        qobject_cast<const QScrollBar *>(up) || qobject_cast<const QPlainTextEdit *>(up))
+      return true;
+  return false;
+}
+
+// A widget that lies in a scroll area's viewport which scrolls sideways on purpose.
+bool scrollsSideways(const QWidget *widget) {
+  const QWidget *viewport = widget->parentWidget();
+  const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
+  return area && area->viewport() == viewport && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+QString describe(const QWidget *widget) {
+  QString text;
+  if (const auto *label = qobject_cast<const QLabel *>(widget)) text = label->text();
+  if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) text = button->text();
+  if (const auto *box = qobject_cast<const QComboBox *>(widget)) text = box->currentText();
+  return QStringLiteral("%1 %2 \"%3\"")
+      .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text.left(40));
+}
+
+// Every shown text of `top` that is cut, and every shown part that runs past its parent's
+// right edge.
+QStringList misfits(QWidget *top) {
+  QStringList found;
+  QList<QWidget *> widgets = top->findChildren<QWidget *>();
+  for (QWidget *widget : std::as_const(widgets)) {
+    if (!widget->isVisibleTo(top) || widget->isWindow() || insideStockControl(widget)) continue;
+    const QWidget *parent = widget->parentWidget();
+    // A page parked beside its parent (a sliding page that is not shown) starts past its edge.
+    if (!scrollsSideways(widget) && widget->x() < parent->width() &&
+        widget->geometry().right() > parent->rect().right())
+      found << describe(widget) + QStringLiteral(" ends at %1 in %2 px of %3")
+                                      .arg(widget->geometry().right() + 1)
+                                      .arg(parent->width())
+                                      .arg(describe(parent));
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+      if (label->text().isEmpty()) continue;
+      if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (label->height() < needed)
+          found << describe(label) + QStringLiteral(" is %1 px high of %2").arg(label->height()).arg(needed);
+      } else if (label->width() < label->minimumSizeHint().width()) {
+        found << describe(label) +
+                     QStringLiteral(" is %1 px wide of %2").arg(label->width()).arg(label->minimumSizeHint().width());
+      }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+      if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
+        found << describe(button) +
+                     QStringLiteral(" is %1 px wide of %2").arg(button->width()).arg(button->sizeHint().width());
+    } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+      if (box->width() < box->sizeHint().width())
+        found << describe(box) + QStringLiteral(" is %1 px wide of %2").arg(box->width()).arg(box->sizeHint().width());
+    }
+  }
+  return found;
+}
+
+void saveLook(QWidget *widget, const QString &name) {
+  const QString folder = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A small picture for the crop dialog.
+QByteArray samplePicture() {
+  QImage image(640, 400, QImage::Format_RGB32);
+  image.fill(QColor(0x2E, 0x7D, 0x5B));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+struct FitFixture {
+  FitFixture(const Look &look, QSize size) {
+    ShellHooks::reset();
+    ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+    new AppLocalizationsScope(&root, QLocale(look.language));
+    AppState::provide(&root, chats.state.get());
+    root.resize(size);
+    applyLook(look, &root);
+  }
+  ~FitFixture() {
+    ShellHooks::reset();
+    applyLook(Look{QStringLiteral("en"), 100, false}, &root);
+  }
+
+  AppShell *openShell() {
+    shell = new AppShell(&root);
+    shell->resize(root.size());
+    root.show();
+    (void)QTest::qWaitFor([this] { return shell->isWired(); }, 5000);
+    return shell;
+  }
+  SettingsScreen *openSettings() {
+    if (!shell) openShell();
+    shell->setSection(ShellSection::Settings);
+    QTest::qWait(50);
+    return shell->findChild<SettingsScreen *>();
+  }
+
+  ChatFixture chats;
+  QWidget root;
+  AppShell *shell = nullptr;
+};
+
+enum class Screen { Documents, MyPosts, Advertising, Support, CropDialog, RecoveryCodes };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+class ScreenFitTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void screensFitTheSmallestWindow_data();
+  void screensFitTheSmallestWindow();
+  void supportInSettingsGivesTheConversationRoom();
+};
+
+void ScreenFitTest::screensFitTheSmallestWindow_data() {
+  QTest::addColumn<Screen>("screen");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("textPercent");
+  QTest::addColumn<bool>("dark");
+  const QList<std::pair<const char *, Screen>> screens{
+      {"verification documents", Screen::Documents}, {"my posts", Screen::MyPosts},
+      {"advertising", Screen::Advertising},          {"support", Screen::Support},
+      {"crop dialog", Screen::CropDialog},           {"recovery codes", Screen::RecoveryCodes}};
+  for (const auto &[name, screen] : screens) {
+    QTest::addRow("%s, English 100 %%", name) << screen << QStringLiteral("en") << 100 << false;
+    QTest::addRow("%s, German 125 %%, dark", name) << screen << QStringLiteral("de") << 125 << true;
+  }
+}
+
+void ScreenFitTest::screensFitTheSmallestWindow() {
+  QFETCH(Screen, screen);
+  QFETCH(QString, language);
+  QFETCH(int, textPercent);
+  QFETCH(bool, dark);
+  FitFixture f(Look{language, textPercent, dark}, QSize(900, 640));
+  QWidget *shown = nullptr;
+  switch (screen) {
+    case Screen::Documents: {
+      SettingsScreen *settings = f.openSettings();
+      QVERIFY(settings);
+      settings->openSubPage(SettingsSubPage::VerificationDocuments);
+      QTRY_VERIFY((shown = settings->subPage()) && shown->findChild<QWidget *>(QStringLiteral("documentResubmit")));
+      break;
+    }
+    case Screen::MyPosts:
+      f.openShell()->setSection(ShellSection::MyPosts);
+      QTRY_VERIFY((shown = f.shell->findChild<QWidget *>(QStringLiteral("myPostsScreen"))));
+      QTest::qWait(300);
+      break;
+    case Screen::Advertising:
+      f.openShell()->setSection(ShellSection::Advertisements);
+      QTRY_VERIFY((shown = f.shell->findChild<QWidget *>(QStringLiteral("balanceCard"))));
+      shown = f.shell;
+      break;
+    case Screen::Support: {
+      SettingsScreen *settings = f.openSettings();
+      QVERIFY(settings);
+      settings->openSubPage(SettingsSubPage::Support);
+      auto *support = qobject_cast<SupportScreen *>(settings->subPage());
+      QVERIFY(support);
+      QTRY_VERIFY(!support->isLoading());
+      auto *list = support->findChild<QAbstractItemView *>(QStringLiteral("ticketList"));
+      QTRY_VERIFY(list->model()->rowCount() > 0);
+      list->clicked(list->model()->index(0, 0));
+      QTRY_VERIFY(support->findChild<TicketConversation *>());
+      shown = support;
+      break;
+    }
+    case Screen::CropDialog: {
+      f.openShell();
+      auto *dialog = new ImageCropDialog(
+          ImageCropDialog::Options{[](const AppLocalizations &) { return QStringLiteral("Logo zuschneiden"); },
+                                   samplePicture(), CropTarget{1.0, QSize(512, 512)}},
+          f.shell);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->open();
+      QTRY_VERIFY(dialog->preview()->hasPicture());
+      shown = dialog;
+      break;
+    }
+    case Screen::RecoveryCodes: {
+      f.openShell();
+      QStringList codes;
+      for (int i = 1; i <= 8; ++i) codes << QStringLiteral("%1-%2").arg(1000 * i + 234).arg(5000 + 11 * i);
+      auto *dialog = new RecoveryCodesDialog(codes, f.shell);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->open();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      // All eight codes show without scrolling.
+      auto *body = dialog->findChild<QScrollArea *>();
+      QVERIFY(body);
+      QTRY_COMPARE(body->verticalScrollBar()->maximum(), 0);
+      shown = dialog;
+      break;
+    }
+  }
+  QTest::qWait(100);
+  saveLook(shown->window(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+  const QStringList found = misfits(shown);
+  QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+  if (screen == Screen::Support) {
+    // Too narrow for both panes: the open ticket alone, and back leads to the list first.
+    QWidget *listPane = shown->findChild<QWidget *>(QStringLiteral("ticketListPane"));
+    QVERIFY(!listPane->isVisible());
+    shown->findChild<QToolButton *>(QStringLiteral("supportBack"))->click();
+    QVERIFY(listPane->isVisible());
+    QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("conversationPane"))->isVisible());
+    QCOMPARE(f.shell->findChild<SettingsScreen *>()->subPage(), shown);
+  }
+  if (auto *list = shown->findChild<QScrollArea *>(QStringLiteral("documentsList"))) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    saveLook(shown->window(),
+             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + "-end");
+  }
+}
+
+void ScreenFitTest::supportInSettingsGivesTheConversationRoom() {
+  FitFixture f(Look{QStringLiteral("en"), 100, false}, QSize(1200, 800));
+  SettingsScreen *settings = f.openSettings();
+  QVERIFY(settings);
+  settings->openSubPage(SettingsSubPage::Support);
+  auto *support = qobject_cast<SupportScreen *>(settings->subPage());
+  QVERIFY(support);
+  QTRY_VERIFY(!support->isLoading());
+  auto *list = support->findChild<QAbstractItemView *>(QStringLiteral("ticketList"));
+  QTRY_VERIFY(list->model()->rowCount() > 0);
+  list->clicked(list->model()->index(0, 0));
+  TicketConversation *conversation = nullptr;
+  QTRY_VERIFY((conversation = support->findChild<TicketConversation *>()));
+  QTest::qWait(50);
+  // The conversation is the wider pane and its reply field shows its whole hint.
+  auto *field = conversation->findChild<QPlainTextEdit *>(QStringLiteral("replyField"));
+  QVERIFY2(conversation->width() >= 420, qPrintable(QString::number(conversation->width())));
+  QVERIFY(field->viewport()->width() >= field->fontMetrics().horizontalAdvance(field->placeholderText()));
+  saveLook(f.root.window(), QStringLiteral("support-in-settings-1200"));
+
+  // A sent reply is in view below the earlier messages.
+  const QString reply = QStringLiteral("The invoice number is 2026-0042.");
+  field->setPlainText(reply);
+  conversation->findChild<QPushButton *>(QStringLiteral("replySend"))->click();
+  QLabel *sent = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        auto *now = support->findChild<TicketConversation *>();
+        if (!now) return false;
+        for (QLabel *body : now->findChildren<QLabel *>(QStringLiteral("bubbleBody")))
+          if (body->text() == reply) sent = body;
+        return sent != nullptr;
+      }(),
+      5000);
+  QTest::qWait(100);
+  auto *messages =
+      support->findChild<TicketConversation *>()->findChild<QScrollArea *>(QStringLiteral("ticketMessages"));
+  const QRect inView = messages->viewport()->rect();
+  const QRect bubble(sent->mapTo(messages->viewport(), QPoint()), sent->size());
+  QVERIFY2(
+      inView.contains(bubble),
+      qPrintable(QStringLiteral("bubble at %1..%2 of %3").arg(bubble.top()).arg(bubble.bottom()).arg(inView.height())));
+  saveLook(f.root.window(), QStringLiteral("support-in-settings-sent"));
+}
+
+QTEST_MAIN(ScreenFitTest)
+#include "screen_fit_test.moc"
