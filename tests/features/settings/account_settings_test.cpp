@@ -380,6 +380,7 @@ void AccountSettingsTest::devicesOpenOnceAndMessagesLeaveTheButtonsFree() {
   f.serve("DELETE", "/sessions/{id}", refusal(QStringLiteral("This session cannot be ended.")));
   dialog->revokeButton(QStringLiteral("b"))->click();
   QTRY_VERIFY(MessageBar::current(dialog));
+  saveLook(dialog, QStringLiteral("settings-devices-message"));
   const QRect bar = MessageBar::current(dialog)->geometry();
   for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
     const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
