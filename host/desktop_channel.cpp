@@ -6,6 +6,7 @@
 #include "host/login_item.h"
 #include "host/remote_notifications.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
@@ -71,6 +72,10 @@ void handleDesktopCall(const HostFacilities &host, const engine::MethodCall &cal
   if (method == QLatin1String("cancelConversationNotification")) {
     if (!isText(argument)) return reply(invalid("Expected a conversation ID."));
     host.notifications->cancelConversation(argument.toString());
+    return reply(MethodResponse::success(true));
+  }
+  if (method == QLatin1String("playAlertSound")) {
+    QApplication::beep();
     return reply(MethodResponse::success(true));
   }
   if (method == QLatin1String("setUnreadBadge")) {

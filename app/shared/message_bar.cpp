@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,9 @@ void MessageBar::place() {
   QWidget *window = parentWidget();
   const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-  setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
+  // A dialog keeps its buttons at the bottom: there the bar shows at the top, over no control.
+  const bool dialog = qobject_cast<QDialog *>(window) != nullptr;
+  setGeometry((window->width() - width) / 2, dialog ? 12 : window->height() - height - 24, width, height);
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {

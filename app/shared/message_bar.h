@@ -1,4 +1,5 @@
-// The short message bar: one line of text at the bottom of the window for a few seconds.
+// The short message bar: one line of text at the bottom of the window for a few seconds (at the
+// top of a dialog, whose buttons are at the bottom).
 // A new message replaces the one shown.
 #pragma once
 

@@ -55,7 +55,8 @@ class ScreenLoader : public QObject {
  private:
   template <typename T>
   static QCoro::Task<> keep(QCoro::Task<T> request, std::shared_ptr<std::optional<T>> into) {
-    into->emplace(co_await std::move(request));
+    T answer = co_await std::move(request);
+    into->emplace(std::move(answer));
   }
   void finish(std::optional<QString> failure);
 

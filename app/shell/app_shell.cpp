@@ -2,6 +2,7 @@
 
 #include "core/notifications/notification_service.h"
 
+#include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/admin_screen.h"
@@ -14,6 +15,7 @@
 #include "features/profile/profile_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations.h"
+#include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shell/desktop_rail.h"
 #include "shell/desktop_window_shell.h"
@@ -56,7 +58,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
   connect(strip_, &ImpersonationStrip::returnToAdmin, this, [this] {
-    if (state_) runDetached(ShellHooks::instance()->endImpersonation(state_), QStringLiteral("end impersonation"));
+    if (state_) runDetached(returnToAdmin(), QStringLiteral("end impersonation"));
   });
   bannerTimer_.setSingleShot(true);
   state_ = AppState::of(this);
@@ -101,6 +103,26 @@ void AppShell::wireUp() {
   subscriptions_.append(connect(hooks, &ShellHooks::appLink, this, &AppShell::handleDeepLink));
   for (const QString &link : hooks->consumePendingAppLinks()) handleDeepLink(link);
   if (const std::optional<QString> push = hooks->consumePendingPushLink(state_)) handleDeepLink(*push);
+}
+
+QCoro::Task<> AppShell::returnToAdmin() {
+  QPointer<AppShell> self(this);
+  // One way back at a time; a failed one leaves the session as it was and says why.
+  strip_->setEnabled(false);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> returning = ShellHooks::instance()->endImpersonation(state_);
+    co_await std::move(returning);
+  } catch (const SessionEnded &) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  strip_->setEnabled(true);
+  if (failure) {
+    MessageBar::show(this, errorText(failure));
+    std::rethrow_exception(failure);
+  }
 }
 
 void AppShell::setSection(ShellSection section) {

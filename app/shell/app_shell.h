@@ -8,6 +8,7 @@
 #include "shell/deep_link_routing.h"
 #include "shell/in_app_notification_banner.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -64,6 +65,8 @@ class AppShell : public QWidget {
 
  private:
   void wireUp();
+  // The strip's "Return to admin": its failure shows in the message bar.
+  QCoro::Task<> returnToAdmin();
   void rebuild();
   void setExchangeTargetFromLink(const QString &path);
   void clearExchangeTarget();

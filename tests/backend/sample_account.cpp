@@ -332,7 +332,18 @@ void installCompany(StandinServer &server, const std::shared_ptr<Account> &accou
 }
 
 void installSessions(StandinServer &server, const std::shared_ptr<Account> &account) {
-  sample::routeSignedIn(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &) {
+  sample::routeSignedIn(server, "GET", QStringLiteral("/api/sessions"), [account](const StandinRequest &request) {
+    // The administrator has devices of his own, apart from the sample account's.
+    if (sample::adminAuthorized(request))
+      return StandinResponse::json(
+          QJsonObject{{QStringLiteral("data"),
+                       QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("admin-desktop")},
+                                              {QStringLiteral("device_name"), QStringLiteral("Vemtor Desktop")},
+                                              {QStringLiteral("platform"), QStringLiteral("linux")},
+                                              {QStringLiteral("ip_address"), QStringLiteral("10.20.0.5")},
+                                              {QStringLiteral("city"), QStringLiteral("Prishtinë")},
+                                              {QStringLiteral("is_current"), true},
+                                              {QStringLiteral("last_active_at"), now()}}}}});
     QJsonArray sessions;
     // This client's session was last active just now.
     for (QJsonValue value : account->sessions) {
@@ -366,6 +377,18 @@ void installSessions(StandinServer &server, const std::shared_ptr<Account> &acco
   });
 
   sample::routeSignedIn(server, "GET", QStringLiteral("/api/activity"), [account](const StandinRequest &request) {
+    // The administrator's own log, apart from the sample account's.
+    if (sample::adminAuthorized(request)) {
+      QJsonArray own;
+      for (const char *action : {"admin.users.impersonate", "auth.two_factor.verified", "auth.login.success"})
+        own.append(QJsonObject{{QStringLiteral("id"), 9000 + own.size()},
+                               {QStringLiteral("action"), QString::fromLatin1(action)},
+                               {QStringLiteral("device"), QStringLiteral("Vemtor Desktop")},
+                               {QStringLiteral("ip_address"), QStringLiteral("10.20.0.5")},
+                               {QStringLiteral("location"), QStringLiteral("Prishtinë")},
+                               {QStringLiteral("created_at"), now()}});
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), own}});
+    }
     const int perPage = qBound(1, request.query.queryItemValue(QStringLiteral("per_page")).toInt(), 100);
     const int asked = request.query.hasQueryItem(QStringLiteral("per_page")) ? perPage : 20;
     QJsonArray items;

@@ -208,6 +208,12 @@ class DesktopHostTest : public QObject {
     QCOMPARE(listener.updates[0].value("count").toLongLong(), label.isEmpty() ? 0 : label.toLongLong());
   }
 
+  void alertSoundIsPlayedByTheHost() {
+    const MethodResponse answer = app_->call(QStringLiteral("playAlertSound"));
+    QVERIFY(answer.isSuccess());
+    QCOMPARE(answer.value, QVariant(true));
+  }
+
   void loginItemIsTheAutostartEntry() {
     QCOMPARE(app_->call(QStringLiteral("getLaunchAtStartup")).value, QVariant(false));
     QCOMPARE(app_->call(QStringLiteral("setLaunchAtStartup"), true).value, QVariant(true));

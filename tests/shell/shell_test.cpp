@@ -2,6 +2,8 @@
 // The signed-in shell against the stand-in's sample account: deep-link routing, the first
 // frame's pending links, sections, the in-app banner and the impersonation strip.
 #include "backend/sample_chats.h"
+#include "backend/sample_session.h"
+#include "backend/sample_state.h"
 #include "core/state/app_state.h"
 #include "features/admin/admin_screen.h"
 #include "features/chat/screen/chat_screen.h"
@@ -12,6 +14,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
 #include "shared/load_state_pages.h"
+#include "shared/message_bar.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 #include "shell/impersonation_strip.h"
@@ -95,6 +98,7 @@ class ShellTest : public QObject {
   void bannerIgnoredInNotificationsSection();
   void bannerPressRoutesOrOpensInbox();
   void impersonationStrip();
+  void failedReturnToAdminIsShownAndChangesNothing();
   void inboxListsMarksAndDeletes();
   void inboxTileClick_data();
   void inboxTileClick();
@@ -417,6 +421,37 @@ void ShellTest::impersonationStrip() {
     QCOMPARE(pixelsNear(strip.returnButton(), scheme.primary, 40), 0);
   }
   applyThemeLive(false);
+}
+
+void ShellTest::failedReturnToAdminIsShownAndChangesNothing() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  AppState *state = f.chats.state.get();
+  awaitTask(state->session().beginImpersonation(
+      toJsonObject(QJsonObject{{"token", QString::fromLatin1(sample::kImpersonationToken)},
+                               {"impersonation", QJsonObject{{"admin_name", "Ana"}}},
+                               {"user", sample::profile()}})));
+  QTRY_VERIFY(shell->strip()->isVisible());
+  // The administrator's data cannot be loaded: the way back fails and says so.
+  const QByteArray admin = QByteArray("Bearer ") + sample::kToken;
+  f.chats.server.route("GET", "/api/dashboard", [admin](const StandinRequest &request) {
+    if (request.header("authorization") == admin)
+      return StandinResponse::json(QJsonObject{{"message", "Server error"}}, 500);
+    return StandinResponse::json(QJsonObject{});
+  });
+  QTest::mouseClick(shell->strip()->returnButton(), Qt::LeftButton);
+  QTRY_COMPARE(MessageBar::current(shell) ? MessageBar::current(shell)->text() : QString(),
+               QStringLiteral("Server error"));
+  QVERIFY(shell->strip()->isVisible());
+  QVERIFY(shell->strip()->isEnabled());
+  QVERIFY(state->session().impersonation());
+  QCOMPARE(state->api()->token(), QString::fromLatin1(sample::kImpersonationToken));
+  // Once it can, the same way back completes.
+  f.chats.server.route("GET", "/api/dashboard", StandinResponse::json(QJsonObject{}));
+  QTest::mouseClick(shell->strip()->returnButton(), Qt::LeftButton);
+  QTRY_VERIFY(!shell->strip()->isVisible());
+  QVERIFY(!state->session().impersonation());
+  QCOMPARE(state->api()->token(), QString::fromLatin1(sample::kToken));
 }
 
 void ShellTest::inboxListsMarksAndDeletes() {

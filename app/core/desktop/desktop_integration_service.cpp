@@ -103,6 +103,14 @@ QCoro::Task<> DesktopIntegrationService::setUnreadBadge(int count) {
   }
 }
 
+QCoro::Task<> DesktopIntegrationService::playAlertSound() {
+  try {
+    co_await callHost(QStringLiteral("playAlertSound"));
+  } catch (...) {
+    logUnable(QStringLiteral("play the notification sound"), std::current_exception());
+  }
+}
+
 QCoro::Task<bool> DesktopIntegrationService::setLaunchAtStartup(bool enabled) {
   try {
     const QVariant answer = co_await callHost(QStringLiteral("setLaunchAtStartup"), enabled);

@@ -31,6 +31,8 @@ class DesktopIntegrationService : public QObject {
                                                std::optional<QString> mediaUrl = std::nullopt, bool sound = true);
   // Never throws; a failure is logged.
   static QCoro::Task<> setUnreadBadge(int count);
+  // The desktop's short alert sound, played by the host. Never throws; a failure is logged.
+  static QCoro::Task<> playAlertSound();
   // Answers whether the program is a login item afterwards. Logs and throws a failure.
   static QCoro::Task<bool> setLaunchAtStartup(bool enabled);
   // The close-to-dock switch, and the removal of the login item when the user's own record has

@@ -3,8 +3,8 @@
 #include "core/desktop/desktop_integration_service.h"
 #include "core/desktop/host_call.h"
 #include "core/notifications/native_notification_channel.h"
+#include "core/task_util.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <algorithm>
 
@@ -73,5 +73,6 @@ QCoro::Task<> NotificationBadgeService::update(NotificationCoordinator &coordina
 }
 
 void NotificationSoundService::playNotification(bool enabled) {
-  if (enabled) QApplication::beep();
+  // The sound is the desktop's: the host plays it, as it draws the notifications.
+  if (enabled) runDetached(DesktopIntegrationService::playAlertSound(), QStringLiteral("play the notification sound"));
 }

@@ -63,11 +63,7 @@ QList<T> strictList(const JsonObject &answer, FromJson fromJson) {
 // Tasks are bound to named locals before they are awaited: GCC 12 may destroy temporaries of a
 // co_await expression twice.
 
-void AccountStore::replaceCompany(const Company &company) {
-  std::optional<UserProfile> &user = session().user_;
-  if (!user) return;
-  user = user->withCompany(company);
-}
+void AccountStore::replaceCompany(const Company &company) { session().replaceCompany(company); }
 
 QCoro::Task<> AccountStore::updateCompany(QJsonObject fields) {
   QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/company"), fields);
@@ -178,6 +174,12 @@ QCoro::Task<AttachmentCacheInfo> AccountStore::attachmentCacheInfo() {
 QCoro::Task<> AccountStore::clearAttachmentCache() {
   QCoro::Task<> clearing = AttachmentCache::instance().clear();
   co_await std::move(clearing);
+}
+
+void AccountStore::takeRefreshedBlockedUsers(const QList<UserProfile> &users) {
+  if (blockedUsers_ == users) return;
+  blockedUsers_ = users;
+  notify(StateArea::Account);
 }
 
 void AccountStore::reset() {

@@ -43,13 +43,14 @@ class AccountStore : public AreaStore {
   // The process-wide attachment cache, for the settings' storage page.
   QCoro::Task<AttachmentCacheInfo> attachmentCacheInfo();
   QCoro::Task<> clearAttachmentCache();
+  // The full refresh's blocked users; marks the account only when the list changed.
+  void takeRefreshedBlockedUsers(const QList<UserProfile> &users);
+  // Sign-out and a switch of user: the lists go.
+  void reset();
 
  private:
-  friend class AppState;
-
   // A copy of the signed-in user with another company.
   void replaceCompany(const Company &company);
-  void reset();
 
   QList<UserProfile> blockedUsers_;
   QList<DeviceSession> sessions_;

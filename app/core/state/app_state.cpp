@@ -61,6 +61,19 @@ void AppState::resetSharedData() {
   account_.reset();
 }
 
+void AppState::startNewSession() {
+  startSessionGeneration();
+  resetRealtimeState();
+  session_.reset();
+  chats_.reset();
+  chats_.clearActiveChat();
+  exchange_.reset();
+  ownPosts_.reset();
+  inbox_.reset();
+  account_.reset();
+  notify(StateChanges::everything());
+}
+
 namespace {
 constexpr const char *kProvidedState = "vemtorAppState";
 }  // namespace

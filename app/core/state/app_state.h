@@ -13,6 +13,7 @@
 #include "core/state/own_posts_store.h"
 #include "core/state/preferences_store.h"
 #include "core/state/realtime_delays.h"
+#include "core/state/refreshed_data.h"
 #include "core/state/session_guard.h"
 #include "core/state/session_store.h"
 #include "core/state/state_changes.h"
@@ -71,6 +72,10 @@ class AppState : public QObject {
   // cause exactly one more sweep after it succeeds. Fails with the first error of the sweep.
   QCoro::Task<> refreshAll();
 
+  // Which session the shown data belongs to: it changes at every sign-in, sign-out and switch
+  // of user. A screen that loads its own lists compares it with the one it loaded for.
+  quint64 sessionGeneration() const { return guard_.generation(); }
+
   void setRealtimeDelays(RealtimeDelays delays) { realtimeDelays_ = delays; }
   // Stops the pending refreshes and typing expiries and forgets who is typing (sign-out).
   void resetRealtimeState();
@@ -86,9 +91,8 @@ class AppState : public QObject {
   void exchangeBoardUpdates(int count);
 
  private:
+  // The stores' base reaches the services and the session's steps for them.
   friend class AreaStore;
-  friend class ChatsStore;
-  friend class SessionStore;
 
   // Marks what changed; the announcement follows once the current event-loop turn is over.
   void notify(const StateChanges &changes);
@@ -101,9 +105,26 @@ class AppState : public QObject {
   void startSessionGeneration();
   // Sign-out: every store's shared data back to its initial value.
   void resetSharedData();
+  // A new session begins (a sign-in, acting as another user or back): whatever the previous one
+  // still has under way lands on nothing, and every per-account list is emptied. The
+  // preferences stay until the new session's own arrive.
+  void startNewSession();
 
-  // Full refresh (app_state_refresh.cpp).
+  // Full refresh (app_state_refresh.cpp): the requests of one sweep, sent with the filters and
+  // chat query given, and the answers handed to the stores. A switch of session fetches with
+  // the initial filters before it changes anything, and hands the answers over once it commits.
+  struct RefreshQuery {
+    QueryMap loadFilters;
+    QueryMap vehicleFilters;
+    QueryMap chatQuery;
+  };
+  QCoro::Task<QList<JsonDocument>> fetchFullRefresh(RefreshQuery query);
   QCoro::Task<> runFullRefresh();
+
+  // Fails when an answer cannot be read.
+  static RefreshedData readFullRefresh(const QList<JsonDocument> &answers);
+  // The data of a switch's sweep, taken by the session just started (no await in between).
+  void applyNewSessionRefresh(const RefreshedData &read);
 
   // Realtime (app_state_realtime.cpp): the connection, the subscriptions, each event handed to
   // the store it is about, and the catching up after a reconnection.

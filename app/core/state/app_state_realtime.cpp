@@ -30,15 +30,15 @@ QCoro::Task<> AppState::connectRealtime() {
 }
 
 QCoro::Task<> AppState::subscribeRealtimeChannels() {
-  if (!realtime_ || !realtime_->isConnected() || !session_.user_) co_return;
+  if (!realtime_ || !realtime_->isConnected() || !session_.user()) co_return;
   // Each step through the session guard: a sign-out meanwhile ends the loop, so no channel of
   // the user who left is asked for again.
   QCoro::Task<> board = guard_.bind(realtime_->subscribeExchangeBoard());
   co_await std::move(board);
-  QCoro::Task<> user = guard_.bind(realtime_->subscribeUser(session_.user_->id));
+  QCoro::Task<> user = guard_.bind(realtime_->subscribeUser(session_.user()->id));
   co_await std::move(user);
   // A copy: the list may be replaced while a subscription waits for its authorisation.
-  const QList<ChatRoom> rooms = chats_.chats_;
+  const QList<ChatRoom> rooms = chats_.list();
   for (const ChatRoom &room : rooms) {
     QCoro::Task<> chat = guard_.bind(realtime_->subscribeChat(room.id));
     co_await std::move(chat);
@@ -85,7 +85,8 @@ QCoro::Task<> AppState::syncAfterRealtimeReconnect() {
   // The client has re-subscribed the channels it remembers; this adds the chats listed since.
   co_await subscribeRealtimeChannels();
   std::vector<QCoro::Task<>> syncs;
-  for (const ChatRoom &room : chats_.chats_) syncs.push_back(chats_.syncChatMessages(room.id));
+  const QList<ChatRoom> listed = chats_.list();
+  for (const ChatRoom &room : listed) syncs.push_back(chats_.syncChatMessages(room.id));
   std::exception_ptr firstFailure;
   for (auto &sync : syncs) {
     try {

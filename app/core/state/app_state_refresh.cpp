@@ -71,33 +71,38 @@ QCoro::Task<> AppState::refreshAll() {
   }
 }
 
-QCoro::Task<> AppState::runFullRefresh() {
-  // A preference change while the answers travel makes the server's copy stale.
-  const quint64 preferenceGeneration = preferences_.generation_;
-  const bool writePendingAtStart = preferences_.pendingWrites_ > 0;
-  // Board pages asked with the filters of now; a board query started meanwhile overtakes them.
-  const quint64 boardGenerationAtStart = exchange_.boardGeneration_;
-  const int boardUpdatesAtStart = exchange_.boardUpdateCount_;
-  const auto optionalQuery = [](QueryMap query) {
-    return query.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(query));
+namespace {
+
+// The answers of one sweep, by request.
+namespace sweep {
+enum Answer {
+  Me,
+  Dashboard,
+  Loads,
+  SavedFilters,
+  NotificationPreferences,
+  Preferences,
+  Notifications,
+  EquipmentTypes,
+  BlockedUsers,
+  Vehicles,
+  Banners,
+  Chats,
+};
+}  // namespace sweep
+
+}  // namespace
+
+QCoro::Task<QList<JsonDocument>> AppState::fetchFullRefresh(RefreshQuery query) {
+  const auto optionalQuery = [](QueryMap map) {
+    return map.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(map));
   };
-
-  // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
-  // query, or inbox entries arriving over the realtime channel.
-  const QueryMap sentChatQuery = chats_.chatQuery();
-  const quint64 chatTicket = chats_.startChatListRequest();
-  struct InboxReload {
-    InboxStore *inbox;
-    quint64 arrivalsBefore;
-    ~InboxReload() { inbox->endInboxReload(); }
-  } inboxReload{&inbox_, inbox_.beginInboxReload()};
-
   // Every answer comes as a parsed document: the board pages and the chat list read their
   // records straight from it, the small answers from their map form.
   std::vector<QCoro::Task<JsonDocument>> requests;
   requests.push_back(guard_.getDocument(QStringLiteral("/me")));
   requests.push_back(guard_.getDocument(QStringLiteral("/dashboard")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/loads"), pageQuery(exchange_.loadBoardFilters_, 1)));
+  requests.push_back(guard_.getDocument(QStringLiteral("/loads"), pageQuery(query.loadFilters, 1)));
   requests.push_back(guard_.getDocument(QStringLiteral("/saved-load-filters")));
   requests.push_back(guard_.getDocument(QStringLiteral("/notification-preferences")));
   requests.push_back(guard_.getDocument(QStringLiteral("/preferences")));
@@ -105,42 +110,95 @@ QCoro::Task<> AppState::runFullRefresh() {
                                         QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
   requests.push_back(guard_.getDocument(QStringLiteral("/equipment-types")));
   requests.push_back(guard_.getDocument(QStringLiteral("/blocked-users")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/vehicles"), pageQuery(exchange_.vehicleBoardFilters_, 1)));
+  requests.push_back(guard_.getDocument(QStringLiteral("/vehicles"), pageQuery(query.vehicleFilters, 1)));
   requests.push_back(guard_.getDocument(QStringLiteral("/advertisements/banners")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/chats"), optionalQuery(sentChatQuery)));
+  requests.push_back(guard_.getDocument(QStringLiteral("/chats"), optionalQuery(std::move(query.chatQuery))));
+  QCoro::Task<QList<JsonDocument>> answering = allAnswers(std::move(requests));
+  co_return co_await std::move(answering);
+}
+
+namespace {
+
+// What the stores were when a sweep started: a newer query, change or arrival meanwhile wins
+// over the sweep's answer.
+struct SweepMarks {
+  PreferencesStore::SweepMark preferences;
+  ExchangeStore::SweepMark boards;
+  QueryMap chatQuery;
+  quint64 chatTicket = 0;
+  quint64 inboxArrivals = 0;
+};
+
+}  // namespace
+
+// Every answer read before any store takes its part: one that cannot be read fails the sweep
+// and changes nothing.
+RefreshedData AppState::readFullRefresh(const QList<JsonDocument> &answers) {
+  RefreshedData read;
+  read.user = UserProfile::fromJson(recordObject(answers[sweep::Me].toObject()));
+  read.loads = readListPage<FreightLoad>(answers[sweep::Loads], QStringLiteral("loads"));
+  read.vehicles = readListPage<VehiclePost>(answers[sweep::Vehicles], QStringLiteral("vehicles"));
+  read.savedLoadFilters = parseList(answers[sweep::SavedFilters].toObject(), SavedLoadFilter::fromJson,
+                                    QStringLiteral("saved load filters"));
+  read.equipmentTypes = parseList(answers[sweep::EquipmentTypes].toObject(), EquipmentOption::fromJson,
+                                  QStringLiteral("equipment types"));
+  read.bannerAds = parseList(answers[sweep::Banners].toObject(), AdvertisementBanner::fromJson,
+                             QStringLiteral("banner advertisements"));
+  read.chats = parseList<ChatRoom>(answers[sweep::Chats], &json_read::readRecord<ChatRoom>, QStringLiteral("chats"));
+  read.blockedUsers =
+      parseList(answers[sweep::BlockedUsers].toObject(), UserProfile::fromJson, QStringLiteral("blocked users"));
+  const JsonObject &notifications = answers[sweep::Notifications].toObject();
+  read.notifications = parseList(notifications, AppNotification::fromJson, QStringLiteral("notifications"));
+  read.unreadNotifications = int(metaInt(notifications, QStringLiteral("unread_count"), 0));
+  read.preferences = answers[sweep::Preferences].toObject();
+  read.notificationPreferences = answers[sweep::NotificationPreferences].toObject();
+  return read;
+}
+
+namespace {
+
+// Each store takes its part through its own operation and marks only what it changed, so a
+// sweep that brings nothing new announces nothing.
+void handOver(SessionStore &session, PreferencesStore &preferences, ChatsStore &chats, ExchangeStore &exchange,
+              InboxStore &inbox, AccountStore &account, const RefreshedData &read, const SweepMarks &marks) {
+  session.takeRefreshedProfile(read.user);
+  exchange.takeRefreshed(read.loads, read.vehicles, read.savedLoadFilters, read.equipmentTypes, read.bannerAds,
+                         marks.boards);
+  chats.takeRefreshedPage(read.chats, marks.chatTicket, marks.chatQuery);
+  account.takeRefreshedBlockedUsers(read.blockedUsers);
+  // Unlike the inbox reload, the sweep keeps every notification of its page.
+  inbox.takeRefreshedPage(read.notifications, marks.inboxArrivals, read.unreadNotifications);
+  preferences.takeRefreshed(read.preferences, read.notificationPreferences, marks.preferences);
+}
+
+}  // namespace
+
+QCoro::Task<> AppState::runFullRefresh() {
+  // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
+  // query, or inbox entries arriving over the realtime channel.
+  const SweepMarks marks{preferences_.sweepMark(), exchange_.sweepMark(), chats_.chatQuery(),
+                         chats_.startChatListRequest(), inbox_.beginInboxReload()};
+  struct InboxReload {
+    InboxStore *inbox;
+    ~InboxReload() { inbox->endInboxReload(); }
+  } inboxReload{&inbox_};
+  RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
-  const QList<JsonDocument> answers = co_await allAnswers(std::move(requests));
+  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query));
+  const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  const JsonObject &me = answers[0].toObject();
-  const JsonDocument &loads = answers[2];
-  const JsonObject &savedFilters = answers[3].toObject();
-  const JsonObject &notificationPreferences = answers[4].toObject();
-  const JsonObject &preferences = answers[5].toObject();
-  const JsonObject &notifications = answers[6].toObject();
-  const JsonObject &equipmentTypes = answers[7].toObject();
-  const JsonObject &blockedUsers = answers[8].toObject();
-  const JsonDocument &vehicles = answers[9];
-  const JsonObject &banners = answers[10].toObject();
-  const JsonDocument &chats = answers[11];
-
-  session_.user_ = UserProfile::fromJson(recordObject(me));
-  exchange_.applyRefreshed(loads, vehicles, boardGenerationAtStart, boardUpdatesAtStart);
-  const bool chatPageCurrent = chats_.acceptChatListAnswer(chatTicket, sentChatQuery);
-  if (chatPageCurrent) chats_.applyChatPage(chats);
-  exchange_.savedLoadFilters_ =
-      parseList(savedFilters, SavedLoadFilter::fromJson, QStringLiteral("saved load filters"));
-  exchange_.equipmentTypes_ = parseList(equipmentTypes, EquipmentOption::fromJson, QStringLiteral("equipment types"));
-  account_.blockedUsers_ = parseList(blockedUsers, UserProfile::fromJson, QStringLiteral("blocked users"));
-  exchange_.bannerAds_ = parseList(banners, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
-  // Unlike the inbox reload, the sweep keeps every notification of its page.
-  inbox_.applyInboxPage(notifications, inboxReload.arrivalsBefore,
-                        int(metaInt(notifications, QStringLiteral("unread_count"), 0)));
-
-  preferences_.applyRefreshed(preferences, notificationPreferences, preferenceGeneration, writePendingAtStart);
-
-  if (chatPageCurrent) chats_.keepActiveChatValid();
+  const RefreshedData read = readFullRefresh(answers);
+  handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   co_await subscribeRealtimeChannels();
   chats_.syncUnreadBadge();
-  notify(StateChanges::everything());
+}
+
+void AppState::applyNewSessionRefresh(const RefreshedData &read) {
+  // The session has just begun, so nothing can have overtaken the sweep: its marks are now's.
+  const SweepMarks marks{preferences_.sweepMark(), exchange_.sweepMark(), chats_.chatQuery(),
+                         chats_.startChatListRequest(), inbox_.beginInboxReload()};
+  handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
+  inbox_.endInboxReload();
+  chats_.syncUnreadBadge();
 }

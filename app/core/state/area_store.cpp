@@ -20,6 +20,19 @@ std::optional<qint64> AreaStore::userId() const {
   return user ? std::optional<qint64>(user->id) : std::nullopt;
 }
 
+void AreaStore::startSessionGeneration() const { state_.startSessionGeneration(); }
+void AreaStore::startNewSession() const { state_.startNewSession(); }
+void AreaStore::resetSharedData() const { state_.resetSharedData(); }
+QCoro::Task<> AreaStore::connectRealtime() const { return state_.connectRealtime(); }
+QCoro::Task<> AreaStore::subscribeRealtimeChannels() const { return state_.subscribeRealtimeChannels(); }
+void AreaStore::applyNewSessionRefresh(const RefreshedData &data) const { state_.applyNewSessionRefresh(data); }
+
+QCoro::Task<RefreshedData> AreaStore::fetchNewSessionData() const {
+  QCoro::Task<QList<JsonDocument>> fetching = state_.fetchFullRefresh(AppState::RefreshQuery{});
+  const QList<JsonDocument> answers = co_await std::move(fetching);
+  co_return AppState::readFullRefresh(answers);
+}
+
 SessionStore &AreaStore::session() const { return state_.session_; }
 PreferencesStore &AreaStore::preferences() const { return state_.preferences_; }
 ChatsStore &AreaStore::chats() const { return state_.chats_; }

@@ -8,6 +8,7 @@
 #include "core/records/account_records.h"
 #include "core/state/paged_list.h"
 #include "core/state/realtime_delays.h"
+#include "core/state/refreshed_data.h"
 #include "core/state/state_changes.h"
 
 #include <QCoro/QCoroTask>
@@ -56,6 +57,17 @@ class AreaStore {
 
   // This computer's time now, as the read and seen marks a store sets before the server answers.
   static QString nowLocalIso();
+
+  // The steps of the session's life that the state owns (the session store's sign-ins, sign-out
+  // and switches of user, the chat list's subscriptions).
+  void startSessionGeneration() const;
+  void startNewSession() const;
+  void resetSharedData() const;
+  QCoro::Task<> connectRealtime() const;
+  QCoro::Task<> subscribeRealtimeChannels() const;
+  // A new session's data, fetched and read with the initial filters; changes nothing.
+  QCoro::Task<RefreshedData> fetchNewSessionData() const;
+  void applyNewSessionRefresh(const RefreshedData &data) const;
 
   SessionStore &session() const;
   PreferencesStore &preferences() const;

@@ -12,6 +12,53 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+bool sameMessage(const ChatMessage &a, const ChatMessage &b) {
+  const auto replyId = [](const ChatMessage &m) {
+    return m.replyTo ? std::optional<qint64>(m.replyTo->id) : std::nullopt;
+  };
+  return a.id == b.id && a.chatRoomId == b.chatRoomId && a.sender == b.sender && a.messageType == b.messageType &&
+         a.reactions == b.reactions && replyId(a) == replyId(b) && a.body == b.body && a.linkPreview == b.linkPreview &&
+         a.location == b.location && a.attachmentName == b.attachmentName && a.attachmentMime == b.attachmentMime &&
+         a.attachmentUrl == b.attachmentUrl && a.videoStreamUrl == b.videoStreamUrl &&
+         a.attachmentSize == b.attachmentSize && a.localBytes == b.localBytes && a.uploadProgress == b.uploadProgress &&
+         a.voiceDurationSeconds == b.voiceDurationSeconds && a.isDeletedForEveryone == b.isDeletedForEveryone &&
+         a.deletedForEveryoneAt == b.deletedForEveryoneAt && a.editedAt == b.editedAt &&
+         a.forwardedAt == b.forwardedAt && a.canEditUntil == b.canEditUntil && a.status == b.status &&
+         a.deliveredAt == b.deliveredAt && a.readAt == b.readAt && a.createdAt == b.createdAt;
+}
+
+bool sameMessages(const ChatMessageList &a, const ChatMessageList &b) {
+  if (a.isSharedWith(b)) return true;
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a.record(i) != b.record(i) && !sameMessage(a[i], b[i])) return false;
+  return true;
+}
+
+bool sameRoom(const ChatRoom &a, const ChatRoom &b) {
+  return a.id == b.id && a.contextType == b.contextType && a.startedBy == b.startedBy &&
+         a.participants == b.participants && a.unreadCount == b.unreadCount && a.isMarkedUnread == b.isMarkedUnread &&
+         a.isMuted == b.isMuted && a.mutedUntil == b.mutedUntil && a.mutedForever == b.mutedForever &&
+         a.isPinned == b.isPinned && a.messagesLoaded == b.messagesLoaded && a.hasOlderMessages == b.hasOlderMessages &&
+         a.olderMessagesCursor == b.olderMessagesCursor && a.pinnedAt == b.pinnedAt && a.isArchived == b.isArchived &&
+         a.archivedAt == b.archivedAt && a.load == b.load && a.vehicle == b.vehicle &&
+         a.latestReference == b.latestReference && a.lastMessageAt == b.lastMessageAt && a.draft == b.draft &&
+         sameMessages(a.messages, b.messages);
+}
+
+// Whether a new list shows exactly what the old one did: a refresh that brought nothing new
+// announces nothing.
+bool sameRooms(const QList<ChatRoom> &a, const QList<ChatRoom> &b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (!sameRoom(a[i], b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 QueryMap ChatsStore::chatQuery() const {
   QueryMap query;
   const QString search = chatSearch_.trimmed();
@@ -28,9 +75,7 @@ bool ChatsStore::acceptChatListAnswer(quint64 ticket, const QueryMap &query) {
   return true;
 }
 
-void ChatsStore::applyChatPage(const JsonDocument &answer) {
-  const QList<ChatRoom> incoming =
-      parseList<ChatRoom>(answer, &json_read::readRecord<ChatRoom>, QStringLiteral("chats"));
+void ChatsStore::applyChatPage(const QList<ChatRoom> &incoming) {
   QHash<qint64, const ChatRoom *> current;
   for (const ChatRoom &room : chats_) current.insert(room.id, &room);
   QList<ChatRoom> next;
@@ -112,10 +157,12 @@ QCoro::Task<> ChatsStore::refreshChats(std::optional<QString> search) {
   const quint64 session = guard().generation();
   QCoro::Task<JsonDocument> request = guard().getDocument(QStringLiteral("/chats"), sent);
   const JsonDocument answer = co_await std::move(request);
-  if (!isCurrentSession(session) || !acceptChatListAnswer(ticket, query)) co_return;
-  applyChatPage(answer);
+  if (!isCurrentSession(session)) co_return;
+  const QList<ChatRoom> page = parseList<ChatRoom>(answer, &json_read::readRecord<ChatRoom>, QStringLiteral("chats"));
+  if (!acceptChatListAnswer(ticket, query)) co_return;
+  applyChatPage(page);
   keepActiveChatValid();
-  co_await state().subscribeRealtimeChannels();
+  co_await subscribeRealtimeChannels();
   syncUnreadBadge();
   notify(StateChanges(StateArea::ChatList | StateArea::Threads));
 }
@@ -159,6 +206,29 @@ QCoro::Task<> ChatsStore::openChatById(qint64 chatId) {
       chats_.append(std::move(room));
     sortChats();
   }
+  selectChat(chatId);
+}
+
+void ChatsStore::takeRefreshedPage(const QList<ChatRoom> &page, quint64 ticket, const QueryMap &query) {
+  if (!acceptChatListAnswer(ticket, query)) return;
+  const QList<ChatRoom> before = chats_;
+  const std::optional<qint64> activeBefore = activeChatId_;
+  applyChatPage(page);
+  keepActiveChatValid();
+  if (activeChatId_ != activeBefore || !sameRooms(before, chats_))
+    notify(StateChanges(StateArea::ChatList | StateArea::Threads));
+}
+
+QCoro::Task<> ChatsStore::openContactedChat(qint64 chatId) {
+  const quint64 session = guard().generation();
+  chatSearch_.clear();
+  // Through the list's own assignment, so the notification service knows the open chat.
+  assignActiveChat(chatId);
+  QCoro::Task<> listed = refreshChats(QString());
+  co_await std::move(listed);
+  if (!isCurrentSession(session)) co_return;
+  // Opened like a conversation picked from the list: the list holds only its newest message, so
+  // its first page loads, and it is read.
   selectChat(chatId);
 }
 

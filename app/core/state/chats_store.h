@@ -116,29 +116,42 @@ class ChatsStore : public AreaStore {
   // A reply is sent and the chat marked read; mark-as-read marks it read; anything else is ignored.
   QCoro::Task<> handleDesktopNotificationAction(DesktopNotificationAction action);
 
- private:
-  friend class AppState;
-  friend class AccountStore;
-  friend class ExchangeStore;
-  friend class InboxStore;
-  friend class SessionStore;
-
-  // ---- The list (chats_store.cpp).
+  // ---- The full refresh's part.
+  // The query the search field and the archived switch ask for.
   QueryMap chatQuery() const;
   // A chat-list request's ticket; its answer counts only while no newer answer was applied and
   // the query is still the one the search field and the archived switch ask for.
   quint64 startChatListRequest() { return ++chatListRequests_; }
-  bool acceptChatListAnswer(quint64 ticket, const QueryMap &query);
-  void applyChatPage(const JsonDocument &answer);
-  void keepActiveChatValid();
+  // The full refresh's page, under the ticket and query it was asked with; keeps the open chat
+  // valid and marks the list only when it changed.
+  void takeRefreshedPage(const QList<ChatRoom> &page, quint64 ticket, const QueryMap &query);
+
+  // ---- For the other areas.
+  // A conversation the server just opened for this user (contacting a poster): it becomes the
+  // open chat, the list is reloaded without a search and it opens as one picked from the list.
+  QCoro::Task<> openContactedChat(qint64 chatId);
+  // Whether the inbox entry is about the open chat (whose banner is not shown).
+  bool notificationTargetsActiveChat(const AppNotification &notification) const;
+  // Passes the unread total to the dock badge.
   void syncUnreadBadge();
+  // The realtime event about chats named `event`; false when it is none of theirs.
+  bool handleRealtimeEvent(const QString &event, const JsonObject &payload);
+  // Stops the pending list refresh and the typing expiries and forgets who is typing.
+  void resetRealtime();
+  // Sign-out and a switch of user: the list, the open chat's search and switch and the flags of
+  // pages under way go.
+  void reset();
+
+ private:
+  // ---- The list (chats_store.cpp).
+  bool acceptChatListAnswer(quint64 ticket, const QueryMap &query);
+  void applyChatPage(const QList<ChatRoom> &incoming);
+  void keepActiveChatValid();
   // Changes the open chat without notifying; tells the notification service when it changed.
   void assignActiveChat(std::optional<qint64> chatId);
   qsizetype indexOfChat(qint64 chatId) const;
   // Re-sorts the list in chat order (one stable sort).
   void sortChats();
-  // Sign-out: the list, the open chat's search and switch and the flags of pages under way go.
-  void reset();
 
   // ---- Threads (chats_store_thread.cpp).
   void mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace);
@@ -166,8 +179,6 @@ class ChatsStore : public AreaStore {
   void removeCachedDraft(const QString &key);
 
   // ---- Realtime events (chats_store_events.cpp).
-  // The realtime event about chats named `event`; false when it is none of theirs.
-  bool handleRealtimeEvent(const QString &event, const JsonObject &payload);
   // Adds a message unless its identifier is already in its chat; false when its chat is not
   // listed or it has no identifiers. Counts it unread and sends the receipts as the open chat
   // and the sender require.
@@ -180,10 +191,7 @@ class ChatsStore : public AreaStore {
   void removeTypingUser(qint64 chatId, qint64 typingUser, bool notifyObservers = true);
   // The events' sync of one conversation, or a debounced list refresh without one.
   void syncOrRefresh(const JsonObject &payload);
-  bool notificationTargetsActiveChat(const AppNotification &notification) const;
   void scheduleChatRefresh();
-  // Stops the pending list refresh and the typing expiries and forgets who is typing.
-  void resetRealtime();
 
   QList<ChatRoom> chats_;
   QString chatSearch_;

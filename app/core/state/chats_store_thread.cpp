@@ -161,9 +161,9 @@ QCoro::Task<> ChatsStore::markRead(qint64 chatId) {
     }
   }
   const QString readAt = nowLocalIso();
-  const int inboxCountBefore = inbox().unreadNotificationCount_;
+  const int inboxCountBefore = inbox().unreadNotificationCount();
   const QSet<QString> marked = inbox().markChatNotificationsRead(chatId, readAt);
-  const int inboxCleared = marked.isEmpty() ? 0 : inboxCountBefore - inbox().unreadNotificationCount_;
+  const int inboxCleared = marked.isEmpty() ? 0 : inboxCountBefore - inbox().unreadNotificationCount();
   if (!marked.isEmpty()) changed = true;
   if (changed) notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
 
@@ -177,13 +177,7 @@ QCoro::Task<> ChatsStore::markRead(qint64 chatId) {
             {.unreadCount = room.unreadCount + clearedUnread, .isMarkedUnread = room.isMarkedUnread || clearedMark});
       }
     }
-    if (!marked.isEmpty()) {
-      QList<AppNotification> next = inbox().notifications_;
-      for (AppNotification &n : next)
-        if (marked.contains(n.id) && n.readAt == readAt) n = n.copyWith(std::nullopt);
-      inbox().notifications_ = std::move(next);
-      inbox().unreadNotificationCount_ += inboxCleared;
-    }
+    if (!marked.isEmpty()) inbox().undoChatNotificationsRead(marked, readAt, inboxCleared);
     syncUnreadBadge();
     notify(StateChanges(StateArea::ChatList | StateArea::Inbox));
     std::rethrow_exception(failure);

@@ -159,15 +159,8 @@ QCoro::Task<> ExchangeStore::openContactedChat(QString path) {
   const JsonObject answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
   const ChatRoom room = ChatRoom::fromJson(recordObject(answer));
-  chats().chatSearch_.clear();
-  // Through the chat list's own assignment, so the notification service knows the open chat.
-  chats().assignActiveChat(room.id);
-  QCoro::Task<> listed = chats().refreshChats(QString());
-  co_await std::move(listed);
-  if (!isCurrentSession(session)) co_return;
-  // Opened like a conversation picked from the list: the list holds only its newest message, so
-  // its first page loads, and it is read.
-  chats().selectChat(room.id);
+  QCoro::Task<> opening = chats().openContactedChat(room.id);
+  co_await std::move(opening);
 }
 
 QCoro::Task<> ExchangeStore::contactLoad(FreightLoad load) {
@@ -192,14 +185,48 @@ void ExchangeStore::announceBoardUpdate() {
   Q_EMIT state().exchangeBoardUpdates(boardUpdateCount_);
 }
 
-void ExchangeStore::applyRefreshed(const JsonDocument &loads, const JsonDocument &vehicles, quint64 generationAtStart,
-                                   int updatesAtStart) {
-  if (boardGeneration_ != generationAtStart) return;
-  ++boardGeneration_;
-  applyBoardPages(loads, vehicles);
-  // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
-  // (a board refresh this sweep overtook leaves it to the sweep).
-  if (boardUpdateCount_ == updatesAtStart) boardHasUpdates_ = false;
+namespace {
+
+bool samePaging(const Paging &a, const Paging &b) {
+  return a.total == b.total && a.page == b.page && a.lastPage == b.lastPage;
+}
+
+}  // namespace
+
+void ExchangeStore::takeRefreshed(const ListPage<FreightLoad> &loads, const ListPage<VehiclePost> &vehicles,
+                                  const QList<SavedLoadFilter> &savedLoadFilters,
+                                  const QList<EquipmentOption> &equipmentTypes,
+                                  const QList<AdvertisementBanner> &bannerAds, SweepMark mark) {
+  bool changed = false;
+  if (boardGeneration_ == mark.boardGeneration) {
+    ++boardGeneration_;
+    const PagedList<FreightLoad> loadsBefore = loads_;
+    const PagedList<VehiclePost> vehiclesBefore = vehicles_;
+    const bool loadedBefore = boardLoaded_;
+    const bool updatesBefore = boardHasUpdates_;
+    boardLoaded_ = true;
+    loads_.store(loads, false);
+    vehicles_.store(vehicles, false);
+    // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
+    // (a board refresh this sweep overtook leaves it to the sweep).
+    if (boardUpdateCount_ == mark.boardUpdates) boardHasUpdates_ = false;
+    changed = loadedBefore != boardLoaded_ || updatesBefore != boardHasUpdates_ || loadsBefore.items != loads_.items ||
+              vehiclesBefore.items != vehicles_.items || !samePaging(loadsBefore, loads_) ||
+              !samePaging(vehiclesBefore, vehicles_);
+  }
+  if (savedLoadFilters_ != savedLoadFilters) {
+    savedLoadFilters_ = savedLoadFilters;
+    changed = true;
+  }
+  if (equipmentTypes_ != equipmentTypes) {
+    equipmentTypes_ = equipmentTypes;
+    changed = true;
+  }
+  if (bannerAds_ != bannerAds) {
+    bannerAds_ = bannerAds;
+    changed = true;
+  }
+  if (changed) notify(StateArea::Boards);
 }
 
 void ExchangeStore::reset() {

@@ -52,18 +52,26 @@ class ExchangeStore : public AreaStore, public PostPages {
   QCoro::Task<> contactVehicle(VehiclePost vehicle);
   QCoro::Task<> contactAdvertisement(AdvertisementBanner banner);
 
- private:
-  friend class AppState;
+  // The full refresh's part: what the boards were when it started, and its answers. The pages
+  // count unless a board query started after the sweep did; marks the boards only when
+  // something changed.
+  struct SweepMark {
+    quint64 boardGeneration = 0;
+    int boardUpdates = 0;
+  };
+  SweepMark sweepMark() const { return {boardGeneration_, boardUpdateCount_}; }
+  void takeRefreshed(const ListPage<FreightLoad> &loads, const ListPage<VehiclePost> &vehicles,
+                     const QList<SavedLoadFilter> &savedLoadFilters, const QList<EquipmentOption> &equipmentTypes,
+                     const QList<AdvertisementBanner> &bannerAds, SweepMark mark);
+  // The server announced new posts on the boards (a realtime event).
+  void announceBoardUpdate();
+  // Sign-out and a switch of user: the boards and their filters go.
+  void reset();
 
+ private:
   // Page 1 of both boards, as a board query or the full refresh received them.
   void applyBoardPages(const JsonDocument &loads, const JsonDocument &vehicles);
-  // The full refresh's pages: applied unless a board query started after the sweep did.
-  void applyRefreshed(const JsonDocument &loads, const JsonDocument &vehicles, quint64 generationAtStart,
-                      int updatesAtStart);
-  // The server announced new posts on the boards.
-  void announceBoardUpdate();
   QCoro::Task<> openContactedChat(QString path);
-  void reset();
 
   bool boardHasUpdates_ = false;
   bool boardLoaded_ = false;

@@ -77,13 +77,14 @@ QList<AppNotification> InboxStore::withRecentArrivals(QList<AppNotification> pag
   return out;
 }
 
-void InboxStore::applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, int unreadCount) {
-  const QList<AppNotification> page = parseList(answer, AppNotification::fromJson, QStringLiteral("notifications"));
+void InboxStore::takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount) {
   QList<AppNotification> next = withRecentArrivals(page, arrivalsBefore);
   // The server's count did not know the entries kept from the realtime channel either.
   unreadCount += countUnread(next) - countUnread(page);
+  if (notifications_ == next && unreadNotificationCount_ == unreadCount) return;
   notifications_ = std::move(next);
   unreadNotificationCount_ = unreadCount;
+  notify(StateArea::Inbox);
 }
 
 QCoro::Task<> InboxStore::refreshInbox() {
@@ -180,6 +181,14 @@ QSet<QString> InboxStore::markChatNotificationsRead(qint64 chatId, const QString
   notifications_ = std::move(next);
   unreadNotificationCount_ = countUnread(notifications_);
   return marked;
+}
+
+void InboxStore::undoChatNotificationsRead(const QSet<QString> &marked, const QString &readAt, int cleared) {
+  QList<AppNotification> next = notifications_;
+  for (AppNotification &n : next)
+    if (marked.contains(n.id) && n.readAt == readAt) n = n.copyWith(std::nullopt);
+  notifications_ = std::move(next);
+  unreadNotificationCount_ += cleared;
 }
 
 void InboxStore::handleCreatedEvent(const JsonObject &payload) {

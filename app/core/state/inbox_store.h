@@ -27,27 +27,33 @@ class InboxStore : public AreaStore {
   QCoro::Task<> markAllNotificationsRead();
   QCoro::Task<> deleteAllNotifications();
 
- private:
-  friend class AppState;
-  friend class ChatsStore;
-
-  // An inbox reload under way: realtime arrivals are remembered until the last one ends.
+  // An inbox reload under way (the full refresh's too): realtime arrivals are remembered until
+  // the last one ends.
   quint64 beginInboxReload();
   void endInboxReload();
-  // Reads the full refresh's inbox page (every entry kept) and the server's unread count.
-  void applyInboxPage(const JsonObject &answer, quint64 arrivalsBefore, int unreadCount);
-  // Marks the chat's unread message notifications read in memory; the identifiers it marked.
+  // The full refresh's page (every entry kept, with the realtime arrivals since
+  // `arrivalsBefore` it lacks) and the server's unread count; marks the inbox only when
+  // something changed.
+  void takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount);
+  // Marks the chat's unread message notifications read in memory (a chat read); the
+  // identifiers it marked. Announces nothing: the caller does.
   QSet<QString> markChatNotificationsRead(qint64 chatId, const QString &readAt);
+  // Undoes that marking (a refused chat read): the entries it marked at `readAt` are unread
+  // again and the count rises by what it cleared.
+  void undoChatNotificationsRead(const QSet<QString> &marked, const QString &readAt, int cleared);
   // A "notification.created" event: the entry goes first and counts unread, and the in-app
   // banner shows it unless it is about the open chat.
   void handleCreatedEvent(const JsonObject &payload);
+  // Sign-out and a switch of user: the entries go.
+  void reset();
+
+ private:
   // Puts a notification that arrived over the realtime channel first and counts it unread.
   void addIncomingNotification(const AppNotification &notification);
   bool notificationLooksLikeOwnMessage(const AppNotification &notification) const;
   // `page` with the realtime arrivals since `arrivalsBefore` that it lacks put back in front.
   QList<AppNotification> withRecentArrivals(QList<AppNotification> page, quint64 arrivalsBefore) const;
   void playNotificationSound();
-  void reset();
 
   QList<AppNotification> notifications_;
   int unreadNotificationCount_ = 0;

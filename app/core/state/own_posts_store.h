@@ -54,15 +54,14 @@ class OwnPostsStore : public AreaStore, public PostPages {
   QCoro::Task<> saveDraft(QString kind, QJsonObject payload);
   // Never fails because of the server.
   QCoro::Task<> deleteDraft(QString kind);
+  // Sign-out and a switch of user: the lists and their queries go.
+  void reset();
 
  private:
-  friend class AppState;
-
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
   QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
   // Restores and duplicates: the request, then the own posts again.
   QCoro::Task<> postThenRefresh(QString path);
-  void reset();
 
   QString search_;
   QString scope_ = QStringLiteral("mine");

@@ -44,7 +44,9 @@ struct PagedList : Paging {
   // total (the list's length when the server gives none) and the paging as far as the server
   // gives it. The records are read straight from the parsed answer.
   void store(const JsonDocument &answer, bool append, const QString &label) {
-    const ListPage<T> read = readListPage<T>(answer, label);
+    store(readListPage<T>(answer, label), append);
+  }
+  void store(const ListPage<T> &read, bool append) {
     items = append ? mergeById(items, read.items, [](const T &item) { return item.id; }) : read.items;
     total = read.total.value_or(items.size());
     page = read.currentPage.value_or(page);

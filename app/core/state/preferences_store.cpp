@@ -236,13 +236,16 @@ void PreferencesStore::reset() {
   themeMode_ = ThemeMode::System;
 }
 
-void PreferencesStore::applyRefreshed(const JsonObject &preferences, const JsonObject &notificationPreferences,
-                                      quint64 generation, bool writePendingAtStart) {
+void PreferencesStore::takeRefreshed(const JsonObject &preferences, const JsonObject &notificationPreferences,
+                                     SweepMark mark) {
+  bool changed = false;
   try {
     const JsonValue data = notificationPreferences.value(QLatin1StringView("data"));
     if (!data.isMap() && !data.isUndefined() && !data.isNull())
       throw JsonFormatException(QStringLiteral("response data is not an object"));
-    notificationPreferences_ = NotificationPreferences::fromJson(jsonMap(data));
+    const NotificationPreferences server = NotificationPreferences::fromJson(jsonMap(data));
+    changed = server != notificationPreferences_;
+    notificationPreferences_ = server;
   } catch (...) {
     logFailure(QStringLiteral("parse notification preferences"), std::current_exception());
   }
@@ -250,12 +253,16 @@ void PreferencesStore::applyRefreshed(const JsonObject &preferences, const JsonO
   try {
     const AppPreferences server = AppPreferences::fromJson(recordObject(preferences));
     // The server's copy only counts when no local change was made or saved meanwhile.
-    if (!writePendingAtStart && pendingWrites_ == 0 && generation_ == generation) {
+    if (!mark.writePending && pendingWrites_ == 0 && generation_ == mark.generation) {
       ++generation_;
-      applyPreferences(server);
+      if (server != preferences_) {
+        applyPreferences(server);
+        changed = true;
+      }
       saveLocalPreferences(userId(), server);
     }
   } catch (...) {
     logFailure(QStringLiteral("parse app preferences"), std::current_exception());
   }
+  if (changed) notify(StateArea::Preferences);
 }

@@ -46,21 +46,25 @@ class PreferencesStore : public AreaStore {
   // Shows the change at once; rolls back to the record current before it when the server refuses.
   QCoro::Task<> updateNotificationPreferences(NotificationPreferences next);
 
- private:
-  friend class AppState;
-  friend class SessionStore;
-
+  // The full refresh's part. The server's preferences count only when no local change was made
+  // or saved while the sweep travelled (the mark from its start); marks the preferences only
+  // when something changed.
+  struct SweepMark {
+    quint64 generation = 0;
+    bool writePending = false;
+  };
+  SweepMark sweepMark() const { return {generation_, pendingWrites_ > 0}; }
+  void takeRefreshed(const JsonObject &preferences, const JsonObject &notificationPreferences, SweepMark mark);
+  // Applies the copy kept on this computer for the user (the guest's without one).
   QCoro::Task<> loadLocalPreferences(std::optional<qint64> userId);
+  // Sign-out: saves still under way belong to the user who left.
+  void reset();
+
+ private:
   void saveLocalPreferences(std::optional<qint64> userId, const AppPreferences &record);
   void applyPreferences(const AppPreferences &record);
   QCoro::Task<> savePreferences(AppPreferences next, AppPreferences previous, quint64 generation,
                                 std::optional<qint64> rememberedUser);
-  // The full refresh's copies: the server's preferences count only when no local change was
-  // made or saved while the sweep travelled (`generation`, `writePendingAtStart` from its start).
-  void applyRefreshed(const JsonObject &preferences, const JsonObject &notificationPreferences, quint64 generation,
-                      bool writePendingAtStart);
-  // Sign-out: saves still under way belong to the user who left.
-  void reset();
 
   AppPreferences preferences_;
   NotificationPreferences notificationPreferences_;

@@ -92,11 +92,20 @@ QCoro::Task<> SessionStore::refreshPublicPlatformSettings() {
 
 QCoro::Task<> SessionStore::logout() {
   // First of all: whatever the previous session still has under way lands on nothing.
-  state().startSessionGeneration();
+  startSessionGeneration();
   state().resetRealtimeState();
-  if (realtime()) co_await realtime()->disconnect();
+  // Whatever fails on the way, the local sign-out below always runs.
+  try {
+    if (realtime()) co_await realtime()->disconnect();
+  } catch (...) {
+    logFailure(QStringLiteral("close the realtime connection"), std::current_exception());
+  }
   if (api()->token()) {
-    if (notificationHooks()) co_await notificationHooks()->unregister(api());
+    try {
+      if (notificationHooks()) co_await notificationHooks()->unregister(api());
+    } catch (...) {
+      logFailure(QStringLiteral("unregister push notifications"), std::current_exception());
+    }
     try {
       co_await guard().post(QStringLiteral("/auth/logout"));
     } catch (...) {
@@ -117,39 +126,141 @@ QCoro::Task<> SessionStore::logout() {
   }
   // And once more: work begun while the sign-out waited (a refresh after an accepted post, a
   // subscription) belongs to the user who left as well.
-  state().startSessionGeneration();
+  startSessionGeneration();
   state().resetRealtimeState();
-  state().resetSharedData();
+  resetSharedData();
   chats().syncUnreadBadge();
   notify(StateChanges::everything());
+}
+
+// A switch of user either completes or leaves everything as it was: the new session's data is
+// fetched first, with its token, while the state still shows the old one; only once every answer
+// has arrived and been read do the user, the lists and the announcement change, in one step.
+// A failure puts the old token back, reconnects the old session's realtime channel and reaches
+// the caller.
+
+QCoro::Task<> SessionStore::reconnectAfterUndo(quint64 session) {
+  if (!isCurrentSession(session)) co_return;
+  QCoro::Task<> connecting = connectRealtime();
+  co_await std::move(connecting);
 }
 
 QCoro::Task<> SessionStore::beginImpersonation(JsonObject answer) {
   const QString token = json_read::textForm(answer.value(QLatin1StringView("token")));
   if (token.isEmpty()) throw ApiException(QStringLiteral("The impersonation token was not returned."));
+  // Read before anything changes: an answer that cannot be read changes nothing.
+  const UserProfile user = UserProfile::fromJson(jsonMap(answer.value(QLatin1StringView("user"))));
+  const JsonObject details = jsonMap(answer.value(QLatin1StringView("impersonation")));
+  const quint64 session = guard().generation();
+  // No refresh or realtime event of the administrator's may land while the tokens change.
+  state().resetRealtimeState();
   if (realtime()) co_await realtime()->disconnect();
-  state().startSessionGeneration();
-  co_await api()->beginImpersonation(token);
-  impersonation_ = jsonMap(answer.value(QLatin1StringView("impersonation")));
-  user_ = UserProfile::fromJson(jsonMap(answer.value(QLatin1StringView("user"))));
+  std::exception_ptr failure;
+  std::optional<RefreshedData> data;
+  bool tokenSwapped = false;
+  try {
+    QCoro::Task<> swapping = api()->beginImpersonation(token);
+    co_await std::move(swapping);
+    tokenSwapped = true;
+    QCoro::Task<RefreshedData> fetching = fetchNewSessionData();
+    RefreshedData fetched = co_await std::move(fetching);
+    data.emplace(std::move(fetched));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Signed out meanwhile: there is no session to go back to.
+    if (!isCurrentSession(session)) std::rethrow_exception(failure);
+    if (tokenSwapped) {
+      try {
+        // The server's impersonation ends as well, so none stays open behind the console.
+        QCoro::Task<JsonObject> ending = guard().post(QStringLiteral("/auth/impersonation/end"));
+        co_await std::move(ending);
+      } catch (...) {
+        logFailure(QStringLiteral("end the impersonation"), std::current_exception());
+      }
+      try {
+        QCoro::Task<bool> restoring = api()->endImpersonation();
+        co_await std::move(restoring);
+      } catch (...) {
+        logFailure(QStringLiteral("restore the administrator session"), std::current_exception());
+      }
+    }
+    co_await reconnectAfterUndo(session);
+    std::rethrow_exception(failure);
+  }
+  startNewSession();
+  user_ = user;
+  impersonation_ = details;
   co_await preferences().loadLocalPreferences(user_->id);
-  co_await state().refreshAll();
-  co_await state().connectRealtime();
-  notify(StateChanges::everything());
+  applyNewSessionRefresh(*data);
+  QCoro::Task<> connecting = connectRealtime();
+  co_await std::move(connecting);
 }
 
 QCoro::Task<> SessionStore::endImpersonation() {
+  const quint64 session = guard().generation();
+  const std::optional<QString> userToken = api()->token();
+  if (!userToken) throw ApiException(QStringLiteral("No impersonation is active for this session."));
+  state().resetRealtimeState();
   if (realtime()) co_await realtime()->disconnect();
-  co_await guard().post(QStringLiteral("/auth/impersonation/end"));
-  state().startSessionGeneration();
-  // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
-  const bool restored = co_await api()->endImpersonation();
-  if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+  std::exception_ptr failure;
+  std::optional<RefreshedData> data;
+  bool adminToken = false;
+  try {
+    // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
+    QCoro::Task<bool> restoring = api()->endImpersonation();
+    const bool restored = co_await std::move(restoring);
+    if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+    adminToken = true;
+    // The administrator's data first, while the server still keeps the impersonation, so that a
+    // failure can go back to it.
+    QCoro::Task<RefreshedData> fetching = fetchNewSessionData();
+    RefreshedData fetched = co_await std::move(fetching);
+    data.emplace(std::move(fetched));
+    // Then the server ends it, asked with the user's token.
+    QCoro::Task<> back = api()->beginImpersonation(*userToken);
+    co_await std::move(back);
+    adminToken = false;
+    QCoro::Task<JsonObject> ending = guard().post(QStringLiteral("/auth/impersonation/end"));
+    co_await std::move(ending);
+    QCoro::Task<bool> again = api()->endImpersonation();
+    const bool restoredAgain = co_await std::move(again);
+    if (!restoredAgain) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (!isCurrentSession(session)) std::rethrow_exception(failure);
+    if (adminToken && userToken) {
+      try {
+        QCoro::Task<> back = api()->beginImpersonation(*userToken);
+        co_await std::move(back);
+      } catch (...) {
+        logFailure(QStringLiteral("restore the impersonated session"), std::current_exception());
+      }
+    }
+    co_await reconnectAfterUndo(session);
+    std::rethrow_exception(failure);
+  }
+  startNewSession();
+  user_ = data->user;
   impersonation_.reset();
-  // The refresh brings the administrator's profile and server-side preferences back.
-  co_await state().refreshAll();
-  co_await state().connectRealtime();
-  notify(StateChanges::everything());
+  // The administrator's cached preferences are not read back: the server's arrive with the data.
+  applyNewSessionRefresh(*data);
+  QCoro::Task<> connecting = connectRealtime();
+  co_await std::move(connecting);
+}
+
+void SessionStore::replaceCompany(const Company &company) {
+  if (!user_) return;
+  user_ = user_->withCompany(company);
+}
+
+void SessionStore::takeRefreshedProfile(const UserProfile &user) {
+  if (user_ == user) return;
+  user_ = user;
+  notify(StateArea::Session);
 }
 
 void SessionStore::reset() {

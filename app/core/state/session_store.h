@@ -7,6 +7,7 @@
 #include "core/records/account_records.h"
 #include "core/records/session_records.h"
 #include "core/state/area_store.h"
+#include "core/state/refreshed_data.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -64,13 +65,17 @@ class SessionStore : public AreaStore {
   QCoro::Task<> beginImpersonation(JsonObject answer);
   QCoro::Task<> endImpersonation();
   // The platform's authenticator of the passkey sign-in; none: passkeys are unavailable. Not owned.
+  // The signed-in user's profile as the full refresh read it; marks the session only when it
+  // changed.
+  void takeRefreshedProfile(const UserProfile &user);
+  // The signed-in user with another company (the account store's saves).
+  void replaceCompany(const Company &company);
+  // Sign-out: the user and the impersonation go.
+  void reset();
   void setPasskeyAuthenticator(PasskeyAuthenticator *authenticator) { passkeys_ = authenticator; }
   PasskeyAuthenticator *passkeyAuthenticator() const { return passkeys_; }
 
  private:
-  friend class AppState;
-  friend class AccountStore;
-
   // Runs a sign-in action with the busy flag set; the flag clears however it ends.
   QCoro::Task<> runBusy(std::function<QCoro::Task<>()> action);
   QCoro::Task<> restoreSavedSession();
@@ -91,8 +96,8 @@ class SessionStore : public AreaStore {
   QCoro::Task<> verifyOtpNow(QString challengeId, QString code, QString twoFactorCode);
   QCoro::Task<> registerAccountNow(QJsonObject fields);
   void clearOtpState();
-  // Sign-out: the user and the impersonation go.
-  void reset();
+  // After an undone switch: the old session's realtime channel again, unless it ended meanwhile.
+  QCoro::Task<> reconnectAfterUndo(quint64 session);
 
   bool busy_ = false;
   bool initialized_ = false;

@@ -41,7 +41,8 @@ QString SessionStore::ensureDeviceId() {
 }
 
 QCoro::Task<> SessionStore::openSession(QString token, JsonValue user) {
-  state().startSessionGeneration();
+  // Nothing of a session before this one stays: its work under way and its lists go.
+  startNewSession();
   QCoro::Task<> saving = guard().bind(api()->saveToken(std::move(token)));
   co_await std::move(saving);
   if (!user.isMap()) throw JsonFormatException(QStringLiteral("The sign-in answer did not include the user."));
@@ -54,9 +55,20 @@ QCoro::Task<> SessionStore::openSession(QString token, JsonValue user) {
 QCoro::Task<> SessionStore::startSessionServices(bool registerPush) {
   const quint64 session = guard().generation();
   if (realtime()) realtime()->prepare();
-  co_await state().refreshAll();
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> refreshing = state().refreshAll();
+    co_await std::move(refreshing);
+  } catch (const SessionEnded &) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (!isCurrentSession(session)) co_return;
-  co_await state().connectRealtime();
+  // A failed refresh still leaves a working session: its events arrive, and the next refresh
+  // fills in the lists. The failure reaches the caller once the channel is open.
+  co_await connectRealtime();
+  if (failure) std::rethrow_exception(failure);
   if (!isCurrentSession(session)) co_return;
   if (registerPush && notificationHooks()) co_await notificationHooks()->registerDevice(api());
 }

@@ -168,10 +168,13 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   holderColumn->addWidget(emptyBox_);
   holderColumn->addStretch(1);
   stack_->addWidget(emptyHolder);
-  if (state_)
+  if (state_) {
+    session_ = state_->sessionGeneration();
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session)) followSession();
       if (changes.touches(StateArea::Account)) rebuild();
     });
+  }
   retranslate();
   updateInsets();
   rebuild();
@@ -194,6 +197,14 @@ QCoro::Task<> ActivityLogScreen::load() {
   QCoro::Task<> request = state_->account().refreshActivity();
   QCoro::Task<> loading = loader_->run(std::move(request));
   co_await std::move(loading);
+}
+
+void ActivityLogScreen::followSession() {
+  // Another account is signed in now (a sign-in, logging in as a user or back): the log is its
+  // own, loaded again; the switch has emptied the list already.
+  if (!state_ || state_->sessionGeneration() == session_) return;
+  session_ = state_->sessionGeneration();
+  if (loadStarted_) loader_->start();
 }
 
 void ActivityLogScreen::rebuild() {

@@ -354,7 +354,8 @@ QCoro::Task<> ExchangeBannerAd::openBanner() {
     }
     if (!self) co_return;
     QCoro::Task<bool> open = launcher.openExternal(*link);
-    if (!co_await std::move(open)) failure = QStringLiteral("Could not open advertisement link.");
+    const bool opened = co_await std::move(open);
+    if (!opened) failure = QStringLiteral("Could not open advertisement link.");
   } catch (...) {
     failure = errorText(std::current_exception());
   }

@@ -101,10 +101,17 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(dialogButtonRow({.secondary = {revokeOthers_}, .primary = done}));
 
-  if (state_)
+  if (state_) {
+    session_ = state_->sessionGeneration();
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
+      if (changes.touches(StateArea::Session) && state_->sessionGeneration() != session_) {
+        // Another account is signed in now: the switch emptied the list, and this one's loads.
+        session_ = state_->sessionGeneration();
+        run(state_->account().refreshSessions(), QStringLiteral("load the sessions"));
+      }
       if (changes.touches(StateArea::Account)) sync();
     });
+  }
   sync();
 }
 

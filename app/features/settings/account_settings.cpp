@@ -57,8 +57,10 @@ AccountSettings::AccountSettings(QWidget *parent)
   connect(password_, &SettingsTile::clicked, this,
           [this] { run(showPasswordDialog(), QStringLiteral("update the password")); });
   devices_ = entry(QStringLiteral("devicesEntry"), QStringLiteral("devices"));
-  connect(devices_, &SettingsTile::clicked, this,
-          [this] { run(showSessionsDialog(), QStringLiteral("show the signed-in devices")); });
+  connect(devices_, &SettingsTile::clicked, this, [this] {
+    // A second click while the list loads or the dialog is open opens no second dialog.
+    if (!devicesOpen_) run(showSessionsDialog(), QStringLiteral("show the signed-in devices"));
+  });
   passkeys_ = entry(QStringLiteral("passkeysEntry"), QStringLiteral("fingerprint"));
   connect(passkeys_, &SettingsTile::clicked, this, [this] {
     if (state_) run(PasskeysDialog::show(state_, this), QStringLiteral("show the passkeys"));
@@ -150,11 +152,20 @@ QCoro::Task<> AccountSettings::showSessionsDialog() {
   QPointer<AccountSettings> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  QCoro::Task<> refresh = state->account().refreshSessions();
-  co_await std::move(refresh);
-  if (!self || !state) co_return;
-  QCoro::Task<> showing = SessionsDialog::show(state, this);
-  co_await std::move(showing);
+  devicesOpen_ = true;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> refresh = state->account().refreshSessions();
+    co_await std::move(refresh);
+    if (self && state) {
+      QCoro::Task<> showing = SessionsDialog::show(state, this);
+      co_await std::move(showing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) devicesOpen_ = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> AccountSettings::showTwoFactorDialog() {

@@ -57,4 +57,6 @@ class AccountSettings : public SettingsDetail {
   SettingsTile *devices_;
   SettingsTile *passkeys_;
   QPushButton *logOut_;
+  // The devices list is loading or its dialog is open.
+  bool devicesOpen_ = false;
 };

@@ -16,6 +16,7 @@
 #include "theme/theme.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QLabel>
@@ -116,38 +117,64 @@ void TwoFactorSetupDialog::setVerifying(bool verifying) {
   showButtonBusy(verify_, spinner_, verifying, QStringLiteral("Verify"));
 }
 
+void TwoFactorSetupDialog::reject() {
+  // While Verify runs the server may be switching two-step verification on: the dialog stays
+  // until its answer, as Cancel is disabled.
+  if (!verifying_) QDialog::reject();
+}
+
+void TwoFactorSetupDialog::closeEvent(QCloseEvent *event) {
+  if (verifying_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
 QCoro::Task<> TwoFactorSetupDialog::runVerify() {
   QPointer<TwoFactorSetupDialog> self(this);
   QPointer<AppState> state = state_;
+  QPointer<QWidget> owner = parentWidget();
   if (!state) co_return;
   setVerifying(true);
+  const QString code = code_->text();
+  QStringList codes;
   std::exception_ptr failure;
   try {
-    QCoro::Task<QStringList> verifying = two_factor::verify(state->api(), code_->text());
-    codes_ = co_await std::move(verifying);
+    QCoro::Task<QStringList> verifying = two_factor::verify(state->api(), code);
+    codes = co_await std::move(verifying);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
   if (failure) {
+    if (!self) co_return;
     // A refused code keeps the dialog open, with the code as typed, to be corrected.
     setVerifying(false);
     MessageBar::show(this, errorText(failure));
     co_return;
   }
-  // The server has switched two-step verification on: its recovery codes exist only here, so
-  // a failed reload is said on the pane and the dialog still hands them over.
-  try {
-    QCoro::Task<> refresh = state->refreshAll();
-    co_await std::move(refresh);
-  } catch (const SessionEnded &) {
-    co_return;  // signed out meanwhile: the dialog goes with the pane
-  } catch (...) {
-    failure = std::current_exception();
+  if (self) codes_ = codes;
+  // The server has switched two-step verification on: the account must say so whatever became
+  // of the dialog meanwhile, and its recovery codes exist only here, so a failed reload is said
+  // on the pane and the codes are still handed over.
+  if (state) {
+    try {
+      QCoro::Task<> refresh = state->refreshAll();
+      co_await std::move(refresh);
+    } catch (const SessionEnded &) {
+      // Signed out or into another account meanwhile: nothing of it is reloaded.
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
-  if (!self) co_return;
+  if (failure && owner) MessageBar::show(owner, errorText(failure));
+  if (!self) {
+    // The dialog went away with its window: the codes show over the pane that asked for them.
+    if (owner && !codes.isEmpty())
+      runDetached(RecoveryCodesDialog::show(codes, owner), QStringLiteral("show the recovery codes"));
+    co_return;
+  }
   setVerifying(false);
-  if (failure && parentWidget()) MessageBar::show(parentWidget(), errorText(failure));
   accept();
 }
 

@@ -3,6 +3,7 @@
 // host's calls.
 #include "core/desktop/desktop_integration_service.h"
 #include "core/errors.h"
+#include "core/notifications/notification_coordinator.h"
 #include "core/state/host_bridge.h"
 #include "engine/method_channel.h"
 #include "support/test_support.h"
@@ -76,6 +77,14 @@ class DesktopIntegrationServiceTest : public QObject {
     QCOMPARE(host_->calls.size(), 1);
     QCOMPARE(host_->calls[0].method, QStringLiteral("showNotification"));
     QCOMPARE(host_->calls[0].arguments.toMap(), expected);
+  }
+
+  // The notification sound is the desktop's: the host plays it, and only when the user wants it.
+  void notificationSoundGoesToTheHost() {
+    NotificationSoundService::playNotification(false);
+    NotificationSoundService::playNotification(true);
+    QTRY_COMPARE(host_->calls.size(), 1);
+    QCOMPARE(host_->calls[0].method, QStringLiteral("playAlertSound"));
   }
 
   void hostFailuresAreLoggedAndOnlyLoginItemThrows() {

@@ -189,6 +189,25 @@ class AppStateTest : public QObject {
     QVERIFY(f.state->exchange().loads().isEmpty());
   }
 
+  // A full refresh also follows subscription acknowledgements and unknown realtime events: one
+  // that brings nothing new announces nothing, and one that changes only the board announces
+  // only the board, so no other view rebuilds.
+  void refreshAnnouncesOnlyWhatChanged() {
+    Fixture f;
+    f.signInQuietly();
+    StateAreas announced;
+    connect(f.state.get(), &AppState::changed, this,
+            [&announced](const StateChanges &changes) { announced |= changes.areas(); });
+    awaitTask(f.state->refreshAll());
+    QCOMPARE(announced.toInt(), StateAreas().toInt());
+    QVERIFY(!f.state->exchange().loads().isEmpty());
+    f.server.route("GET", QStringLiteral("/api/loads"),
+                   StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray{}}}));
+    awaitTask(f.state->refreshAll());
+    QCOMPARE(announced.toInt(), StateAreas(StateArea::Boards).toInt());
+    QVERIFY(f.state->exchange().loads().isEmpty());
+  }
+
   void badListItemsAreSkippedAndTheRefreshGoesOn() {
     Fixture f;
     f.signInQuietly();

@@ -304,8 +304,8 @@ class SessionStoreSignOutTest : public QObject {
     QCOMPARE(f.store.values.value(ApiClient::kAdminTokenKey), QString::fromLatin1(sample::kToken));
     QCOMPARE(f.state->session().impersonation()->value(QStringLiteral("admin_id")).toInteger(), 1);
     QCOMPARE(f.state->session().user()->id, 57);
-    QVERIFY(f.timeline.contains(QStringLiteral("preferences")));
-    QVERIFY(f.at(QStringLiteral("preferences")) < f.at(QStringLiteral("GET /api/me")));
+    // The user's cached preferences apply once the switch is sure to complete.
+    QVERIFY(f.atAfter(QStringLiteral("preferences"), f.at(QStringLiteral("GET /api/me"))) >= 0);
     QVERIFY(f.realtime->isConnected());
     QTRY_VERIFY(!f.realtimeServer.socketIds().contains(adminSocket));
     QCOMPARE(f.realtimeServer.socketIds().size(), 1);
@@ -343,8 +343,123 @@ class SessionStoreSignOutTest : public QObject {
       QCOMPARE(error.message(), QStringLiteral("The original administrator session is unavailable."));
     }
     QVERIFY(f.state->session().impersonation());
-    QVERIFY(!f.realtime->isConnected());
+    // Left as it was before, its realtime channel included.
+    QTRY_VERIFY(f.realtime->isConnected());
     QCOMPARE(f.api->token(), QString::fromLatin1(sample::kImpersonationToken));
+  }
+
+  // Log in as a user, return to the administrator, and sign out then in, each with the new
+  // session's refresh failing or not: afterwards the token, the user, the lists and what was
+  // announced all belong to one session, the new one or the one before.
+  void switchesCompleteOrLeaveTheSessionBefore_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refreshFails");
+    for (const char *change : {"log in as", "return", "sign out then in"}) {
+      QTest::addRow("%s, refresh answers", change) << QString::fromLatin1(change) << false;
+      QTest::addRow("%s, refresh fails", change) << QString::fromLatin1(change) << true;
+    }
+  }
+
+  void switchesCompleteOrLeaveTheSessionBefore() {
+    QFETCH(QString, change);
+    QFETCH(bool, refreshFails);
+    Fixture f;
+    const QByteArray adminBearer = QByteArray("Bearer ") + sample::kToken;
+    const QByteArray userBearer = QByteArray("Bearer ") + sample::kImpersonationToken;
+    const QJsonObject marko{{QStringLiteral("id"), 57}, {QStringLiteral("name"), QStringLiteral("Marko Petrović")}};
+    const QJsonObject blockedByAdmin{{QStringLiteral("id"), 301}, {QStringLiteral("name"), QStringLiteral("Admin's")}};
+    const QJsonObject blockedByUser{{QStringLiteral("id"), 302}, {QStringLiteral("name"), QStringLiteral("User's")}};
+    const auto acting = [userBearer](const StandinRequest &request) {
+      return request.header("authorization") == userBearer;
+    };
+    f.server.route("GET", QStringLiteral("/api/me"), [=](const StandinRequest &request) {
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), acting(request) ? marko : sample::profile()}});
+    });
+    f.server.route("GET", QStringLiteral("/api/blocked-users"), [=](const StandinRequest &request) {
+      return StandinResponse::json(
+          QJsonObject{{QStringLiteral("data"), QJsonArray{acting(request) ? blockedByUser : blockedByAdmin}}});
+    });
+    f.server.route("GET", QStringLiteral("/api/activity"), [=](const StandinRequest &request) {
+      const QJsonObject item{{QStringLiteral("id"), acting(request) ? 2 : 1},
+                             {QStringLiteral("action"), acting(request) ? "user.login" : "admin.login"}};
+      return StandinResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray{item}}});
+    });
+    // The refresh of the session being switched to fails when asked to.
+    auto failingBearer = std::make_shared<QByteArray>();
+    f.server.route("GET", QStringLiteral("/api/dashboard"), [failingBearer](const StandinRequest &request) {
+      if (request.header("authorization") == *failingBearer) return json(R"({"message":"Server error"})", 500);
+      return StandinResponse::json(QJsonObject{});
+    });
+    const JsonObject impersonation =
+        toJsonObject(QJsonObject{{QStringLiteral("token"), QString::fromLatin1(sample::kImpersonationToken)},
+                                 {QStringLiteral("impersonation"), QJsonObject{{QStringLiteral("admin_id"), 1}}},
+                                 {QStringLiteral("user"), marko}});
+    f.signInWithPassword();
+    if (change == QLatin1String("return")) awaitTask(f.state->session().beginImpersonation(impersonation));
+    QTRY_VERIFY(f.realtime->isConnected());
+    // The settings' own lists, loaded in the session before.
+    awaitTask(f.state->account().refreshActivity());
+    awaitTask(f.state->account().refreshSessions());
+    QVERIFY(!f.state->account().activity().isEmpty() && !f.state->account().sessions().isEmpty());
+    const bool wasActing = f.state->session().impersonation().has_value();
+    const QString activityBefore = f.state->account().activity().first().action;
+
+    StateAreas announced;
+    QObject::connect(f.state.get(), &AppState::changed,
+                     [&announced](const StateChanges &changes) { announced |= changes.areas(); });
+    const QByteArray newBearer = change == QLatin1String("log in as") ? userBearer : adminBearer;
+    if (refreshFails) *failingBearer = newBearer;
+    std::optional<QString> failure;
+    try {
+      if (change == QLatin1String("log in as")) {
+        awaitTask(f.state->session().beginImpersonation(impersonation));
+      } else if (change == QLatin1String("return")) {
+        awaitTask(f.state->session().endImpersonation());
+      } else {
+        awaitTask(f.state->session().logout());
+        f.signInWithPassword();
+      }
+    } catch (const std::exception &error) {
+      failure = errorText(error);
+    }
+    QCOMPARE(failure.has_value(), refreshFails);
+    QCoreApplication::sendPostedEvents(f.state.get(), AppState::announcementEvent());
+
+    const bool signInStays = change == QLatin1String("sign out then in");
+    const bool switched = !refreshFails || signInStays;
+    const bool nowActing = switched ? change == QLatin1String("log in as") : wasActing;
+    const QByteArray bearer = switched ? newBearer : (wasActing ? userBearer : adminBearer);
+    QCOMPARE(QByteArray("Bearer ") + f.api->token().value_or(QString()).toUtf8(), bearer);
+    QCOMPARE(QByteArray("Bearer ") + f.store.values.value(ApiClient::kTokenKey).toUtf8(), bearer);
+    QCOMPARE(f.store.values.contains(ApiClient::kAdminTokenKey), nowActing);
+    QCOMPARE(f.state->session().impersonation().has_value(), nowActing);
+    QVERIFY(f.state->session().user());
+    QCOMPARE(f.state->session().user()->id, nowActing ? 57 : 1);
+    // A sign-in whose refresh failed stays signed in, with nothing of the session before.
+    QList<qint64> blocked;
+    for (const UserProfile &user : f.state->account().blockedUsers()) blocked.append(user.id);
+    const QList<qint64> expectedBlocked = signInStays && refreshFails ? QList<qint64>{}
+                                          : nowActing                 ? QList<qint64>{302}
+                                                                      : QList<qint64>{301};
+    QCOMPARE(blocked, expectedBlocked);
+    if (switched) {
+      QVERIFY(announced.testFlag(StateArea::Session));
+      QVERIFY(f.state->account().activity().isEmpty() && f.state->account().sessions().isEmpty());
+    } else {
+      // Nothing changed, so nothing was announced as changed, and the lists are the ones before.
+      QVERIFY2(!announced.testAnyFlags(StateArea::Session | StateArea::Account | StateArea::ChatList),
+               qPrintable(QString::number(announced.toInt(), 16)));
+      QCOMPARE(f.state->account().activity().first().action, activityBefore);
+      QVERIFY(!f.state->account().sessions().isEmpty());
+    }
+    QTRY_VERIFY(f.realtime->isConnected());
+    // Whichever session it is, it goes on working: the way back from an undone return still works.
+    if (!switched && wasActing) {
+      *failingBearer = QByteArray();
+      awaitTask(f.state->session().endImpersonation());
+      QCOMPARE(f.state->session().user()->id, 1);
+      QCOMPARE(f.api->token(), QString::fromLatin1(sample::kToken));
+    }
   }
 
   void secretsStayOutOfLogsAndThePreferencesStore() {

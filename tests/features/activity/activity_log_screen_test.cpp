@@ -2,6 +2,7 @@
 // The activity log: its row texts, the single load when first shown, the empty text
 // while that load runs, and its way in from the settings.
 #include "features/activity/activity_log_screen.h"
+#include "backend/sample_admin.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tile.h"
 #include "l10n/app_localizations_scope.h"
@@ -43,6 +44,7 @@ class ActivityLogScreenTest : public QObject {
   void loadsWhenShownNotWhenPainted();
   void failedLoadShowsRetry();
   void opensFromTheSettingsAndLeavesBySection();
+  void showsTheSignedInAccountsOwnLogAcrossSwitches();
 };
 
 void ActivityLogScreenTest::rowTexts_data() {
@@ -159,6 +161,43 @@ void ActivityLogScreenTest::opensFromTheSettingsAndLeavesBySection() {
   // It has no way back of its own: choosing a section leaves it.
   settings->sectionTile(SettingsSection::General)->click();
   QVERIFY(!settings->subPage());
+}
+
+// As the administrator: Settings, Activity log, "Log in as user" as the console asks for it, then
+// "Return to admin": the log is each account's own, and nothing of the user's stays.
+void ActivityLogScreenTest::showsTheSignedInAccountsOwnLogAcrossSwitches() {
+  Fixture f;
+  AppState *state = f.chats.state.get();
+  awaitTask(state->session().loginWithPassword(QString::fromLatin1(sample::kAdminPhone),
+                                               QString::fromLatin1(sample::kAdminPassword)));
+  auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
+  settings->resize(f.root.size());
+  f.root.show();
+  settings->activityRow()->click();
+  auto *log = qobject_cast<ActivityLogScreen *>(settings->subPage());
+  QVERIFY(log);
+  const auto first = [log] {
+    return log->model()->rowCount() ? log->model()->index(0, 0).data().toString() : QString();
+  };
+  QTRY_COMPARE(first(), QStringLiteral("admin users impersonate"));
+  const int adminRows = log->model()->rowCount();
+
+  const JsonObject users = awaitTask(state->api()->get(QStringLiteral("/admin/users")));
+  const qint64 userId =
+      users.value(QStringLiteral("data")).toArray().at(0).toMap().value(QStringLiteral("id")).toInteger();
+  const QJsonObject body{{"reason", "Support ticket"},
+                         {"two_factor_code", QString::fromLatin1(sample::kAdminAuthenticatorCode)}};
+  const JsonObject answer =
+      awaitTask(state->api()->post(QStringLiteral("/admin/users/%1/impersonate").arg(userId), body));
+  awaitTask(state->session().beginImpersonation(answer));
+  // The user's own log, which is longer than the administrator's.
+  QTRY_VERIFY(log->model()->rowCount() > adminRows);
+  QVERIFY(first() != QStringLiteral("admin users impersonate"));
+
+  awaitTask(state->session().endImpersonation());
+  QCOMPARE(state->session().user()->id, sample::adminProfile().value("id").toInteger());
+  QTRY_COMPARE(log->model()->rowCount(), adminRows);
+  QCOMPARE(first(), QStringLiteral("admin users impersonate"));
 }
 
 QTEST_MAIN(ActivityLogScreenTest)

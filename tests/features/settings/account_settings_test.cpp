@@ -2,6 +2,7 @@
 // The account pane against the stand-in: its rows, the password change, the signed-in devices
 // and the two-step verification set-up, codes, management and prompt.
 #include "features/settings/account_settings.h"
+#include "backend/sample_state.h"
 #include "features/settings/account_dialogs.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/two_factor_client.h"
@@ -68,6 +69,8 @@ class AccountSettingsTest : public QObject {
   void setUpVerifyCodesAndDisableAgainstTheStandIn();
   void setUpEdgeCases_data();
   void setUpEdgeCases();
+  void verifyDismissedMidRequestStillRefreshesAndShowsTheCodes();
+  void devicesOpenOnceAndMessagesLeaveTheButtonsFree();
   void newCodesAndDisable_data();
   void newCodesAndDisable();
   void drawnSetupCodeDecodesToTheLink();
@@ -328,6 +331,61 @@ void AccountSettingsTest::setUpEdgeCases() {
   RecoveryCodesDialog *codes = f.dialog<RecoveryCodesDialog>();
   QVERIFY(codes);
   QCOMPARE(::codesShown(codes), codesShown);
+}
+
+void AccountSettingsTest::verifyDismissedMidRequestStillRefreshesAndShowsTheCodes() {
+  AccountPane f;
+  AccountSettings *pane = f.open();
+  StandinResponse verified =
+      StandinResponse::json(QJsonObject{{"recovery_codes", QJsonArray{"AAAA-1111", "BBBB-2222"}}});
+  verified.delayMs = 400;
+  f.serve("POST", "/auth/2fa/verify", verified);
+  pane->twoFactorEntry()->click();
+  TwoFactorSetupDialog *setup = f.dialog<TwoFactorSetupDialog>();
+  QVERIFY(setup);
+  const int refreshesBefore = f.to("GET", "/me").size();
+  // What the server answers once two-step verification is on.
+  QJsonObject enabled = sample::profile();
+  enabled.insert("two_factor_enabled", true);
+  f.serve("GET", "/me", StandinResponse::json(QJsonObject{{"data", enabled}}));
+  setup->codeField()->setText(QStringLiteral("000000"));
+  setup->verifyButton()->click();
+  QVERIFY(setup->verifying());
+  // Escape and the window's close do nothing while the server switches two-step on.
+  QTest::keyClick(setup, Qt::Key_Escape);
+  setup->close();
+  QVERIFY(setup->isVisible());
+  RecoveryCodesDialog *codes = f.dialog<RecoveryCodesDialog>();
+  QVERIFY(codes);
+  QCOMPARE(::codesShown(codes), (QStringList{"AAAA-1111", "BBBB-2222"}));
+  QCOMPARE(f.to("GET", "/me").size(), refreshesBefore + 1);
+  QTRY_COMPARE(pane->twoFactorEntry()->subtitle(), QStringLiteral("Enabled - recovery and disable options"));
+}
+
+void AccountSettingsTest::devicesOpenOnceAndMessagesLeaveTheButtonsFree() {
+  AccountPane f;
+  AccountSettings *pane = f.open();
+  StandinResponse slow = StandinResponse::json(
+      QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "a"}, {"is_current", true}}, QJsonObject{{"id", "b"}}}}});
+  slow.delayMs = 300;
+  f.serve("GET", "/sessions", slow);
+  pane->devicesEntry()->click();
+  pane->devicesEntry()->click();
+  SessionsDialog *dialog = f.dialog<SessionsDialog>();
+  QVERIFY(dialog);
+  QTest::qWait(400);
+  QCOMPARE(f.root.findChildren<SessionsDialog *>().size(), 1);
+  QCOMPARE(f.to("GET", "/sessions").size(), 1);
+
+  f.serve("DELETE", "/sessions/{id}", refusal(QStringLiteral("This session cannot be ended.")));
+  dialog->revokeButton(QStringLiteral("b"))->click();
+  QTRY_VERIFY(MessageBar::current(dialog));
+  saveLook(dialog, QStringLiteral("settings-devices-message"));
+  const QRect bar = MessageBar::current(dialog)->geometry();
+  for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+    const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
+    QVERIFY2(!bar.intersects(place), qPrintable(button->text()));
+  }
 }
 
 void AccountSettingsTest::newCodesAndDisable_data() {

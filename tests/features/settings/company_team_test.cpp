@@ -2,6 +2,7 @@
 // The company team page against the stand-in: what the load shows (the merged invitations, the
 // member limit, the fallback to the user's own invitations), which member actions the user may
 // take, and that each action sends its request only once the user has answered, then reloads.
+#include "backend/sample_session.h"
 #include "features/settings/company_team_cards.h"
 #include "features/settings/company_team_dialogs.h"
 #include "features/settings/company_team_settings.h"
@@ -74,6 +75,7 @@ class CompanyTeamTest : public QObject {
   void transferRefreshesThenReloads();
   void userWithoutCompanyJoins();
   void failedLoadWithoutInvitationsOffersRetry();
+  void showsOnlyTheTeamOfTheSessionShown();
   void screenshots();
 };
 
@@ -286,6 +288,39 @@ void CompanyTeamTest::failedLoadWithoutInvitationsOffersRetry() {
   page->body()->retryButton()->click();
   QTRY_COMPARE(page->body()->page(), LoadStatePages::Page::Content);
   QCOMPARE(page->memberCards().size(), 1);
+}
+
+// A team asked for before a switch of session never shows after it: the new account's loads.
+void CompanyTeamTest::showsOnlyTheTeamOfTheSessionShown() {
+  Fixture f;
+  CompanyTeamSettings *page = openTeam(f);
+  QVERIFY(page);
+  const QByteArray acting = QByteArray("Bearer ") + sample::kImpersonationToken;
+  f.chats.server.route("GET", "/api/company/members", [acting](const StandinRequest &request) {
+    const bool user = request.header("authorization") == acting;
+    QJsonArray members{member(1, "Arben Krasniqi", "owner")};
+    if (!user) members.append(member(61, "Drita", "dispatcher"));
+    return StandinResponse::json(QJsonObject{{"data", QJsonObject{{"members", members}}}});
+  });
+  f.chats.server.route("GET", "/api/company/invitations/pending", [acting](const StandinRequest &request) {
+    const bool user = request.header("authorization") == acting;
+    StandinResponse answer = StandinResponse::json(
+        QJsonObject{{"data", user ? QJsonArray{} : QJsonArray{invitation(7, "+38344100100", "Before")}}});
+    // The account before the switch answers late.
+    answer.delayMs = user ? 0 : 400;
+    return answer;
+  });
+  page->header()->refreshButton()->click();
+  QTRY_VERIFY(page->isLoading());
+  const JsonObject answer = toJsonObject(QJsonObject{{"token", QString::fromLatin1(sample::kImpersonationToken)},
+                                                     {"impersonation", QJsonObject{{"admin_id", 900}}},
+                                                     {"user", sample::profile()}});
+  awaitTask(f.chats.state->session().beginImpersonation(answer));
+  QTRY_COMPARE(page->countText(), QStringLiteral("1 members"));
+  QTest::qWait(500);
+  QCOMPARE(page->countText(), QStringLiteral("1 members"));
+  QCOMPARE(page->memberCards().size(), 1);
+  QVERIFY(page->showsNoInvitations());
 }
 
 void CompanyTeamTest::screenshots() {
