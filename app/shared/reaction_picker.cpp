@@ -398,7 +398,7 @@ QStringList EmojiGrid::emoji() const {
 // ---- The picker's surface.
 
 QLabel *reaction_catalogue::sectionTitleLabel(const QString &title) {
-  auto *label = new QLabel(title.toUpper());
+  auto *label = plainLabel(title.toUpper());
   label->setObjectName(QStringLiteral("emojiSectionTitle"));
   applyTextStyle(label, &AppTypography::captionText, TextTone::muted);
   QFont font = label->font();
@@ -446,7 +446,7 @@ void ReactionPickerSurface::rebuildContent() {
   const bool searching = !choice_->query().trimmed().isEmpty();
   const QList<ReactionOption> options = reaction_catalogue::visibleOptions(choice_->query(), choice_->category());
   if (searching && options.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No reactions found"));
+    auto *empty = plainLabel(QStringLiteral("No reactions found"));
     empty->setObjectName(QStringLiteral("reactionPickerEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
@@ -654,3 +654,4 @@ QCoro::Task<std::optional<QString>> showReactionPicker(QWidget *context) {
 }
 
 #include "reaction_picker.moc"
+#include "shared/plain_text.h"

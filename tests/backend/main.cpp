@@ -5,6 +5,7 @@
 #include "backend/sample_chat_list.h"
 #include "backend/sample_composer.h"
 #include "backend/sample_data.h"
+#include "backend/sample_markup.h"
 #include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -12,7 +13,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,6 +59,14 @@ int main(int argc, char **argv) {
   if (!realtime.start(parser.value(realtimePortOption).toUShort())) {
     QTextStream(stderr) << "Unable to listen for realtime sockets on 127.0.0.1\n";
     return 1;
+  }
+  // Development runs can check that every screen shows people's texts as typed: the texts hold
+  // tags and a picture of a local file, which a screen that renders markup would show.
+  QTemporaryDir markupDir;
+  if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_MARKUP") != 0) {
+    const QString image = QDir(markupDir.path()).filePath(QStringLiteral("markup-probe.png"));
+    QFile::copy(QStringLiteral(":/standin/media/route_map.png"), image);
+    sample_markup::install(server, &realtime, image);
   }
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));

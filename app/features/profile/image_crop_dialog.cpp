@@ -8,6 +8,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/image_decoder.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -112,7 +113,7 @@ void CropPreview::paintEvent(QPaintEvent *) {
 ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
     : QDialog(parent),
       options_(std::move(options)),
-      title_(new QLabel),
+      title_(plainLabel()),
       preview_(new CropPreview(options_.target.aspect)),
       cancel_(new QPushButton),
       save_(new QPushButton) {
@@ -139,7 +140,7 @@ QWidget *ImageCropDialog::sliderRow(Slider which) {
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  auto *label = new QLabel;
+  auto *label = plainLabel();
   label->setFixedWidth(kSliderLabelWidth);
   applyTextStyle(label, &AppTypography::bodyMedium);
   applyTextWeight(label, 800);
