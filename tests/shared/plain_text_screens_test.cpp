@@ -227,7 +227,6 @@ struct Fixture {
 class PlainTextScreensTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { (void)probe().opened(); }
   void everyScreenShowsPeoplesTextsAsTyped_data();
   void everyScreenShowsPeoplesTextsAsTyped();
   void ownMarkupHoldsDataEscaped();
@@ -252,6 +251,7 @@ void PlainTextScreensTest::everyScreenShowsPeoplesTextsAsTyped_data() {
 
 void PlainTextScreensTest::everyScreenShowsPeoplesTextsAsTyped() {
   QFETCH(Screen, screen);
+  (void)probe().opened();  // what an earlier row read is that row's finding
   Fixture f;
   f.open(screen);
   // The screens load their data from the stand-in; a label that renders markup lays out the
@@ -273,6 +273,7 @@ void PlainTextScreensTest::everyScreenShowsPeoplesTextsAsTyped() {
 }
 
 void PlainTextScreensTest::ownMarkupHoldsDataEscaped() {
+  (void)probe().opened();
   const QString marked =
       sample_markup::withMarkup(QStringLiteral("name"), QStringLiteral("Balkan Trans"), probe().path());
   QWidget root;
