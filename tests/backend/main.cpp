@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -62,9 +62,13 @@ int main(int argc, char **argv) {
   }
   // Development runs can check that every screen shows people's texts as typed: the texts hold
   // tags and a picture of a local file, which a screen that renders markup would show.
-  QTemporaryDir markupDir;
+  // The picture lives in the user's cache, written again at each start, as the stand-in usually
+  // ends by a signal.
   if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_MARKUP") != 0) {
-    const QString image = QDir(markupDir.path()).filePath(QStringLiteral("markup-probe.png"));
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    const QString image = cache.filePath(QStringLiteral("markup-probe.png"));
+    cache.mkpath(QStringLiteral("."));
+    QFile::remove(image);
     QFile::copy(QStringLiteral(":/standin/media/route_map.png"), image);
     sample_markup::install(server, &realtime, image);
   }

@@ -133,6 +133,7 @@ enum class Screen {
   Support,
   Feedback,
   Notifications,
+  Profile,
   ProfileSummary,
   Devices,
   Privacy,
@@ -167,7 +168,8 @@ struct Fixture {
     static const QHash<Screen, ShellSection> sections{
         {Screen::Board, ShellSection::Exchange},    {Screen::Chats, ShellSection::Chats},
         {Screen::MyPosts, ShellSection::MyPosts},   {Screen::Advertising, ShellSection::Advertisements},
-        {Screen::Feedback, ShellSection::Feedback}, {Screen::Notifications, ShellSection::Notifications}};
+        {Screen::Feedback, ShellSection::Feedback}, {Screen::Notifications, ShellSection::Notifications},
+        {Screen::Profile, ShellSection::Profile}};
     if (sections.contains(screen)) {
       auto *shell = new AppShell(&root);
       show(shell);
@@ -179,9 +181,14 @@ struct Fixture {
       return;
     }
     switch (screen) {
-      case Screen::Support:
-        show(new SupportScreen([] {}, false, &root));
+      case Screen::Support: {
+        auto *support = new SupportScreen([] {}, false, &root);
+        show(support);
+        // The opened ticket's conversation: its subject and the messages people wrote.
+        if (QTest::qWaitFor([support] { return !support->tickets().isEmpty(); }, 5000))
+          support->select(support->tickets().first().id);
         break;
+      }
       case Screen::ProfileSummary:
         settings();
         break;
@@ -238,9 +245,10 @@ void PlainTextScreensTest::everyScreenShowsPeoplesTextsAsTyped_data() {
   QTest::newRow("chats") << Screen::Chats;
   QTest::newRow("my posts") << Screen::MyPosts;
   QTest::newRow("advertising") << Screen::Advertising;
-  QTest::newRow("support") << Screen::Support;
+  QTest::newRow("support ticket") << Screen::Support;
   QTest::newRow("feedback") << Screen::Feedback;
   QTest::newRow("notifications") << Screen::Notifications;
+  QTest::newRow("profile") << Screen::Profile;
   QTest::newRow("profile summary") << Screen::ProfileSummary;
   QTest::newRow("devices dialog") << Screen::Devices;
   QTest::newRow("privacy") << Screen::Privacy;
