@@ -2,6 +2,7 @@
 
 #include "core/task_util.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -654,4 +655,3 @@ QCoro::Task<std::optional<QString>> showReactionPicker(QWidget *context) {
 }
 
 #include "reaction_picker.moc"
-#include "shared/plain_text.h"
