@@ -13,6 +13,7 @@
 #include "shared/accessible_parts.h"
 #include "shared/app_canvas.h"
 #include "shared/keyboard_dismiss_scope.h"
+#include "shared/plain_text.h"
 #include "shell/app_shell.h"
 #include "theme/theme.h"
 
@@ -37,7 +38,7 @@ VemtorApp::Screens programScreens() {
 // Lays a snapshot of the old look over the root and fades it out, so a theme change blends
 // instead of flashing.
 void crossFade(QWidget *root, const QPixmap &before) {
-  auto *cover = new QLabel(root);
+  auto *cover = plainLabel({}, root);
   cover->setPixmap(before);
   cover->setGeometry(root->rect());
   cover->setObjectName(QStringLiteral("themeCrossFade"));

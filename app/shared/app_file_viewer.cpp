@@ -11,6 +11,7 @@
 #include "shared/image_decoder.h"
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
+#include "shared/plain_text.h"
 #include "shared/swipe_page_view.h"
 #include "theme/app_typography.h"
 
@@ -117,7 +118,7 @@ class Thumbnail : public QAbstractButton {
       : QAbstractButton(parent), item_(item), bytes_(bytes) {
     setObjectName(QStringLiteral("file-thumbnail-%1").arg(index));
     setAccessibleName(item.name);
-    setToolTip(item.name);
+    setPlainToolTip(this, item.name);
     setFixedSize(48, 48);
     setCursor(Qt::PointingHandCursor);
     if (item_.isImage() && bytes_) {

@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -93,7 +94,7 @@ CityAutocomplete::CityAutocomplete(const QString &label, std::function<void(cons
                                    QWidget *parent)
     : QWidget(parent),
       onSelected_(std::move(onSelected)),
-      label_(new QLabel(label)),
+      label_(plainLabel(label)),
       edit_(new QLineEdit),
       list_(new SuggestionList),
       debounce_(new QTimer(this)),

@@ -1,5 +1,6 @@
 #include "shared/collapsing_mobile_header.h"
 
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -49,8 +50,8 @@ double textWidth(const QLabel *label, const QString &text) { return label->fontM
 
 CollapsingMobileHeader::CollapsingMobileHeader(QWidget *parent)
     : QWidget(parent),
-      large_(new QLabel(this)),
-      compact_(new QLabel(this)),
+      large_(plainLabel({}, this)),
+      compact_(plainLabel({}, this)),
       leadingRow_(new QWidget(this)),
       trailingRow_(new QWidget(this)),
       largeFade_(makeFade(large_, this)),

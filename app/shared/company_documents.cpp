@@ -10,6 +10,7 @@
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/pick_upload_file.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -38,12 +39,12 @@ QPushButton *addNotedEntry(ModalSheet *sheet, const CompanyDocumentType &type, s
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(label);
   };
-  auto *title = new QLabel(type.type);
+  auto *title = plainLabel(type.type);
   applyTextStyle(title, &AppTypography::bodyLarge);
   applyTextWeight(title, 700);
   add(title);
   if (documentTypeNeedsExpiry(type.type)) {
-    auto *note = new QLabel(QStringLiteral("Expiry date required"));
+    auto *note = plainLabel(QStringLiteral("Expiry date required"));
     applyTextStyle(note, &AppTypography::bodySmall, TextTone::muted);
     add(note);
     entry->setMinimumHeight(64);

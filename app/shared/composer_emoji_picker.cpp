@@ -1,6 +1,7 @@
 #include "shared/composer_emoji_picker.h"
 
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -128,7 +129,7 @@ void ComposerEmojiPickerPanel::rebuildOptions() {
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   if (options.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No emoji found"));
+    auto *empty = plainLabel(QStringLiteral("No emoji found"));
     empty->setObjectName(QStringLiteral("composerEmojiEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);

@@ -3,6 +3,7 @@
 #include "shared/await_dialog.h"
 
 #include "shared/dialog_layout.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -22,11 +23,11 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("confirmTitle"));
   applyTextStyle(heading, &AppTypography::sectionTitle);
   heading->setWordWrap(true);
-  auto *body = new QLabel(text);
+  auto *body = plainLabel(text);
   body->setWordWrap(true);
   body->setMinimumWidth(320);
   layout->addWidget(heading);

@@ -2,6 +2,7 @@
 
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -25,7 +26,7 @@ void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   applyTextStyle(heading, &AppTypography::sectionTitle);
   layout->addWidget(heading);
   chooser->setAccessibleName(title);

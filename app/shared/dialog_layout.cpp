@@ -1,5 +1,6 @@
 #include "shared/dialog_layout.h"
 
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QDialog>
@@ -50,7 +51,7 @@ QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title)
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setWordWrap(true);
   applyTextStyle(heading, &AppTypography::screenTitle);
   column->addWidget(heading);

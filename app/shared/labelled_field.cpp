@@ -1,5 +1,6 @@
 #include "shared/labelled_field.h"
 
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@ QWidget *labelledField(const QString &label, QWidget *field) {
   auto *column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  auto *text = new QLabel(label);
+  auto *text = plainLabel(label);
   applyTextStyle(text, &AppTypography::fieldLabel, TextTone::muted);
   text->setBuddy(field);
   // The label is the field's name to a screen reader, unless the field was given one.
@@ -22,7 +23,7 @@ QWidget *labelledField(const QString &label, QWidget *field) {
 
 QWidget *labelledField(const QString &label, QWidget *field, const QString &help) {
   QWidget *holder = labelledField(label, field);
-  auto *text = new QLabel(help);
+  auto *text = plainLabel(help);
   text->setWordWrap(true);
   applyTextStyle(text, &AppTypography::footnote, TextTone::muted);
   holder->layout()->addWidget(text);

@@ -2,6 +2,7 @@
 
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -15,7 +16,7 @@ LoadStatePages::LoadStatePages(QWidget *content, const QString &errorName, QWidg
       pages_(new QStackedLayout(this)),
       spinner_(new QWidget),
       errorPage_(new QWidget),
-      error_(new QLabel),
+      error_(plainLabel()),
       retry_(new QPushButton(QStringLiteral("Retry"))),
       content_(content) {
   auto *spinnerColumn = new QVBoxLayout(spinner_);

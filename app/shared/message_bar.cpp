@@ -1,5 +1,6 @@
 #include "shared/message_bar.h"
 
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ constexpr int kMaxWidth = 560;
 constexpr int kMargin = 16;
 }  // namespace
 
-MessageBar::MessageBar(QWidget *window) : QWidget(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
+MessageBar::MessageBar(QWidget *window) : QWidget(window), label_(plainLabel({}, this)), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("messageBar"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *layout = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "shared/page_header.h"
 
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -25,7 +26,7 @@ QToolButton *iconButton(const QString &objectName, const QString &icon) {
 PageHeader::PageHeader(std::function<void()> onBack, Refresh refresh, QWidget *parent)
     : QWidget(parent),
       back_(iconButton(QStringLiteral("pageBack"), QStringLiteral("arrow_back"))),
-      title_(new QLabel),
+      title_(plainLabel()),
       refresh_(iconButton(QStringLiteral("pageRefresh"), QStringLiteral("refresh"))),
       row_(new QHBoxLayout),
       below_(new QHBoxLayout),

@@ -21,3 +21,8 @@ QString plainToolTip(const QString &data) {
   if (data.isEmpty()) return {};
   return Qt::convertFromPlainText(data, Qt::WhiteSpaceNormal);
 }
+
+void setPlainToolTip(QWidget *widget, const QString &data) {
+  widget->setToolTip(plainToolTip(data));
+  widget->setAccessibleDescription(data);
+}

@@ -18,3 +18,6 @@ QString escapedForMarkup(const QString &data);
 // A tooltip that shows `data` as typed: rich text that holds only the escaped data, so the
 // tooltip's guess cannot turn the data into markup. Empty stays empty (no tooltip).
 QString plainToolTip(const QString &data);
+// Gives `widget` a tooltip of `data` as typed, and screen readers, which would otherwise read the
+// tooltip's markup as its description, the text as typed.
+void setPlainToolTip(QWidget *widget, const QString &data);

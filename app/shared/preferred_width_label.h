@@ -9,7 +9,11 @@ class PreferredWidthLabel : public QLabel {
  public:
   // `minimumWidth` is the narrowest the text wraps to.
   explicit PreferredWidthLabel(const QString &text, int minimumWidth, QWidget *parent = nullptr)
-      : QLabel(text, parent), minimum_(minimumWidth), preferred_(minimumWidth) {}
+      : QLabel(parent), minimum_(minimumWidth), preferred_(minimumWidth) {
+    // Its texts are often not ours (a file's name, a reason someone wrote).
+    setTextFormat(Qt::PlainText);
+    setText(text);
+  }
   void setPreferredWidth(int width) {
     preferred_ = width;
     updateGeometry();

@@ -2,6 +2,7 @@
 
 #include "core/task_util.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -432,7 +433,7 @@ QStringList EmojiGrid::emoji() const {
 // ---- The picker's surface.
 
 QLabel *reaction_catalogue::sectionTitleLabel(const QString &title) {
-  auto *label = new QLabel(title.toUpper());
+  auto *label = plainLabel(title.toUpper());
   label->setObjectName(QStringLiteral("emojiSectionTitle"));
   applyTextStyle(label, &AppTypography::captionText, TextTone::muted);
   QFont font = label->font();
@@ -480,7 +481,7 @@ void ReactionPickerSurface::rebuildContent() {
   const bool searching = !choice_->query().trimmed().isEmpty();
   const QList<ReactionOption> options = reaction_catalogue::visibleOptions(choice_->query(), choice_->category());
   if (searching && options.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No reactions found"));
+    auto *empty = plainLabel(QStringLiteral("No reactions found"));
     empty->setObjectName(QStringLiteral("reactionPickerEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);

@@ -1,6 +1,7 @@
 #include "shared/section_placeholder.h"
 
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 SectionPlaceholder::SectionPlaceholder(const QString &objectName, Title title, QWidget *parent)
-    : QWidget(parent), titleOf_(std::move(title)), title_(new QLabel) {
+    : QWidget(parent), titleOf_(std::move(title)), title_(plainLabel()) {
   setObjectName(objectName);
   title_->setObjectName(QStringLiteral("sectionTitle"));
   auto *layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/platform/save_downloaded_file.h"
 #include "core/task_util.h"
 #include "shared/await_dialog.h"
+#include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -63,7 +64,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   auto *layout = new QVBoxLayout(this);
 
   if (!request_.subject.isEmpty()) {
-    auto *subject = new QLabel(request_.subject, this);
+    auto *subject = plainLabel(request_.subject, this);
     subject->setWordWrap(true);
     applyTextStyle(subject, &AppTypography::bodyMedium);
     applyTextWeight(subject, 700);
@@ -79,7 +80,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
     layout->addWidget(text);
   }
   if (request_.file) {
-    auto *file = new QLabel(request_.file->name, this);
+    auto *file = plainLabel(request_.file->name, this);
     file->setWordWrap(true);
     layout->addWidget(file);
   }

@@ -4,6 +4,7 @@
 #include "shared/brand_views.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "shell/desktop_window_shell.h"
 #include "theme/theme.h"
 
@@ -206,7 +207,7 @@ void DesktopRail::retranslate() {
   entries_.value(QStringLiteral("feedback"))->setLabel(l10n.feedback());
   entries_.value(QStringLiteral("settings"))->setLabel(l10n.settings());
   const QString avatarLabel = user_ ? user_->company.companyName : l10n.profile();
-  avatarButton_->setToolTip(avatarLabel);
+  setPlainToolTip(avatarButton_, avatarLabel);
   avatarButton_->setAccessibleName(avatarLabel);
 }
 

@@ -5,6 +5,7 @@
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/notification_avatar.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -34,7 +35,7 @@ InAppNotificationBanner::InAppNotificationBanner(AppNotification notification, s
       notification_(std::move(notification)),
       onTap_(std::move(onTap)),
       onDismiss_(std::move(onDismiss)),
-      label_(new QLabel),
+      label_(plainLabel()),
       title_(new ElidedText(1)),
       body_(new ElidedText(2)),
       close_(new QToolButton) {

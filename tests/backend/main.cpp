@@ -6,6 +6,7 @@
 #include "backend/sample_chat_list.h"
 #include "backend/sample_composer.h"
 #include "backend/sample_data.h"
+#include "backend/sample_markup.h"
 #include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
@@ -13,7 +14,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -63,6 +67,18 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (const int chats = parser.value(floodOption).toInt(); chats > 0) installRealtimeFlood(server, realtime, chats);
+  // Development runs can check that every screen shows people's texts as typed: the texts hold
+  // tags and a picture of a local file, which a screen that renders markup would show.
+  // The picture lives in the user's cache, written again at each start, as the stand-in usually
+  // ends by a signal.
+  if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_MARKUP") != 0) {
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    const QString image = cache.filePath(QStringLiteral("markup-probe.png"));
+    cache.mkpath(QStringLiteral("."));
+    QFile::remove(image);
+    QFile::copy(QStringLiteral(":/standin/media/route_map.png"), image);
+    sample_markup::install(server, &realtime, image);
+  }
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

@@ -138,8 +138,9 @@ void RealtimeStandin::handleSubscribe(const QString &socketId, const QJsonObject
 }
 
 int RealtimeStandin::trigger(const QString &channel, const QString &event, const QJsonObject &data) {
-  const QJsonObject message{
-      {QStringLiteral("event"), event}, {QStringLiteral("channel"), channel}, {QStringLiteral("data"), compact(data)}};
+  const QJsonObject message{{QStringLiteral("event"), event},
+                            {QStringLiteral("channel"), channel},
+                            {QStringLiteral("data"), compact(dataFilter_ ? dataFilter_(data) : data)}};
   int sent = 0;
   for (const Client &client : std::as_const(clients_)) {
     if (!client.channels.contains(channel)) continue;

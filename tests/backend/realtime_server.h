@@ -55,6 +55,10 @@ class RealtimeStandin : public QObject {
   // With greeting off, new sockets get no connection-established message (a hanging server).
   void setGreeting(bool on) { greeting_ = on; }
 
+  // Rewrites the data of every application event before it goes out (the markup switch).
+  using DataFilter = std::function<QJsonObject(const QJsonObject &)>;
+  void setDataFilter(DataFilter filter) { dataFilter_ = std::move(filter); }
+
   // Sends an application event to every socket subscribed to `channel`; the data goes as
   // JSON text, as the real server sends it. Returns how many sockets got it.
   int trigger(const QString &channel, const QString &event, const QJsonObject &data = {});
@@ -86,6 +90,7 @@ class RealtimeStandin : public QObject {
   void subscriptionRefused(const QString &socketId, const QString &channel);
 
  private:
+  DataFilter dataFilter_;
   struct Client {
     QWebSocket *socket = nullptr;
     QSet<QString> channels;

@@ -287,6 +287,10 @@ void StandinServer::dispatch(QTcpSocket *socket, StandinRequest request, bool ke
   }
   log_.append(request);
   Q_EMIT requestReceived(request);
+  if (answerFilter_ && response.contentType.startsWith("application/json") && !response.body.isEmpty()) {
+    const QJsonDocument answer = QJsonDocument::fromJson(response.body);
+    if (!answer.isNull()) response.body = answerFilter_(answer).toJson(QJsonDocument::Compact);
+  }
 
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";

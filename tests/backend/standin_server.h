@@ -81,6 +81,10 @@ class StandinServer : public QObject {
   // a test wraps it to refuse some requests and let the sample answer the others.
   StandinHandler routeFor(const QByteArray &method, const QString &pattern) const;
 
+  // Rewrites every JSON answer before it goes out (the markup switch puts tags into texts).
+  using AnswerFilter = std::function<QJsonDocument(const QJsonDocument &)>;
+  void setAnswerFilter(AnswerFilter filter) { answerFilter_ = std::move(filter); }
+
   const QList<StandinRequest> &requests() const { return log_; }
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;
   void clearLog() { log_.clear(); }
@@ -109,6 +113,7 @@ class StandinServer : public QObject {
   QList<Route> routes_;
   QList<StandinRequest> log_;
   QHash<QTcpSocket *, QByteArray> buffers_;
+  AnswerFilter answerFilter_;
 };
 
 // Splits a multipart/form-data body into its parts.

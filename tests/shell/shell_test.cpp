@@ -15,6 +15,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 #include "shell/impersonation_strip.h"
@@ -309,7 +310,7 @@ void ShellTest::railFollowsStateAndOpensDialogs() {
   QCOMPARE(shell->section(), ShellSection::Exchange);
   QVERIFY(!shell->findChild<AdminScreen *>());
   QVERIFY(rail->entry("exchange")->isSelected());
-  QCOMPARE(rail->avatarButton()->toolTip(), f.chats.state->session().user()->company.companyName);
+  QCOMPARE(rail->avatarButton()->toolTip(), plainToolTip(f.chats.state->session().user()->company.companyName));
   QTest::mouseClick(rail->entry("notifications"), Qt::LeftButton);
   QCOMPARE(shell->section(), ShellSection::Notifications);
   QVERIFY(rail->entry("notifications")->isSelected());

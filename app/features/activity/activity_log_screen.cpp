@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
 #include "shared/load_state_pages.h"
+#include "shared/plain_text.h"
 #include "shared/screen_loader.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -136,7 +137,7 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
       list_(new QListView),
       model_(new ActivityListModel(this)),
       emptyBox_(new QWidget),
-      empty_(new QLabel) {
+      empty_(plainLabel()) {
   setObjectName(QStringLiteral("activityLogScreen"));
   state_ = AppState::of(this);
   auto *layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/money_text.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -24,7 +25,8 @@ constexpr int kBalanceTileHeight = 98;
 // The compact chip of a campaign's status: small text on a rounded tonal surface.
 class StatusChip : public QLabel {
  public:
-  explicit StatusChip(const QString &text) : QLabel(text) {
+  explicit StatusChip(const QString &text) {
+    showAsPlainText(this)->setText(text);
     setObjectName(QStringLiteral("statusChip"));
     applyTextStyle(this, &AppTypography::chipLabel);
     setContentsMargins(10, 3, 10, 3);
@@ -49,7 +51,10 @@ class StatusChip : public QLabel {
 // the room there is before it wraps.
 class TitleLabel : public QLabel {
  public:
-  explicit TitleLabel(const QString &text) : QLabel(text) { setWordWrap(true); }
+  explicit TitleLabel(const QString &text) {
+    showAsPlainText(this)->setText(text);
+    setWordWrap(true);
+  }
   QSize sizeHint() const override {
     const QSize wrapped = QLabel::sizeHint();
     const QMargins m = contentsMargins();
@@ -64,7 +69,7 @@ QString counter(const JsonObject &record, QLatin1StringView key) {
 }  // namespace
 
 BalanceTile::BalanceTile(const QString &label, const QString &value, bool highlighted, QWidget *parent)
-    : QWidget(parent), value_(new QLabel(value)), label_(new QLabel(label)), highlighted_(highlighted) {
+    : QWidget(parent), value_(plainLabel(value)), label_(plainLabel(label)), highlighted_(highlighted) {
   setObjectName(QStringLiteral("balanceTile"));
   // The card gives every tile its width and the height its text needs, 98 px at least.
   setMinimumHeight(kBalanceTileHeight);
@@ -106,7 +111,7 @@ BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(pa
   auto *heading = new QHBoxLayout;
   heading->setSpacing(10);
   heading->addWidget(new ThemedIcon(QStringLiteral("account_balance_wallet"), 24, primary));
-  auto *title = new QLabel(QStringLiteral("Advertising balance"));
+  auto *title = plainLabel(QStringLiteral("Advertising balance"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   heading->addWidget(title, 1);
   column->addLayout(heading);
@@ -123,7 +128,7 @@ BalanceCard::BalanceCard(const JsonObject &balance, QWidget *parent) : QFrame(pa
   tile(QStringLiteral("Total added"), "paid_cents", false);
   column->addLayout(tiles);
   column->addSpacing(10);
-  auto *note = new QLabel(
+  auto *note = plainLabel(
       QStringLiteral("Running campaigns reserve their remaining budget. When you end a campaign, only the money "
                      "already spent stays charged and the unused balance becomes available again."));
   note->setObjectName(QStringLiteral("balanceNote"));
@@ -226,7 +231,7 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   titleLine->addWidget(status_);
   column->addLayout(titleLine);
   column->addSpacing(6);
-  details_ = new QLabel(campaignLines(campaign).join(QLatin1Char('\n')));
+  details_ = plainLabel(campaignLines(campaign).join(QLatin1Char('\n')));
   details_->setObjectName(QStringLiteral("campaignDetails"));
   setAccessibleDescription(status_->text() + QLatin1Char('\n') + details_->text());
   details_->setWordWrap(true);
@@ -276,7 +281,7 @@ EmptyCampaignsCard::EmptyCampaignsCard(QWidget *parent) : QFrame(parent) {
   setProperty("card", true);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(18, 18, 18, 18);
-  auto *text = new QLabel(QStringLiteral("No campaigns yet. Create a sponsored listing or banner."));
+  auto *text = plainLabel(QStringLiteral("No campaigns yet. Create a sponsored listing or banner."));
   text->setWordWrap(true);
   applyTextStyle(text, &AppTypography::bodyMedium);
   column->addWidget(text);

@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
 #include "shared/page_header.h"
+#include "shared/plain_text.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -166,12 +167,12 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   auto *dailyColumn = new QVBoxLayout(daily);
   dailyColumn->setContentsMargins(16, 16, 16, 16);
   dailyColumn->setSpacing(0);
-  auto *heading = new QLabel(QStringLiteral("Daily metrics"));
+  auto *heading = plainLabel(QStringLiteral("Daily metrics"));
   applyTextStyle(heading, &AppTypography::cardTitle);
   dailyColumn->addWidget(heading);
   dailyColumn->addSpacing(8);
   if (metrics_.isEmpty()) {
-    auto *none = new QLabel(QStringLiteral("No impressions or clicks yet."));
+    auto *none = plainLabel(QStringLiteral("No impressions or clicks yet."));
     none->setObjectName(QStringLiteral("metricText"));
     applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
     dailyColumn->addWidget(none);
@@ -185,10 +186,10 @@ QWidget *AdvertisementDetailScreen::makeContent() {
         Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *day = new QLabel(advertising::text(metric, QLatin1StringView("metric_date")));
+    auto *day = plainLabel(advertising::text(metric, QLatin1StringView("metric_date")));
     day->setObjectName(QStringLiteral("metricText"));
     applyTextStyle(day, &AppTypography::bodyLarge);
-    auto *line = new QLabel(metricLine(metric));
+    auto *line = plainLabel(metricLine(metric));
     line->setObjectName(QStringLiteral("metricText"));
     line->setWordWrap(true);
     applyTextStyle(line, &AppTypography::bodySmall, TextTone::muted);

@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
 #include "shared/pick_upload_file.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -45,7 +46,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
       loads_(std::move(loads)),
       vehicles_(std::move(vehicles)),
       availableCents_(availableCents),
-      balance_(new QLabel),
+      balance_(plainLabel()),
       typeBox_(new QComboBox),
       loadBox_(new QComboBox),
       vehicleBox_(new QComboBox),
@@ -77,7 +78,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto *heading = new QLabel(windowTitle());
+  auto *heading = plainLabel(windowTitle());
   applyTextStyle(heading, &AppTypography::screenTitle);
   column->addWidget(heading);
 

@@ -14,6 +14,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/page_header.h"
+#include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
@@ -56,7 +57,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       newCampaign_(new QPushButton),
       list_(new QScrollArea),
       rows_(new QVBoxLayout(new QWidget)),
-      total_(new QLabel),
+      total_(plainLabel()),
       emptyCard_(new EmptyCampaignsCard),
       cards_(rows_, 3),
       body_(new LoadStatePages(list_, QStringLiteral("advertisingError"))) {
@@ -81,7 +82,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   balanceCard_ = new BalanceCard(JsonObject());
   rows_->addWidget(balanceCard_);
   auto *heading = new QHBoxLayout;
-  auto *title = new QLabel(QStringLiteral("Your campaigns"));
+  auto *title = plainLabel(QStringLiteral("Your campaigns"));
   title->setObjectName(QStringLiteral("campaignsHeading"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   heading->addWidget(title, 1);

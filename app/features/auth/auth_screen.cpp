@@ -14,6 +14,7 @@
 #include "shared/await_dialog.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "shared/qr_code_view.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -54,7 +55,7 @@ QPushButton *textButton(const QString &icon) {
 }
 
 QLabel *wrappingLabel() {
-  auto *label = new QLabel;
+  auto *label = plainLabel();
   label->setWordWrap(true);
   return label;
 }
@@ -186,7 +187,7 @@ QWidget *AuthScreen::buildQrCard() {
   auto *header = new QHBoxLayout;
   header->setSpacing(12);
   header->addWidget(new VemtorLogo);
-  wideBrandName_ = new QLabel(QStringLiteral("Vemtor"));
+  wideBrandName_ = plainLabel(QStringLiteral("Vemtor"));
   // The small headline at the heaviest weight.
   applyTextStyle(wideBrandName_, &AppTypography::screenTitle);
   applyTextWeight(wideBrandName_, 900);
@@ -242,7 +243,7 @@ QWidget *AuthScreen::buildQrCard() {
   auto *lock = new ThemedIcon(QStringLiteral("lock"), 16, icon_colour::muted);
   lock->setObjectName(QStringLiteral("privacyLock"));
   note->addWidget(lock);
-  privacyNote_ = new QLabel(QStringLiteral("Your freight chats stay private and authenticated."));
+  privacyNote_ = plainLabel(QStringLiteral("Your freight chats stay private and authenticated."));
   privacyNote_->setForegroundRole(QPalette::PlaceholderText);
   applyTextStyle(privacyNote_, &AppTypography::bodySmall);
   note->addWidget(privacyNote_);

@@ -1,6 +1,7 @@
 #include "features/auth/country_picker.h"
 
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -186,7 +187,7 @@ CountryPickerPanel::CountryPickerPanel(QList<DialCountry> countries, std::option
       selected_(std::move(selected)),
       search_(new QLineEdit),
       list_(new QListWidget),
-      empty_(new QLabel(QStringLiteral("No countries found"))) {
+      empty_(plainLabel(QStringLiteral("No countries found"))) {
   setObjectName(QStringLiteral("countryPickerPanel"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 12);

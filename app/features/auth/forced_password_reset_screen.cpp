@@ -9,6 +9,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/fixed_width_card.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
@@ -45,15 +46,15 @@ QLineEdit *passwordField() {
 ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *parent)
     : QWidget(parent),
       state_(state),
-      brandSubtitle_(new QLabel),
+      brandSubtitle_(plainLabel()),
       icon_(new ThemedIcon(QStringLiteral("password"), kIcon, icon_colour::primary)),
-      title_(new QLabel),
-      help_(new QLabel),
-      passwordLabel_(new QLabel),
+      title_(plainLabel()),
+      help_(plainLabel()),
+      passwordLabel_(plainLabel()),
       password_(passwordField()),
-      confirmationLabel_(new QLabel),
+      confirmationLabel_(plainLabel()),
       confirmation_(passwordField()),
-      error_(new QLabel),
+      error_(plainLabel()),
       save_(new QPushButton),
       spinner_(new ButtonSpinner(save_, 18)),
       logOut_(new QPushButton) {
@@ -69,7 +70,7 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   brand->addWidget(new VemtorLogo);
   auto *names = new QVBoxLayout;
   names->setSpacing(0);
-  auto *name = new QLabel(QStringLiteral("Vemtor"));
+  auto *name = plainLabel(QStringLiteral("Vemtor"));
   applyTextStyle(name, &AppTypography::screenTitle);
   applyTextStyle(brandSubtitle_, &AppTypography::captionText, TextTone::muted);
   names->addWidget(name);

@@ -1,6 +1,7 @@
 #include "features/auth/otp_security_check_card.h"
 
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -14,7 +15,7 @@
 OtpSecurityCheckCard::OtpSecurityCheckCard(QWidget *parent)
     : QFrame(parent),
       icon_(new ThemedIcon(QStringLiteral("security"), 22, icon_colour::primary)),
-      text_(new QLabel),
+      text_(plainLabel()),
       open_(new QPushButton) {
   setObjectName(QStringLiteral("otpSecurityCheck"));
   auto *layout = new QHBoxLayout(this);

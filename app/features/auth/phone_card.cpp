@@ -11,6 +11,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "shared/segmented_selector.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -70,9 +71,9 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   brand->addWidget(new VemtorLogo);
   auto *names = new QVBoxLayout;
   names->setSpacing(0);
-  brandName_ = new QLabel(QStringLiteral("Vemtor"));
+  brandName_ = plainLabel(QStringLiteral("Vemtor"));
   applyTextStyle(brandName_, &AppTypography::screenTitle);
-  brandSubtitle_ = new QLabel;
+  brandSubtitle_ = plainLabel();
   applyTextStyle(brandSubtitle_, &AppTypography::captionText, TextTone::muted);
   names->addWidget(brandName_);
   names->addWidget(brandSubtitle_);
@@ -102,7 +103,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 
   twoFactorFields_ = new QWidget;
   QVBoxLayout *twoFactor = column(twoFactorFields_);
-  twoFactorLabel_ = new QLabel;
+  twoFactorLabel_ = plainLabel();
   twoFactor_ = addField(twoFactor, twoFactorLabel_);
   twoFactor_->setMaxLength(PhoneSignInFlow::kCodeLength);
   twoFactor_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
@@ -116,7 +117,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   });
   layout->addWidget(review_);
 
-  message_ = new QLabel;
+  message_ = plainLabel();
   message_->setObjectName(QStringLiteral("phoneCardMessage"));
   message_->setWordWrap(true);
   message_->setTextFormat(Qt::PlainText);
@@ -170,7 +171,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 }
 
 QLineEdit *PhoneCard::addField(QLayout *layout, QLabel *&label) {
-  if (!label) label = new QLabel;
+  if (!label) label = plainLabel();
   applyTextStyle(label, &AppTypography::fieldLabel);
   auto *field = new QLineEdit;
   label->setBuddy(field);
@@ -217,13 +218,13 @@ QWidget *PhoneCard::buildRegistrationFields() {
 QWidget *PhoneCard::buildCodeFields() {
   auto *fields = new QWidget;
   QVBoxLayout *layout = column(fields);
-  codeLabel_ = new QLabel;
+  codeLabel_ = plainLabel();
   applyTextStyle(codeLabel_, &AppTypography::fieldLabel);
   code_ = newCodeField();
   codeLabel_->setBuddy(code_);
   layout->addWidget(codeLabel_);
   layout->addWidget(code_);
-  notice_ = new QLabel;
+  notice_ = plainLabel();
   notice_->setWordWrap(true);
   applyTextStyle(notice_, &AppTypography::bodySmall, TextTone::muted);
   layout->addWidget(notice_);

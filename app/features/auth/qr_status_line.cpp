@@ -1,6 +1,7 @@
 #include "features/auth/qr_status_line.h"
 
 #include "shared/busy_spinner.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -16,7 +17,7 @@ QrStatusLine::QrStatusLine(QWidget *parent)
     : QFrame(parent),
       spinner_(new BusySpinner(18)),
       icon_(new ThemedIcon(QString(), 20, icon_colour::primary)),
-      text_(new QLabel),
+      text_(plainLabel()),
       refresh_(new QToolButton) {
   setObjectName(QStringLiteral("qrStatusLine"));
   auto *layout = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/records/json_read.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -19,8 +20,8 @@
 ReviewAccountCard::ReviewAccountCard(QWidget *parent)
     : QFrame(parent),
       shield_(new ThemedIcon(QStringLiteral("security"), 20, icon_colour::primary)),
-      title_(new QLabel(QStringLiteral("App review account"))),
-      reviewer_(new QLabel),
+      title_(plainLabel(QStringLiteral("App review account"))),
+      reviewer_(plainLabel()),
       password_(new QLineEdit),
       signIn_(new QPushButton(QStringLiteral("Sign in for review"))),
       spinner_(new ButtonSpinner(signIn_, 16)) {
@@ -39,7 +40,7 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
   applyTextStyle(reviewer_, &AppTypography::bodyMedium, TextTone::muted);
   layout->addWidget(reviewer_);
 
-  auto *label = new QLabel(QStringLiteral("Review password"));
+  auto *label = plainLabel(QStringLiteral("Review password"));
   applyTextStyle(label, &AppTypography::fieldLabel);
   label->setBuddy(password_);
   layout->addWidget(label);

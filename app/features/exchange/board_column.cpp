@@ -11,6 +11,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -37,6 +38,7 @@ constexpr int kSearchWidth = 360;
 class SummaryPill : public QLabel {
  public:
   SummaryPill() {
+    showAsPlainText(this);
     setObjectName(QStringLiteral("boardSummary"));
     setIndent(0);
     setContentsMargins(40, 8, 14, 8);
@@ -86,7 +88,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
       bannerSlot_(new QWidget),
       scroll_(new QScrollArea),
       list_(new BoardCardList),
-      noMatch_(new QLabel),
+      noMatch_(plainLabel()),
       loading_(new BusySpinner(32)),
       noMatchBox_(new QWidget),
       loadMore_(new BoardLoadMore) {
@@ -173,10 +175,10 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
     column->addStretch(1);
     root->addWidget(scroll_);
   } else {
-    title_ = new QLabel;
+    title_ = plainLabel();
     title_->setObjectName(QStringLiteral("boardTitle"));
     applyTextStyle(title_, &AppTypography::screenTitle);
-    summary_ = new QLabel;
+    summary_ = plainLabel();
     summary_->setObjectName(QStringLiteral("shownCount"));
     applyTextStyle(summary_, &AppTypography::bodySmall, TextTone::muted);
     auto *titles = new QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/dialog_layout.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -52,11 +53,11 @@ QWidgetAction *menuEntry(QMenu *menu, const QString &icon, const QString &text, 
   layout->addWidget(new ThemedIcon(icon, 20, icon_colour::ink));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(0);
-  auto *top = new QLabel(text);
+  auto *top = plainLabel(text);
   applyTextStyle(top, &AppTypography::bodyMedium);
   texts->addWidget(top);
   if (!below.isEmpty()) {
-    auto *second = new QLabel(below);
+    auto *second = plainLabel(below);
     applyTextStyle(second, &AppTypography::captionText, TextTone::muted);
     texts->addWidget(second);
   }
@@ -79,16 +80,16 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     : QFrame(parent),
       mode_(mode),
       actions_(std::move(actions)),
-      equipmentLabel_(new QLabel),
+      equipmentLabel_(plainLabel()),
       equipment_(new QComboBox),
-      sortLabel_(new QLabel),
+      sortLabel_(plainLabel()),
       sort_(new QComboBox),
       clear_(new QPushButton) {
   setObjectName(mode == BoardKind::loads ? QStringLiteral("loadFilters") : QStringLiteral("vehicleFilters"));
   const bool loads = mode == BoardKind::loads;
   for (int i = 0; i < 6; ++i) fields_.append({nullptr, nullptr});
   const auto addField = [&](BoardTextField which, bool numeric) {
-    auto *label = new QLabel;
+    auto *label = plainLabel();
     auto *edit = new QLineEdit;
     edit->setObjectName(QStringLiteral("filterField%1").arg(int(which)));
     if (numeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -379,7 +380,7 @@ void BoardFilters::changeEvent(QEvent *event) {
 SaveLoadFilterDialog::SaveLoadFilterDialog(const QString &initialName, QWidget *parent)
     : QDialog(parent),
       name_(new QLineEdit(initialName)),
-      nameLabel_(new QLabel),
+      nameLabel_(plainLabel()),
       push_(new QCheckBox),
       save_(new QPushButton),
       cancel_(new QPushButton) {

@@ -10,6 +10,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/image_decoder.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -38,6 +39,7 @@ QColor highlightOf(const AdvertisementBanner &banner) {
 class BannerChip : public QLabel {
  public:
   BannerChip() {
+    showAsPlainText(this);
     setObjectName(QStringLiteral("bannerChip"));
     applyTextStyle(this, &AppTypography::chipLabel);
   }
@@ -202,9 +204,9 @@ ExchangeBannerAd::ExchangeBannerAd(AdvertisementBanner banner, std::function<voi
       onChatStarted_(std::move(onChatStarted)),
       creative_(new BannerCreative),
       chip_(new BannerChip),
-      company_(new QLabel),
-      title_(new QLabel),
-      line_(new QLabel),
+      company_(plainLabel()),
+      title_(plainLabel()),
+      line_(plainLabel()),
       open_(new BannerButton(QStringLiteral("open_in_new"), false)),
       chat_(new BannerButton(QStringLiteral("chat_bubble_outline"), true)) {
   setObjectName(QStringLiteral("exchangeBannerAd"));
@@ -412,7 +414,7 @@ void ExchangeBannerAd::changeEvent(QEvent *event) {
 
 // ---- Placeholder.
 
-ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent) : QFrame(parent), text_(new QLabel) {
+ExchangeBannerPlaceholder::ExchangeBannerPlaceholder(QWidget *parent) : QFrame(parent), text_(plainLabel()) {
   setObjectName(QStringLiteral("exchangeBannerPlaceholder"));
   text_->setObjectName(QStringLiteral("bannerPlaceholderText"));
   text_->setWordWrap(true);

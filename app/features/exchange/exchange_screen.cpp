@@ -19,6 +19,7 @@
 #include "shared/icons.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/plain_text.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -473,7 +474,7 @@ QCoro::Task<> ExchangeScreen::showSharedSheet(std::optional<FreightLoad> load, s
   auto *column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto *title = new QLabel(load ? QStringLiteral("Shared load") : QStringLiteral("Shared vehicle"));
+  auto *title = plainLabel(load ? QStringLiteral("Shared load") : QStringLiteral("Shared vehicle"));
   title->setObjectName(QStringLiteral("sharedPostTitle"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);

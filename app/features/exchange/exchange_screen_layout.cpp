@@ -20,6 +20,7 @@
 #include "shared/icons.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/plain_text.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -186,7 +187,7 @@ void ExchangeScreen::buildWide() {
   column->setSpacing(12);
 
   auto *topBar = new QHBoxLayout;
-  topTitle_ = new QLabel;
+  topTitle_ = plainLabel();
   topTitle_->setObjectName(QStringLiteral("exchangeTitle"));
   applyTextStyle(topTitle_, &AppTypography::largeTitle);
   chatsButton_ = new QPushButton;

@@ -11,6 +11,7 @@
 #include "shared/labelled_field.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -116,9 +117,9 @@ QCoro::Task<std::optional<FeedbackResult>> FeedbackDialog::ask(QWidget *parent, 
 FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
     : PressableCard(parent),
       icon_(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary)),
-      title_(new QLabel),
-      subtitle_(new QLabel),
-      message_(new QLabel) {
+      title_(plainLabel()),
+      subtitle_(plainLabel()),
+      message_(plainLabel()) {
   setObjectName(QStringLiteral("feedbackCard"));
   setProperty("card", true);
   connect(this, &PressableCard::pressed, this, [this] { setExpanded(!isExpanded()); });
@@ -189,11 +190,11 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
     : QWidget(parent),
       onBack_(std::move(onBack)),
       compact_(compact),
-      title_(new QLabel),
+      title_(plainLabel()),
       back_(roundIconButton(QStringLiteral("arrow_back"))),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       send_(new QPushButton),
-      emptyText_(new QLabel),
+      emptyText_(plainLabel()),
       listPage_(new QWidget),
       list_(new QVBoxLayout(listPage_)),
       cards_(list_) {

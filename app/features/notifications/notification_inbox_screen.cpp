@@ -9,6 +9,7 @@
 #include "shared/elided_text.h"
 #include "shared/load_state_pages.h"
 #include "shared/notification_avatar.h"
+#include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/rounded_panel.h"
 #include "shared/screen_loader.h"
@@ -168,13 +169,13 @@ void NotificationTile::paintEvent(QPaintEvent *) {
 NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QString &)> onOpenLink, QWidget *parent)
     : QWidget(parent),
       onOpenLink_(std::move(onOpenLink)),
-      title_(new QLabel),
-      unread_(new QLabel),
+      title_(plainLabel()),
+      unread_(plainLabel()),
       markAll_(new QPushButton),
       deleteAll_(new QPushButton),
       refresh_(new QToolButton),
       empty_(new QWidget),
-      emptyText_(new QLabel) {
+      emptyText_(plainLabel()) {
   setObjectName(QStringLiteral("notificationInboxScreen"));
   auto *scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);

@@ -10,6 +10,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/date_time_picker.h"
 #include "shared/find_shortcut.h"
+#include "shared/plain_text.h"
 #include "shared/posting/post_dialogs.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
@@ -91,13 +92,13 @@ void MyPostsScreen::resetDialogs() { dialogs() = defaultDialogs(); }
 MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent)
     : QWidget(parent),
       onCreatePost(std::move(onCreatePost)),
-      title_(new QLabel),
+      title_(plainLabel()),
       create_(headerButton(QStringLiteral("createPost"))),
       refreshButton_(headerButton(QStringLiteral("refresh"))),
       tabs_(new QTabBar),
       toolbar_(new Toolbar),
       search_(new QLineEdit),
-      statusLabel_(new QLabel),
+      statusLabel_(plainLabel()),
       status_(new QComboBox),
       progress_(new QProgressBar),
       pages_(new SlidingPages(this)) {

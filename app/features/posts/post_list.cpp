@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -241,7 +242,7 @@ PostsEmptyPanel::PostsEmptyPanel(QWidget *parent)
     : QWidget(parent),
       spinner_(new BusySpinner(28)),
       icon_(new ThemedIcon(QStringLiteral("inventory_2"), 42, icon_colour::muted)),
-      text_(new QLabel),
+      text_(plainLabel()),
       refresh_(new QPushButton) {
   setObjectName(QStringLiteral("postsEmptyPanel"));
   setMaximumWidth(kMaxWidth);

@@ -8,6 +8,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/image_decoder.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -113,7 +114,7 @@ void CropPreview::paintEvent(QPaintEvent *) {
 ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
     : QDialog(parent),
       options_(std::move(options)),
-      title_(new QLabel),
+      title_(plainLabel()),
       preview_(new CropPreview(options_.target.aspect)),
       cancel_(new QPushButton),
       save_(new QPushButton) {
@@ -146,7 +147,7 @@ ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
 
 void ImageCropDialog::addSliderRow(QGridLayout *grid, Slider which) {
   const int row = int(which);
-  auto *label = new QLabel;
+  auto *label = plainLabel();
   applyTextStyle(label, &AppTypography::bodyMedium);
   applyTextWeight(label, 800);
   grid->addWidget(label, row, 0);

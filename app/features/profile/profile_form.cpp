@@ -4,6 +4,7 @@
 #include "core/records/account_records.h"
 #include "l10n/app_localizations.h"
 #include "shared/flow_layout.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -70,7 +71,7 @@ class FieldBox : public QWidget {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *label = new QLabel(QString::fromUtf8(spec.label));
+    auto *label = plainLabel(QString::fromUtf8(spec.label));
     applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
     column->addWidget(label);
     column->addWidget(editor);
@@ -151,7 +152,7 @@ ProfileForm::ProfileForm(QWidget *parent) : QWidget(parent) {
     auto *sectionColumn = new QVBoxLayout(box);
     sectionColumn->setContentsMargins(0, 0, 0, 0);
     sectionColumn->setSpacing(10);
-    auto *title = new QLabel;
+    auto *title = plainLabel();
     applyTextStyle(title, &AppTypography::screenTitle);
     applyTextWeight(title, 900);
     sectionColumn->addWidget(title);

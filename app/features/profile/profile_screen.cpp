@@ -13,6 +13,7 @@
 #include "shared/divider.h"
 #include "shared/message_bar.h"
 #include "shared/pick_upload_file.h"
+#include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -63,7 +64,7 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
       embedded(embedded),
       state_(AppState::of(parent ? static_cast<QObject *>(parent) : this)),
       back_(roundIconButton(QStringLiteral("arrow_back"))),
-      title_(new QLabel),
+      title_(plainLabel()),
       save_(new QPushButton),
       scroll_(new QScrollArea),
       hero_(new ProfileHero(this)),
@@ -157,13 +158,13 @@ QWidget *ProfileScreen::makeEmptyPanel() {
   column->setContentsMargins(22, 22, 22, 22);
   column->setSpacing(8);
   column->addWidget(new ThemedIcon(QStringLiteral("business"), 44, icon_colour::primary), 0, Qt::AlignHCenter);
-  emptyTitle_ = new QLabel;
+  emptyTitle_ = plainLabel();
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyTitle_->setWordWrap(true);
   applyTextStyle(emptyTitle_, &AppTypography::bodyLarge);
   applyTextWeight(emptyTitle_, 900);
   column->addWidget(emptyTitle_);
-  emptyText_ = new QLabel;
+  emptyText_ = plainLabel();
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   applyTextStyle(emptyText_, &AppTypography::bodyMedium, TextTone::muted);

@@ -5,6 +5,7 @@
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
 #include "shared/flow_layout.h"
+#include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -63,13 +64,13 @@ class DocumentRow : public QAbstractButton {
     row->addWidget(new ThemedIcon(icon, 24, std::move(colour)), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = new QLabel(title);
+    auto *heading = plainLabel(title);
     heading->setObjectName(QStringLiteral("documentTitle"));
     heading->setWordWrap(true);
     applyTextStyle(heading, &AppTypography::bodyLarge);
     texts->addWidget(heading);
     if (!lines.isEmpty()) {
-      auto *body = new QLabel(lines);
+      auto *body = plainLabel(lines);
       body->setObjectName(QStringLiteral("documentLines"));
       body->setWordWrap(true);
       applyTextStyle(body, &AppTypography::bodySmall, TextTone::muted);
@@ -115,7 +116,7 @@ QWidget *eyeIcon() {
 }  // namespace
 
 VerificationSection::VerificationSection(QWidget *parent)
-    : QWidget(parent), title_(new QLabel), upload_(new QPushButton), flow_(new FlowLayout(kGap, kGap)) {
+    : QWidget(parent), title_(plainLabel()), upload_(new QPushButton), flow_(new FlowLayout(kGap, kGap)) {
   setObjectName(QStringLiteral("verificationSection"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/fixed_date_format.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -49,8 +50,8 @@ class DeletionRequestDialog : public QDialog {
   explicit DeletionRequestDialog(QWidget *parent) : QDialog(parent), reason_(new QPlainTextEdit) {
     setObjectName(QStringLiteral("deletionRequestDialog"));
     setWindowTitle(QStringLiteral("Request account deletion"));
-    QVBoxLayout *column = dialogColumn(this, new QLabel(windowTitle()));
-    auto *text = new QLabel(QStringLiteral(
+    QVBoxLayout *column = dialogColumn(this, plainLabel(windowTitle()));
+    auto *text = plainLabel(QStringLiteral(
         "This sends a real deletion request to Vemtor support. When approved, your account is anonymized, sessions "
         "are revoked, device tokens and preferences are removed, and company access is removed."));
     text->setWordWrap(true);
@@ -81,8 +82,8 @@ class DeletionRequestDialog : public QDialog {
 AccountDeletionTile::AccountDeletionTile(QWidget *parent)
     : RoundedPanel([](const VemtorTheme &theme) { return theme.scheme.surface; }, parent),
       icon_(new ThemedIcon(QStringLiteral("delete_forever"), kIcon, redAccent)),
-      title_(new QLabel),
-      subtitle_(new QLabel),
+      title_(plainLabel()),
+      subtitle_(plainLabel()),
       progress_(new QProgressBar),
       action_(new QPushButton),
       spinner_(new BusySpinner(kBusyCircle)) {

@@ -9,6 +9,7 @@
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -76,7 +77,7 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);
-  auto *title = new QLabel(windowTitle());
+  auto *title = plainLabel(windowTitle());
   applyTextStyle(title, &AppTypography::screenTitle);
   layout->addWidget(title);
   auto *content = new QWidget;
@@ -146,11 +147,11 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
                   0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *name = new QLabel(session.deviceName);
+  auto *name = plainLabel(session.deviceName);
   applyTextStyle(name, &AppTypography::bodyLarge);
   applyTextWeight(name, 900);
   name->setWordWrap(true);
-  auto *details = new QLabel(sessionDetails(session));
+  auto *details = plainLabel(sessionDetails(session));
   applyTextStyle(details, &AppTypography::bodySmall, TextTone::muted);
   details->setWordWrap(true);
   texts->addWidget(name);

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -28,10 +29,10 @@ AccountSettings::AccountSettings(QWidget *parent)
           QStringLiteral("key"), [](const AppLocalizations &l10n) { return l10n.account(); }, parent),
       state_(AppState::of(this)),
       profile_(new ProfileSummary),
-      phoneTitle_(new QLabel),
-      phone_(new QLabel),
-      companyTitle_(new QLabel),
-      company_(new QLabel),
+      phoneTitle_(plainLabel()),
+      phone_(plainLabel()),
+      companyTitle_(plainLabel()),
+      company_(plainLabel()),
       logOut_(new QPushButton) {
   setObjectName(QStringLiteral("accountSettings"));
   // The card only shows who is signed in here.

@@ -6,6 +6,7 @@
 #include "features/settings/settings_sections.h"
 #include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -27,7 +28,7 @@ QString savedFilterSummary(const JsonObject &filters) {
 
 SavedFilterCard::SavedFilterCard(const SavedLoadFilter &filter, std::function<void(bool)> onPush,
                                  std::function<void()> onDelete)
-    : name_(new QLabel), summary_(new QLabel), push_(new ToggleSwitch), delete_(new QToolButton) {
+    : name_(plainLabel()), summary_(plainLabel()), push_(new ToggleSwitch), delete_(new QToolButton) {
   setObjectName(QStringLiteral("savedFilter%1").arg(filter.id));
   auto *row = new QHBoxLayout;
   row->setContentsMargins(4, 0, 0, 0);
@@ -83,7 +84,7 @@ BusinessToolsSettings::BusinessToolsSettings(std::function<void()> onOpenCompany
       filters_(new QWidget),
       cards_(new QVBoxLayout(filters_)),
       empty_(new SoftPanel),
-      emptyText_(new QLabel) {
+      emptyText_(plainLabel()) {
   setObjectName(QStringLiteral("businessToolsSettings"));
   team_ = entry(QStringLiteral("settingsCompanyTeam"), QStringLiteral("people_outline"), std::move(onOpenCompanyTeam));
   documents_ = entry(QStringLiteral("settingsVerificationDocuments"), QStringLiteral("verified_user"),

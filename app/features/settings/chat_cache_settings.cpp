@@ -7,6 +7,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/confirm_dialog.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -26,7 +27,7 @@ void setCleaningIcon(QPushButton *button) {
 }  // namespace
 
 ChatCacheSettings::ChatCacheSettings(QWidget *parent)
-    : QWidget(parent), title_(new QLabel), subtitle_(new QLabel), clear_(new QPushButton) {
+    : QWidget(parent), title_(plainLabel()), subtitle_(plainLabel()), clear_(new QPushButton) {
   setObjectName(QStringLiteral("chatCacheSettings"));
   state_ = AppState::of(this);
   auto *row = new QHBoxLayout(this);

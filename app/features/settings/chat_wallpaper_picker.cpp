@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/media_query.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -206,7 +207,7 @@ ChatWallpaperPicker::ChatWallpaperPicker(QWidget *parent)
       header_(new SettingsTile(QStringLiteral("wallpaper"), 600)),
       body_(new QWidget),
       doodles_(new QCheckBox),
-      colourLabel_(new QLabel),
+      colourLabel_(plainLabel()),
       preview_(new WallpaperPreview) {
   setObjectName(QStringLiteral("wallpaperPicker"));
   auto *column = new QVBoxLayout(this);

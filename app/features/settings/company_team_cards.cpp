@@ -3,6 +3,7 @@
 #include "core/records/json_read.h"
 #include "shared/button_variant.h"
 #include "shared/fixed_date_format.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -24,7 +25,8 @@ constexpr int kTeamAvatar = 40;
 // The member's initials on a circle in the primary container colour.
 class TeamInitialsCircle : public QLabel {
  public:
-  explicit TeamInitialsCircle(const QString &text) : QLabel(text) {
+  explicit TeamInitialsCircle(const QString &text) {
+    showAsPlainText(this)->setText(text);
     setObjectName(QStringLiteral("memberAvatar"));
     setFixedSize(kTeamAvatar, kTeamAvatar);
     setAlignment(Qt::AlignCenter);
@@ -47,7 +49,7 @@ class TeamInitialsCircle : public QLabel {
 };
 
 QLabel *teamTitleLabel(const QString &name, const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(name);
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::bodyLarge);
@@ -56,7 +58,7 @@ QLabel *teamTitleLabel(const QString &name, const QString &text) {
 }
 
 QLabel *teamSubtitleLabel(const QString &name, const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -4,6 +4,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 
 #include <QComboBox>
@@ -65,7 +66,7 @@ QCoro::Task<std::optional<InviteMemberResult>> InviteMemberDialog::ask(QWidget *
 ChooseRoleDialog::ChooseRoleDialog(const QString &current, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("chooseRoleDialog"));
   setWindowTitle(QStringLiteral("Choose role"));
-  QVBoxLayout *column = dialogColumn(this, new QLabel(windowTitle()));
+  QVBoxLayout *column = dialogColumn(this, plainLabel(windowTitle()));
   for (const CompanyRoleOption &option : companyRoleOptions()) {
     auto *row = new SettingsTile(QStringLiteral("badge"), 700);
     row->setObjectName(QStringLiteral("role_") + option.value);

@@ -13,6 +13,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/page_header.h"
+#include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -79,7 +80,7 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
   auto *heading = new QHBoxLayout;
   heading->setSpacing(12);
   heading->addWidget(new ThemedIcon(QStringLiteral("people_outline"), 26, icon_colour::ink));
-  auto *title = new QLabel(QStringLiteral("Company team"));
+  auto *title = plainLabel(QStringLiteral("Company team"));
   title->setObjectName(QStringLiteral("teamHeading"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   applyTextWeight(title, 900);
@@ -107,7 +108,7 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
   rows_->addWidget(invitationsHeader_);
   rows_->addLayout(invitationRows_);
   noInvitations_->setObjectName(QStringLiteral("noInvitations"));
-  auto *none = new QLabel(QStringLiteral("No pending invitations."));
+  auto *none = plainLabel(QStringLiteral("No pending invitations."));
   applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
   noInvitations_->column()->addWidget(none);
   rows_->addWidget(noInvitations_);

@@ -4,6 +4,7 @@
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/segmented_selector.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
@@ -21,9 +22,9 @@ GeneralSettings::GeneralSettings(QWidget *parent)
           QStringLiteral("computer"), [](const AppLocalizations &l10n) { return l10n.general(); }, parent),
       appearance_(settingsHeader()),
       theme_(new SegmentedSelector),
-      languageLabel_(new QLabel),
+      languageLabel_(plainLabel()),
       language_(new QComboBox),
-      fontSizeLabel_(new QLabel),
+      fontSizeLabel_(plainLabel()),
       fontSize_(new QComboBox),
       startup_(settingsHeader()),
       startAtLogin_(new SettingsSwitchRow),

@@ -4,6 +4,7 @@
 #include "features/settings/settings_sections.h"
 #include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -17,10 +18,10 @@ HelpSettings::HelpSettings(std::function<void()> onOpenSupport, std::function<vo
     : SettingsDetail(
           QStringLiteral("help_outline"),
           [](const AppLocalizations &l10n) { return settingsMeta(SettingsSection::Help, l10n).title; }, parent),
-      websiteTitle_(new QLabel),
-      website_(new QLabel),
-      versionTitle_(new QLabel),
-      version_(new QLabel),
+      websiteTitle_(plainLabel()),
+      website_(plainLabel()),
+      versionTitle_(plainLabel()),
+      version_(plainLabel()),
       support_(new SettingsTile(QStringLiteral("support_agent"), 900)),
       feedback_(new SettingsTile(QStringLiteral("feedback_outlined"), 900)) {
   setObjectName(QStringLiteral("helpSettings"));

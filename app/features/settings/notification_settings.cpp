@@ -7,6 +7,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -82,11 +83,11 @@ QWidget *NotificationSettings::deviceCard() {
   row->addWidget(new ThemedIcon(QStringLiteral("phonelink_ring"), 28, icon_colour::primary), 0, Qt::AlignTop);
   auto *column = new QVBoxLayout;
   column->setSpacing(4);
-  deviceTitle_ = new QLabel;
+  deviceTitle_ = plainLabel();
   applyTextStyle(deviceTitle_, &AppTypography::bodyLarge);
   applyTextWeight(deviceTitle_, 900);
   deviceTitle_->setWordWrap(true);
-  deviceText_ = new QLabel;
+  deviceText_ = plainLabel();
   applyTextStyle(deviceText_, &AppTypography::bodySmall, TextTone::muted);
   deviceText_->setWordWrap(true);
   enable_ = new QPushButton;

@@ -12,6 +12,7 @@
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
 #include "shared/notification_avatar.h"
+#include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -34,7 +35,7 @@ constexpr int kContentHeight = 390;
 const QString kCreateLabel = QStringLiteral("Create passkey");
 
 QLabel *wrapped(const QString &text, TextStyle AppTypography::*style, TextTone tone) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setWordWrap(true);
   applyTextStyle(label, style, tone);
   return label;
@@ -65,8 +66,8 @@ QWidget *emptyState() {
 PasskeysDialog::PasskeysDialog(AppState *state, QWidget *parent)
     : QDialog(parent),
       state_(state),
-      title_(new QLabel),
-      error_(new QLabel),
+      title_(plainLabel()),
+      error_(plainLabel()),
       stack_(new QStackedWidget),
       list_(new QVBoxLayout),
       close_(new QPushButton(QStringLiteral("Close"))),
@@ -295,7 +296,7 @@ QAbstractButton *PasskeysDialog::deleteButton(const QString &id) const {
 PasskeyNamePrompt::PasskeyNamePrompt(QWidget *parent)
     : QDialog(parent),
       field_(new QLineEdit(QStringLiteral("My device"))),
-      counter_(new QLabel),
+      counter_(plainLabel()),
       continue_(new QPushButton(QStringLiteral("Continue"))) {
   setObjectName(QStringLiteral("passkeyNamePrompt"));
   setWindowTitle(QStringLiteral("Name this passkey"));

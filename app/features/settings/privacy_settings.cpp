@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/plain_text.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -45,11 +46,11 @@ QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::f
   row->addWidget(new CompanyAvatar(user.company, 22), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *name = new QLabel(user.name);
+  auto *name = plainLabel(user.name);
   applyTextStyle(name, &AppTypography::bodyLarge);
   applyTextWeight(name, 900);
   texts->addWidget(name);
-  auto *company = new QLabel(user.company.companyName);
+  auto *company = plainLabel(user.company.companyName);
   applyTextStyle(company, &AppTypography::bodySmall, TextTone::muted);
   texts->addWidget(company);
   row->addLayout(texts, 1);
@@ -79,7 +80,7 @@ PrivacySettings::PrivacySettings(QWidget *parent)
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(4, 0, 0, 0);
-    labels_[i] = new QLabel;
+    labels_[i] = plainLabel();
     applyTextStyle(labels_[i], &AppTypography::bodyLarge);
     applyTextWeight(labels_[i], 900);
     line->addWidget(labels_[i], 1);
@@ -133,7 +134,7 @@ void PrivacySettings::syncBlocked() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
   const QList<UserProfile> users = state_ ? state_->account().blockedUsers() : QList<UserProfile>();
   if (users.isEmpty()) {
-    auto *none = new QLabel(l10n.noBlockedUsers());
+    auto *none = plainLabel(l10n.noBlockedUsers());
     none->setObjectName(QStringLiteral("noBlockedUsers"));
     applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
     blockedColumn_->addWidget(new SoftPanel(none));

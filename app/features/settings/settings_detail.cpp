@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -26,7 +27,7 @@ constexpr int kBelowCard = 10;
 }  // namespace
 
 SettingsDetail::SettingsDetail(const QString &icon, SettingsText title, QWidget *parent)
-    : QScrollArea(parent), titleOf_(std::move(title)), title_(new QLabel) {
+    : QScrollArea(parent), titleOf_(std::move(title)), title_(plainLabel()) {
   setObjectName(QStringLiteral("settingsDetail"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -86,7 +87,7 @@ QWidget *settingsIconRow(const QString &icon, QVBoxLayout *texts, int left) {
 }
 
 QLabel *settingsHeader() {
-  auto *label = new QLabel;
+  auto *label = plainLabel();
   applyTextStyle(label, &AppTypography::cardTitle);
   label->setContentsMargins(2, 10, 0, 2);
   return label;
@@ -107,7 +108,7 @@ QWidget *settingsInfoRow(const QString &icon, QLabel *title, QLabel *value) {
 
 SettingsChip::SettingsChip(const QString &name, const QString &icon, IconColour colour, const QString &text,
                            QWidget *parent)
-    : QWidget(parent), colour_(colour), label_(new QLabel(text)) {
+    : QWidget(parent), colour_(colour), label_(plainLabel(text)) {
   setObjectName(name);
   label_->setObjectName(QStringLiteral("chipText"));
   auto *row = new QHBoxLayout(this);
@@ -134,7 +135,7 @@ void SettingsChip::paintEvent(QPaintEvent *) {
 }
 
 SettingsSwitchRow::SettingsSwitchRow(const QString &icon, QWidget *parent)
-    : QWidget(parent), title_(new QLabel), subtitle_(new QLabel), switch_(new ToggleSwitch) {
+    : QWidget(parent), title_(plainLabel()), subtitle_(plainLabel()), switch_(new ToggleSwitch) {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(4, 0, 0, 0);
   row->setSpacing(16);

@@ -19,6 +19,7 @@
 #include "shared/divider.h"
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -90,7 +91,7 @@ QWidget *SettingsScreen::buildList() {
   column->setContentsMargins(kListInset, 20, kListInset, 20);
   column->setSpacing(6);
 
-  title_ = new QLabel;
+  title_ = plainLabel();
   title_->setObjectName(QStringLiteral("settingsTitle"));
   applyTextStyle(title_, &AppTypography::screenTitle);
   applyTextWeight(title_, 900);
@@ -156,7 +157,7 @@ QWidget *SettingsScreen::buildPrompt() {
   // The button goes under the text, so that a long text in a large size never squeezes it.
   auto *column = new QVBoxLayout;
   column->setSpacing(0);
-  promptText_ = new QLabel;
+  promptText_ = plainLabel();
   promptText_->setWordWrap(true);
   applyTextStyle(promptText_, &AppTypography::bodySmall);
   column->addWidget(promptText_);
@@ -177,7 +178,7 @@ QWidget *SettingsScreen::buildEmptyState() {
   column->addStretch(1);
   column->addWidget(new ThemedIcon(QStringLiteral("settings_outlined"), 56, icon_colour::role(&ColorScheme::outline)),
                     0, Qt::AlignHCenter);
-  emptyTitle_ = new QLabel;
+  emptyTitle_ = plainLabel();
   applyTextStyle(emptyTitle_, &AppTypography::screenTitle);
   column->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
   column->addStretch(1);

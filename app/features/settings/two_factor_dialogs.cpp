@@ -10,6 +10,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/qr_code_view.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -29,7 +30,7 @@
 namespace {
 
 QLabel *bodyText(const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::bodyMedium, TextTone::muted);
   return label;
@@ -61,7 +62,7 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
     : QDialog(parent),
       state_(state),
       setup_(std::move(setup)),
-      secret_(new QLabel),
+      secret_(plainLabel()),
       copyLink_(copyAction(QStringLiteral("Copy setup link"))),
       code_(new QLineEdit),
       verify_(new QPushButton(QStringLiteral("Verify"))),
@@ -179,7 +180,7 @@ QCoro::Task<> TwoFactorSetupDialog::runVerify() {
 }
 
 RecoveryCodesDialog::RecoveryCodesDialog(const QStringList &codes, QWidget *parent)
-    : QDialog(parent), codes_(codes), codesLabel_(new QLabel), copy_(copyAction(QStringLiteral("Copy"))) {
+    : QDialog(parent), codes_(codes), codesLabel_(plainLabel()), copy_(copyAction(QStringLiteral("Copy"))) {
   setObjectName(QStringLiteral("recoveryCodesDialog"));
   setWindowTitle(QStringLiteral("Recovery codes"));
   auto *content = new QWidget;
@@ -189,7 +190,7 @@ RecoveryCodesDialog::RecoveryCodesDialog(const QStringList &codes, QWidget *pare
   codesLabel_->setObjectName(QStringLiteral("recoveryCodes"));
   // Monospace through the text itself, so that the style sheet still gives size and colour.
   QStringList lines;
-  for (const QString &code : codes_) lines << code.toHtmlEscaped();
+  for (const QString &code : codes_) lines << escapedForMarkup(code);
   codesLabel_->setTextFormat(Qt::RichText);
   codesLabel_->setText(QStringLiteral("<div style=\"font-family: monospace; white-space: pre;\">%1</div>")
                            .arg(lines.join(QStringLiteral("<br>"))));

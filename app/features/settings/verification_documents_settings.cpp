@@ -11,6 +11,7 @@
 #include "shared/fixed_date_format.h"
 #include "shared/flow_layout.h"
 #include "shared/page_header.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -67,7 +68,7 @@ bool mayResubmit(const CompanyDocument &document) {
 }
 
 QLabel *line(const QString &text, TextTone tone = TextTone::muted) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   applyTextStyle(label, &AppTypography::bodySmall, tone);
@@ -105,7 +106,7 @@ DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &res
   row_->addWidget(new ThemedIcon(documentIcon(document), kIcon, documentIconColour(document)), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *title = new QLabel(document.documentType + QStringLiteral(" · v") + QString::number(document.version));
+  auto *title = plainLabel(document.documentType + QStringLiteral(" · v") + QString::number(document.version));
   title->setObjectName(QStringLiteral("documentTitle"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::bodyLarge);
@@ -191,7 +192,7 @@ QWidget *companyPanel(const Company &company) {
   row->addWidget(new CompanyAvatar(company, 24), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *name = new QLabel(company.companyName);
+  auto *name = plainLabel(company.companyName);
   name->setWordWrap(true);
   applyTextStyle(name, &AppTypography::bodyLarge);
   applyTextWeight(name, 900);
@@ -204,7 +205,7 @@ QWidget *companyPanel(const Company &company) {
 }
 
 QLabel *centred(const QString &name) {
-  auto *label = new QLabel;
+  auto *label = plainLabel();
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

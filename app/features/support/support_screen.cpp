@@ -14,6 +14,7 @@
 #include "shared/item_activation.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -72,12 +73,12 @@ QWidget *makeSupportEmpty(std::function<void()> onCreate) {
   column->addStretch(1);
   column->addWidget(new ThemedIcon(QStringLiteral("support_agent"), 54, icon_colour::primary), 0, Qt::AlignCenter);
   column->addSpacing(12);
-  auto *title = new QLabel(QStringLiteral("Support"));
+  auto *title = plainLabel(QStringLiteral("Support"));
   title->setAlignment(Qt::AlignCenter);
   applyTextStyle(title, &AppTypography::screenTitle);
   column->addWidget(title);
   column->addSpacing(6);
-  auto *text = new QLabel(QStringLiteral("Open a ticket and continue the conversation here."));
+  auto *text = plainLabel(QStringLiteral("Open a ticket and continue the conversation here."));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   applyTextStyle(text, &AppTypography::bodyMedium, TextTone::muted);
@@ -101,7 +102,7 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
     : QWidget(parent),
       onBack_(std::move(onBack)),
       compact_(compact),
-      title_(new QLabel),
+      title_(plainLabel()),
       back_(roundIconButton(QStringLiteral("arrow_back"))),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       newTicket_(new QPushButton),

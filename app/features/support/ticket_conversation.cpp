@@ -7,6 +7,7 @@
 #include "shared/button_variant.h"
 #include "shared/divider.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/preferred_width_label.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -30,7 +31,7 @@ constexpr int kBubbleMaxWidth = 600;
 constexpr int kBubbleMinTextWidth = 160;
 
 QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   applyTextStyle(label, style, tone);
   return label;
 }
@@ -83,7 +84,7 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
     column->addWidget(replyBox());
     showSending();
   } else {
-    closedNote_ = new QLabel(QStringLiteral("This ticket is closed."));
+    closedNote_ = plainLabel(QStringLiteral("This ticket is closed."));
     closedNote_->setObjectName(QStringLiteral("ticketClosed"));
     closedNote_->setContentsMargins(16, 16, 16, 16);
     applyTextStyle(closedNote_, &AppTypography::bodyMedium, TextTone::muted);
@@ -167,7 +168,7 @@ QWidget *TicketConversation::replyBox() {
   auto *fileRow = new QHBoxLayout(attachmentRow_);
   fileRow->setContentsMargins(4, 0, 0, 0);
   fileRow->addWidget(new ThemedIcon(QStringLiteral("attach_file"), 18, icon_colour::muted));
-  attachmentName_ = new QLabel;
+  attachmentName_ = plainLabel();
   attachmentName_->setObjectName(QStringLiteral("replyAttachmentName"));
   fileRow->addWidget(attachmentName_, 1);
   auto *clear = new QToolButton;

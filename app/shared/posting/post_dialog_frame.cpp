@@ -4,6 +4,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/dialog_layout.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -46,7 +47,7 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
       context_(context),
       returnFocus_(QApplication::focusWidget()),
       card_(new Card(this)),
-      title_(new QLabel),
+      title_(plainLabel()),
       scroll_(new QScrollArea),
       cancel_(new QPushButton),
       publish_(new QPushButton),
@@ -169,7 +170,7 @@ bool PostDialogFrame::focusNextPrevChild(bool next) {
 // ---- Date field.
 
 PostDateField::PostDateField(bool required, bool clearable, QWidget *parent)
-    : QWidget(parent), required_(required), label_(new QLabel), edit_(new QLineEdit) {
+    : QWidget(parent), required_(required), label_(plainLabel()), edit_(new QLineEdit) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -230,7 +231,7 @@ bool PostDateField::eventFilter(QObject *watched, QEvent *event) {
 // ---- Labelled field.
 
 PostLabelledField::PostLabelledField(QWidget *control, QWidget *parent)
-    : QWidget(parent), label_(new QLabel), control_(control) {
+    : QWidget(parent), label_(plainLabel()), control_(control) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);

@@ -7,6 +7,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -123,9 +124,9 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   applyTextStyle(heading, &AppTypography::sectionTitle);
-  auto *body = new QLabel(message);
+  auto *body = plainLabel(message);
   body->setObjectName(QStringLiteral("postingDeniedMessage"));
   body->setWordWrap(true);
   body->setMinimumWidth(320);

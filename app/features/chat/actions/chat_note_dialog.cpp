@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
+#include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
@@ -19,9 +20,9 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.addTextToNote());
   setModal(true);
-  auto *title = new QLabel(texts.addTextToNote());
+  auto *title = plainLabel(texts.addTextToNote());
   QVBoxLayout *column = dialogColumn(this, title);
-  auto *label = new QLabel(texts.note());
+  auto *label = plainLabel(texts.note());
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);
   column->addWidget(label);

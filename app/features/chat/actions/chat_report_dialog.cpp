@@ -5,6 +5,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
@@ -35,7 +36,7 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   const QString title = texts.reportUserNamed(participantName);
   setWindowTitle(title);
   setModal(true);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("chatReportTitle"));
   QVBoxLayout *column = dialogColumn(this, heading);
   reason_->addItems(reasons());

@@ -8,6 +8,7 @@
 #include "shared/button_variant.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -198,11 +199,11 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
       chats_(std::move(chats)),
       userId_(currentUserId),
       close_(new ChatIconButton(QStringLiteral("close"))),
-      title_(new QLabel),
+      title_(plainLabel()),
       search_(new QLineEdit),
       body_(new QStackedWidget),
       list_(new QListView),
-      empty_(new QLabel),
+      empty_(plainLabel()),
       action_(new QWidget),
       send_(new QPushButton),
       fade_(new QVariantAnimation(this)) {
@@ -229,10 +230,9 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   searchRow->setContentsMargins(16, 0, 16, 12);
   search_->setObjectName(QStringLiteral("forward-picker-search"));
   search_->setProperty("pill", true);
-  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted),
-                     QLineEdit::LeadingPosition);
-  clearSearch_ = search_->addAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted),
-                                    QLineEdit::TrailingPosition);
+  search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
+  clearSearch_ =
+      search_->addAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted), QLineEdit::TrailingPosition);
   clearSearch_->setVisible(false);
   connect(clearSearch_, &QAction::triggered, search_, &QLineEdit::clear);
   connect(search_, &QLineEdit::textChanged, this, &ForwardChatPicker::refilter);

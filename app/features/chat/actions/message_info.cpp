@@ -7,6 +7,7 @@
 #include "features/chat/thread/chat_wallpaper.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -61,6 +62,7 @@ class WallpaperArea : public QWidget {
 class DateChip : public QLabel {
  public:
   DateChip() {
+    showAsPlainText(this);
     setObjectName(QStringLiteral("message-info-date"));
     applyTextStyle(this, &AppTypography::dateChip);
     setContentsMargins(14, 6, 14, 6);
@@ -127,7 +129,7 @@ QString messageInfoTimestamp(const AppLocalizations &texts, const std::optional<
 
 MessageInfoStatusRow::MessageInfoStatusRow(const QString &identity, const QString &icon, bool reached, bool highlight,
                                            QWidget *parent)
-    : QWidget(parent), reached_(reached), highlight_(highlight), label_(new QLabel), time_(new QLabel) {
+    : QWidget(parent), reached_(reached), highlight_(highlight), label_(plainLabel()), time_(plainLabel()) {
   setObjectName(identity);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(18, 17, 18, 17);
@@ -161,7 +163,7 @@ QString MessageInfoStatusRow::timeText() const { return time_->text(); }
 MessageInfoDialog::MessageInfoDialog(ChatMessage message, QWidget *parent)
     : QDialog(parent),
       message_(std::move(message)),
-      title_(new QLabel),
+      title_(plainLabel()),
       close_(new ChatIconButton(QStringLiteral("close"))),
       chip_(new DateChip) {
   setObjectName(QStringLiteral("messageInfoDialog"));

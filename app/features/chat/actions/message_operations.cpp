@@ -9,6 +9,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
@@ -60,7 +61,7 @@ std::optional<qint64> signedInUserId(const QWidget *context) {
 DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std::optional<qint64> userId,
                                          QWidget *parent)
     : QDialog(parent),
-      text_(new QLabel(deleteExplanation(messages))),
+      text_(plainLabel(deleteExplanation(messages))),
       cancel_(new QPushButton),
       forMe_(new QPushButton(QStringLiteral("Delete for me"))),
       forEveryone_(new QPushButton(QStringLiteral("Delete for everyone"))) {
@@ -68,7 +69,7 @@ DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.deleteMessageQuestion());
   setModal(true);
-  auto *title = new QLabel(texts.deleteMessageQuestion());
+  auto *title = plainLabel(texts.deleteMessageQuestion());
   QVBoxLayout *column = dialogColumn(this, title);
   text_->setWordWrap(true);
   applyTextStyle(text_, &AppTypography::bodyMedium, TextTone::muted);
@@ -119,9 +120,9 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(QStringLiteral("Edit message"));
   setModal(true);
-  auto *title = new QLabel(QStringLiteral("Edit message"));
+  auto *title = plainLabel(QStringLiteral("Edit message"));
   QVBoxLayout *column = dialogColumn(this, title);
-  auto *label = new QLabel(QStringLiteral("Message"));
+  auto *label = plainLabel(QStringLiteral("Message"));
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);
   column->addWidget(label);

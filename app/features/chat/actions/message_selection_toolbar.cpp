@@ -2,6 +2,7 @@
 
 #include "features/chat/common/chat_widgets.h"
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -11,7 +12,7 @@
 
 MessageSelectionToolbar::MessageSelectionToolbar(Actions actions, QWidget *parent)
     : QWidget(parent),
-      label_(new QLabel),
+      label_(plainLabel()),
       clear_(new ChatIconButton(QStringLiteral("close"))),
       copy_(new ChatIconButton(QStringLiteral("content_copy"))),
       forward_(new ChatIconButton(QStringLiteral("forward"))),

@@ -4,6 +4,7 @@
 #include "shared/city_autocomplete.h"
 #include "shared/dialog_layout.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
     : QDialog(parent),
       city_(
           new CityAutocomplete(QStringLiteral("City or place"), [this](const LocationOption &place) { pick(place); })),
-      error_(new QLabel(QStringLiteral("This location does not have map coordinates yet."))),
+      error_(plainLabel(QStringLiteral("This location does not have map coordinates yet."))),
       cancel_(new QPushButton),
       share_(new QPushButton(QStringLiteral("Share location"))) {
   setObjectName(QStringLiteral("locationShareDialog"));
@@ -33,11 +34,11 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   // The dialog takes the height of what it shows, so the city suggestions, which come and go,
   // push the buttons down instead of being squeezed.
   column->setSizeConstraint(QLayout::SetFixedSize);
-  auto *title = new QLabel(QStringLiteral("Share a location"));
+  auto *title = plainLabel(QStringLiteral("Share a location"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
   column->addSpacing(12);
-  auto *text = new QLabel(QStringLiteral("Search for a city to send a map preview in this conversation."));
+  auto *text = plainLabel(QStringLiteral("Search for a city to send a map preview in this conversation."));
   text->setWordWrap(true);
   text->setFixedWidth(kContentWidth);
   applyTextStyle(text, &AppTypography::bodyMedium, TextTone::muted);

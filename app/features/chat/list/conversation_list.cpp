@@ -11,6 +11,7 @@
 #include "shared/item_activation.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/plain_text.h"
 #include "shared/popup_placement.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
@@ -82,7 +83,7 @@ ConversationList::ConversationList(ChatRoomHandlers handlers, QWidget *parent)
       handlers_(std::move(handlers)),
       stack_(new QStackedWidget),
       view_(new QListView),
-      empty_(new QLabel),
+      empty_(plainLabel()),
       model_(new ConversationListModel(this)),
       swipe_(new ConversationSwipe(this)),
       wheelEnd_(new QTimer(this)) {

@@ -1,6 +1,7 @@
 #include "features/chat/screen/chat_empty_state.h"
 
 #include "l10n/app_localizations.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 ChatEmptyState::ChatEmptyState(QWidget *parent)
-    : QWidget(parent), title_(new QLabel), text_(new QLabel), notice_(new QLabel) {
+    : QWidget(parent), title_(plainLabel()), text_(plainLabel()), notice_(plainLabel()) {
   setObjectName(QStringLiteral("chatEmptyState"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(32, 32, 32, 28);

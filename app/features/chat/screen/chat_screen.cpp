@@ -17,6 +17,7 @@
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -136,10 +137,10 @@ QWidget *ChatScreen::buildListColumn() {
   row->setContentsMargins(20, 16, 12, 12);
   auto *titles = new QVBoxLayout;
   titles->setSpacing(2);
-  title_ = new QLabel;
+  title_ = plainLabel();
   title_->setObjectName(QStringLiteral("chatListTitle"));
   applyTextStyle(title_, &AppTypography::screenTitle);
-  count_ = new QLabel;
+  count_ = plainLabel();
   count_->setObjectName(QStringLiteral("chatListCount"));
   applyTextStyle(count_, &AppTypography::bodySmall, TextTone::muted);
   titles->addWidget(title_);

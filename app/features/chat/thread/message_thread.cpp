@@ -14,6 +14,7 @@
 #include "features/chat/thread/message_thread_accessible.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_spinner.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ Messages::Messages(ChatMessageActions actions, QWidget *parent)
     : QAbstractScrollArea(parent),
       actions_(std::move(actions)),
       spinnerWidget_(new BusySpinner(36, viewport())),
-      noMatchLabel_(new QLabel(viewport())) {
+      noMatchLabel_(plainLabel({}, viewport())) {
   setObjectName(QStringLiteral("messageThread"));
   installMessageThreadAccessibility();
   useBubblesForMessagePreviews();
