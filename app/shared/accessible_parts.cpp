@@ -2,10 +2,15 @@
 
 #include "shared/pressable_card.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <functional>
 
@@ -49,10 +54,81 @@ class FieldIconAccessible : public PressableAccessible {
   }
 };
 
+// One of our own buttons (a switch, a segment, a chip, a checkable button). Qt's own interface
+// toggles a checkable button by setting its state, past the click: the owner hears nothing and
+// the button shows a state nobody applied (a switch's thumb stays where its owner put it). Here
+// every action is the click, so a screen reader's press changes exactly what a click changes.
+class ClickPathButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit ClickPathButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+
+  QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+  QAccessible::Role role() const override {
+    const QAbstractButton *b = button();
+    if (!b->isCheckable()) return QAccessible::Button;
+    const bool exclusive = b->autoExclusive() || (b->group() && b->group()->exclusive());
+    return exclusive ? QAccessible::RadioButton : QAccessible::CheckBox;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QAbstractButton *b = button();
+    if (b->isCheckable()) {
+      s.checkable = true;
+      s.checked = b->isChecked();
+    }
+    if (b->isDown()) s.pressed = true;
+    if (const auto *push = qobject_cast<const QPushButton *>(b); push && push->isDefault()) s.defaultButton = true;
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      if (!button()->text().isEmpty()) return QString(button()->text()).remove(QLatin1Char('&'));
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    if (!widget()->isEnabled()) return QAccessibleWidget::actionNames();
+    const QString own = button()->isCheckable() ? toggleAction() : pressAction();
+    return QStringList{own} + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString &name) override {
+    if (name == pressAction() || name == toggleAction()) {
+      // What a click does, at once: the owner's answer (a request, a new page) starts now.
+      if (widget()->isEnabled()) button()->click();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+
+  QStringList keyBindingsForAction(const QString &name) const override {
+    if (name == pressAction() || name == toggleAction()) return {QKeySequence(Qt::Key_Space).toString()};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+};
+
+// Our own controls are plain QAbstractButtons; a QPushButton is ours to speak for once it can be
+// checked. Qt's check boxes, radio buttons and tool buttons keep Qt's own interfaces.
+bool speaksThroughItsClick(QAbstractButton *button) {
+  if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button) || qobject_cast<QToolButton *>(button))
+    return false;
+  if (auto *push = qobject_cast<QPushButton *>(button)) return push->isCheckable() && !push->menu();
+  return true;
+}
+
 QAccessibleInterface *accessiblePart(const QString &className, QObject *object) {
   // A card is named and described by itself; its press action is its click.
   if (auto *card = qobject_cast<PressableCard *>(object))
     return new PressableAccessible(card, [card] { card->press(); });
+  if (auto *button = qobject_cast<QAbstractButton *>(object); button && speaksThroughItsClick(button))
+    return new ClickPathButtonAccessible(button);
   if (className == QLatin1String("QLineEditIconButton"))
     if (auto *button = qobject_cast<QToolButton *>(object); button && qobject_cast<QLineEdit *>(button->parentWidget()))
       return new FieldIconAccessible(button);

@@ -28,6 +28,8 @@ class ToggleSwitch : public QAbstractButton {
   void nextCheckState() override;
 
  private:
+  void slideTo(bool on);
+
   QVariantAnimation *slide_;
   double position_ = 0;  // 0 off, 1 on
 };
