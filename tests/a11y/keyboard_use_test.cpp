@@ -23,6 +23,7 @@
 #include "shared/accessible_parts.h"
 #include "shared/button_variant.h"
 #include "shared/item_activation.h"
+#include "shared/posting/post_form_base.h"
 #include "shared/posting/posting_fixture.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -31,6 +32,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -119,9 +121,7 @@ class KeyboardUseTest : public QObject {
     PostingFixture f;
     f.openLoad();
     QVERIFY(f.frame);
-    // The dialog takes the focus; the first Tab enters its first field.
-    QVERIFY(f.frame->hasFocus());
-    QTest::keyClick(f.frame, Qt::Key_Tab);
+    // The dialog opens with the keyboard in its first field.
     const QStringList expected{QStringLiteral("Reference"),
                                QStringLiteral("Origin city"),
                                QStringLiteral("Origin country"),
@@ -153,8 +153,9 @@ class KeyboardUseTest : public QObject {
     other->show();
     before->setFocus(Qt::TabFocusReason);
     f.openLoad();
-    QVERIFY(f.frame && f.frame->hasFocus());
-    QTest::keyClick(f.frame, Qt::Key_Escape);
+    QVERIFY(f.frame && f.frame->isAncestorOf(QApplication::focusWidget()));
+    // Escape in the field closes the dialog.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(f.closed->done);
     QTRY_COMPARE(QApplication::focusWidget(), before);
   }
@@ -549,6 +550,59 @@ class KeyboardUseTest : public QObject {
                qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
     }
     applyThemeLive(false);
+  }
+
+  // Where a dialog opens or a shortcut sends the keyboard, the first keystrokes land in the field
+  // that is meant, none lost: the posting dialogs open in their first field (without a draft
+  // saved for it), and Ctrl+F on the board goes to its search.
+  void theFirstKeystrokesLand_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("load dialog") << QStringLiteral("load");
+    QTest::newRow("vehicle dialog") << QStringLiteral("vehicle");
+    QTest::newRow("board, Ctrl+F") << QStringLiteral("board");
+  }
+  void theFirstKeystrokesLand() {
+    QFETCH(QString, where);
+    const auto typeAtTheFocus = [](const QString &text) {
+      QVERIFY(QApplication::focusWidget());
+      QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    if (where == u"board") {
+      ShellHooks::reset();
+      ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+      ScreenFixture f;
+      auto *shell = f.show(new AppShell(&f.root));
+      QTRY_VERIFY(shell->isWired());
+      shell->setSection(ShellSection::Exchange);
+      ExchangeScreen *board = nullptr;
+      QTRY_VERIFY((board = shell->findChild<ExchangeScreen *>()));
+      shell->rail()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+      typeAtTheFocus(QStringLiteral("Wien"));
+      QCOMPARE(board->searchField()->text(), QStringLiteral("Wien"));
+      ShellHooks::reset();
+      return;
+    }
+    PostingFixture f;
+    if (where == u"load") {
+      f.openLoad();
+      QVERIFY(f.frame);
+      QTest::qWait(int(PostFormBase::timings().autosave.count()) + 200);
+      QVERIFY(f.draftSaves("load").isEmpty());
+      typeAtTheFocus(QStringLiteral("KT-7"));
+      QCOMPARE(f.edit(QStringLiteral("Reference"))->text(), QStringLiteral("KT-7"));
+      QTRY_COMPARE(f.draftSaves("load").size(), 1);
+      QCOMPARE(f.draftSaves("load").first().value("reference_number").toString(), QStringLiteral("KT-7"));
+    } else {
+      f.openVehicle();
+      QVERIFY(f.frame);
+      auto *box = qobject_cast<QComboBox *>(QApplication::focusWidget());
+      QVERIFY2(box, qPrintable(focusedName()));
+      QVERIFY(box->count() > 1);
+      const QString wanted = box->itemText(box->count() - 1);
+      typeAtTheFocus(wanted.left(4));
+      QCOMPARE(box->currentText(), wanted);
+    }
   }
 
   void ctrlFFindsTheSearchField() {

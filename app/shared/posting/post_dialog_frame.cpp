@@ -90,9 +90,13 @@ void PostDialogFrame::setForm(QWidget *form) {
   QWidget::setTabOrder(lastOfForm, cancel_);
   QWidget::setTabOrder(cancel_, publish_);
   place();
-  // The focus leaves the page under the dimmed layer for the dialog, where Escape closes it
-  // and the first Tab enters the form. Not in a field: a field that had the focus reports a
-  // cursor move when it loses it, which the form counts as an edit of the draft.
+  // The focus leaves the page under the dimmed layer for the form's first field, so that the
+  // first keystrokes land there; Escape still closes the dialog.
+  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   setFocus(Qt::OtherFocusReason);
 }
 
