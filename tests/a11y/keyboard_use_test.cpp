@@ -7,6 +7,7 @@
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
+#include "features/chat/composer/message_composer.h"
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
 #include "features/chat/list/conversation_list.h"
@@ -35,10 +36,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -355,6 +358,37 @@ class KeyboardUseTest : public QObject {
     QCOMPARE(row->text(QAccessible::Name), third);
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(screen->headerTitle(), third);
+  }
+
+  // The composer is left with Tab to the paperclip and the send button, both named, and the
+  // next stops are visible, named controls: attaching and sending need no mouse.
+  void tabLeadsFromTheComposerToItsButtons() {
+    ScreenFixture f;
+    installSampleChats(f.chats.server, true);
+    awaitTask(f.chats.state->chats().refreshChats());
+    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    QListView *rows = screen->conversationList()->view();
+    QTRY_VERIFY(rows->model()->rowCount() > 1);
+    rows->setFocus(Qt::TabFocusReason);
+    rows->setCurrentIndex(rows->model()->index(0, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    QTRY_VERIFY(screen->composer() && screen->composer()->isVisible());
+    MessageComposer *composer = screen->composer();
+    composer->field()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(composer->field(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), composer->attachButton());
+    QCOMPARE(focusedName(), QStringLiteral("Attach"));
+    QTest::keyClick(composer->attachButton(), Qt::Key_Tab);
+    const QStringList walk = tabWalk(3);
+    QCOMPARE(walk.first(), QStringLiteral("Write a private message"));
+    QCOMPARE(walk.at(1), QStringLiteral("Send"));
+    for (const QString &name : walk) QVERIFY2(!name.startsWith(u"<"), qPrintable(walk.join(u'|')));
+    // The paperclip opens its menu from the keyboard.
+    composer->attachButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(composer->attachButton(), Qt::Key_Space);
+    auto *menu = composer->findChild<QMenu *>(QStringLiteral("composerAttachMenu"));
+    QTRY_VERIFY(menu && menu->isVisible());
+    menu->close();
   }
 
   // From the chat search, Tab goes straight to the filter chips (their scrolling row is no stop
