@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -123,7 +126,39 @@ bool speaksThroughItsClick(QAbstractButton *button) {
   return true;
 }
 
+// The application as assistive technology sees it. Qt leaves popup windows out of the
+// application's children, so an open menu could not be found by walking the tree from the
+// top; here the open menus follow the windows.
+class ApplicationAccessible : public QAccessibleApplication {
+ public:
+  int childCount() const override { return QAccessibleApplication::childCount() + int(openMenus().size()); }
+
+  QAccessibleInterface *child(int index) const override {
+    const int windows = QAccessibleApplication::childCount();
+    if (index < windows) return QAccessibleApplication::child(index);
+    const QList<QMenu *> menus = openMenus();
+    index -= windows;
+    return index < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index)) : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    const int window = QAccessibleApplication::indexOfChild(child);
+    if (window >= 0 || !child) return window;
+    const qsizetype menu = openMenus().indexOf(qobject_cast<QMenu *>(child->object()));
+    return menu < 0 ? -1 : QAccessibleApplication::childCount() + int(menu);
+  }
+
+ private:
+  static QList<QMenu *> openMenus() {
+    QList<QMenu *> menus;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) menus.append(menu);
+    return menus;
+  }
+};
+
 QAccessibleInterface *accessiblePart(const QString &className, QObject *object) {
+  if (object && object == qApp) return new ApplicationAccessible;
   // A card is named and described by itself; its press action is its click.
   if (auto *card = qobject_cast<PressableCard *>(object))
     return new PressableAccessible(card, [card] { card->press(); });
@@ -140,6 +175,11 @@ QAccessibleInterface *accessiblePart(const QString &className, QObject *object) 
 void installAccessibleParts() {
   static const bool installed = [] {
     QAccessible::installFactory(accessiblePart);
+    // A screen reader may have asked for the application before: its answer is made again here.
+    if (qApp)
+      if (QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+          app && !dynamic_cast<ApplicationAccessible *>(app))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
     return true;
   }();
   Q_UNUSED(installed);

@@ -388,7 +388,17 @@ class KeyboardUseTest : public QObject {
     QTest::keyClick(composer->attachButton(), Qt::Key_Space);
     auto *menu = composer->findChild<QMenu *>(QStringLiteral("composerAttachMenu"));
     QTRY_VERIFY(menu && menu->isVisible());
+    // A screen reader walking down from the application finds the open menu and its named entries.
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *found = nullptr;
+    for (int i = 0; i < app->childCount() && !found; ++i)
+      if (app->child(i) && app->child(i)->object() == menu) found = app->child(i);
+    QVERIFY(found);
+    QCOMPARE(app->indexOfChild(found) >= 0, true);
+    QCOMPARE(found->childCount(), int(menu->actions().size()));
+    for (int i = 0; i < found->childCount(); ++i) QVERIFY(!found->child(i)->text(QAccessible::Name).isEmpty());
     menu->close();
+    for (int i = 0; i < app->childCount(); ++i) QVERIFY(app->child(i) && app->child(i)->object() != menu);
   }
 
   // From the chat search, Tab goes straight to the filter chips (their scrolling row is no stop

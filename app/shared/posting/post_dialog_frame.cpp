@@ -51,7 +51,9 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
       cancel_(new QPushButton),
       publish_(new QPushButton),
       publishSpinner_(new ButtonSpinner(publish_, 18)) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Holds the focus only when given it (a click on the dimmed page, a form without fields),
+  // never as a stop of Tab; a screen reader reads it by its title.
+  setFocusPolicy(Qt::ClickFocus);
   // The frame hangs from the window, above the view that provides the state: it passes it on.
   AppState::provide(this, AppState::of(context));
   connect(context, &QObject::destroyed, this, &PostDialogFrame::close);
@@ -100,7 +102,10 @@ void PostDialogFrame::setForm(QWidget *form) {
   setFocus(Qt::OtherFocusReason);
 }
 
-void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
+void PostDialogFrame::setTitle(const QString &title) {
+  title_->setText(title);
+  setAccessibleName(title);
+}
 
 void PostDialogFrame::setBusy(bool busy) {
   busy_ = busy;
