@@ -117,6 +117,7 @@ class KeyboardUseTest : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     installAccessibleParts();
+    installButtonFocusRing();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
   }
 
@@ -543,6 +544,56 @@ class KeyboardUseTest : public QObject {
       saveLook(&root,
                QStringLiteral("focused-filled-%1-%2")
                    .arg(part.replace(QLatin1Char(' '), QLatin1Char('-')), QLatin1String(dark ? "dark" : "light")));
+    }
+    applyThemeLive(false);
+  }
+
+  // An outlined or a text button shows the keyboard's focus as the ring along its pill, in the
+  // primary colour, and nothing else of it changes: no square box inside it.
+  void outlinedAndTextButtonsShowTheRingAlongTheirEdge_data() {
+    QTest::addColumn<bool>("text");
+    QTest::newRow("outlined") << false;
+    QTest::newRow("text") << true;
+  }
+
+  void outlinedAndTextButtonsShowTheRingAlongTheirEdge() {
+    QFETCH(bool, text);
+    QWidget root;
+    auto *layout = new QHBoxLayout(&root);
+    auto *other = new QPushButton(QStringLiteral("Cancel"));
+    auto *button = new QPushButton(QStringLiteral("Save filter"));
+    if (text) setButtonVariant(button, ButtonVariant::Text);
+    layout->addWidget(other);
+    layout->addWidget(button);
+    root.resize(400, 100);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      other->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QImage unfocused = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      QTest::keyClick(other, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), button);
+      const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      saveLook(&root, QStringLiteral("focused-%1-%2")
+                          .arg(QLatin1String(text ? "text" : "outlined"), QLatin1String(dark ? "dark" : "light")));
+      const QColor primary = VemtorTheme::current().scheme.primary;
+      const auto near = [](QColor a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+      };
+      // The ring at the middle of the pill's left end.
+      bool ring = false;
+      for (int x = 1; x <= 5; ++x) ring = ring || near(focused.pixelColor(x, focused.height() / 2), primary);
+      QVERIFY2(ring, dark ? "dark" : "light");
+      // Whatever else changed lies along the edge: inside the pill, clear of its ends' curves,
+      // the button reads as it did.
+      int inside = 0;
+      for (int y = 8; y < focused.height() - 8; ++y)
+        for (int x = 12; x < focused.width() - 12; ++x)
+          if (!near(focused.pixelColor(x, y), unfocused.pixelColor(x, y))) ++inside;
+      QVERIFY2(inside == 0, qPrintable(QStringLiteral("%1 changed pixels inside, %2").arg(inside).arg(dark)));
     }
     applyThemeLive(false);
   }
