@@ -400,6 +400,11 @@ class KeyboardUseTest : public QObject {
     for (int i = 0; i < found->childCount(); ++i) QVERIFY(!found->child(i)->text(QAccessible::Name).isEmpty());
     menu->close();
     for (int i = 0; i < app->childCount(); ++i) QVERIFY(app->child(i) && app->child(i)->object() != menu);
+    // The send button speaks the user's language.
+    f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QTRY_COMPARE(composer->sendButton()->accessibleName(), QStringLiteral("Senden"));
   }
 
   // From the chat search, Tab goes straight to the filter chips (their scrolling row is no stop
