@@ -12,6 +12,7 @@
 #include "platform/system_appearance.h"
 #include "shared/accessible_parts.h"
 #include "shared/app_canvas.h"
+#include "shared/button_variant.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
 #include "shell/app_shell.h"
@@ -87,6 +88,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
   installAccessibleParts();
+  installButtonFocusRing();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.
   auto *notifications = new NotificationService(options.settings);

@@ -2,10 +2,18 @@
 
 #include "shared/pressable_card.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <functional>
 
@@ -49,10 +57,113 @@ class FieldIconAccessible : public PressableAccessible {
   }
 };
 
+// One of our own buttons (a switch, a segment, a chip, a checkable button). Qt's own interface
+// toggles a checkable button by setting its state, past the click: the owner hears nothing and
+// the button shows a state nobody applied (a switch's thumb stays where its owner put it). Here
+// every action is the click, so a screen reader's press changes exactly what a click changes.
+class ClickPathButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit ClickPathButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+
+  QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+  QAccessible::Role role() const override {
+    const QAbstractButton *b = button();
+    if (!b->isCheckable()) return QAccessible::Button;
+    const bool exclusive = b->autoExclusive() || (b->group() && b->group()->exclusive());
+    return exclusive ? QAccessible::RadioButton : QAccessible::CheckBox;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QAbstractButton *b = button();
+    if (b->isCheckable()) {
+      s.checkable = true;
+      s.checked = b->isChecked();
+    }
+    if (b->isDown()) s.pressed = true;
+    if (const auto *push = qobject_cast<const QPushButton *>(b); push && push->isDefault()) s.defaultButton = true;
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      if (!button()->text().isEmpty()) return QString(button()->text()).remove(QLatin1Char('&'));
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    if (!widget()->isEnabled()) return QAccessibleWidget::actionNames();
+    const QString own = button()->isCheckable() ? toggleAction() : pressAction();
+    return QStringList{own} + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString &name) override {
+    if (name == pressAction() || name == toggleAction()) {
+      // What a click does, at once: the owner's answer (a request, a new page) starts now.
+      if (widget()->isEnabled()) button()->click();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+
+  QStringList keyBindingsForAction(const QString &name) const override {
+    if (name == pressAction() || name == toggleAction()) return {QKeySequence(Qt::Key_Space).toString()};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+};
+
+// Our own controls are plain QAbstractButtons; a QPushButton is ours to speak for once it can be
+// checked. Qt's check boxes, radio buttons and tool buttons keep Qt's own interfaces.
+bool speaksThroughItsClick(QAbstractButton *button) {
+  if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button) || qobject_cast<QToolButton *>(button))
+    return false;
+  if (auto *push = qobject_cast<QPushButton *>(button)) return push->isCheckable() && !push->menu();
+  return true;
+}
+
+// The application as assistive technology sees it. Qt leaves popup windows out of the
+// application's children, so an open menu could not be found by walking the tree from the
+// top; here the open menus follow the windows.
+class ApplicationAccessible : public QAccessibleApplication {
+ public:
+  int childCount() const override { return QAccessibleApplication::childCount() + int(openMenus().size()); }
+
+  QAccessibleInterface *child(int index) const override {
+    const int windows = QAccessibleApplication::childCount();
+    if (index < windows) return QAccessibleApplication::child(index);
+    const QList<QMenu *> menus = openMenus();
+    index -= windows;
+    return index < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index)) : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    const int window = QAccessibleApplication::indexOfChild(child);
+    if (window >= 0 || !child) return window;
+    const qsizetype menu = openMenus().indexOf(qobject_cast<QMenu *>(child->object()));
+    return menu < 0 ? -1 : QAccessibleApplication::childCount() + int(menu);
+  }
+
+ private:
+  static QList<QMenu *> openMenus() {
+    QList<QMenu *> menus;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) menus.append(menu);
+    return menus;
+  }
+};
+
 QAccessibleInterface *accessiblePart(const QString &className, QObject *object) {
+  if (object && object == qApp) return new ApplicationAccessible;
   // A card is named and described by itself; its press action is its click.
   if (auto *card = qobject_cast<PressableCard *>(object))
     return new PressableAccessible(card, [card] { card->press(); });
+  if (auto *button = qobject_cast<QAbstractButton *>(object); button && speaksThroughItsClick(button))
+    return new ClickPathButtonAccessible(button);
   if (className == QLatin1String("QLineEditIconButton"))
     if (auto *button = qobject_cast<QToolButton *>(object); button && qobject_cast<QLineEdit *>(button->parentWidget()))
       return new FieldIconAccessible(button);
@@ -64,6 +175,11 @@ QAccessibleInterface *accessiblePart(const QString &className, QObject *object) 
 void installAccessibleParts() {
   static const bool installed = [] {
     QAccessible::installFactory(accessiblePart);
+    // A screen reader may have asked for the application before: its answer is made again here.
+    if (qApp)
+      if (QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+          app && !dynamic_cast<ApplicationAccessible *>(app))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
     return true;
   }();
   Q_UNUSED(installed);

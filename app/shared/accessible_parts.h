@@ -1,7 +1,10 @@
 // How the program's own parts speak to assistive technology where Qt's defaults fall short:
-// a pressable card is a button whose press action is its click, and the icon that a text field
-// shows at its start or end (which Qt presents as a button of its own) is named by its action,
-// its tooltip or else the field's own name, so that no unnamed button is ever read out.
+// a pressable card is a button whose press action is its click; our own buttons (switches,
+// segments, chips, checkable buttons) press and toggle through their click, so a screen
+// reader changes what a click changes and they report the state they draw; and the icon that a
+// text field shows at its start or end (which Qt presents as a button of its own) is named by
+// its action, its tooltip or else the field's own name, so that no unnamed button is read out.
+// An open menu is a child of the application, as the windows are.
 #pragma once
 
 // Installs the accessibility factory of these parts; the root calls it once, further calls do

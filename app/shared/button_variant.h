@@ -9,3 +9,7 @@ enum class ButtonVariant {
 };
 
 void setButtonVariant(QAbstractButton *button, ButtonVariant variant);
+
+// Makes every push button show the keyboard's focus as the focus ring along its edge instead of
+// the style's square box (see shared/focus_ring.h); the root calls it once.
+void installButtonFocusRing();

@@ -1,5 +1,6 @@
 #include "shared/segmented_selector.h"
 
+#include "shared/accessible_parts.h"
 #include "shared/icons.h"
 #include "theme/theme.h"
 
@@ -110,6 +111,8 @@ class Segment : public QAbstractButton {
 }  // namespace
 
 SegmentedSelector::SegmentedSelector(QWidget *parent) : QWidget(parent), group_(new QButtonGroup(this)) {
+  // A screen reader's press on a segment is its click, which reaches the owner below.
+  installAccessibleParts();
   group_->setExclusive(true);
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "shared/toggle_switch.h"
 
+#include "shared/accessible_parts.h"
 #include "theme/theme.h"
 
 #include <QPainter>
@@ -22,14 +23,19 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent), slide_(ne
     position_ = value.toDouble();
     update();
   });
+  // The thumb follows the checked state, the state a screen reader hears, whatever set it.
+  connect(this, &QAbstractButton::toggled, this, &ToggleSwitch::slideTo);
+  // A click, Space and a screen reader's toggle all arrive here (the accessible parts route
+  // the toggle through the click), and only ask.
   connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggleRequested(!isChecked()); });
+  installAccessibleParts();
 }
 
 QSize ToggleSwitch::sizeHint() const { return {kWidth, kHeight}; }
 
-void ToggleSwitch::setOn(bool on) {
-  if (on == isChecked()) return;
-  setChecked(on);
+void ToggleSwitch::setOn(bool on) { setChecked(on); }
+
+void ToggleSwitch::slideTo(bool on) {
   slide_->stop();
   if (!isVisible()) {
     position_ = on ? 1 : 0;

@@ -1,7 +1,7 @@
 // An on/off switch drawn in the theme's colours: a rounded track with a round thumb that slides
-// to the side of its state. Clicking asks for the other state (`toggleRequested`) and leaves the
-// switch where it is, so it always shows the value its owner holds and moves only when the
-// owner sets it.
+// to the side of its state. A click, Space and a screen reader's toggle ask for the other state
+// (`toggleRequested`) and leave the switch where it is, so it always shows, and reports, the
+// value its owner holds and moves only when the owner sets it.
 #pragma once
 
 #include <QAbstractButton>
@@ -28,6 +28,8 @@ class ToggleSwitch : public QAbstractButton {
   void nextCheckState() override;
 
  private:
+  void slideTo(bool on);
+
   QVariantAnimation *slide_;
   double position_ = 0;  // 0 off, 1 on
 };

@@ -163,7 +163,7 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
                   rgba(disabledFill));
   css += QStringLiteral(
              "QPushButton[variant=\"filled\"] { min-height: 48px; padding: 0 24px; border: none; background: %1;"
-             " color: %2; outline: none; }"
+             " color: %2; }"
              "QPushButton[variant=\"filled\"]:hover { background: %3; }"
              "QPushButton[variant=\"filled\"]:pressed { background: %4; }"
              "QPushButton[variant=\"filled\"]:disabled { background: %5; color: %6; }")

@@ -1,18 +1,28 @@
 // test-label: a11y
-// What a screen reader meets on the sign-in screen and the signed-in screens: every control it
-// can press, tick or type into has a name, in English and after a live switch to German.
+// What a screen reader meets on the sign-in screen, the signed-in screens, each settings pane and
+// the posting dialogs: every control it can press, tick or type into, and every other stop of
+// Tab, has a name, in English and after a live switch to German; and every switch, segment and
+// checkable chip changes through its toggle action as through a click.
 #include "core/state/app_state.h"
 #include "features/auth/auth_screen.h"
 #include "features/exchange/post_card_view.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_sections.h"
+#include "features/settings/settings_tile.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/accessible_parts.h"
+#include "shared/posting/post_dialog_frame.h"
+#include "shared/posting/post_dialogs.h"
 #include "shell/app_shell.h"
+#include "shell/hosted_screens.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -56,17 +66,28 @@ QString describe(QAccessibleInterface *iface) {
 struct Walk {
   int controls = 0;
   QStringList unnamed;
+  QList<QAbstractButton *> checkable;  // shown and enabled
 };
 
+// A stop of Tab that is shown: a screen reader reads its name when the focus lands there.
+bool isTabStop(QObject *object) {
+  auto *widget = qobject_cast<QWidget *>(object);
+  return widget && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
+}
+
 // Every control below `root`, shown or not (a hidden step of a flow is named before it shows),
-// and those whose accessible name is empty.
+// and every shown stop of Tab, and those whose accessible name is empty.
 void walk(QAccessibleInterface *iface, Walk &out, int depth = 0) {
   if (!iface || depth > 80) return;
-  if (QObject *object = iface->object(); object && isPaintedItemView(object)) return;
-  if (isControl(iface->role())) {
+  QObject *object = iface->object();
+  if (object && isPaintedItemView(object)) return;
+  if (isControl(iface->role()) || isTabStop(object)) {
     ++out.controls;
     if (iface->text(QAccessible::Name).trimmed().isEmpty()) out.unnamed.append(describe(iface));
   }
+  if (auto *button = qobject_cast<QAbstractButton *>(object);
+      button && button->isCheckable() && button->isVisible() && button->isEnabled())
+    out.checkable.append(button);
   // An item view's cells are its model's rows; their names come from the model.
   if (iface->role() == QAccessible::List || iface->role() == QAccessible::Table || iface->role() == QAccessible::Tree)
     return;
@@ -79,7 +100,20 @@ Walk walkControls(QWidget *root) {
   return out;
 }
 
-enum class Screen { SignIn, SignInWithPhone, Board, Chats, MyPosts, Advertising, Support, Feedback, Notifications };
+enum class Screen {
+  SignIn,
+  SignInWithPhone,
+  Board,
+  Chats,
+  MyPosts,
+  Advertising,
+  Support,
+  Feedback,
+  Notifications,
+  Settings,
+  PostLoad,
+  PostVehicle
+};
 
 // The sample account signed in (or not, for the sign-in screen), under a language scope that
 // follows a switch, and the accessibility parts installed, the way the program's root does.
@@ -122,6 +156,20 @@ struct Fixture {
       case Screen::Support:
         content = new SupportScreen([] {}, false, &root);
         break;
+      case Screen::Settings:
+        settings = new SettingsScreen([] {}, [] {}, makeSettingsSubPage, &root);
+        content = settings;
+        break;
+      case Screen::PostLoad:
+      case Screen::PostVehicle: {
+        root.setGeometry(0, 0, 1280, 820);
+        root.show();
+        dialogDone = std::make_shared<test_detail::Outcome>();
+        test_detail::driveVoid(screen == Screen::PostLoad ? showPostLoadDialog(&root) : showPostVehicleDialog(&root),
+                               dialogDone);
+        QTest::qWait(400);
+        return root.findChild<PostDialogFrame *>();
+      }
       default: {
         auto *shell = new AppShell(&root);
         content = shell;
@@ -144,6 +192,8 @@ struct Fixture {
 
   std::unique_ptr<ChatFixture> chats;
   std::unique_ptr<StateFixture> signedOut;
+  SettingsScreen *settings = nullptr;
+  std::shared_ptr<test_detail::Outcome> dialogDone;
   AppState *state = nullptr;
   AppLocalizationsScope *scope = nullptr;
   QWidget root;
@@ -156,6 +206,8 @@ class AccessibleNamesTest : public QObject {
  private Q_SLOTS:
   void everyControlIsNamedInBothLanguages_data();
   void everyControlIsNamedInBothLanguages();
+  void everySettingsPaneIsNamedAndItsTogglesAct_data();
+  void everySettingsPaneIsNamedAndItsTogglesAct();
 };
 
 void AccessibleNamesTest::everyControlIsNamedInBothLanguages_data() {
@@ -169,12 +221,15 @@ void AccessibleNamesTest::everyControlIsNamedInBothLanguages_data() {
   QTest::newRow("support") << Screen::Support;
   QTest::newRow("feedback") << Screen::Feedback;
   QTest::newRow("notifications") << Screen::Notifications;
+  QTest::newRow("posting a load") << Screen::PostLoad;
+  QTest::newRow("posting a vehicle") << Screen::PostVehicle;
 }
 
 void AccessibleNamesTest::everyControlIsNamedInBothLanguages() {
   QFETCH(Screen, screen);
   Fixture f(screen != Screen::SignIn && screen != Screen::SignInWithPhone);
   QWidget *content = f.open(screen);
+  QVERIFY(content);
   const Walk english = walkControls(content);
   // The walk met the screen's controls, not an empty frame.
   QVERIFY2(english.controls >= 3, qPrintable(QString::number(english.controls)));
@@ -196,6 +251,45 @@ void AccessibleNamesTest::everyControlIsNamedInBothLanguages() {
     QVERIFY2(
         QStringList({texts.contactPrivately(), texts.yourLoad()}).contains(card->child(1)->text(QAccessible::Name)),
         qPrintable(card->child(1)->text(QAccessible::Name)));
+  }
+}
+
+void AccessibleNamesTest::everySettingsPaneIsNamedAndItsTogglesAct_data() {
+  QTest::addColumn<SettingsSection>("section");
+  QTest::newRow("business tools") << SettingsSection::BusinessTools;
+  QTest::newRow("general") << SettingsSection::General;
+  QTest::newRow("account") << SettingsSection::Account;
+  QTest::newRow("privacy") << SettingsSection::Privacy;
+  QTest::newRow("chats") << SettingsSection::Chats;
+  QTest::newRow("notifications") << SettingsSection::Notifications;
+  QTest::newRow("help") << SettingsSection::Help;
+}
+
+void AccessibleNamesTest::everySettingsPaneIsNamedAndItsTogglesAct() {
+  QFETCH(SettingsSection, section);
+  Fixture f(true);
+  f.open(Screen::Settings);
+  f.settings->sectionTile(section)->click();
+  QTest::qWait(300);
+  QWidget *pane = f.settings->sectionPane();
+  QVERIFY(pane);
+  for (const bool german : {false, true}) {
+    if (german) f.switchLanguage(QLocale(QLocale::German));
+    const Walk seen = walkControls(f.settings);
+    QVERIFY2(seen.controls >= 3, qPrintable(QString::number(seen.controls)));
+    QVERIFY2(seen.unnamed.isEmpty(), qPrintable(seen.unnamed.join(QLatin1Char('\n'))));
+  }
+  // A screen reader's toggle reaches the owner as a click does: none of them is a dead action.
+  for (QAbstractButton *button : walkControls(pane).checkable) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    const QString name = iface->text(QAccessible::Name);
+    QVERIFY2(iface->actionInterface() &&
+                 iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()),
+             qPrintable(name));
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY2(clicked.size() == 1, qPrintable(name));
+    QTest::qWait(50);
   }
 }
 

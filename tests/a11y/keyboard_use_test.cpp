@@ -7,6 +7,7 @@
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
+#include "features/chat/composer/message_composer.h"
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
 #include "features/chat/list/conversation_list.h"
@@ -23,6 +24,7 @@
 #include "shared/accessible_parts.h"
 #include "shared/button_variant.h"
 #include "shared/item_activation.h"
+#include "shared/posting/post_form_base.h"
 #include "shared/posting/posting_fixture.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -31,12 +33,15 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +117,7 @@ class KeyboardUseTest : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     installAccessibleParts();
+    installButtonFocusRing();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
   }
 
@@ -119,9 +125,7 @@ class KeyboardUseTest : public QObject {
     PostingFixture f;
     f.openLoad();
     QVERIFY(f.frame);
-    // The dialog takes the focus; the first Tab enters its first field.
-    QVERIFY(f.frame->hasFocus());
-    QTest::keyClick(f.frame, Qt::Key_Tab);
+    // The dialog opens with the keyboard in its first field.
     const QStringList expected{QStringLiteral("Reference"),
                                QStringLiteral("Origin city"),
                                QStringLiteral("Origin country"),
@@ -153,8 +157,9 @@ class KeyboardUseTest : public QObject {
     other->show();
     before->setFocus(Qt::TabFocusReason);
     f.openLoad();
-    QVERIFY(f.frame && f.frame->hasFocus());
-    QTest::keyClick(f.frame, Qt::Key_Escape);
+    QVERIFY(f.frame && f.frame->isAncestorOf(QApplication::focusWidget()));
+    // Escape in the field closes the dialog.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(f.closed->done);
     QTRY_COMPARE(QApplication::focusWidget(), before);
   }
@@ -356,6 +361,52 @@ class KeyboardUseTest : public QObject {
     QTRY_COMPARE(screen->headerTitle(), third);
   }
 
+  // The composer is left with Tab to the paperclip and the send button, both named, and the
+  // next stops are visible, named controls: attaching and sending need no mouse.
+  void tabLeadsFromTheComposerToItsButtons() {
+    ScreenFixture f;
+    installSampleChats(f.chats.server, true);
+    awaitTask(f.chats.state->chats().refreshChats());
+    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    QListView *rows = screen->conversationList()->view();
+    QTRY_VERIFY(rows->model()->rowCount() > 1);
+    rows->setFocus(Qt::TabFocusReason);
+    rows->setCurrentIndex(rows->model()->index(0, 0));
+    QTest::keyClick(rows, Qt::Key_Return);
+    QTRY_VERIFY(screen->composer() && screen->composer()->isVisible());
+    MessageComposer *composer = screen->composer();
+    composer->field()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(composer->field(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), composer->attachButton());
+    QCOMPARE(focusedName(), QStringLiteral("Attach"));
+    QTest::keyClick(composer->attachButton(), Qt::Key_Tab);
+    const QStringList walk = tabWalk(3);
+    QCOMPARE(walk.first(), QStringLiteral("Write a private message"));
+    QCOMPARE(walk.at(1), QStringLiteral("Send"));
+    for (const QString &name : walk) QVERIFY2(!name.startsWith(u"<"), qPrintable(walk.join(u'|')));
+    // The paperclip opens its menu from the keyboard.
+    composer->attachButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(composer->attachButton(), Qt::Key_Space);
+    auto *menu = composer->findChild<QMenu *>(QStringLiteral("composerAttachMenu"));
+    QTRY_VERIFY(menu && menu->isVisible());
+    // A screen reader walking down from the application finds the open menu and its named entries.
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *found = nullptr;
+    for (int i = 0; i < app->childCount() && !found; ++i)
+      if (app->child(i) && app->child(i)->object() == menu) found = app->child(i);
+    QVERIFY(found);
+    QCOMPARE(app->indexOfChild(found) >= 0, true);
+    QCOMPARE(found->childCount(), int(menu->actions().size()));
+    for (int i = 0; i < found->childCount(); ++i) QVERIFY(!found->child(i)->text(QAccessible::Name).isEmpty());
+    menu->close();
+    for (int i = 0; i < app->childCount(); ++i) QVERIFY(app->child(i) && app->child(i)->object() != menu);
+    // The send button speaks the user's language.
+    f.root.findChild<AppLocalizationsScope *>()->setLocale(QLocale(QLocale::German));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QTRY_COMPARE(composer->sendButton()->accessibleName(), QStringLiteral("Senden"));
+  }
+
   // From the chat search, Tab goes straight to the filter chips (their scrolling row is no stop
   // of its own), and the selected chip, filled with the primary colour, shows the focus too.
   void tabLeadsFromTheChatSearchToTheFilterChips() {
@@ -502,6 +553,56 @@ class KeyboardUseTest : public QObject {
     applyThemeLive(false);
   }
 
+  // An outlined or a text button shows the keyboard's focus as the ring along its pill, in the
+  // primary colour, and nothing else of it changes: no square box inside it.
+  void outlinedAndTextButtonsShowTheRingAlongTheirEdge_data() {
+    QTest::addColumn<bool>("text");
+    QTest::newRow("outlined") << false;
+    QTest::newRow("text") << true;
+  }
+
+  void outlinedAndTextButtonsShowTheRingAlongTheirEdge() {
+    QFETCH(bool, text);
+    QWidget root;
+    auto *layout = new QHBoxLayout(&root);
+    auto *other = new QPushButton(QStringLiteral("Cancel"));
+    auto *button = new QPushButton(QStringLiteral("Save filter"));
+    if (text) setButtonVariant(button, ButtonVariant::Text);
+    layout->addWidget(other);
+    layout->addWidget(button);
+    root.resize(400, 100);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      other->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QImage unfocused = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      QTest::keyClick(other, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), button);
+      const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      saveLook(&root, QStringLiteral("focused-%1-%2")
+                          .arg(QLatin1String(text ? "text" : "outlined"), QLatin1String(dark ? "dark" : "light")));
+      const QColor primary = VemtorTheme::current().scheme.primary;
+      const auto near = [](QColor a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+      };
+      // The ring at the middle of the pill's left end.
+      bool ring = false;
+      for (int x = 1; x <= 5; ++x) ring = ring || near(focused.pixelColor(x, focused.height() / 2), primary);
+      QVERIFY2(ring, dark ? "dark" : "light");
+      // Whatever else changed lies along the edge: inside the pill, clear of its ends' curves,
+      // the button reads as it did.
+      int inside = 0;
+      for (int y = 8; y < focused.height() - 8; ++y)
+        for (int x = 12; x < focused.width() - 12; ++x)
+          if (!near(focused.pixelColor(x, y), unfocused.pixelColor(x, y))) ++inside;
+      QVERIFY2(inside == 0, qPrintable(QStringLiteral("%1 changed pixels inside, %2").arg(inside).arg(dark)));
+    }
+    applyThemeLive(false);
+  }
+
   // The rail is of the primary colour: its entries and its avatar show the keyboard's focus
   // as a white ring.
   void theRailShowsTheKeyboardFocus() {
@@ -549,6 +650,59 @@ class KeyboardUseTest : public QObject {
                qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
     }
     applyThemeLive(false);
+  }
+
+  // Where a dialog opens or a shortcut sends the keyboard, the first keystrokes land in the field
+  // that is meant, none lost: the posting dialogs open in their first field (without a draft
+  // saved for it), and Ctrl+F on the board goes to its search.
+  void theFirstKeystrokesLand_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("load dialog") << QStringLiteral("load");
+    QTest::newRow("vehicle dialog") << QStringLiteral("vehicle");
+    QTest::newRow("board, Ctrl+F") << QStringLiteral("board");
+  }
+  void theFirstKeystrokesLand() {
+    QFETCH(QString, where);
+    const auto typeAtTheFocus = [](const QString &text) {
+      QVERIFY(QApplication::focusWidget());
+      QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    if (where == u"board") {
+      ShellHooks::reset();
+      ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+      ScreenFixture f;
+      auto *shell = f.show(new AppShell(&f.root));
+      QTRY_VERIFY(shell->isWired());
+      shell->setSection(ShellSection::Exchange);
+      ExchangeScreen *board = nullptr;
+      QTRY_VERIFY((board = shell->findChild<ExchangeScreen *>()));
+      shell->rail()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(&f.root, Qt::Key_F, Qt::ControlModifier);
+      typeAtTheFocus(QStringLiteral("Wien"));
+      QCOMPARE(board->searchField()->text(), QStringLiteral("Wien"));
+      ShellHooks::reset();
+      return;
+    }
+    PostingFixture f;
+    if (where == u"load") {
+      f.openLoad();
+      QVERIFY(f.frame);
+      QTest::qWait(int(PostFormBase::timings().autosave.count()) + 200);
+      QVERIFY(f.draftSaves("load").isEmpty());
+      typeAtTheFocus(QStringLiteral("KT-7"));
+      QCOMPARE(f.edit(QStringLiteral("Reference"))->text(), QStringLiteral("KT-7"));
+      QTRY_COMPARE(f.draftSaves("load").size(), 1);
+      QCOMPARE(f.draftSaves("load").first().value("reference_number").toString(), QStringLiteral("KT-7"));
+    } else {
+      f.openVehicle();
+      QVERIFY(f.frame);
+      auto *box = qobject_cast<QComboBox *>(QApplication::focusWidget());
+      QVERIFY2(box, qPrintable(focusedName()));
+      QVERIFY(box->count() > 1);
+      const QString wanted = box->itemText(box->count() - 1);
+      typeAtTheFocus(wanted.left(4));
+      QCOMPARE(box->currentText(), wanted);
+    }
   }
 
   void ctrlFFindsTheSearchField() {

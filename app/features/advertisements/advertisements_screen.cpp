@@ -93,6 +93,8 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   rows_->addWidget(emptyCard_);
   rows_->addStretch(1);
   list_->setObjectName(QStringLiteral("campaignList"));
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  list_->setFocusPolicy(Qt::NoFocus);
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -147,6 +147,8 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   });
 
   scroll_->setObjectName(QStringLiteral("postScroll"));
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -240,6 +240,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   list_->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("feedbackList"));
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -178,6 +178,8 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
       emptyText_(plainLabel()) {
   setObjectName(QStringLiteral("notificationInboxScreen"));
   auto *scroll = new QScrollArea(this);
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->viewport()->setAutoFillBackground(false);

@@ -361,6 +361,9 @@ void MyPostsScreen::retranslate() {
   statusLabel_->setText(l10n.status());
   status_->setAccessibleName(l10n.status());
   progress_->setAccessibleName(l10n.refresh());
+  // Each page's list is read out by its tab.
+  loadsPage_->list()->setAccessibleName(l10n.loads());
+  vehiclesPage_->list()->setAccessibleName(l10n.vehicles());
   rebuild();
 }
 

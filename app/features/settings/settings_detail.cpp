@@ -29,6 +29,8 @@ constexpr int kBelowCard = 10;
 SettingsDetail::SettingsDetail(const QString &icon, SettingsText title, QWidget *parent)
     : QScrollArea(parent), titleOf_(std::move(title)), title_(plainLabel()) {
   setObjectName(QStringLiteral("settingsDetail"));
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  setFocusPolicy(Qt::NoFocus);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -81,6 +81,8 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
 QWidget *SettingsScreen::buildList() {
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("settingsList"));
+  // Its cards and controls are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFixedWidth(kListWidth);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

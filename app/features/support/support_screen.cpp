@@ -210,6 +210,7 @@ QWidget *SupportScreen::makeHeader() {
 void SupportScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
   title_->setText(l10n.support());
+  list_->setAccessibleName(l10n.support());
   back_->setToolTip(l10n.back());
   back_->setAccessibleName(l10n.back());
   refresh_->setToolTip(l10n.refresh());

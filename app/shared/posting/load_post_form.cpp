@@ -117,9 +117,7 @@ LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> lo
   // Listening before the draft arrives: filling the form from it counts as typing.
   for (QLineEdit *edit :
        {reference_, originCity_->lineEdit(), destinationCity_->lineEdit(), weight_, loadingMeters_, rate_, notes_}) {
-    connect(edit, &QLineEdit::textChanged, this, &LoadPostForm::scheduleAutosave);
-    connect(edit, &QLineEdit::cursorPositionChanged, this, &LoadPostForm::scheduleAutosave);
-    connect(edit, &QLineEdit::selectionChanged, this, &LoadPostForm::scheduleAutosave);
+    watchForEdits(edit);
   }
   connect(frame->publishButton(), &QPushButton::clicked, this,
           [this] { runDetached(publish(), QStringLiteral("publish the load")); });

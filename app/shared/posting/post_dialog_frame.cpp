@@ -52,7 +52,9 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
       cancel_(new QPushButton),
       publish_(new QPushButton),
       publishSpinner_(new ButtonSpinner(publish_, 18)) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Holds the focus only when given it (a click on the dimmed page, a form without fields),
+  // never as a stop of Tab; a screen reader reads it by its title.
+  setFocusPolicy(Qt::ClickFocus);
   // The frame hangs from the window, above the view that provides the state: it passes it on.
   AppState::provide(this, AppState::of(context));
   connect(context, &QObject::destroyed, this, &PostDialogFrame::close);
@@ -91,13 +93,20 @@ void PostDialogFrame::setForm(QWidget *form) {
   QWidget::setTabOrder(lastOfForm, cancel_);
   QWidget::setTabOrder(cancel_, publish_);
   place();
-  // The focus leaves the page under the dimmed layer for the dialog, where Escape closes it
-  // and the first Tab enters the form. Not in a field: a field that had the focus reports a
-  // cursor move when it loses it, which the form counts as an edit of the draft.
+  // The focus leaves the page under the dimmed layer for the form's first field, so that the
+  // first keystrokes land there; Escape still closes the dialog.
+  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   setFocus(Qt::OtherFocusReason);
 }
 
-void PostDialogFrame::setTitle(const QString &title) { title_->setText(title); }
+void PostDialogFrame::setTitle(const QString &title) {
+  title_->setText(title);
+  setAccessibleName(title);
+}
 
 void PostDialogFrame::setBusy(bool busy) {
   busy_ = busy;

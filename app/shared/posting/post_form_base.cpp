@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +44,16 @@ bool PostFormBase::isShown() const { return frame_ && !frame_->isClosing(); }
 void PostFormBase::scheduleAutosave() {
   if (editing_ || autosavePaused_) return;
   autosaveTimer_->start(timings().autosave);
+}
+
+void PostFormBase::watchForEdits(QLineEdit *edit) {
+  connect(edit, &QLineEdit::textChanged, this, &PostFormBase::scheduleAutosave);
+  connect(edit, &QLineEdit::cursorPositionChanged, this, [this, edit] {
+    if (edit->hasFocus()) scheduleAutosave();
+  });
+  connect(edit, &QLineEdit::selectionChanged, this, [this, edit] {
+    if (edit->hasFocus()) scheduleAutosave();
+  });
 }
 
 void PostFormBase::saveDraftNow() {

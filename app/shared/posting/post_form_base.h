@@ -13,6 +13,7 @@
 class AppLocalizations;
 class AppState;
 class PostDialogFrame;
+class QLineEdit;
 class QTimer;
 
 class PostFormBase : public QWidget {
@@ -39,6 +40,10 @@ class PostFormBase : public QWidget {
 
   // Restarts the draft timer; nothing while editing or while publishing a new post.
   void scheduleAutosave();
+  // Counts `edit`'s text changes, and its cursor and selection moves while it has the focus,
+  // as edits of the draft. A field giving up the focus drops its selection, which is no edit:
+  // the dialog opens with the focus in its first field, and leaving that field saves nothing.
+  void watchForEdits(QLineEdit *edit);
   // Whether the dialog is still open (checked after every wait).
   bool isShown() const;
   // A short message bar with `text`; the attempt ends.

@@ -81,9 +81,7 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
   // date labels count too, so choosing a date saves the draft.
   for (QLineEdit *edit :
        {currentCity_->lineEdit(), destination_->lineEdit(), capacity_, available_->lineEdit(), expiry_->lineEdit()}) {
-    connect(edit, &QLineEdit::textChanged, this, &VehiclePostForm::scheduleAutosave);
-    connect(edit, &QLineEdit::cursorPositionChanged, this, &VehiclePostForm::scheduleAutosave);
-    connect(edit, &QLineEdit::selectionChanged, this, &VehiclePostForm::scheduleAutosave);
+    watchForEdits(edit);
   }
   connect(frame->publishButton(), &QPushButton::clicked, this,
           [this] { runDetached(publish(), QStringLiteral("publish the vehicle")); });

@@ -14,6 +14,7 @@
 #include "platform/file_panels.h"
 #include "shared/busy_spinner.h"
 #include "shared/composer_emoji_picker.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/message_bar.h"
@@ -39,12 +40,12 @@ constexpr int kMaxLines = 5;
 constexpr int kEmojiInset = 40;  // room for the emoji button at the field's start
 const QString kOctetStream = QStringLiteral("application/octet-stream");
 
-// The filled round send button; it never takes the focus, so a click leaves it in the field.
+// The filled round send button; a click leaves the focus in the field, Tab reaches it.
 class SendButton : public QAbstractButton {
  public:
   SendButton() {
     setObjectName(QStringLiteral("composerSend"));
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(44, 44);
   }
@@ -64,6 +65,10 @@ class SendButton : public QAbstractButton {
     const QColor ink = isEnabled() ? s.onPrimary : withOpacity(s.onSurface, 0.38);
     const QPixmap icon = tintedIcon(QStringLiteral("send"), 22, ink, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - 22) / 2.0 + 1, (height() - 22) / 2.0), icon);
+    if (focus_ring::shows(this)) {
+      const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+      focus_ring::paintInside(painter, disc, disc.height() / 2, ink);
+    }
   }
   void enterEvent(QEnterEvent *event) override {
     update();
@@ -164,7 +169,8 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   attach_->setIconSize(QSize(22, 22));
   attach_->setAutoRaise(true);
   attach_->setCursor(Qt::PointingHandCursor);
-  attach_->setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab, as the attachments need no mouse; a click leaves the focus in the field.
+  attach_->setFocusPolicy(Qt::TabFocus);
   auto *menu = new QMenu(attach_);
   menu->setObjectName(QStringLiteral("composerAttachMenu"));
   for (const composer_attachments::Entry &entry : composer_attachments::entries()) {
@@ -189,6 +195,9 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   rowLayout->addWidget(attach_, 0, Qt::AlignBottom);
   rowLayout->addWidget(field_, 1, Qt::AlignBottom);
   rowLayout->addWidget(send_, 0, Qt::AlignBottom);
+  // Tab reads the row as it is laid out.
+  QWidget::setTabOrder(attach_, field_);
+  QWidget::setTabOrder(field_, send_);
   // Presses on the row (the send button among them) keep the focus in the field.
   column->addWidget(new KeyboardKeepFocusRegion(row));
 
@@ -225,8 +234,8 @@ void MessageComposer::retranslate() {
   attach_->setAccessibleName(texts.attach());
   field_->setPlaceholderText(texts.writePrivateMessage());
   field_->setAccessibleName(texts.writePrivateMessage());
-  send_->setToolTip(QStringLiteral("Send"));
-  send_->setAccessibleName(QStringLiteral("Send"));
+  send_->setToolTip(texts.send());
+  send_->setAccessibleName(texts.send());
   for (QAction *action : attachMenu_->actions())
     action->setText(composer_attachments::label(action->data().toString(), texts));
   replyBar_->retranslate();

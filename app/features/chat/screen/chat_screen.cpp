@@ -10,6 +10,7 @@
 #include "features/chat/common/chat_widgets.h"
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
+#include "features/chat/list/conversation_list.h"
 #include "features/chat/screen/chat_empty_state.h"
 #include "features/chat/screen/chat_pane_bounds.h"
 #include "l10n/app_localizations.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
@@ -112,7 +114,8 @@ ChatScreen::ChatScreen(std::function<void()> onClose, bool embedded, QWidget *pa
     stack_->addWidget(boundary_);
     stack_->addWidget(empty_);
     layout->addWidget(stack_, 1);
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus when nothing has it (so Escape reaches it), never as a stop of Tab.
+    setFocusPolicy(Qt::ClickFocus);
     QTimer::singleShot(0, this, [this] {
       if (isVisible() && !QApplication::focusWidget()) setFocus();
     });
@@ -293,6 +296,8 @@ ChatMessageActions ChatScreen::messageActions() {
 void ChatScreen::retranslate() {
   const AppLocalizations &texts = AppLocalizations::of(this);
   title_->setText(texts.chats());
+  // The list of conversations is read out by the screen's title.
+  list_->view()->setAccessibleName(texts.chats());
   if (newChat_) newChat_->setLabel(texts.newChat());
   if (closeList_) closeList_->setLabel(standardCloseText());
   if (back_) back_->setLabel(texts.backToChats());

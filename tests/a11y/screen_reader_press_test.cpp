@@ -1,0 +1,195 @@
+// test-label: a11y settings
+// A screen reader's press on one of our own controls does what a click does: the same request
+// goes out, the owner hears the same signal, and the control reports the state it draws.
+#include "features/chat/list/chat_filter_chips.h"
+#include "features/exchange/board_filters.h"
+#include "features/settings/general_settings.h"
+#include "features/settings/settings_fixture.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/accessible_parts.h"
+#include "shared/segmented_selector.h"
+#include "shared/toggle_switch.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+enum class Control { ThemeDark, StartAtLogin, KeepRunning, RefusedSwitch, AcceptedSwitch, ChatChip, UrgentChip };
+enum class Way { Click, ScreenReader };
+
+// Presses `widget` as a mouse click would, or through the action a screen reader calls (the
+// toggle of a checkable control, else the press), which is what the accessibility bus invokes.
+void press(QWidget *widget, Way way) {
+  if (way == Way::Click) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    return;
+  }
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(iface && iface->actionInterface());
+  const QStringList actions = iface->actionInterface()->actionNames();
+  const QString action = actions.contains(QAccessibleActionInterface::toggleAction())
+                             ? QAccessibleActionInterface::toggleAction()
+                             : QAccessibleActionInterface::pressAction();
+  QVERIFY2(actions.contains(action), qPrintable(actions.join(u',')));
+  iface->actionInterface()->doAction(action);
+}
+
+bool reportsChecked(QWidget *widget) { return QAccessible::queryAccessibleInterface(widget)->state().checked; }
+
+// The switch as it paints once its thumb came to rest, against a switch set to `on` directly.
+bool drawsAs(ToggleSwitch *shown, bool on) {
+  QTest::qWait(250);
+  // A focused switch shows a halo round its thumb; the thumb's place is what is compared.
+  shown->clearFocus();
+  ToggleSwitch reference;
+  reference.resize(shown->size());
+  reference.setOn(on);
+  const auto paintOf = [](QWidget *w) {
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+  };
+  return paintOf(shown) == paintOf(&reference);
+}
+
+}  // namespace
+
+class ScreenReaderPressTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { installAccessibleParts(); }
+
+  void aPressDoesWhatAClickDoes_data() {
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<Way>("way");
+    const QList<std::pair<const char *, Control>> controls{{"theme Dark", Control::ThemeDark},
+                                                           {"start at login", Control::StartAtLogin},
+                                                           {"keep running", Control::KeepRunning},
+                                                           {"switch its owner refuses", Control::RefusedSwitch},
+                                                           {"switch its owner accepts", Control::AcceptedSwitch},
+                                                           {"chat filter chip", Control::ChatChip},
+                                                           {"urgent filter chip", Control::UrgentChip}};
+    for (const auto &[name, control] : controls) {
+      QTest::newRow(qPrintable(QStringLiteral("%1, click").arg(QLatin1String(name)))) << control << Way::Click;
+      QTest::newRow(qPrintable(QStringLiteral("%1, screen reader").arg(QLatin1String(name))))
+          << control << Way::ScreenReader;
+    }
+  }
+
+  void aPressDoesWhatAClickDoes() {
+    QFETCH(Control, control);
+    QFETCH(Way, way);
+    switch (control) {
+      case Control::ThemeDark:
+      case Control::StartAtLogin:
+      case Control::KeepRunning: {
+        settings_fixture::Fixture f;
+        f.open()->sectionTile(SettingsSection::General)->click();
+        auto *general = f.pane<GeneralSettings>();
+        QVERIFY(general);
+        if (control == Control::ThemeDark) {
+          SegmentedSelector *theme = general->themeSelector();
+          QSignalSpy chosen(theme, &SegmentedSelector::selectedChanged);
+          QCOMPARE(QAccessible::queryAccessibleInterface(theme->segment(2))->role(), QAccessible::RadioButton);
+          press(theme->segment(2), way);
+          QCOMPARE(chosen.size(), 1);
+          QCOMPARE(f.chats.state->preferences().current().themeMode, QStringLiteral("dark"));
+          QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
+          QCOMPARE(f.to("PUT", "/preferences").first().json().value("theme_mode").toString(), QStringLiteral("dark"));
+          QCOMPARE(theme->selected(), 2);
+          QVERIFY(reportsChecked(theme->segment(2)));
+          QVERIFY(!reportsChecked(theme->segment(0)) && !reportsChecked(theme->segment(1)));
+        } else if (control == Control::StartAtLogin) {
+          ToggleSwitch *toggle = general->startAtLoginSwitch();
+          f.chats.host.launchAtStartup.clear();
+          f.chats.host.launchAnswer = true;
+          press(toggle, way);
+          // The switch moves with the desktop's answer, and says so only then.
+          QTRY_COMPARE(f.chats.host.launchAtStartup, QList<bool>{true});
+          QTRY_VERIFY(f.chats.state->preferences().current().startAtLogin);
+          QTRY_VERIFY(toggle->isOn());
+          QVERIFY(reportsChecked(toggle));
+          QVERIFY(drawsAs(toggle, true));
+          QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
+        } else {
+          ToggleSwitch *toggle = general->keepRunningSwitch();
+          QVERIFY(toggle->isOn());
+          press(toggle, way);
+          QCOMPARE(f.chats.state->preferences().current().minimizeToSystemTray, false);
+          QTRY_VERIFY(!toggle->isOn());
+          QVERIFY(!reportsChecked(toggle));
+          QVERIFY(drawsAs(toggle, false));
+          QTRY_COMPARE(f.to("PUT", "/preferences").size(), 1);
+          QTest::qWait(100);
+          QCOMPARE(f.to("PUT", "/preferences").size(), 1);
+        }
+        break;
+      }
+      case Control::RefusedSwitch:
+      case Control::AcceptedSwitch: {
+        QWidget root;
+        auto *toggle = new ToggleSwitch(&root);
+        // Away from the pointer, which rests at the window's corner: no hover halo.
+        root.resize(200, 120);
+        toggle->move(80, 50);
+        toggle->setAccessibleName(QStringLiteral("Mobile browsers"));
+        QList<bool> asked;
+        connect(toggle, &ToggleSwitch::toggleRequested, toggle, [&](bool on) {
+          asked.append(on);
+          if (control == Control::AcceptedSwitch) toggle->setOn(on);
+        });
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const bool after = control == Control::AcceptedSwitch;
+        press(toggle, way);
+        QCOMPARE(asked, QList<bool>{true});
+        QCOMPARE(toggle->isOn(), after);
+        QCOMPARE(reportsChecked(toggle), after);
+        QVERIFY(drawsAs(toggle, after));
+        // The next press asks for the change again from the state shown, not for the stored one.
+        press(toggle, way);
+        QCOMPARE(asked, (QList<bool>{true, !after}));
+        break;
+      }
+      case Control::ChatChip: {
+        QStringList chosen;
+        QWidget root;
+        new AppLocalizationsScope(&root);
+        auto *chips = new ChatFilterChips([&](const QString &key) { chosen.append(key); }, &root);
+        chips->setChats({}, QStringLiteral("all"));
+        root.resize(600, 60);
+        chips->resize(root.size());
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        ChatFilterChip *unread = chips->chip(QStringLiteral("unread"));
+        QVERIFY(!QAccessible::queryAccessibleInterface(unread)->text(QAccessible::Name).isEmpty());
+        press(unread, way);
+        QCOMPARE(chosen, QStringList{QStringLiteral("unread")});
+        break;
+      }
+      case Control::UrgentChip: {
+        QList<std::optional<bool>> urgent;
+        BoardFilters::Actions actions;
+        actions.setUrgentOnly = [&](std::optional<bool> on) { urgent.append(on); };
+        QWidget root;
+        new AppLocalizationsScope(&root);
+        auto *filters = new BoardFilters(BoardKind::loads, actions, &root);
+        root.resize(900, 300);
+        filters->resize(root.size());
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        press(filters->urgentChip(), way);
+        QCOMPARE(urgent, (QList<std::optional<bool>>{true}));
+        QVERIFY(reportsChecked(filters->urgentChip()));
+        break;
+      }
+    }
+  }
+};
+
+QTEST_MAIN(ScreenReaderPressTest)
+#include "screen_reader_press_test.moc"
