@@ -1,4 +1,5 @@
 #include "features/admin/admin_ad_rates.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_colors.h"
@@ -82,7 +83,7 @@ CheckedRates checkRates(const QString &impression, const QString &click, const Q
           {}};
 }
 
-RatesPillBase::RatesPillBase(QWidget *parent) : QWidget(parent), text_(new QLabel) {
+RatesPillBase::RatesPillBase(QWidget *parent) : QWidget(parent), text_(plainLabel()) {
   setObjectName(QStringLiteral("adRatesPill"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   text_->setObjectName(QStringLiteral("adRatesPillText"));
@@ -104,7 +105,7 @@ RatePill::RatePill(const QString &label, qint64 cents, QWidget *parent) : RatesP
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(10, 5, 12, 5);
   row->setSpacing(6);
-  auto *euro = new QLabel(QStringLiteral("€"));
+  auto *euro = plainLabel(QStringLiteral("€"));
   euro->setObjectName(QStringLiteral("adRatesEuro"));
   applyTextStyle(euro, &AppTypography::chipLabel, TextTone::muted);
   applyTextWeight(euro, 700);

@@ -1,4 +1,6 @@
 #include "features/admin/admin_advertisements_page.h"
+#include "features/admin/admin_search_field.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -122,7 +124,7 @@ AdminCard adminAdvertisementCard(const JsonObject &campaign, const QString &key)
 
 AdminAdvertisementsPage::AdminAdvertisementsPage(QWidget *parent)
     : QWidget(parent),
-      count_(new QLabel),
+      count_(plainLabel()),
       filter_(new QComboBox),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       ratesCard_(new AdRatesCard([this] { runDetached(editRates(), QStringLiteral("edit the advertisement rates")); })),
@@ -143,7 +145,7 @@ AdminAdvertisementsPage::AdminAdvertisementsPage(QWidget *parent)
   const QString filterLabel = QStringLiteral("Status");
   filter_->setObjectName(QStringLiteral("adminAdvertisementStatus"));
   filter_->setAccessibleName(filterLabel);
-  filter_->setFixedWidth(190);
+  fitDropDown(filter_, 190);
   for (const QString &status : adminAdvertisementStatuses()) filter_->addItem(admin_format::humanize(status), status);
   header->addWidget(labelledField(filterLabel, filter_));
   refresh_->setObjectName(QStringLiteral("adminAdvertisementsRefresh"));
@@ -188,7 +190,8 @@ QCoro::Task<AdminAdvertisementsPage::Loaded> AdminAdvertisementsPage::fetch(QPoi
   QCoro::Task<JsonObject> ratesRequest = api->get(kAdRatesPath);
   Loaded loaded;
   loaded.advertisements = co_await std::move(campaignsRequest);
-  loaded.rates = answerDataObject(co_await std::move(ratesRequest));
+  const JsonObject rates = co_await std::move(ratesRequest);
+  loaded.rates = answerDataObject(rates);
   co_return loaded;
 }
 
@@ -266,4 +269,9 @@ QCoro::Task<> AdminAdvertisementsPage::editRates() {
   rates_ = answerDataObject(*answer);
   ratesCard_->setRates(rates_);
   MessageBar::show(this, QStringLiteral("Advertisement rates updated."));
+}
+
+void AdminAdvertisementsPage::reload() {
+  if (!started_) return;  // its first show loads
+  loader_->start();
 }

@@ -7,6 +7,7 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -29,9 +30,11 @@ QString advertisementStatusIcon(const QString &status);
 // The card of one campaign; `key` names it in the list.
 AdminCard adminAdvertisementCard(const JsonObject &campaign, const QString &key);
 
-class AdminAdvertisementsPage : public QWidget {
+class AdminAdvertisementsPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminAdvertisementsPage(QWidget *parent = nullptr);
 
   // Loads the campaigns of the current filter and the rates, both at once.

@@ -1,4 +1,5 @@
 #include "features/admin/admin_audit_page.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "core/task_util.h"
@@ -91,7 +92,7 @@ AdminAuditPage::AdminAuditPage(const QList<AuditEntry> &entries, QWidget *parent
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (entries.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No audit logs"));
+    auto *empty = plainLabel(QStringLiteral("No audit logs"));
     empty->setObjectName(QStringLiteral("adminAuditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
@@ -119,7 +120,7 @@ AdminAuditEntryDialog::AdminAuditEntryDialog(const AuditEntry &entry, QWidget *p
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  auto *title = new QLabel(entry.action);
+  auto *title = plainLabel(entry.action);
   title->setObjectName(QStringLiteral("adminAuditTitle"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::screenTitle);

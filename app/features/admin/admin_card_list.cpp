@@ -1,8 +1,10 @@
 #include "features/admin/admin_card_list.h"
 
+#include "features/admin/admin_colors.h"
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_views.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -247,9 +249,11 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
       painter->setPen(Qt::NoPen);
       painter->setBrush(scheme.surfaceContainerHigh);
       painter->drawEllipse(rect);
-      painter->drawPixmap(rect.adjusted(10, 10, -10, -10),
-                          tintedIcon(card.leadingText, kLeading - 20,
-                                     card.leadingColour.isValid() ? card.leadingColour : theme.muted, dpr));
+      painter->drawPixmap(
+          rect.adjusted(10, 10, -10, -10),
+          tintedIcon(card.leadingText, kLeading - 20,
+                     card.leadingColour.isValid() ? admin_colors::readableOnCard(card.leadingColour) : theme.muted,
+                     dpr));
       break;
     case AdminCard::Leading::Check: {
       const QRect box(rect.center().x() - kCheckIcon / 2 + 1, rect.center().y() - kCheckIcon / 2 + 1, kCheckIcon,
@@ -459,7 +463,7 @@ bool AdminCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
   if (text.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(event->globalPos(), text, view);
+    QToolTip::showText(event->globalPos(), plainToolTip(text), view);
   return true;
 }
 

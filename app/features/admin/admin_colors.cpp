@@ -1,5 +1,9 @@
 #include "features/admin/admin_colors.h"
 
+#include "theme/theme.h"
+
+#include <cmath>
+
 #include <QRegularExpression>
 
 namespace admin_colors {
@@ -38,6 +42,35 @@ QString hexString(const QColor &colour) {
       .arg(colour.green(), 2, 16, QLatin1Char('0'))
       .arg(colour.blue(), 2, 16, QLatin1Char('0'))
       .toUpper();
+}
+
+namespace {
+
+double luminance(const QColor &colour) {
+  const auto channel = [](float value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  const QColor rgb = colour.toRgb();
+  return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor &a, const QColor &b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor readableOnCard(const QColor &colour) {
+  const VemtorTheme &theme = VemtorTheme::current();
+  if (!theme.dark || !colour.isValid()) return colour;
+  QColor out = colour.toHsl();
+  for (int step = 0; step < 40 && contrastRatio(out, theme.cardBackground) < 4.5; ++step) {
+    const float lightness = qMin(1.0f, out.lightnessF() + 0.03f);
+    out.setHslF(out.hslHueF(), out.hslSaturationF(), lightness, out.alphaF());
+  }
+  return out.toRgb();
 }
 
 }  // namespace admin_colors

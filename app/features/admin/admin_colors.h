@@ -17,4 +17,11 @@ std::optional<QString> normalizedHex(const QString &text);
 // "#RRGGBB" in upper case; the opacity is left out.
 QString hexString(const QColor &colour);
 
+// A fixed status colour (green "Ok", amber, grey counts) as the current theme draws it: as given
+// in the light theme; in the dark one the same hue lightened until it reads at 4.5:1 or more on
+// the cards.
+QColor readableOnCard(const QColor &colour);
+// The contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+
 }  // namespace admin_colors

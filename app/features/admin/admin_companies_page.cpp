@@ -1,4 +1,5 @@
 #include "features/admin/admin_companies_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -141,7 +142,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
       body_(new QStackedWidget),
       spinner_(adminSpinnerPage()),
       retry_(new QPushButton),
-      empty_(new QLabel(QStringLiteral("No companies found."))),
+      empty_(plainLabel(QStringLiteral("No companies found."))),
       list_(new AdminCardList) {
   setObjectName(QStringLiteral("admin-page-companies"));
   auto *column = new QVBoxLayout(this);
@@ -158,7 +159,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   filter_->setAccessibleName(filterLabel);
   filter_->addItem(admin_format::humanize(kAll), kAll);
   for (const QString &status : companyVerificationStatuses()) filter_->addItem(admin_format::humanize(status), status);
-  filter_->setFixedWidth(220);
+  fitDropDown(filter_, 220);
   controls->addWidget(labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
   refresh_->setObjectName(QStringLiteral("adminCompaniesRefresh"));
   refresh_->setToolTip(QStringLiteral("Refresh companies"));
@@ -192,8 +193,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   connect(retry_, &QPushButton::clicked, this, start);
   connect(list_, &AdminCardList::buttonClicked, this, &AdminCompaniesPage::cardClicked);
   showState();
-  // The first load runs once the page is in the console, where the application state is.
-  QTimer::singleShot(0, this, start);
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 QCoro::Task<> AdminCompaniesPage::load() {
@@ -262,12 +262,12 @@ void AdminCompaniesPage::cardClicked(const QString &cardKey, const QString &entr
   }
 }
 
-QCoro::Task<> AdminCompaniesPage::send(Method method, QString path, QJsonObject body) {
+QCoro::Task<> AdminCompaniesPage::send(AdminMethod method, QString path, QJsonObject body) {
   QPointer<AdminCompaniesPage> self(this);
   QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   try {
-    QCoro::Task<JsonObject> request = method == Method::Post ? api->post(path, body) : api->put(path, body);
+    QCoro::Task<JsonObject> request = method == AdminMethod::Post ? api->post(path, body) : api->put(path, body);
     co_await std::move(request);
   } catch (const SessionEnded &) {
     co_return;
@@ -290,7 +290,7 @@ QCoro::Task<> AdminCompaniesPage::reviewCompany(JsonObject company) {
   if (!result->reason.isEmpty()) body.insert(QStringLiteral("reason"), result->reason);
   const QString path =
       admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("verify")});
-  QCoro::Task<> sending = self->send(Method::Post, path, body);
+  QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
   co_await std::move(sending);
 }
 
@@ -337,7 +337,7 @@ QCoro::Task<> AdminCompaniesPage::changeMemberRole(JsonObject company, JsonObjec
   const QString path =
       admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("members"),
                                text(member, "user_id"), QStringLiteral("role")});
-  QCoro::Task<> sending = self->send(Method::Put, path, body);
+  QCoro::Task<> sending = self->send(AdminMethod::Put, path, body);
   co_await std::move(sending);
 }
 
@@ -347,6 +347,8 @@ QCoro::Task<> AdminCompaniesPage::sendWithReason(QString question, QString path,
   const std::optional<QString> reason = co_await std::move(asking);
   if (!reason || reason->isEmpty() || !self) co_return;
   body.insert(QStringLiteral("reason"), *reason);
-  QCoro::Task<> sending = self->send(Method::Post, path, body);
+  QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
   co_await std::move(sending);
 }
+
+void AdminCompaniesPage::reload() { runDetached(load(), QStringLiteral("load the companies")); }

@@ -7,6 +7,8 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
+#include "features/admin/admin_page_requests.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -26,9 +28,11 @@ class QToolButton;
 // The card of one company record; `key` names it in the list.
 AdminCard adminCompanyCard(const JsonObject &company, const QString &key);
 
-class AdminCompaniesPage : public QWidget {
+class AdminCompaniesPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   struct Timings {
     std::chrono::milliseconds searchDebounce{350};
   };
@@ -57,14 +61,13 @@ class AdminCompaniesPage : public QWidget {
   QCoro::Task<> showMemberActions(JsonObject company, JsonObject member);
 
  private:
-  enum class Method { Post, Put };
   void showState();
   void cardClicked(const QString &cardKey, const QString &entry);
   QCoro::Task<> changeMemberRole(JsonObject company, JsonObject member);
   // Asks `question`; only a reason that is not empty goes out with `body`, by POST.
   QCoro::Task<> sendWithReason(QString question, QString path, QJsonObject body);
   // Sends the change, then reloads; a failure shows its text and reloads nothing.
-  QCoro::Task<> send(Method method, QString path, QJsonObject body);
+  QCoro::Task<> send(AdminMethod method, QString path, QJsonObject body);
 
   QLineEdit *search_;
   QComboBox *filter_;

@@ -1,4 +1,5 @@
 #include "features/admin/admin_company_dialogs.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_format.h"
@@ -99,7 +100,7 @@ AdminOptionDialog::AdminOptionDialog(const QString &title, const QList<Option> &
     : QDialog(parent) {
   setObjectName(QStringLiteral("adminOptionDialog"));
   setWindowTitle(title);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setWordWrap(true);
   heading->setMinimumWidth(300);
   QVBoxLayout *column = dialogColumn(this, heading);

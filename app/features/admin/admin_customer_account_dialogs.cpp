@@ -1,4 +1,5 @@
 #include "features/admin/admin_customer_account_dialogs.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_format.h"
@@ -78,15 +79,15 @@ AdminAccountChangeDialog::AdminAccountChangeDialog(const QString &title, int wid
     : QDialog(parent), fields_(new QVBoxLayout) {
   setWindowTitle(title);
   setFixedWidth(width);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setWordWrap(true);
   QVBoxLayout *column = dialogColumn(this, heading);
-  auto *header = new QLabel(changeAccountHeader(account));
+  auto *header = plainLabel(changeAccountHeader(account));
   header->setObjectName(QStringLiteral("adminAccountHeader"));
   header->setWordWrap(true);
   applyTextStyle(header, &AppTypography::cardTitle);
   column->addWidget(header);
-  auto *grey = new QLabel(note);
+  auto *grey = plainLabel(note);
   grey->setWordWrap(true);
   applyTextStyle(grey, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(grey);

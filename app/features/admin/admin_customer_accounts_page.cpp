@@ -1,4 +1,5 @@
 #include "features/admin/admin_customer_accounts_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -132,11 +133,11 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
 
-  auto *title = new QLabel(QStringLiteral("Customer access and advertising credits"));
+  auto *title = plainLabel(QStringLiteral("Customer access and advertising credits"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
-  auto *note = new QLabel(
+  auto *note = plainLabel(
       QStringLiteral("Changes apply to the selected user’s company. Every balance or plan change requires a fresh "
                      "authenticator or SMS verification code."));
   note->setWordWrap(true);
@@ -172,8 +173,7 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   connect(retry_, &QPushButton::clicked, this, start);
   connect(content_->list(), &AdminCardList::buttonClicked, this, &AdminCustomerAccountsPage::cardClicked);
   showState();
-  // The first load runs once the page is in the console, where the application state is.
-  QTimer::singleShot(0, this, start);
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 QCoro::Task<> AdminCustomerAccountsPage::load() {
@@ -215,17 +215,47 @@ QCoro::Task<> AdminCustomerAccountsPage::load() {
     accounts_ = accounts;
     plans_ = plans;
     QStringList keys;
-    QList<AdminCard> cards;
     for (const JsonObject &account : accounts_) {
       QString key = accountText(account, "id");
       if (key.isEmpty() || keys.contains(key)) key = QStringLiteral("#%1").arg(keys.size());
-      cards.append(adminCustomerAccountCard(account, key, !plans_.isEmpty()));
       keys.append(key);
     }
     keys_ = keys;
-    content_->setCards(cards);
+    showCards();
   }
   showState();
+}
+
+void AdminCustomerAccountsPage::showCards() {
+  QList<AdminCard> cards;
+  for (qsizetype i = 0; i < accounts_.size(); ++i) {
+    AdminCard card = adminCustomerAccountCard(accounts_.at(i), keys_.at(i), !plans_.isEmpty());
+    // An account without its own identifier has no address for a credit or a plan; one with a
+    // change on its way offers none until the list shows the answer.
+    if (keys_.at(i).startsWith(QLatin1Char('#'))) card.buttons.clear();
+    if (busy_.contains(keys_.at(i)))
+      for (AdminCard::Button &button : card.buttons) button.enabled = false;
+    cards.append(card);
+  }
+  content_->setCards(cards);
+}
+
+void AdminCustomerAccountsPage::setBusy(const QString &key, bool busy) {
+  if (busy)
+    busy_.insert(key);
+  else
+    busy_.remove(key);
+  showCards();
+}
+
+QCoro::Task<> AdminCustomerAccountsPage::runOnAccount(QString key, QString button) {
+  QPointer<AdminCustomerAccountsPage> self(this);
+  // One change at a time per account: from the dialog until the list shows the answer.
+  setBusy(key, true);
+  const JsonObject account = accounts_.at(keys_.indexOf(key));
+  QCoro::Task<> running = button == kBalanceButton ? addBalance(account) : activatePlan(account);
+  co_await std::move(running);
+  if (self) self->setBusy(key, false);
 }
 
 void AdminCustomerAccountsPage::showState() {
@@ -242,13 +272,11 @@ void AdminCustomerAccountsPage::showState() {
 }
 
 void AdminCustomerAccountsPage::cardClicked(const QString &cardKey, const QString &button) {
-  const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0) return;
-  const JsonObject account = accounts_.at(at);
+  if (!keys_.contains(cardKey) || cardKey.startsWith(QLatin1Char('#')) || busy_.contains(cardKey)) return;
   if (button == kBalanceButton)
-    runDetached(addBalance(account), QStringLiteral("add advertising balance"));
+    runDetached(runOnAccount(cardKey, button), QStringLiteral("add advertising balance"));
   else if (button == kPlanButton && !plans_.isEmpty())
-    runDetached(activatePlan(account), QStringLiteral("activate a plan"));
+    runDetached(runOnAccount(cardKey, button), QStringLiteral("activate a plan"));
 }
 
 QCoro::Task<> AdminCustomerAccountsPage::activatePlan(JsonObject account) {
@@ -318,3 +346,5 @@ QCoro::Task<> AdminCustomerAccountsPage::submit(QString path, JsonObject body, Q
 
 QLabel *AdminCustomerAccountsPage::emptyLabel() const { return content_->emptyLabel(); }
 AdminCardList *AdminCustomerAccountsPage::list() const { return content_->list(); }
+
+void AdminCustomerAccountsPage::reload() { runDetached(load(), QStringLiteral("load the customer accounts")); }

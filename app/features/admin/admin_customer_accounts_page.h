@@ -7,10 +7,12 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>
+#include <QSet>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -26,9 +28,11 @@ class QToolButton;
 // be granted (the catalogue offers one).
 AdminCard adminCustomerAccountCard(const JsonObject &account, const QString &key, bool canGrant);
 
-class AdminCustomerAccountsPage : public QWidget {
+class AdminCustomerAccountsPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   struct Timings {
     std::chrono::milliseconds searchDebounce{350};
   };
@@ -44,6 +48,10 @@ class AdminCustomerAccountsPage : public QWidget {
   // The two changes of one account, each through its dialog and the step-up.
   QCoro::Task<> activatePlan(JsonObject account);
   QCoro::Task<> addBalance(JsonObject account);
+  // Runs the button's change on the account, its actions off meanwhile.
+  QCoro::Task<> runOnAccount(QString key, QString button);
+  void setBusy(const QString &key, bool busy);
+  void showCards();
 
   bool isLoading() const { return loading_; }
   const std::optional<QString> &error() const { return error_; }
@@ -78,4 +86,5 @@ class AdminCustomerAccountsPage : public QWidget {
   QList<JsonObject> accounts_;
   QList<JsonObject> plans_;
   QStringList keys_;  // the card key of each account
+  QSet<QString> busy_;  // the keys of accounts with a change on its way
 };

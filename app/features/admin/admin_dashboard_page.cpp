@@ -1,4 +1,5 @@
 #include "features/admin/admin_dashboard_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -146,7 +147,7 @@ RoundedPanel *dashboardPanel(const QString &name, const QString &icon, IconColou
   auto *header = new QHBoxLayout;
   header->setSpacing(8);
   header->addWidget(new ThemedIcon(icon, 22, std::move(iconColour)), 0, Qt::AlignVCenter);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("adminPanelTitle"));
   heading->setWordWrap(true);
   applyTextStyle(heading, &AppTypography::cardTitle);
@@ -174,7 +175,7 @@ QWidget *dashboardListEntry(const DashboardEntryIcon &leading, const QString &ti
   }
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *name = new QLabel(title);
+  auto *name = plainLabel(title);
   name->setObjectName(QStringLiteral("adminListEntryTitle"));
   name->setWordWrap(true);
   applyTextStyle(name, &AppTypography::bodyLarge);
@@ -190,4 +191,8 @@ QWidget *dashboardListEntry(const DashboardEntryIcon &leading, const QString &ti
   column->addLayout(row);
   column->addWidget(divider(Qt::Horizontal));
   return entry;
+}
+
+void AdminDashboardPage::reload() {
+  if (started_) runDetached(load(), QStringLiteral("load ") + what_);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/icons.h"
 #include "shared/latest_request.h"
 #include "shared/rounded_panel.h"
@@ -44,9 +45,11 @@ class AdminTabBody : public QWidget {
   QVBoxLayout *rows_;
 };
 
-class AdminDashboardPage : public QWidget {
+class AdminDashboardPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   bool isLoading() const { return loading_; }
   const std::optional<QString> &error() const { return error_; }
   QScrollArea *scrollArea() const { return body_->scrollArea(); }

@@ -1,4 +1,6 @@
 #include "features/admin/admin_dashboard_views.h"
+#include "features/admin/admin_colors.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_column_grid.h"
@@ -99,12 +101,12 @@ OperationalMetric::OperationalMetric(const MetricData &metric, QWidget *parent)
   row->addWidget(new MetricCircle(metric.icon, attention_), 0, Qt::AlignVCenter);
   auto *column = new QVBoxLayout;
   column->setSpacing(2);
-  auto *value = new QLabel(metricValueText(metric));
+  auto *value = plainLabel(metricValueText(metric));
   value->setObjectName(QStringLiteral("adminMetricValue"));
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   applyTextSize(value, 24, 800);
   column->addWidget(value);
-  auto *label = new QLabel(metric.label);
+  auto *label = plainLabel(metric.label);
   label->setObjectName(QStringLiteral("adminMetricLabel"));
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::bodySmall, TextTone::muted);
@@ -162,11 +164,12 @@ void AdminStatusBadge::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(withOpacity(colour_, 0.12));
+  const QColor colour = admin_colors::readableOnCard(colour_);
+  painter.setBrush(withOpacity(colour, 0.12));
   const QRectF pill = QRectF(rect());
   painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
   painter.setFont(badgeFont(this));
-  painter.setPen(colour_);
+  painter.setPen(colour);
   painter.drawText(rect(), Qt::AlignCenter, text_);
 }
 
@@ -188,12 +191,12 @@ DetailMap::DetailMap(const JsonObject &details, QWidget *parent) : QWidget(paren
       continue;
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    auto *name = new QLabel(readableKey(key));
+    auto *name = plainLabel(readableKey(key));
     name->setObjectName(QStringLiteral("adminDetailKey"));
     name->setWordWrap(true);
     applyTextStyle(name, &AppTypography::bodySmall, TextTone::muted);
     line->addWidget(name, 1, Qt::AlignTop);
-    auto *value = new QLabel(admin_format::displayValue(it.value()));
+    auto *value = plainLabel(admin_format::displayValue(it.value()));
     value->setObjectName(QStringLiteral("adminDetailValue"));
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -204,7 +207,7 @@ DetailMap::DetailMap(const JsonObject &details, QWidget *parent) : QWidget(paren
     ++lines;
   }
   if (lines == 0) {
-    auto *none = new QLabel(QStringLiteral("No extra details."));
+    auto *none = plainLabel(QStringLiteral("No extra details."));
     none->setObjectName(QStringLiteral("adminDetailNone"));
     applyTextStyle(none, &AppTypography::bodySmall, TextTone::muted);
     column->addWidget(none);
@@ -221,8 +224,8 @@ AdminStatusCard::AdminStatusCard(const QString &title, const QString &icon, cons
   auto *header = new QHBoxLayout;
   header->setSpacing(8);
   const QColor colour = statusColor(status);
-  header->addWidget(new ThemedIcon(icon, 22, [colour] { return colour; }));
-  auto *name = new QLabel(title);
+  header->addWidget(new ThemedIcon(icon, 22, [colour] { return admin_colors::readableOnCard(colour); }));
+  auto *name = plainLabel(title);
   name->setObjectName(QStringLiteral("adminStatusCardTitle"));
   name->setWordWrap(true);
   applyTextStyle(name, &AppTypography::cardTitle);
@@ -232,7 +235,7 @@ AdminStatusCard::AdminStatusCard(const QString &title, const QString &icon, cons
   column->addLayout(header);
   if (!message.isEmpty()) {
     column->addSpacing(10);
-    auto *text = new QLabel(message);
+    auto *text = plainLabel(message);
     text->setObjectName(QStringLiteral("adminStatusCardMessage"));
     text->setWordWrap(true);
     applyTextStyle(text, &AppTypography::bodyMedium);

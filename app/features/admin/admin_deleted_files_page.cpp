@@ -1,4 +1,6 @@
 #include "features/admin/admin_deleted_files_page.h"
+#include "features/admin/admin_search_field.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -201,7 +203,7 @@ AdminDeletedFilesPage::AdminDeletedFilesPage(QWidget *parent) : QWidget(parent) 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   column->addWidget(makeToolbar());
-  hint_ = new QLabel;
+  hint_ = plainLabel();
   hint_->setObjectName(QStringLiteral("adminDeletedFilesHint"));
   hint_->setWordWrap(true);
   applyTextStyle(hint_, &AppTypography::bodySmall, TextTone::muted);
@@ -264,7 +266,7 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
   statusBox_ = new QComboBox;
   statusBox_->setObjectName(QStringLiteral("adminDeletedFilesStatus"));
   statusBox_->setAccessibleName(QStringLiteral("Status"));
-  statusBox_->setFixedWidth(170);
+  fitDropDown(statusBox_, 170);
   for (const QString &status : kDeletedFileStatuses) statusBox_->addItem(admin_format::humanize(status), status);
   connect(statusBox_, &QComboBox::activated, this, [this](int index) {
     status_ = statusBox_->itemData(index).toString();
@@ -617,4 +619,9 @@ QCoro::Task<> AdminDeletedFilesPage::purgeBulk(qint64 bytes, qint64 count, QStri
   if (!self) co_return;
   purging_ = false;
   sync();
+}
+
+void AdminDeletedFilesPage::reload() {
+  if (!started_) return;  // its first show loads
+  startLoad();
 }

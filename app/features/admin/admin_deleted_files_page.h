@@ -6,6 +6,7 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -57,9 +58,11 @@ AdminCard deletedFileCard(const DeletedFileRecord &file, bool superAdmin, bool s
 // streams from the resolved address with the headers fit for it (the token only to the API).
 AppFileViewerItem deletedFileViewerItem(const DeletedFileRecord &file, QPointer<ApiClient> api);
 
-class AdminDeletedFilesPage : public QWidget {
+class AdminDeletedFilesPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminDeletedFilesPage(QWidget *parent = nullptr);
 
   const QList<DeletedFileRecord> &records() const { return records_; }

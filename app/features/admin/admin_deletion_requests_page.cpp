@@ -1,4 +1,6 @@
 #include "features/admin/admin_deletion_requests_page.h"
+#include "features/admin/admin_search_field.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -90,7 +92,7 @@ AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent) : QWidget(
 
   auto *header = new QHBoxLayout;
   header->setSpacing(12);
-  title_ = new QLabel;
+  title_ = plainLabel();
   title_->setObjectName(QStringLiteral("adminDeletionRequestsTitle"));
   title_->setWordWrap(true);
   applyTextStyle(title_, &AppTypography::sectionTitle);
@@ -98,7 +100,7 @@ AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent) : QWidget(
   statusBox_ = new QComboBox;
   statusBox_->setObjectName(QStringLiteral("adminDeletionRequestsStatus"));
   statusBox_->setAccessibleName(QStringLiteral("Status"));
-  statusBox_->setFixedWidth(190);
+  fitDropDown(statusBox_, 190);
   for (const QString &status : kRequestStatuses) statusBox_->addItem(admin_format::humanize(status), status);
   connect(statusBox_, &QComboBox::activated, this, [this](int index) {
     status_ = statusBox_->itemData(index).toString();
@@ -219,4 +221,9 @@ void AdminDeletionRequestsPage::sync() {
   QList<AdminCard> cards;
   for (const AccountDeletionRequestEntry &entry : requests_) cards.append(deletionRequestCard(entry, busy_));
   listBody_->setCards(cards);
+}
+
+void AdminDeletionRequestsPage::reload() {
+  if (!started_) return;  // its first show loads
+  loader_->start();
 }

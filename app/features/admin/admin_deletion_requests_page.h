@@ -5,6 +5,7 @@
 
 #include "core/records/support_records.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,9 +30,11 @@ AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry, bool bus
 // The card's line: phone, company, the requested and scheduled times as the server sent them.
 QString deletionRequestLine(const AccountDeletionRequestEntry &entry);
 
-class AdminDeletionRequestsPage : public QWidget {
+class AdminDeletionRequestsPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminDeletionRequestsPage(QWidget *parent = nullptr);
 
   const QList<AccountDeletionRequestEntry> &requests() const { return requests_; }

@@ -1,4 +1,5 @@
 #include "features/admin/admin_documentation_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -55,7 +56,7 @@ AdminDocumentationView::AdminDocumentationView(QWidget *parent) : QWidget(parent
   auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
   spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignCenter);
   pages_->addWidget(spinnerPage_);
-  error_ = new QLabel;
+  error_ = plainLabel();
   error_->setObjectName(QStringLiteral("adminDocumentationError"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
@@ -81,13 +82,12 @@ QWidget *AdminDocumentationView::makeContent() {
   row->addWidget(new ThemedIcon(QStringLiteral("api"), 28, icon_colour::primary), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(4);
-  auto *title = new QLabel(QStringLiteral("Interactive OpenAPI documentation"));
+  auto *title = plainLabel(QStringLiteral("Interactive OpenAPI documentation"));
   applyTextStyle(title, &AppTypography::cardTitle);
   applyTextWeight(title, 800);
   texts->addWidget(title);
-  address_ =
-      new QLabel(url_.toString() + QLatin1Char('\n') +
-                 QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 API description."));
+  address_ = plainLabel(url_.toString() + QLatin1Char('\n') +
+                        QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 specification."));
   address_->setObjectName(QStringLiteral("adminDocumentationUrl"));
   address_->setWordWrap(true);
   address_->setTextFormat(Qt::PlainText);
@@ -165,4 +165,11 @@ void AdminDocumentationPage::hideEvent(QHideEvent *event) {
   if (event->spontaneous()) return;
   // A download still on its way goes nowhere.
   delete view_;
+}
+
+void AdminDocumentationPage::reload() {
+  if (!view_) return;
+  delete view_;
+  view_ = new AdminDocumentationView(this);
+  layout()->addWidget(view_);
 }

@@ -3,6 +3,7 @@
 // The page is made anew each time it is shown and downloads the description again.
 #pragma once
 
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -47,9 +48,11 @@ class AdminDocumentationView : public QWidget {
 };
 
 // The page in the console: a new view each time it is shown, none while hidden.
-class AdminDocumentationPage : public QWidget {
+class AdminDocumentationPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminDocumentationPage(QWidget *parent = nullptr);
   AdminDocumentationView *view() const { return view_; }
 

@@ -1,4 +1,6 @@
 #include "features/admin/admin_feedback_page.h"
+#include "features/admin/admin_search_field.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -70,7 +72,7 @@ AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : QWidget(parent) {
 
   auto *header = new QHBoxLayout;
   header->setSpacing(12);
-  count_ = new QLabel;
+  count_ = plainLabel();
   count_->setObjectName(QStringLiteral("adminFeedbackCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
   header->addWidget(count_, 1, Qt::AlignBottom);
@@ -79,7 +81,7 @@ AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : QWidget(parent) {
   status_->setAccessibleName(QStringLiteral("Status"));
   for (const QString &value : kFeedbackFilters) status_->addItem(admin_format::humanize(value), value);
   QWidget *statusField = labelledField(QStringLiteral("Status"), status_);
-  statusField->setFixedWidth(180);
+  fitDropDown(status_, 180);
   connect(status_, &QComboBox::activated, this, [this](int index) { setFilter(status_->itemData(index).toString()); });
   header->addWidget(statusField);
   refresh_ = roundIconButton(QStringLiteral("refresh"));
@@ -96,7 +98,7 @@ AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : QWidget(parent) {
   auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
   spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignCenter);
   body_->addWidget(spinnerPage_);
-  message_ = new QLabel;
+  message_ = plainLabel();
   message_->setObjectName(QStringLiteral("adminFeedbackMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -110,8 +112,7 @@ AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : QWidget(parent) {
   body_->addWidget(list_);
   column->addWidget(body, 1);
 
-  // Once the console holds the page, where it finds the session's client.
-  QTimer::singleShot(0, this, [this] { runDetached(load(), QStringLiteral("load feedback")); });
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 void AdminFeedbackPage::setFilter(const QString &status) {
@@ -124,7 +125,7 @@ QCoro::Task<> AdminFeedbackPage::load() {
   const LatestRequest::Ticket request = latest_.begin();
   loading_ = true;
   error_.reset();
-  show();
+  showState();
   AppState *state = AppState::of(this);
   QPointer<ApiClient> api = state ? state->api() : nullptr;
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
@@ -147,7 +148,7 @@ QCoro::Task<> AdminFeedbackPage::load() {
     error_ = failure;
   else
     entries_ = std::move(loaded);
-  show();
+  showState();
 }
 
 QCoro::Task<> AdminFeedbackPage::review(qint64 entryId, QString status) {
@@ -171,7 +172,7 @@ QCoro::Task<> AdminFeedbackPage::review(qint64 entryId, QString status) {
   co_await std::move(reloading);
 }
 
-void AdminFeedbackPage::show() {
+void AdminFeedbackPage::showState() {
   count_->setText(QStringLiteral("%1 feedback submissions").arg(entries_.size()));
   status_->setCurrentIndex(std::max(0, status_->findData(filter_)));
   refresh_->setEnabled(!loading_);
@@ -189,3 +190,5 @@ void AdminFeedbackPage::show() {
   list_->cardModel()->setCards(cards);
   body_->setCurrentWidget(list_);
 }
+
+void AdminFeedbackPage::reload() { runDetached(load(), QStringLiteral("load feedback")); }

@@ -5,6 +5,7 @@
 
 #include "core/records/support_records.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -19,9 +20,11 @@ class QToolButton;
 QString adminFeedbackStatusIcon(const QString &status);
 AdminCard adminFeedbackCard(const FeedbackEntry &entry);
 
-class AdminFeedbackPage : public QWidget {
+class AdminFeedbackPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminFeedbackPage(QWidget *parent = nullptr);
 
   const QList<FeedbackEntry> &entries() const { return entries_; }
@@ -39,7 +42,7 @@ class AdminFeedbackPage : public QWidget {
   QCoro::Task<> review(qint64 entryId, QString status);
 
  private:
-  void show();
+  void showState();
 
   QList<FeedbackEntry> entries_;
   QString filter_ = QStringLiteral("all");

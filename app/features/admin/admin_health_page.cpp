@@ -1,4 +1,5 @@
 #include "features/admin/admin_health_page.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_dashboard_views.h"
@@ -58,7 +59,7 @@ QWidget *makeAdminRolesPanel(const JsonObject &adminRoles) {
     const JsonValue granted = role.value(QLatin1StringView("permissions"));
     for (const JsonValue &permission : granted.isArray() ? granted.toArray() : JsonArray())
       permissions.append(json_read::textForm(permission));
-    auto *holders = new QLabel(dashboardText(counts, key, QStringLiteral("0")));
+    auto *holders = plainLabel(dashboardText(counts, key, QStringLiteral("0")));
     holders->setObjectName(QStringLiteral("adminRoleCount"));
     applyTextStyle(holders, &AppTypography::sectionTitle);
     column->addWidget(
@@ -77,7 +78,7 @@ QWidget *AdminSystemHealthTab::makeContent() {
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto *checked = new QLabel(QStringLiteral("Checked ") +
+  auto *checked = plainLabel(QStringLiteral("Checked ") +
                              admin_format::shortDate(reportTimeText(report_.value(QLatin1StringView("checked_at")))));
   checked->setObjectName(QStringLiteral("adminHealthChecked"));
   applyTextStyle(checked, &AppTypography::bodyMedium, TextTone::muted);

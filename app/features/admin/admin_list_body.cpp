@@ -1,4 +1,5 @@
 #include "features/admin/admin_list_body.h"
+#include "shared/plain_text.h"
 
 #include "theme/theme.h"
 
@@ -6,7 +7,7 @@
 #include <QVBoxLayout>
 
 AdminListBody::AdminListBody(const QString &emptyText, const QString &name, QWidget *parent)
-    : QWidget(parent), empty_(new QLabel(emptyText)), list_(new AdminCardList) {
+    : QWidget(parent), empty_(plainLabel(emptyText)), list_(new AdminCardList) {
   auto *stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   empty_->setObjectName(name + QStringLiteral("Empty"));

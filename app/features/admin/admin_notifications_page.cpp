@@ -1,4 +1,5 @@
 #include "features/admin/admin_notifications_page.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_dashboard_views.h"
@@ -55,7 +56,7 @@ QWidget *makeRecentFailurePanel(const JsonValue &failures) {
   // Only a list is read; anything else shows as no failures.
   const JsonArray list = failures.isArray() ? failures.toArray() : JsonArray();
   if (list.isEmpty()) {
-    auto *none = new QLabel(QStringLiteral("No failed deliveries in the log."));
+    auto *none = plainLabel(QStringLiteral("No failed deliveries in the log."));
     none->setObjectName(QStringLiteral("adminRecentFailuresEmpty"));
     applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
     column->addWidget(none);
@@ -67,7 +68,7 @@ QWidget *makeRecentFailurePanel(const JsonValue &failures) {
     const QString title = admin_format::humanize(dashboardText(failure, "channel")) + QStringLiteral(" - ") +
                           dashboardText(failure, "category", QStringLiteral("notification"));
     const JsonValue createdAt = failure.value(QLatin1StringView("created_at"));
-    auto *when = new QLabel(admin_format::shortDate(
+    auto *when = plainLabel(admin_format::shortDate(
         json_read::isAbsent(createdAt) ? std::nullopt : std::optional(json_read::textForm(createdAt))));
     when->setObjectName(QStringLiteral("adminFailureDate"));
     applyTextStyle(when, &AppTypography::bodySmall, TextTone::muted);

@@ -1,4 +1,6 @@
 #include "features/admin/admin_overview_page.h"
+#include "features/admin/admin_colors.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -72,7 +74,7 @@ RoundedPanel *card(const QString &name) {
 }
 
 QLabel *boldTitle(const QString &text, const char *name) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(QLatin1String(name));
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::cardTitle);
@@ -81,7 +83,7 @@ QLabel *boldTitle(const QString &text, const char *name) {
 }
 
 QLabel *mutedLine(const QString &text, const char *name) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(QLatin1String(name));
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::bodySmall, TextTone::muted);
@@ -137,12 +139,13 @@ class TaskCount : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(colour_, 0.12));
+    const QColor colour = admin_colors::readableOnCard(colour_);
+    painter.setBrush(withOpacity(colour, 0.12));
     painter.drawEllipse(rect());
     QFont bold = adminStyleFont(this, &AppTypography::bodyMedium);
     bold.setWeight(QFont::Bold);
     painter.setFont(bold);
-    painter.setPen(colour_);
+    painter.setPen(colour);
     painter.drawText(rect(), Qt::AlignCenter, QString::number(count_));
   }
 
@@ -180,7 +183,7 @@ int taskColumns(int width) { return width >= 820 ? 2 : 1; }
 int settingsCardColumns(int width) { return width >= 900 ? 2 : 1; }
 
 QWidget *groupHeading(const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(QStringLiteral("adminOverviewGroup"));
   applyTextStyle(label, &AppTypography::sectionTitle);
   applyTextWeight(label, 800);
@@ -233,7 +236,8 @@ QWidget *makeAdminTasksPanel(const JsonObject &tasks) {
   auto *column = static_cast<QVBoxLayout *>(panel->layout());
   const bool urgent = admin_format::number(tasks.value(QLatin1StringView("total_urgent"))) > 0;
   const QColor iconColour = QColor::fromRgba(urgent ? kOverviewAmber : kOverviewGreen);
-  auto *icon = new ThemedIcon(QStringLiteral("task_alt"), 24, [iconColour] { return iconColour; });
+  auto *icon =
+      new ThemedIcon(QStringLiteral("task_alt"), 24, [iconColour] { return admin_colors::readableOnCard(iconColour); });
   icon->setObjectName(QStringLiteral("adminTasksIcon"));
   icon->setProperty("iconColour", iconColour);
   column->addLayout(cardHeader(icon, boldTitle(QStringLiteral("Admin tasks"), "adminTasksTitle"),
@@ -544,4 +548,8 @@ QCoro::Task<> AdminOverviewTab::savePart(QString key, JsonObject value, bool ref
   if (!self) co_return;
   if (!sessionEnded) MessageBar::show(this, failure.value_or(success));
   setSaving(false);
+}
+
+void AdminOverviewTab::reload() {
+  if (started_) runDetached(load(), QStringLiteral("load the administration overview"));
 }

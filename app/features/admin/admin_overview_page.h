@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -29,9 +30,11 @@ QWidget *makeAdminReviewAccountCard(const JsonObject &account, bool saving, std:
 QWidget *makeAdminAppDownloadsCard(const JsonObject &downloads, bool saving, std::function<void()> onEdit);
 QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std::function<void()> onEdit);
 
-class AdminOverviewTab : public QWidget {
+class AdminOverviewTab : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminOverviewTab(QWidget *parent = nullptr);
 
   bool isLoading() const { return loading_; }

@@ -38,11 +38,16 @@ QWidget *adminRetryPage(QPushButton *retry) {
 }
 
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun) {
-  if (!api) throw SessionEnded();
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
   QCoro::Task<JsonObject> request = api->get(path, query);
   const JsonObject answer = co_await std::move(request);
+  // A "data" that is no list is an answer the page cannot read, not an empty list; none at all
+  // is an empty list.
+  const JsonValue data = answer.value(QLatin1StringView("data"));
+  if (json_read::isAbsent(data)) co_return QList<JsonObject>();
+  if (!data.isArray()) throw AppError(QStringLiteral("The server sent the %1 list in an unexpected form.").arg(noun));
   QList<JsonObject> out;
-  for (const JsonValue &entry : answer.value(QLatin1StringView("data")).toArray()) {
+  for (const JsonValue &entry : data.toArray()) {
     if (!entry.isMap()) throw AppError(QStringLiteral("The server sent a %1 in an unexpected form.").arg(noun));
     out.append(entry.toMap());
   }
@@ -50,7 +55,7 @@ QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QStrin
 }
 
 QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun) {
-  if (!api) throw SessionEnded();
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
   QCoro::Task<JsonObject> request = api->get(path, query);
   const JsonObject answer = co_await std::move(request);
   const auto unexpected = [&noun] {

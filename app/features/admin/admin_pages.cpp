@@ -1,4 +1,5 @@
 #include "features/admin/admin_pages.h"
+#include "shared/plain_text.h"
 
 #include "features/admin/admin_advertisements_page.h"
 #include "features/admin/admin_audit_page.h"
@@ -44,7 +45,7 @@ QWidget *labelPage(int tabIndex) {
   column->addStretch(1);
   auto *icon = new ThemedIcon(destination.icon, 40, icon_colour::muted);
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto *label = new QLabel(destination.label);
+  auto *label = plainLabel(destination.label);
   label->setObjectName(QStringLiteral("adminPageLabel"));
   label->setAlignment(Qt::AlignCenter);
   applyTextStyle(label, &AppTypography::sectionTitle);

@@ -105,7 +105,7 @@ AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
   filter_->setObjectName(QStringLiteral("adminPaymentStatus"));
   filter_->setAccessibleName(filterLabel);
   for (const QString &status : adminPaymentStatuses()) filter_->addItem(admin_format::humanize(status), status);
-  filter_->setFixedWidth(210);
+  fitDropDown(filter_, 210);
   controls->addWidget(labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
   refresh_->setObjectName(QStringLiteral("adminPaymentsRefresh"));
   refresh_->setToolTip(QStringLiteral("Refresh payments"));
@@ -172,15 +172,26 @@ QCoro::Task<> AdminPaymentsPage::load() {
   error_ = failure;
   payments_ = failure ? QList<JsonObject>() : payments;
   keys_.clear();
-  QList<AdminCard> cards;
   for (const JsonObject &payment : std::as_const(payments_)) {
     QString key = paymentText(payment, "id");
     if (key.isEmpty() || keys_.contains(key)) key = QStringLiteral("#%1").arg(keys_.size());
-    cards.append(adminPaymentCard(payment, key));
     keys_.append(key);
   }
-  listBody_->setCards(cards);
+  showCards();
   showState();
+}
+
+void AdminPaymentsPage::showCards() {
+  QList<AdminCard> cards;
+  for (qsizetype i = 0; i < payments_.size(); ++i) {
+    AdminCard card = adminPaymentCard(payments_.at(i), keys_.at(i));
+    // A payment without its own identifier has no address to refund at; one with a refund on its
+    // way offers none until the list shows the answer.
+    if (keys_.at(i).startsWith(QLatin1Char('#'))) card.buttons.clear();
+    for (AdminCard::Button &button : card.buttons) button.enabled = !busy_.contains(keys_.at(i));
+    cards.append(card);
+  }
+  listBody_->setCards(cards);
 }
 
 void AdminPaymentsPage::showState() {
@@ -204,22 +215,43 @@ void AdminPaymentsPage::showState() {
 
 void AdminPaymentsPage::cardClicked(const QString &cardKey, const QString &button) {
   const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0 || button != kRefundButton) return;
-  runDetached(refund(payments_.at(at)), QStringLiteral("refund a payment"));
+  if (at < 0 || button != kRefundButton || cardKey.startsWith(QLatin1Char('#')) || busy_.contains(cardKey)) return;
+  runDetached(refund(cardKey), QStringLiteral("refund a payment"));
 }
 
-QCoro::Task<> AdminPaymentsPage::refund(JsonObject payment) {
+void AdminPaymentsPage::setBusy(const QString &key, bool busy) {
+  if (busy)
+    busy_.insert(key);
+  else
+    busy_.remove(key);
+  showCards();
+}
+
+QCoro::Task<> AdminPaymentsPage::refund(QString key) {
   QPointer<AdminPaymentsPage> self(this);
+  // One refund at a time per payment: from the dialog until the list shows the answer, the
+  // payment's Refund is off, so a second dialog reads the remainder after the first refund.
+  setBusy(key, true);
+  const JsonObject payment = payments_.at(keys_.indexOf(key));
   QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, payment);
   const std::optional<RefundResult> result = co_await std::move(asking);
-  if (!result || !self) co_return;
-  const QString path = admin_format::adminPath({QStringLiteral("payments"), paymentText(payment, "id"), kRefundButton});
+  if (!self) co_return;
+  if (!result) co_return setBusy(key, false);
+  const QString path = admin_format::adminPath({QStringLiteral("payments"), key, kRefundButton});
   const QJsonObject body{{QStringLiteral("amount_cents"), result->amountCents},
                          {QStringLiteral("reason"), result->reason}};
   QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
   const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!answer || !self) co_return;
+  if (!self) co_return;
+  if (!answer) co_return setBusy(key, false);
   QCoro::Task<> reloading = self->load();
   co_await std::move(reloading);
-  if (self) MessageBar::show(self, QStringLiteral("Refund submitted to Stripe."));
+  if (!self) co_return;
+  self->setBusy(key, false);
+  MessageBar::show(self, QStringLiteral("Refund submitted to Stripe."));
+}
+
+void AdminPaymentsPage::reload() {
+  if (!started_) return;  // its first show loads
+  runDetached(load(), QStringLiteral("load the payments"));
 }

@@ -7,9 +7,11 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -29,9 +31,11 @@ const QStringList &adminPaymentStatuses();
 // The card of one payment; `key` names it in the list.
 AdminCard adminPaymentCard(const JsonObject &payment, const QString &key);
 
-class AdminPaymentsPage : public QWidget {
+class AdminPaymentsPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   struct Timings {
     std::chrono::milliseconds searchDebounce{350};
   };
@@ -43,7 +47,9 @@ class AdminPaymentsPage : public QWidget {
   // Loads the payments for the current search and status; a failure becomes the error shown.
   QCoro::Task<> load();
   // Asks for the amount and reason, sends the refund and reloads.
-  QCoro::Task<> refund(JsonObject payment);
+  QCoro::Task<> refund(QString key);
+  void setBusy(const QString &key, bool busy);
+  void showCards();
 
   bool isLoading() const { return loading_; }
   const std::optional<QString> &error() const { return error_; }
@@ -77,5 +83,6 @@ class AdminPaymentsPage : public QWidget {
   bool loading_ = true;
   std::optional<QString> error_;
   QList<JsonObject> payments_;
-  QStringList keys_;  // the card key of each payment
+  QStringList keys_;    // the card key of each payment
+  QSet<QString> busy_;  // the keys of payments with a refund on its way
 };

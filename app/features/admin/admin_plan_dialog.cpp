@@ -1,4 +1,5 @@
 #include "features/admin/admin_plan_dialog.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_colors.h"
@@ -146,7 +147,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
   // A stored plan is active only when it says so, as its card shows it; a new plan starts active.
   active_->setOn(!plan || plan->value(QLatin1StringView("is_active")).isTrue());
   connect(active_, &ToggleSwitch::toggleRequested, active_, &ToggleSwitch::setOn);
-  auto *activeLabel = new QLabel(active_->accessibleName());
+  auto *activeLabel = plainLabel(active_->accessibleName());
   applyTextStyle(activeLabel, &AppTypography::bodyMedium);
   auto *activeRow = new QHBoxLayout;
   activeRow->setContentsMargins(0, 0, 0, 0);
@@ -187,9 +188,10 @@ void PlanDialog::save() {
   const QString code = code_->text().trimmed();
   const QString name = name_->text().trimmed();
   if (code.isEmpty() || name.isEmpty()) return;
-  // A price typed as 49,90 must not become a free plan: only a decimal number is saved.
+  // A price typed as 49,90 must not become a free plan, nor -9.90 a plan that pays its buyers:
+  // only a decimal number of zero or more is saved.
   const std::optional<qint64> priceCents = decimal_cents::parse(price_->text());
-  if (!priceCents) {
+  if (!priceCents || *priceCents < 0) {
     MessageBar::show(this, QStringLiteral("Enter a valid price, for example 49.90."));
     return;
   }

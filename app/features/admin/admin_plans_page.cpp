@@ -1,4 +1,5 @@
 #include "features/admin/admin_plans_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -38,7 +39,7 @@ AdminPlansPage::AdminPlansPage(QWidget *parent) : QWidget(parent) {
 
   auto *header = new QHBoxLayout;
   header->setSpacing(12);
-  count_ = new QLabel;
+  count_ = plainLabel();
   count_->setObjectName(QStringLiteral("adminPlansCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
   header->addWidget(count_, 1);
@@ -61,7 +62,7 @@ AdminPlansPage::AdminPlansPage(QWidget *parent) : QWidget(parent) {
   body_ = new QStackedLayout(body);
   spinnerPage_ = adminSpinnerPage();
   body_->addWidget(spinnerPage_);
-  message_ = new QLabel;
+  message_ = plainLabel();
   message_->setObjectName(QStringLiteral("adminPlansMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -77,10 +78,9 @@ AdminPlansPage::AdminPlansPage(QWidget *parent) : QWidget(parent) {
   });
   body_->addWidget(list_);
   column->addWidget(body, 1);
-  show();
+  showState();
 
-  // Once the console holds the page, where it finds the session's client.
-  QTimer::singleShot(0, this, [this] { runDetached(load(), QStringLiteral("load the plans")); });
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 QCoro::Task<> AdminPlansPage::load() {
@@ -88,7 +88,7 @@ QCoro::Task<> AdminPlansPage::load() {
   const LatestRequest::Ticket request = latest_.begin();
   loading_ = true;
   error_.reset();
-  show();
+  showState();
   QPointer<ApiClient> api = adminApi(this);
   QList<JsonObject> loaded;
   std::optional<QString> failure;
@@ -105,7 +105,7 @@ QCoro::Task<> AdminPlansPage::load() {
     error_ = failure;
   else
     plans_ = std::move(loaded);
-  show();
+  showState();
 }
 
 QCoro::Task<> AdminPlansPage::edit(std::optional<JsonObject> plan) {
@@ -134,7 +134,7 @@ QCoro::Task<> AdminPlansPage::edit(std::optional<JsonObject> plan) {
   co_await std::move(reloading);
 }
 
-void AdminPlansPage::show() {
+void AdminPlansPage::showState() {
   count_->setText(QStringLiteral("%1 subscription plans").arg(plans_.size()));
   refresh_->setEnabled(!loading_);
   if (loading_) {
@@ -152,3 +152,5 @@ void AdminPlansPage::show() {
   list_->cardModel()->setCards(cards);
   body_->setCurrentWidget(list_);
 }
+
+void AdminPlansPage::reload() { runDetached(load(), QStringLiteral("load the plans")); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -16,9 +17,11 @@ class QPushButton;
 class QStackedLayout;
 class QToolButton;
 
-class AdminPlansPage : public QWidget {
+class AdminPlansPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminPlansPage(QWidget *parent = nullptr);
 
   const QList<JsonObject> &plans() const { return plans_; }
@@ -36,7 +39,7 @@ class AdminPlansPage : public QWidget {
   QCoro::Task<> edit(std::optional<JsonObject> plan);
 
  private:
-  void show();
+  void showState();
 
   QList<JsonObject> plans_;
   bool loading_ = true;

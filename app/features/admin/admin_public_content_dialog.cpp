@@ -1,4 +1,5 @@
 #include "features/admin/admin_public_content_dialog.h"
+#include "shared/plain_text.h"
 
 #include "core/state/public_content.h"
 #include "shared/await_dialog.h"
@@ -121,7 +122,7 @@ QWidget *publicSectionCard(const QString &title, const QList<QWidget *> &fields)
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   applyTextStyle(heading, &AppTypography::cardTitle);
   applyTextWeight(heading, 800);
   column->addWidget(heading);

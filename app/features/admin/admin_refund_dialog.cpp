@@ -1,4 +1,5 @@
 #include "features/admin/admin_refund_dialog.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_format.h"
@@ -42,7 +43,7 @@ RefundDialog::RefundDialog(const JsonObject &payment, QWidget *parent)
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   row->addWidget(amount_, 1);
-  auto *suffix = new QLabel(currency);
+  auto *suffix = plainLabel(currency);
   suffix->setObjectName(QStringLiteral("refundCurrency"));
   applyTextStyle(suffix, &AppTypography::bodyMedium, TextTone::muted);
   row->addWidget(suffix);

@@ -1,4 +1,5 @@
 #include "features/admin/admin_reports_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -36,7 +37,7 @@ QString senderLine(const ReportMessageEvidence &message) {
 }
 
 QLabel *mutedText(const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::bodySmall, TextTone::muted);
   return label;
@@ -119,7 +120,7 @@ class MessageEvidenceTile : public RoundedPanel {
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     const QString sender = senderLine(message);
-    auto *name = new QLabel(sender.isEmpty() ? QStringLiteral("Unknown sender") : sender);
+    auto *name = plainLabel(sender.isEmpty() ? QStringLiteral("Unknown sender") : sender);
     applyTextStyle(name, &AppTypography::bodyMedium);
     applyTextWeight(name, 800);
     header->addWidget(name);
@@ -127,7 +128,7 @@ class MessageEvidenceTile : public RoundedPanel {
     if (filled(message.messageType)) header->addWidget(mutedText(*message.messageType));
     header->addStretch(1);
     column->addLayout(header);
-    auto *preview = new QLabel(message.preview());
+    auto *preview = plainLabel(message.preview());
     preview->setObjectName(QStringLiteral("adminMessagePreview"));
     preview->setWordWrap(true);
     preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -175,7 +176,7 @@ AdminReportsPage::AdminReportsPage(const QList<AdminReport> &reports, AdminRepor
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   if (reports.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No reports"));
+    auto *empty = plainLabel(QStringLiteral("No reports"));
     empty->setObjectName(QStringLiteral("adminReportsEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
@@ -217,7 +218,7 @@ AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWid
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  auto *title = new QLabel(windowTitle());
+  auto *title = plainLabel(windowTitle());
   applyTextStyle(title, &AppTypography::screenTitle);
   column->addWidget(title);
   column->addWidget(statusStrip(report));
@@ -227,11 +228,19 @@ AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWid
     column->addWidget(postEvidenceCard(QStringLiteral("Linked load evidence"), *report.evidence.load));
   if (report.evidence.vehicle)
     column->addWidget(postEvidenceCard(QStringLiteral("Linked vehicle evidence"), *report.evidence.vehicle));
-  QList<QWidget *> messages;
-  for (const ReportMessageEvidence &message : report.evidence.recentMessages)
-    messages.append(new MessageEvidenceTile(message, [this, message] { openAttachment(message); }));
-  if (messages.isEmpty()) messages.append(mutedText(QStringLiteral("No recent messages were linked to this report.")));
-  column->addWidget(new AdminDetailSection(QStringLiteral("Recent chat messages"), messages));
+  QWidget *messages = nullptr;
+  if (report.evidence.recentMessages.isEmpty()) {
+    messages = mutedText(QStringLiteral("No recent messages were linked to this report."));
+  } else {
+    messages = new QWidget;
+    messages->setObjectName(QStringLiteral("adminRecentMessages"));
+    auto *tiles = new QVBoxLayout(messages);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    for (const ReportMessageEvidence &message : report.evidence.recentMessages)
+      tiles->addWidget(new MessageEvidenceTile(message, [this, message] { openAttachment(message); }));
+  }
+  column->addWidget(new AdminDetailSection(QStringLiteral("Recent chat messages"), {messages}));
   column->addStretch(1);
 
   auto *close = new QPushButton(QStringLiteral("Close"));
@@ -270,9 +279,22 @@ void AdminReportReviewDialog::openAttachment(const ReportMessageEvidence &messag
     return api->getBytes(url);
   };
   const QString sender = senderLine(message);
-  const QList<AppFileViewerItem> items{item};
-  runDetached(showAppFileViewer(this, items, sender.isEmpty() ? QStringLiteral("Report evidence") : sender),
+  runDetached(viewOverTheWindow(item, sender.isEmpty() ? QStringLiteral("Report evidence") : sender),
               QStringLiteral("open a report attachment"));
+}
+
+QCoro::Task<> AdminReportReviewDialog::viewOverTheWindow(AppFileViewerItem item, QString title) {
+  // The viewer takes the whole window, not the dialog's 780 pixels: the dialog steps aside while
+  // the viewer is open (it is modal to the window, which would otherwise take no input) and comes
+  // back where it was.
+  QPointer<AdminReportReviewDialog> self(this);
+  QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!window) window = this;
+  if (window != this) hide();
+  QList<AppFileViewerItem> items{item};
+  QCoro::Task<> viewing = showAppFileViewer(window, std::move(items), std::move(title));
+  co_await std::move(viewing);
+  if (self && window != self) self->show();
 }
 
 QCoro::Task<> showReportReviewDialog(QWidget *context, AdminReport report, AdminReportStatusAction onStatus) {

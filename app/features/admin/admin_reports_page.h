@@ -5,6 +5,7 @@
 
 #include "core/records/support_records.h"
 #include "features/admin/admin_card_list.h"
+#include "shared/app_file_viewer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -38,6 +39,7 @@ class AdminReportReviewDialog : public QDialog {
 
  private:
   void openAttachment(const ReportMessageEvidence &message);
+  QCoro::Task<> viewOverTheWindow(AppFileViewerItem item, QString title);
 
   std::optional<QString> chosen_;
 };

@@ -1,4 +1,5 @@
 #include "features/admin/admin_review_account_dialog.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_format.h"
@@ -38,7 +39,7 @@ QLineEdit *lineField(const QString &label, const QString &text, const char *name
 }
 
 QLabel *reviewHelpText(const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setWordWrap(true);
   applyTextStyle(label, &AppTypography::footnote, TextTone::muted);
   return label;
@@ -88,7 +89,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   switchRow->setSpacing(12);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *title = new QLabel(QStringLiteral("Enable review sign-in"));
+  auto *title = plainLabel(QStringLiteral("Enable review sign-in"));
   applyTextStyle(title, &AppTypography::bodyMedium);
   applyTextWeight(title, 700);
   texts->addWidget(title);

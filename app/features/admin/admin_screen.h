@@ -65,6 +65,8 @@ class AdminScreen : public QWidget {
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
   void showLoaded(Loaded loaded);
   QWidget *failedListPage(const QString &text);
+  // The refresh button: the page on screen and the badge counts.
+  void refresh();
   void retranslate();
 
   AppState *state_;

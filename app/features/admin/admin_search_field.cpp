@@ -4,6 +4,7 @@
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 QWidget *adminSearchField(QLineEdit *field, const QString &label, int width) {
@@ -19,4 +20,10 @@ QueryMap adminListQuery(const QLineEdit *search) {
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
   if (const QString text = search->text().trimmed(); !text.isEmpty()) query.insert(QStringLiteral("search"), text);
   return query;
+}
+
+void fitDropDown(QComboBox *box, int width) {
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+  box->setMinimumWidth(width);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
@@ -15,3 +16,6 @@ class QWidget;
 QWidget *adminSearchField(QLineEdit *field, const QString &label, int width);
 // The first hundred records, with the trimmed search text when there is one.
 QueryMap adminListQuery(const QLineEdit *search);
+// A list's drop-down at least `width` wide and wide enough for its longest choice, so that no
+// choice is cut ("Partially refunded", "Waiting for user").
+void fitDropDown(QComboBox *box, int width);

@@ -1,4 +1,5 @@
 #include "features/admin/admin_statistics_page.h"
+#include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/admin_column_grid.h"
@@ -51,11 +52,11 @@ QWidget *legendEntry(QRgb colour, const QString &label) {
   auto *row = new QHBoxLayout(entry);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(5);
-  auto *square = new QLabel;
+  auto *square = plainLabel();
   square->setFixedSize(10, 10);
   square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(QColor::fromRgba(colour).name()));
   row->addWidget(square, 0, Qt::AlignVCenter);
-  auto *text = new QLabel(label);
+  auto *text = plainLabel(label);
   applyTextStyle(text, &AppTypography::bodySmall);
   row->addWidget(text, 0, Qt::AlignVCenter);
   return entry;
@@ -161,7 +162,7 @@ QWidget *makeActivityChartCard(const QList<JsonObject> &series) {
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(0);
-  auto *title = new QLabel(QStringLiteral("30-day marketplace activity"));
+  auto *title = plainLabel(QStringLiteral("30-day marketplace activity"));
   title->setObjectName(QStringLiteral("adminActivityTitle"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::screenTitle);
@@ -186,7 +187,7 @@ QWidget *makeBreakdownPanel(const QString &title, const QString &icon, const Jso
   panel->setAccessibleName(title);
   auto *column = static_cast<QVBoxLayout *>(panel->layout());
   if (counts.isEmpty()) {
-    auto *none = new QLabel(QStringLiteral("No data yet."));
+    auto *none = plainLabel(QStringLiteral("No data yet."));
     none->setObjectName(QStringLiteral("adminBreakdownEmpty"));
     applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
     column->addWidget(none);
@@ -205,12 +206,12 @@ QWidget *makeBreakdownPanel(const QString &title, const QString &icon, const Jso
     rowColumn->setSpacing(5);
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    auto *key = new QLabel(name);
+    auto *key = plainLabel(name);
     key->setObjectName(QStringLiteral("adminBreakdownKey"));
     key->setWordWrap(true);
     applyTextStyle(key, &AppTypography::bodyMedium);
     line->addWidget(key, 1);
-    auto *value = new QLabel(json_read::textForm(it.value()));
+    auto *value = plainLabel(json_read::textForm(it.value()));
     value->setObjectName(QStringLiteral("adminBreakdownValue"));
     applyTextStyle(value, &AppTypography::bodyMedium);
     applyTextWeight(value, 900);

@@ -1,4 +1,5 @@
 #include "features/admin/admin_step_up_dialog.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -55,9 +56,9 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
       method_(new QComboBox),
       send_(new QPushButton),
       spinner_(new ButtonSpinner(send_, 18)),
-      sent_(new QLabel),
+      sent_(plainLabel()),
       code_(new QLineEdit),
-      error_(new QLabel),
+      error_(plainLabel()),
       cancel_(new QPushButton(QStringLiteral("Cancel"))),
       verify_(new QPushButton(QStringLiteral("Verify and apply"))) {
   setObjectName(QStringLiteral("admin-step-up-dialog"));
@@ -71,13 +72,13 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
   auto *heading = new QHBoxLayout;
   heading->setSpacing(10);
   heading->addWidget(new ThemedIcon(QStringLiteral("security"), 26, icon_colour::primary));
-  auto *titleLabel = new QLabel(title);
+  auto *titleLabel = plainLabel(title);
   titleLabel->setWordWrap(true);
   applyTextStyle(titleLabel, &AppTypography::sectionTitle);
   heading->addWidget(titleLabel, 1);
   column->addLayout(heading);
 
-  auto *intro = new QLabel(
+  auto *intro = plainLabel(
       QStringLiteral("For security, this financial action requires fresh verification. The code is used only for "
                      "this request."));
   intro->setWordWrap(true);

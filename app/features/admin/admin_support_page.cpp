@@ -1,4 +1,5 @@
 #include "features/admin/admin_support_page.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -28,7 +29,7 @@ const QString kAdminTicketsPath = QStringLiteral("/admin/support-tickets");
 const QString kSelectKey = QStringLiteral("select");
 
 QLabel *centredMutedText(const QString &text, const QString &name) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
@@ -86,8 +87,7 @@ AdminSupportPage::AdminSupportPage(QWidget *parent) : QWidget(parent) {
   content_ = makeContent();
   pages_->addWidget(content_);
 
-  // Once the console holds the page, where it finds the session's client.
-  QTimer::singleShot(0, this, [this] { runDetached(load(), QStringLiteral("load support tickets")); });
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 QWidget *AdminSupportPage::makeContent() {
@@ -103,7 +103,7 @@ QWidget *AdminSupportPage::makeContent() {
   leftColumn->setContentsMargins(0, 0, 12, 0);
   leftColumn->setSpacing(8);
   auto *header = new QHBoxLayout;
-  count_ = new QLabel;
+  count_ = plainLabel();
   count_->setObjectName(QStringLiteral("adminSupportCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
   header->addWidget(count_, 1);
@@ -160,7 +160,7 @@ QCoro::Task<> AdminSupportPage::load() {
   loading_ = true;
   error_.reset();
   refresh_->setEnabled(false);
-  show();
+  showState();
   QPointer<ApiClient> api = AppState::of(this) ? AppState::of(this)->api() : nullptr;
   QList<SupportTicket> loaded;
   std::optional<QString> failure;
@@ -184,13 +184,13 @@ QCoro::Task<> AdminSupportPage::load() {
     tickets_ = std::move(loaded);
     if (selectedId_ && !selected()) selectedId_.reset();
   }
-  show();
+  showState();
 }
 
 void AdminSupportPage::select(qint64 ticketId) {
   ++choices_;
   selectedId_ = ticketId;
-  show();
+  showState();
 }
 
 QCoro::Task<> AdminSupportPage::update(qint64 ticketId, QJsonObject body) {
@@ -211,10 +211,10 @@ QCoro::Task<> AdminSupportPage::update(qint64 ticketId, QJsonObject body) {
   // The answered ticket becomes the selected one unless the administrator has chosen another
   // ticket meanwhile: a late answer never takes the conversation away from them.
   if (choices == choices_) selectedId_ = updated.id;
-  show();
+  showState();
 }
 
-void AdminSupportPage::show() {
+void AdminSupportPage::showState() {
   if (loading_)
     pages_->setCurrentWidget(spinnerPage_);
   else if (error_) {
@@ -241,3 +241,5 @@ void AdminSupportPage::showDetail() {
   detail_->showTicket(*ticket, draftFor(ticket->id));
   right_->setCurrentWidget(detail_);
 }
+
+void AdminSupportPage::reload() { runDetached(load(), QStringLiteral("load support tickets")); }

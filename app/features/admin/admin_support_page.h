@@ -6,6 +6,7 @@
 
 #include "core/records/support_records.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 #include "features/admin/admin_ticket_detail.h"
 #include "shared/latest_request.h"
 
@@ -25,9 +26,11 @@ class QToolButton;
 QString adminTicketStatusIcon(const QString &status);
 AdminCard adminTicketCard(const SupportTicket &ticket, bool selected);
 
-class AdminSupportPage : public QWidget {
+class AdminSupportPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   static constexpr int kListWidth = 390;
 
   explicit AdminSupportPage(QWidget *parent = nullptr);
@@ -55,7 +58,7 @@ class AdminSupportPage : public QWidget {
 
  private:
   QWidget *makeContent();
-  void show();
+  void showState();
   void showDetail();
   std::shared_ptr<AdminTicketDraft> draftFor(qint64 ticketId);
 

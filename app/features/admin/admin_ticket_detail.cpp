@@ -1,4 +1,5 @@
 #include "features/admin/admin_ticket_detail.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/state/app_state.h"
@@ -98,13 +99,13 @@ QWidget *AdminTicketDetail::makeHeader() {
   titleRow_->addWidget(icon_, 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new QLabel;
+  title_ = plainLabel();
   title_->setObjectName(QStringLiteral("adminTicketSubject"));
   title_->setWordWrap(true);
   applyTextStyle(title_, &AppTypography::cardTitle);
   applyTextWeight(title_, 800);
   texts->addWidget(title_);
-  subtitle_ = new QLabel;
+  subtitle_ = plainLabel();
   subtitle_->setObjectName(QStringLiteral("adminTicketSubtitle"));
   subtitle_->setWordWrap(true);
   applyTextStyle(subtitle_, &AppTypography::footnote, TextTone::muted);
@@ -155,11 +156,11 @@ QWidget *AdminTicketDetail::makeComposer() {
   switchRow->addWidget(internal_, 0, Qt::AlignVCenter);
   auto *labels = new QVBoxLayout;
   labels->setSpacing(0);
-  auto *label = new QLabel(QStringLiteral("Internal note"));
+  auto *label = plainLabel(QStringLiteral("Internal note"));
   applyTextStyle(label, &AppTypography::bodySmall);
   applyTextWeight(label, 600);
   labels->addWidget(label);
-  auto *hint = new QLabel(QStringLiteral("Hidden from the customer"));
+  auto *hint = plainLabel(QStringLiteral("Hidden from the customer"));
   applyTextStyle(hint, &AppTypography::footnote, TextTone::muted);
   labels->addWidget(hint);
   switchRow->addLayout(labels);
@@ -258,7 +259,7 @@ QWidget *AdminTicketDetail::messageBox(const SupportMessage &message) {
   column->setSpacing(6);
   auto *top = new QHBoxLayout;
   top->setSpacing(8);
-  auto *sender = new QLabel(message.senderName);
+  auto *sender = plainLabel(message.senderName);
   sender->setObjectName(QStringLiteral("adminTicketSender"));
   applyTextStyle(sender, &AppTypography::footnote);
   applyTextWeight(sender, 600);
@@ -267,7 +268,8 @@ QWidget *AdminTicketDetail::messageBox(const SupportMessage &message) {
     top->addWidget(new AdminTinyChip(QStringLiteral("visibility_off"), QStringLiteral("Internal note")));
   top->addStretch(1);
   column->addLayout(top);
-  auto *body = new PreferredWidthLabel(message.body, kMessageMinTextWidth);
+  auto *body = new PreferredWidthLabel(QString(), kMessageMinTextWidth);
+  showAsPlainText(body)->setText(message.body);
   body->setObjectName(QStringLiteral("adminTicketBody"));
   body->setWordWrap(true);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -326,8 +328,9 @@ void AdminTicketDetail::placeChoices() {
   if (beside) {
     headerColumn_->removeWidget(choices_);
     titleRow_->addWidget(choices_, 0, Qt::AlignTop);
-    priorityField->setFixedWidth(kPriorityWidth);
-    statusField->setFixedWidth(kStatusWidth);
+    // The widths of the header, or more where a choice would be cut ("Waiting for user").
+    priorityField->setFixedWidth(qMax(kPriorityWidth, priorityField->sizeHint().width()));
+    statusField->setFixedWidth(qMax(kStatusWidth, statusField->sizeHint().width()));
   } else {
     titleRow_->removeWidget(choices_);
     headerColumn_->addWidget(choices_);

@@ -1,4 +1,5 @@
 #include "features/admin/admin_user_dialogs.h"
+#include "shared/plain_text.h"
 
 #include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_format.h"
@@ -40,7 +41,7 @@ AdminFormDialog::AdminFormDialog(const QString &title, int width, const QString 
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(12);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("adminFormTitle"));
   heading->setWordWrap(true);
   applyTextStyle(heading, &AppTypography::screenTitle);
@@ -51,7 +52,7 @@ AdminFormDialog::AdminFormDialog(const QString &title, int width, const QString 
 }
 
 void AdminFormDialog::addNote(const QString &text) {
-  auto *note = new QLabel(text);
+  auto *note = plainLabel(text);
   note->setObjectName(QStringLiteral("adminFormNote"));
   note->setWordWrap(true);
   applyTextStyle(note, &AppTypography::bodyMedium, TextTone::muted);

@@ -1,4 +1,5 @@
 #include "features/admin/admin_users_page.h"
+#include "shared/plain_text.h"
 
 #include "features/admin/admin_format.h"
 #include "theme/theme.h"
@@ -63,7 +64,7 @@ AdminUsersPage::AdminUsersPage(const QList<UserProfile> &users, const std::optio
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (users.isEmpty()) {
-    auto *empty = new QLabel(QStringLiteral("No users"));
+    auto *empty = plainLabel(QStringLiteral("No users"));
     empty->setObjectName(QStringLiteral("adminUsersEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);

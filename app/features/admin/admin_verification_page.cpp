@@ -1,4 +1,6 @@
 #include "features/admin/admin_verification_page.h"
+#include "features/admin/admin_search_field.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -91,12 +93,12 @@ AdminCard adminVerificationCard(const VerificationDocumentRecord &document) {
 
 AdminVerificationPage::AdminVerificationPage(QWidget *parent)
     : QWidget(parent),
-      count_(new QLabel),
+      count_(plainLabel()),
       filter_(new QComboBox),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       body_(new QStackedWidget),
       spinner_(adminSpinnerPage()),
-      message_(new QLabel),
+      message_(plainLabel()),
       list_(new AdminCardList) {
   setObjectName(QStringLiteral("admin-page-verification"));
   auto *column = new QVBoxLayout(this);
@@ -112,7 +114,7 @@ AdminVerificationPage::AdminVerificationPage(QWidget *parent)
   filter_->setAccessibleName(QStringLiteral("Status"));
   for (const QString &status : {kPending, kApproved, kRejected, kAll})
     filter_->addItem(admin_format::humanize(status), status);
-  filter_->setFixedWidth(190);
+  fitDropDown(filter_, 190);
   header->addWidget(labelledField(QStringLiteral("Status"), filter_), 0, Qt::AlignBottom);
   refresh_->setObjectName(QStringLiteral("adminVerificationRefresh"));
   refresh_->setToolTip(QStringLiteral("Refresh"));
@@ -135,8 +137,7 @@ AdminVerificationPage::AdminVerificationPage(QWidget *parent)
   connect(refresh_, &QToolButton::clicked, this, start);
   connect(list_, &AdminCardList::buttonClicked, this, &AdminVerificationPage::cardClicked);
   showState();
-  // The first load runs once the page is in the console, where the application state is.
-  QTimer::singleShot(0, this, start);
+  loadWhenFirstShown(this, [this] { reload(); });
 }
 
 QCoro::Task<> AdminVerificationPage::load() {
@@ -265,3 +266,5 @@ QCoro::Task<> AdminVerificationPage::review(VerificationDocumentRecord document,
   QCoro::Task<> reloading = self->load();
   co_await std::move(reloading);
 }
+
+void AdminVerificationPage::reload() { runDetached(load(), QStringLiteral("load the verification documents")); }

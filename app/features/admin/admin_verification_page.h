@@ -6,6 +6,7 @@
 
 #include "core/net/json.h"
 #include "features/admin/admin_card_list.h"
+#include "features/admin/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -38,9 +39,11 @@ struct VerificationDocumentRecord {
 
 AdminCard adminVerificationCard(const VerificationDocumentRecord &document);
 
-class AdminVerificationPage : public QWidget {
+class AdminVerificationPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
   explicit AdminVerificationPage(QWidget *parent = nullptr);
 
   QCoro::Task<> load();

@@ -1,4 +1,5 @@
 #include "features/admin/admin_views.h"
+#include "shared/plain_text.h"
 
 #include "features/admin/admin_format.h"
 #include "shared/elided_text.h"
@@ -35,7 +36,7 @@ QString statusIcon(const QString &status) {
 }
 
 QLabel *mutedLabel(const QString &text) {
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   applyTextStyle(label, &AppTypography::bodySmall, TextTone::muted);
   return label;
 }
@@ -138,7 +139,7 @@ AdminDetailLine::AdminDetailLine(const QString &label, const QString &value, QWi
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   row->addWidget(name);
   const QString trimmed = value.trimmed();
-  auto *shown = new QLabel(trimmed.isEmpty() ? QStringLiteral("-") : trimmed);
+  auto *shown = plainLabel(trimmed.isEmpty() ? QStringLiteral("-") : trimmed);
   shown->setObjectName(QStringLiteral("adminDetailValue"));
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -151,7 +152,7 @@ AdminDetailSection::AdminDetailSection(const QString &title, const QList<QWidget
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(0);
-  auto *heading = new QLabel(title);
+  auto *heading = plainLabel(title);
   applyTextStyle(heading, &AppTypography::cardTitle);
   applyTextWeight(heading, 800);
   column->addWidget(heading);
@@ -177,7 +178,7 @@ AdminSummaryPill::AdminSummaryPill(const QString &icon, const QString &label, qi
   row->setSpacing(0);
   row->addWidget(new ThemedIcon(icon, 18, icon_colour::primary));
   row->addSpacing(8);
-  auto *number = new QLabel(QString::number(count));
+  auto *number = plainLabel(QString::number(count));
   number->setObjectName(QStringLiteral("adminSummaryCount"));
   applyTextStyle(number, &AppTypography::sectionTitle);
   row->addWidget(number);

@@ -678,6 +678,8 @@ void AdminCustomerAccountsTest::looksFinished() {
   console.screenshot(stepUp, QStringLiteral("credits-step-up-sms"));
   stepUp->cancelButton()->click();
 
+  // The account's actions come back once the cancelled grant has ended.
+  QTRY_VERIFY(page->list()->cardModel()->cards().first().buttons.first().enabled);
   Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kBalanceButton);
   auto *credit = openDialog<AdminBalanceDialog>(&console.root);
   QVERIFY(credit);

@@ -276,6 +276,8 @@ void AdminPlansTest::savingIsRefused_data() {
                                << " " << kPriceMessage;
   QTest::newRow("price with exponent") << "planPrice"
                                        << "1e2" << kPriceMessage;
+  QTest::newRow("negative price") << "planPrice"
+                                  << "-9.90" << kPriceMessage;
   QTest::newRow("three digits") << "planColour"
                                 << "#FFF" << kColourMessage;
   QTest::newRow("seven digits") << "planColour"

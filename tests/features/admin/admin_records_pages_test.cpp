@@ -186,8 +186,9 @@ void AdminRecordsPagesTest::documentationRefusedShowsOnlyTheError() {
 void AdminRecordsPagesTest::feedbackFilterAndAnswers() {
   Fixture f;
   f.answer("/admin/feedback", QJsonObject{});
-  auto *page = waitLoaded(new AdminFeedbackPage(&f.root));
-  f.root.show();
+  auto *page = new AdminFeedbackPage(&f.root);
+  f.root.show();  // the page loads when first shown
+  waitLoaded(page);
   // No "data": nothing found, and nothing counted.
   QVERIFY(!page->error());
   QCOMPARE(page->messageLabel()->text(), "No feedback found.");
