@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -53,6 +54,42 @@ void paintRoundButton(QPainter *painter, const QRect &rect, const QString &icon,
   }
   painter->drawPixmap(rect.adjusted(6, 6, -6, -6),
                       tintedIcon(icon, kButton - 12, colour.isValid() ? colour : theme.muted, dpr));
+}
+
+constexpr int kIconInButton = 18;
+constexpr int kButtonPad = 16;
+
+// `text` in at most `maxLines` lines of `width`, broken between words where it can; the last
+// line cut with "…" when the text goes on. `cut` tells whether it did.
+QStringList linesOf(const QString &text, const QFont &font, int width, int maxLines, bool *cut) {
+  const QFontMetrics metrics(font);
+  QStringList lines;
+  *cut = false;
+  if (maxLines <= 1 || metrics.horizontalAdvance(text) <= width) {
+    *cut = metrics.horizontalAdvance(text) > width;
+    return {metrics.elidedText(text, Qt::ElideRight, width)};
+  }
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int start = 0;
+  for (int i = 0; i < maxLines; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    start = line.textStart();
+    lines.append(text.mid(start, line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  // The last line takes the rest of the text, cut at the width.
+  const QString rest = text.mid(start).trimmed();
+  if (!lines.isEmpty() && metrics.horizontalAdvance(rest) > width) {
+    *cut = true;
+    lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+  }
+  return lines;
 }
 
 QColor buttonColour(const AdminCard::Button &button) {
@@ -119,9 +156,16 @@ const AdminCardDelegate::Fonts &AdminCardDelegate::fonts() const {
     QFont initials = adminStyleFont(view_, &AppTypography::chipLabel);
     initials.setBold(true);
     fonts_ = Fonts{adminStyleFont(view_, &AppTypography::cardTitle), adminStyleFont(view_, &AppTypography::bodySmall),
-                   adminStyleFont(view_, &AppTypography::bodyMedium), initials};
+                   adminStyleFont(view_, &AppTypography::bodyMedium), initials,
+                   adminStyleFont(view_, &AppTypography::buttonLabel)};
   }
   return *fonts_;
+}
+
+int AdminCardDelegate::buttonWidth(const AdminCard::Button &button) const {
+  if (button.look == AdminCard::Button::Look::Round) return kButton;
+  const int icon = button.icon.isEmpty() ? 0 : kIconInButton + 8;
+  return kButtonPad + icon + QFontMetrics(fonts().button).horizontalAdvance(button.tooltip) + kButtonPad;
 }
 
 const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool open, int width) const {
@@ -143,17 +187,24 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
     out.leading = QRect(x, kPad, kLeading, kLeading);
     x += kLeading + kSpacing;
   }
-  // Trailing round buttons, left to right: the card's buttons, the menu, the body's toggle.
+  // At the end, right to left: the body's toggle, the menu, then the card's buttons unless they
+  // stand under the text.
   const bool hasMenu = !card.menu.isEmpty();
   const bool opens = !card.body.isEmpty();
-  const int trailing = int(card.buttons.size()) + (hasMenu ? 1 : 0) + (opens ? 1 : 0);
-  const auto slotAt = [&](int i) {
-    return QRect(width - kPad - (trailing - i) * kButton - (trailing - 1 - i) * kButtonGap, kPad, kButton, kButton);
+  out.buttons.resize(card.buttons.size());
+  int right = width - kPad;
+  bool trailing = false;
+  const auto placeAtEnd = [&](int w) {
+    const QRect slot(right - w, kPad, w, kButton);
+    right -= w + kButtonGap;
+    trailing = true;
+    return slot;
   };
-  for (int i = 0; i < int(card.buttons.size()); ++i) out.buttons.append(slotAt(i));
-  if (hasMenu) out.menu = slotAt(int(card.buttons.size()));
-  if (opens) out.toggle = slotAt(trailing - 1);
-  int right = width - kPad - (trailing > 0 ? trailing * kButton + (trailing - 1) * kButtonGap + kSpacing : 0);
+  if (opens) out.toggle = placeAtEnd(kButton);
+  if (hasMenu) out.menu = placeAtEnd(kButton);
+  if (!card.buttonsBelow)
+    for (qsizetype i = card.buttons.size() - 1; i >= 0; --i) out.buttons[i] = placeAtEnd(buttonWidth(card.buttons[i]));
+  if (trailing) right += kButtonGap - kSpacing;
   if (card.trailingChip) {
     const QSize size = tinyChipSize(*card.trailingChip, view_);
     const int w = qMin(size.width(), qMax(0, right - x - 40 - kSpacing));
@@ -163,11 +214,17 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
   const int textWidth = qMax(40, right - x);
   int y = kPad;
   out.title = QRect(x, y, textWidth, title.height());
+  out.cut = title.horizontalAdvance(card.title) > textWidth;
   y += title.height();
   for (qsizetype i = 0; i < card.subtitles.size(); ++i) {
     y += kLineGap;
-    out.subtitles.append(QRect(x, y, textWidth, sub.height()));
-    y += sub.height();
+    bool cut = false;
+    const QStringList lines =
+        linesOf(card.subtitles[i], fonts().subtitle, textWidth, i == card.twoLineSubtitle ? 2 : 1, &cut);
+    out.cut = out.cut || cut;
+    out.subtitleLines.append(lines);
+    out.subtitles.append(QRect(x, y, textWidth, sub.height() * int(lines.size())));
+    y += sub.height() * int(lines.size());
   }
   if (!card.chips.isEmpty()) {
     y += 8;
@@ -204,6 +261,20 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
     }
     y += chipHeight;
   }
+  if (card.buttonsBelow && !card.buttons.isEmpty()) {
+    y += 14;
+    int bx = x;
+    for (qsizetype i = 0; i < card.buttons.size(); ++i) {
+      const int w = buttonWidth(card.buttons[i]);
+      if (bx > x && bx + w > width - kPad) {
+        bx = x;
+        y += kButton + kCardChipGap;
+      }
+      out.buttons[i] = QRect(bx, y, w, kButton);
+      bx += w + 8;
+    }
+    y += kButton;
+  }
   if (open && opens) {
     y += 10;
     const int bodyWidth = qMax(40, width - x - kPad);
@@ -212,7 +283,7 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
     y += needed.height();
   }
   y = qMax(y, out.leading.isNull() ? 0 : out.leading.bottom() + 1);
-  y = qMax(y, trailing == 0 ? 0 : kPad + kButton);
+  y = qMax(y, trailing ? kPad + kButton : 0);
   y = qMax(y, out.trailingChip.isNull() ? 0 : out.trailingChip.bottom() + 1);
   out.height = y + kPad + kGap;
   laidOut_.insert(key, card);
@@ -271,16 +342,59 @@ void AdminCardDelegate::paintLeading(QPainter *painter, const AdminCard &card, c
   }
 }
 
+void AdminCardDelegate::paintLabelledButton(QPainter *painter, const QRect &rect, const AdminCard::Button &button,
+                                            bool hovered, qreal dpr) const {
+  const ColorScheme &scheme = VemtorTheme::current().scheme;
+  using Look = AdminCard::Button::Look;
+  const QColor strong = button.destructive ? scheme.error : scheme.primary;
+  const QColor onStrong = button.destructive ? scheme.onError : scheme.onPrimary;
+  QColor fill = button.look == Look::Filled  ? strong
+                : button.look == Look::Tonal ? (button.destructive ? scheme.errorContainer : scheme.secondaryContainer)
+                                             : QColor(Qt::transparent);
+  QColor ink = button.look == Look::Filled ? onStrong
+               : button.look == Look::Tonal
+                   ? (button.destructive ? scheme.onErrorContainer : scheme.onSecondaryContainer)
+                   : strong;
+  if (!button.enabled) {
+    // Material's disabled look: the ink at 38 %, a fill at 12 %.
+    if (fill.alpha() > 0) fill = withOpacity(scheme.onSurface, 0.12);
+    ink = withOpacity(scheme.onSurface, 0.38);
+  }
+  QPainterPath pill;
+  pill.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), rect.height() / 2.0, rect.height() / 2.0);
+  painter->fillPath(pill, fill);
+  if (hovered) painter->fillPath(pill, withOpacity(ink, 0.08));
+  if (button.look == Look::Outlined) {
+    painter->setPen(QPen(button.enabled ? scheme.outline : withOpacity(scheme.onSurface, 0.12), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(pill);
+  }
+  int x = rect.x() + kButtonPad;
+  if (!button.icon.isEmpty()) {
+    const QRect icon(x, rect.center().y() - kIconInButton / 2 + 1, kIconInButton, kIconInButton);
+    painter->drawPixmap(icon, tintedIcon(button.icon, kIconInButton, ink, dpr));
+    x += kIconInButton + 8;
+  }
+  painter->setFont(fonts().button);
+  painter->setPen(ink);
+  painter->drawText(QRect(x, rect.y(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    button.tooltip);
+}
+
 void AdminCardDelegate::paintTrailing(QPainter *painter, const AdminCard &card, bool open,
                                       const AdminCardLayout &layout, bool hoveredRow, qreal dpr) const {
   const auto isHovered = [&](AdminCardPart part, int button = -1) {
     return hoveredRow && hovered_.part == part && hovered_.button == button;
   };
   if (card.trailingChip) paintTinyChip(painter, layout.trailingChip, *card.trailingChip, view_, dpr);
-  for (qsizetype i = 0; i < layout.buttons.size(); ++i)
-    paintRoundButton(painter, layout.buttons[i], card.buttons[i].icon,
-                     card.buttons[i].enabled && isHovered(AdminCardPart::Button, int(i)), dpr,
-                     buttonColour(card.buttons[i]));
+  for (qsizetype i = 0; i < layout.buttons.size(); ++i) {
+    const AdminCard::Button &button = card.buttons[i];
+    const bool hovered = button.enabled && isHovered(AdminCardPart::Button, int(i));
+    if (button.look == AdminCard::Button::Look::Round)
+      paintRoundButton(painter, layout.buttons[i], button.icon, hovered, dpr, buttonColour(button));
+    else
+      paintLabelledButton(painter, layout.buttons[i], button, hovered, dpr);
+  }
   if (!layout.menu.isNull())
     paintRoundButton(painter, layout.menu, QStringLiteral("more_vert"), isHovered(AdminCardPart::Menu), dpr);
   if (!layout.toggle.isNull())
@@ -320,9 +434,13 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   const QFontMetrics subMetrics(subFont);
   painter->setFont(subFont);
   painter->setPen(theme.muted);
-  for (qsizetype i = 0; i < layout.subtitles.size(); ++i)
-    painter->drawText(layout.subtitles[i], Qt::AlignLeft | Qt::AlignVCenter,
-                      subMetrics.elidedText(card.subtitles[i], Qt::ElideRight, layout.subtitles[i].width()));
+  for (qsizetype i = 0; i < layout.subtitles.size(); ++i) {
+    const QRect &rect = layout.subtitles[i];
+    const QStringList &lines = layout.subtitleLines[i];
+    for (qsizetype line = 0; line < lines.size(); ++line)
+      painter->drawText(QRect(rect.x(), rect.y() + int(line) * subMetrics.height(), rect.width(), subMetrics.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, lines[line]);
+  }
   for (qsizetype i = 0; i < layout.chips.size(); ++i)
     paintTinyChip(painter, layout.chips[i], card.chips[i], view_, dpr);
   if (!layout.groupTitle.isNull()) {
@@ -390,6 +508,8 @@ QString AdminCardDelegate::toolTip(const AdminCard &card, bool open, const Hit &
     case AdminCardPart::GroupChip:
       return card.groupChips.value(hit.button).tooltip;
     case AdminCardPart::Card:
+      return layoutFor(card, open, width_).cut ? (QStringList{card.title} + card.subtitles).join(QLatin1Char('\n'))
+                                               : QString();
     case AdminCardPart::None:
       return {};
   }

@@ -24,11 +24,14 @@ struct AdminCard {
     bool operator==(const Chip &) const = default;
   };
   struct Button {
+    // Round: an icon with the text as its tooltip; the others show the text beside the icon.
+    enum class Look { Round, Outlined, Filled, Tonal };
     QString key;  // what a click reports
     QString icon;
     QString tooltip;           // also the entry's text in a menu
     bool enabled = true;       // a menu entry that does not apply to the card shows greyed
     bool destructive = false;  // drawn in the error colour (removes something for good)
+    Look look = Look::Round;
     bool operator==(const Button &) const = default;
   };
 
@@ -40,6 +43,8 @@ struct AdminCard {
   bool checked = false;       // the check box's state (Leading::Check)
   QString title;
   QStringList subtitles;
+  int twoLineSubtitle = -1;   // the subtitle that may take two lines; the others take one
+  bool buttonsBelow = false;  // the buttons stand in a row under the card's text, not at its end
   QList<Chip> chips;
   // A titled group of chips under the others (a company's team); a chip with a key reports it
   // like a button when clicked, one without is only shown. Its text is the entry's tooltip.
@@ -85,6 +90,8 @@ struct AdminCardLayout {
   QRect leading;
   QRect title;
   QList<QRect> subtitles;
+  QList<QStringList> subtitleLines;  // each subtitle as drawn: its lines, the last cut with "…"
+  bool cut = false;                  // some text is cut: the card's tooltip shows it whole
   QList<QRect> chips;
   QRect groupTitle;
   QList<QRect> groupChips;
@@ -134,13 +141,16 @@ class AdminCardDelegate : public QStyledItemDelegate {
  private:
   Hit hitTest(const AdminCard &card, bool open, const QRect &row, const QPoint &pos) const;
   void paintLeading(QPainter *painter, const AdminCard &card, const QRect &rect, qreal dpr) const;
+  void paintLabelledButton(QPainter *painter, const QRect &rect, const AdminCard::Button &button, bool hovered,
+                           qreal dpr) const;
   void paintTrailing(QPainter *painter, const AdminCard &card, bool open, const AdminCardLayout &layout,
                      bool hoveredRow, qreal dpr) const;
 
   struct Fonts {
-    QFont title, subtitle, body, initials;
+    QFont title, subtitle, body, initials, button;
   };
   const Fonts &fonts() const;
+  int buttonWidth(const AdminCard::Button &button) const;
 
   QAbstractItemView *view_;
   // The layouts of one width (another width forgets them), keyed by card and open state, with

@@ -108,10 +108,12 @@ AdminCard adminCustomerAccountCard(const JsonObject &account, const QString &key
     card.chips.append(
         {QStringLiteral("admin_panel_settings"), accountAmountChip(credit, QStringLiteral("admin credit"))});
 
+  using Look = AdminCard::Button::Look;
+  card.buttonsBelow = true;
   card.buttons = {{AdminCustomerAccountsPage::kBalanceButton, QStringLiteral("payments"),
-                   QStringLiteral("Add advertising balance")},
+                   QStringLiteral("Add advertising balance"), true, false, Look::Outlined},
                   {AdminCustomerAccountsPage::kPlanButton, QStringLiteral("event_available"),
-                   QStringLiteral("Activate plan"), canGrant}};
+                   QStringLiteral("Activate plan"), canGrant, false, Look::Outlined}};
   return card;
 }
 

@@ -65,10 +65,14 @@ AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry, bool bus
   card.subtitles = {deletionRequestLine(entry)};
   if (hasText(entry.reason)) card.subtitles.append(*entry.reason);
   if (hasText(entry.reviewNote)) card.subtitles.append(QStringLiteral("Review note: ") + *entry.reviewNote);
-  if (entry.isPending())
-    card.buttons = {{QStringLiteral("rejected"), QStringLiteral("block"), QStringLiteral("Reject"), !busy},
-                    {QStringLiteral("completed"), QStringLiteral("delete_forever_outlined"),
-                     QStringLiteral("Complete deletion"), !busy, true}};
+  if (entry.isPending()) {
+    using Look = AdminCard::Button::Look;
+    card.buttonsBelow = true;
+    card.buttons = {
+        {QStringLiteral("rejected"), QStringLiteral("block"), QStringLiteral("Reject"), !busy, false, Look::Outlined},
+        {QStringLiteral("completed"), QStringLiteral("delete_forever_outlined"), QStringLiteral("Complete deletion"),
+         !busy, true, Look::Filled}};
+  }
   return card;
 }
 

@@ -74,7 +74,8 @@ AdminCard adminPaymentCard(const JsonObject &payment, const QString &key) {
     card.subtitles.append(QStringLiteral("Paid ") + admin_format::shortDate(json_read::textForm(paidAt)));
   // Whatever the status says: what counts is that something is left and Stripe knows the payment.
   if (refundableCents(payment) > 0 && !intent.isEmpty())
-    card.buttons = {{kRefundButton, QStringLiteral("restore"), QStringLiteral("Refund")}};
+    card.buttons = {{kRefundButton, QStringLiteral("restore"), QStringLiteral("Refund"), true, false,
+                     AdminCard::Button::Look::Tonal}};
   return card;
 }
 

@@ -155,7 +155,10 @@ AdminCard adminReportCard(const AdminReport &report) {
   card.title = report.subjectLabel();
   card.subtitles = {report.reason};
   // Details of blanks are still details here; the dialog leaves them out.
-  if (filled(report.details)) card.subtitles.append(report.details->simplified());
+  if (filled(report.details)) {
+    card.twoLineSubtitle = int(card.subtitles.size());
+    card.subtitles.append(report.details->simplified());
+  }
   card.chips = {
       {QStringLiteral("people_outline"), report.reporter ? report.reporter->name : QStringLiteral("Unknown reporter")},
       {QStringLiteral("schedule"), admin_format::shortDate(report.createdAt)},

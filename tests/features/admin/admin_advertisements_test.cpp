@@ -34,19 +34,6 @@ QString shownMessage(QWidget *context) {
   return bar ? bar->text() : QString();
 }
 
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent, const QString &name = {}) {
-  Dialog *dialog = nullptr;
-  QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) dialog = d;
-        return dialog != nullptr;
-      },
-      3000);
-  return dialog;
-}
-
 QStringList pillTexts(AdRatesCard *card) {
   QStringList out;
   for (RatePill *pill : card->ratePills()) out.append(pill->text());
@@ -270,7 +257,7 @@ void AdminAdvertisementsTest::rejectionAsksForAReason() {
       dialog->cancelButton()->click();
     else
       dialog->primaryButton()->click();
-    QTRY_VERIFY(!openDialog<AdminFormDialog>(page, "adminRejectAdvertisement"));
+    QTRY_VERIFY(!shownDialog<AdminFormDialog>(page, "adminRejectAdvertisement"));
     QTest::qWait(50);
     QVERIFY(f.server.requestsTo("POST", kAdvertisements + "/510/review").isEmpty());
   }

@@ -70,6 +70,7 @@ class AdminCardListTest : public QObject {
   void clicksReachThePartUnderThem();
   void keysReachTheCurrentCard();
   void layoutFollowsWidthAndCardChanges();
+  void cutTextReadsWholeAndLabelledButtonsClick();
 };
 
 void AdminCardListTest::clicksReachThePartUnderThem() {
@@ -158,4 +159,41 @@ void AdminCardListTest::layoutFollowsWidthAndCardChanges() {
 }
 
 QTEST_MAIN(AdminCardListTest)
+void AdminCardListTest::cutTextReadsWholeAndLabelledButtonsClick() {
+  CardFixture f;
+  const QString details =
+      "The same truck was offered twenty times in one morning under different load numbers; "
+      "please check the company's other offers before the weekend.";
+  AdminCard card = auditCard(5);
+  card.subtitles = {"Spam", details};
+  card.twoLineSubtitle = 1;
+  card.buttonsBelow = true;
+  card.buttons = {
+      {"rejected", "block", "Reject", true, false, AdminCard::Button::Look::Outlined},
+      {"completed", "delete_forever_outlined", "Complete deletion", true, true, AdminCard::Button::Look::Filled}};
+  f.list->cardModel()->setCards({card});
+  f.root.resize(520, 560);
+  f.list->setGeometry(f.root.rect());
+  QTest::qWait(20);
+  screenshot(&f.root, "admin_card_list_cut");
+  const AdminCardLayout &layout = f.layout(0);
+  // The details take two lines, the last cut; the reason one.
+  QCOMPARE(layout.subtitleLines.at(0).size(), 1);
+  QCOMPARE(layout.subtitleLines.at(1).size(), 2);
+  QVERIFY(layout.subtitleLines.at(1).last().endsWith(QChar(0x2026)));
+  QVERIFY(layout.cut);
+  // Hover and the screen reader read the whole text.
+  const QModelIndex index = f.list->model()->index(0, 0);
+  const auto hit = f.list->cardDelegate()->hitAt(index, f.at(0, layout.title));
+  QCOMPARE(f.list->cardDelegate()->toolTip(card, false, hit), "User banned\nSpam\n" + details);
+  QVERIFY(index.data(Qt::AccessibleTextRole).toString().contains(details));
+  // The labelled buttons stand under the text, wide enough for their words, and answer a click.
+  QVERIFY(layout.buttons[0].top() > layout.subtitles.last().bottom());
+  QVERIFY(layout.buttons[1].width() > QFontMetrics(f.list->font()).horizontalAdvance("Complete deletion"));
+  QSignalSpy clicks(f.list, &AdminCardList::buttonClicked);
+  f.click(f.at(0, layout.buttons[1]));
+  QCOMPARE(clicks.size(), 1);
+  QCOMPARE(clicks[0], (QVariantList{"5", "completed"}));
+}
+
 #include "admin_card_list_test.moc"

@@ -31,19 +31,6 @@ QString shownMessage(QWidget *context) {
   return bar ? bar->text() : QString();
 }
 
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent, const QString &name = {}) {
-  Dialog *dialog = nullptr;
-  QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) dialog = d;
-        return dialog != nullptr;
-      },
-      5000);
-  return dialog;
-}
-
 // Presses the option of that label in the open option dialog.
 void choose(QWidget *parent, const QString &label) {
   AdminOptionDialog *dialog = openDialog<AdminOptionDialog>(parent);
@@ -297,7 +284,7 @@ void AdminCompaniesTest::ownerChipOpensDisabledActions() {
     QCOMPARE(enabled,
              chip == 0 ? QStringList() : QStringList({"Change role", "Transfer ownership", "Remove from company"}));
     dialog->reject();
-    QTRY_VERIFY(!openDialog<AdminOptionDialog>(page));
+    QTRY_VERIFY(!shownDialog<AdminOptionDialog>(page));
   }
   QVERIFY(f.server.requestsTo("PUT", "/api/admin/companies/112/members/{user}/role").isEmpty());
 }

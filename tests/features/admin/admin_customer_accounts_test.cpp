@@ -32,19 +32,6 @@ QString shownMessage(QWidget *context) {
   return bar ? bar->text() : QString();
 }
 
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent) {
-  Dialog *dialog = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible()) dialog = d;
-        return dialog != nullptr;
-      },
-      5000);
-  return shown ? dialog : nullptr;
-}
-
 QStringList methods(const AdminStepUpDialog *dialog) {
   QStringList out;
   for (int i = 0; i < dialog->methodBox()->count(); ++i) out.append(dialog->methodBox()->itemData(i).toString());

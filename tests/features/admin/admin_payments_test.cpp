@@ -30,6 +30,12 @@ QString shownMessage(QWidget *context) {
   return bar ? bar->text() : QString();
 }
 
+bool refundDialogShown(QWidget *parent) {
+  for (RefundDialog *d : parent->findChildren<RefundDialog *>())
+    if (d->isVisible()) return true;
+  return false;
+}
+
 RefundDialog *openRefundDialog(QWidget *parent) {
   RefundDialog *dialog = nullptr;
   QTest::qWaitFor(
@@ -42,11 +48,6 @@ RefundDialog *openRefundDialog(QWidget *parent) {
   return dialog;
 }
 
-bool refundDialogShown(QWidget *parent) {
-  for (RefundDialog *d : parent->findChildren<RefundDialog *>())
-    if (d->isVisible()) return true;
-  return false;
-}
 
 QJsonObject paged(const QJsonArray &payments) {
   return QJsonObject{{"data", QJsonObject{{"data", payments}, {"total", 400}}}};
@@ -253,7 +254,7 @@ void AdminPaymentsTest::refundDialogOpensAtTheRemainder() {
   QCOMPARE(dialog->findChild<QLabel *>("refundCurrency")->text(), "USD");
   QVERIFY(!dialog->primaryButton()->isEnabled());  // no reason yet
   dialog->cancelButton()->click();
-  QTRY_VERIFY(!openRefundDialog(page));
+  QTRY_VERIFY(!refundDialogShown(page));
   QVERIFY(f.server.requestsTo("POST", "/api/admin/payments/77/refund").isEmpty());
 }
 
