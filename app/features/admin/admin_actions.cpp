@@ -37,14 +37,13 @@ void AdminActions::start(const UserProfile &user, const QString &entry) {
   if (entry == QLatin1String("impersonate")) return runDetached(impersonate(user), what);
 }
 
-QCoro::Task<> AdminActions::send(Method method, QString path, QJsonObject body, QString fallback, bool fixedMessage) {
+QCoro::Task<> AdminActions::send(AdminMethod method, QString path, QJsonObject body, QString fallback,
+                                 bool fixedMessage) {
   QPointer<QWidget> console = console_;
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
   if (!console || !api) co_return;
   try {
-    QCoro::Task<JsonObject> request = method == Method::Post  ? api->post(path, body)
-                                      : method == Method::Put ? api->put(path, body)
-                                                              : api->del(path);
+    QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
     const JsonObject answer = co_await std::move(request);
     if (!console) co_return;
     const JsonValue message = answer.value(QLatin1StringView("message"));
@@ -67,7 +66,8 @@ QCoro::Task<> AdminActions::verifyCompany(UserProfile user) {
                          {QStringLiteral("verification_status"), result->status}};
   const QString path = admin_format::adminPath(
       {QStringLiteral("companies"), QString::number(user.company.id), QStringLiteral("verify")});
-  QCoro::Task<> sending = send(Method::Post, path, body, user.company.companyName + QStringLiteral(" updated."), true);
+  QCoro::Task<> sending =
+      send(AdminMethod::Post, path, body, user.company.companyName + QStringLiteral(" updated."), true);
   co_await std::move(sending);
 }
 
@@ -81,14 +81,15 @@ QCoro::Task<> AdminActions::ban(UserProfile user) {
   const QJsonObject body{{QStringLiteral("until"), until}, {QStringLiteral("reason"), result->reason}};
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), QStringLiteral("ban")});
-  QCoro::Task<> sending = send(Method::Post, path, body, user.name + QStringLiteral(" banned."), true);
+  QCoro::Task<> sending = send(AdminMethod::Post, path, body, user.name + QStringLiteral(" banned."), true);
   co_await std::move(sending);
 }
 
 QCoro::Task<> AdminActions::unban(UserProfile user) {
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), QStringLiteral("ban")});
-  QCoro::Task<> sending = send(Method::Delete, path, QJsonObject(), user.name + QStringLiteral(" unbanned."), true);
+  QCoro::Task<> sending =
+      send(AdminMethod::Delete, path, QJsonObject(), user.name + QStringLiteral(" unbanned."), true);
   co_await std::move(sending);
 }
 
@@ -99,7 +100,7 @@ QCoro::Task<> AdminActions::reasoned(UserProfile user, QString actionPath, QStri
   if (!reason || !console) co_return;
   const QJsonObject body{{QStringLiteral("reason"), *reason}};
   const QString path = admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), actionPath});
-  QCoro::Task<> sending = send(Method::Post, path, body, title, false);
+  QCoro::Task<> sending = send(AdminMethod::Post, path, body, title, false);
   co_await std::move(sending);
 }
 
@@ -113,7 +114,7 @@ QCoro::Task<> AdminActions::assignAdminRole(UserProfile user) {
                          {QStringLiteral("confirmed"), true}};
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), QStringLiteral("admin-role")});
-  QCoro::Task<> sending = send(Method::Post, path, body, QStringLiteral("Role updated."), false);
+  QCoro::Task<> sending = send(AdminMethod::Post, path, body, QStringLiteral("Role updated."), false);
   co_await std::move(sending);
 }
 
@@ -125,7 +126,7 @@ QCoro::Task<> AdminActions::changeUserType(UserProfile user) {
   const QJsonObject body{{QStringLiteral("user_type"), result->userType}, {QStringLiteral("reason"), result->reason}};
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), QStringLiteral("user-type")});
-  QCoro::Task<> sending = send(Method::Put, path, body, QStringLiteral("Business type updated."), false);
+  QCoro::Task<> sending = send(AdminMethod::Put, path, body, QStringLiteral("Business type updated."), false);
   co_await std::move(sending);
 }
 
@@ -156,6 +157,6 @@ QCoro::Task<> AdminActions::setReportStatus(AdminReport report, QString status) 
   const QString path =
       admin_format::adminPath({QStringLiteral("reports"), QString::number(report.id), QStringLiteral("resolve")});
   QCoro::Task<> sending =
-      send(Method::Post, path, body, QStringLiteral("Report marked ") + status + QStringLiteral("."), true);
+      send(AdminMethod::Post, path, body, QStringLiteral("Report marked ") + status + QStringLiteral("."), true);
   co_await std::move(sending);
 }

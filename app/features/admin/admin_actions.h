@@ -6,6 +6,7 @@
 
 #include "core/records/account_records.h"
 #include "core/records/support_records.h"
+#include "features/admin/admin_page_requests.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -38,10 +39,9 @@ class AdminActions {
   QCoro::Task<> setReportStatus(AdminReport report, QString status);
 
  private:
-  enum class Method { Post, Put, Delete };
   // Sends the request; on success shows the answer's "message" (or `fallback`, or always
   // `fixedMessage` when given) and reloads; on failure shows the error's text.
-  QCoro::Task<> send(Method method, QString path, QJsonObject body, QString fallback, bool fixedMessage);
+  QCoro::Task<> send(AdminMethod method, QString path, QJsonObject body, QString fallback, bool fixedMessage);
 
   QPointer<QWidget> console_;
   QPointer<AppState> state_;

@@ -181,7 +181,7 @@ void AdminAdvertisementsPage::showEvent(QShowEvent *event) {
 }
 
 QCoro::Task<AdminAdvertisementsPage::Loaded> AdminAdvertisementsPage::fetch(QPointer<ApiClient> api, QString status) {
-  if (!api) throw SessionEnded();
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
   if (status != kAllCampaigns) query.insert(QStringLiteral("status"), status);
   // Both at once; the load fails when either does.

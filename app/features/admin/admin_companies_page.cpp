@@ -267,7 +267,7 @@ QCoro::Task<> AdminCompaniesPage::send(AdminMethod method, QString path, QJsonOb
   QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   try {
-    QCoro::Task<JsonObject> request = method == AdminMethod::Post ? api->post(path, body) : api->put(path, body);
+    QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
     co_await std::move(request);
   } catch (const SessionEnded &) {
     co_return;

@@ -232,27 +232,19 @@ void AdminCustomerAccountsPage::showCards() {
   QList<AdminCard> cards;
   for (qsizetype i = 0; i < accounts_.size(); ++i) {
     AdminCard card = adminCustomerAccountCard(accounts_.at(i), keys_.at(i), !plans_.isEmpty());
-    // An account without its own identifier has no address for a credit or a plan; one with a
-    // change on its way offers none until the list shows the answer.
-    if (keys_.at(i).startsWith(QLatin1Char('#'))) card.buttons.clear();
-    if (busy_.contains(keys_.at(i)))
-      for (AdminCard::Button &button : card.buttons) button.enabled = false;
+    busy_.dress(card);
     cards.append(card);
   }
   content_->setCards(cards);
 }
 
 void AdminCustomerAccountsPage::setBusy(const QString &key, bool busy) {
-  if (busy)
-    busy_.insert(key);
-  else
-    busy_.remove(key);
+  busy_.set(key, busy);
   showCards();
 }
 
 QCoro::Task<> AdminCustomerAccountsPage::runOnAccount(QString key, QString button) {
   QPointer<AdminCustomerAccountsPage> self(this);
-  // One change at a time per account: from the dialog until the list shows the answer.
   setBusy(key, true);
   const JsonObject account = accounts_.at(keys_.indexOf(key));
   QCoro::Task<> running = button == kBalanceButton ? addBalance(account) : activatePlan(account);
@@ -274,7 +266,7 @@ void AdminCustomerAccountsPage::showState() {
 }
 
 void AdminCustomerAccountsPage::cardClicked(const QString &cardKey, const QString &button) {
-  if (!keys_.contains(cardKey) || cardKey.startsWith(QLatin1Char('#')) || busy_.contains(cardKey)) return;
+  if (!keys_.contains(cardKey) || !busy_.canAct(cardKey)) return;
   if (button == kBalanceButton)
     runDetached(runOnAccount(cardKey, button), QStringLiteral("add advertising balance"));
   else if (button == kPlanButton && !plans_.isEmpty())

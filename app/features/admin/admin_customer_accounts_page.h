@@ -85,6 +85,6 @@ class AdminCustomerAccountsPage : public QWidget, public AdminReloadable {
   std::optional<QString> error_;
   QList<JsonObject> accounts_;
   QList<JsonObject> plans_;
-  QStringList keys_;    // the card key of each account
-  QSet<QString> busy_;  // the keys of accounts with a change on its way
+  QStringList keys_;       // the card key of each account
+  AdminBusyRecords busy_;  // the accounts with a change on its way
 };

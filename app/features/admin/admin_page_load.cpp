@@ -29,3 +29,16 @@ class FirstShow : public QObject {
 }  // namespace
 
 void loadWhenFirstShown(QWidget *page, std::function<void()> load) { new FirstShow(page, std::move(load)); }
+
+void AdminBusyRecords::set(const QString &key, bool busy) {
+  if (busy)
+    busy_.insert(key);
+  else
+    busy_.remove(key);
+}
+
+void AdminBusyRecords::dress(AdminCard &card) const {
+  if (!hasAddress(card.key)) card.buttons.clear();
+  if (busy_.contains(card.key))
+    for (AdminCard::Button &button : card.buttons) button.enabled = false;
+}

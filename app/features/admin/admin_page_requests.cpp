@@ -75,13 +75,25 @@ QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString p
   co_return out;
 }
 
+QCoro::Task<JsonObject> adminRequest(QPointer<ApiClient> api, AdminMethod method, QString path, QJsonObject body) {
+  switch (method) {
+    case AdminMethod::Post:
+      return api->post(path, body);
+    case AdminMethod::Put:
+      return api->put(path, body);
+    case AdminMethod::Delete:
+      break;
+  }
+  return api->del(path);
+}
+
 QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
                                                        QJsonObject body) {
   QPointer<QWidget> self(page);
   QPointer<ApiClient> api = adminApi(page);
   if (!api) co_return std::nullopt;
   try {
-    QCoro::Task<JsonObject> request = method == AdminMethod::Post ? api->post(path, body) : api->put(path, body);
+    QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
     co_return co_await std::move(request);
   } catch (const SessionEnded &) {
   } catch (const std::exception &error) {

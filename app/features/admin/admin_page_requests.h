@@ -31,7 +31,9 @@ QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QStrin
 // that is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
 
-enum class AdminMethod { Post, Put };
+enum class AdminMethod { Post, Put, Delete };
+// The request of that method (a DELETE sends no body).
+QCoro::Task<JsonObject> adminRequest(QPointer<ApiClient> api, AdminMethod method, QString path, QJsonObject body);
 // Sends one change with the API of the console that `page` sits in: the answer, or none after a
 // failure, whose text then shows in a message bar over the page while it lives (none also when
 // the session ended).

@@ -186,10 +186,7 @@ void AdminPaymentsPage::showCards() {
   QList<AdminCard> cards;
   for (qsizetype i = 0; i < payments_.size(); ++i) {
     AdminCard card = adminPaymentCard(payments_.at(i), keys_.at(i));
-    // A payment without its own identifier has no address to refund at; one with a refund on its
-    // way offers none until the list shows the answer.
-    if (keys_.at(i).startsWith(QLatin1Char('#'))) card.buttons.clear();
-    for (AdminCard::Button &button : card.buttons) button.enabled = !busy_.contains(keys_.at(i));
+    busy_.dress(card);
     cards.append(card);
   }
   listBody_->setCards(cards);
@@ -216,22 +213,17 @@ void AdminPaymentsPage::showState() {
 
 void AdminPaymentsPage::cardClicked(const QString &cardKey, const QString &button) {
   const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0 || button != kRefundButton || cardKey.startsWith(QLatin1Char('#')) || busy_.contains(cardKey)) return;
+  if (at < 0 || button != kRefundButton || !busy_.canAct(cardKey)) return;
   runDetached(refund(cardKey), QStringLiteral("refund a payment"));
 }
 
 void AdminPaymentsPage::setBusy(const QString &key, bool busy) {
-  if (busy)
-    busy_.insert(key);
-  else
-    busy_.remove(key);
+  busy_.set(key, busy);
   showCards();
 }
 
 QCoro::Task<> AdminPaymentsPage::refund(QString key) {
   QPointer<AdminPaymentsPage> self(this);
-  // One refund at a time per payment: from the dialog until the list shows the answer, the
-  // payment's Refund is off, so a second dialog reads the remainder after the first refund.
   setBusy(key, true);
   const JsonObject payment = payments_.at(keys_.indexOf(key));
   QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, payment);

@@ -83,6 +83,6 @@ class AdminPaymentsPage : public QWidget, public AdminReloadable {
   bool loading_ = true;
   std::optional<QString> error_;
   QList<JsonObject> payments_;
-  QStringList keys_;    // the card key of each payment
-  QSet<QString> busy_;  // the keys of payments with a refund on its way
+  QStringList keys_;       // the card key of each payment
+  AdminBusyRecords busy_;  // the payments with a refund on its way
 };

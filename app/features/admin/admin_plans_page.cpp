@@ -115,8 +115,8 @@ QCoro::Task<> AdminPlansPage::edit(std::optional<JsonObject> plan) {
   if (!self || !saved) co_return;
   const JsonValue id = plan ? plan->value(QLatin1StringView("id")) : JsonValue();
   QPointer<ApiClient> api = adminApi(this);
+  if (!api) co_return;
   try {
-    if (!api) throw SessionEnded();
     if (json_read::isAbsent(id)) {
       QCoro::Task<JsonObject> creating = api->postOrdered(kAdminPlansPath, *saved);
       co_await std::move(creating);
