@@ -3,8 +3,8 @@
 // loads the users, reports and audit log its pages share, and polls the badge counts.
 #pragma once
 
-#include "features/admin/admin_navigation.h"
-#include "features/admin/admin_pages.h"
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/console/admin_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

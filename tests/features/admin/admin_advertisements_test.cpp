@@ -4,12 +4,12 @@
 // list), the failures, and the advertising rates in their card and dialog.
 #include "backend/sample_advertisements.h"
 #include "core/task_util.h"
-#include "features/admin/admin_ad_rates.h"
-#include "features/admin/admin_advertisements_page.h"
-#include "features/admin/admin_colors.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_user_dialogs.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/format/admin_colors.h"
+#include "features/admin/lists/admin_ad_rates.h"
+#include "features/admin/lists/admin_advertisements_page.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 

@@ -1,6 +1,6 @@
 // test-label: payments plans
 // Typed colour texts: what the swatch shows, what Save sends and how a colour is written back.
-#include "features/admin/admin_colors.h"
+#include "features/admin/format/admin_colors.h"
 
 #include <QTest>
 

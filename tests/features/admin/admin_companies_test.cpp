@@ -3,12 +3,12 @@
 // they send, the cards they show, the verification dialog's rules, the team and document
 // actions with the requests they send, and that a slow answer of an overtaken load is dropped.
 #include "core/task_util.h"
-#include "features/admin/admin_companies_page.h"
-#include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_format.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_verification_page.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_company_dialogs.h"
+#include "features/admin/format/admin_format.h"
+#include "features/admin/lists/admin_companies_page.h"
+#include "features/admin/lists/admin_verification_page.h"
 #include "shared/app_file_viewer.h"
 #include "shared/message_bar.h"
 

@@ -4,11 +4,11 @@
 // search, load and cards, and both changes end to end with the bodies they send.
 #include "core/net/ordered_json.h"
 #include "core/task_util.h"
-#include "features/admin/admin_customer_account_dialogs.h"
-#include "features/admin/admin_customer_accounts_page.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_step_up_dialog.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "features/admin/dialogs/admin_step_up_dialog.h"
+#include "features/admin/lists/admin_customer_accounts_page.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>

@@ -3,11 +3,11 @@
 // cards, empty answers, a failed load and its retry, the access switch that waits for the
 // server, the review account's card and editor and what saving them sends.
 #include "core/state/app_state.h"
-#include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_overview_page.h"
-#include "features/admin/admin_review_account_dialog.h"
-#include "features/admin/admin_views.h"
+#include "features/admin/dashboard/admin_dashboard_views.h"
+#include "features/admin/dashboard/admin_overview_page.h"
+#include "features/admin/dialogs/admin_review_account_dialog.h"
+#include "features/admin/format/admin_views.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 

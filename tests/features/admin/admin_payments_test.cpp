@@ -4,10 +4,10 @@
 // amount, and the refund with its reload, message and failure.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_format.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_payments_page.h"
-#include "features/admin/admin_refund_dialog.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_refund_dialog.h"
+#include "features/admin/format/admin_format.h"
+#include "features/admin/lists/admin_payments_page.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>
@@ -47,7 +47,6 @@ RefundDialog *openRefundDialog(QWidget *parent) {
       5000);
   return dialog;
 }
-
 
 QJsonObject paged(const QJsonArray &payments) {
   return QJsonObject{{"data", QJsonObject{{"data", payments}, {"total", 400}}}};

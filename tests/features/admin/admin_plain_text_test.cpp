@@ -2,12 +2,12 @@
 // Names, subjects, messages and reasons that customers or the server wrote reach the console's
 // screens as typed: tags stay visible, a link is not a link and an image tag loads nothing.
 #include "core/task_util.h"
-#include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_reports_page.h"
-#include "features/admin/admin_step_up_dialog.h"
-#include "features/admin/admin_support_page.h"
-#include "features/admin/admin_ticket_detail.h"
+#include "features/admin/dashboard/admin_dashboard_views.h"
+#include "features/admin/dialogs/admin_step_up_dialog.h"
+#include "features/admin/lists/admin_reports_page.h"
+#include "features/admin/lists/admin_support_page.h"
+#include "features/admin/lists/admin_ticket_detail.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -4,7 +4,7 @@
 // ticket, which a send for another ticket or a late answer never touches.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_support_page.h"
+#include "features/admin/lists/admin_support_page.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 
