@@ -31,6 +31,15 @@ QString platformIcon(const QString &key) {
   return QStringLiteral("phone");
 }
 
+// The platform's name in front of its fields' names, so that a screen reader tells the four
+// "Label" fields apart.
+QString platformName(const QString &key) {
+  if (key == QLatin1String("windows")) return QStringLiteral("Windows");
+  if (key == QLatin1String("macos")) return QStringLiteral("macOS");
+  if (key == QLatin1String("android")) return QStringLiteral("Android");
+  return QStringLiteral("iOS");
+}
+
 QLineEdit *urlField(const QString &label, const std::optional<QString> &url, const QString &name) {
   auto *field = new QLineEdit(url.value_or(QString()));
   field->setObjectName(name);
@@ -85,6 +94,10 @@ QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject
                                   QStringLiteral("Play Store, App Store, or Microsoft/App Store page.")));
   column->addWidget(labelledField(platform.directUrl->accessibleName(), platform.directUrl,
                                   QStringLiteral("For example /downloads/Vemtor-Windows.msix or a signed DMG URL.")));
+  const QString named = platformName(key) + QLatin1Char(' ');
+  for (QWidget *field :
+       std::initializer_list<QWidget *>{platform.label, platform.primary, platform.storeUrl, platform.directUrl})
+    field->setAccessibleName(named + field->accessibleName());
   platforms_.append(platform);
   return card;
 }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,9 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
   code_->setObjectName(QStringLiteral("adminStepUpCode"));
   code_->setAccessibleName(codeLabel);
   code_->setMaxLength(6);
+  codeFade_ = new QGraphicsOpacityEffect(code_);
+  codeFade_->setOpacity(0.5);
+  code_->setGraphicsEffect(codeFade_);
   code_->setInputMethodHints(Qt::ImhDigitsOnly);
   code_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), code_));
   code_->addAction(themedIcon(QStringLiteral("password"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
@@ -176,6 +180,8 @@ QCoro::Task<> AdminStepUpDialog::sendSms() {
       code_->setText(*debugCode);
   }
   refresh();
+  // The code goes into the field that has just opened.
+  if (challengeId_ && code_->isEnabled()) code_->setFocus();
 }
 
 void AdminStepUpDialog::reject() {
@@ -209,6 +215,8 @@ void AdminStepUpDialog::refresh() {
                      .arg(deliveryChannel_.value_or(QStringLiteral("SMS")),
                           maskedPhone_.value_or(QStringLiteral("the administrator phone"))));
   code_->setEnabled(!sms || challengeId_.has_value());
+  // A field that takes no code yet is drawn faded, as other disabled controls are.
+  codeFade_->setEnabled(!code_->isEnabled());
   cancel_->setEnabled(!sending_);
   verify_->setEnabled(canVerify());
   adjustSize();

@@ -14,6 +14,7 @@
 class ApiClient;
 class ButtonSpinner;
 class QComboBox;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +74,7 @@ class AdminStepUpDialog : public QDialog {
   ButtonSpinner *spinner_;
   QLabel *sent_;
   QLineEdit *code_;
+  QGraphicsOpacityEffect *codeFade_ = nullptr;
   QLabel *error_;
   QPushButton *cancel_;
   QPushButton *verify_;

@@ -69,7 +69,7 @@ QComboBox *AdminFormDialog::addChoice(const QString &label, const Choices &choic
     index = box->count() - 1;
   }
   box->setCurrentIndex(index);
-  column_->addWidget(labelledField(label, box));
+  addField(label, box);
   return box;
 }
 
@@ -77,7 +77,7 @@ QPlainTextEdit *AdminFormDialog::addText(const QString &label, int minLines, int
   auto *field = new QPlainTextEdit;
   field->setAccessibleName(label);
   field->setTabChangesFocus(true);
-  column_->addWidget(labelledField(label, field));
+  addField(label, field);
   field->setMinimumHeight(plainTextHeight(field, minLines));
   field->setMaximumHeight(plainTextHeight(field, maxLines));
   connect(field, &QPlainTextEdit::textChanged, this, &AdminFormDialog::updateReady);
@@ -87,12 +87,13 @@ QPlainTextEdit *AdminFormDialog::addText(const QString &label, int minLines, int
 QLineEdit *AdminFormDialog::addLine(const QString &label) {
   auto *field = new QLineEdit;
   field->setAccessibleName(label);
-  column_->addWidget(labelledField(label, field));
+  addField(label, field);
   connect(field, &QLineEdit::textChanged, this, &AdminFormDialog::updateReady);
   return field;
 }
 
 void AdminFormDialog::addField(const QString &label, QWidget *field, const QString &help) {
+  if (!firstField_) firstField_ = field;
   column_->addWidget(help.isEmpty() ? labelledField(label, field) : labelledField(label, field, help));
 }
 
@@ -108,6 +109,8 @@ void AdminFormDialog::updateReady() { primary_->setEnabled(!ready_ || ready_());
 void AdminFormDialog::finish() {
   QScrollArea *body = dialogScrollBody(content_, width_ + 4, qMin(content_->sizeHint().height(), 520));
   cancel_ = formDialogLayout(this, body, primary_);
+  // The first keystrokes go into the first field.
+  if (firstField_) firstField_->setFocus();
 }
 
 QCoro::Task<std::optional<QString>> askAdminReason(QWidget *parent, QString title, QString userName) {

@@ -73,6 +73,7 @@ class AdminFormDialog : public QDialog {
   QWidget *content_;
   QVBoxLayout *column_;
   QPushButton *primary_;
+  QWidget *firstField_ = nullptr;
   QPushButton *cancel_ = nullptr;
   std::function<bool()> ready_;
   std::function<bool()> complete_;
