@@ -9,6 +9,7 @@
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,6 +47,7 @@ class AdminConsoleTest : public QObject {
   void openingAndRefreshLoadOnlyThePageOnScreen();
   void listThatIsNoListIsAFailure_data();
   void listThatIsNoListIsAFailure();
+  void screenReaderPressOnAChipNavigates();
 };
 
 void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
@@ -343,6 +345,33 @@ void AdminConsoleTest::listThatIsNoListIsAFailure() {
     return false;
   };
   QTRY_VERIFY(failed());
+}
+
+void AdminConsoleTest::screenReaderPressOnAChipNavigates() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  const auto press = [](QWidget *chip) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(chip);
+    QVERIFY(accessible && accessible->actionInterface());
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    QVERIFY2(actions.contains(QAccessibleActionInterface::pressAction()), qPrintable(actions.join(", ")));
+    QVERIFY(!actions.contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  };
+  // A press clicks as a pointer would (after the button's short pressed look).
+  press(chip(screen, "admin-nav-group-finance"));
+  QTRY_COMPARE(screen->tabs()->index(), kAdminAccessTab);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-payments"));
+  press(chip(screen, "admin-nav-item-payments"));
+  QTRY_COMPARE(screen->tabs()->index(), kAdminPaymentsTab);
+  press(chip(screen, "admin-nav-item-payments"));  // again: still the payments, still selected
+  QTest::qWait(300);
+  QCOMPARE(screen->tabs()->index(), kAdminPaymentsTab);
+  QVERIFY(chip(screen, "admin-nav-item-payments")->isSelected());
+  int selected = 0;
+  for (AdminNavigationChip *c : screen->findChildren<AdminNavigationChip *>())
+    selected += c->isVisible() && c->isSelected() ? 1 : 0;
+  QCOMPARE(selected, 2);  // the group and its destination
 }
 
 #include "admin_console_test.moc"

@@ -114,7 +114,8 @@ void AdminTabController::setIndex(int index) {
 
 AdminNavigationChip::AdminNavigationChip(const QString &label, const QString &icon, QWidget *parent)
     : QAbstractButton(parent), label_(label), iconName_(icon) {
-  setCheckable(true);
+  // A press navigates (a click, a key or a screen reader's press alike); the selection follows
+  // the console's tab, so the chip is no toggle that a press could turn off.
   setCursor(Qt::PointingHandCursor);
   // Reached by Tab; a click does not leave a focus ring behind.
   setFocusPolicy(Qt::TabFocus);
@@ -130,7 +131,12 @@ void AdminNavigationChip::setCount(qint64 count) {
   update();
 }
 
-void AdminNavigationChip::setSelected(bool selected) { setChecked(selected); }
+void AdminNavigationChip::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  setAccessibleDescription(selected ? QStringLiteral("Selected") : QString());
+  update();
+}
 
 QString AdminNavigationChip::badgeKey() const {
   return count_ > 0 ? QStringLiteral("admin-navigation-badge-%1").arg(count_) : QString();
@@ -166,7 +172,7 @@ void AdminNavigationChip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF chip = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const bool selected = isChecked();
+  const bool selected = selected_;
   QColor fill = selected ? scheme.secondaryContainer : Qt::transparent;
   if (underMouse() && !selected) fill = scheme.surfaceContainerHigh;
   painter.setPen(QPen(selected ? scheme.secondaryContainer : scheme.outlineVariant, 1));

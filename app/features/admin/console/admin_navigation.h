@@ -64,7 +64,7 @@ class AdminNavigationChip : public QAbstractButton {
   void setCount(qint64 count);
   qint64 count() const { return count_; }
   void setSelected(bool selected);
-  bool isSelected() const { return isChecked(); }
+  bool isSelected() const { return selected_; }
   // "admin-navigation-badge-<count>" while a bubble shows, else empty.
   QString badgeKey() const;
 
@@ -83,6 +83,7 @@ class AdminNavigationChip : public QAbstractButton {
   QString label_;
   QString iconName_;
   qint64 count_ = 0;
+  bool selected_ = false;
 };
 
 class AdminGroupedNavigation : public QWidget {
