@@ -49,6 +49,12 @@ struct CardFixture {
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
   }
+  // The card menu on screen, or none.
+  QMenu *shownMenu() const {
+    for (QMenu *menu : list->findChildren<QMenu *>("adminCardMenu"))
+      if (menu->isVisible()) return menu;
+    return nullptr;
+  }
   QRect row(int r) const { return list->visualRect(list->model()->index(r, 0)); }
   // A point inside a laid-out part of row r.
   QPoint at(int r, const QRect &part) const { return row(r).topLeft() + part.center(); }
@@ -137,9 +143,24 @@ void AdminCardListTest::keysReachTheCurrentCard() {
   QTRY_VERIFY((menu = f.list->findChild<QMenu *>("adminCardMenu")) && menu->isVisible());
   QCOMPARE(menu->actions().size(), 3);
   menu->close();
+  // Shift+F10 does the same on keyboards without a menu key.
+  QTest::keyClick(f.list, Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu = f.shownMenu());
+  QCOMPARE(menu->actions().size(), 3);
+  menu->close();
   // Arrows still move between the cards.
   QTest::keyClick(f.list, Qt::Key_Down);
   QCOMPARE(f.list->currentIndex().row(), 1);
+  // On a card that only has actions, Return opens them.
+  AdminCard actionsOnly = auditCard(1);
+  actionsOnly.buttons = {{"refund", "restore", "Refund", true, false, AdminCard::Button::Look::Tonal}};
+  f.list->cardModel()->setCards({actionsOnly});
+  f.list->setCurrentIndex(f.list->model()->index(0, 0));
+  QTRY_VERIFY(!f.shownMenu());
+  QTest::keyClick(f.list, Qt::Key_Return);
+  QTRY_VERIFY(menu = f.shownMenu());
+  QCOMPARE(menu->actions().first()->text(), "Refund");
+  menu->close();
 }
 
 void AdminCardListTest::layoutFollowsWidthAndCardChanges() {

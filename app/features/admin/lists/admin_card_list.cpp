@@ -633,6 +633,19 @@ void AdminCardList::keyPressEvent(QKeyEvent *event) {
   if (index.isValid()) {
     const AdminCard &card = model_->cards().at(index.row());
     AdminCardDelegate::Hit hit;
+    const bool hasActions = !card.buttons.isEmpty() || !card.menu.isEmpty();
+    // The keys that open the card's actions: the menu key, and Shift+F10 for keyboards without
+    // one; Return too on a card that has nothing else to do on it.
+    const bool actionsKey = event->key() == Qt::Key_Menu ||
+                            (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+                            ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                             card.clickKey.isEmpty() && card.body.isEmpty() && hasActions);
+    if (actionsKey) {
+      const QRect row = visualRect(index);
+      openMenu(card.key, viewport()->mapToGlobal(QPoint(row.right() - 200, row.top() + 40)), true);
+      event->accept();
+      return;
+    }
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
@@ -644,12 +657,6 @@ void AdminCardList::keyPressEvent(QKeyEvent *event) {
         else if (!card.body.isEmpty())
           hit = {AdminCardPart::Toggle};
         break;
-      case Qt::Key_Menu: {
-        const QRect row = visualRect(index);
-        openMenu(card.key, viewport()->mapToGlobal(QPoint(row.right() - 200, row.top() + 40)), true);
-        event->accept();
-        return;
-      }
       default:
         break;
     }
