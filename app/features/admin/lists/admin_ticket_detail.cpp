@@ -20,6 +20,7 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -351,6 +352,10 @@ QCoro::Task<> AdminTicketDetail::send() {
   const qint64 ticketId = ticket_.id;
   const QJsonObject body = messageBody(text, draft->internal);
   QPointer<AdminTicketDetail> self(this);
+  // The reply keeps the keyboard: the send button, disabled while sending, would hand the focus
+  // to the next control (the console's navigation), so it goes to the field and stays there.
+  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  if (send_->hasFocus()) field_->setFocus();
   draft->sending = true;
   showSending();
   std::optional<QString> failure;
@@ -367,6 +372,7 @@ QCoro::Task<> AdminTicketDetail::send() {
   if (draft == draft_) {
     showDraft();
     showSending();
+    if (hadFocus) field_->setFocus();
   }
 }
 
