@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,7 @@ class AdminOverviewTest : public QObject {
   void emptyAnswersShowZerosAndNoTasks();
   void failedLoadShowsItsTextOnTheRetryButton();
   void accessSwitchWaitsForTheServer();
+  void switchKeepsTheKeyboardAfterASave();
   void reviewCardChips_data();
   void reviewCardChips();
   void savingTheReviewAccountRefreshesThePublicSettings();
@@ -200,6 +202,20 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Not allowed."));
   QTRY_VERIFY(!f.tab->isSaving());
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
+}
+
+void AdminOverviewTest::switchKeepsTheKeyboardAfterASave() {
+  OverviewFixture f;
+  f.openTab();
+  f.root.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  f.delaySaves(200);
+  f.shown<ToggleSwitch>("adminAccessSwitch")->setFocus();
+  f.shown<ToggleSwitch>("adminAccessSwitch")->click();
+  QTRY_VERIFY(f.tab->isSaving());
+  QTRY_VERIFY(!f.tab->isSaving());
+  // The cards were made anew with the answer; the keyboard is on the new switch.
+  QCOMPARE(QApplication::focusWidget(), f.shown<ToggleSwitch>("adminAccessSwitch"));
 }
 
 void AdminOverviewTest::reviewCardChips_data() {

@@ -27,6 +27,7 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -438,6 +439,14 @@ void AdminOverviewTab::renderContent() {
 }
 
 void AdminOverviewTab::renderCards() {
+  // The control that has the keyboard comes back in the new cards (the switch after a save): a
+  // control of the old cards would otherwise hand it to the rail. While the new one is disabled
+  // (saving), the tab holds it.
+  QWidget *focused = QApplication::focusWidget();
+  if (cards_ && focused && cards_->isAncestorOf(focused) && !focused->objectName().isEmpty())
+    focusedCard_ = focused->objectName();
+  const bool hadFocus = !focusedCard_.isEmpty();
+  if (hadFocus) setFocus();
   // The old cards go later: the switch or a button of theirs may be what led here.
   if (cards_) {
     cards_->hide();
@@ -464,6 +473,11 @@ void AdminOverviewTab::renderCards() {
   grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving_, editDownloads));
   grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving_, editContent));
   rows_->insertWidget(1, cards_);
+  if (!hadFocus) return;
+  QWidget *again = cards_->findChild<QWidget *>(focusedCard_);
+  if (!again || !again->isEnabled()) return;
+  again->setFocus();
+  focusedCard_.clear();
 }
 
 void AdminOverviewTab::setSaving(bool saving) {

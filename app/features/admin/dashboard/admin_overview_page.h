@@ -69,6 +69,7 @@ class AdminOverviewTab : public QWidget, public AdminReloadable {
   AdminTabBody *body_;
   QVBoxLayout *rows_;
   QWidget *cards_ = nullptr;
+  QString focusedCard_;  // the object name of the cards' control that had the keyboard
   QList<QPointer<QWidget>> sections_;
   LatestRequest latest_;
   bool started_ = false;
