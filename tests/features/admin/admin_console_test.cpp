@@ -47,7 +47,7 @@ class AdminConsoleTest : public QObject {
   void openingAndRefreshLoadOnlyThePageOnScreen();
   void listThatIsNoListIsAFailure_data();
   void listThatIsNoListIsAFailure();
-  void screenReaderPressOnAChipNavigates();
+  void chipPressNavigatesAndChipsComeBeforeThePage();
 };
 
 void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
@@ -347,7 +347,7 @@ void AdminConsoleTest::listThatIsNoListIsAFailure() {
   QTRY_VERIFY(failed());
 }
 
-void AdminConsoleTest::screenReaderPressOnAChipNavigates() {
+void AdminConsoleTest::chipPressNavigatesAndChipsComeBeforeThePage() {
   Fixture f;
   AdminScreen *screen = f.open();
   const auto press = [](QWidget *chip) {
@@ -372,6 +372,16 @@ void AdminConsoleTest::screenReaderPressOnAChipNavigates() {
   for (AdminNavigationChip *c : screen->findChildren<AdminNavigationChip *>())
     selected += c->isVisible() && c->isSelected() ? 1 : 0;
   QCOMPARE(selected, 2);  // the group and its destination
+  // Tab goes from the last group to the group's destinations, then to the page.
+  QList<AdminNavigationChip *> destinations;
+  for (AdminNavigationChip *c : screen->findChildren<AdminNavigationChip *>())
+    if (c->isVisible() && c->objectName().startsWith("admin-nav-item-")) destinations.append(c);
+  QWidget *next = chip(screen, "admin-nav-group-system");
+  for (int i = 0; i < destinations.size(); ++i) {
+    do next = next->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible());
+    QVERIFY2(destinations.contains(next), qPrintable(next->objectName()));
+  }
 }
 
 #include "admin_console_test.moc"

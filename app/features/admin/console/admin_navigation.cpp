@@ -292,6 +292,8 @@ void AdminGroupedNavigation::rebuild() {
         const int tab = d.tabIndex;
         connect(chip, &QAbstractButton::clicked, this, [this, tab] { selectDestination(tab); });
         destinationRow_->insertWidget(destinationRow_->count() - 1, chip);
+        // Tab reaches the new chips right after the groups, before the page, as they are shown.
+        setTabOrder(destinations_.isEmpty() ? static_cast<QWidget *>(groups_.last()) : destinations_.last(), chip);
         destinations_.append(chip);
       }
     }
