@@ -1,4 +1,5 @@
 #include "features/admin/admin_screen.h"
+#include "shared/plain_text.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -6,8 +7,9 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/admin/admin_actions.h"
-#include "features/admin/admin_format.h"
+#include "features/admin/console/admin_actions.h"
+#include "features/admin/console/admin_page_load.h"
+#include "features/admin/format/admin_format.h"
 #include "l10n/app_localizations.h"
 #include "shared/load_state_pages.h"
 #include "shared/round_icon_button.h"
@@ -58,7 +60,7 @@ AdminScreen::AdminScreen(QWidget *parent)
     : QWidget(parent),
       state_(AppState::of(parent ? static_cast<QObject *>(parent) : this)),
       tabs_(new AdminTabController(this)),
-      title_(new QLabel),
+      title_(plainLabel()),
       refresh_(roundIconButton(QStringLiteral("refresh"))),
       navigation_(new AdminGroupedNavigation(tabs_)),
       pages_(new QStackedWidget) {
@@ -88,7 +90,7 @@ AdminScreen::AdminScreen(QWidget *parent)
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load the administration console"));
   connect(loader_, &ScreenLoader::stateChanged, this, [this] { refresh_->setEnabled(!loader_->isLoading()); });
-  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
+  connect(refresh_, &QToolButton::clicked, this, &AdminScreen::refresh);
   connect(tabs_, &AdminTabController::indexChanged, pages_, [this](int index) {
     if (index < pages_->count()) pages_->setCurrentIndex(index);
   });
@@ -208,4 +210,14 @@ QWidget *AdminScreen::failedListPage(const QString &text) {
   page->showError(text);
   connect(page, &LoadStatePages::retryRequested, loader_, &ScreenLoader::start);
   return page;
+}
+
+void AdminScreen::refresh() {
+  // A page that loads its own data loads it again, with the badge counts; the pages of the lists
+  // the console holds come with a load of those lists. Pages in other tabs send nothing.
+  auto *page = dynamic_cast<AdminReloadable *>(body_->page() == LoadStatePages::Page::Content ? pages_->currentWidget()
+                                                                                              : nullptr);
+  if (!page) return loader_->start();
+  page->reload();
+  runDetached(loadBadges(), QStringLiteral("refresh the administration badges"));
 }

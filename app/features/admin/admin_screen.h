@@ -3,8 +3,8 @@
 // loads the users, reports and audit log its pages share, and polls the badge counts.
 #pragma once
 
-#include "features/admin/admin_navigation.h"
-#include "features/admin/admin_pages.h"
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/console/admin_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -65,6 +65,8 @@ class AdminScreen : public QWidget {
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
   void showLoaded(Loaded loaded);
   QWidget *failedListPage(const QString &text);
+  // The refresh button: the page on screen and the badge counts.
+  void refresh();
   void retranslate();
 
   AppState *state_;

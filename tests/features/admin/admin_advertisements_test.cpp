@@ -4,12 +4,12 @@
 // list), the failures, and the advertising rates in their card and dialog.
 #include "backend/sample_advertisements.h"
 #include "core/task_util.h"
-#include "features/admin/admin_ad_rates.h"
-#include "features/admin/admin_advertisements_page.h"
-#include "features/admin/admin_colors.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_user_dialogs.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/format/admin_colors.h"
+#include "features/admin/lists/admin_ad_rates.h"
+#include "features/admin/lists/admin_advertisements_page.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 
@@ -32,19 +32,6 @@ JsonObject record(const QJsonObject &json) { return parseJsonObject(QJsonDocumen
 QString shownMessage(QWidget *context) {
   MessageBar *bar = MessageBar::current(context);
   return bar ? bar->text() : QString();
-}
-
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent, const QString &name = {}) {
-  Dialog *dialog = nullptr;
-  QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) dialog = d;
-        return dialog != nullptr;
-      },
-      3000);
-  return dialog;
 }
 
 QStringList pillTexts(AdRatesCard *card) {
@@ -270,7 +257,7 @@ void AdminAdvertisementsTest::rejectionAsksForAReason() {
       dialog->cancelButton()->click();
     else
       dialog->primaryButton()->click();
-    QTRY_VERIFY(!openDialog<AdminFormDialog>(page, "adminRejectAdvertisement"));
+    QTRY_VERIFY(!shownDialog<AdminFormDialog>(page, "adminRejectAdvertisement"));
     QTest::qWait(50);
     QVERIFY(f.server.requestsTo("POST", kAdvertisements + "/510/review").isEmpty());
   }

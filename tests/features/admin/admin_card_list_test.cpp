@@ -1,7 +1,7 @@
 // test-label: console
 // The console's painted card list: clicks and keys reach the part under them, a card opens and
 // closes its body, and a layout is made again when the width or the card changes.
-#include "features/admin/admin_card_list.h"
+#include "features/admin/lists/admin_card_list.h"
 #include "features/admin/admin_fixture.h"
 #include "l10n/app_localizations_scope.h"
 
@@ -49,6 +49,12 @@ struct CardFixture {
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
   }
+  // The card menu on screen, or none.
+  QMenu *shownMenu() const {
+    for (QMenu *menu : list->findChildren<QMenu *>("adminCardMenu"))
+      if (menu->isVisible()) return menu;
+    return nullptr;
+  }
   QRect row(int r) const { return list->visualRect(list->model()->index(r, 0)); }
   // A point inside a laid-out part of row r.
   QPoint at(int r, const QRect &part) const { return row(r).topLeft() + part.center(); }
@@ -70,6 +76,7 @@ class AdminCardListTest : public QObject {
   void clicksReachThePartUnderThem();
   void keysReachTheCurrentCard();
   void layoutFollowsWidthAndCardChanges();
+  void cutTextReadsWholeAndLabelledButtonsClick();
 };
 
 void AdminCardListTest::clicksReachThePartUnderThem() {
@@ -136,9 +143,24 @@ void AdminCardListTest::keysReachTheCurrentCard() {
   QTRY_VERIFY((menu = f.list->findChild<QMenu *>("adminCardMenu")) && menu->isVisible());
   QCOMPARE(menu->actions().size(), 3);
   menu->close();
+  // Shift+F10 does the same on keyboards without a menu key.
+  QTest::keyClick(f.list, Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(menu = f.shownMenu());
+  QCOMPARE(menu->actions().size(), 3);
+  menu->close();
   // Arrows still move between the cards.
   QTest::keyClick(f.list, Qt::Key_Down);
   QCOMPARE(f.list->currentIndex().row(), 1);
+  // On a card that only has actions, Return opens them.
+  AdminCard actionsOnly = auditCard(1);
+  actionsOnly.buttons = {{"refund", "restore", "Refund", true, false, AdminCard::Button::Look::Tonal}};
+  f.list->cardModel()->setCards({actionsOnly});
+  f.list->setCurrentIndex(f.list->model()->index(0, 0));
+  QTRY_VERIFY(!f.shownMenu());
+  QTest::keyClick(f.list, Qt::Key_Return);
+  QTRY_VERIFY(menu = f.shownMenu());
+  QCOMPARE(menu->actions().first()->text(), "Refund");
+  menu->close();
 }
 
 void AdminCardListTest::layoutFollowsWidthAndCardChanges() {
@@ -158,4 +180,41 @@ void AdminCardListTest::layoutFollowsWidthAndCardChanges() {
 }
 
 QTEST_MAIN(AdminCardListTest)
+void AdminCardListTest::cutTextReadsWholeAndLabelledButtonsClick() {
+  CardFixture f;
+  const QString details =
+      "The same truck was offered twenty times in one morning under different load numbers; "
+      "please check the company's other offers before the weekend.";
+  AdminCard card = auditCard(5);
+  card.subtitles = {"Spam", details};
+  card.twoLineSubtitle = 1;
+  card.buttonsBelow = true;
+  card.buttons = {
+      {"rejected", "block", "Reject", true, false, AdminCard::Button::Look::Outlined},
+      {"completed", "delete_forever_outlined", "Complete deletion", true, true, AdminCard::Button::Look::Filled}};
+  f.list->cardModel()->setCards({card});
+  f.root.resize(520, 560);
+  f.list->setGeometry(f.root.rect());
+  QTest::qWait(20);
+  screenshot(&f.root, "admin_card_list_cut");
+  const AdminCardLayout &layout = f.layout(0);
+  // The details take two lines, the last cut; the reason one.
+  QCOMPARE(layout.subtitleLines.at(0).size(), 1);
+  QCOMPARE(layout.subtitleLines.at(1).size(), 2);
+  QVERIFY(layout.subtitleLines.at(1).last().endsWith(QChar(0x2026)));
+  QVERIFY(layout.cut);
+  // Hover and the screen reader read the whole text.
+  const QModelIndex index = f.list->model()->index(0, 0);
+  const auto hit = f.list->cardDelegate()->hitAt(index, f.at(0, layout.title));
+  QCOMPARE(f.list->cardDelegate()->toolTip(card, false, hit), "User banned\nSpam\n" + details);
+  QVERIFY(index.data(Qt::AccessibleTextRole).toString().contains(details));
+  // The labelled buttons stand under the text, wide enough for their words, and answer a click.
+  QVERIFY(layout.buttons[0].top() > layout.subtitles.last().bottom());
+  QVERIFY(layout.buttons[1].width() > QFontMetrics(f.list->font()).horizontalAdvance("Complete deletion"));
+  QSignalSpy clicks(f.list, &AdminCardList::buttonClicked);
+  f.click(f.at(0, layout.buttons[1]));
+  QCOMPARE(clicks.size(), 1);
+  QCOMPARE(clicks[0], (QVariantList{"5", "completed"}));
+}
+
 #include "admin_card_list_test.moc"

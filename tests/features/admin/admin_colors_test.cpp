@@ -1,6 +1,8 @@
 // test-label: payments plans
 // Typed colour texts: what the swatch shows, what Save sends and how a colour is written back.
-#include "features/admin/admin_colors.h"
+#include "features/admin/format/admin_colors.h"
+#include "support/theme_switch.h"
+#include "theme/theme.h"
 
 #include <QTest>
 
@@ -9,6 +11,7 @@ class AdminColorsTest : public QObject {
  private slots:
   void readAndWrite_data();
   void readAndWrite();
+  void statusColoursReadOnDarkCards();
 };
 
 void AdminColorsTest::readAndWrite_data() {
@@ -50,5 +53,19 @@ void AdminColorsTest::readAndWrite() {
   QCOMPARE(admin_colors::normalizedHex(text).value_or(QString()), normalized);
 }
 
-QTEST_GUILESS_MAIN(AdminColorsTest)
+QTEST_MAIN(AdminColorsTest)
+// The fixed green, amber and grey of the status pills, icons and counts: as given in the light
+// theme, readable (4.5:1 at least) on the dark cards.
+void AdminColorsTest::statusColoursReadOnDarkCards() {
+  const QList<QColor> colours{QColor(0x0F5F4C), QColor(0xC67521), QColor(0x64706A), QColor(0xFF5252)};
+  applyThemeLive(false);
+  for (const QColor &colour : colours) QCOMPARE(admin_colors::readableOnCard(colour), colour);
+  applyThemeLive(true);
+  const QColor card = VemtorTheme::current().cardBackground;
+  QVERIFY(admin_colors::contrastRatio(colours.first(), card) < 3);  // the fault this answers
+  for (const QColor &colour : colours)
+    QVERIFY2(admin_colors::contrastRatio(admin_colors::readableOnCard(colour), card) >= 4.5, qPrintable(colour.name()));
+  applyThemeLive(false);
+}
+
 #include "admin_colors_test.moc"

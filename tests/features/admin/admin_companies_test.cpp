@@ -3,12 +3,12 @@
 // they send, the cards they show, the verification dialog's rules, the team and document
 // actions with the requests they send, and that a slow answer of an overtaken load is dropped.
 #include "core/task_util.h"
-#include "features/admin/admin_companies_page.h"
-#include "features/admin/admin_company_dialogs.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_format.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_verification_page.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_company_dialogs.h"
+#include "features/admin/format/admin_format.h"
+#include "features/admin/lists/admin_companies_page.h"
+#include "features/admin/lists/admin_verification_page.h"
 #include "shared/app_file_viewer.h"
 #include "shared/message_bar.h"
 
@@ -29,19 +29,6 @@ JsonObject record(const QByteArray &json) { return parseJsonObject(json); }
 QString shownMessage(QWidget *context) {
   MessageBar *bar = MessageBar::current(context);
   return bar ? bar->text() : QString();
-}
-
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent, const QString &name = {}) {
-  Dialog *dialog = nullptr;
-  QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) dialog = d;
-        return dialog != nullptr;
-      },
-      5000);
-  return dialog;
 }
 
 // Presses the option of that label in the open option dialog.
@@ -297,7 +284,7 @@ void AdminCompaniesTest::ownerChipOpensDisabledActions() {
     QCOMPARE(enabled,
              chip == 0 ? QStringList() : QStringList({"Change role", "Transfer ownership", "Remove from company"}));
     dialog->reject();
-    QTRY_VERIFY(!openDialog<AdminOptionDialog>(page));
+    QTRY_VERIFY(!shownDialog<AdminOptionDialog>(page));
   }
   QVERIFY(f.server.requestsTo("PUT", "/api/admin/companies/112/members/{user}/role").isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -43,6 +44,10 @@ class AdminConsoleTest : public QObject {
   void slowOlderLoadIsDropped();
   void reloadKeepsTheTabAndDisablesRefresh();
   void pollStopsWithTheScreen();
+  void openingAndRefreshLoadOnlyThePageOnScreen();
+  void listThatIsNoListIsAFailure_data();
+  void listThatIsNoListIsAFailure();
+  void chipPressNavigatesAndChipsComeBeforeThePage();
 };
 
 void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
@@ -270,4 +275,113 @@ void AdminConsoleTest::pollStopsWithTheScreen() {
 }
 
 QTEST_MAIN(AdminConsoleTest)
+namespace {
+
+QStringList gets(const StandinServer &server) {
+  QStringList paths;
+  for (const StandinRequest &request : server.requests())
+    if (request.method == "GET") paths.append(request.path);
+  paths.sort();
+  return paths;
+}
+
+}  // namespace
+
+void AdminConsoleTest::openingAndRefreshLoadOnlyThePageOnScreen() {
+  Fixture f;
+  f.server.clearLog();
+  f.screen = new AdminScreen(&f.root);
+  f.screen->setGeometry(f.root.rect());
+  f.root.show();
+  f.settle();
+  QTest::qWait(300);  // what a page would start after the first events
+  // The console's lists and badges, and the overview on screen; the tabs not opened send nothing.
+  const QStringList opening{"/api/admin/audit-logs", "/api/admin/navigation-badges",
+                            "/api/admin/overview",   "/api/admin/platform-settings",
+                            "/api/admin/reports",    "/api/admin/tasks",
+                            "/api/admin/users"};
+  QCOMPARE(gets(f.server), opening);
+
+  // Refresh on the overview: its three requests and the badges.
+  f.server.clearLog();
+  f.screen->findChild<QToolButton *>("adminRefresh")->click();
+  QTest::qWait(300);
+  QCOMPARE(gets(f.server), (QStringList{"/api/admin/navigation-badges", "/api/admin/overview",
+                                        "/api/admin/platform-settings", "/api/admin/tasks"}));
+
+  // A tab loads when it is first opened, and its refresh loads it alone.
+  f.server.clearLog();
+  f.screen->tabs()->setIndex(kAdminCompaniesTab);
+  QTRY_COMPARE(gets(f.server).count("/api/admin/companies"), 1);
+  f.server.clearLog();
+  f.screen->findChild<QToolButton *>("adminRefresh")->click();
+  QTest::qWait(300);
+  QCOMPARE(gets(f.server), (QStringList{"/api/admin/companies", "/api/admin/navigation-badges"}));
+}
+
+void AdminConsoleTest::listThatIsNoListIsAFailure_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("path");
+  QTest::newRow("companies") << kAdminCompaniesTab << "/admin/companies";
+  QTest::newRow("verification documents") << kAdminVerificationTab << "/admin/verification-documents";
+  QTest::newRow("plans") << kAdminPlansTab << "/admin/plans";
+}
+
+void AdminConsoleTest::listThatIsNoListIsAFailure() {
+  QFETCH(int, tab);
+  QFETCH(QString, path);
+  Fixture f;
+  f.answer(path, QJsonObject{{"data", QJsonObject{{"id", 1}}}});
+  AdminScreen *screen = f.open();
+  screen->tabs()->setIndex(tab);
+  QWidget *page = screen->page(tab);
+  QVERIFY(page);
+  // The page names the failure instead of "No … found".
+  const auto failed = [page] {
+    for (QPushButton *button : page->findChildren<QPushButton *>())
+      if (button->isVisible() && button->text().contains("unexpected form")) return true;
+    for (QLabel *label : page->findChildren<QLabel *>())
+      if (label->isVisible() && label->text().contains("unexpected form")) return true;
+    return false;
+  };
+  QTRY_VERIFY(failed());
+}
+
+void AdminConsoleTest::chipPressNavigatesAndChipsComeBeforeThePage() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  const auto press = [](QWidget *chip) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(chip);
+    QVERIFY(accessible && accessible->actionInterface());
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    QVERIFY2(actions.contains(QAccessibleActionInterface::pressAction()), qPrintable(actions.join(", ")));
+    QVERIFY(!actions.contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  };
+  // A press clicks as a pointer would (after the button's short pressed look).
+  press(chip(screen, "admin-nav-group-finance"));
+  QTRY_COMPARE(screen->tabs()->index(), kAdminAccessTab);
+  QTRY_VERIFY(chip(screen, "admin-nav-item-payments"));
+  press(chip(screen, "admin-nav-item-payments"));
+  QTRY_COMPARE(screen->tabs()->index(), kAdminPaymentsTab);
+  press(chip(screen, "admin-nav-item-payments"));  // again: still the payments, still selected
+  QTest::qWait(300);
+  QCOMPARE(screen->tabs()->index(), kAdminPaymentsTab);
+  QVERIFY(chip(screen, "admin-nav-item-payments")->isSelected());
+  int selected = 0;
+  for (AdminNavigationChip *c : screen->findChildren<AdminNavigationChip *>())
+    selected += c->isVisible() && c->isSelected() ? 1 : 0;
+  QCOMPARE(selected, 2);  // the group and its destination
+  // Tab goes from the last group to the group's destinations, then to the page.
+  QList<AdminNavigationChip *> destinations;
+  for (AdminNavigationChip *c : screen->findChildren<AdminNavigationChip *>())
+    if (c->isVisible() && c->objectName().startsWith("admin-nav-item-")) destinations.append(c);
+  QWidget *next = chip(screen, "admin-nav-group-system");
+  for (int i = 0; i < destinations.size(); ++i) {
+    do next = next->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible());
+    QVERIFY2(destinations.contains(next), qPrintable(next->objectName()));
+  }
+}
+
 #include "admin_console_test.moc"

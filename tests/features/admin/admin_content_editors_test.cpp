@@ -4,10 +4,10 @@
 // saved setting, the built-in entries of a part the server lacks, and Cancel.
 #include "core/net/ordered_json.h"
 #include "core/state/public_content.h"
-#include "features/admin/admin_app_downloads_dialog.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_overview_page.h"
-#include "features/admin/admin_public_content_dialog.h"
+#include "features/admin/dashboard/admin_overview_page.h"
+#include "features/admin/dialogs/admin_app_downloads_dialog.h"
+#include "features/admin/dialogs/admin_public_content_dialog.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>

@@ -4,14 +4,16 @@
 // search, load and cards, and both changes end to end with the bodies they send.
 #include "core/net/ordered_json.h"
 #include "core/task_util.h"
-#include "features/admin/admin_customer_account_dialogs.h"
-#include "features/admin/admin_customer_accounts_page.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_step_up_dialog.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "features/admin/dialogs/admin_step_up_dialog.h"
+#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/lists/admin_customer_accounts_page.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,19 +32,6 @@ JsonObject record(const QByteArray &json) { return parseJsonObject(json); }
 QString shownMessage(QWidget *context) {
   MessageBar *bar = MessageBar::current(context);
   return bar ? bar->text() : QString();
-}
-
-template <typename Dialog>
-Dialog *openDialog(QWidget *parent) {
-  Dialog *dialog = nullptr;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        for (Dialog *d : parent->findChildren<Dialog *>())
-          if (d->isVisible()) dialog = d;
-        return dialog != nullptr;
-      },
-      5000);
-  return shown ? dialog : nullptr;
 }
 
 QStringList methods(const AdminStepUpDialog *dialog) {
@@ -160,6 +149,8 @@ class AdminCustomerAccountsTest : public QObject {
   void refusedChangeReloadsNothing();
   void identifierIsOnePathSegment();
   void looksFinished();
+  void typingLandsInTheFieldThatAsks_data();
+  void typingLandsInTheFieldThatAsks();
 };
 
 void AdminCustomerAccountsTest::stepUpOffersTheAuthenticatorOnlyWithTwoStep() {
@@ -678,6 +669,8 @@ void AdminCustomerAccountsTest::looksFinished() {
   console.screenshot(stepUp, QStringLiteral("credits-step-up-sms"));
   stepUp->cancelButton()->click();
 
+  // The account's actions come back once the cancelled grant has ended.
+  QTRY_VERIFY(page->list()->cardModel()->cards().first().buttons.first().enabled);
   Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kBalanceButton);
   auto *credit = openDialog<AdminBalanceDialog>(&console.root);
   QVERIFY(credit);
@@ -687,4 +680,42 @@ void AdminCustomerAccountsTest::looksFinished() {
 }
 
 QTEST_MAIN(AdminCustomerAccountsTest)
+void AdminCustomerAccountsTest::typingLandsInTheFieldThatAsks_data() {
+  QTest::addColumn<QString>("dialog");
+  QTest::newRow("a user action's reason") << "reason";
+  QTest::newRow("the step-up's code after the SMS") << "sms code";
+}
+
+void AdminCustomerAccountsTest::typingLandsInTheFieldThatAsks() {
+  QFETCH(QString, dialog);
+  Console console;
+  console.root.show();
+  QWidget *expected = nullptr;
+  QDialog *shown = nullptr;
+  if (dialog == "reason") {
+    const auto ask = [](QWidget *parent) -> QCoro::Task<> {
+      QCoro::Task<std::optional<QString>> asking = askAdminReason(parent, "Log out all devices", "Elira Hoxha");
+      co_await std::move(asking);
+    };
+    runDetached(ask(&console.root), "ask a reason");
+    auto *form = openDialog<AdminFormDialog>(&console.root);
+    QVERIFY(form);
+    shown = form;
+    expected = form->findChild<QPlainTextEdit *>();
+  } else {
+    console.answerSms(QJsonObject{{"challenge_id", "c-7"}});
+    AdminStepUpDialog *stepUp = console.stepUp(false);
+    QVERIFY(!stepUp->codeField()->isEnabled());
+    QVERIFY(stepUp->codeField()->graphicsEffect() && stepUp->codeField()->graphicsEffect()->isEnabled());
+    stepUp->sendButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return stepUp->challengeId().has_value(); }, 5000));
+    QVERIFY(!stepUp->codeField()->graphicsEffect()->isEnabled());
+    shown = stepUp;
+    expected = stepUp->codeField();
+  }
+  QVERIFY(expected);
+  QCOMPARE(shown->focusWidget(), expected);
+  shown->reject();
+}
+
 #include "admin_customer_accounts_test.moc"

@@ -1,9 +1,9 @@
 // test-label: overview
 // The dashboard's shared views: when a tile wants attention, the status colours, the details
 // map's limits, the column rules of the metric grid and the card rows, and the money text.
-#include "features/admin/admin_dashboard_views.h"
-#include "features/admin/admin_column_grid.h"
+#include "features/admin/dashboard/admin_dashboard_views.h"
 #include "features/admin/admin_fixture.h"
+#include "features/admin/dashboard/admin_column_grid.h"
 
 #include <QLabel>
 #include <QTest>

@@ -3,8 +3,8 @@
 // state, the selection across reloads, the purge questions and their outcomes, and the preview.
 #include "backend/sample_admin_deletion.h"
 #include "core/task_util.h"
-#include "features/admin/admin_deleted_files_page.h"
 #include "features/admin/admin_fixture.h"
+#include "features/admin/lists/admin_deleted_files_page.h"
 #include "shared/app_file_viewer.h"
 #include "shared/confirm_dialog.h"
 #include "shared/load_state_pages.h"

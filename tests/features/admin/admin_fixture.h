@@ -25,6 +25,23 @@ inline void screenshot(QWidget *widget, const QString &name) {
   saveLook(widget, name);
 }
 
+// The visible dialog of that type (and object name) under `parent` now, or none.
+template <typename Dialog>
+Dialog *shownDialog(QWidget *parent, const QString &name = {}) {
+  Dialog *dialog = nullptr;
+  for (Dialog *d : parent->findChildren<Dialog *>())
+    if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) dialog = d;
+  return dialog;
+}
+
+// The same, waiting up to five seconds for it to show.
+template <typename Dialog>
+Dialog *openDialog(QWidget *parent, const QString &name = {}) {
+  Dialog *dialog = nullptr;
+  QTest::qWaitFor([&] { return (dialog = shownDialog<Dialog>(parent, name)) != nullptr; }, 5000);
+  return dialog;
+}
+
 struct Fixture : StateFixture {
   Fixture() {
     applyScreenshotTheme();

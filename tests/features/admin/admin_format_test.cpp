@@ -1,7 +1,7 @@
 // test-label: console
 // The console's display helpers: dates in a fixed time zone, words, initials, whole numbers,
 // compact values, user summaries, badge counts of both answer shapes and path segments.
-#include "features/admin/admin_format.h"
+#include "features/admin/format/admin_format.h"
 #include "core/errors.h"
 #include "core/net/json.h"
 

@@ -2,13 +2,13 @@
 // The console's statistics, notification delivery and system health pages against the
 // stand-in: the sample figures, the painted activity chart, the breakdowns, the delivery and
 // health status cards, the roles, failed loads with their retry, and a theme change.
-#include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_health_page.h"
-#include "features/admin/admin_navigation.h"
-#include "features/admin/admin_notifications_page.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_statistics_page.h"
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dashboard/admin_dashboard_views.h"
+#include "features/admin/dashboard/admin_health_page.h"
+#include "features/admin/dashboard/admin_notifications_page.h"
+#include "features/admin/dashboard/admin_statistics_page.h"
 #include "shared/elided_text.h"
 #include "shared/pull_to_refresh.h"
 #include "support/theme_switch.h"

@@ -3,14 +3,15 @@
 // cards, empty answers, a failed load and its retry, the access switch that waits for the
 // server, the review account's card and editor and what saving them sends.
 #include "core/state/app_state.h"
-#include "features/admin/admin_dashboard_views.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_overview_page.h"
-#include "features/admin/admin_review_account_dialog.h"
-#include "features/admin/admin_views.h"
+#include "features/admin/dashboard/admin_dashboard_views.h"
+#include "features/admin/dashboard/admin_overview_page.h"
+#include "features/admin/dialogs/admin_review_account_dialog.h"
+#include "features/admin/format/admin_views.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,7 @@ class AdminOverviewTest : public QObject {
   void emptyAnswersShowZerosAndNoTasks();
   void failedLoadShowsItsTextOnTheRetryButton();
   void accessSwitchWaitsForTheServer();
+  void switchKeepsTheKeyboardAfterASave();
   void reviewCardChips_data();
   void reviewCardChips();
   void savingTheReviewAccountRefreshesThePublicSettings();
@@ -200,6 +202,20 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Not allowed."));
   QTRY_VERIFY(!f.tab->isSaving());
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
+}
+
+void AdminOverviewTest::switchKeepsTheKeyboardAfterASave() {
+  OverviewFixture f;
+  f.openTab();
+  f.root.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  f.delaySaves(200);
+  f.shown<ToggleSwitch>("adminAccessSwitch")->setFocus();
+  f.shown<ToggleSwitch>("adminAccessSwitch")->click();
+  QTRY_VERIFY(f.tab->isSaving());
+  QTRY_VERIFY(!f.tab->isSaving());
+  // The cards were made anew with the answer; the keyboard is on the new switch.
+  QCOMPARE(QApplication::focusWidget(), f.shown<ToggleSwitch>("adminAccessSwitch"));
 }
 
 void AdminOverviewTest::reviewCardChips_data() {

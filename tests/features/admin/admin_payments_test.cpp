@@ -4,10 +4,10 @@
 // amount, and the refund with its reload, message and failure.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_format.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_payments_page.h"
-#include "features/admin/admin_refund_dialog.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_refund_dialog.h"
+#include "features/admin/format/admin_format.h"
+#include "features/admin/lists/admin_payments_page.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>
@@ -28,6 +28,12 @@ JsonObject record(const QJsonObject &json) { return parseJsonObject(QJsonDocumen
 QString shownMessage(QWidget *context) {
   MessageBar *bar = MessageBar::current(context);
   return bar ? bar->text() : QString();
+}
+
+bool refundDialogShown(QWidget *parent) {
+  for (RefundDialog *d : parent->findChildren<RefundDialog *>())
+    if (d->isVisible()) return true;
+  return false;
 }
 
 RefundDialog *openRefundDialog(QWidget *parent) {
@@ -82,6 +88,8 @@ class AdminPaymentsTest : public QObject {
   void refundSendsAmountThenReasonAndReloads();
   void failedRefundShowsItsTextAndReloadsNothing();
   void refundPathKeepsTheIdentifierInItsSegment();
+  void slowRefundRunsOnceAndTheNextDialogReadsTheAnswer();
+  void paymentWithoutIdentifierOffersNoRefund();
   void pageLooksFinished();
 };
 
@@ -245,7 +253,7 @@ void AdminPaymentsTest::refundDialogOpensAtTheRemainder() {
   QCOMPARE(dialog->findChild<QLabel *>("refundCurrency")->text(), "USD");
   QVERIFY(!dialog->primaryButton()->isEnabled());  // no reason yet
   dialog->cancelButton()->click();
-  QTRY_VERIFY(!openRefundDialog(page));
+  QTRY_VERIFY(!refundDialogShown(page));
   QVERIFY(f.server.requestsTo("POST", "/api/admin/payments/77/refund").isEmpty());
 }
 
@@ -402,4 +410,65 @@ void AdminPaymentsTest::pageLooksFinished() {
 }
 
 QTEST_MAIN(AdminPaymentsTest)
+void AdminPaymentsTest::slowRefundRunsOnceAndTheNextDialogReadsTheAnswer() {
+  Console f;
+  // One payment of 49.90 EUR with 29.90 refunded: 20.00 left. The server takes its time.
+  auto payment = std::make_shared<QJsonObject>(QJsonObject{{"id", 51},
+                                                           {"amount_cents", 4990},
+                                                           {"refunded_cents", 2990},
+                                                           {"currency", "EUR"},
+                                                           {"status", "partially_refunded"},
+                                                           {"stripe_payment_intent_id", "pi_51"}});
+  f.server.route("GET", kPayments,
+                 [payment](const StandinRequest &) { return StandinResponse::json(paged(QJsonArray{*payment})); });
+  f.server.route("POST", "/api/admin/payments/51/refund", [payment](const StandinRequest &request) {
+    payment->insert("refunded_cents",
+                    payment->value("refunded_cents").toInt() + request.json().value("amount_cents").toInt());
+    StandinResponse response = StandinResponse::json(QJsonObject{{"data", *payment}});
+    response.delayMs = 400;
+    return response;
+  });
+  AdminPaymentsPage *page = f.payments();
+  QVERIFY(page);
+  Console::pressRefund(page, "51");
+  RefundDialog *dialog = openRefundDialog(page);
+  QVERIFY(dialog);
+  QCOMPARE(dialog->remainingCents(), 2000);
+  dialog->amountField()->setText("5.00");
+  dialog->reasonField()->setPlainText("Late delivery");
+  dialog->primaryButton()->click();
+  QTRY_VERIFY(!refundDialogShown(page));
+  // While the refund is on its way the card offers no second one, and a press does nothing.
+  QCOMPARE(page->list()->cardModel()->cards().first().buttons.size(), 1);
+  QVERIFY(!page->list()->cardModel()->cards().first().buttons.first().enabled);
+  Console::pressRefund(page, "51");
+  QTest::qWait(100);
+  QVERIFY(!refundDialogShown(page));
+  QTRY_COMPARE(shownMessage(page), "Refund submitted to Stripe.");
+  QCOMPARE(f.server.requestsTo("POST", "/api/admin/payments/51/refund").size(), 1);
+  QVERIFY(page->list()->cardModel()->cards().first().buttons.first().enabled);
+  QVERIFY(page->list()->cardModel()->cards().first().subtitles.contains("Refunded 34.90 EUR"));
+  // The next dialog offers what is left after the first refund.
+  Console::pressRefund(page, "51");
+  dialog = openRefundDialog(page);
+  QVERIFY(dialog);
+  QCOMPARE(dialog->remainingCents(), 1500);
+  dialog->cancelButton()->click();
+}
+
+void AdminPaymentsTest::paymentWithoutIdentifierOffersNoRefund() {
+  Console f;
+  f.answer("/admin/payments", paged(QJsonArray{QJsonObject{{"amount_cents", 5000},
+                                                           {"currency", "EUR"},
+                                                           {"status", "succeeded"},
+                                                           {"stripe_payment_intent_id", "pi_x"}}}));
+  AdminPaymentsPage *page = f.payments();
+  QVERIFY(page);
+  QCOMPARE(page->list()->cardModel()->cards().size(), 1);
+  QVERIFY(page->list()->cardModel()->cards().first().buttons.isEmpty());
+  Console::pressRefund(page, page->list()->cardModel()->cards().first().key);
+  QTest::qWait(100);
+  QVERIFY(!refundDialogShown(page));
+}
+
 #include "admin_payments_test.moc"

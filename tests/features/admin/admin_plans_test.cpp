@@ -4,12 +4,12 @@
 // cards, the state of a paused plan, creating and editing through the stand-in, and the page's
 // loading, empty and failure states.
 #include "core/net/ordered_json.h"
-#include "features/admin/admin_card_list.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_pages.h"
-#include "features/admin/admin_plan_catalogue.h"
-#include "features/admin/admin_plan_dialog.h"
-#include "features/admin/admin_plans_page.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_plan_dialog.h"
+#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_plan_catalogue.h"
+#include "features/admin/lists/admin_plans_page.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 
@@ -276,6 +276,8 @@ void AdminPlansTest::savingIsRefused_data() {
                                << " " << kPriceMessage;
   QTest::newRow("price with exponent") << "planPrice"
                                        << "1e2" << kPriceMessage;
+  QTest::newRow("negative price") << "planPrice"
+                                  << "-9.90" << kPriceMessage;
   QTest::newRow("three digits") << "planColour"
                                 << "#FFF" << kColourMessage;
   QTest::newRow("seven digits") << "planColour"

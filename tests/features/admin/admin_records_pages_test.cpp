@@ -3,11 +3,11 @@
 // dialog show of an entry, the documentation's address and the downloaded description, and the
 // feedback filter, its answers and the review with its reload.
 #include "core/records/json_read.h"
-#include "features/admin/admin_audit_page.h"
-#include "features/admin/admin_documentation_page.h"
-#include "features/admin/admin_feedback_page.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_views.h"
+#include "features/admin/format/admin_views.h"
+#include "features/admin/lists/admin_audit_page.h"
+#include "features/admin/lists/admin_documentation_page.h"
+#include "features/admin/lists/admin_feedback_page.h"
 #include "shared/message_bar.h"
 
 #include <QClipboard>
@@ -186,8 +186,9 @@ void AdminRecordsPagesTest::documentationRefusedShowsOnlyTheError() {
 void AdminRecordsPagesTest::feedbackFilterAndAnswers() {
   Fixture f;
   f.answer("/admin/feedback", QJsonObject{});
-  auto *page = waitLoaded(new AdminFeedbackPage(&f.root));
-  f.root.show();
+  auto *page = new AdminFeedbackPage(&f.root);
+  f.root.show();  // the page loads when first shown
+  waitLoaded(page);
   // No "data": nothing found, and nothing counted.
   QVERIFY(!page->error());
   QCOMPARE(page->messageLabel()->text(), "No feedback found.");

@@ -2,10 +2,10 @@
 // The console's reports page and review dialog: the counts by status, what the card and the
 // dialog show of a report's evidence, and the status change with its message and reload.
 #include "core/task_util.h"
-#include "features/admin/admin_actions.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_reports_page.h"
-#include "features/admin/admin_views.h"
+#include "features/admin/console/admin_actions.h"
+#include "features/admin/format/admin_views.h"
+#include "features/admin/lists/admin_reports_page.h"
 #include "shared/message_bar.h"
 
 #include <QLabel>

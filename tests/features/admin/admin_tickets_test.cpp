@@ -4,10 +4,11 @@
 // ticket, which a send for another ticket or a late answer never touches.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_support_page.h"
+#include "features/admin/lists/admin_support_page.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -83,6 +84,7 @@ class AdminTicketsTest : public QObject {
   void draftsBelongToTheirTickets();
   void headerPlacesTheListsByItsWidth();
   void consoleShowsTheInbox();
+  void replyKeepsTheKeyboard();
 };
 
 void AdminTicketsTest::listAndStatesFollowTheAnswer() {
@@ -275,6 +277,29 @@ void AdminTicketsTest::consoleShowsTheInbox() {
   support->detail()->internalSwitch()->click();
   type(support->detail(), "Finance confirmed the new VAT number.");
   screenshot(screen, "admin_support_note");
+}
+
+void AdminTicketsTest::replyKeepsTheKeyboard() {
+  Inbox f;
+  const QJsonArray tickets{ticket(1, "First")};
+  f.answer(kTicketsPath, page(tickets));
+  f.answerUpdates(tickets, 200);
+  AdminSupportPage *support = f.open();
+  support->select(1);
+  AdminTicketDetail *detail = support->detail();
+  f.root.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  detail->field()->setFocus();
+  QTest::keyClicks(detail->field(), "Fixed, thank you.");
+  // Sent from the button, by the keyboard: Tab to it and press Space.
+  detail->sendButton()->setFocus();
+  QTest::keyClick(detail->sendButton(), Qt::Key_Space);
+  QTRY_COMPARE(f.to("PUT", kTicketsPath + "/1").size(), 1);
+  QTRY_COMPARE(detail->field()->toPlainText(), "");
+  QTRY_VERIFY(detail->sendButton()->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), detail->field());
+  QTest::keyClicks(QApplication::focusWidget(), "Next");
+  QCOMPARE(detail->field()->toPlainText(), "Next");
 }
 
 QTEST_MAIN(AdminTicketsTest)

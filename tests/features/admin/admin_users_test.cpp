@@ -3,10 +3,10 @@
 // menu entries apply to a row, the dialogs' rules, the requests with their messages and reloads,
 // and logging in as a user.
 #include "core/task_util.h"
-#include "features/admin/admin_actions.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/admin_user_dialogs.h"
-#include "features/admin/admin_users_page.h"
+#include "features/admin/console/admin_actions.h"
+#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/lists/admin_users_page.h"
 #include "shared/message_bar.h"
 
 #include <QComboBox>

@@ -1,0 +1,44 @@
+#include "features/admin/console/admin_page_load.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+class FirstShow : public QObject {
+ public:
+  FirstShow(QWidget *page, std::function<void()> load) : QObject(page), load_(std::move(load)) {
+    page->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      watched->removeEventFilter(this);
+      const std::function<void()> load = std::move(load_);
+      deleteLater();
+      load();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> load_;
+};
+
+}  // namespace
+
+void loadWhenFirstShown(QWidget *page, std::function<void()> load) { new FirstShow(page, std::move(load)); }
+
+void AdminBusyRecords::set(const QString &key, bool busy) {
+  if (busy)
+    busy_.insert(key);
+  else
+    busy_.remove(key);
+}
+
+void AdminBusyRecords::dress(AdminCard &card) const {
+  if (!hasAddress(card.key)) card.buttons.clear();
+  if (busy_.contains(card.key))
+    for (AdminCard::Button &button : card.buttons) button.enabled = false;
+}

@@ -1,0 +1,94 @@
+#include "features/admin/console/admin_pages.h"
+#include "shared/plain_text.h"
+
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/dashboard/admin_health_page.h"
+#include "features/admin/dashboard/admin_notifications_page.h"
+#include "features/admin/dashboard/admin_overview_page.h"
+#include "features/admin/dashboard/admin_statistics_page.h"
+#include "features/admin/lists/admin_advertisements_page.h"
+#include "features/admin/lists/admin_audit_page.h"
+#include "features/admin/lists/admin_companies_page.h"
+#include "features/admin/lists/admin_customer_accounts_page.h"
+#include "features/admin/lists/admin_deleted_files_page.h"
+#include "features/admin/lists/admin_deletion_requests_page.h"
+#include "features/admin/lists/admin_documentation_page.h"
+#include "features/admin/lists/admin_feedback_page.h"
+#include "features/admin/lists/admin_payments_page.h"
+#include "features/admin/lists/admin_plans_page.h"
+#include "features/admin/lists/admin_reports_page.h"
+#include "features/admin/lists/admin_support_page.h"
+#include "features/admin/lists/admin_users_page.h"
+#include "features/admin/lists/admin_verification_page.h"
+#include "shared/icons.h"
+#include "shared/themed_icon.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const AdminNavDestination &destinationAt(int tabIndex) {
+  for (const AdminNavGroup &group : adminNavigation())
+    for (const AdminNavDestination &d : group.destinations)
+      if (d.tabIndex == tabIndex) return d;
+  Q_UNREACHABLE();
+}
+
+// The destination's icon and label, centred.
+QWidget *labelPage(int tabIndex) {
+  const AdminNavDestination &destination = destinationAt(tabIndex);
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("admin-page-") + destination.key);
+  auto *column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto *icon = new ThemedIcon(destination.icon, 40, icon_colour::muted);
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto *label = plainLabel(destination.label);
+  label->setObjectName(QStringLiteral("adminPageLabel"));
+  label->setAlignment(Qt::AlignCenter);
+  applyTextStyle(label, &AppTypography::sectionTitle);
+  column->addWidget(label);
+  column->addStretch(2);
+  return page;
+}
+
+}  // namespace
+
+const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
+  static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
+    std::array<AdminPageFactory, kAdminPageCount> table{};
+    table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
+    table[kAdminStatisticsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminStatisticsTab; };
+    table[kAdminNotificationsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminNotificationsTab; };
+    table[kAdminHealthTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSystemHealthTab; };
+    table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminUsersPage(data.users, data.admin, data.onUserAction);
+    };
+    table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
+      return new AdminReportsPage(data.reports, data.onReportStatus);
+    };
+    table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
+    table[kAdminAccessTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCustomerAccountsPage; };
+    table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
+    table[kAdminPaymentsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPaymentsPage; };
+    table[kAdminAdvertisementsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminAdvertisementsPage; };
+    table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
+    table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
+    table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
+    table[kAdminPlansTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPlansPage; };
+    table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
+    table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
+    table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
+      return new AdminDeletionRequestsPage;
+    };
+    return table;
+  }();
+  return kFactories;
+}
+
+QWidget *makeAdminPage(int tabIndex, const AdminConsoleData &data) {
+  const AdminPageFactory &factory = adminPageFactories().at(std::size_t(tabIndex));
+  return factory ? factory(data) : labelPage(tabIndex);
+}

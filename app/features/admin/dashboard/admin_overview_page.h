@@ -1,0 +1,83 @@
+// The console's first tab: the administrators' task list, the four platform-settings cards
+// (mobile browser access, the review account, the app download links and the public content)
+// and the headline figures in three groups. It loads once when first shown and keeps its data
+// while the console shows other tabs; pulling the list down or the failure's button loads again.
+#pragma once
+
+#include "core/net/json.h"
+#include "features/admin/console/admin_page_load.h"
+#include "shared/latest_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AdminTabBody;
+class QVBoxLayout;
+
+// The part readers: a fresh copy of the part, or its fallback.
+JsonObject overviewPublicContent(const JsonObject &settings);
+JsonObject overviewAppDownloads(const JsonObject &settings);
+JsonObject overviewReviewAccount(const JsonObject &settings);
+bool overviewAllowsMobileWebApp(const JsonObject &settings);
+
+// The task list with its urgency; rows in two columns from 820 pixels.
+QWidget *makeAdminTasksPanel(const JsonObject &tasks);
+QWidget *makeAdminPlatformAccessCard(bool allowed, bool saving, std::function<void(bool)> onChanged);
+QWidget *makeAdminReviewAccountCard(const JsonObject &account, bool saving, std::function<void()> onEdit);
+QWidget *makeAdminAppDownloadsCard(const JsonObject &downloads, bool saving, std::function<void()> onEdit);
+QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std::function<void()> onEdit);
+
+class AdminOverviewTab : public QWidget, public AdminReloadable {
+  Q_OBJECT
+ public:
+  // The console's refresh while the page is on screen.
+  void reload() override;
+  explicit AdminOverviewTab(QWidget *parent = nullptr);
+
+  bool isLoading() const { return loading_; }
+  bool isSaving() const { return saving_; }
+  const std::optional<QString> &error() const { return error_; }
+  const JsonObject &settings() const { return settings_; }
+
+  // Loads the figures, the tasks and the settings at once; one failure fails the load.
+  QCoro::Task<> load();
+  QCoro::Task<> editPublicContent();
+  QCoro::Task<> editDownloadLinks();
+  QCoro::Task<> editReviewAccount();
+  QCoro::Task<> setMobileWebAccess(bool allowed);
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  struct Loaded {
+    JsonObject overview;
+    JsonObject tasks;
+    JsonObject settings;
+  };
+  // Stores one part and shows the server's settings; `refreshPublic` lets the application's own
+  // copy of the public settings follow.
+  QCoro::Task<> savePart(QString key, JsonObject value, bool refreshPublic, QString success);
+  void showState();
+  void renderContent();
+  void renderCards();
+  void setSaving(bool saving);
+
+  AdminTabBody *body_;
+  QVBoxLayout *rows_;
+  QWidget *cards_ = nullptr;
+  QString focusedCard_;  // the object name of the cards' control that had the keyboard
+  QList<QPointer<QWidget>> sections_;
+  LatestRequest latest_;
+  bool started_ = false;
+
+  JsonObject overview_;
+  JsonObject tasks_;
+  JsonObject settings_;
+  bool loading_ = true;
+  bool saving_ = false;
+  std::optional<QString> error_;
+};

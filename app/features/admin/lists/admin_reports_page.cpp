@@ -1,0 +1,310 @@
+#include "features/admin/lists/admin_reports_page.h"
+#include "shared/plain_text.h"
+
+#include "core/errors.h"
+#include "core/net/api_client.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/admin/format/admin_format.h"
+#include "features/admin/format/admin_views.h"
+#include "shared/app_file_viewer.h"
+#include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
+#include "shared/flow_layout.h"
+#include "shared/rounded_panel.h"
+#include "theme/text_style_rules.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+bool filled(const std::optional<QString> &text) { return text.has_value() && !text->isEmpty(); }
+
+QString joinFilled(const QList<std::optional<QString>> &parts, const QString &separator) {
+  QStringList out;
+  for (const std::optional<QString> &part : parts)
+    if (filled(part)) out.append(*part);
+  return out.join(separator);
+}
+
+QString senderLine(const ReportMessageEvidence &message) {
+  return joinFilled({message.senderName, message.senderCompany}, QStringLiteral(" / "));
+}
+
+QLabel *mutedText(const QString &text) {
+  auto *label = plainLabel(text);
+  label->setWordWrap(true);
+  applyTextStyle(label, &AppTypography::bodySmall, TextTone::muted);
+  return label;
+}
+
+QWidget *chipRow(const QList<AdminCard::Chip> &chips) {
+  auto *row = new QWidget;
+  auto *flow = new FlowLayout(8, 6, row);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (const AdminCard::Chip &chip : chips) flow->addWidget(new AdminTinyChip(chip.icon, chip.text));
+  return row;
+}
+
+QWidget *statusStrip(const AdminReport &report) {
+  QList<AdminCard::Chip> chips{{QStringLiteral("checklist"), report.status}};
+  if (report.chatRoomId)
+    chips.append({QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat %1").arg(*report.chatRoomId)});
+  if (filled(report.loadReferenceNumber))
+    chips.append({QStringLiteral("inventory_2"), QStringLiteral("Load ") + *report.loadReferenceNumber});
+  if (filled(report.vehicleTruckType)) chips.append({QStringLiteral("local_shipping"), *report.vehicleTruckType});
+  return chipRow(chips);
+}
+
+QWidget *reportSection(const AdminReport &report) {
+  QList<QWidget *> lines{new AdminDetailLine(QStringLiteral("Reason"), report.reason)};
+  if (!report.details.value_or(QString()).trimmed().isEmpty())
+    lines.append(new AdminDetailLine(QStringLiteral("Details"), *report.details));
+  lines.append(new AdminDetailLine(QStringLiteral("Created"), admin_format::shortDate(report.createdAt)));
+  if (report.reviewedAt)
+    lines.append(new AdminDetailLine(QStringLiteral("Reviewed"), admin_format::shortDate(report.reviewedAt)));
+  if (report.reviewer)
+    lines.append(new AdminDetailLine(QStringLiteral("Reviewer"), admin_format::adminUserSummary(report.reviewer)));
+  return new AdminDetailSection(QStringLiteral("Report"), lines);
+}
+
+QWidget *peopleSection(const AdminReport &report) {
+  QList<QWidget *> lines{
+      new AdminDetailLine(QStringLiteral("Reporter"), admin_format::adminUserSummary(report.reporter)),
+      new AdminDetailLine(QStringLiteral("Reported user"), admin_format::adminUserSummary(report.reportedUser))};
+  if (!report.evidence.participants.isEmpty()) {
+    QStringList people;
+    for (const UserProfile &person : report.evidence.participants)
+      people.append(admin_format::adminUserSummary(person));
+    lines.append(new AdminDetailLine(QStringLiteral("Chat participants"), people.join(QLatin1Char('\n'))));
+  }
+  return new AdminDetailSection(QStringLiteral("People"), lines);
+}
+
+QWidget *postEvidenceCard(const QString &title, const ReportPostEvidence &post) {
+  QList<QWidget *> lines{new AdminDetailLine(QStringLiteral("Post"), post.title())};
+  const auto add = [&lines](const QString &label, const QString &value) {
+    if (!value.isEmpty()) lines.append(new AdminDetailLine(label, value));
+  };
+  add(QStringLiteral("Route"), joinFilled({post.origin, post.destination}, QStringLiteral(" to ")));
+  add(QStringLiteral("Vehicle route"),
+      joinFilled({post.currentCity, post.destinationPreference}, QStringLiteral(" -> ")));
+  add(QStringLiteral("Company"), post.company.value_or(QString()));
+  if (post.postedBy)
+    lines.append(new AdminDetailLine(QStringLiteral("Posted by"), admin_format::adminUserSummary(post.postedBy)));
+  add(QStringLiteral("Status"), post.status.value_or(QString()));
+  add(QStringLiteral("Equipment"), post.equipmentType.value_or(QString()));
+  if (filled(post.rate))
+    add(QStringLiteral("Rate"), QString(*post.rate + QLatin1Char(' ') + post.currency.value_or(QString())).trimmed());
+  add(QStringLiteral("Weight"), post.weight.value_or(QString()));
+  add(QStringLiteral("Capacity"), post.capacity.value_or(QString()));
+  if (filled(post.pickupAt)) add(QStringLiteral("Pickup"), admin_format::shortDate(post.pickupAt));
+  if (filled(post.expiresAt)) add(QStringLiteral("Expires"), admin_format::shortDate(post.expiresAt));
+  return new AdminDetailSection(title, lines);
+}
+
+// One recent message: who and when, its text, its attachment's type and the way to open it.
+class MessageEvidenceTile : public RoundedPanel {
+ public:
+  MessageEvidenceTile(const ReportMessageEvidence &message, std::function<void()> onOpen)
+      : RoundedPanel([](const VemtorTheme &theme) { return theme.scheme.surface; }) {
+    setObjectName(QStringLiteral("adminMessageEvidence"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(4);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    const QString sender = senderLine(message);
+    auto *name = plainLabel(sender.isEmpty() ? QStringLiteral("Unknown sender") : sender);
+    applyTextStyle(name, &AppTypography::bodyMedium);
+    applyTextWeight(name, 800);
+    header->addWidget(name);
+    header->addWidget(mutedText(admin_format::shortDate(message.createdAt)));
+    if (filled(message.messageType)) header->addWidget(mutedText(*message.messageType));
+    header->addStretch(1);
+    column->addLayout(header);
+    auto *preview = plainLabel(message.preview());
+    preview->setObjectName(QStringLiteral("adminMessagePreview"));
+    preview->setWordWrap(true);
+    preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyTextStyle(preview, &AppTypography::bodyMedium);
+    column->addWidget(preview);
+    if (filled(message.attachmentMime)) column->addWidget(mutedText(*message.attachmentMime));
+    if (filled(message.attachmentUrl)) {
+      auto *open = new QPushButton(QStringLiteral("Open attachment"));
+      open->setObjectName(QStringLiteral("adminOpenAttachment"));
+      setButtonVariant(open, ButtonVariant::Text);
+      QObject::connect(open, &QPushButton::clicked, this, std::move(onOpen));
+      column->addWidget(open, 0, Qt::AlignLeft);
+    }
+  }
+};
+
+}  // namespace
+
+AdminCard adminReportCard(const AdminReport &report) {
+  AdminCard card;
+  card.key = QString::number(report.id);
+  card.leading = AdminCard::Leading::Status;
+  card.leadingText = report.status;
+  card.title = report.subjectLabel();
+  card.subtitles = {report.reason};
+  // Details of blanks are still details here; the dialog leaves them out.
+  if (filled(report.details)) {
+    card.twoLineSubtitle = int(card.subtitles.size());
+    card.subtitles.append(report.details->simplified());
+  }
+  card.chips = {
+      {QStringLiteral("people_outline"), report.reporter ? report.reporter->name : QStringLiteral("Unknown reporter")},
+      {QStringLiteral("schedule"), admin_format::shortDate(report.createdAt)},
+      {QStringLiteral("checklist"), report.status}};
+  card.menu = {{QStringLiteral("review"), QStringLiteral("visibility_outlined"), QStringLiteral("Review evidence")},
+               {QStringLiteral("reviewing"), QStringLiteral("visibility_outlined"), QStringLiteral("Mark reviewing")},
+               {QStringLiteral("resolved"), QStringLiteral("check"), QStringLiteral("Resolve")},
+               {QStringLiteral("dismissed"), QStringLiteral("close"), QStringLiteral("Dismiss")}};
+  card.menuTooltip = QStringLiteral("Report actions");
+  card.clickKey = QStringLiteral("review");
+  return card;
+}
+
+AdminReportsPage::AdminReportsPage(const QList<AdminReport> &reports, AdminReportStatusAction onStatus, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("admin-page-reports"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  if (reports.isEmpty()) {
+    auto *empty = plainLabel(QStringLiteral("No reports"));
+    empty->setObjectName(QStringLiteral("adminReportsEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
+    column->addWidget(empty);
+    return;
+  }
+  qint64 pending = 0, reviewing = 0, resolved = 0;
+  for (const AdminReport &report : reports) {
+    pending += report.status == QLatin1String("pending");
+    reviewing += report.status == QLatin1String("reviewing");
+    resolved += report.status == QLatin1String("resolved");
+  }
+  column->addWidget(new AdminStatusSummary(pending, reviewing, resolved));
+  list_ = new AdminCardList;
+  list_->setObjectName(QStringLiteral("adminReportList"));
+  QList<AdminCard> cards;
+  for (const AdminReport &report : reports) cards.append(adminReportCard(report));
+  list_->cardModel()->setCards(cards);
+  column->addWidget(list_, 1);
+  QPointer<AdminReportsPage> self(this);
+  connect(list_, &AdminCardList::buttonClicked, this,
+          [self, reports, onStatus](const QString &cardKey, const QString &entry) {
+            for (const AdminReport &report : reports) {
+              if (QString::number(report.id) != cardKey) continue;
+              if (entry == QLatin1String("review"))
+                runDetached(showReportReviewDialog(self, report, onStatus), QStringLiteral("review a report"));
+              else
+                onStatus(report, entry);
+              return;
+            }
+          });
+}
+
+AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("adminReportReview"));
+  setWindowTitle(QStringLiteral("Review report #%1").arg(report.id));
+  auto *content = new QWidget;
+  content->setFixedWidth(720);
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  auto *title = plainLabel(windowTitle());
+  applyTextStyle(title, &AppTypography::screenTitle);
+  column->addWidget(title);
+  column->addWidget(statusStrip(report));
+  column->addWidget(reportSection(report));
+  column->addWidget(peopleSection(report));
+  if (report.evidence.load)
+    column->addWidget(postEvidenceCard(QStringLiteral("Linked load evidence"), *report.evidence.load));
+  if (report.evidence.vehicle)
+    column->addWidget(postEvidenceCard(QStringLiteral("Linked vehicle evidence"), *report.evidence.vehicle));
+  QWidget *messages = nullptr;
+  if (report.evidence.recentMessages.isEmpty()) {
+    messages = mutedText(QStringLiteral("No recent messages were linked to this report."));
+  } else {
+    messages = new QWidget;
+    messages->setObjectName(QStringLiteral("adminRecentMessages"));
+    auto *tiles = new QVBoxLayout(messages);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    for (const ReportMessageEvidence &message : report.evidence.recentMessages)
+      tiles->addWidget(new MessageEvidenceTile(message, [this, message] { openAttachment(message); }));
+  }
+  column->addWidget(new AdminDetailSection(QStringLiteral("Recent chat messages"), {messages}));
+  column->addStretch(1);
+
+  auto *close = new QPushButton(QStringLiteral("Close"));
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  QList<QPushButton *> secondary{close};
+  const auto statusButton = [this](const QString &text, const QString &status) {
+    auto *button = new QPushButton(text);
+    connect(button, &QPushButton::clicked, this, [this, status] {
+      chosen_ = status;
+      accept();
+    });
+    return button;
+  };
+  secondary.append(statusButton(QStringLiteral("Dismiss"), QStringLiteral("dismissed")));
+  secondary.append(statusButton(QStringLiteral("Reviewing"), QStringLiteral("reviewing")));
+  QPushButton *resolve = statusButton(QStringLiteral("Resolve valid"), QStringLiteral("resolved"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(16);
+  layout->addWidget(dialogScrollBody(content, 720 + 16, qMin(content->sizeHint().height(), 560)), 1);
+  layout->addLayout(dialogButtonRow({.secondary = secondary, .primary = resolve, .primaryIsDefault = false}));
+}
+
+void AdminReportReviewDialog::openAttachment(const ReportMessageEvidence &message) {
+  AppFileViewerItem item;
+  item.name = message.attachmentName.value_or(QStringLiteral("report-attachment"));
+  item.mimeType = message.attachmentMime;
+  item.size = message.attachmentSize;
+  item.subtitle = admin_format::shortDate(message.createdAt);
+  item.shareText = QStringLiteral("Vemtor report evidence");
+  AppState *state = AppState::of(this);
+  QPointer<ApiClient> api = state ? state->api() : nullptr;
+  const QString url = message.attachmentUrl.value_or(QString());
+  item.loadBytes = [api, url]() -> QCoro::Task<QByteArray> {
+    if (!api) throw AppError(QStringLiteral("Not signed in."));
+    return api->getBytes(url);
+  };
+  const QString sender = senderLine(message);
+  runDetached(viewOverTheWindow(item, sender.isEmpty() ? QStringLiteral("Report evidence") : sender),
+              QStringLiteral("open a report attachment"));
+}
+
+QCoro::Task<> AdminReportReviewDialog::viewOverTheWindow(AppFileViewerItem item, QString title) {
+  // The viewer takes the whole window, not the dialog's 780 pixels: the dialog steps aside while
+  // the viewer is open (it is modal to the window, which would otherwise take no input) and comes
+  // back where it was.
+  QPointer<AdminReportReviewDialog> self(this);
+  QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!window) window = this;
+  if (window != this) hide();
+  QList<AppFileViewerItem> items{item};
+  QCoro::Task<> viewing = showAppFileViewer(window, std::move(items), std::move(title));
+  co_await std::move(viewing);
+  if (self && window != self) self->show();
+}
+
+QCoro::Task<> showReportReviewDialog(QWidget *context, AdminReport report, AdminReportStatusAction onStatus) {
+  if (!context) co_return;
+  auto *dialog = new AdminReportReviewDialog(report, context);
+  auto read = [](AdminReportReviewDialog *d) { return d->chosenStatus(); };
+  QCoro::Task<std::optional<QString>> answer = awaitDialog(dialog, read);
+  const std::optional<QString> status = co_await std::move(answer);
+  if (status && onStatus) onStatus(report, *status);
+}
