@@ -5,6 +5,7 @@
 #include "features/admin/format/admin_views.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
+#include "shared/popup_placement.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -625,7 +626,7 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
     const QString entryKey = entry.key;
     connect(action, &QAction::triggered, this, [this, cardKey, entryKey] { Q_EMIT buttonClicked(cardKey, entryKey); });
   }
-  menu->popup(globalPos);
+  popup_placement::popupInsideWindow(menu, globalPos, this);
 }
 
 void AdminCardList::keyPressEvent(QKeyEvent *event) {
