@@ -1,4 +1,4 @@
-# What keeps a cold build short (CI compiles everything, twice with the sanitizers) while a
+# What keeps a cold build short (CI compiles everything, with the sanitizers) while a
 # one-file change stays quick.
 
 # Unity builds: a library's files are compiled in batches of a few, so that the Qt and QCoro

@@ -141,14 +141,18 @@ void AdminContentEditorsTest::editedListsAndTextsAreSentAsTyped() {
            (QJsonArray{"Free to join", "Verified companies"}));
   // The card reads the stored content: the emptied name shows the built-in one again.
   QTRY_VERIFY(!f.tab->isSaving());
-  QWidget *chips = nullptr;
-  for (QWidget *row : f.tab->findChildren<QWidget *>("adminPublicContentChips"))
-    if (row->isVisibleTo(f.tab)) chips = row;
-  QVERIFY(chips);
-  QStringList texts;
-  for (QWidget *chip : chips->findChildren<QWidget *>("adminOverviewChip")) texts.append(chip->accessibleName());
-  QCOMPARE(texts.first(), QStringLiteral("Vemtor Freight"));
-  QVERIFY(!texts.at(1).isEmpty());
+  // The card is built again from the reloaded content, which slower code finishes later.
+  const auto chipTexts = [&f] {
+    QWidget *chips = nullptr;
+    for (QWidget *row : f.tab->findChildren<QWidget *>("adminPublicContentChips"))
+      if (row->isVisibleTo(f.tab)) chips = row;
+    QStringList texts;
+    if (chips)
+      for (QWidget *chip : chips->findChildren<QWidget *>("adminOverviewChip")) texts.append(chip->accessibleName());
+    return texts;
+  };
+  QTRY_COMPARE(chipTexts().value(0), QStringLiteral("Vemtor Freight"));
+  QVERIFY(!chipTexts().value(1).isEmpty());
 }
 
 void AdminContentEditorsTest::downloadsSaveEveryPlatformWithEveryMember() {

@@ -635,6 +635,8 @@ void PhoneSignInTest::reviewAccount() {
   QVERIFY(QTest::qWaitFor([&] { return f.requests("GET", QStringLiteral("/api/platform/settings/public")).size() > 0; },
                           5000));
   QTest::qWait(50);
+  // Slower code (the sanitized build) reads the answer later: a card to be shown is waited for.
+  if (shown) QTRY_VERIFY(review->isVisibleTo(card));
   QCOMPARE(review->isVisibleTo(card), shown);
   if (!shown) return;
   QCOMPARE(review->reviewerText(), reviewer);

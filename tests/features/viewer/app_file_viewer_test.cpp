@@ -53,15 +53,22 @@ AppFileViewerItem item(const QString &name, const QString &mime, QByteArray byte
 }
 
 // A share sheet that holds every share open until released.
-class HeldShareSheet : public ShareSheet {
+class HeldShareSheet : public QObject, public ShareSheet {
+  Q_OBJECT
  public:
+  HeldShareSheet() { connect(&release, &QTimer::timeout, this, &HeldShareSheet::released); }
   QCoro::Task<ShareResult> share(ShareRequest request) override {
     requests.append(request);
-    co_await qCoro(&release, &QTimer::timeout);
+    // Awaited through a signal of our own: QCoro hands the tag of Qt's private signals (as
+    // QTimer::timeout's) on as a null reference, which UndefinedBehaviorSanitizer stops.
+    co_await qCoro(this, &HeldShareSheet::released);
     co_return ShareResult::Shared;
   }
   QList<ShareRequest> requests;
   QTimer release;
+
+ signals:
+  void released();
 };
 
 // The stand-in on a thread of its own: the video player opens its source on the UI thread and
