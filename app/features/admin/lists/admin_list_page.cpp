@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,7 +69,14 @@ QCoro::Task<> AdminListPage::load() {
   std::function<void(QList<JsonObject>)> show = [this](QList<JsonObject> records) {
     records_ = std::move(records);
     cards_.clear();
-    for (qsizetype row = 0; row < records_.size(); ++row) cards_.append(tab_.card(records_.at(row), row));
+    QSet<QString> keys;
+    for (qsizetype row = 0; row < records_.size(); ++row) {
+      AdminCard card = tab_.card(records_.at(row), row);
+      // A second record under the same key could take the first one's action: neither is sure.
+      if (keys.contains(card.key)) card.key = QStringLiteral("#%1").arg(row);
+      keys.insert(card.key);
+      cards_.append(std::move(card));
+    }
     Q_EMIT loaded();
   };
   QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
