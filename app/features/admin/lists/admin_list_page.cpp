@@ -35,8 +35,13 @@ AdminListPage::AdminListPage(Tab tab, QWidget *parent) : QWidget(parent), tab_(s
 
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, tab_.what);
+  if (tab_.failureOnRetry) body_->errorLabel()->hide();
   connect(loader_, &ScreenLoader::stateChanged, this, [this] {
     refresh_->setEnabled(!loader_->isLoading());
+    if (tab_.failureOnRetry && error()) {
+      body_->retryButton()->setText(*error());
+      body_->retryButton()->setAccessibleName(*error());
+    }
     showCards();
   });
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
@@ -57,6 +62,9 @@ const std::optional<QString> &AdminListPage::error() const { return loader_->err
 AdminCardList *AdminListPage::list() const { return listBody_->list(); }
 QLabel *AdminListPage::emptyLabel() const { return listBody_->emptyLabel(); }
 QLabel *AdminListPage::messageLabel() const { return error() ? body_->errorLabel() : emptyLabel(); }
+QPushButton *AdminListPage::retryButton() const {
+  return body_->page() == LoadStatePages::Page::Error ? body_->retryButton() : nullptr;
+}
 
 void AdminListPage::start() {
   if (shown_) loader_->start();

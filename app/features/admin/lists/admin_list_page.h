@@ -21,6 +21,7 @@ class ApiClient;
 class LoadStatePages;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class ScreenLoader;
 
@@ -38,6 +39,9 @@ class AdminListPage : public QWidget, public AdminReloadable {
     // The card of the record at `row`. Its key names the record for its actions; a key that
     // starts with "#" marks a record without an address, which offers no action.
     std::function<AdminCard(const JsonObject &record, qsizetype row)> card;
+    // The failure's text as the Retry button's label (the form some tabs show) instead of a
+    // text above a "Retry" button.
+    bool failureOnRetry = false;
   };
 
   explicit AdminListPage(Tab tab, QWidget *parent = nullptr);
@@ -53,6 +57,8 @@ class AdminListPage : public QWidget, public AdminReloadable {
   QLabel *emptyLabel() const;
   // The text in place of the list: the failure's, else the empty list's.
   QLabel *messageLabel() const;
+  // The failure's Retry button while a failed load is shown, else null.
+  QPushButton *retryButton() const;
 
   // Loads again with the tab's current query (its filter changed, an action ended).
   void start();
