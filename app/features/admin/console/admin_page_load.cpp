@@ -38,7 +38,12 @@ void AdminBusyRecords::set(const QString &key, bool busy) {
 }
 
 void AdminBusyRecords::dress(AdminCard &card) const {
-  if (!hasAddress(card.key)) card.buttons.clear();
-  if (busy_.contains(card.key))
+  if (!hasAddress(card.key)) {
+    card.buttons.clear();
+    card.menu.clear();
+  }
+  if (busy_.contains(card.key)) {
     for (AdminCard::Button &button : card.buttons) button.enabled = false;
+    for (AdminCard::Button &entry : card.menu) entry.enabled = false;
+  }
 }

@@ -6,16 +6,12 @@
 #include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/console/admin_search_field.h"
-#include "features/admin/dashboard/admin_dashboard_views.h"
 #include "features/admin/dialogs/admin_refund_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
-#include "shared/pull_to_refresh.h"
-#include "shared/round_icon_button.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,9 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -84,148 +78,61 @@ AdminPaymentsPage::Timings &AdminPaymentsPage::timings() {
   return timings;
 }
 
-AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
-    : QWidget(parent),
-      search_(new QLineEdit),
-      filter_(new QComboBox),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
-      body_(new QStackedWidget),
-      spinner_(adminSpinnerPage()),
-      listBody_(new AdminListBody(QStringLiteral("No payments found."), QStringLiteral("adminPaymentList"))) {
-  setObjectName(QStringLiteral("admin-page-payments"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminPaymentsPage::tab(AdminPaymentsPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminPayments");
+  tab.what = QStringLiteral("load the payments");
+  tab.emptyText = QStringLiteral("No payments found.");
+  tab.failureOnRetry = true;
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    QueryMap query = adminListQuery(page->search_);
+    if (const QString status = page->filter_->currentData().toString(); !status.isEmpty() && status != kAllPayments)
+      query.insert(QStringLiteral("status"), status);
+    return fetchAdminPage(api, QStringLiteral("/admin/payments"), query, QStringLiteral("payment"));
+  };
+  tab.card = [](const JsonObject &payment, qsizetype row) {
+    const QString id = paymentText(payment, "id");
+    return adminPaymentCard(payment, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id);
+  };
+  return tab;
+}
 
-  auto *controls = new QHBoxLayout;
-  controls->setSpacing(12);
+AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), search_(new QLineEdit), filter_(new QComboBox) {
+  setObjectName(QStringLiteral("admin-page-payments"));
+  list()->setObjectName(QStringLiteral("adminPaymentList"));
   const QString searchLabel = QStringLiteral("Search company or payment intent");
   search_->setObjectName(QStringLiteral("adminPaymentSearch"));
-  controls->addWidget(adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
+  header()->insertWidget(0, adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
   const QString filterLabel = QStringLiteral("Payment status");
   filter_->setObjectName(QStringLiteral("adminPaymentStatus"));
   filter_->setAccessibleName(filterLabel);
   for (const QString &status : adminPaymentStatuses()) filter_->addItem(admin_format::humanize(status), status);
   fitDropDown(filter_, 210);
-  controls->addWidget(labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
-  refresh_->setObjectName(QStringLiteral("adminPaymentsRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh payments"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh payments"));
-  controls->addWidget(refresh_, 0, Qt::AlignBottom);
-  controls->addStretch(1);
-  column->addLayout(controls);
-
-  body_->addWidget(spinner_);
-  body_->addWidget(listBody_);
-  column->addWidget(body_, 1);
-  new PullToRefresh(
-      list(), [this] { return load(); }, QStringLiteral("refresh the payments"));
+  header()->insertWidget(1, labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
+  refreshButton()->setToolTip(QStringLiteral("Refresh payments"));
+  refreshButton()->setAccessibleName(QStringLiteral("Refresh payments"));
+  header()->addStretch(1);
 
   debounce_.setSingleShot(true);
-  const auto start = [this] { runDetached(load(), QStringLiteral("load the payments")); };
-  connect(&debounce_, &QTimer::timeout, this, start);
+  connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
-  connect(filter_, &QComboBox::currentIndexChanged, this, start);
-  connect(refresh_, &QToolButton::clicked, this, start);
-  connect(list(), &AdminCardList::buttonClicked, this, &AdminPaymentsPage::cardClicked);
-  showState();
-}
-
-QPushButton *AdminPaymentsPage::retryButton() const {
-  return failure_ && body_->currentWidget() == failure_ ? failure_->button() : nullptr;
-}
-
-QLabel *AdminPaymentsPage::emptyLabel() const { return listBody_->emptyLabel(); }
-AdminCardList *AdminPaymentsPage::list() const { return listBody_->list(); }
-
-void AdminPaymentsPage::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  runDetached(load(), QStringLiteral("load the payments"));
-}
-
-QCoro::Task<> AdminPaymentsPage::load() {
-  QPointer<AdminPaymentsPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  const LatestRequest::Ticket ticket = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  showState();
-  QueryMap query = adminListQuery(search_);
-  if (const QString status = filter_->currentData().toString(); !status.isEmpty() && status != kAllPayments)
-    query.insert(QStringLiteral("status"), status);
-  QList<JsonObject> payments;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<QList<JsonObject>> request =
-        fetchAdminPage(api, QStringLiteral("/admin/payments"), query, QStringLiteral("payment"));
-    payments = co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  // A load that a newer one overtook would put older results over the current ones.
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  loading_ = false;
-  error_ = failure;
-  payments_ = failure ? QList<JsonObject>() : payments;
-  keys_.clear();
-  for (const JsonObject &payment : std::as_const(payments_)) {
-    QString key = paymentText(payment, "id");
-    if (key.isEmpty() || keys_.contains(key)) key = QStringLiteral("#%1").arg(keys_.size());
-    keys_.append(key);
-  }
-  showCards();
-  showState();
-}
-
-void AdminPaymentsPage::showCards() {
-  QList<AdminCard> cards;
-  for (qsizetype i = 0; i < payments_.size(); ++i) {
-    AdminCard card = adminPaymentCard(payments_.at(i), keys_.at(i));
-    busy_.dress(card);
-    cards.append(card);
-  }
-  listBody_->setCards(cards);
-}
-
-void AdminPaymentsPage::showState() {
-  if (failure_ && (!error_ || loading_)) {
-    body_->removeWidget(failure_);
-    failure_->deleteLater();
-    failure_ = nullptr;
-  }
-  if (loading_) {
-    body_->setCurrentWidget(spinner_);
-  } else if (error_) {
-    if (!failure_) {
-      failure_ = new AdminLoadError(*error_, [this] { runDetached(load(), QStringLiteral("load the payments")); });
-      body_->addWidget(failure_);
-    }
-    body_->setCurrentWidget(failure_);
-  } else {
-    body_->setCurrentWidget(listBody_);
-  }
+  connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
+  connect(this, &AdminListPage::action, this, &AdminPaymentsPage::cardClicked);
 }
 
 void AdminPaymentsPage::cardClicked(const QString &cardKey, const QString &button) {
-  const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0 || button != kRefundButton || !busy_.canAct(cardKey)) return;
+  if (button != kRefundButton) return;
   runDetached(refund(cardKey), QStringLiteral("refund a payment"));
-}
-
-void AdminPaymentsPage::setBusy(const QString &key, bool busy) {
-  busy_.set(key, busy);
-  showCards();
 }
 
 QCoro::Task<> AdminPaymentsPage::refund(QString key) {
   QPointer<AdminPaymentsPage> self(this);
+  const std::optional<JsonObject> record = recordFor(key);
+  if (!record || isBusy(key)) co_return;
   setBusy(key, true);
-  const JsonObject payment = payments_.at(keys_.indexOf(key));
+  const JsonObject payment = *record;
   QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, payment);
   const std::optional<RefundResult> result = co_await std::move(asking);
   if (!self) co_return;
@@ -242,9 +149,4 @@ QCoro::Task<> AdminPaymentsPage::refund(QString key) {
   if (!self) co_return;
   self->setBusy(key, false);
   MessageBar::show(self, QStringLiteral("Refund submitted to Stripe."));
-}
-
-void AdminPaymentsPage::reload() {
-  if (!started_) return;  // its first show loads
-  runDetached(load(), QStringLiteral("load the payments"));
 }

@@ -8,11 +8,9 @@
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/dialogs/admin_plan_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_card_list.h"
 #include "features/admin/lists/admin_plan_catalogue.h"
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
-#include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -20,92 +18,46 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kAdminPlansPath = QStringLiteral("/admin/plans");
 
+AdminListPage::Tab plansTab() {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminPlans");
+  tab.what = QStringLiteral("load the plans");
+  tab.emptyText = QStringLiteral("No plans configured.");
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecords(api, kAdminPlansPath, {}, QStringLiteral("plan"));
+  };
+  // A plan without an id is listed too; editing it creates it, so its card keeps its buttons.
+  tab.card = [](const JsonObject &plan, qsizetype row) { return admin_plans::planCard(plan, QString::number(row)); };
+  return tab;
+}
+
 }  // namespace
 
-AdminPlansPage::AdminPlansPage(QWidget *parent) : QWidget(parent) {
+AdminPlansPage::AdminPlansPage(QWidget *parent) : AdminListPage(plansTab(), parent) {
   setObjectName(QStringLiteral("admin-page-plans"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-
-  auto *header = new QHBoxLayout;
-  header->setSpacing(12);
   count_ = plainLabel();
   count_->setObjectName(QStringLiteral("adminPlansCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
-  header->addWidget(count_, 1);
-  refresh_ = roundIconButton(QStringLiteral("refresh"));
-  refresh_->setObjectName(QStringLiteral("adminPlansRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load the plans")); });
-  header->addWidget(refresh_);
+  header()->insertWidget(0, count_, 1);
   newPlan_ = new QPushButton(QStringLiteral("New plan"));
   newPlan_->setObjectName(QStringLiteral("adminPlansNew"));
   setButtonVariant(newPlan_, ButtonVariant::Filled);
   setThemedIcon(newPlan_, QStringLiteral("add"), icon_colour::onPrimary);
   connect(newPlan_, &QPushButton::clicked, this,
           [this] { runDetached(edit(std::nullopt), QStringLiteral("create a plan")); });
-  header->addWidget(newPlan_);
-  column->addLayout(header);
+  header()->addWidget(newPlan_);
 
-  auto *body = new QWidget;
-  body_ = new QStackedLayout(body);
-  spinnerPage_ = adminSpinnerPage();
-  body_->addWidget(spinnerPage_);
-  message_ = plainLabel();
-  message_->setObjectName(QStringLiteral("adminPlansMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  applyTextStyle(message_, &AppTypography::bodyMedium, TextTone::muted);
-  body_->addWidget(message_);
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminPlansList"));
-  connect(list_, &AdminCardList::buttonClicked, this, [this](const QString &cardKey, const QString &) {
-    const qsizetype row = cardKey.toLongLong();
-    if (row < 0 || row >= plans_.size()) return;
-    const std::optional<JsonObject> plan = plans_.at(row);
-    runDetached(edit(plan), QStringLiteral("save a plan"));
+  const auto count = [this] { count_->setText(QStringLiteral("%1 subscription plans").arg(plans().size())); };
+  connect(this, &AdminListPage::loaded, this, count);
+  count();
+  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &) {
+    runDetached(edit(recordFor(key)), QStringLiteral("save a plan"));
   });
-  body_->addWidget(list_);
-  column->addWidget(body, 1);
-  showState();
-
-  loadWhenFirstShown(this, [this] { reload(); });
-}
-
-QCoro::Task<> AdminPlansPage::load() {
-  QPointer<AdminPlansPage> self(this);
-  const LatestRequest::Ticket request = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  showState();
-  QPointer<ApiClient> api = adminApi(this);
-  QList<JsonObject> loaded;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<QList<JsonObject>> fetching = fetchAdminRecords(api, kAdminPlansPath, {}, QStringLiteral("plan"));
-    loaded = co_await std::move(fetching);
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  // A newer load (a refresh, the reload after a save) has the last word.
-  if (!self || !latest_.isLatest(request)) co_return;
-  loading_ = false;
-  if (failure)
-    error_ = failure;
-  else
-    plans_ = std::move(loaded);
-  showState();
 }
 
 QCoro::Task<> AdminPlansPage::edit(std::optional<JsonObject> plan) {
@@ -133,24 +85,3 @@ QCoro::Task<> AdminPlansPage::edit(std::optional<JsonObject> plan) {
   QCoro::Task<> reloading = load();
   co_await std::move(reloading);
 }
-
-void AdminPlansPage::showState() {
-  count_->setText(QStringLiteral("%1 subscription plans").arg(plans_.size()));
-  refresh_->setEnabled(!loading_);
-  if (loading_) {
-    body_->setCurrentWidget(spinnerPage_);
-    return;
-  }
-  if (error_ || plans_.isEmpty()) {
-    message_->setText(error_ ? *error_ : QStringLiteral("No plans configured."));
-    body_->setCurrentWidget(message_);
-    return;
-  }
-  QList<AdminCard> cards;
-  for (qsizetype row = 0; row < plans_.size(); ++row)
-    cards.append(admin_plans::planCard(plans_.at(row), QString::number(row)));
-  list_->cardModel()->setCards(cards);
-  body_->setCurrentWidget(list_);
-}
-
-void AdminPlansPage::reload() { runDetached(load(), QStringLiteral("load the plans")); }

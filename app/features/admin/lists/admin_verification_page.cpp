@@ -21,10 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -91,113 +87,61 @@ AdminCard adminVerificationCard(const VerificationDocumentRecord &document) {
   return card;
 }
 
-AdminVerificationPage::AdminVerificationPage(QWidget *parent)
-    : QWidget(parent),
-      count_(plainLabel()),
-      filter_(new QComboBox),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
-      body_(new QStackedWidget),
-      spinner_(adminSpinnerPage()),
-      message_(plainLabel()),
-      list_(new AdminCardList) {
-  setObjectName(QStringLiteral("admin-page-verification"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminVerificationPage::tab(AdminVerificationPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminVerification");
+  tab.what = QStringLiteral("load the verification documents");
+  tab.emptyText = QStringLiteral("No verification documents.");
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
+    const QString status = page->filter_->currentData().toString();
+    if (status != kAll) query.insert(QStringLiteral("status"), status);
+    return fetchAdminRecords(api, QStringLiteral("/admin/verification-documents"), query, QStringLiteral("document"));
+  };
+  tab.card = [](const JsonObject &record, qsizetype row) {
+    AdminCard card = adminVerificationCard(VerificationDocumentRecord::fromJson(record));
+    // A document without an id has no address to review or download.
+    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
+    return card;
+  };
+  return tab;
+}
 
-  auto *header = new QHBoxLayout;
-  header->setSpacing(12);
+AdminVerificationPage::AdminVerificationPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), count_(plainLabel()), filter_(new QComboBox) {
+  setObjectName(QStringLiteral("admin-page-verification"));
   count_->setObjectName(QStringLiteral("adminVerificationCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
-  header->addWidget(count_, 1, Qt::AlignBottom);
+  header()->insertWidget(0, count_, 1, Qt::AlignBottom);
   filter_->setObjectName(QStringLiteral("adminVerificationStatus"));
   filter_->setAccessibleName(QStringLiteral("Status"));
   for (const QString &status : {kPending, kApproved, kRejected, kAll})
     filter_->addItem(admin_format::humanize(status), status);
   fitDropDown(filter_, 190);
-  header->addWidget(labelledField(QStringLiteral("Status"), filter_), 0, Qt::AlignBottom);
-  refresh_->setObjectName(QStringLiteral("adminVerificationRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  header->addWidget(refresh_, 0, Qt::AlignBottom);
-  column->addLayout(header);
+  header()->insertWidget(1, labelledField(QStringLiteral("Status"), filter_), 0, Qt::AlignBottom);
 
-  body_->addWidget(spinner_);
-  message_->setObjectName(QStringLiteral("adminVerificationMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  applyTextStyle(message_, &AppTypography::bodyMedium, TextTone::muted);
-  body_->addWidget(message_);
-  list_->setObjectName(QStringLiteral("adminVerificationList"));
-  body_->addWidget(list_);
-  column->addWidget(body_, 1);
-
-  const auto start = [this] { runDetached(load(), QStringLiteral("load the verification documents")); };
-  connect(filter_, &QComboBox::currentIndexChanged, this, start);
-  connect(refresh_, &QToolButton::clicked, this, start);
-  connect(list_, &AdminCardList::buttonClicked, this, &AdminVerificationPage::cardClicked);
-  showState();
-  loadWhenFirstShown(this, [this] { reload(); });
-}
-
-QCoro::Task<> AdminVerificationPage::load() {
-  QPointer<AdminVerificationPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  const LatestRequest::Ticket ticket = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  showState();
-  QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-  if (const QString status = filter_->currentData().toString(); status != kAll)
-    query.insert(QStringLiteral("status"), status);
-  QList<VerificationDocumentRecord> documents;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<QList<JsonObject>> request =
-        fetchAdminRecords(api, QStringLiteral("/admin/verification-documents"), query, QStringLiteral("document"));
-    const QList<JsonObject> entries = co_await std::move(request);
-    for (const JsonObject &entry : entries) documents.append(VerificationDocumentRecord::fromJson(entry));
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  // A load that a newer one overtook would put another filter's documents on screen.
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  loading_ = false;
-  error_ = failure;
-  documents_ = documents;
-  QList<AdminCard> cards;
-  for (const VerificationDocumentRecord &document : documents_) cards.append(adminVerificationCard(document));
-  list_->cardModel()->setCards(cards);
-  showState();
-}
-
-void AdminVerificationPage::showState() {
-  count_->setText(QStringLiteral("%1 verification documents").arg(documents_.size()));
-  refresh_->setEnabled(!loading_);
-  if (loading_) {
-    body_->setCurrentWidget(spinner_);
-  } else if (error_ || documents_.isEmpty()) {
-    message_->setText(error_ ? *error_ : QStringLiteral("No verification documents."));
-    body_->setCurrentWidget(message_);
-  } else {
-    body_->setCurrentWidget(list_);
-  }
+  const auto count = [this] {
+    documents_.clear();
+    for (const JsonObject &record : records()) documents_.append(VerificationDocumentRecord::fromJson(record));
+    count_->setText(QStringLiteral("%1 verification documents").arg(documents_.size()));
+  };
+  connect(this, &AdminListPage::loaded, this, count);
+  count();
+  connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
+  connect(this, &AdminListPage::action, this, &AdminVerificationPage::cardClicked);
 }
 
 void AdminVerificationPage::cardClicked(const QString &cardKey, const QString &entry) {
-  for (const VerificationDocumentRecord &document : documents_) {
-    if (QString::number(document.id) != cardKey) continue;
-    if (entry == QLatin1String("preview"))
-      preview(document);
-    else if (entry == QLatin1String("approve"))
-      runDetached(review(document, kApproved, std::nullopt), QStringLiteral("approve a document"));
-    else
-      runDetached(reject(document), QStringLiteral("reject a document"));
-    return;
-  }
+  const std::optional<JsonObject> record = recordFor(cardKey);
+  if (!record) return;
+  const VerificationDocumentRecord document = VerificationDocumentRecord::fromJson(*record);
+  if (entry == QLatin1String("preview"))
+    preview(document);
+  else if (entry == QLatin1String("approve"))
+    runDetached(review(document, kApproved, std::nullopt), QStringLiteral("approve a document"));
+  else
+    runDetached(reject(document), QStringLiteral("reject a document"));
 }
 
 void AdminVerificationPage::preview(const VerificationDocumentRecord &document) {
@@ -247,24 +191,31 @@ QCoro::Task<> AdminVerificationPage::review(VerificationDocumentRecord document,
                                             std::optional<QString> reason) {
   QPointer<AdminVerificationPage> self(this);
   QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
+  const QString key = QString::number(document.id);
+  if (!api || isBusy(key)) co_return;
+  setBusy(key, true);
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
   const QString path = admin_format::adminPath(
       {QStringLiteral("verification-documents"), QString::number(document.id), QStringLiteral("review")});
+  std::optional<QString> failure;
+  bool done = false;
   try {
     QCoro::Task<JsonObject> request = api->post(path, body);
     co_await std::move(request);
+    done = true;
   } catch (const SessionEnded &) {
-    co_return;
   } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
+    failure = errorText(error);
   }
   if (!self) co_return;
-  MessageBar::show(self, QStringLiteral("Document ") + admin_format::humanize(status) + QStringLiteral("."));
-  QCoro::Task<> reloading = self->load();
-  co_await std::move(reloading);
+  if (done) {
+    MessageBar::show(self, QStringLiteral("Document ") + admin_format::humanize(status) + QStringLiteral("."));
+    QCoro::Task<> reloading = self->load();
+    co_await std::move(reloading);
+    if (!self) co_return;
+  } else if (failure) {
+    MessageBar::show(self, *failure);
+  }
+  setBusy(key, false);
 }
-
-void AdminVerificationPage::reload() { runDetached(load(), QStringLiteral("load the verification documents")); }

@@ -1,0 +1,143 @@
+// test-label: console
+// The console's list page against the stand-in: it loads when first shown and never while
+// hidden, an answer that is no list is a failure with Retry, an answer that a newer load
+// overtook is dropped, and a record without an id or with an action running offers no action.
+#include "features/admin/lists/admin_list_page.h"
+#include "core/records/json_read.h"
+#include "features/admin/admin_fixture.h"
+#include "features/admin/console/admin_page_requests.h"
+#include "shared/load_state_pages.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace admin_fixture;
+
+namespace {
+
+const QString kPath = QStringLiteral("/admin/plans");
+
+QJsonObject listOf(const QStringList &names) {
+  QJsonArray items;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    QJsonObject item{{"name", names.at(i)}};
+    if (!names.at(i).startsWith(QLatin1Char('-'))) item.insert("id", int(i) + 1);
+    items.append(item);
+  }
+  return QJsonObject{{"data", items}};
+}
+
+AdminListPage::Tab testTab() {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminTest");
+  tab.what = QStringLiteral("load the test list");
+  tab.emptyText = QStringLiteral("Nothing listed.");
+  tab.fetch = [](QPointer<ApiClient> api) { return fetchAdminRecords(api, kPath, {}, QStringLiteral("entry")); };
+  tab.card = [](const JsonObject &record, qsizetype row) {
+    AdminCard card;
+    const JsonValue id = record.value(QLatin1StringView("id"));
+    card.key = json_read::isAbsent(id) ? QStringLiteral("#%1").arg(row) : json_read::textForm(id);
+    card.title = record.value(QLatin1StringView("name")).toString();
+    card.buttons = {{QStringLiteral("act"), QStringLiteral("check"), QStringLiteral("Act")}};
+    return card;
+  };
+  return tab;
+}
+
+QStringList titles(AdminListPage *page) {
+  QStringList out;
+  for (const AdminCard &card : page->list()->cardModel()->cards()) out.append(card.title);
+  return out;
+}
+
+}  // namespace
+
+class AdminListPageTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void loadsOnFirstShowOnly();
+  void aNonListAnswerFailsWithRetry();
+  void anOvertakenAnswerIsDropped();
+  void recordsWithoutIdOrBusyOfferNoAction();
+};
+
+void AdminListPageTest::loadsOnFirstShowOnly() {
+  Fixture f;
+  f.answer(kPath, listOf({"Basic"}));
+  auto *page = new AdminListPage(testTab(), &f.root);
+  page->reload();  // the console's refresh before the tab was ever opened
+  QTest::qWait(200);
+  QVERIFY(f.server.requestsTo("GET", "/api/admin/plans").isEmpty());
+  f.root.show();
+  QTRY_VERIFY(!page->isLoading());
+  QCOMPARE(f.server.requestsTo("GET", "/api/admin/plans").size(), 1);
+  QCOMPARE(titles(page), QStringList{"Basic"});
+  // Shown again, it keeps what it has.
+  f.root.hide();
+  f.root.show();
+  QTest::qWait(100);
+  QCOMPARE(f.server.requestsTo("GET", "/api/admin/plans").size(), 1);
+}
+
+void AdminListPageTest::aNonListAnswerFailsWithRetry() {
+  Fixture f;
+  f.answer(kPath, QJsonObject{{"data", QJsonObject{{"name", "Basic"}}}});
+  auto *page = new AdminListPage(testTab(), &f.root);
+  f.root.show();
+  QTRY_VERIFY(!page->isLoading());
+  QVERIFY(page->error());
+  QCOMPARE(page->body()->page(), LoadStatePages::Page::Error);
+  QVERIFY(page->messageLabel()->isVisible());
+  QVERIFY(page->body()->retryButton()->isVisible());
+  QVERIFY(!page->list()->isVisible());
+
+  f.answer(kPath, listOf({}));
+  page->body()->retryButton()->click();
+  QTRY_VERIFY(!page->isLoading());
+  QVERIFY(!page->error());
+  QCOMPARE(page->messageLabel()->text(), QStringLiteral("Nothing listed."));
+  QVERIFY(page->messageLabel()->isVisible());
+}
+
+void AdminListPageTest::anOvertakenAnswerIsDropped() {
+  Fixture f;
+  f.answer(kPath, listOf({"First"}));
+  auto *page = new AdminListPage(testTab(), &f.root);
+  f.root.show();
+  QTRY_VERIFY(!page->isLoading());
+  f.answer(kPath, listOf({"Old"}), 200, 400);
+  page->start();
+  QTRY_COMPARE(f.server.requestsTo("GET", "/api/admin/plans").size(), 2);
+  f.answer(kPath, listOf({"New"}));
+  page->start();
+  QTRY_COMPARE(titles(page), QStringList{"New"});
+  QTest::qWait(600);  // the older answer has come meanwhile
+  QCOMPARE(titles(page), QStringList{"New"});
+  QVERIFY(!page->isLoading());
+}
+
+void AdminListPageTest::recordsWithoutIdOrBusyOfferNoAction() {
+  Fixture f;
+  f.answer(kPath, listOf({"Basic", "-Draft", "Pro"}));
+  auto *page = new AdminListPage(testTab(), &f.root);
+  f.root.show();
+  QTRY_VERIFY(!page->isLoading());
+  QSignalSpy actions(page, &AdminListPage::action);
+  page->setBusy(QStringLiteral("3"), true);
+  const QList<AdminCard> cards = page->list()->cardModel()->cards();
+  QCOMPARE(cards.size(), 3);
+  QVERIFY(cards.at(0).buttons.value(0).enabled);
+  QVERIFY(cards.at(1).buttons.isEmpty());
+  QVERIFY(!cards.at(2).buttons.value(0).enabled);
+  for (const AdminCard &card : cards) emit page->list()->buttonClicked(card.key, QStringLiteral("act"));
+  QCOMPARE(actions.size(), 1);
+  QCOMPARE(actions.first().first().toString(), QStringLiteral("1"));
+  page->setBusy(QStringLiteral("3"), false);
+  QVERIFY(page->list()->cardModel()->cards().at(2).buttons.value(0).enabled);
+}
+
+QTEST_MAIN(AdminListPageTest)
+#include "admin_list_page_test.moc"
