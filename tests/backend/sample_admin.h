@@ -5,6 +5,8 @@
 
 #include "backend/standin_server.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace sample {
@@ -19,6 +21,11 @@ QJsonObject adminProfile();
 bool adminAuthorized(const StandinRequest &request);
 // The handler behind the administrator's token: any other caller gets 401 "Unauthenticated.".
 StandinHandler adminOnly(StandinHandler handler);
+// The administration's sample records, kept as JSON files in tests/data/admin/standin and built
+// into the stand-in: the file of that name (without ".json"), as written and as parsed. Dates
+// that follow the clock are not in the files; the routes add them when they answer.
+QByteArray adminSampleBytes(const QString &name);
+QJsonDocument adminSample(const QString &name);
 }  // namespace sample
 
 void installSampleAdmin(StandinServer &server);
