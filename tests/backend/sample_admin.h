@@ -5,6 +5,8 @@
 
 #include "backend/standin_server.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace sample {
@@ -19,6 +21,13 @@ QJsonObject adminProfile();
 bool adminAuthorized(const StandinRequest &request);
 // The handler behind the administrator's token: any other caller gets 401 "Unauthenticated.".
 StandinHandler adminOnly(StandinHandler handler);
+// The administration's sample records, kept as JSON files in tests/data/admin/standin and built
+// into the stand-in: the file of that name (without ".json"), as written and as parsed. Dates
+// that follow the clock are not in the files: a record gives its age or distance from today in a
+// field named for it ("paid_hours_ago", "deleted_hours_ago", "minutes_ago", "starts_in_days",
+// "period_days" ...), which the route that loads it replaces with the date.
+QByteArray adminSampleBytes(const QString &name);
+QJsonDocument adminSample(const QString &name);
 }  // namespace sample
 
 void installSampleAdmin(StandinServer &server);

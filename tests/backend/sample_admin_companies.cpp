@@ -11,322 +11,16 @@
 
 namespace {
 
-struct Person {
-  const char *name;
-  const char *phone;
-  const char *role;
-};
-
-struct Firm {
-  int id;  // as the users list names the company
-  const char *name;
-  const char *city;
-  const char *country;
-  const char *vat;
-  const char *eori;
-  const char *level;
-  const char *status;
-  int loads;
-  int vehicles;
-  int invites;
-  QList<Person> team;  // the owner first
-};
-
-const QList<Firm> &firms() {
-  static const QList<Firm> kFirms{
-      {101,
-       "Krasniqi Transport Sh.p.k.",
-       "Prishtinë",
-       "XK",
-       "XK811234567",
-       "XK811234567000",
-       "silver",
-       "verified",
-       14,
-       6,
-       1,
-       {{"Arben Krasniqi", "+38344123456", "owner"},
-        {"Blerta Krasniqi", "+38344123457", "company_admin"},
-        {"Valon Hyseni", "+38344123458", "dispatcher"}}},
-      {104,
-       "Balkan Cargo Logistics",
-       "Durrës",
-       "AL",
-       "L81234567A",
-       "",
-       "gold",
-       "verified",
-       32,
-       0,
-       0,
-       {{"Elira Hoxha", "+35569200301", "owner"}, {"Klodian Meta", "+35569200302", "dispatcher"}}},
-      {105,
-       "Morina Trans",
-       "Prizren",
-       "XK",
-       "XK820045611",
-       "",
-       "bronze",
-       "phone_verified",
-       3,
-       2,
-       0,
-       {{"Besnik Morina", "+38349111222", "owner"}}},
-      {106,
-       "Shala Forwarding",
-       "Pejë",
-       "XK",
-       "",
-       "",
-       "bronze",
-       "pending",
-       0,
-       0,
-       2,
-       {{"Ardita Shala", "+38344555666", "owner"}}},
-      {107,
-       "Petrović Logistika d.o.o.",
-       "Beograd",
-       "RS",
-       "RS104567893",
-       "RS104567893",
-       "silver",
-       "documents_verified",
-       21,
-       9,
-       0,
-       {{"Marko Petrović", "+38163222333", "owner"},
-        {"Jelena Petrović", "+38163222334", "billing_manager"},
-        {"Nemanja Ilić", "+38163222335", "dispatcher"}}},
-      {109,
-       "Vardar Freight DOOEL",
-       "Skopje",
-       "MK",
-       "MK4030012345678",
-       "",
-       "silver",
-       "verified",
-       17,
-       11,
-       0,
-       {{"Stefan Nikolovski", "+38970444555", "owner"}, {"Ivana Trajkovska", "+38970444556", "dispatcher"}}},
-      {110,
-       "Rexhepi Spedition",
-       "Gjilan",
-       "XK",
-       "XK810099871",
-       "",
-       "bronze",
-       "rejected",
-       1,
-       0,
-       0,
-       {{"Jeta Rexhepi", "+38345666777", "owner"}}},
-      {112,
-       "Wagner Spedition GmbH",
-       "München",
-       "DE",
-       "DE293847561",
-       "DE1234567890123",
-       "gold",
-       "verified",
-       58,
-       24,
-       1,
-       {{"Klaus Wagner", "+4915112345678", "owner"},
-        {"Monika Wagner", "+4915112345679", "company_admin"},
-        {"Tobias Schmid", "+4915112345680", "dispatcher"},
-        {"Laura Becker", "+4915112345681", "dispatcher"},
-        {"Jonas Fischer", "+4915112345682", "dispatcher"},
-        {"Anna Weber", "+4915112345683", "billing_manager"},
-        {"Felix Hoffmann", "+4915112345684", "viewer"},
-        {"Sarah Braun", "+4915112345685", "dispatcher"},
-        {"Lukas Richter", "+4915112345686", "viewer"}}},
-      {113,
-       "Keller Transporte",
-       "Stuttgart",
-       "DE",
-       "DE318273645",
-       "",
-       "silver",
-       "email_verified",
-       9,
-       7,
-       0,
-       {{"Sabine Keller", "+4917623456789", "owner"}, {"Martin Keller", "+4917623456790", "dispatcher"}}},
-      {114,
-       "Romano Logistica S.r.l.",
-       "Verona",
-       "IT",
-       "IT01234567890",
-       "IT01234567890",
-       "gold",
-       "verified",
-       40,
-       3,
-       0,
-       {{"Giulia Romano", "+393331234567", "owner"}, {"Paolo Conti", "+393331234568", "billing_manager"}}},
-      {115,
-       "Berisha Kamiona",
-       "Ferizaj",
-       "XK",
-       "XK811555002",
-       "",
-       "bronze",
-       "pending",
-       0,
-       4,
-       0,
-       {{"Fatmir Berisha", "+38344888999", "owner"}}},
-      {117,
-       "Stojanović Prevoz",
-       "Niš",
-       "RS",
-       "RS109876543",
-       "",
-       "bronze",
-       "documents_verified",
-       5,
-       3,
-       0,
-       {{"Nikola Stojanović", "+38165444555", "owner"}, {"Milica Stojanović", "+38165444556", "viewer"}}},
-      {118,
-       "Bytyqi Cargo",
-       "Mitrovicë",
-       "XK",
-       "",
-       "",
-       "bronze",
-       "pending",
-       0,
-       0,
-       0,
-       {{"Arta Bytyqi", "+38344999111", "owner"}}},
-      {119,
-       "Sopi Trans",
-       "Ferizaj",
-       "XK",
-       "XK811777123",
-       "",
-       "silver",
-       "verified",
-       12,
-       5,
-       0,
-       {{"Ilir Sopi", "+38349222333", "owner"}, {"Drilon Sopi", "+38349222334", "dispatcher"}}},
-      {120,
-       "Kovačević Špedicija",
-       "Sarajevo",
-       "BA",
-       "BA4200123450007",
-       "",
-       "bronze",
-       "phone_verified",
-       2,
-       0,
-       1,
-       {{"Mira Kovačević", "+38762111222", "owner"}}},
-  };
-  return kFirms;
-}
-
-struct Paper {
-  int id;
-  int firm;
-  const char *type;
-  int version;
-  const char *status;
-  const char *file;
-  const char *uploader;
-  const char *reason;  // empty: none
-};
-
-// Documents of several companies in every review status; 903 and 904 are the sample company's
-// own, served by the account's download route.
-const QList<Paper> &papers() {
-  static const QList<Paper> kPapers{
-      {903, 101, "Transport licence", 1, "approved", "transport-licence-2026.pdf", "Arben Krasniqi", ""},
-      {904, 101, "CMR insurance", 2, "approved", "cmr-insurance-policy.pdf", "Arben Krasniqi", ""},
-      {951, 106, "Business registration", 1, "pending", "shala-registration-certificate.pdf", "Ardita Shala", ""},
-      {952, 106, "VAT certificate", 1, "pending", "shala-vat-certificate.pdf", "Ardita Shala", ""},
-      {953, 115, "Transport licence", 1, "pending", "berisha-transport-licence.pdf", "Fatmir Berisha", ""},
-      {954, 118, "Business registration", 2, "pending", "bytyqi-cargo-registration.pdf", "Arta Bytyqi", ""},
-      {955, 113, "CMR insurance", 1, "pending", "keller-cmr-versicherung.pdf", "Sabine Keller", ""},
-      {956, 110, "Business registration", 1, "rejected", "registration-scan.pdf", "Jeta Rexhepi",
-       "The scan is cut off at the bottom; the registration number cannot be read."},
-      {957, 110, "VAT certificate", 1, "rejected", "vat.pdf", "Jeta Rexhepi", "The certificate names another company."},
-      {958, 112, "Transport licence", 3, "approved", "wagner-eu-lizenz.pdf", "Monika Wagner", ""},
-      {959, 107, "CMR insurance", 1, "approved", "petrovic-cmr-polisa.pdf", "Jelena Petrović", ""},
-      {960, 117, "Business registration", 1, "approved", "stojanovic-apr-izvod.pdf", "Nikola Stojanović", ""},
-  };
-  return kPapers;
-}
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-
-QJsonObject personJson(const Person &person) {
-  return {{QStringLiteral("name"), text(person.name)}, {QStringLiteral("phone"), text(person.phone)}};
-}
-
-QJsonArray documentQueue() {
-  QJsonArray out;
-  int day = 0;
-  for (const Paper &p : papers()) {
-    QString company;
-    for (const Firm &firm : firms())
-      if (firm.id == p.firm) company = text(firm.name);
-    const int nth = day++;
-    QJsonObject document{
-        {QStringLiteral("id"), p.id},
-        {QStringLiteral("company_id"), p.firm},
-        {QStringLiteral("company"),
-         QJsonObject{{QStringLiteral("id"), p.firm}, {QStringLiteral("company_name"), company}}},
-        {QStringLiteral("document_type"), text(p.type)},
-        {QStringLiteral("version"), p.version},
-        {QStringLiteral("status"), text(p.status)},
-        {QStringLiteral("original_name"), text(p.file)},
-        {QStringLiteral("mime_type"), QStringLiteral("application/pdf")},
-        {QStringLiteral("uploader"), QJsonObject{{QStringLiteral("name"), text(p.uploader)}}},
-        {QStringLiteral("created_at"),
-         QDateTime(QDate(2026, 12, 1).addDays(nth), QTime(8 + nth % 9, 15), Qt::UTC).toString(Qt::ISODate)}};
-    if (*p.reason) document.insert(QStringLiteral("rejection_reason"), text(p.reason));
-    out.append(document);
-  }
-  return out;
-}
-
+// The companies with the documents of the review queue that are theirs.
 QJsonArray companies(const QJsonArray &queue) {
-  QJsonArray out;
-  int memberId = 300;
-  for (const Firm &firm : firms()) {
-    QJsonArray members;
-    for (const Person &person : firm.team)
-      members.append(QJsonObject{{QStringLiteral("user_id"), ++memberId},
-                                 {QStringLiteral("role"), text(person.role)},
-                                 {QStringLiteral("user"), personJson(person)}});
-    QJsonArray invitations;
-    for (int i = 0; i < firm.invites; ++i)
-      invitations.append(QJsonObject{{QStringLiteral("id"), firm.id * 10 + i},
-                                     {QStringLiteral("phone"), QStringLiteral("+3834400%1").arg(firm.id * 10 + i)}});
+  QJsonArray out = sample::adminSample(QStringLiteral("companies")).array();
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    QJsonObject company = out[i].toObject();
     QJsonArray documents;
     for (const QJsonValue &document : queue)
-      if (document[QStringLiteral("company_id")].toInt() == firm.id) documents.append(document);
-    QJsonObject company{{QStringLiteral("id"), firm.id},
-                        {QStringLiteral("company_name"), text(firm.name)},
-                        {QStringLiteral("city"), text(firm.city)},
-                        {QStringLiteral("country"), text(firm.country)},
-                        {QStringLiteral("verification_level"), text(firm.level)},
-                        {QStringLiteral("verification_status"), text(firm.status)},
-                        {QStringLiteral("owner"), personJson(firm.team.first())},
-                        {QStringLiteral("members"), members},
-                        {QStringLiteral("members_count"), members.size()},
-                        {QStringLiteral("pending_invitations"), invitations},
-                        {QStringLiteral("documents"), documents},
-                        {QStringLiteral("loads_count"), firm.loads},
-                        {QStringLiteral("vehicles_count"), firm.vehicles}};
-    if (*firm.vat) company.insert(QStringLiteral("vat_number"), text(firm.vat));
-    if (*firm.eori) company.insert(QStringLiteral("eori_number"), text(firm.eori));
-    out.append(company);
+      if (document[QStringLiteral("company_id")] == company.value(QStringLiteral("id"))) documents.append(document);
+    company.insert(QStringLiteral("documents"), documents);
+    out[i] = company;
   }
   return out;
 }
@@ -458,14 +152,17 @@ void installDocumentRoutes(StandinServer &server, const std::shared_ptr<QJsonArr
 
   // Every queued document opens for the administrator; the rest stays with the account's route.
   auto files = std::make_shared<QHash<QString, QByteArray>>();
-  for (const Paper &p : papers()) {
-    if (p.id < 950) continue;
-    QString company;
-    for (const Firm &firm : firms())
-      if (firm.id == p.firm) company = text(firm.name);
-    files->insert(QString::number(p.id),
-                  sample::documentPdf(QByteArray(p.type), {company.toLatin1(), QByteArray("Uploaded by ") + p.uploader,
-                                                           QByteArray("Version ") + QByteArray::number(p.version)}));
+  for (const QJsonValue &value : std::as_const(*queue)) {
+    const QJsonObject document = value.toObject();
+    const qint64 id = document.value(QStringLiteral("id")).toInteger();
+    if (id < 950) continue;
+    files->insert(
+        QString::number(id),
+        sample::documentPdf(
+            document.value(QStringLiteral("document_type")).toString().toUtf8(),
+            {document[QStringLiteral("company")][QStringLiteral("company_name")].toString().toLatin1(),
+             "Uploaded by " + document[QStringLiteral("uploader")][QStringLiteral("name")].toString().toUtf8(),
+             "Version " + QByteArray::number(document.value(QStringLiteral("version")).toInteger())}));
   }
   const QString download = QStringLiteral("/api/company/documents/{id}/download");
   const StandinHandler account = server.routeFor("GET", download);
@@ -480,7 +177,8 @@ void installDocumentRoutes(StandinServer &server, const std::shared_ptr<QJsonArr
 }  // namespace
 
 void installSampleAdminCompanies(StandinServer &server) {
-  const auto queue = std::make_shared<QJsonArray>(documentQueue());
+  const auto queue =
+      std::make_shared<QJsonArray>(sample::adminSample(QStringLiteral("verification-documents")).array());
   const auto list = std::make_shared<QJsonArray>(companies(*queue));
   server.route("GET", QStringLiteral("/api/admin/companies"), [list](const StandinRequest &request) {
     if (!sample::adminAuthorized(request)) return unauthenticated();

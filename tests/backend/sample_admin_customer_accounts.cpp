@@ -11,62 +11,6 @@
 
 namespace {
 
-struct Customer {
-  int id;
-  const char *name;
-  const char *phone;  // null: the account has no phone
-  const char *email;
-  int companyId;
-  const char *company;
-  const char *planCode;  // null: no plan access
-  const char *provider;
-  int periodDays;  // days until the period ends; 0: no end date
-  long long availableCents;
-  long long adminCreditCents;
-};
-
-// The sample account's company first, with what the administrators credited to its advertising.
-const Customer kCustomers[] = {
-    {1, "Arben Krasniqi", "+38344123456", "arben@krasniqi-transport.example", 7, "Krasniqi Transport Sh.p.k.",
-     "business", "stripe", 24, 184250, sample::kAdvertisingPaidCents},
-    {11, "Dardan Kelmendi", "+38344777888", "dardan@kelmendi.example", 21, "Kelmendi Transport", "starter", "app_store",
-     9, 0, 0},
-    {12, "Elira Hoxha", "+355692233445", "elira@balkancargo.example", 12, "Balkan Cargo Logistics", "enterprise_year",
-     "stripe", 212, 520000, 150000},
-    {13, "Goran Petrovski", "+38970555123", "goran@vardarfreight.example", 15, "Vardar Freight DOOEL", nullptr, nullptr,
-     0, 12500, 0},
-    {14, "Marta Novak", nullptr, "marta.novak@adriaspedicija.example", 23, "Adria Špedicija d.o.o.", "business",
-     "google_play", 17, 43000, 25000},
-    {15, "Besnik Gashi", "+38349111222", nullptr, 24, "Gashi Logistics", "starter", "stripe", 3, 0, 0},
-    {16, "Jovana Ilić", "+381641234567", "jovana@dunavtrans.example", 25, "Dunav Trans d.o.o.", "business",
-     "admin_grant", 40, 99000, 99000},
-    {17, "Lukas Brenner", "+436641234567", "l.brenner@alpenspedition.example", 26, "Alpen Spedition GmbH",
-     "enterprise_year", "stripe", 301, 1250000, 0},
-    {18, "Ardita Berisha", "+38344900111", "ardita@dardaniacargo.example", 27, "Dardania Cargo", nullptr, nullptr, 0, 0,
-     0},
-    {19, "Nikola Stojanov", "+38971444555", "nikola@ohridexpress.example", 28, "Ohrid Express", "legacy_basic",
-     "stripe", 12, 3000, 0},
-    {20, "Sara Morina", "+38345333444", "sara@morinafreight.example", 29, "Morina Freight", "business", "app_store", 27,
-     67500, 20000},
-    {21, "Tomasz Kowalski", "+48601234567", "tomasz@vistula-log.example", 30, "Vistula Logistics Sp. z o.o.", "starter",
-     "google_play", 6, 0, 0},
-    {22, "Ilir Shala", "+38344222999", "ilir@shalatransport.example", 31, "Shala Transport", "enterprise_year",
-     "admin_grant", 88, 300000, 300000},
-    {23, "Ana Popescu", "+40722123456", "ana@carpatitrans.example", 32, "Carpați Trans SRL", nullptr, nullptr, 0, 15000,
-     15000},
-    {24, "Mehmet Yılmaz", "+905321234567", "mehmet@bosphorus-cargo.example", 33, "Bosphorus Cargo A.Ş.", "business",
-     "stripe", 14, 210000, 0},
-    {25, "Blerta Rexhepi", "+38344555666", "blerta@rexhepi.example", 34, "Rexhepi & Co", "starter", "stripe", 20, 4990,
-     0},
-    {26, "Stefan Marković", "+381601112233", "stefan@savalogistics.example", 35, "Sava Logistics", "business",
-     "google_play", 2, 18000, 0},
-    {27, "Hana Dvořák", nullptr, "hana@moravacargo.example", 36, "Morava Cargo s.r.o.", "enterprise_year", "stripe",
-     190, 820000, 100000},
-    {28, "Fatmir Bytyqi", "+38349777000", "fatmir@bytyqi-trans.example", 37, "Bytyqi Trans", nullptr, nullptr, 0, 0, 0},
-    {29, "Kristina Georgieva", "+359888123456", "kristina@rilafreight.example", 38, "Rila Freight EOOD", "starter",
-     "app_store", 11, 7500, 0},
-};
-
 QJsonObject planSummary(const QJsonObject &plan) {
   return QJsonObject{{QStringLiteral("id"), plan.value(QStringLiteral("id"))},
                      {QStringLiteral("code"), plan.value(QStringLiteral("code"))},
@@ -79,30 +23,28 @@ QJsonObject planByCode(const QJsonArray &plans, const QString &code) {
   return {};
 }
 
+// The sample account's company first; the administrators credited it the advertising it paid for.
+// The file names a plan by its code alone and its period by the days until it ends
+// ("period_days"); the accounts carry the plan's summary and the end date from today.
 QJsonArray customers(const QJsonArray &plans) {
   const QDate today = QDate::currentDate();
-  QJsonArray out;
-  for (const Customer &c : kCustomers) {
-    QJsonObject account{
-        {QStringLiteral("id"), c.id},
-        {QStringLiteral("name"), QString::fromUtf8(c.name)},
-        {QStringLiteral("company"), QJsonObject{{QStringLiteral("id"), c.companyId},
-                                                {QStringLiteral("company_name"), QString::fromUtf8(c.company)}}}};
-    if (c.phone) account.insert(QStringLiteral("phone"), QString::fromLatin1(c.phone));
-    if (c.email) account.insert(QStringLiteral("email"), QString::fromLatin1(c.email));
-    QJsonObject access{{QStringLiteral("plan"), QJsonValue::Null}};
-    if (c.planCode) {
-      access.insert(QStringLiteral("plan"), planSummary(planByCode(plans, QString::fromLatin1(c.planCode))));
-      access.insert(QStringLiteral("billing_provider"), QString::fromLatin1(c.provider));
-      access.insert(QStringLiteral("status"), QStringLiteral("active"));
-      if (c.periodDays > 0)
-        access.insert(QStringLiteral("current_period_ends_at"), today.addDays(c.periodDays).toString(Qt::ISODate));
+  QJsonArray out = sample::adminSample(QStringLiteral("customer-accounts")).array();
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    QJsonObject account = out[i].toObject();
+    QJsonObject access = account.value(QStringLiteral("plan_access")).toObject();
+    if (access.value(QStringLiteral("plan")).isObject()) {
+      const QString code = access[QStringLiteral("plan")][QStringLiteral("code")].toString();
+      access.insert(QStringLiteral("plan"), planSummary(planByCode(plans, code)));
+      if (const QJsonValue days = access.take(QStringLiteral("period_days")); days.isDouble())
+        access.insert(QStringLiteral("current_period_ends_at"), today.addDays(days.toInteger()).toString(Qt::ISODate));
     }
     account.insert(QStringLiteral("plan_access"), access);
-    account.insert(QStringLiteral("advertising_balance"),
-                   QJsonObject{{QStringLiteral("available_cents"), c.availableCents},
-                               {QStringLiteral("admin_credit_cents"), c.adminCreditCents}});
-    out.append(account);
+    if (account.value(QStringLiteral("id")).toInteger() == 1) {
+      QJsonObject balance = account.value(QStringLiteral("advertising_balance")).toObject();
+      balance.insert(QStringLiteral("admin_credit_cents"), sample::kAdvertisingPaidCents);
+      account.insert(QStringLiteral("advertising_balance"), balance);
+    }
+    out[i] = account;
   }
   return out;
 }

@@ -43,91 +43,16 @@ QByteArray mediaBytes(const QString &name) {
 }
 
 // About thirty retained files: photos, documents, a video, a spreadsheet, some already purged.
+// The file gives their ages in hours ("deleted_hours_ago", "purged_hours_ago"); the answers give
+// the times.
 QJsonArray deletedFiles() {
-  struct File {
-    const char *name;
-    const char *type;
-    const char *category;
-    qint64 size;
-    int deletedHours;
-    int purgedHours;  // 0: waiting for cleanup
-    const char *owner;
-    const char *ownerEmail;
-  };
-  static const File kFiles[] = {
-      {"loading_dock_prishtina.png", "image/png", "chat_attachment", 48213, 5, 0, "Arben Krasniqi",
-       "arben@krasniqi.example"},
-      {"CMR_0456_signed.pdf", "application/pdf", "chat_attachment", 231904, 9, 0, "Elira Hoxha",
-       "elira@balkancargo.example"},
-      {"unloading_graz.mp4", "video/mp4", "chat_attachment", 17928, 14, 0, "Besnik Morina", "besnik@morina.example"},
-      {"pallet_stack.jpg", "image/jpeg", "post_photo", 402113, 20, 0, "Ardita Shala", "ardita@shala.example"},
-      {"insurance_certificate_2026.pdf", "application/pdf", "company_document", 1843200, 26, 0, "Marko Petrović",
-       "marko@petrovic.example"},
-      {"trailer_side.webp", "image/webp", "post_photo", 96311, 30, 0, "Stefan Nikolovski", "stefan@vardar.example"},
-      {"locked_scan.pdf", "application/pdf", "verification_document", 5242880, 33, 0, "Jeta Rexhepi",
-       "jeta@rexhepi.example"},
-      {"rate_sheet_q4.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "chat_attachment",
-       68420, 40, 0, "Klaus Wagner", "klaus@wagner.example"},
-      {"PROFILE_PHOTO.JPG", "IMAGE/JPEG", "profile_picture", 154880, 44, 0, "Sabine Keller", "sabine@keller.example"},
-      {"route_plan_munich.png", "image/png", "chat_attachment", 73950, 50, 0, "Giulia Romano", "giulia@romano.example"},
-      {"company_registration.pdf", "application/pdf", "verification_document", 912384, 56, 0, "Fatmir Berisha",
-       "fatmir@berisha.example"},
-      {"damaged_goods_1.jpg", "image/jpeg", "report_evidence", 1288490, 62, 0, "Nikola Stojanović",
-       "nikola@stojanovic.example"},
-      {"damaged_goods_2.jpg", "image/jpeg", "report_evidence", 1175040, 62, 0, "Nikola Stojanović",
-       "nikola@stojanovic.example"},
-      {"driver_licence_back.png", "image/png", "verification_document", 350208, 70, 0, "Arta Bytyqi",
-       "arta@bytyqi.example"},
-      {"delivery_note_7781.pdf", "application/pdf", "chat_attachment", 120832, 75, 0, "Ilir Sopi",
-       "ilir@sopitrans.example"},
-      {"warehouse_tour.mp4", "video/mp4", "post_video", 48234496, 80, 0, "Mira Kovačević", "mira@kovacevic.example"},
-      {"invoice_2026_118.pdf", "application/pdf", "chat_attachment", 86016, 90, 0, "Leonora Zeka",
-       "leonora@zeka.example"},
-      {"customs_declaration.pdf", "application/pdf", "chat_attachment", 402432, 98, 0, "Edon Hasani",
-       "edon@hasani.example"},
-      {"truck_front.jpg", "image/jpeg", "post_photo", 512000, 110, 0, "", "teuta@musliu.example"},
-      {"notes.txt", "text/plain", "chat_attachment", 812, 120, 0, "Gent Osmani", "gent@osmani.example"},
-      {"old_logo.png", "image/png", "company_logo", 20480, 150, 96, "Petar Ilievski", "petar@ilievski.example"},
-      {"expired_contract.pdf", "application/pdf", "company_document", 733184, 200, 150, "Valbona Dervishi",
-       "valbona@dervishi.example"},
-      {"blurred_cmr.jpg", "image/jpeg", "chat_attachment", 286720, 230, 190, "Ana Jovanović", "ana@jovanovic.example"},
-      {"yard_walkaround.mp4", "video/mp4", "post_video", 73400320, 260, 200, "Dardan Kelmendi",
-       "dardan@kelmendi.example"},
-      {"id_card_front.png", "image/png", "verification_document", 401408, 300, 240, "Luan Gashi",
-       "luan.gashi@vemtor.example"},
-      {"route_draft.pdf", "application/pdf", "chat_attachment", 55296, 330, 260, "Arben Krasniqi",
-       "arben@krasniqi.example"},
-      {"avatar_old.jpg", "image/jpeg", "profile_picture", 98304, 400, 300, "Elira Hoxha", "elira@balkancargo.example"},
-      {"load_photo_tirana.jpg", "image/jpeg", "post_photo", 634880, 450, 320, "Besnik Morina", "besnik@morina.example"},
-      {"packing_list.pdf", "application/pdf", "chat_attachment", 143360, 500, 400, "Klaus Wagner",
-       "klaus@wagner.example"},
-      {"scan_without_link.pdf", "application/pdf", "chat_attachment", 204800, 24, 0, "Sabine Keller",
-       "sabine@keller.example"},
-  };
-  QJsonArray out;
-  int id = 1;
-  for (const File &f : kFiles) {
-    QJsonObject file{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("category"), QString::fromUtf8(f.category)},
-        {QStringLiteral("original_name"), QString::fromUtf8(f.name)},
-        {QStringLiteral("mime_type"), QString::fromUtf8(f.type)},
-        {QStringLiteral("size_bytes"), f.size},
-        {QStringLiteral("deleted_at"), isoAgo(f.deletedHours)},
-        {QStringLiteral("purged_at"), QJsonValue::Null},
-        {QStringLiteral("owner"), *f.owner ? person(f.owner, f.ownerEmail)
-                                           : QJsonObject{{QStringLiteral("name"), QJsonValue::Null},
-                                                         {QStringLiteral("email"), QString::fromUtf8(f.ownerEmail)}}},
-        {QStringLiteral("purged_by"), QJsonValue::Null}};
-    if (f.purgedHours > 0) {
-      file.insert(QStringLiteral("purged_at"), isoAgo(f.purgedHours));
-      file.insert(QStringLiteral("purged_by"), id % 2 ? person("Drita Berisha", "drita.berisha@vemtor.example")
-                                                      : person("Luan Gashi", "luan.gashi@vemtor.example"));
-    } else if (QByteArray(f.name) != "scan_without_link.pdf") {
-      file.insert(QStringLiteral("download_url"), QStringLiteral("/api/admin/deleted-files/%1/download").arg(id));
-    }
-    out.append(file);
-    ++id;
+  QJsonArray out = sample::adminSample(QStringLiteral("deleted-files")).array();
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    QJsonObject file = out[i].toObject();
+    file.insert(QStringLiteral("deleted_at"), isoAgo(file.take(QStringLiteral("deleted_hours_ago")).toInteger()));
+    if (const QJsonValue purged = file.take(QStringLiteral("purged_hours_ago")); purged.isDouble())
+      file.insert(QStringLiteral("purged_at"), isoAgo(purged.toInteger()));
+    out[i] = file;
   }
   return out;
 }
@@ -245,42 +170,8 @@ void installDeletedFiles(StandinServer &server) {
 }
 
 // Requests of every status: one whose user is gone, one of a user without a company.
-QJsonArray deletionRequests() {
-  return QJsonDocument::fromJson(R"([
-    {"id": 41, "status": "pending", "reason": "We closed the company at the end of the season.",
-     "requested_at": "2026-12-14 09:12:00", "scheduled_deletion_at": "2026-12-28 09:12:00", "review_note": null,
-     "user": {"id": 14, "name": "Giulia Romano", "phone": "+393331234567",
-              "company": {"id": 14, "company_name": "Romano Logistica S.r.l."}}},
-    {"id": 40, "status": "pending", "reason": "I have a second account and only use that one.",
-     "requested_at": "2026-12-13 17:40:00", "scheduled_deletion_at": null, "review_note": null,
-     "user": {"id": 8, "name": "Ana Jovanović", "phone": "+38164333444", "company": {"id": 0, "company_name": ""}}},
-    {"id": 39, "status": "pending", "reason": null, "requested_at": "2026-12-12 08:05:00",
-     "scheduled_deletion_at": "2026-12-26 08:05:00", "review_note": null,
-     "user": {"id": 11, "name": "Dardan Kelmendi", "phone": "+38344777888"}},
-    {"id": 38, "status": "pending", "reason": "Retiring from the freight business, please remove my data.",
-     "requested_at": "2026-12-10 12:30:00", "scheduled_deletion_at": "2026-12-24 12:30:00", "review_note": null,
-     "user": {"id": 21, "name": "Petar Ilievski", "phone": "+38971555666", "company": {"id": 0}}},
-    {"id": 35, "status": "completed", "reason": "Moving to another platform.", "requested_at": "2026-11-20 10:00:00",
-     "scheduled_deletion_at": "2026-12-04 10:00:00", "review_note": "Identity confirmed by phone; data removed.",
-     "user": null},
-    {"id": 33, "status": "rejected", "reason": "Delete everything now.", "requested_at": "2026-11-18 15:22:00",
-     "scheduled_deletion_at": null,
-     "review_note": "Open invoices and an active dispute; the user was asked to settle them first.",
-     "user": {"id": 17, "name": "Nikola Stojanović", "phone": "+38165444555",
-              "company": {"id": 17, "company_name": "Stojanović Prevoz"}}},
-    {"id": 31, "status": "cancelled", "reason": "Changed my mind about leaving.", "requested_at": "2026-11-02 07:45:00",
-     "scheduled_deletion_at": "2026-11-16 07:45:00", "review_note": "Cancelled by the user from the app.",
-     "user": {"id": 10, "name": "Jeta Rexhepi", "phone": "+38345666777",
-              "company": {"id": 10, "company_name": "Rexhepi Spedition"}}},
-    {"id": 28, "status": "completed", "reason": "", "requested_at": "2026-10-15 11:11:00",
-     "scheduled_deletion_at": "2026-10-29 11:11:00", "review_note": "",
-     "user": {"id": 30, "name": "Ermal Leka", "phone": "", "company": {"id": 31, "company_name": "Leka Transport"}}}
-  ])")
-      .array();
-}
-
 void installDeletionRequests(StandinServer &server) {
-  const auto requests = std::make_shared<QJsonArray>(deletionRequests());
+  const auto requests = std::make_shared<QJsonArray>(sample::adminSample(QStringLiteral("deletion-requests")).array());
   server.route("GET", QStringLiteral("/api/admin/account-deletion-requests"),
                [requests](const StandinRequest &request) {
                  if (!sample::adminAuthorized(request)) return unauthenticated();

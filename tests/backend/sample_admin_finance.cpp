@@ -31,87 +31,18 @@ QString financeDaysFromNow(int days) {
 
 // ---- Payments ---------------------------------------------------------------------------------
 
-struct FinancePayment {
-  int id;
-  int financeCompany;
-  const char *companyName;
-  qint64 amount;
-  qint64 refunded;
-  const char *currency;
-  const char *status;
-  const char *intent;  // empty: none recorded
-  int paidHoursAgo;    // below 0: never paid
-  const char *description;
-};
-
 // Subscriptions and advertising credit of several companies in every status the provider
-// reports; one was recorded without its payment intent.
+// reports; one was recorded without its payment intent. The file gives the hours since a payment
+// was made ("paid_hours_ago", none: never paid); the answers give the times.
 QJsonArray financePayments() {
-  static const QList<FinancePayment> kPayments{
-      {3125, 7, "Krasniqi Transport Sh.p.k.", 4990, 0, "EUR", "succeeded", "pi_3PkQ7cL2vXkR0aZ91kD4mF7e", 3,
-       "Business plan, monthly"},
-      {3124, 12, "Balkan Cargo Logistics", 99000, 0, "EUR", "succeeded", "pi_3PkP2aL2vXkR0aZ90wB1tQ5s", 9,
-       "Enterprise plan, yearly"},
-      {3123, 15, "Vardar Freight DOOEL", 25000, 0, "EUR", "processing", "pi_3PkOzqL2vXkR0aZ91hN6cV2u", -1,
-       "Advertising credit"},
-      {3122, 112, "Wagner Spedition GmbH", 4990, 2000, "EUR", "partially_refunded", "pi_3PkNvbL2vXkR0aZ90pR8yJ3d", 27,
-       "Business plan, monthly"},
-      {3121, 19, "Ibar Logistika DOO", 1990, 0, "EUR", "failed", "pi_3PkMs1L2vXkR0aZ91cE2gH8w", -1,
-       "Starter plan, monthly"},
-      {3120, 113, "Keller Transporte", 50000, 50000, "EUR", "refunded", "pi_3PkLpoL2vXkR0aZ90xT4kM1n", 52,
-       "Advertising credit"},
-      {3119, 107, "Petrović Logistika d.o.o.", 4990, 0, "EUR", "succeeded", "pi_3PkKm9L2vXkR0aZ91sW7pD6b", 70,
-       "Business plan, monthly"},
-      {3118, 23, "Dardania Trans Sh.p.k.", 10000, 0, "EUR", "succeeded", "", 75, "Advertising credit (bank transfer)"},
-      {3117, 7, "Krasniqi Transport Sh.p.k.", 100000, 0, "EUR", "succeeded", "pi_3PkJ4xL2vXkR0aZ90eY3rA9c", 96,
-       "Advertising credit"},
-      {3116, 12, "Balkan Cargo Logistics", 30000, 12550, "EUR", "partially_refunded", "pi_3PkI1cL2vXkR0aZ91nU5wF2q",
-       120, "Advertising credit"},
-      {3115, 15, "Vardar Freight DOOEL", 4990, 0, "EUR", "succeeded", "pi_3PkGy7L2vXkR0aZ90jK1sZ4x", 144,
-       "Business plan, monthly"},
-      {3114, 19, "Ibar Logistika DOO", 1990, 0, "EUR", "failed", "pi_3PkFveL2vXkR0aZ91aG8hB3m", -1,
-       "Starter plan, monthly"},
-      {3113, 112, "Wagner Spedition GmbH", 75000, 0, "EUR", "succeeded", "pi_3PkEs2L2vXkR0aZ90rL6dN7t", 170,
-       "Advertising credit"},
-      {3112, 113, "Keller Transporte", 4990, 4990, "EUR", "refunded", "pi_3PkDpkL2vXkR0aZ91yC9qP1v", 196,
-       "Business plan, monthly"},
-      {3111, 107, "Petrović Logistika d.o.o.", 15000, 0, "EUR", "processing", "pi_3PkCm4L2vXkR0aZ90fH2uS8k", -1,
-       "Advertising credit"},
-      {3110, 23, "Dardania Trans Sh.p.k.", 1990, 0, "EUR", "succeeded", "pi_3PkBjaL2vXkR0aZ91mV4iE6y", 240,
-       "Starter plan, monthly"},
-      {3109, 7, "Krasniqi Transport Sh.p.k.", 4990, 0, "EUR", "succeeded", "pi_3PkAgvL2vXkR0aZ90dQ7oW2r", 744,
-       "Business plan, monthly"},
-      {3108, 12, "Balkan Cargo Logistics", 20000, 5000, "EUR", "partially_refunded", "pi_3Pk9dgL2vXkR0aZ91tX3bR5j", 760,
-       "Advertising credit"},
-      {3107, 15, "Vardar Freight DOOEL", 99000, 0, "EUR", "succeeded", "pi_3Pk8a1L2vXkR0aZ90kB6nT9h", 800,
-       "Enterprise plan, yearly"},
-      {3106, 19, "Ibar Logistika DOO", 1990, 0, "EUR", "succeeded", "pi_3Pk7XmL2vXkR0aZ91wF1cY4g", 820,
-       "Starter plan, monthly"},
-      {3105, 112, "Wagner Spedition GmbH", 4990, 0, "EUR", "succeeded", "pi_3Pk6UsL2vXkR0aZ90pZ8vK2f", 840,
-       "Business plan, monthly"},
-      {3104, 113, "Keller Transporte", 12000, 0, "EUR", "failed", "pi_3Pk5RfL2vXkR0aZ91hJ5mL7e", -1,
-       "Advertising credit"},
-      {3103, 107, "Petrović Logistika d.o.o.", 4990, 0, "EUR", "succeeded", "pi_3Pk4OqL2vXkR0aZ90cN2xU1d", 860,
-       "Business plan, monthly"},
-      {3102, 23, "Dardania Trans Sh.p.k.", 1990, 1990, "EUR", "refunded", "pi_3Pk3LbL2vXkR0aZ91sD9aO6c", 900,
-       "Starter plan, monthly"},
-      {3101, 7, "Krasniqi Transport Sh.p.k.", 50000, 0, "EUR", "succeeded", "pi_3Pk2IwL2vXkR0aZ90gR4eI3b", 1500,
-       "Advertising credit"},
-  };
-  QJsonArray out;
-  for (const FinancePayment &p : kPayments) {
-    QJsonObject payment{{QStringLiteral("id"), p.id},
-                        {QStringLiteral("company_id"), p.financeCompany},
-                        {QStringLiteral("company"), financeCompany(p.financeCompany, p.companyName)},
-                        {QStringLiteral("amount_cents"), p.amount},
-                        {QStringLiteral("refunded_cents"), p.refunded},
-                        {QStringLiteral("currency"), QString::fromLatin1(p.currency)},
-                        {QStringLiteral("status"), QString::fromLatin1(p.status)},
-                        {QStringLiteral("description"), QString::fromUtf8(p.description)},
-                        {QStringLiteral("created_at"), financeHoursAgo(qMax(p.paidHoursAgo, 1))}};
-    if (*p.intent) payment.insert(QStringLiteral("stripe_payment_intent_id"), QString::fromLatin1(p.intent));
-    if (p.paidHoursAgo >= 0) payment.insert(QStringLiteral("paid_at"), financeHoursAgo(p.paidHoursAgo));
-    out.append(payment);
+  QJsonArray out = sample::adminSample(QStringLiteral("payments")).array();
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    QJsonObject payment = out[i].toObject();
+    const QJsonValue paid = payment.take(QStringLiteral("paid_hours_ago"));
+    const int hours = paid.isDouble() ? paid.toInt() : -1;
+    payment.insert(QStringLiteral("created_at"), financeHoursAgo(qMax(hours, 1)));
+    if (hours >= 0) payment.insert(QStringLiteral("paid_at"), financeHoursAgo(hours));
+    out[i] = payment;
   }
   return out;
 }
@@ -176,23 +107,6 @@ void installPayments(StandinServer &server) {
 
 // ---- Advertisements ---------------------------------------------------------------------------
 
-struct FinanceAd {
-  int id;
-  int financeCompany;
-  const char *companyName;
-  const char *creator;
-  const char *type;
-  const char *title;  // empty: none
-  const char *status;
-  qint64 budget;
-  qint64 spent;
-  int startDay;
-  int endDay;
-  int metricDays;         // rows of daily figures
-  const char *countries;  // comma-separated; empty: none
-  const char *reason;     // rejection reason; empty: none
-};
-
 QJsonArray financeDailyMetrics(int id, int days) {
   QJsonArray rows;
   const QDate today = QDate::currentDate();
@@ -207,47 +121,20 @@ QJsonArray financeDailyMetrics(int id, int days) {
   return rows;
 }
 
-// Campaigns of the other companies, in every status.
+// Campaigns of the other companies, in every status. The file gives their dates in days from
+// today ("starts_in_days", "ends_in_days") and the days of figures ("metric_days"); the answers
+// give the dates and the daily figures.
 QJsonArray otherCompaniesCampaigns() {
-  static const QList<FinanceAd> kAds{
-      {631, 12, "Balkan Cargo Logistics", "Elira Hoxha", "sponsored_load", "Durrës port pick-ups every Monday",
-       "pending_review", 40000, 0, 2, 30, 0, "AL,XK,MK", ""},
-      {630, 112, "Wagner Spedition GmbH", "Monika Wagner", "banner", "Wagner: Balkan–DACH groupage in 48 hours",
-       "active", 120000, 46350, -12, 18, 12, "DE,AT,CH", ""},
-      {629, 15, "Vardar Freight DOOEL", "Goran Trajkovski", "sponsored_vehicle", "Mega trailer free in Skopje",
-       "approved", 9000, 0, 1, 10, 0, "", ""},
-      {628, 113, "Keller Transporte", "Sabine Keller", "banner", "Call us now: +49 171 000 000", "rejected", 15000, 0,
-       -3, 20, 0, "DE", "Banners may not show phone numbers; customers reach you in the chat."},
-      {627, 107, "Petrović Logistika d.o.o.", "Jelena Petrović", "sponsored_load", "", "draft", 5000, 0, 4, 14, 0, "",
-       ""},
-      {626, 19, "Ibar Logistika DOO", "Marko Petrović", "sponsored_load", "Kraljevo to Ljubljana, tilt trailer",
-       "pending_payment", 7500, 0, 3, 17, 0, "RS,SI", ""},
-      {625, 23, "Dardania Trans Sh.p.k.", "Besnik Gashi", "sponsored_vehicle", "Frigo truck free in Prizren", "paused",
-       11000, 4120, -15, 6, 9, "XK", ""},
-      {624, 112, "Wagner Spedition GmbH", "Monika Wagner", "sponsored_load", "Winter tyres, Stuttgart to Prishtinë",
-       "expired", 18000, 17960, -60, -30, 14, "DE,XK", ""},
-      {623, 0, "", "", "banner", "Weekend express Tirana to Podgorica", "pending_review", 2500, 0, 5, 12, 0, "", ""},
-  };
-  QJsonArray out;
-  for (const FinanceAd &ad : kAds) {
-    QJsonObject record{{QStringLiteral("id"), ad.id},
-                       {QStringLiteral("company_id"), ad.financeCompany},
-                       {QStringLiteral("type"), QString::fromLatin1(ad.type)},
-                       {QStringLiteral("status"), QString::fromLatin1(ad.status)},
-                       {QStringLiteral("budget_cents"), ad.budget},
-                       {QStringLiteral("spent_cents"), ad.spent},
-                       {QStringLiteral("starts_at"), financeDaysFromNow(ad.startDay)},
-                       {QStringLiteral("ends_at"), financeDaysFromNow(ad.endDay)}};
-    if (*ad.title) record.insert(QStringLiteral("title"), QString::fromUtf8(ad.title));
-    if (ad.financeCompany) record.insert(QStringLiteral("company"), financeCompany(ad.financeCompany, ad.companyName));
-    if (*ad.creator)
-      record.insert(QStringLiteral("created_by"), QJsonObject{{QStringLiteral("name"), QString::fromUtf8(ad.creator)}});
-    if (ad.metricDays) record.insert(QStringLiteral("metrics"), financeDailyMetrics(ad.id, ad.metricDays));
-    if (*ad.countries)
-      record.insert(QStringLiteral("target_countries"),
-                    QJsonArray::fromStringList(QString::fromLatin1(ad.countries).split(QLatin1Char(','))));
-    if (*ad.reason) record.insert(QStringLiteral("rejection_reason"), QString::fromUtf8(ad.reason));
-    out.append(record);
+  QJsonArray out = sample::adminSample(QStringLiteral("advertisements")).array();
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    QJsonObject record = out[i].toObject();
+    record.insert(QStringLiteral("starts_at"),
+                  financeDaysFromNow(record.take(QStringLiteral("starts_in_days")).toInt()));
+    record.insert(QStringLiteral("ends_at"), financeDaysFromNow(record.take(QStringLiteral("ends_in_days")).toInt()));
+    if (const QJsonValue days = record.take(QStringLiteral("metric_days")); days.isDouble())
+      record.insert(QStringLiteral("metrics"),
+                    financeDailyMetrics(record.value(QStringLiteral("id")).toInt(), days.toInt()));
+    out[i] = record;
   }
   return out;
 }
@@ -267,10 +154,7 @@ QJsonArray sampleCompanyCampaigns(const sample::CompanyCampaigns &own) {
 }
 
 struct FinanceRates {
-  QJsonObject values{{QStringLiteral("impression_cents"), 2},
-                     {QStringLiteral("click_cents"), 25},
-                     {QStringLiteral("chat_started_cents"), 150},
-                     {QStringLiteral("highlight_color"), QStringLiteral("#F59E0B")}};
+  QJsonObject values = sample::adminSample(QStringLiteral("advertisement-rates")).object();
 };
 
 void installAdvertisements(StandinServer &server) {

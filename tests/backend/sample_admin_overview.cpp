@@ -14,21 +14,13 @@ namespace {
 const QStringList kParts{QStringLiteral("public_content"), QStringLiteral("app_downloads"),
                          QStringLiteral("review_account"), QStringLiteral("app_access")};
 
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
-
 StandinResponse reply(const QString &text, int status) {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text}}, status);
 }
 
 // The settings as stored; the review account's password is kept beside them and never sent.
 struct PlatformSettings {
-  QJsonObject parts{{QStringLiteral("public_content"), parse(R"({"brand": {"product_name": "Vemtor"}})")},
-                    {QStringLiteral("app_downloads"), QJsonObject{}},
-                    {QStringLiteral("review_account"),
-                     parse(R"({"enabled": true, "name": "App Store Reviewer", "company_name": "Vemtor Review Company",
-         "user_type": "transport_company", "phone": "+38344000111", "email": "", "country": "Kosovo",
-         "city": "Prishtina", "notes": "Shared with the store reviewers in the submission notes."})")},
-                    {QStringLiteral("app_access"), parse(R"({"allow_mobile_web_app": true})")}};
+  QJsonObject parts = sample::adminSample(QStringLiteral("platform-settings")).object();
   QString reviewPassword = QString::fromLatin1(sample::kPassword);
 
   QJsonObject review() const { return parts.value(QStringLiteral("review_account")).toObject(); }
@@ -44,26 +36,6 @@ struct PlatformSettings {
            (!email.isEmpty() && email.compare(storedEmail, Qt::CaseInsensitive) == 0);
   }
 };
-
-QJsonObject overview() {
-  return parse(R"({"data": {"pending_verifications": 3, "open_support_tickets": 4, "pending_reports": 2,
-    "pending_advertisements": 2, "users": 1284, "companies": 312, "active_loads": 187, "active_vehicles": 96,
-    "active_subscriptions": 141, "monthly_revenue_cents": 1864950}})");
-}
-
-QJsonObject tasks() {
-  return parse(R"({"data": {"total_urgent": 10, "tasks": [
-    {"key": "companies_waiting_for_approval", "label": "Companies awaiting approval",
-     "description": "Check the registration papers of new companies and approve or reject them.", "count": 3},
-    {"key": "verification_documents_pending", "label": "Verification documents",
-     "description": "Licences and insurance certificates uploaded for review.", "count": 1},
-    {"key": "support_waiting_for_admin", "label": "Support tickets waiting",
-     "description": "Customers are waiting for an answer from the support team.", "count": 4},
-    {"key": "reported_content", "label": "Reported content",
-     "description": "Reports about posts, chats and users that nobody has reviewed yet.", "count": 2},
-    {"key": "failed_jobs", "label": "Failed background jobs",
-     "description": "Jobs that failed on the server and wait to be retried or discarded.", "count": 0}]}})");
-}
 
 StandinResponse save(PlatformSettings &settings, const StandinRequest &request) {
   const QJsonObject body = request.json();
@@ -87,10 +59,12 @@ StandinResponse save(PlatformSettings &settings, const StandinRequest &request) 
 void installSampleAdminOverview(StandinServer &server) {
   auto settings = std::make_shared<PlatformSettings>();
   using sample::adminOnly;
-  server.route("GET", QStringLiteral("/api/admin/overview"),
-               adminOnly([](const StandinRequest &) { return StandinResponse::json(overview()); }));
-  server.route("GET", QStringLiteral("/api/admin/tasks"),
-               adminOnly([](const StandinRequest &) { return StandinResponse::json(tasks()); }));
+  server.route("GET", QStringLiteral("/api/admin/overview"), adminOnly([](const StandinRequest &) {
+                 return StandinResponse::json(sample::adminSample(QStringLiteral("overview")));
+               }));
+  server.route("GET", QStringLiteral("/api/admin/tasks"), adminOnly([](const StandinRequest &) {
+                 return StandinResponse::json(sample::adminSample(QStringLiteral("tasks")));
+               }));
   server.route("GET", QStringLiteral("/api/admin/platform-settings"), adminOnly([settings](const StandinRequest &) {
                  return StandinResponse::json(QJsonObject{{QStringLiteral("data"), settings->parts}});
                }));
