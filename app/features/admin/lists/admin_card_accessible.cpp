@@ -272,6 +272,15 @@ class AdminCardListAccessible : public QAccessibleWidget {
  public:
   explicit AdminCardListAccessible(AdminCardList *list) : QAccessibleWidget(list, QAccessible::List) {}
 
+  // A list named by its tab keeps that name; the others read the name of the page they show.
+  QString text(QAccessible::Text t) const override {
+    QString own = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !own.isEmpty()) return own;
+    for (const QWidget *w = list()->parentWidget(); w; w = w->parentWidget())
+      if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    return {};
+  }
+
   int childCount() const override { return int(list()->cardModel()->cards().size()); }
   QAccessibleInterface *child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
