@@ -1,9 +1,10 @@
 // test-label: a11y
-// What a screen reader meets on the sign-in screen, the signed-in screens, each settings pane and
-// the posting dialogs: every control it can press, tick or type into, and every other stop of
-// Tab, has a name, in English and after a live switch to German; and every switch, segment and
+// What a screen reader meets on the sign-in screen, the signed-in screens, each settings pane, the
+// posting dialogs and each page of the console: every control it can press, tick or type into,
+// and every other stop of Tab, has a name, in English and after a live switch to German; and every switch, segment and
 // checkable chip changes through its toggle action as through a click.
 #include "core/state/app_state.h"
+#include "features/admin/admin_fixture.h"
 #include "features/auth/auth_screen.h"
 #include "features/exchange/post_card_view.h"
 #include "features/settings/settings_screen.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,6 +116,28 @@ enum class Screen {
   PostLoad,
   PostVehicle
 };
+
+// The parts of the console's painted cards: each named, and each that applies pressable.
+QStringList unnamedOrDeadCardParts(QWidget *root, int &parts) {
+  QStringList faults;
+  for (QListView *list : root->findChildren<QListView *>()) {
+    if (!list->inherits("AdminCardList") || !list->isVisible()) continue;
+    QAccessibleInterface *cards = QAccessible::queryAccessibleInterface(list);
+    for (int c = 0; cards && c < cards->childCount(); ++c) {
+      QAccessibleInterface *card = cards->child(c);
+      if (card->text(QAccessible::Name).trimmed().isEmpty()) faults.append(QStringLiteral("card %1").arg(c));
+      for (int p = 0; p < card->childCount(); ++p) {
+        QAccessibleInterface *part = card->child(p);
+        ++parts;
+        const QString name = part->text(QAccessible::Name);
+        const bool pressable = part->actionInterface() && !part->actionInterface()->actionNames().isEmpty();
+        if (name.trimmed().isEmpty() || pressable == bool(part->state().disabled))
+          faults.append(QStringLiteral("card %1 part %2 \"%3\"").arg(c).arg(p).arg(name));
+      }
+    }
+  }
+  return faults;
+}
 
 // The sample account signed in (or not, for the sign-in screen), under a language scope that
 // follows a switch, and the accessibility parts installed, the way the program's root does.
@@ -208,6 +232,7 @@ class AccessibleNamesTest : public QObject {
   void everyControlIsNamedInBothLanguages();
   void everySettingsPaneIsNamedAndItsTogglesAct_data();
   void everySettingsPaneIsNamedAndItsTogglesAct();
+  void everyConsolePageIsNamedInBothLanguages();
 };
 
 void AccessibleNamesTest::everyControlIsNamedInBothLanguages_data() {
@@ -291,6 +316,34 @@ void AccessibleNamesTest::everySettingsPaneIsNamedAndItsTogglesAct() {
     QVERIFY2(clicked.size() == 1, qPrintable(name));
     QTest::qWait(50);
   }
+}
+
+void AccessibleNamesTest::everyConsolePageIsNamedInBothLanguages() {
+  installAccessibleParts();
+  admin_fixture::Fixture f;
+  auto *scope = f.root.findChild<AppLocalizationsScope *>();
+  AdminScreen *screen = f.open();
+  int cardParts = 0;
+  for (const bool german : {false, true}) {
+    if (german) {
+      scope->setLocale(QLocale(QLocale::German));
+      QEvent change(QEvent::LanguageChange);
+      QCoreApplication::sendEvent(qApp, &change);
+    }
+    for (int tab = 0; tab < kAdminPageCount; ++tab) {
+      screen->tabs()->setIndex(tab);
+      // The page loads its list from the stand-in; its cards come with it.
+      QTest::qWait(300);
+      const QString where = QStringLiteral("page %1%2").arg(tab).arg(german ? " (German)" : "");
+      const Walk seen = walkControls(screen);
+      QVERIFY2(seen.controls >= 3, qPrintable(where));
+      QVERIFY2(seen.unnamed.isEmpty(), qPrintable(where + ":\n" + seen.unnamed.join(QLatin1Char('\n'))));
+      const QStringList cards = unnamedOrDeadCardParts(screen, cardParts);
+      QVERIFY2(cards.isEmpty(), qPrintable(where + ":\n" + cards.join(QLatin1Char('\n'))));
+    }
+  }
+  // The walk met the cards' buttons, menus and check boxes.
+  QVERIFY2(cardParts >= 20, qPrintable(QString::number(cardParts)));
 }
 
 QTEST_MAIN(AccessibleNamesTest)

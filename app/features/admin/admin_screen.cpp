@@ -200,7 +200,12 @@ void AdminScreen::showLoaded(Loaded loaded) {
     const auto failed = std::find(listTabs.begin(), listTabs.end(), tab);
     const std::optional<QString> &failure =
         failed == listTabs.end() ? std::nullopt : loaded.failures[std::size_t(failed - listTabs.begin())];
-    pages_->addWidget(failure ? failedListPage(*failure) : makeAdminPage(tab, data_));
+    QWidget *page = failure ? failedListPage(*failure) : makeAdminPage(tab, data_);
+    // The page's lists read its name, the destination's label.
+    for (const AdminNavGroup &group : adminNavigation())
+      for (const AdminNavDestination &destination : group.destinations)
+        if (destination.tabIndex == tab) page->setAccessibleName(destination.label);
+    pages_->addWidget(page);
   }
   pages_->setCurrentIndex(tabs_->index());
 }

@@ -5,6 +5,7 @@
 #include "features/admin/admin_fixture.h"
 #include "l10n/app_localizations_scope.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +69,57 @@ struct CardFixture {
   AdminCardList *list = nullptr;
 };
 
+// The console's cards whose parts a screen reader presses: a payment with its refund, a deletion
+// request, a company with its members, and the report card (check box, menu, details).
+QList<AdminCard> pressCards() {
+  AdminCard payment = auditCard(7);
+  payment.key = "pay-7";
+  payment.title = "EUR 49.00 · Pro plan";
+  payment.buttons = {{"refund", "restore", "Refund", true, false, AdminCard::Button::Look::Outlined},
+                     {"receipt", "receipt_long", "Receipt", false}};
+  AdminCard deletion = auditCard(8);
+  deletion.key = "del-8";
+  deletion.title = "Delete my account";
+  deletion.buttonsBelow = true;
+  deletion.buttons = {
+      {"rejected", "block", "Reject", true, false, AdminCard::Button::Look::Outlined},
+      {"completed", "delete_forever_outlined", "Complete deletion", true, true, AdminCard::Button::Look::Filled}};
+  AdminCard company = auditCard(9);
+  company.key = "co-9";
+  company.title = "Kelmendi Transport";
+  company.groupTitle = "Team";
+  company.groupChips = {{"member-4", "person_outline", "Dardan Kelmendi"},
+                        {"", "person_add", "Invited: ardit@example.com"}};
+  company.menu = {{"balance", "account_balance_wallet", "Add advertising balance"},
+                  {"plan", "workspace_premium", "Activate plan"}};
+  return {reportCard(), payment, deletion, company};
+}
+
+// What the list did: the signals it sent, the menu it shows and the cards open.
+QVariantList traceOf(AdminCardList *list, const QSignalSpy &buttons, const QSignalSpy &checks) {
+  QVariantList trace;
+  for (const QList<QVariant> &signal : buttons) trace.append(QVariant(QVariantList{"button"} + signal));
+  for (const QList<QVariant> &signal : checks) trace.append(QVariant(QVariantList{"check"} + signal));
+  for (QMenu *menu : list->findChildren<QMenu *>("adminCardMenu"))
+    if (menu->isVisible()) {
+      QStringList entries;
+      for (QAction *action : menu->actions()) entries.append(action->text());
+      trace.append(QVariant(QVariantList{"menu", menu->accessibleName(), entries}));
+    }
+  for (const AdminCard &card : list->cardModel()->cards())
+    if (list->cardModel()->isOpen(card.key)) trace.append(QVariant(QVariantList{"open", card.key}));
+  return trace;
+}
+
+// The accessible child named `name` of the card in row `row`.
+QAccessibleInterface *partNamed(AdminCardList *list, int row, const QString &name) {
+  QAccessibleInterface *card = QAccessible::queryAccessibleInterface(list)->child(row);
+  if (!card) return nullptr;
+  for (int i = 0; i < card->childCount(); ++i)
+    if (card->child(i)->text(QAccessible::Name) == name) return card->child(i);
+  return nullptr;
+}
+
 }  // namespace
 
 class AdminCardListTest : public QObject {
@@ -77,6 +129,8 @@ class AdminCardListTest : public QObject {
   void keysReachTheCurrentCard();
   void layoutFollowsWidthAndCardChanges();
   void cutTextReadsWholeAndLabelledButtonsClick();
+  void screenReaderPressDoesWhatAClickDoes_data();
+  void screenReaderPressDoesWhatAClickDoes();
 };
 
 void AdminCardListTest::clicksReachThePartUnderThem() {
@@ -215,6 +269,61 @@ void AdminCardListTest::cutTextReadsWholeAndLabelledButtonsClick() {
   f.click(f.at(0, layout.buttons[1]));
   QCOMPARE(clicks.size(), 1);
   QCOMPARE(clicks[0], (QVariantList{"5", "completed"}));
+}
+
+void AdminCardListTest::screenReaderPressDoesWhatAClickDoes_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QAccessible::Role>("role");
+  QTest::newRow("check box") << 0 << "Select" << QAccessible::CheckBox;
+  QTest::newRow("report menu") << 0 << "More actions" << QAccessible::ButtonMenu;
+  QTest::newRow("details") << 0 << "Show details" << QAccessible::Button;
+  QTest::newRow("refund") << 1 << "Refund" << QAccessible::Button;
+  QTest::newRow("reject") << 2 << "Reject" << QAccessible::Button;
+  QTest::newRow("complete deletion") << 2 << "Complete deletion" << QAccessible::Button;
+  QTest::newRow("member chip") << 3 << "Dardan Kelmendi" << QAccessible::Button;
+  QTest::newRow("company menu") << 3 << "More actions" << QAccessible::ButtonMenu;
+}
+
+void AdminCardListTest::screenReaderPressDoesWhatAClickDoes() {
+  QFETCH(int, row);
+  QFETCH(QString, name);
+  QFETCH(QAccessible::Role, role);
+  // The same cards in two lists: one pressed through the accessibility interface, one clicked
+  // where that interface says the part is.
+  CardFixture pressed, clicked;
+  pressed.list->cardModel()->setCards(pressCards());
+  clicked.list->cardModel()->setCards(pressCards());
+  QTest::qWait(20);
+  QSignalSpy pressedButtons(pressed.list, &AdminCardList::buttonClicked);
+  QSignalSpy pressedChecks(pressed.list, &AdminCardList::checkToggled);
+  QSignalSpy clickedButtons(clicked.list, &AdminCardList::buttonClicked);
+  QSignalSpy clickedChecks(clicked.list, &AdminCardList::checkToggled);
+
+  QAccessibleInterface *card = QAccessible::queryAccessibleInterface(pressed.list)->child(row);
+  QVERIFY(card);
+  QVERIFY(card->text(QAccessible::Name).startsWith(pressed.list->cardModel()->cards().at(row).title));
+  // Every part a click reaches is a named child; one that does not apply has nothing to press.
+  for (int i = 0; i < card->childCount(); ++i) {
+    QAccessibleInterface *child = card->child(i);
+    QVERIFY(!child->text(QAccessible::Name).isEmpty());
+    QCOMPARE(child->actionInterface()->actionNames().isEmpty(), child->state().disabled);
+  }
+  QAccessibleInterface *part = partNamed(pressed.list, row, name);
+  QVERIFY2(part, qPrintable(name));
+  QCOMPARE(part->role(), role);
+  QVERIFY(card->actionInterface()->actionNames().contains(name));
+  QAccessibleActionInterface *action = part->actionInterface();
+  QVERIFY(action && action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  action->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_VERIFY(!traceOf(pressed.list, pressedButtons, pressedChecks).isEmpty());
+
+  QAccessibleInterface *target = partNamed(clicked.list, row, name);
+  QVERIFY(target);
+  clicked.click(clicked.list->viewport()->mapFromGlobal(target->rect().center()));
+  QTRY_VERIFY(!traceOf(clicked.list, clickedButtons, clickedChecks).isEmpty());
+  QCOMPARE(traceOf(pressed.list, pressedButtons, pressedChecks), traceOf(clicked.list, clickedButtons, clickedChecks));
+  for (QMenu *menu : pressed.list->findChildren<QMenu *>() + clicked.list->findChildren<QMenu *>()) menu->close();
 }
 
 #include "admin_card_list_test.moc"

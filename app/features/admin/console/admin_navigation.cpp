@@ -31,6 +31,7 @@ constexpr int kDestinationRowHeight = 58;
 QScrollArea *chipRow(QHBoxLayout *&row, int height, int padV) {
   auto *area = new QScrollArea;
   area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setWidgetResizable(true);

@@ -39,6 +39,7 @@ AdminTabBody::AdminTabBody(std::function<QCoro::Task<>()> reload, QString what, 
   rows_->setSpacing(rowSpacing);
   rows_->addStretch(1);
   scroll_->setObjectName(QStringLiteral("adminTabScroll"));
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "features/admin/format/admin_colors.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
+#include "features/admin/lists/admin_card_accessible.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"
@@ -590,6 +591,7 @@ bool AdminCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
 
 AdminCardList::AdminCardList(QWidget *parent)
     : QListView(parent), model_(new AdminCardModel(this)), delegate_(new AdminCardDelegate(this)) {
+  installAdminCardAccessibility();
   setObjectName(QStringLiteral("adminCardList"));
   setModel(model_);
   setItemDelegate(delegate_);

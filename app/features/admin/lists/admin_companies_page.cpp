@@ -171,6 +171,7 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   body_->addWidget(spinner_);
 
   retry_->setObjectName(QStringLiteral("adminCompaniesRetry"));
+  retry_->setAccessibleName(QStringLiteral("Retry"));
   body_->addWidget(adminRetryPage(retry_));
 
   empty_->setObjectName(QStringLiteral("adminCompaniesEmpty"));

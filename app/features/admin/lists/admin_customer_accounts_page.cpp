@@ -161,6 +161,7 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
 
   body_->addWidget(spinner_);
   retry_->setObjectName(QStringLiteral("adminAccountsRetry"));
+  retry_->setAccessibleName(QStringLiteral("Retry"));
   body_->addWidget(adminRetryPage(retry_));
   body_->addWidget(content_);
   column->addWidget(body_, 1);

@@ -75,6 +75,7 @@ AdminSupportPage::AdminSupportPage(QWidget *parent) : QWidget(parent) {
   auto *errorColumn = new QVBoxLayout(errorPage_);
   retry_ = new QPushButton;
   retry_->setObjectName(QStringLiteral("adminSupportRetry"));
+  retry_->setAccessibleName(QStringLiteral("Retry"));
   setButtonVariant(retry_, ButtonVariant::Filled);
   setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary);
   connect(retry_, &QPushButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load support tickets")); });

@@ -172,6 +172,7 @@ QWidget *AdminTicketDetail::makeComposer() {
   row->setSpacing(8);
   field_ = new QPlainTextEdit;
   field_->setObjectName(QStringLiteral("adminTicketField"));
+  field_->setAccessibleName(QStringLiteral("Reply to the customer"));
   field_->setTabChangesFocus(true);
   connect(field_, &QPlainTextEdit::textChanged, this, [this] {
     if (draft_ && !showingDraft_) draft_->text = field_->toPlainText();

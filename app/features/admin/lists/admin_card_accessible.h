@@ -1,0 +1,8 @@
+// What screen readers see of the console's painted cards: the list's children are the cards,
+// named by their title and subtitles and described by their chips and open body; each card's
+// check box, buttons, member chips, "more" menu and details toggle are its children, whose press
+// does what a click on that part does.
+#pragma once
+
+// Installs the interface's factory; calling it again changes nothing.
+void installAdminCardAccessibility();
