@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -140,18 +141,27 @@ int main(int argc, char **argv) {
     lastCpu = cpu;
   });
 
+  // The wait runs the event loop itself: QTest::qWaitFor sleeps 10 ms between its turns, which
+  // the ticker would count as the client's block.
+  QEventLoop waiting;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
   qint64 merged = 0;
   QObject::connect(&state, &AppState::changed, [&] {
     qint64 total = 0;
     for (const ChatRoom &room : state.chats().list()) total += room.messages.size();
     merged = total;
+    if (merged >= kEvents) waiting.quit();
   });
 
   QElapsedTimer elapsed;
   elapsed.start();
   ticker.start(1);
   standin.flood(kEvents, kBurst);
-  const bool all = QTest::qWaitFor([&] { return merged >= kEvents; }, 120000);
+  deadline.start(120000);
+  if (merged < kEvents) waiting.exec();
+  const bool all = merged >= kEvents;
   const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
   ticker.stop();
 
