@@ -216,7 +216,8 @@ void AdminCompaniesTest::failedLoadShowsItsTextOnTheRetryButton() {
   QCOMPARE(page->retryButton()->text(), *page->error());
   f.answer("/admin/companies", QJsonObject{{"message", "Companies are unavailable."}}, 503);
   page->retryButton()->click();
-  QTRY_COMPARE(page->retryButton()->text(), "Companies are unavailable.");
+  // While the load runs the page shows no Retry button.
+  QTRY_VERIFY(page->retryButton() && page->retryButton()->text() == "Companies are unavailable.");
   QVERIFY(page->searchField()->isEnabled() && page->statusFilter()->isEnabled());
   f.answer("/admin/companies", QJsonObject{});
   page->retryButton()->click();
@@ -285,6 +286,8 @@ void AdminCompaniesTest::ownerChipOpensDisabledActions() {
              chip == 0 ? QStringList() : QStringList({"Change role", "Transfer ownership", "Remove from company"}));
     dialog->reject();
     QTRY_VERIFY(!shownDialog<AdminOptionDialog>(page));
+    // The company's actions come back once the cancelled one has ended.
+    QTRY_VERIFY(!page->isBusy(cards.at(row).key));
   }
   QVERIFY(f.server.requestsTo("PUT", "/api/admin/companies/112/members/{user}/role").isEmpty());
 }
