@@ -95,6 +95,7 @@ class AdminCompaniesTest : public QObject {
   void failedLoadShowsItsTextOnTheRetryButton();
   void cardShowsTheCompanyAndItsTeam();
   void ownerChipOpensDisabledActions();
+  void aCompanyRunsOneActionAtATime();
   void memberActionsSendOnlyWhatWasGiven_data();
   void memberActionsSendOnlyWhatWasGiven();
   void verificationDialogRules_data();
@@ -216,7 +217,8 @@ void AdminCompaniesTest::failedLoadShowsItsTextOnTheRetryButton() {
   QCOMPARE(page->retryButton()->text(), *page->error());
   f.answer("/admin/companies", QJsonObject{{"message", "Companies are unavailable."}}, 503);
   page->retryButton()->click();
-  QTRY_COMPARE(page->retryButton()->text(), "Companies are unavailable.");
+  // While the load runs the page shows no Retry button.
+  QTRY_VERIFY(page->retryButton() && page->retryButton()->text() == "Companies are unavailable.");
   QVERIFY(page->searchField()->isEnabled() && page->statusFilter()->isEnabled());
   f.answer("/admin/companies", QJsonObject{});
   page->retryButton()->click();
@@ -285,8 +287,52 @@ void AdminCompaniesTest::ownerChipOpensDisabledActions() {
              chip == 0 ? QStringList() : QStringList({"Change role", "Transfer ownership", "Remove from company"}));
     dialog->reject();
     QTRY_VERIFY(!shownDialog<AdminOptionDialog>(page));
+    // The company's actions come back once the cancelled one has ended.
+    QTRY_VERIFY(!page->isBusy(cards.at(row).key));
   }
   QVERIFY(f.server.requestsTo("PUT", "/api/admin/companies/112/members/{user}/role").isEmpty());
+}
+
+void AdminCompaniesTest::aCompanyRunsOneActionAtATime() {
+  Console f;
+  AdminCompaniesPage *page = f.companies();
+  QVERIFY(page);
+  const auto card = [page](const QString &title) {
+    for (const AdminCard &c : page->list()->cardModel()->cards())
+      if (c.title == title) return c;
+    return AdminCard();
+  };
+  const QString key = card("Wagner Spedition GmbH").key;
+  QCOMPARE(key, "112");
+  f.server.clearLog();
+  Q_EMIT page->list()->buttonClicked(key, "verification");
+  auto *dialog = openDialog<CompanyVerificationDialog>(page);
+  QVERIFY(dialog);
+  // While its verification is open the company's menu is off and its team chips act on nothing.
+  QVERIFY(!card("Wagner Spedition GmbH").menu.first().enabled);
+  Q_EMIT page->list()->buttonClicked(key, "member:1");
+  QTest::qWait(100);
+  QVERIFY(!shownDialog<AdminOptionDialog>(page));
+  dialog->reject();
+  QTRY_VERIFY(card("Wagner Spedition GmbH").menu.first().enabled);
+  QVERIFY(f.server.requests().isEmpty());
+
+  // A company without an id has no address: no menu, its team only shown, its keys act on nothing.
+  f.answer("/admin/companies",
+           QJsonObject{{"data", QJsonArray{QJsonObject{
+                                    {"company_name", "No id"},
+                                    {"members", QJsonArray{QJsonObject{{"user_id", 1}, {"role", "viewer"}}}}}}}});
+  page->refreshButton()->click();
+  QTRY_COMPARE(page->companies().size(), 1);
+  QTRY_VERIFY(!page->isLoading());
+  const AdminCard idless = card("No id");
+  QVERIFY(idless.menu.isEmpty());
+  QCOMPARE(idless.groupChips.size(), 1);
+  QVERIFY(idless.groupChips.first().key.isEmpty());
+  for (const QString &entry : {QString("verification"), QString("member:0")})
+    Q_EMIT page->list()->buttonClicked(idless.key, entry);
+  QTest::qWait(100);
+  QVERIFY(!shownDialog<CompanyVerificationDialog>(page) && !shownDialog<AdminOptionDialog>(page));
 }
 
 void AdminCompaniesTest::memberActionsSendOnlyWhatWasGiven_data() {

@@ -41,6 +41,8 @@ void AdminBusyRecords::dress(AdminCard &card) const {
   if (!hasAddress(card.key)) {
     card.buttons.clear();
     card.menu.clear();
+    // Its team chips stay as text: a member action needs the company's address too.
+    for (AdminCard::Button &chip : card.groupChips) chip.key.clear();
   }
   if (busy_.contains(card.key)) {
     for (AdminCard::Button &button : card.buttons) button.enabled = false;

@@ -1,33 +1,17 @@
 #include "features/admin/lists/admin_companies_page.h"
-#include "shared/plain_text.h"
 
-#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
-#include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/console/admin_search_field.h"
 #include "features/admin/dialogs/admin_company_dialogs.h"
 #include "features/admin/format/admin_format.h"
-#include "shared/button_variant.h"
 #include "shared/labelled_field.h"
-#include "shared/message_bar.h"
-#include "shared/pull_to_refresh.h"
-#include "shared/round_icon_button.h"
-#include "shared/themed_icon.h"
-#include "theme/theme.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -134,169 +118,103 @@ AdminCompaniesPage::Timings &AdminCompaniesPage::timings() {
   return timings;
 }
 
-AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
-    : QWidget(parent),
-      search_(new QLineEdit),
-      filter_(new QComboBox),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
-      body_(new QStackedWidget),
-      spinner_(adminSpinnerPage()),
-      retry_(new QPushButton),
-      empty_(plainLabel(QStringLiteral("No companies found."))),
-      list_(new AdminCardList) {
-  setObjectName(QStringLiteral("admin-page-companies"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminCompaniesPage::tab(AdminCompaniesPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminCompanies");
+  tab.what = QStringLiteral("load the companies");
+  tab.emptyText = QStringLiteral("No companies found.");
+  tab.failureOnRetry = true;
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    QueryMap query = adminListQuery(page->search_);
+    if (const QString status = page->filter_->currentData().toString(); !status.isEmpty() && status != kAll)
+      query.insert(QStringLiteral("verification_status"), status);
+    return fetchAdminRecords(api, QStringLiteral("/admin/companies"), query, QStringLiteral("company"));
+  };
+  tab.card = [](const JsonObject &company, qsizetype row) {
+    const QString id = text(company, "id");
+    return adminCompanyCard(company, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id);
+  };
+  return tab;
+}
 
-  auto *controls = new QHBoxLayout;
-  controls->setSpacing(12);
+AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), search_(new QLineEdit), filter_(new QComboBox) {
+  setObjectName(QStringLiteral("admin-page-companies"));
+  list()->setObjectName(QStringLiteral("adminCompanyList"));
   const QString searchLabel = QStringLiteral("Search company, VAT or EORI");
   search_->setObjectName(QStringLiteral("adminCompanySearch"));
-  controls->addWidget(adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
+  header()->insertWidget(0, adminSearchField(search_, searchLabel, 330), 0, Qt::AlignBottom);
   const QString filterLabel = QStringLiteral("Verification status");
   filter_->setObjectName(QStringLiteral("adminCompanyStatus"));
   filter_->setAccessibleName(filterLabel);
   filter_->addItem(admin_format::humanize(kAll), kAll);
   for (const QString &status : companyVerificationStatuses()) filter_->addItem(admin_format::humanize(status), status);
   fitDropDown(filter_, 220);
-  controls->addWidget(labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
-  refresh_->setObjectName(QStringLiteral("adminCompaniesRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh companies"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh companies"));
-  controls->addWidget(refresh_, 0, Qt::AlignBottom);
-  controls->addStretch(1);
-  column->addLayout(controls);
-
-  body_->addWidget(spinner_);
-
-  retry_->setObjectName(QStringLiteral("adminCompaniesRetry"));
-  retry_->setAccessibleName(QStringLiteral("Retry"));
-  body_->addWidget(adminRetryPage(retry_));
-
-  empty_->setObjectName(QStringLiteral("adminCompaniesEmpty"));
-  empty_->setAlignment(Qt::AlignCenter);
-  applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
-  body_->addWidget(empty_);
-
-  list_->setObjectName(QStringLiteral("adminCompanyList"));
-  body_->addWidget(list_);
-  column->addWidget(body_, 1);
-  new PullToRefresh(
-      list_, [this] { return load(); }, QStringLiteral("refresh the companies"));
+  header()->insertWidget(1, labelledField(filterLabel, filter_), 0, Qt::AlignBottom);
+  refreshButton()->setToolTip(QStringLiteral("Refresh companies"));
+  refreshButton()->setAccessibleName(QStringLiteral("Refresh companies"));
+  header()->addStretch(1);
 
   debounce_.setSingleShot(true);
-  const auto start = [this] { runDetached(load(), QStringLiteral("load the companies")); };
-  connect(&debounce_, &QTimer::timeout, this, start);
+  connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
-  connect(filter_, &QComboBox::currentIndexChanged, this, start);
-  connect(refresh_, &QToolButton::clicked, this, start);
-  connect(retry_, &QPushButton::clicked, this, start);
-  connect(list_, &AdminCardList::buttonClicked, this, &AdminCompaniesPage::cardClicked);
-  showState();
-  loadWhenFirstShown(this, [this] { reload(); });
-}
-
-QCoro::Task<> AdminCompaniesPage::load() {
-  QPointer<AdminCompaniesPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  const LatestRequest::Ticket ticket = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  showState();
-  QueryMap query = adminListQuery(search_);
-  if (const QString status = filter_->currentData().toString(); !status.isEmpty() && status != kAll)
-    query.insert(QStringLiteral("verification_status"), status);
-  QList<JsonObject> companies;
-  QStringList keys;
-  QList<AdminCard> cards;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<QList<JsonObject>> request =
-        fetchAdminRecords(api, QStringLiteral("/admin/companies"), query, QStringLiteral("company"));
-    companies = co_await std::move(request);
-    for (const JsonObject &company : companies) {
-      QString key = text(company, "id");
-      if (key.isEmpty() || keys.contains(key)) key = QStringLiteral("#%1").arg(keys.size());
-      cards.append(adminCompanyCard(company, key));
-      keys.append(key);
-    }
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  // A load that a newer one overtook would put older results over the current ones.
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  loading_ = false;
-  error_ = failure;
-  companies_ = failure ? QList<JsonObject>() : companies;
-  keys_ = failure ? QStringList() : keys;
-  list_->cardModel()->setCards(failure ? QList<AdminCard>() : cards);
-  showState();
-}
-
-void AdminCompaniesPage::showState() {
-  if (loading_) {
-    body_->setCurrentWidget(spinner_);
-  } else if (error_) {
-    retry_->setText(*error_);
-    retry_->setAccessibleName(*error_);
-    body_->setCurrentWidget(retry_->parentWidget());
-  } else {
-    body_->setCurrentWidget(companies_.isEmpty() ? static_cast<QWidget *>(empty_) : list_);
-  }
+  connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
+  connect(this, &AdminListPage::action, this, &AdminCompaniesPage::cardClicked);
 }
 
 void AdminCompaniesPage::cardClicked(const QString &cardKey, const QString &entry) {
-  const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0) return;
-  const JsonObject company = companies_.at(at);
+  const std::optional<JsonObject> company = recordFor(cardKey);
+  if (!company) return;
   if (entry == QLatin1String("verification")) {
-    runDetached(reviewCompany(company), QStringLiteral("update a company's verification"));
+    runDetached(reviewCompany(*company), QStringLiteral("update a company's verification"));
   } else if (entry.startsWith(kMemberKey)) {
-    const QList<JsonObject> team = members(company);
+    const QList<JsonObject> team = members(*company);
     const qsizetype member = entry.mid(kMemberKey.size()).toLongLong();
     if (member >= 0 && member < team.size())
-      runDetached(showMemberActions(company, team[member]), QStringLiteral("act on a company member"));
+      runDetached(showMemberActions(*company, team[member]), QStringLiteral("act on a company member"));
   }
+}
+
+bool AdminCompaniesPage::startActing(const QString &companyId) {
+  if (companyId.isEmpty() || isBusy(companyId)) return false;
+  setBusy(companyId, true);
+  return true;
 }
 
 QCoro::Task<> AdminCompaniesPage::send(AdminMethod method, QString path, QJsonObject body) {
   QPointer<AdminCompaniesPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  try {
-    QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
-    co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
-  }
-  if (!self) co_return;
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, method, path, body);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
+  if (!answer || !self) co_return;
   QCoro::Task<> reloading = self->load();
   co_await std::move(reloading);
 }
 
 QCoro::Task<> AdminCompaniesPage::reviewCompany(JsonObject company) {
   QPointer<AdminCompaniesPage> self(this);
+  const QString id = text(company, "id");
+  if (!startActing(id)) co_return;
   QCoro::Task<std::optional<CompanyVerificationResult>> asking = askCompanyVerification(this, company);
   const std::optional<CompanyVerificationResult> result = co_await std::move(asking);
-  if (!result || !self) co_return;
-  QJsonObject body{{QStringLiteral("verification_level"), result->verificationLevel},
-                   {QStringLiteral("verification_status"), result->verificationStatus}};
-  if (!result->reason.isEmpty()) body.insert(QStringLiteral("reason"), result->reason);
-  const QString path =
-      admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("verify")});
-  QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
-  co_await std::move(sending);
+  if (!self) co_return;
+  if (result) {
+    QJsonObject body{{QStringLiteral("verification_level"), result->verificationLevel},
+                     {QStringLiteral("verification_status"), result->verificationStatus}};
+    if (!result->reason.isEmpty()) body.insert(QStringLiteral("reason"), result->reason);
+    const QString path = admin_format::adminPath({QStringLiteral("companies"), id, QStringLiteral("verify")});
+    QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
+    co_await std::move(sending);
+    if (!self) co_return;
+  }
+  self->setBusy(id, false);
 }
 
 QCoro::Task<> AdminCompaniesPage::showMemberActions(JsonObject company, JsonObject member) {
   QPointer<AdminCompaniesPage> self(this);
+  const QString companyId = text(company, "id");
+  const QString userId = text(member, "user_id");
+  if (userId.isEmpty() || !startActing(companyId)) co_return;
   // Ownership moves only by a transfer to another member.
   const bool owner = text(member, "role") == kOwner;
   const QString person = memberPerson(member);
@@ -307,21 +225,25 @@ QCoro::Task<> AdminCompaniesPage::showMemberActions(JsonObject company, JsonObje
   const QString title = person.isEmpty() ? QStringLiteral("Member actions") : person;
   QCoro::Task<std::optional<QString>> asking = askAdminOption(this, title, options);
   const std::optional<QString> choice = co_await std::move(asking);
-  if (!choice || !self) co_return;
-  const QString companyId = text(company, "id");
-  const QString userId = text(member, "user_id");
-  QCoro::Task<> acting =
-      *choice == QLatin1String("role") ? self->changeMemberRole(company, member)
-      : *choice == QLatin1String("transfer")
-          ? self->sendWithReason(
-                QStringLiteral("Why transfer ownership?"),
-                admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("transfer-ownership")}),
-                QJsonObject{{QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue()}})
-          : self->sendWithReason(QStringLiteral("Why remove this member?"),
-                                 admin_format::adminPath({QStringLiteral("companies"), companyId,
-                                                          QStringLiteral("members"), userId, QStringLiteral("remove")}),
-                                 QJsonObject());
-  co_await std::move(acting);
+  if (!self) co_return;
+  if (choice) {
+    QCoro::Task<> acting =
+        *choice == QLatin1String("role") ? self->changeMemberRole(company, member)
+        : *choice == QLatin1String("transfer")
+            ? self->sendWithReason(
+                  QStringLiteral("Why transfer ownership?"),
+                  admin_format::adminPath(
+                      {QStringLiteral("companies"), companyId, QStringLiteral("transfer-ownership")}),
+                  QJsonObject{{QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue()}})
+            : self->sendWithReason(
+                  QStringLiteral("Why remove this member?"),
+                  admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("members"), userId,
+                                           QStringLiteral("remove")}),
+                  QJsonObject());
+    co_await std::move(acting);
+    if (!self) co_return;
+  }
+  self->setBusy(companyId, false);
 }
 
 QCoro::Task<> AdminCompaniesPage::changeMemberRole(JsonObject company, JsonObject member) {
@@ -351,5 +273,3 @@ QCoro::Task<> AdminCompaniesPage::sendWithReason(QString question, QString path,
   QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
   co_await std::move(sending);
 }
-
-void AdminCompaniesPage::reload() { runDetached(load(), QStringLiteral("load the companies")); }
