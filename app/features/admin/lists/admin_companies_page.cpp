@@ -10,8 +10,10 @@
 #include "shared/labelled_field.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 
