@@ -127,6 +127,7 @@ struct SweepMarks {
   QueryMap chatQuery;
   quint64 chatTicket = 0;
   quint64 inboxArrivals = 0;
+  quint64 inboxChanges = 0;
 };
 
 }  // namespace
@@ -167,7 +168,7 @@ void handOver(SessionStore &session, PreferencesStore &preferences, ChatsStore &
   chats.takeRefreshedPage(read.chats, marks.chatTicket, marks.chatQuery);
   account.takeRefreshedBlockedUsers(read.blockedUsers);
   // Unlike the inbox reload, the sweep keeps every notification of its page.
-  inbox.takeRefreshedPage(read.notifications, marks.inboxArrivals, read.unreadNotifications);
+  inbox.takeRefreshedPage(read.notifications, marks.inboxArrivals, read.unreadNotifications, marks.inboxChanges);
   preferences.takeRefreshed(read.preferences, read.notificationPreferences, marks.preferences);
 }
 
@@ -176,8 +177,8 @@ void handOver(SessionStore &session, PreferencesStore &preferences, ChatsStore &
 QCoro::Task<> AppState::runFullRefresh() {
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const SweepMarks marks{preferences_.sweepMark(), exchange_.sweepMark(), chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload()};
+  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
+                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
   struct InboxReload {
     InboxStore *inbox;
     ~InboxReload() { inbox->endInboxReload(); }
@@ -196,8 +197,8 @@ QCoro::Task<> AppState::runFullRefresh() {
 
 void AppState::applyNewSessionRefresh(const RefreshedData &read) {
   // The session has just begun, so nothing can have overtaken the sweep: its marks are now's.
-  const SweepMarks marks{preferences_.sweepMark(), exchange_.sweepMark(), chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload()};
+  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
+                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   inbox_.endInboxReload();
   chats_.syncUnreadBadge();

@@ -77,7 +77,9 @@ QList<AppNotification> InboxStore::withRecentArrivals(QList<AppNotification> pag
   return out;
 }
 
-void InboxStore::takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount) {
+void InboxStore::takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount,
+                                   quint64 changesBefore) {
+  if (localChanges_ != changesBefore) return;
   QList<AppNotification> next = withRecentArrivals(page, arrivalsBefore);
   // The server's count did not know the entries kept from the realtime channel either.
   unreadCount += countUnread(next) - countUnread(page);
@@ -94,10 +96,12 @@ QCoro::Task<> InboxStore::refreshInbox() {
     ~Reload() { inbox->endInboxReload(); }
   } reload{this, beginInboxReload()};
   const quint64 session = guard().generation();
+  const quint64 changesBefore = localChanges_;
   QCoro::Task<JsonObject> request =
       guard().get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("50")}});
   const JsonObject answer = co_await std::move(request);
   if (!isCurrentSession(session)) co_return;
+  if (localChanges_ != changesBefore) co_return;
   const JsonValue data = answer.value(L1("data"));
   QList<AppNotification> page;
   if (!json_read::isAbsent(data)) {
@@ -124,6 +128,7 @@ QCoro::Task<> InboxStore::markNotificationRead(QString id) {
       unreadNotificationCount_ =
           unreadNotificationCount_ >= 1 ? unreadNotificationCount_ - 1 : countUnread(notifications_);
       changed = true;
+      ++localChanges_;
       notify(StateArea::Inbox);
     }
     break;
@@ -146,6 +151,7 @@ QCoro::Task<> InboxStore::markAllNotificationsRead() {
     notifications_ = std::move(next);
     unreadNotificationCount_ = 0;
     changed = true;
+    ++localChanges_;
     notify(StateArea::Inbox);
   }
   QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/notifications/read-all"), QJsonObject{});
@@ -157,6 +163,7 @@ QCoro::Task<> InboxStore::markAllNotificationsRead() {
 
 QCoro::Task<> InboxStore::deleteAllNotifications() {
   const bool changed = !notifications_.isEmpty() || unreadNotificationCount_ != 0;
+  ++localChanges_;
   notifications_.clear();
   unreadNotificationCount_ = 0;
   if (changed) notify(StateArea::Inbox);

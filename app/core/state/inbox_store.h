@@ -31,10 +31,14 @@ class InboxStore : public AreaStore {
   // the last one ends.
   quint64 beginInboxReload();
   void endInboxReload();
+  // Counts the user's own marks and deletes: a page asked for before one of them shows the
+  // entries as they were, so it is dropped instead of undoing the user's change.
+  quint64 localChangeMark() const { return localChanges_; }
   // The full refresh's page (every entry kept, with the realtime arrivals since
   // `arrivalsBefore` it lacks) and the server's unread count; marks the inbox only when
   // something changed.
-  void takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount);
+  void takeRefreshedPage(const QList<AppNotification> &page, quint64 arrivalsBefore, int unreadCount,
+                         quint64 changesBefore);
   // Marks the chat's unread message notifications read in memory (a chat read); the
   // identifiers it marked. Announces nothing: the caller does.
   QSet<QString> markChatNotificationsRead(qint64 chatId, const QString &readAt);
@@ -48,6 +52,7 @@ class InboxStore : public AreaStore {
   void reset();
 
  private:
+  quint64 localChanges_ = 0;
   // Puts a notification that arrived over the realtime channel first and counts it unread.
   void addIncomingNotification(const AppNotification &notification);
   bool notificationLooksLikeOwnMessage(const AppNotification &notification) const;

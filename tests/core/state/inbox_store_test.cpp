@@ -55,6 +55,30 @@ class InboxStoreTest : public QObject {
     QVERIFY(f.state->inbox().notifications().isEmpty());
   }
 
+  // A reload answered after the user's own mark shows the inbox as it was before the mark: it
+  // is dropped instead of turning the marked entries unread again.
+  void reloadAnsweredAfterAMarkKeepsTheMark() {
+    ChatFixture f;
+    awaitTask(f.state->inbox().refreshInbox());
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
+    StandinResponse before = StandinResponse::json(
+        QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "a"}, {"read_at", QJsonValue::Null}},
+                                        QJsonObject{{"id", "b"}, {"read_at", QJsonValue::Null}}}}});
+    before.delayMs = 300;
+    f.server.route("GET", "/api/notifications", before);
+    QCoro::Task<> reload = f.state->inbox().refreshInbox();
+    QTRY_COMPARE(f.to("GET", "/notifications").size(), 2);
+    awaitTask(f.state->inbox().markAllNotificationsRead());
+    awaitTask(std::move(reload));
+    QCOMPARE(f.state->inbox().unreadNotificationCount(), 0);
+    QVERIFY(std::none_of(f.state->inbox().notifications().cbegin(), f.state->inbox().notifications().cend(),
+                         [](const AppNotification &n) { return n.isUnread(); }));
+    // A reload asked for after the mark is taken as usual.
+    f.server.route("GET", "/api/notifications", StandinResponse::json(QJsonObject{}));
+    awaitTask(f.state->inbox().refreshInbox());
+    QVERIFY(f.state->inbox().notifications().isEmpty());
+  }
+
   // A refused mark or delete reloads the server's inbox and raises the error; a mark that
   // changed nothing reloads nothing.
   void refusedInboxChangesReload() {
