@@ -86,8 +86,9 @@ QWidget *AdminDocumentationView::makeContent() {
   applyTextStyle(title, &AppTypography::cardTitle);
   applyTextWeight(title, 800);
   texts->addWidget(title);
-  address_ = plainLabel(url_.toString() + QLatin1Char('\n') +
-                        QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 specification."));
+  address_ = plainLabel(
+      url_.toString() + QLatin1Char('\n') +
+      QStringLiteral("Enter an administrator JWT to load the protected OpenAPI 3.1 description of the API."));
   address_->setObjectName(QStringLiteral("adminDocumentationUrl"));
   address_->setWordWrap(true);
   address_->setTextFormat(Qt::PlainText);
