@@ -178,7 +178,8 @@ class BoardFiltersTest : public QObject {
     QTRY_VERIFY(MessageBar::current(f.screen));
     QCOMPARE(MessageBar::current(f.screen)->text(), QStringLiteral("Saved load filter created."));
     QCOMPARE(f.chats.state->exchange().savedLoadFilters().first().name, saved);
-    QCOMPARE(f.column()->filters()->savedButton()->text(), QStringLiteral("Saved 3"));
+    // The button follows the state at its next announcement.
+    QTRY_COMPARE(f.column()->filters()->savedButton()->text(), QStringLiteral("Saved 3"));
   }
 
   void aBlankNameCannotBeSavedAndCancelSendsNothing() {
