@@ -5,6 +5,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -89,7 +90,9 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
 
 void NewTicketDialog::showAttachment() {
   const QString name = attachment_ ? attachment_->filename : QStringLiteral("Attach a file");
-  attach_->setText(name);
+  // The form is 520 wide: a long file name shows its start and its extension, the tooltip the rest.
+  attach_->setText(attach_->fontMetrics().elidedText(name, Qt::ElideMiddle, 400));
+  setPlainToolTip(attach_, attachment_ ? name : QString());
   attach_->setAccessibleName(name);
   clearAttachment_->setVisible(attachment_.has_value());
 }

@@ -6,6 +6,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/divider.h"
+#include "shared/elided_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/preferred_width_label.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kBubbleMaxWidth = 600;
+constexpr int kAttachmentNameWidth = 260;
 constexpr int kBubbleMinTextWidth = 160;
 
 QLabel *styled(const QString &text, TextStyle AppTypography::*style, TextTone tone = TextTone::ink) {
@@ -141,9 +143,13 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);
-    auto *open = new QPushButton(*message.attachmentName);
+    // A file name can be any length: the button shows its start and its extension, the tooltip
+    // and a screen reader the whole name.
+    auto *open = new QPushButton;
     open->setObjectName(QStringLiteral("bubbleAttachment"));
+    open->setText(open->fontMetrics().elidedText(*message.attachmentName, Qt::ElideMiddle, kAttachmentNameWidth));
     open->setAccessibleName(*message.attachmentName);
+    setPlainToolTip(open, *message.attachmentName);
     setThemedIcon(open, QStringLiteral("visibility_outlined"), icon_colour::primary);
     connect(open, &QPushButton::clicked, this, [this, message] {
       if (onOpenAttachment_) onOpenAttachment_(message);
@@ -168,7 +174,7 @@ QWidget *TicketConversation::replyBox() {
   auto *fileRow = new QHBoxLayout(attachmentRow_);
   fileRow->setContentsMargins(4, 0, 0, 0);
   fileRow->addWidget(new ThemedIcon(QStringLiteral("attach_file"), 18, icon_colour::muted));
-  attachmentName_ = plainLabel();
+  attachmentName_ = new ElidedText(1);
   attachmentName_->setObjectName(QStringLiteral("replyAttachmentName"));
   fileRow->addWidget(attachmentName_, 1);
   auto *clear = new QToolButton;
@@ -241,7 +247,9 @@ void TicketConversation::fitField() {
 void TicketConversation::showAttachment() {
   if (!attachmentRow_) return;
   attachmentRow_->setVisible(draft_->attachment.has_value());
-  attachmentName_->setText(draft_->attachment ? draft_->attachment->filename : QString());
+  const QString name = draft_->attachment ? draft_->attachment->filename : QString();
+  attachmentName_->setText(name);
+  setPlainToolTip(attachmentName_, name);
 }
 
 void TicketConversation::showSending() {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class BusySpinner;
+class ElidedText;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,7 +45,7 @@ class TicketConversation : public QWidget {
   QPushButton *sendButton() const { return send_; }
   QToolButton *attachButton() const { return attach_; }
   QLabel *closedNote() const { return closedNote_; }
-  QLabel *attachmentName() const { return attachmentName_; }
+  ElidedText *attachmentName() const { return attachmentName_; }
   bool isSending() const { return draft_->sending; }
   // Shows the draft's sending state (a reply sent from an earlier view may have ended).
   void showSending();
@@ -70,7 +71,7 @@ class TicketConversation : public QWidget {
   BusySpinner *sendSpinner_ = nullptr;
   QToolButton *attach_ = nullptr;
   QWidget *attachmentRow_ = nullptr;
-  QLabel *attachmentName_ = nullptr;
+  ElidedText *attachmentName_ = nullptr;
   QLabel *closedNote_ = nullptr;
   // Whether the messages stay scrolled to the newest one as their heights settle.
   bool followNewest_ = true;

@@ -10,6 +10,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "platform/file_panels.h"
 #include "shared/app_file_viewer.h"
+#include "shared/elided_text.h"
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "support/chat_fixture.h"
@@ -122,6 +123,7 @@ class SupportScreenTest : public QObject {
   void unsentReplySurvivesRefreshAndClearsWhenSent();
   void replyInFlightSurvivesRebuildAndItsFailureShows();
   void narrowConversationKeepsItsBubblesInside();
+  void longFileNamesStayInside();
   void attachmentOpensInViewerWithToken();
   void slowOlderLoadIsDropped();
   void failedLoadShowsRetry();
@@ -444,6 +446,38 @@ void SupportScreenTest::narrowConversationKeepsItsBubblesInside() {
       QVERIFY2(inViewport.right() < scroll->viewport()->width(), qPrintable(bubble->objectName()));
     }
   }
+}
+
+void SupportScreenTest::longFileNamesStayInside() {
+  SupportFixture f;
+  f.root.resize(900 - 72, 820);
+  f.open();
+  f.screen->select(147);
+  const QString name = QStringLiteral("Frachtbrief-Tirana-Hamburg-").repeated(8) + QStringLiteral("final.pdf");
+  f.pickNext(name, "cmr");
+  TicketConversation *c = f.screen->conversation();
+  c->attachButton()->click();
+  QTRY_COMPARE(c->attachmentName()->text(), name);
+  QApplication::processEvents();
+  // The reply box keeps to the pane and the whole name is on hover and for a screen reader.
+  QWidget *reply = c->findChild<QWidget *>(QStringLiteral("replyBox"));
+  QVERIFY(reply);
+  QVERIFY2(reply->mapTo(f.screen, QPoint(reply->width(), 0)).x() <= f.screen->width(),
+           qPrintable(QString::number(reply->width())));
+  QVERIFY(c->attachmentName()->visibleLines().first().endsWith(QChar(0x2026)));
+  QCOMPARE(c->attachmentName()->accessibleName(), name);
+  QVERIFY(c->attachmentName()->toolTip().contains(QStringLiteral("final.pdf")));
+
+  f.screen->newTicketButton()->click();
+  auto *dialog = f.waitForDialog<NewTicketDialog>();
+  QVERIFY(dialog);
+  const int width = dialog->width();
+  dialog->attachButton()->click();
+  QTRY_VERIFY(dialog->attachButton()->text().endsWith(QStringLiteral("final.pdf")));
+  QApplication::processEvents();
+  QVERIFY(dialog->attachButton()->text().size() < name.size());
+  QCOMPARE(dialog->width(), width);
+  dialog->reject();
 }
 
 void SupportScreenTest::attachmentOpensInViewerWithToken() {
