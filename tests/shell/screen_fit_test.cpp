@@ -261,7 +261,18 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
   }
   QTest::qWait(100);
   saveLook(shown->window(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
-  const QStringList found = misfits(shown);
+  QStringList found = misfits(shown);
+  // A dialog fits inside the window it opens over.
+  if (shown->isWindow() && shown->parentWidget()) {
+    const QSize room = shown->parentWidget()->window()->size();
+    if (shown->width() > room.width() || shown->height() > room.height())
+      found << QStringLiteral("%1 is %2x%3 over a %4x%5 window")
+                   .arg(describe(shown))
+                   .arg(shown->width())
+                   .arg(shown->height())
+                   .arg(room.width())
+                   .arg(room.height());
+  }
   QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
   if (screen == Screen::Support) {
     // Too narrow for both panes: the open ticket alone, and back leads to the list first.

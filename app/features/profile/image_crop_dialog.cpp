@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -32,6 +33,8 @@ constexpr int kPreviewCorner = 8;
 constexpr int kSliderSteps = 20;
 constexpr int kSliderLabelWidth = 86;
 constexpr int kCropSpinner = 18;
+// What the dialog leaves free above and below itself in its window.
+constexpr int kWindowMargin = 16;
 
 // A slider position (0 to 20) as the value it stands for, and back.
 double zoomAt(int step) { return 1 + step / 10.0; }
@@ -63,10 +66,23 @@ CropPreview::CropPreview(double aspect, QWidget *parent)
           QStringLiteral("broken_image"), 44, [] { return QColor(Qt::white); }, this)) {
   setObjectName(QStringLiteral("cropPreview"));
   setFixedSize(kWidth, qRound(kWidth / aspect));
-  spinner_->move((width() - 32) / 2, (height() - 32) / 2);
   broken_->adjustSize();
-  broken_->move((width() - broken_->width()) / 2, (height() - broken_->height()) / 2);
   broken_->hide();
+  placeMarks();
+}
+
+void CropPreview::fitHeight(int maxHeight) {
+  const int natural = qRound(kWidth / aspect_);
+  const int height = std::clamp(maxHeight, std::min(natural, 120), natural);
+  if (height == this->height()) return;
+  setFixedSize(std::min(kWidth, qRound(height * aspect_)), height);
+  placeMarks();
+  update();
+}
+
+void CropPreview::placeMarks() {
+  spinner_->move((width() - 32) / 2, (height() - 32) / 2);
+  broken_->move((width() - broken_->width()) / 2, (height() - broken_->height()) / 2);
 }
 
 void CropPreview::setPicture(const QImage &picture) {
@@ -121,10 +137,12 @@ ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
   setObjectName(QStringLiteral("imageCropDialog"));
   QVBoxLayout *column = dialogColumn(this, title_);
   column->setSizeConstraint(QLayout::SetFixedSize);
-  column->addWidget(preview_);
+  column->addWidget(preview_, 0, Qt::AlignHCenter);
   column->addSpacing(18 - column->spacing());
   // The names in a column of their own, as wide as the longest at the current text size.
   auto *sliders = new QWidget;
+  // The content stays as wide when a short window makes the frame smaller.
+  sliders->setMinimumWidth(CropPreview::kWidth);
   auto *grid = new QGridLayout(sliders);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
@@ -180,6 +198,16 @@ void ImageCropDialog::retranslate() {
     sliderLabels_[i]->setText(names[i]);
     sliders_[i]->setAccessibleName(names[i]);
   }
+}
+
+void ImageCropDialog::showEvent(QShowEvent *event) {
+  // A tall frame (a square picture is 520 high) would push the buttons out of a short window:
+  // the frame gets smaller, in its proportions, and the sliders keep their width.
+  const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+  const int room = host ? host->height() : screen()->availableGeometry().height();
+  const int others = sizeHint().height() - preview_->height();
+  preview_->fitHeight(room - others - 2 * kWindowMargin);
+  QDialog::showEvent(event);
 }
 
 void ImageCropDialog::changeEvent(QEvent *event) {

@@ -35,6 +35,8 @@ class CropPreview : public QWidget {
   // The decoded picture; a null image shows that it could not be read.
   void setPicture(const QImage &picture);
   void setPlacement(CropPlacement placement);
+  // At most this high, the frame keeping its proportions.
+  void fitHeight(int maxHeight);
   bool hasPicture() const { return !display_.isNull(); }
   bool failed() const { return failed_; }
   // The part of the displayed copy that fills the frame, in its pixels, and the copy's size.
@@ -45,6 +47,8 @@ class CropPreview : public QWidget {
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  void placeMarks();
+
   double aspect_;
   QPixmap display_;
   CropPlacement placement_;
@@ -80,6 +84,7 @@ class ImageCropDialog : public QDialog {
 
  protected:
   void changeEvent(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   // The slider's name and the slider in row `which` of `grid`.
