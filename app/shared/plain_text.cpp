@@ -26,3 +26,8 @@ void setPlainToolTip(QWidget *widget, const QString &data) {
   widget->setToolTip(plainToolTip(data));
   widget->setAccessibleDescription(data);
 }
+
+QString buttonText(const QString &data) {
+  QString text = data;
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

@@ -21,3 +21,6 @@ QString plainToolTip(const QString &data);
 // Gives `widget` a tooltip of `data` as typed, and screen readers, which would otherwise read the
 // tooltip's markup as its description, the text as typed.
 void setPlainToolTip(QWidget *widget, const QString &data);
+// `data` as a button's or menu entry's text: an "&" shows as typed instead of marking the next
+// letter as the shortcut key (and vanishing).
+QString buttonText(const QString &data);

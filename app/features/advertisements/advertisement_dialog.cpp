@@ -204,7 +204,7 @@ void AdvertisementDialog::showDates() {
 
 void AdvertisementDialog::showCreative() {
   const QString name = creative_ ? creative_->filename : QStringLiteral("Choose banner creative");
-  creativeButton_->setText(name);
+  creativeButton_->setText(buttonText(name));
   creativeButton_->setAccessibleName(name);
 }
 

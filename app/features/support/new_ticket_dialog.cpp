@@ -91,7 +91,7 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
 void NewTicketDialog::showAttachment() {
   const QString name = attachment_ ? attachment_->filename : QStringLiteral("Attach a file");
   // The form is 520 wide: a long file name shows its start and its extension, the tooltip the rest.
-  attach_->setText(attach_->fontMetrics().elidedText(name, Qt::ElideMiddle, 400));
+  attach_->setText(buttonText(attach_->fontMetrics().elidedText(name, Qt::ElideMiddle, 400)));
   setPlainToolTip(attach_, attachment_ ? name : QString());
   attach_->setAccessibleName(name);
   clearAttachment_->setVisible(attachment_.has_value());

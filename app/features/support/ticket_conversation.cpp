@@ -147,7 +147,8 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
     // and a screen reader the whole name.
     auto *open = new QPushButton;
     open->setObjectName(QStringLiteral("bubbleAttachment"));
-    open->setText(open->fontMetrics().elidedText(*message.attachmentName, Qt::ElideMiddle, kAttachmentNameWidth));
+    open->setText(
+        buttonText(open->fontMetrics().elidedText(*message.attachmentName, Qt::ElideMiddle, kAttachmentNameWidth)));
     open->setAccessibleName(*message.attachmentName);
     setPlainToolTip(open, *message.attachmentName);
     setThemedIcon(open, QStringLiteral("visibility_outlined"), icon_colour::primary);

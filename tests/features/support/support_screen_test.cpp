@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -453,7 +454,7 @@ void SupportScreenTest::longFileNamesStayInside() {
   f.root.resize(900 - 72, 820);
   f.open();
   f.screen->select(147);
-  const QString name = QStringLiteral("Frachtbrief-Tirana-Hamburg-").repeated(8) + QStringLiteral("final.pdf");
+  const QString name = QStringLiteral("Frachtbrief-Tirana-Hamburg-").repeated(8) + QStringLiteral("R&D-final.pdf");
   f.pickNext(name, "cmr");
   TicketConversation *c = f.screen->conversation();
   c->attachButton()->click();
@@ -476,6 +477,8 @@ void SupportScreenTest::longFileNamesStayInside() {
   QTRY_VERIFY(dialog->attachButton()->text().endsWith(QStringLiteral("final.pdf")));
   QApplication::processEvents();
   QVERIFY(dialog->attachButton()->text().size() < name.size());
+  // The "&" is part of the name, not the mark of a shortcut key.
+  QVERIFY(QKeySequence::mnemonic(dialog->attachButton()->text()).isEmpty());
   QCOMPARE(dialog->width(), width);
   dialog->reject();
 }
