@@ -40,6 +40,7 @@ class AdminConsoleTest : public QObject {
   void badgeTextCapsAtNinetyNine();
   void groupsRememberTheirDestination();
   void everyChipTapRefreshesTheBadgesOnce();
+  void unreadableUsersShowTheirErrorInTheirTab_data();
   void unreadableUsersShowTheirErrorInTheirTab();
   void refreshKeepsTheTabAndItsPage();
   void pollStopsWithTheScreen();
@@ -171,9 +172,20 @@ void AdminConsoleTest::everyChipTapRefreshesTheBadgesOnce() {
   QCOMPARE(f.to("GET", "/admin/users").size(), 0);
 }
 
+void AdminConsoleTest::unreadableUsersShowTheirErrorInTheirTab_data() {
+  QTest::addColumn<QJsonObject>("answer");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("no list") << QJsonObject{{"data", QJsonObject{{"id", 1}}}} << "unexpected form";
+  QTest::newRow("a user of the wrong types")
+      << list({QJsonObject{{"id", 1}, {"name", "Ana"}}, QJsonObject{{"id", 2}, {"name", QJsonArray{"B"}}}})
+      << "Unexpected value";
+}
+
 void AdminConsoleTest::unreadableUsersShowTheirErrorInTheirTab() {
+  QFETCH(QJsonObject, answer);
+  QFETCH(QString, error);
   Fixture f;
-  f.answer("/admin/users", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
+  f.answer("/admin/users", answer);
   f.answer("/admin/navigation-badges", QJsonObject{{"message", "Server Error"}}, 500);
   AdminScreen *screen = f.open();
   QVERIFY(screen->badgeCounts().isEmpty());
@@ -181,7 +193,7 @@ void AdminConsoleTest::unreadableUsersShowTheirErrorInTheirTab() {
   auto *users = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
   QVERIFY(users);
   QTRY_VERIFY(users->retryButton());
-  QVERIFY(users->error()->contains("unexpected form"));
+  QVERIFY2(users->error()->contains(error), qPrintable(*users->error()));
   QVERIFY(screen->findChild<QToolButton *>("adminRefresh")->isEnabled());
   f.screenshot(&f.root, "admin_console_error");
   // The navigation stays usable, and the other tabs load as ever.

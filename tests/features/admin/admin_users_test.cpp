@@ -41,8 +41,9 @@ struct Asked {
 
 AdminFormDialog *openDialog(QWidget *parent) {
   AdminFormDialog *dialog = nullptr;
-  QTest::qWaitFor([&] { return (dialog = parent->findChild<AdminFormDialog *>()) && dialog->isVisible(); }, 5000);
-  return dialog;
+  const bool shown =
+      QTest::qWaitFor([&] { return (dialog = parent->findChild<AdminFormDialog *>()) && dialog->isVisible(); }, 5000);
+  return shown ? dialog : nullptr;
 }
 
 QString shownMessage(QWidget *context) {

@@ -10,6 +10,12 @@
 
 #include <QWidget>
 
+namespace {
+
+QCoro::Task<> nothing() { co_return; }
+
+}  // namespace
+
 std::function<QDateTime()> &AdminActions::clock() {
   static std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
   return now;
@@ -18,37 +24,20 @@ std::function<QDateTime()> &AdminActions::clock() {
 AdminActions::AdminActions(QWidget *page, std::function<QCoro::Task<>()> reload)
     : page_(page), reload_(std::move(reload)) {}
 
-QCoro::Task<> AdminActions::run(UserProfile user, QString entry) {
-  // Each action is a named local: GCC 12 would destroy a temporary made inside co_await twice.
-  if (entry == QLatin1String("verify")) {
-    QCoro::Task<> action = verifyCompany(user);
-    co_await std::move(action);
-  } else if (entry == QLatin1String("ban")) {
-    QCoro::Task<> action = ban(user);
-    co_await std::move(action);
-  } else if (entry == QLatin1String("unban")) {
-    QCoro::Task<> action = unban(user);
-    co_await std::move(action);
-  } else if (entry == QLatin1String("sessions")) {
-    QCoro::Task<> action = reasoned(user, QStringLiteral("revoke-sessions"), QStringLiteral("Log out all devices"));
-    co_await std::move(action);
-  } else if (entry == QLatin1String("password")) {
-    QCoro::Task<> action = reasoned(user, QStringLiteral("reset-password"), QStringLiteral("Require password reset"));
-    co_await std::move(action);
-  } else if (entry == QLatin1String("2fa")) {
-    QCoro::Task<> action =
-        reasoned(user, QStringLiteral("reset-2fa"), QStringLiteral("Reset two-factor authentication"));
-    co_await std::move(action);
-  } else if (entry == QLatin1String("admin_role")) {
-    QCoro::Task<> action = assignAdminRole(user);
-    co_await std::move(action);
-  } else if (entry == QLatin1String("user_type")) {
-    QCoro::Task<> action = changeUserType(user);
-    co_await std::move(action);
-  } else if (entry == QLatin1String("impersonate")) {
-    QCoro::Task<> action = impersonate(user);
-    co_await std::move(action);
-  }
+QCoro::Task<> AdminActions::run(const UserProfile &user, const QString &entry) {
+  if (entry == QLatin1String("verify")) return verifyCompany(user);
+  if (entry == QLatin1String("ban")) return ban(user);
+  if (entry == QLatin1String("unban")) return unban(user);
+  if (entry == QLatin1String("sessions"))
+    return reasoned(user, QStringLiteral("revoke-sessions"), QStringLiteral("Log out all devices"));
+  if (entry == QLatin1String("password"))
+    return reasoned(user, QStringLiteral("reset-password"), QStringLiteral("Require password reset"));
+  if (entry == QLatin1String("2fa"))
+    return reasoned(user, QStringLiteral("reset-2fa"), QStringLiteral("Reset two-factor authentication"));
+  if (entry == QLatin1String("admin_role")) return assignAdminRole(user);
+  if (entry == QLatin1String("user_type")) return changeUserType(user);
+  if (entry == QLatin1String("impersonate")) return impersonate(user);
+  return nothing();
 }
 
 QCoro::Task<> AdminActions::send(AdminMethod method, QString path, QJsonObject body, QString fallback,

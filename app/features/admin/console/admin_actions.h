@@ -25,8 +25,9 @@ class AdminActions {
   // is the page's load.
   AdminActions(QWidget *page, std::function<QCoro::Task<>()> reload);
 
-  // The action of a "User actions" entry; ends when it is over (an unknown entry does nothing).
-  QCoro::Task<> run(UserProfile user, QString entry);
+  // Starts the action of a "User actions" entry; the task ends when it is over (an unknown entry
+  // does nothing).
+  QCoro::Task<> run(const UserProfile &user, const QString &entry);
 
   QCoro::Task<> verifyCompany(UserProfile user);
   QCoro::Task<> ban(UserProfile user);

@@ -56,16 +56,6 @@ QWidget *deviceSection(const AuditEntry &entry) {
   return new AdminDetailSection(QStringLiteral("Device and network"), lines);
 }
 
-// The entries of the answer; an entry whose members have the wrong types fails the load as a
-// whole.
-QCoro::Task<QList<JsonObject>> fetchAuditEntries(QPointer<ApiClient> api) {
-  QCoro::Task<QList<JsonObject>> request =
-      fetchAdminRecords(std::move(api), QStringLiteral("/admin/audit-logs"), {}, QStringLiteral("audit log"));
-  QList<JsonObject> entries = co_await std::move(request);
-  for (const JsonObject &entry : entries) AuditEntry::fromJson(entry);
-  co_return entries;
-}
-
 QCoro::Task<> openAuditDialog(QDialog *dialog) {
   QCoro::Task<bool> closing = awaitDialog(dialog);
   co_await std::move(closing);
@@ -104,7 +94,10 @@ AdminListPage::Tab AdminAuditPage::tab() {
   tab.name = QStringLiteral("adminAudit");
   tab.what = QStringLiteral("load the audit log");
   tab.emptyText = QStringLiteral("No audit logs");
-  tab.fetch = [](QPointer<ApiClient> api) { return fetchAuditEntries(std::move(api)); };
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<AuditEntry>(std::move(api), QStringLiteral("/admin/audit-logs"),
+                                           QStringLiteral("audit log"));
+  };
   tab.card = [](const JsonObject &record, qsizetype row) {
     return adminAuditCard(AuditEntry::fromJson(record), int(row));
   };

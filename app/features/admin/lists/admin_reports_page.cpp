@@ -26,16 +26,6 @@
 
 namespace {
 
-// The reports of the answer; a report whose members have the wrong types fails the load as a
-// whole.
-QCoro::Task<QList<JsonObject>> fetchAdminReports(QPointer<ApiClient> api) {
-  QCoro::Task<QList<JsonObject>> request =
-      fetchAdminRecords(std::move(api), QStringLiteral("/admin/reports"), {}, QStringLiteral("report"));
-  QList<JsonObject> reports = co_await std::move(request);
-  for (const JsonObject &report : reports) AdminReport::fromJson(report);
-  co_return reports;
-}
-
 bool filled(const std::optional<QString> &text) { return text.has_value() && !text->isEmpty(); }
 
 QString joinFilled(const QList<std::optional<QString>> &parts, const QString &separator) {
@@ -190,7 +180,9 @@ AdminListPage::Tab AdminReportsPage::tab() {
   tab.name = QStringLiteral("adminReports");
   tab.what = QStringLiteral("load the reports");
   tab.emptyText = QStringLiteral("No reports");
-  tab.fetch = [](QPointer<ApiClient> api) { return fetchAdminReports(std::move(api)); };
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<AdminReport>(std::move(api), QStringLiteral("/admin/reports"), QStringLiteral("report"));
+  };
   tab.card = [](const JsonObject &record, qsizetype row) {
     AdminCard card = adminReportCard(AdminReport::fromJson(record));
     if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);

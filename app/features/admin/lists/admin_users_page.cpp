@@ -12,15 +12,6 @@
 
 namespace {
 
-// The users of the answer; a user whose members have the wrong types fails the load as a whole.
-QCoro::Task<QList<JsonObject>> fetchAdminUsers(QPointer<ApiClient> api) {
-  QCoro::Task<QList<JsonObject>> request =
-      fetchAdminRecords(std::move(api), QStringLiteral("/admin/users"), {}, QStringLiteral("user"));
-  QList<JsonObject> users = co_await std::move(request);
-  for (const JsonObject &user : users) UserProfile::fromJson(user);
-  co_return users;
-}
-
 bool present(const std::optional<QString> &text) { return text.has_value() && !text->isEmpty(); }
 
 }  // namespace
@@ -74,7 +65,9 @@ AdminListPage::Tab AdminUsersPage::tab(AdminUsersPage *page) {
   tab.name = QStringLiteral("adminUsers");
   tab.what = QStringLiteral("load the users");
   tab.emptyText = QStringLiteral("No users");
-  tab.fetch = [](QPointer<ApiClient> api) { return fetchAdminUsers(std::move(api)); };
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<UserProfile>(std::move(api), QStringLiteral("/admin/users"), QStringLiteral("user"));
+  };
   // Only called once the page sits in the console, where the signed-in administrator is known.
   tab.card = [page](const JsonObject &record, qsizetype row) {
     const AppState *state = AppState::of(page);
