@@ -13,16 +13,12 @@
 
 class ApiClient;
 class QObject;
-class QPushButton;
 class QWidget;
 
 // The API of the application state the page belongs to; none outside one.
 QPointer<ApiClient> adminApi(const QObject *page);
 // A spinner centred in the page's body.
 QWidget *adminSpinnerPage();
-// A failed load's place in the page's body: `retry`, a filled button with a refresh icon whose
-// label the page sets to the failure's text, centred.
-QWidget *adminRetryPage(QPushButton *retry);
 // GET `path` with `query`, each entry of the answer's "data" (none when absent); an entry that
 // is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
