@@ -2,7 +2,8 @@
 // with the company's plan access and advertising balance. From a card the administrator grants
 // the company a catalogue plan for a time or adds advertising credit; either change is sent only
 // after a fresh verification (the step-up), whose entries go in the same request. The page
-// loads on its own; an answer that a newer load overtook is dropped.
+// loads the accounts with the plans that can be granted beside them when first shown; an account
+// takes one change at a time.
 #pragma once
 
 #include "core/net/json.h"
