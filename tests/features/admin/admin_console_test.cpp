@@ -1,10 +1,11 @@
 // test-label: console
 // The administration console against the stand-in's administrator: the sign-in that reaches it,
-// the grouped navigation and its badges, the load with its error views, loads that overtake each
-// other, the reload that keeps the tab and the badge poll.
+// the grouped navigation and its badges, a tab's failed load, the refresh that keeps the tab and
+// reloads only the page on screen, and the badge poll.
 #include "backend/sample_session.h"
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
+#include "features/admin/lists/admin_users_page.h"
 #include "shared/load_state_pages.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -39,10 +40,9 @@ class AdminConsoleTest : public QObject {
   void badgeTextCapsAtNinetyNine();
   void groupsRememberTheirDestination();
   void everyChipTapRefreshesTheBadgesOnce();
-  void unreadableUsersShowTheErrorViewWithRetry();
-  void refusedReportsShowTheirErrorWhileUsersFill();
-  void slowOlderLoadIsDropped();
-  void reloadKeepsTheTabAndDisablesRefresh();
+  void unreadableUsersShowTheirErrorInTheirTab_data();
+  void unreadableUsersShowTheirErrorInTheirTab();
+  void refreshKeepsTheTabAndItsPage();
   void pollStopsWithTheScreen();
   void openingAndRefreshLoadOnlyThePageOnScreen();
   void listThatIsNoListIsAFailure_data();
@@ -75,9 +75,11 @@ void AdminConsoleTest::administratorSignsInByPhoneCodeAndSeesTheRailEntry() {
   QCOMPARE(shell->section(), ShellSection::Admin);
   auto *console = qobject_cast<AdminScreen *>(shell->content());
   QVERIFY(console);
-  QVERIFY(QTest::qWaitFor([console] { return !console->isLoading(); }, 10000));
-  QVERIFY(!console->error());
-  QCOMPARE(console->data().users.size(), 25);
+  QVERIFY(QTest::qWaitFor([console] { return !console->badgeCounts().isEmpty(); }, 10000));
+  console->tabs()->setIndex(kAdminUsersTab);
+  auto *users = qobject_cast<AdminUsersPage *>(console->page(kAdminUsersTab));
+  QVERIFY(users);
+  QTRY_COMPARE(users->records().size(), 25);
 }
 
 void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
@@ -86,11 +88,10 @@ void AdminConsoleTest::consoleShowsTheSampleListsAndBadges() {
   f.screenshot(&f.root, "admin_console");
   screen->navigation()->selectGroup(1);
   QTRY_COMPARE(screen->tabs()->index(), 4);
+  auto *users = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
+  QVERIFY(users);
+  QTRY_COMPARE(users->records().size(), 25);
   f.screenshot(&f.root, "admin_console_accounts");
-  QVERIFY(!screen->error());
-  QCOMPARE(screen->data().users.size(), 25);
-  QVERIFY(!screen->data().reports.isEmpty());
-  QVERIFY(!screen->data().audit.isEmpty());
   QCOMPARE(screen->findChild<QLabel *>("adminTitle")->text(), "Admin");
   QCOMPARE(screen->findChild<QToolButton *>("adminRefresh")->toolTip(), "Refresh");
   // Eighteen pages in tab order, the overview first.
@@ -171,85 +172,65 @@ void AdminConsoleTest::everyChipTapRefreshesTheBadgesOnce() {
   QCOMPARE(f.to("GET", "/admin/users").size(), 0);
 }
 
-void AdminConsoleTest::unreadableUsersShowTheErrorViewWithRetry() {
-  Fixture f;
-  f.answer("/admin/users", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
-  AdminScreen *screen = f.open();
-  QVERIFY(screen->error());
-  auto *pages = screen->findChild<LoadStatePages *>();
-  QCOMPARE(pages->page(), LoadStatePages::Page::Error);
-  QVERIFY(pages->errorLabel()->text().contains("data"));
-  QVERIFY(screen->findChild<QToolButton *>("adminRefresh")->isEnabled());
-  // The navigation stays usable in the error view.
-  chip(screen, "admin-nav-group-support")->click();
-  QCOMPARE(screen->tabs()->index(), 12);
-  f.screenshot(&f.root, "admin_console_error");
-  f.answer("/admin/users", list({}));
-  pages->retryButton()->click();
-  f.settle();
-  QVERIFY(!screen->error());
-  QVERIFY(screen->page(12));
-  QCOMPARE(pages->page(), LoadStatePages::Page::Content);
+void AdminConsoleTest::unreadableUsersShowTheirErrorInTheirTab_data() {
+  QTest::addColumn<QJsonObject>("answer");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("no list") << QJsonObject{{"data", QJsonObject{{"id", 1}}}} << "unexpected form";
+  QTest::newRow("a user of the wrong types")
+      << list({QJsonObject{{"id", 1}, {"name", "Ana"}}, QJsonObject{{"id", 2}, {"name", QJsonArray{"B"}}}})
+      << "Unexpected value";
 }
 
-void AdminConsoleTest::refusedReportsShowTheirErrorWhileUsersFill() {
+void AdminConsoleTest::unreadableUsersShowTheirErrorInTheirTab() {
+  QFETCH(QJsonObject, answer);
+  QFETCH(QString, error);
   Fixture f;
-  f.answer("/admin/reports", QJsonObject{{"message", "Server Error"}}, 500);
+  f.answer("/admin/users", answer);
   f.answer("/admin/navigation-badges", QJsonObject{{"message", "Server Error"}}, 500);
   AdminScreen *screen = f.open();
-  QVERIFY(!screen->error());
-  QCOMPARE(screen->data().users.size(), 25);
-  QVERIFY(screen->data().reports.isEmpty());
   QVERIFY(screen->badgeCounts().isEmpty());
-  auto *reports = qobject_cast<LoadStatePages *>(screen->page(kAdminReportsTab));
-  QVERIFY(reports);
-  QCOMPARE(reports->page(), LoadStatePages::Page::Error);
-  QCOMPARE(reports->errorLabel()->text(), "Unable to load reports: Server Error");
-  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminUsersTab)));
-  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminAuditTab)));
-  f.answer("/admin/reports", list({}));
-  reports->retryButton()->click();
-  f.settle();
-  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
-  QVERIFY(!qobject_cast<LoadStatePages *>(screen->page(kAdminReportsTab)));
-}
-
-void AdminConsoleTest::slowOlderLoadIsDropped() {
-  Fixture f;
-  AdminScreen *screen = f.open();
-  QJsonObject slow = list({QJsonObject{{"id", 5}, {"name", "Old"}, {"email", "o@e.x"}, {"user_type", "x"}}});
-  f.answer("/admin/users", slow, 200, 600);
-  runDetached(screen->load(), "first load");
-  QTest::qWait(50);
+  screen->navigation()->selectGroup(1);
+  auto *users = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
+  QVERIFY(users);
+  QTRY_VERIFY(users->retryButton());
+  QVERIFY2(users->error()->contains(error), qPrintable(*users->error()));
+  QVERIFY(screen->findChild<QToolButton *>("adminRefresh")->isEnabled());
+  f.screenshot(&f.root, "admin_console_error");
+  // The navigation stays usable, and the other tabs load as ever.
+  chip(screen, "admin-nav-group-support")->click();
+  QCOMPARE(screen->tabs()->index(), kAdminSupportTab);
+  chip(screen, "admin-nav-group-accounts")->click();
   f.answer("/admin/users", list({}));
-  runDetached(screen->load(), "second load");
-  f.settle();
-  QCOMPARE(screen->data().users.size(), 0);
-  QTest::qWait(800);
-  QCOMPARE(screen->data().users.size(), 0);
-  QVERIFY(!screen->isLoading());
+  users->retryButton()->click();
+  QTRY_VERIFY(!users->isLoading());
+  QVERIFY(!users->error());
+  QCOMPARE(users->body()->page(), LoadStatePages::Page::Content);
+  QCOMPARE(users->messageLabel()->text(), "No users");
 }
 
-void AdminConsoleTest::reloadKeepsTheTabAndDisablesRefresh() {
+void AdminConsoleTest::refreshKeepsTheTabAndItsPage() {
   Fixture f;
   AdminScreen *screen = f.open();
   auto *refresh = screen->findChild<QToolButton *>("adminRefresh");
   QVERIFY(refresh->isEnabled());
   screen->navigation()->selectGroup(1);
   QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
-  QPointer<QWidget> usersPage = screen->page(kAdminUsersTab);
+  QPointer<AdminUsersPage> users = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
+  QTRY_VERIFY(users && !users->isLoading());
   f.answer("/admin/users", QJsonObject{{"data", QJsonArray{}}}, 200, 300);
+  f.answer("/admin/navigation-badges", QJsonObject{}, 200, 300);
+  f.server.clearLog();
   refresh->click();
-  QVERIFY(screen->isLoading());
+  QVERIFY(users->isLoading());
   QVERIFY(!refresh->isEnabled());
-  QVERIFY(!screen->page(kAdminUsersTab));
-  f.settle();
-  QVERIFY(refresh->isEnabled());
+  QTRY_VERIFY(!users->isLoading() && refresh->isEnabled());
+  // The same page, loaded again in place; the tab and its chip stay.
+  QCOMPARE(screen->page(kAdminUsersTab), users.data());
+  QCOMPARE(users->records().size(), 0);
   QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
-  QVERIFY(screen->page(kAdminUsersTab));
-  QTRY_VERIFY(!usersPage);  // made anew
   QCOMPARE(screen->findChild<QStackedWidget *>()->currentIndex(), kAdminUsersTab);
   QVERIFY(chip(screen, "admin-nav-item-users")->isSelected());
+  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
 }
 
 void AdminConsoleTest::pollStopsWithTheScreen() {
@@ -295,11 +276,9 @@ void AdminConsoleTest::openingAndRefreshLoadOnlyThePageOnScreen() {
   f.root.show();
   f.settle();
   QTest::qWait(300);  // what a page would start after the first events
-  // The console's lists and badges, and the overview on screen; the tabs not opened send nothing.
-  const QStringList opening{"/api/admin/audit-logs", "/api/admin/navigation-badges",
-                            "/api/admin/overview",   "/api/admin/platform-settings",
-                            "/api/admin/reports",    "/api/admin/tasks",
-                            "/api/admin/users"};
+  // The badges and the overview on screen; the tabs not opened send nothing.
+  const QStringList opening{"/api/admin/navigation-badges", "/api/admin/overview", "/api/admin/platform-settings",
+                            "/api/admin/tasks"};
   QCOMPARE(gets(f.server), opening);
 
   // Refresh on the overview: its three requests and the badges.
@@ -309,14 +288,24 @@ void AdminConsoleTest::openingAndRefreshLoadOnlyThePageOnScreen() {
   QCOMPARE(gets(f.server), (QStringList{"/api/admin/navigation-badges", "/api/admin/overview",
                                         "/api/admin/platform-settings", "/api/admin/tasks"}));
 
-  // A tab loads when it is first opened, and its refresh loads it alone.
-  f.server.clearLog();
-  f.screen->tabs()->setIndex(kAdminCompaniesTab);
-  QTRY_COMPARE(gets(f.server).count("/api/admin/companies"), 1);
-  f.server.clearLog();
-  f.screen->findChild<QToolButton *>("adminRefresh")->click();
-  QTest::qWait(300);
-  QCOMPARE(gets(f.server), (QStringList{"/api/admin/companies", "/api/admin/navigation-badges"}));
+  // A tab loads when it is first opened, and its refresh loads it alone: the users, reports and
+  // audit log as every other list.
+  const QList<std::pair<int, QString>> tabs{{kAdminCompaniesTab, "/api/admin/companies"},
+                                            {kAdminUsersTab, "/api/admin/users"},
+                                            {kAdminReportsTab, "/api/admin/reports"},
+                                            {kAdminAuditTab, "/api/admin/audit-logs"}};
+  for (const auto &[tab, path] : tabs) {
+    f.server.clearLog();
+    f.screen->tabs()->setIndex(tab);
+    QTRY_COMPARE(gets(f.server), QStringList{path});
+    QTRY_VERIFY(!static_cast<AdminListPage *>(f.screen->page(tab))->isLoading());
+    f.server.clearLog();
+    f.screen->findChild<QToolButton *>("adminRefresh")->click();
+    QTest::qWait(300);
+    QStringList expected{path, "/api/admin/navigation-badges"};
+    expected.sort();
+    QCOMPARE(gets(f.server), expected);
+  }
 }
 
 void AdminConsoleTest::listThatIsNoListIsAFailure_data() {
@@ -325,6 +314,8 @@ void AdminConsoleTest::listThatIsNoListIsAFailure_data() {
   QTest::newRow("companies") << kAdminCompaniesTab << "/admin/companies";
   QTest::newRow("verification documents") << kAdminVerificationTab << "/admin/verification-documents";
   QTest::newRow("plans") << kAdminPlansTab << "/admin/plans";
+  QTest::newRow("reports") << kAdminReportsTab << "/admin/reports";
+  QTest::newRow("audit") << kAdminAuditTab << "/admin/audit-logs";
 }
 
 void AdminConsoleTest::listThatIsNoListIsAFailure() {

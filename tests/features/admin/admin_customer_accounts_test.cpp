@@ -148,6 +148,7 @@ class AdminCustomerAccountsTest : public QObject {
   void cancelledStepUpSendsNothing();
   void refusedChangeReloadsNothing();
   void identifierIsOnePathSegment();
+  void anAccountTakesOneChangeAtATimeAndOneWithoutIdNone();
   void looksFinished();
   void typingLandsInTheFieldThatAsks_data();
   void typingLandsInTheFieldThatAsks();
@@ -644,6 +645,36 @@ void AdminCustomerAccountsTest::identifierIsOnePathSegment() {
   const QList<StandinRequest> posts = console.server.requests();
   QCOMPARE(posts.size(), 1);
   QCOMPARE(posts[0].encodedPath, QStringLiteral("/api/admin/users/1%2F..%2F..%2Fplans/advertising-balance"));
+}
+
+void AdminCustomerAccountsTest::anAccountTakesOneChangeAtATimeAndOneWithoutIdNone() {
+  Console console;
+  console.answer(QStringLiteral("/admin/customer-accounts"),
+                 QJsonObject{{"data", QJsonObject{{"data", QJsonArray{
+                                                               QJsonObject{{"id", 1}, {"name", "Arben"}},
+                                                               QJsonObject{{"name", "No address"}},
+                                                           }}}}});
+  AdminCustomerAccountsPage *page = console.accounts();
+  QVERIFY(page);
+  const auto buttons = [page](int row) { return page->list()->cardModel()->cards().at(row).buttons; };
+  QCOMPARE(buttons(0).size(), 2);
+  QVERIFY(buttons(0)[0].enabled && buttons(0)[1].enabled);
+  QVERIFY(buttons(1).isEmpty());  // nothing to address a change to
+  console.server.clearLog();
+  Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kBalanceButton);
+  auto *credit = openDialog<AdminBalanceDialog>(&console.root);
+  QVERIFY(credit);
+  // While the credit is asked for, the account offers no grant beside it.
+  QVERIFY(!buttons(0)[0].enabled && !buttons(0)[1].enabled);
+  Q_EMIT page->list()->buttonClicked(QStringLiteral("1"), AdminCustomerAccountsPage::kPlanButton);
+  Q_EMIT page->list()->buttonClicked(page->list()->cardModel()->cards().at(1).key,
+                                     AdminCustomerAccountsPage::kBalanceButton);
+  QTest::qWait(100);
+  QVERIFY(!shownDialog<AdminPlanGrantDialog>(&console.root));
+  QCOMPARE(console.root.findChildren<AdminBalanceDialog *>().size(), 1);
+  credit->cancelButton()->click();
+  QTRY_VERIFY(buttons(0)[0].enabled && buttons(0)[1].enabled);
+  QVERIFY(console.server.requests().isEmpty());
 }
 
 // The page with the sample accounts and its three dialogs, for the screenshot switches.

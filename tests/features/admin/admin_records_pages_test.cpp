@@ -156,11 +156,15 @@ void AdminRecordsPagesTest::documentationShowsTheDescription() {
   QPointer<AdminDocumentationView> first = page->view();
   screen->navigation()->selectDestination(kAdminAuditTab);
   QVERIFY(!first);
+  auto *audit = qobject_cast<AdminAuditPage *>(screen->page(kAdminAuditTab));
+  QVERIFY(audit);
+  QTRY_VERIFY(!audit->isLoading() && !audit->records().isEmpty());
   screenshot(screen, "admin_audit");
-  showAuditEntryDialog(screen, screen->data().audit.first());
+  // A card opens its entry.
+  emit audit->list()->buttonClicked(audit->list()->cardModel()->cards().first().key, "open");
   AdminAuditEntryDialog *dialog = nullptr;
   QTRY_VERIFY((dialog = screen->findChild<AdminAuditEntryDialog *>()) && dialog->isVisible());
-  QCOMPARE(dialog->windowTitle(), screen->data().audit.first().action);
+  QCOMPARE(dialog->windowTitle(), AuditEntry::fromJson(audit->records().first()).action);
   screenshot(dialog, "admin_audit_entry");
   dialog->reject();
   QTRY_VERIFY(!screen->findChild<AdminAuditEntryDialog *>());

@@ -1,11 +1,13 @@
 // test-label: users
 // The console's reports page and review dialog: the counts by status, what the card and the
-// dialog show of a report's evidence, and the status change with its message and reload.
+// dialog show of a report's evidence, and the status change with its message and reload, one at
+// a time per report.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_actions.h"
 #include "features/admin/format/admin_views.h"
 #include "features/admin/lists/admin_reports_page.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 
 #include <QLabel>
@@ -24,6 +26,35 @@ QStringList pills(QWidget *page) {
   return names;
 }
 
+// The reports page alone on the fixture's root, loaded with `answer`.
+AdminReportsPage *loadedPage(Fixture &f, const QJsonArray &answer) {
+  f.answer("/admin/reports", QJsonObject{{"data", answer}});
+  auto *page = new AdminReportsPage(&f.root);
+  page->resize(f.root.size());
+  f.root.show();
+  if (!QTest::qWaitFor([page] { return !page->isLoading() && page->body()->page() != LoadStatePages::Page::Loading; },
+                       10000))
+    return nullptr;
+  return page;
+}
+
+// The reports page of the open console with the sample reports, and nothing in the log yet.
+AdminReportsPage *consolePage(Fixture &f) {
+  AdminScreen *screen = f.open();
+  screen->navigation()->selectDestination(kAdminReportsTab);
+  auto *page = qobject_cast<AdminReportsPage *>(screen->page(kAdminReportsTab));
+  if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && !page->records().isEmpty(); }, 10000))
+    return nullptr;
+  f.server.clearLog();
+  return page;
+}
+
+bool actionsOn(AdminReportsPage *page, const QString &key) {
+  for (const AdminCard &card : page->list()->cardModel()->cards())
+    if (card.key == key) return !card.menu.isEmpty() && card.menu.first().enabled;
+  return false;
+}
+
 QStringList labelTexts(QWidget *widget) {
   QStringList texts;
   for (QLabel *label : widget->findChildren<QLabel *>()) texts.append(label->text());
@@ -39,20 +70,29 @@ class AdminReportsTest : public QObject {
   void summaryCountsOnlyItsThreeStatuses();
   void dialogShowsTheEvidenceItHas();
   void statusChangeIsSentAndReloads();
+  void aReportTakesOneChangeAtATime();
 };
 
 void AdminReportsTest::summaryCountsOnlyItsThreeStatuses() {
-  AdminReportsPage empty({}, {});
-  QCOMPARE(labelTexts(&empty), QStringList{"No reports"});
-  QVERIFY(pills(&empty).isEmpty());
-  const QList<AdminReport> reports{report(R"({"id": 1, "reason": "spam"})"),
-                                   report(R"({"id": 2, "reason": "spam", "status": "pending"})"),
-                                   report(R"({"id": 3, "reason": "spam", "status": "resolved"})"),
-                                   report(R"({"id": 4, "reason": "spam", "status": "dismissed"})"),
-                                   report(R"({"id": 5, "reason": "spam", "status": "escalated"})")};
-  AdminReportsPage page(reports, {});
-  QCOMPARE(pills(&page), (QStringList{"2 Pending", "0 Reviewing", "1 Resolved"}));
-  QCOMPARE(page.list()->model()->rowCount(), 5);
+  {
+    Fixture f;
+    AdminReportsPage *empty = loadedPage(f, {});
+    QVERIFY(empty);
+    QVERIFY(empty->emptyLabel()->isVisible());
+    QCOMPARE(empty->emptyLabel()->text(), "No reports");
+    QVERIFY(!empty->summary()->isVisible());
+  }
+  Fixture f;
+  AdminReportsPage *page =
+      loadedPage(f, QJsonArray{QJsonObject{{"id", 1}, {"reason", "spam"}},
+                               QJsonObject{{"id", 2}, {"reason", "spam"}, {"status", "pending"}},
+                               QJsonObject{{"id", 3}, {"reason", "spam"}, {"status", "resolved"}},
+                               QJsonObject{{"id", 4}, {"reason", "spam"}, {"status", "dismissed"}},
+                               QJsonObject{{"id", 5}, {"reason", "spam"}, {"status", "escalated"}}});
+  QVERIFY(page);
+  QVERIFY(page->summary()->isVisible());
+  QCOMPARE(pills(page), (QStringList{"2 Pending", "0 Reviewing", "1 Resolved"}));
+  QCOMPARE(page->list()->model()->rowCount(), 5);
   // Details of blanks still stand in the card.
   const AdminCard card = adminReportCard(report(R"({"id": 6, "reason": "spam", "details": "   "})"));
   QCOMPARE(card.subtitles.size(), 2);
@@ -88,43 +128,69 @@ void AdminReportsTest::dialogShowsTheEvidenceItHas() {
 
 void AdminReportsTest::statusChangeIsSentAndReloads() {
   Fixture f;
-  AdminScreen *screen = f.open();
-  screen->navigation()->selectDestination(kAdminReportsTab);
-  auto *page = qobject_cast<AdminReportsPage *>(screen->page(kAdminReportsTab));
+  AdminReportsPage *page = consolePage(f);
   QVERIFY(page);
-  const AdminReport first = screen->data().reports.first();
-  runDetached(showReportReviewDialog(screen, first, {}), "look at the review");
-  AdminReportReviewDialog *dialog = nullptr;
-  QTRY_VERIFY((dialog = screen->findChild<AdminReportReviewDialog *>()) && dialog->isVisible());
+  const auto openedReview = [&f] {
+    AdminReportReviewDialog *dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (dialog = f.screen->findChild<AdminReportReviewDialog *>()) && dialog->isVisible(); }, 5000);
+    return shown ? dialog : nullptr;
+  };
+  const QString first = page->list()->cardModel()->cards().first().key;
+  emit page->list()->buttonClicked(first, "review");
+  AdminReportReviewDialog *dialog = openedReview();
+  QVERIFY(dialog);
   screenshot(dialog, "admin_report_review");
   dialog->reject();
+  QTRY_VERIFY(!f.screen->findChild<AdminReportReviewDialog *>());
   screenshot(&f.root, "admin_reports");
+  QTest::qWait(100);
+  QVERIFY(f.server.requests().isEmpty());  // Close changes nothing
 
   // The status a report already has is sent all the same.
-  const AdminReport resolved = screen->data().reports.at(2);
-  QCOMPARE(resolved.status, "resolved");
-  emit page->list()->buttonClicked(QString::number(resolved.id), "resolved");
+  QCOMPARE(page->reportFor("33")->status, "resolved");
+  QTRY_VERIFY(actionsOn(page, "33"));
+  emit page->list()->buttonClicked("33", "resolved");
   QTRY_COMPARE(f.to("POST", "/admin/reports/33/resolve").size(), 1);
   QCOMPARE(f.to("POST", "/admin/reports/33/resolve").first().json(), (QJsonObject{{"status", "resolved"}}));
-  QTRY_VERIFY(MessageBar::current(screen) && MessageBar::current(screen)->text() == "Report marked resolved.");
+  QTRY_VERIFY(MessageBar::current(page) && MessageBar::current(page)->text() == "Report marked resolved.");
   QTRY_COMPARE(f.to("GET", "/admin/reports").size(), 1);
-  f.settle();
+  QTRY_VERIFY(actionsOn(page, "33"));
 
-  // Through the dialog: its button closes it, then the change is sent.
-  const AdminReport pending = screen->data().reports.first();
-  runDetached(showReportReviewDialog(screen, pending,
-                                     [screen](const AdminReport &r, const QString &status) {
-                                       runDetached(screen->actions()->setReportStatus(r, status), "set");
-                                     }),
-              "review");
-  QTRY_VERIFY((dialog = screen->findChild<AdminReportReviewDialog *>()) && dialog->isVisible());
+  // Through the dialog: its button closes it, then the change is sent and the page loads again.
+  QCOMPARE(page->reportFor("31")->status, "pending");
+  emit page->list()->buttonClicked("31", "review");
+  dialog = openedReview();
+  QVERIFY(dialog);
   for (QPushButton *button : dialog->findChildren<QPushButton *>())
     if (button->text() == "Reviewing") button->click();
   QTRY_COMPARE(f.to("POST", "/admin/reports/31/resolve").size(), 1);
-  QTRY_VERIFY(!screen->findChild<AdminReportReviewDialog *>());
+  QTRY_VERIFY(!f.screen->findChild<AdminReportReviewDialog *>());
   QTRY_COMPARE(f.to("GET", "/admin/reports").size(), 2);
-  f.settle();
-  QCOMPARE(screen->data().reports.first().status, "reviewing");
+  QTRY_COMPARE(page->reportFor("31")->status, "reviewing");
+  QTRY_VERIFY(actionsOn(page, "31"));
+}
+
+void AdminReportsTest::aReportTakesOneChangeAtATime() {
+  Fixture f;
+  f.server.route("POST", "/api/admin/reports/{id}/resolve", [](const StandinRequest &) {
+    StandinResponse response = StandinResponse::json(QJsonObject{});
+    response.delayMs = 400;
+    return response;
+  });
+  AdminReportsPage *page = consolePage(f);
+  QVERIFY(page);
+  emit page->list()->buttonClicked("31", "dismissed");
+  QTRY_COMPARE(f.to("POST", "/admin/reports/31/resolve").size(), 1);
+  // While the change is on its way the report offers nothing; the others still do.
+  QVERIFY(!actionsOn(page, "31"));
+  QVERIFY(actionsOn(page, "33"));
+  emit page->list()->buttonClicked("31", "resolved");
+  emit page->list()->buttonClicked("31", "review");
+  QTest::qWait(100);
+  QVERIFY(!f.screen->findChild<AdminReportReviewDialog *>());
+  QTRY_VERIFY(actionsOn(page, "31"));
+  QCOMPARE(f.to("POST", "/admin/reports/31/resolve").size(), 1);
 }
 
 QTEST_MAIN(AdminReportsTest)

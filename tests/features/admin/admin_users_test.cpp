@@ -41,13 +41,36 @@ struct Asked {
 
 AdminFormDialog *openDialog(QWidget *parent) {
   AdminFormDialog *dialog = nullptr;
-  QTest::qWaitFor([&] { return (dialog = parent->findChild<AdminFormDialog *>()) && dialog->isVisible(); }, 5000);
-  return dialog;
+  const bool shown =
+      QTest::qWaitFor([&] { return (dialog = parent->findChild<AdminFormDialog *>()) && dialog->isVisible(); }, 5000);
+  return shown ? dialog : nullptr;
 }
 
 QString shownMessage(QWidget *context) {
   MessageBar *bar = MessageBar::current(context);
   return bar ? bar->text() : QString();
+}
+
+// The users page of the open console with the sample users, and nothing in the log yet.
+AdminUsersPage *usersPage(Fixture &f) {
+  AdminScreen *screen = f.screen ? f.screen : f.open();
+  screen->tabs()->setIndex(kAdminUsersTab);
+  auto *page = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
+  if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->records().size() == 25; }, 10000))
+    return nullptr;
+  f.server.clearLog();
+  return page;
+}
+
+// A menu entry chosen on the card of user `id`.
+void choose(AdminUsersPage *page, int id, const QString &entry) {
+  Q_EMIT page->list()->buttonClicked(QString::number(id), entry);
+}
+
+QStringList enabledEntries(AdminUsersPage *page, int id) {
+  for (const AdminCard &card : page->list()->cardModel()->cards())
+    if (card.key == QString::number(id)) return enabledKeys(card.menu);
+  return {};
 }
 
 }  // namespace
@@ -66,6 +89,7 @@ class AdminUsersTest : public QObject {
   void logInAsClosesOnlyWhenComplete();
   void choicesStartFromTheUser();
   void banSendsTheDaysFromNowAndReloads();
+  void aUserTakesOneActionAtATime();
   void refusedBanShowsTheServerAndKeepsTheConsole();
   void reasonedActionsSkipBlanksAndFallBackToTheTitle();
   void unbanIsSentAtOnce();
@@ -245,11 +269,11 @@ void AdminUsersTest::choicesStartFromTheUser() {
 void AdminUsersTest::banSendsTheDaysFromNowAndReloads() {
   AdminActions::clock() = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC); };
   Fixture f;
-  AdminScreen *screen = f.open();
-  const UserProfile elira = screen->data().users.at(3);
-  QCOMPARE(elira.name, "Elira Hoxha");
-  screen->actions()->start(elira, "ban");
-  AdminFormDialog *form = openDialog(screen);
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
+  QCOMPARE(page->userFor("4")->name, "Elira Hoxha");
+  choose(page, 4, "ban");
+  AdminFormDialog *form = openDialog(f.screen);
   QVERIFY(form);
   QComboBox *days = form->findChild<QComboBox *>();
   days->setCurrentIndex(days->findData("30"));
@@ -259,70 +283,95 @@ void AdminUsersTest::banSendsTheDaysFromNowAndReloads() {
   const QJsonObject body = f.to("POST", "/admin/users/4/ban").first().json();
   QCOMPARE(body.value("until").toString(), "2026-01-31T10:00:00Z");
   QCOMPARE(body.value("reason").toString(), "Fake load offers");
-  QTRY_COMPARE(shownMessage(screen), "Elira Hoxha banned.");
-  QTRY_COMPARE(f.to("GET", "/admin/users").size(), 1);
-  f.settle();
-  QVERIFY(screen->data().users.at(3).isBanned());
+  QTRY_COMPARE(shownMessage(page), "Elira Hoxha banned.");
+  // The page loads again, alone, and shows the user banned.
+  QTRY_VERIFY(page->userFor("4")->isBanned());
+  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
+  QCOMPARE(f.to("GET", "/admin/reports").size(), 0);
+}
+
+void AdminUsersTest::aUserTakesOneActionAtATime() {
+  Fixture f;
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
+  const QStringList idle = enabledEntries(page, 4);
+  QVERIFY(idle.contains("ban"));
+  choose(page, 4, "ban");
+  AdminFormDialog *form = openDialog(f.screen);
+  QVERIFY(form);
+  // While the ban is asked for, the user's entries are off and a second choice opens nothing.
+  QCOMPARE(enabledEntries(page, 4), QStringList());
+  QVERIFY(enabledEntries(page, 11).contains("unban"));
+  choose(page, 4, "sessions");
+  QTest::qWait(100);
+  QCOMPARE(f.screen->findChildren<AdminFormDialog *>().size(), 1);
+  form->reject();
+  QTRY_COMPARE(enabledEntries(page, 4), idle);
+  QVERIFY(f.server.requests().isEmpty());
 }
 
 void AdminUsersTest::refusedBanShowsTheServerAndKeepsTheConsole() {
   Fixture f;
   f.server.route("POST", "/api/admin/users/{id}/ban",
                  StandinResponse::json(QJsonObject{{"message", "Not allowed."}}, 403));
-  AdminScreen *screen = f.open();
-  screen->actions()->start(screen->data().users.at(3), "ban");
-  AdminFormDialog *form = openDialog(screen);
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
+  choose(page, 4, "ban");
+  AdminFormDialog *form = openDialog(f.screen);
   form->findChild<QPlainTextEdit *>()->setPlainText("spam");
   form->primaryButton()->click();
-  QTRY_COMPARE(shownMessage(screen), "Not allowed.");
+  QTRY_COMPARE(shownMessage(page), "Not allowed.");
   QTest::qWait(100);
   QCOMPARE(f.to("GET", "/admin/users").size(), 0);
-  QVERIFY(!screen->isLoading());
+  QVERIFY(!page->isLoading());
+  QVERIFY(enabledEntries(page, 4).contains("ban"));
 }
 
 void AdminUsersTest::reasonedActionsSkipBlanksAndFallBackToTheTitle() {
   Fixture f;
   f.server.route("POST", "/api/admin/users/{id}/reset-2fa", StandinResponse::json(QJsonObject{}));
-  AdminScreen *screen = f.open();
-  const UserProfile elira = screen->data().users.at(3);
-  screen->actions()->start(elira, "sessions");
-  AdminFormDialog *form = openDialog(screen);
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
+  choose(page, 4, "sessions");
+  AdminFormDialog *form = openDialog(f.screen);
   QCOMPARE(form->windowTitle(), "Log out all devices");
   form->findChild<QPlainTextEdit *>()->setPlainText("   ");
   form->primaryButton()->click();
-  QTRY_VERIFY(!screen->findChild<AdminFormDialog *>());
+  QTRY_VERIFY(!f.screen->findChild<AdminFormDialog *>());
   QTest::qWait(100);
   QCOMPARE(f.to("POST", "/admin/users/4/revoke-sessions").size(), 0);
 
-  screen->actions()->start(elira, "2fa");
-  form = openDialog(screen);
+  QTRY_VERIFY(enabledEntries(page, 4).contains("2fa"));
+  choose(page, 4, "2fa");
+  form = openDialog(f.screen);
   form->findChild<QPlainTextEdit *>()->setPlainText("Lost phone");
   form->primaryButton()->click();
-  QTRY_COMPARE(shownMessage(screen), "Reset two-factor authentication");
+  QTRY_COMPARE(shownMessage(page), "Reset two-factor authentication");
   QCOMPARE(f.to("POST", "/admin/users/4/reset-2fa").first().json().value("reason").toString(), "Lost phone");
   QTRY_COMPARE(f.to("GET", "/admin/users").size(), 1);
 }
 
 void AdminUsersTest::unbanIsSentAtOnce() {
   Fixture f;
-  AdminScreen *screen = f.open();
-  const UserProfile dardan = screen->data().users.at(10);
-  QVERIFY(dardan.isBanned());
-  screen->actions()->start(dardan, "unban");
-  QTRY_COMPARE(shownMessage(screen), "Dardan Kelmendi unbanned.");
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
+  QVERIFY(page->userFor("11")->isBanned());
+  choose(page, 11, "unban");
+  QTRY_COMPARE(shownMessage(page), "Dardan Kelmendi unbanned.");
   QCOMPARE(f.to("DELETE", "/admin/users/11/ban").size(), 1);
-  QTRY_COMPARE(f.to("GET", "/admin/users").size(), 1);
-  f.settle();
-  QVERIFY(!screen->data().users.at(10).isBanned());
+  QTRY_VERIFY(!page->userFor("11")->isBanned());
+  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
 }
 
 void AdminUsersTest::logInAsNeedsTheTokenAndComesBack() {
   Fixture f;
-  AdminScreen *screen = f.open();
-  const UserProfile elira = screen->data().users.at(3);
+  AdminUsersPage *page = usersPage(f);
+  QVERIFY(page);
   const auto logInAs = [&] {
-    screen->actions()->start(elira, "impersonate");
-    AdminFormDialog *form = openDialog(screen);
+    QTRY_VERIFY(enabledEntries(page, 4).contains("impersonate"));
+    choose(page, 4, "impersonate");
+    AdminFormDialog *form = openDialog(f.screen);
+    QVERIFY(form);
     form->findChild<QPlainTextEdit *>()->setPlainText("Ticket 4711: cannot post loads");
     form->findChild<QLineEdit *>()->setText(sample::kAdminAuthenticatorCode);
     form->primaryButton()->click();
@@ -330,12 +379,12 @@ void AdminUsersTest::logInAsNeedsTheTokenAndComesBack() {
   f.server.route("POST", "/api/admin/users/{id}/impersonate",
                  StandinResponse::json(QJsonObject{{"user", QJsonObject{}}}));
   logInAs();
-  QTRY_COMPARE(shownMessage(screen), "The impersonation token was not returned.");
+  QTRY_COMPARE(shownMessage(page), "The impersonation token was not returned.");
   QCOMPARE(f.state->session().user()->id, 900);
   QVERIFY(!f.state->session().impersonation());
 
   installSampleAdmin(f.server);  // the stand-in's own answer again
-  MessageBar::current(screen)->hide();
+  MessageBar::current(page)->hide();
   logInAs();
   QTRY_VERIFY(f.state->session().impersonation().has_value());
   QCOMPARE(f.to("POST", "/admin/users/4/impersonate").last().json().value("two_factor_code").toString(), "000000");
@@ -347,11 +396,9 @@ void AdminUsersTest::logInAsNeedsTheTokenAndComesBack() {
 
 void AdminUsersTest::usersPageLooksFinished() {
   Fixture f;
-  AdminScreen *screen = f.open();
-  screen->navigation()->selectGroup(1);
-  QTRY_VERIFY(screen->page(kAdminUsersTab)->isVisible());
-  auto *page = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
+  AdminUsersPage *page = usersPage(f);
   QVERIFY(page);
+  QVERIFY(page->isVisible());
   QCOMPARE(page->list()->model()->rowCount(), 25);
   screenshot(&f.root, "admin_users");
 }

@@ -4,43 +4,46 @@
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
-#include "core/task_util.h"
 #include "features/admin/dialogs/admin_user_dialogs.h"
 #include "features/admin/format/admin_format.h"
 #include "shared/message_bar.h"
 
 #include <QWidget>
 
+namespace {
+
+QCoro::Task<> nothing() { co_return; }
+
+}  // namespace
+
 std::function<QDateTime()> &AdminActions::clock() {
   static std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
   return now;
 }
 
-AdminActions::AdminActions(QWidget *console, AppState *state, std::function<QCoro::Task<>()> reload)
-    : console_(console), state_(state), reload_(std::move(reload)) {}
+AdminActions::AdminActions(QWidget *page, std::function<QCoro::Task<>()> reload)
+    : page_(page), reload_(std::move(reload)) {}
 
-void AdminActions::start(const UserProfile &user, const QString &entry) {
-  const QString what = QStringLiteral("run the account action ") + entry;
-  if (entry == QLatin1String("verify")) return runDetached(verifyCompany(user), what);
-  if (entry == QLatin1String("ban")) return runDetached(ban(user), what);
-  if (entry == QLatin1String("unban")) return runDetached(unban(user), what);
+QCoro::Task<> AdminActions::run(const UserProfile &user, const QString &entry) {
+  if (entry == QLatin1String("verify")) return verifyCompany(user);
+  if (entry == QLatin1String("ban")) return ban(user);
+  if (entry == QLatin1String("unban")) return unban(user);
   if (entry == QLatin1String("sessions"))
-    return runDetached(reasoned(user, QStringLiteral("revoke-sessions"), QStringLiteral("Log out all devices")), what);
+    return reasoned(user, QStringLiteral("revoke-sessions"), QStringLiteral("Log out all devices"));
   if (entry == QLatin1String("password"))
-    return runDetached(reasoned(user, QStringLiteral("reset-password"), QStringLiteral("Require password reset")),
-                       what);
+    return reasoned(user, QStringLiteral("reset-password"), QStringLiteral("Require password reset"));
   if (entry == QLatin1String("2fa"))
-    return runDetached(reasoned(user, QStringLiteral("reset-2fa"), QStringLiteral("Reset two-factor authentication")),
-                       what);
-  if (entry == QLatin1String("admin_role")) return runDetached(assignAdminRole(user), what);
-  if (entry == QLatin1String("user_type")) return runDetached(changeUserType(user), what);
-  if (entry == QLatin1String("impersonate")) return runDetached(impersonate(user), what);
+    return reasoned(user, QStringLiteral("reset-2fa"), QStringLiteral("Reset two-factor authentication"));
+  if (entry == QLatin1String("admin_role")) return assignAdminRole(user);
+  if (entry == QLatin1String("user_type")) return changeUserType(user);
+  if (entry == QLatin1String("impersonate")) return impersonate(user);
+  return nothing();
 }
 
 QCoro::Task<> AdminActions::send(AdminMethod method, QString path, QJsonObject body, QString fallback,
                                  bool fixedMessage) {
-  QPointer<QWidget> console = console_;
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  QPointer<QWidget> console = page_;
+  QPointer<ApiClient> api = adminApi(page_);
   if (!console || !api) co_return;
   try {
     QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
@@ -58,7 +61,7 @@ QCoro::Task<> AdminActions::send(AdminMethod method, QString path, QJsonObject b
 
 QCoro::Task<> AdminActions::verifyCompany(UserProfile user) {
   if (user.company.id == 0) co_return;
-  QPointer<QWidget> console = console_;
+  QPointer<QWidget> console = page_;
   QCoro::Task<std::optional<AdminVerificationResult>> asking = askVerifyCompany(console, user.company);
   const std::optional<AdminVerificationResult> result = co_await std::move(asking);
   if (!result || !console) co_return;
@@ -72,7 +75,7 @@ QCoro::Task<> AdminActions::verifyCompany(UserProfile user) {
 }
 
 QCoro::Task<> AdminActions::ban(UserProfile user) {
-  QPointer<QWidget> console = console_;
+  QPointer<QWidget> console = page_;
   QCoro::Task<std::optional<AdminBanResult>> asking = askBanUser(console);
   const std::optional<AdminBanResult> result = co_await std::move(asking);
   if (!result || !console) co_return;
@@ -94,7 +97,7 @@ QCoro::Task<> AdminActions::unban(UserProfile user) {
 }
 
 QCoro::Task<> AdminActions::reasoned(UserProfile user, QString actionPath, QString title) {
-  QPointer<QWidget> console = console_;
+  QPointer<QWidget> console = page_;
   QCoro::Task<std::optional<QString>> asking = askAdminReason(console, title, user.name);
   const std::optional<QString> reason = co_await std::move(asking);
   if (!reason || !console) co_return;
@@ -105,7 +108,7 @@ QCoro::Task<> AdminActions::reasoned(UserProfile user, QString actionPath, QStri
 }
 
 QCoro::Task<> AdminActions::assignAdminRole(UserProfile user) {
-  QPointer<QWidget> console = console_;
+  QPointer<QWidget> console = page_;
   QCoro::Task<std::optional<AdminRoleResult>> asking = askAdminRole(console, user);
   const std::optional<AdminRoleResult> result = co_await std::move(asking);
   if (!result || !console) co_return;
@@ -119,7 +122,7 @@ QCoro::Task<> AdminActions::assignAdminRole(UserProfile user) {
 }
 
 QCoro::Task<> AdminActions::changeUserType(UserProfile user) {
-  QPointer<QWidget> console = console_;
+  QPointer<QWidget> console = page_;
   QCoro::Task<std::optional<AdminUserTypeResult>> asking = askUserType(console, user);
   const std::optional<AdminUserTypeResult> result = co_await std::move(asking);
   if (!result || !console) co_return;
@@ -131,8 +134,8 @@ QCoro::Task<> AdminActions::changeUserType(UserProfile user) {
 }
 
 QCoro::Task<> AdminActions::impersonate(UserProfile user) {
-  QPointer<QWidget> console = console_;
-  QPointer<AppState> state = state_;
+  QPointer<QWidget> console = page_;
+  QPointer<AppState> state = AppState::of(page_);
   QCoro::Task<std::optional<AdminImpersonationResult>> asking = askImpersonation(console, user);
   const std::optional<AdminImpersonationResult> result = co_await std::move(asking);
   if (!result || !console || !state || !state->api()) co_return;

@@ -1,7 +1,7 @@
-// The console's own actions: the administrator's account actions on one user and a report's new
-// status. Each asks for its input, sends one request, tells the outcome in a message bar and,
-// after success, reloads the console. Logging in as a user hands the answer to the application
-// state instead.
+// The administrator's account actions on one user and a report's new status, run from the page
+// that lists them. Each asks for its input, sends one request, tells the outcome in a message bar
+// over the page and, after success, reloads the page. Logging in as a user hands the answer to
+// the application state instead.
 #pragma once
 
 #include "core/records/account_records.h"
@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <functional>
 
-class AppState;
 class QWidget;
 
 class AdminActions {
@@ -22,11 +21,13 @@ class AdminActions {
   // The moment a ban starts from; tests set it.
   static std::function<QDateTime()> &clock();
 
-  // `console` shows the dialogs and messages; `reload` is the console's load.
-  AdminActions(QWidget *console, AppState *state, std::function<QCoro::Task<>()> reload);
+  // `page` shows the dialogs and messages and lends the API of the console it sits in; `reload`
+  // is the page's load.
+  AdminActions(QWidget *page, std::function<QCoro::Task<>()> reload);
 
-  // Starts the action of a "User actions" entry without waiting for it.
-  void start(const UserProfile &user, const QString &entry);
+  // Starts the action of a "User actions" entry; the task ends when it is over (an unknown entry
+  // does nothing).
+  QCoro::Task<> run(const UserProfile &user, const QString &entry);
 
   QCoro::Task<> verifyCompany(UserProfile user);
   QCoro::Task<> ban(UserProfile user);
@@ -43,7 +44,6 @@ class AdminActions {
   // `fixedMessage` when given) and reloads; on failure shows the error's text.
   QCoro::Task<> send(AdminMethod method, QString path, QJsonObject body, QString fallback, bool fixedMessage);
 
-  QPointer<QWidget> console_;
-  QPointer<AppState> state_;
+  QPointer<QWidget> page_;
   std::function<QCoro::Task<>()> reload_;
 };

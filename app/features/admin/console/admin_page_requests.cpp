@@ -5,11 +5,8 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
-#include "shared/button_variant.h"
 #include "shared/message_bar.h"
-#include "shared/themed_icon.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 QPointer<ApiClient> adminApi(const QObject *page) {
@@ -22,17 +19,6 @@ QWidget *adminSpinnerPage() {
   auto *column = new QVBoxLayout(page);
   column->addStretch(1);
   column->addWidget(new BusySpinner(32), 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return page;
-}
-
-QWidget *adminRetryPage(QPushButton *retry) {
-  auto *page = new QWidget;
-  auto *column = new QVBoxLayout(page);
-  column->addStretch(1);
-  setButtonVariant(retry, ButtonVariant::Filled);
-  setThemedIcon(retry, QStringLiteral("refresh"), icon_colour::onPrimary, 20);
-  column->addWidget(retry, 0, Qt::AlignHCenter);
   column->addStretch(2);
   return page;
 }

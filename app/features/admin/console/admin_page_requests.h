@@ -13,19 +13,25 @@
 
 class ApiClient;
 class QObject;
-class QPushButton;
 class QWidget;
 
 // The API of the application state the page belongs to; none outside one.
 QPointer<ApiClient> adminApi(const QObject *page);
 // A spinner centred in the page's body.
 QWidget *adminSpinnerPage();
-// A failed load's place in the page's body: `retry`, a filled button with a refresh icon whose
-// label the page sets to the failure's text, centred.
-QWidget *adminRetryPage(QPushButton *retry);
 // GET `path` with `query`, each entry of the answer's "data" (none when absent); an entry that
 // is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
+// GET `path`, each entry of the answer's "data" as `fetchAdminRecords` reads it and then read by
+// `Record::fromJson` as well: an entry whose members have the wrong types fails the load as a whole
+// instead of the page that would show it.
+template <typename Record>
+QCoro::Task<QList<JsonObject>> fetchAdminRecordsOf(QPointer<ApiClient> api, QString path, QString noun) {
+  QCoro::Task<QList<JsonObject>> request = fetchAdminRecords(std::move(api), std::move(path), {}, std::move(noun));
+  QList<JsonObject> records = co_await std::move(request);
+  for (const JsonObject &record : records) Record::fromJson(record);
+  co_return records;
+}
 // GET `path` with `query` and read the first page of a paged answer, {"data": {"data": [...]}}:
 // an absent page or list is empty; a page that is no object, a list that is no list or an entry
 // that is no object fails the load, naming `noun`.

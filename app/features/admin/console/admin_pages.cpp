@@ -59,36 +59,30 @@ QWidget *labelPage(int tabIndex) {
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
   static const std::array<AdminPageFactory, kAdminPageCount> kFactories = [] {
     std::array<AdminPageFactory, kAdminPageCount> table{};
-    table[kAdminOverviewTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminOverviewTab; };
-    table[kAdminStatisticsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminStatisticsTab; };
-    table[kAdminNotificationsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminNotificationsTab; };
-    table[kAdminHealthTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSystemHealthTab; };
-    table[kAdminUsersTab] = [](const AdminConsoleData &data) -> QWidget * {
-      return new AdminUsersPage(data.users, data.admin, data.onUserAction);
-    };
-    table[kAdminReportsTab] = [](const AdminConsoleData &data) -> QWidget * {
-      return new AdminReportsPage(data.reports, data.onReportStatus);
-    };
-    table[kAdminCompaniesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCompaniesPage; };
-    table[kAdminAccessTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminCustomerAccountsPage; };
-    table[kAdminVerificationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminVerificationPage; };
-    table[kAdminPaymentsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPaymentsPage; };
-    table[kAdminAdvertisementsTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminAdvertisementsPage; };
-    table[kAdminSupportTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminSupportPage; };
-    table[kAdminFeedbackTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminFeedbackPage; };
-    table[kAdminAuditTab] = [](const AdminConsoleData &data) -> QWidget * { return new AdminAuditPage(data.audit); };
-    table[kAdminPlansTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminPlansPage; };
-    table[kAdminDocumentationTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDocumentationPage; };
-    table[kAdminDeletedFilesTab] = [](const AdminConsoleData &) -> QWidget * { return new AdminDeletedFilesPage; };
-    table[kAdminDeletionRequestsTab] = [](const AdminConsoleData &) -> QWidget * {
-      return new AdminDeletionRequestsPage;
-    };
+    table[kAdminOverviewTab] = []() -> QWidget * { return new AdminOverviewTab; };
+    table[kAdminStatisticsTab] = []() -> QWidget * { return new AdminStatisticsTab; };
+    table[kAdminNotificationsTab] = []() -> QWidget * { return new AdminNotificationsTab; };
+    table[kAdminHealthTab] = []() -> QWidget * { return new AdminSystemHealthTab; };
+    table[kAdminUsersTab] = []() -> QWidget * { return new AdminUsersPage; };
+    table[kAdminReportsTab] = []() -> QWidget * { return new AdminReportsPage; };
+    table[kAdminCompaniesTab] = []() -> QWidget * { return new AdminCompaniesPage; };
+    table[kAdminAccessTab] = []() -> QWidget * { return new AdminCustomerAccountsPage; };
+    table[kAdminVerificationTab] = []() -> QWidget * { return new AdminVerificationPage; };
+    table[kAdminPaymentsTab] = []() -> QWidget * { return new AdminPaymentsPage; };
+    table[kAdminAdvertisementsTab] = []() -> QWidget * { return new AdminAdvertisementsPage; };
+    table[kAdminSupportTab] = []() -> QWidget * { return new AdminSupportPage; };
+    table[kAdminFeedbackTab] = []() -> QWidget * { return new AdminFeedbackPage; };
+    table[kAdminAuditTab] = []() -> QWidget * { return new AdminAuditPage; };
+    table[kAdminPlansTab] = []() -> QWidget * { return new AdminPlansPage; };
+    table[kAdminDocumentationTab] = []() -> QWidget * { return new AdminDocumentationPage; };
+    table[kAdminDeletedFilesTab] = []() -> QWidget * { return new AdminDeletedFilesPage; };
+    table[kAdminDeletionRequestsTab] = []() -> QWidget * { return new AdminDeletionRequestsPage; };
     return table;
   }();
   return kFactories;
 }
 
-QWidget *makeAdminPage(int tabIndex, const AdminConsoleData &data) {
+QWidget *makeAdminPage(int tabIndex) {
   const AdminPageFactory &factory = adminPageFactories().at(std::size_t(tabIndex));
-  return factory ? factory(data) : labelPage(tabIndex);
+  return factory ? factory() : labelPage(tabIndex);
 }

@@ -1,28 +1,11 @@
-// The console's 18 pages in tab order, each made by one factory from what the console's own load
-// read. A page whose screen is not built yet shows its destination's label.
+// The console's 18 pages in tab order, each made by one factory; every page loads what it shows
+// on its own. A page whose screen is not built yet shows its destination's label.
 #pragma once
 
-#include "core/records/account_records.h"
-#include "core/records/support_records.h"
-
-#include <QList>
 #include <array>
 #include <functional>
-#include <optional>
 
 class QWidget;
-
-// What the console hands its pages at every load; the pages never change it.
-struct AdminConsoleData {
-  QList<UserProfile> users;
-  QList<AdminReport> reports;
-  QList<AuditEntry> audit;
-  std::optional<UserProfile> admin;  // the signed-in administrator
-  // Starts the account action of a "User actions" entry on a user.
-  std::function<void(const UserProfile &, const QString &)> onUserAction;
-  // Starts the change of a report's status.
-  std::function<void(const AdminReport &, const QString &)> onReportStatus;
-};
 
 inline constexpr int kAdminPageCount = 18;
 inline constexpr int kAdminOverviewTab = 0;
@@ -44,9 +27,9 @@ inline constexpr int kAdminDeletionRequestsTab = 15;
 inline constexpr int kAdminAuditTab = 16;
 inline constexpr int kAdminDocumentationTab = 17;
 
-using AdminPageFactory = std::function<QWidget *(const AdminConsoleData &)>;
+using AdminPageFactory = std::function<QWidget *()>;
 
 // Indexed by tab; an empty factory makes the page that shows the destination's label.
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories();
 // Makes the page of that tab.
-QWidget *makeAdminPage(int tabIndex, const AdminConsoleData &data);
+QWidget *makeAdminPage(int tabIndex);

@@ -3,15 +3,18 @@
 
 #include "core/records/json_read.h"
 #include "core/task_util.h"
+#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,28 +90,31 @@ AdminCard adminAuditCard(const AuditEntry &entry, int row) {
   return card;
 }
 
-AdminAuditPage::AdminAuditPage(const QList<AuditEntry> &entries, QWidget *parent) : QWidget(parent) {
+AdminListPage::Tab AdminAuditPage::tab() {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminAudit");
+  tab.what = QStringLiteral("load the audit log");
+  tab.emptyText = QStringLiteral("No audit logs");
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<AuditEntry>(std::move(api), QStringLiteral("/admin/audit-logs"),
+                                           QStringLiteral("audit log"));
+  };
+  tab.card = [](const JsonObject &record, qsizetype row) {
+    return adminAuditCard(AuditEntry::fromJson(record), int(row));
+  };
+  return tab;
+}
+
+AdminAuditPage::AdminAuditPage(QWidget *parent) : AdminListPage(tab(), parent) {
   setObjectName(QStringLiteral("admin-page-audit"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  if (entries.isEmpty()) {
-    auto *empty = plainLabel(QStringLiteral("No audit logs"));
-    empty->setObjectName(QStringLiteral("adminAuditEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
-    column->addWidget(empty);
-    return;
-  }
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminAuditList"));
-  list_->setSpacing(2);  // with the cards' own gap, ten pixels between two cards
-  QList<AdminCard> cards;
-  for (qsizetype row = 0; row < entries.size(); ++row) cards.append(adminAuditCard(entries[row], int(row)));
-  list_->cardModel()->setCards(cards);
-  column->addWidget(list_);
-  connect(list_, &AdminCardList::buttonClicked, this, [this, entries](const QString &cardKey, const QString &key) {
-    const int row = cardKey.toInt();
-    if (key == kOpenKey && row >= 0 && row < entries.size()) showAuditEntryDialog(this, entries[row]);
+  list()->setObjectName(QStringLiteral("adminAuditList"));
+  list()->setSpacing(2);  // with the cards' own gap, ten pixels between two cards
+  refreshButton()->setToolTip(QStringLiteral("Refresh audit logs"));
+  refreshButton()->setAccessibleName(QStringLiteral("Refresh audit logs"));
+  header()->addStretch(1);
+  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &button) {
+    if (const std::optional<JsonObject> record = recordFor(key); record && button == kOpenKey)
+      showAuditEntryDialog(this, AuditEntry::fromJson(*record));
   });
 }
 

@@ -1,25 +1,24 @@
-// The console's audit log: one card per entry the console loaded, and a dialog with the whole
-// entry. It only reads the log.
+// The console's audit log: one card per entry, loaded when the page is first shown, and a dialog
+// with the whole entry. It only reads the log.
 #pragma once
 
 #include "core/records/support_records.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 
 #include <QDialog>
-#include <QWidget>
 
 AdminCard adminAuditCard(const AuditEntry &entry, int row);
 // Every metadata member as "name: value", one per line, in the object's order.
 QString adminAuditMetadataText(const JsonObject &metadata);
 
-class AdminAuditPage : public QWidget {
+class AdminAuditPage : public AdminListPage {
   Q_OBJECT
  public:
-  explicit AdminAuditPage(const QList<AuditEntry> &entries, QWidget *parent = nullptr);
-  AdminCardList *list() const { return list_; }
+  explicit AdminAuditPage(QWidget *parent = nullptr);
 
  private:
-  AdminCardList *list_ = nullptr;
+  static AdminListPage::Tab tab();
 };
 
 // The entry's user, event, device and metadata, and Close.

@@ -12,22 +12,14 @@
 #include "features/admin/dialogs/admin_customer_account_dialogs.h"
 #include "features/admin/dialogs/admin_step_up_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_list_body.h"
-#include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
-#include "shared/pull_to_refresh.h"
-#include "shared/round_icon_button.h"
-#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,19 +65,6 @@ QString accountPlanChip(const JsonObject &access) {
 // Amounts as the money text writes them, with the chip's own words after the currency.
 QString accountAmountChip(qint64 amount, const QString &what) { return moneyText(amount) + QLatin1Char(' ') + what; }
 
-// The list of a load's answer member; a member that is no list, or an entry that is no object,
-// fails the load.
-QList<JsonObject> accountLoadRecords(const JsonValue &list, const QString &noun) {
-  if (json_read::isAbsent(list)) return {};
-  if (!list.isArray()) throw AppError(QStringLiteral("The server sent the %1 in an unexpected form.").arg(noun));
-  QList<JsonObject> out;
-  for (const JsonValue &entry : list.toArray()) {
-    if (!entry.isMap()) throw AppError(QStringLiteral("The server sent the %1 in an unexpected form.").arg(noun));
-    out.append(entry.toMap());
-  }
-  return out;
-}
-
 }  // namespace
 
 AdminCard adminCustomerAccountCard(const JsonObject &account, const QString &key, bool canGrant) {
@@ -122,152 +101,87 @@ AdminCustomerAccountsPage::Timings &AdminCustomerAccountsPage::timings() {
   return timings;
 }
 
-AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
-    : QWidget(parent),
-      search_(new QLineEdit),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
-      body_(new QStackedWidget),
-      spinner_(adminSpinnerPage()),
-      retry_(new QPushButton),
-      content_(new AdminListBody(QStringLiteral("No customer accounts found."), QStringLiteral("adminAccountList"))) {
-  setObjectName(QStringLiteral("admin-page-access"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminCustomerAccountsPage::tab(AdminCustomerAccountsPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminAccounts");
+  tab.what = QStringLiteral("load the customer accounts");
+  tab.emptyText = QStringLiteral("No customer accounts found.");
+  tab.failureOnRetry = true;
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    return fetchAccounts(page, std::move(api), adminListQuery(page->search_), ++page->fetches_);
+  };
+  tab.card = [page](const JsonObject &account, qsizetype row) {
+    const QString id = accountText(account, "id");
+    return adminCustomerAccountCard(account, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id,
+                                    !page->plans_.isEmpty());
+  };
+  return tab;
+}
 
+QCoro::Task<QList<JsonObject>> AdminCustomerAccountsPage::fetchAccounts(QPointer<AdminCustomerAccountsPage> page,
+                                                                        QPointer<ApiClient> api, QueryMap query,
+                                                                        quint64 ticket) {
+  // Both at once; the load ends when both have answered.
+  QCoro::Task<QList<JsonObject>> accountsFetch =
+      fetchAdminPage(api, kCustomerAccountsPath, std::move(query), QStringLiteral("account"));
+  QCoro::Task<QList<JsonObject>> plansFetch = fetchAdminRecords(api, kGrantablePlansPath, {}, QStringLiteral("plan"));
+  QCoro::Task<Settled<QList<JsonObject>>> accountsRequest = settle(std::move(accountsFetch));
+  QCoro::Task<Settled<QList<JsonObject>>> plansRequest = settle(std::move(plansFetch));
+  Settled<QList<JsonObject>> accounts = co_await std::move(accountsRequest);
+  const Settled<QList<JsonObject>> plans = co_await std::move(plansRequest);
+  if (const std::exception_ptr failed = firstFailure({accounts.error, plans.error})) std::rethrow_exception(failed);
+  // The list page drops every load but the latest, so only the latest may put up its plans; they
+  // are in place before the page makes the accounts' cards.
+  if (page && ticket == page->fetches_) {
+    page->plans_.clear();
+    for (const JsonObject &plan : plans.answer)
+      if (accountText(plan, "code") != QLatin1String("review")) page->plans_.append(plan);
+  }
+  co_return std::move(accounts.answer);
+}
+
+AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), search_(new QLineEdit) {
+  setObjectName(QStringLiteral("admin-page-access"));
+  list()->setObjectName(QStringLiteral("adminAccountList"));
+  auto *column = qobject_cast<QVBoxLayout *>(layout());
   auto *title = plainLabel(QStringLiteral("Customer access and advertising credits"));
   title->setWordWrap(true);
   applyTextStyle(title, &AppTypography::sectionTitle);
-  column->addWidget(title);
+  column->insertWidget(0, title);
   auto *note = plainLabel(
       QStringLiteral("Changes apply to the selected user’s company. Every balance or plan change requires a fresh "
                      "authenticator or SMS verification code."));
   note->setWordWrap(true);
   applyTextStyle(note, &AppTypography::bodyMedium, TextTone::muted);
-  column->addWidget(note);
+  column->insertWidget(1, note);
 
-  auto *controls = new QHBoxLayout;
-  controls->setSpacing(12);
   const QString searchLabel = QStringLiteral("Search user, phone, email, or company");
   search_->setObjectName(QStringLiteral("adminAccountSearch"));
-  controls->addWidget(adminSearchField(search_, searchLabel, 420), 0, Qt::AlignBottom);
+  header()->insertWidget(0, adminSearchField(search_, searchLabel, 420), 0, Qt::AlignBottom);
   const QString refreshText = QStringLiteral("Refresh customer accounts");
-  refresh_->setObjectName(QStringLiteral("adminAccountsRefresh"));
-  refresh_->setToolTip(refreshText);
-  refresh_->setAccessibleName(refreshText);
-  controls->addWidget(refresh_, 0, Qt::AlignBottom);
-  controls->addStretch(1);
-  column->addLayout(controls);
-
-  body_->addWidget(spinner_);
-  retry_->setObjectName(QStringLiteral("adminAccountsRetry"));
-  retry_->setAccessibleName(QStringLiteral("Retry"));
-  body_->addWidget(adminRetryPage(retry_));
-  body_->addWidget(content_);
-  column->addWidget(body_, 1);
-  new PullToRefresh(
-      content_->list(), [this] { return load(); }, QStringLiteral("refresh the customer accounts"));
+  refreshButton()->setToolTip(refreshText);
+  refreshButton()->setAccessibleName(refreshText);
+  header()->addStretch(1);
 
   debounce_.setSingleShot(true);
-  const auto start = [this] { runDetached(load(), QStringLiteral("load the customer accounts")); };
-  connect(&debounce_, &QTimer::timeout, this, start);
+  connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
-  connect(refresh_, &QToolButton::clicked, this, start);
-  connect(retry_, &QPushButton::clicked, this, start);
-  connect(content_->list(), &AdminCardList::buttonClicked, this, &AdminCustomerAccountsPage::cardClicked);
-  showState();
-  loadWhenFirstShown(this, [this] { reload(); });
-}
-
-QCoro::Task<> AdminCustomerAccountsPage::load() {
-  QPointer<AdminCustomerAccountsPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  const LatestRequest::Ticket ticket = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  showState();
-  const QueryMap query = adminListQuery(search_);
-  // Both at once; the load ends when both have answered.
-  QCoro::Task<SettledAnswer> accountsRequest = settleAnswer(api->get(kCustomerAccountsPath, query));
-  QCoro::Task<SettledAnswer> plansRequest = settleAnswer(api->get(kGrantablePlansPath));
-  const SettledAnswer accountsAnswer = co_await std::move(accountsRequest);
-  const SettledAnswer plansAnswer = co_await std::move(plansRequest);
-  // A load that a newer one overtook would put older results over the current ones.
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  QList<JsonObject> accounts;
-  QList<JsonObject> plans;
-  std::optional<QString> failure;
-  try {
-    if (const std::exception_ptr failed = firstFailure({accountsAnswer.error, plansAnswer.error}))
-      std::rethrow_exception(failed);
-    const JsonValue page = accountsAnswer.answer.value(QLatin1StringView("data"));
-    if (page.isMap())
-      accounts = accountLoadRecords(page.toMap().value(QLatin1StringView("data")), QStringLiteral("accounts"));
-    for (const JsonObject &plan :
-         accountLoadRecords(plansAnswer.answer.value(QLatin1StringView("data")), QStringLiteral("plans")))
-      if (accountText(plan, "code") != QLatin1String("review")) plans.append(plan);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  loading_ = false;
-  error_ = failure;
-  if (!failure) {
-    accounts_ = accounts;
-    plans_ = plans;
-    QStringList keys;
-    for (const JsonObject &account : accounts_) {
-      QString key = accountText(account, "id");
-      if (key.isEmpty() || keys.contains(key)) key = QStringLiteral("#%1").arg(keys.size());
-      keys.append(key);
-    }
-    keys_ = keys;
-    showCards();
-  }
-  showState();
-}
-
-void AdminCustomerAccountsPage::showCards() {
-  QList<AdminCard> cards;
-  for (qsizetype i = 0; i < accounts_.size(); ++i) {
-    AdminCard card = adminCustomerAccountCard(accounts_.at(i), keys_.at(i), !plans_.isEmpty());
-    busy_.dress(card);
-    cards.append(card);
-  }
-  content_->setCards(cards);
-}
-
-void AdminCustomerAccountsPage::setBusy(const QString &key, bool busy) {
-  busy_.set(key, busy);
-  showCards();
+  connect(this, &AdminListPage::action, this, &AdminCustomerAccountsPage::cardClicked);
 }
 
 QCoro::Task<> AdminCustomerAccountsPage::runOnAccount(QString key, QString button) {
   QPointer<AdminCustomerAccountsPage> self(this);
+  const std::optional<JsonObject> account = recordFor(key);
+  if (!account || isBusy(key)) co_return;
   setBusy(key, true);
-  const JsonObject account = accounts_.at(keys_.indexOf(key));
-  QCoro::Task<> running = button == kBalanceButton ? addBalance(account) : activatePlan(account);
+  QCoro::Task<> running = button == kBalanceButton ? addBalance(*account) : activatePlan(*account);
   co_await std::move(running);
   if (self) self->setBusy(key, false);
 }
 
-void AdminCustomerAccountsPage::showState() {
-  refresh_->setEnabled(!loading_);
-  if (loading_) {
-    body_->setCurrentWidget(spinner_);
-  } else if (error_) {
-    retry_->setText(*error_);
-    retry_->setAccessibleName(*error_);
-    body_->setCurrentWidget(retry_->parentWidget());
-  } else {
-    body_->setCurrentWidget(content_);
-  }
-}
-
 void AdminCustomerAccountsPage::cardClicked(const QString &cardKey, const QString &button) {
-  if (!keys_.contains(cardKey) || !busy_.canAct(cardKey)) return;
   if (button == kBalanceButton)
     runDetached(runOnAccount(cardKey, button), QStringLiteral("add advertising balance"));
   else if (button == kPlanButton && !plans_.isEmpty())
@@ -338,8 +252,3 @@ QCoro::Task<> AdminCustomerAccountsPage::submit(QString path, JsonObject body, Q
   co_await std::move(reloading);
   if (self) MessageBar::show(self, successText);
 }
-
-QLabel *AdminCustomerAccountsPage::emptyLabel() const { return content_->emptyLabel(); }
-AdminCardList *AdminCustomerAccountsPage::list() const { return content_->list(); }
-
-void AdminCustomerAccountsPage::reload() { runDetached(load(), QStringLiteral("load the customer accounts")); }

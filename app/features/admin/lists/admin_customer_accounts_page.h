@@ -2,37 +2,29 @@
 // with the company's plan access and advertising balance. From a card the administrator grants
 // the company a catalogue plan for a time or adds advertising credit; either change is sent only
 // after a fresh verification (the step-up), whose entries go in the same request. The page
-// loads on its own; an answer that a newer load overtook is dropped.
+// loads the accounts with the plans that can be granted beside them when first shown; an account
+// takes one change at a time.
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
+#include "core/net/query_map.h"
 #include "features/admin/lists/admin_card_list.h"
-#include "shared/latest_request.h"
+#include "features/admin/lists/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QSet>
+#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 #include <chrono>
-#include <optional>
 
-class AdminListBody;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
 // The card of one customer account; `key` names it in the list, `canGrant` whether a plan can
 // be granted (the catalogue offers one).
 AdminCard adminCustomerAccountCard(const JsonObject &account, const QString &key, bool canGrant);
 
-class AdminCustomerAccountsPage : public QWidget, public AdminReloadable {
+class AdminCustomerAccountsPage : public AdminListPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
   struct Timings {
     std::chrono::milliseconds searchDebounce{350};
   };
@@ -43,29 +35,24 @@ class AdminCustomerAccountsPage : public QWidget, public AdminReloadable {
 
   explicit AdminCustomerAccountsPage(QWidget *parent = nullptr);
 
-  // Loads the accounts for the current search and the plans that can be granted, side by side.
-  QCoro::Task<> load();
   // The two changes of one account, each through its dialog and the step-up.
   QCoro::Task<> activatePlan(JsonObject account);
   QCoro::Task<> addBalance(JsonObject account);
-  // Runs the button's change on the account, its actions off meanwhile.
+  // Runs the button's change on the account of a card, its actions off until the list shows the
+  // outcome.
   QCoro::Task<> runOnAccount(QString key, QString button);
-  void setBusy(const QString &key, bool busy);
-  void showCards();
 
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
-  const QList<JsonObject> &accounts() const { return accounts_; }
+  const QList<JsonObject> &accounts() const { return records(); }
+  // The plans that can be granted, as the load that put up the list read them.
   const QList<JsonObject> &plans() const { return plans_; }
-
   QLineEdit *searchField() const { return search_; }
-  QToolButton *refreshButton() const { return refresh_; }
-  QPushButton *retryButton() const { return retry_; }
-  QLabel *emptyLabel() const;
-  AdminCardList *list() const;
 
  private:
-  void showState();
+  static AdminListPage::Tab tab(AdminCustomerAccountsPage *page);
+  // The accounts for `query` and, alongside, the plans that can be granted; either failing fails
+  // the load. The plans are kept only by the latest load started (`ticket`).
+  static QCoro::Task<QList<JsonObject>> fetchAccounts(QPointer<AdminCustomerAccountsPage> page, QPointer<ApiClient> api,
+                                                      QueryMap query, quint64 ticket);
   void cardClicked(const QString &cardKey, const QString &button);
   // Asks for the step-up (the administrator's two-step setting offers the authenticator) and
   // sends `change` with its entries; a dismissed step-up sends nothing.
@@ -74,17 +61,7 @@ class AdminCustomerAccountsPage : public QWidget, public AdminReloadable {
   QCoro::Task<> submit(QString path, JsonObject body, QString successText);
 
   QLineEdit *search_;
-  QToolButton *refresh_;
-  QStackedWidget *body_;
-  QWidget *spinner_;
-  QPushButton *retry_;
-  AdminListBody *content_;
   QTimer debounce_;
-  LatestRequest latest_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  QList<JsonObject> accounts_;
   QList<JsonObject> plans_;
-  QStringList keys_;       // the card key of each account
-  AdminBusyRecords busy_;  // the accounts with a change on its way
+  quint64 fetches_ = 0;
 };

@@ -3,8 +3,10 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
 #include "shared/app_file_viewer.h"
@@ -15,10 +17,12 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -172,45 +176,74 @@ AdminCard adminReportCard(const AdminReport &report) {
   return card;
 }
 
-AdminReportsPage::AdminReportsPage(const QList<AdminReport> &reports, AdminReportStatusAction onStatus, QWidget *parent)
-    : QWidget(parent) {
+AdminListPage::Tab AdminReportsPage::tab() {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminReports");
+  tab.what = QStringLiteral("load the reports");
+  tab.emptyText = QStringLiteral("No reports");
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<AdminReport>(std::move(api), QStringLiteral("/admin/reports"), QStringLiteral("report"));
+  };
+  tab.card = [](const JsonObject &record, qsizetype row) {
+    AdminCard card = adminReportCard(AdminReport::fromJson(record));
+    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
+    return card;
+  };
+  return tab;
+}
+
+AdminReportsPage::AdminReportsPage(QWidget *parent)
+    : AdminListPage(tab(), parent), actions_(this, [this] { return load(); }) {
   setObjectName(QStringLiteral("admin-page-reports"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  if (reports.isEmpty()) {
-    auto *empty = plainLabel(QStringLiteral("No reports"));
-    empty->setObjectName(QStringLiteral("adminReportsEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
-    column->addWidget(empty);
-    return;
-  }
+  list()->setObjectName(QStringLiteral("adminReportList"));
+  refreshButton()->setToolTip(QStringLiteral("Refresh reports"));
+  refreshButton()->setAccessibleName(QStringLiteral("Refresh reports"));
+  header()->addStretch(1);
+  showSummary();
+  connect(this, &AdminListPage::loaded, this, &AdminReportsPage::showSummary);
+  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &entry) {
+    runDetached(act(key, entry), QStringLiteral("act on a report"));
+  });
+}
+
+void AdminReportsPage::showSummary() {
   qint64 pending = 0, reviewing = 0, resolved = 0;
-  for (const AdminReport &report : reports) {
-    pending += report.status == QLatin1String("pending");
-    reviewing += report.status == QLatin1String("reviewing");
-    resolved += report.status == QLatin1String("resolved");
+  for (const JsonObject &record : records()) {
+    const QString status = AdminReport::fromJson(record).status;
+    pending += status == QLatin1String("pending");
+    reviewing += status == QLatin1String("reviewing");
+    resolved += status == QLatin1String("resolved");
   }
-  column->addWidget(new AdminStatusSummary(pending, reviewing, resolved));
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminReportList"));
-  QList<AdminCard> cards;
-  for (const AdminReport &report : reports) cards.append(adminReportCard(report));
-  list_->cardModel()->setCards(cards);
-  column->addWidget(list_, 1);
+  // The pills take their counts when made: the summary is made anew for each list.
+  delete summary_;
+  summary_ = new AdminStatusSummary(pending, reviewing, resolved);
+  summary_->setObjectName(QStringLiteral("adminReportSummary"));
+  header()->insertWidget(0, summary_, 0, Qt::AlignBottom);
+  summary_->setVisible(!records().isEmpty());
+}
+
+std::optional<AdminReport> AdminReportsPage::reportFor(const QString &key) const {
+  const std::optional<JsonObject> record = recordFor(key);
+  if (!record) return std::nullopt;
+  return AdminReport::fromJson(*record);
+}
+
+QCoro::Task<> AdminReportsPage::act(QString key, QString entry) {
   QPointer<AdminReportsPage> self(this);
-  connect(list_, &AdminCardList::buttonClicked, this,
-          [self, reports, onStatus](const QString &cardKey, const QString &entry) {
-            for (const AdminReport &report : reports) {
-              if (QString::number(report.id) != cardKey) continue;
-              if (entry == QLatin1String("review"))
-                runDetached(showReportReviewDialog(self, report, onStatus), QStringLiteral("review a report"));
-              else
-                onStatus(report, entry);
-              return;
-            }
-          });
+  const std::optional<AdminReport> report = reportFor(key);
+  if (!report || isBusy(key)) co_return;
+  setBusy(key, true);
+  std::optional<QString> status = entry;
+  if (entry == QLatin1String("review")) {
+    QCoro::Task<std::optional<QString>> reviewing = showReportReviewDialog(this, *report);
+    status = co_await std::move(reviewing);
+    if (!self) co_return;
+  }
+  if (status) {
+    QCoro::Task<> sending = actions_.setReportStatus(*report, *status);
+    co_await std::move(sending);
+  }
+  if (self) self->setBusy(key, false);
 }
 
 AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWidget *parent) : QDialog(parent) {
@@ -300,11 +333,10 @@ QCoro::Task<> AdminReportReviewDialog::viewOverTheWindow(AppFileViewerItem item,
   if (self && window != self) self->show();
 }
 
-QCoro::Task<> showReportReviewDialog(QWidget *context, AdminReport report, AdminReportStatusAction onStatus) {
-  if (!context) co_return;
+QCoro::Task<std::optional<QString>> showReportReviewDialog(QWidget *context, AdminReport report) {
+  if (!context) co_return std::nullopt;
   auto *dialog = new AdminReportReviewDialog(report, context);
   auto read = [](AdminReportReviewDialog *d) { return d->chosenStatus(); };
   QCoro::Task<std::optional<QString>> answer = awaitDialog(dialog, read);
-  const std::optional<QString> status = co_await std::move(answer);
-  if (status && onStatus) onStatus(report, *status);
+  co_return co_await std::move(answer);
 }

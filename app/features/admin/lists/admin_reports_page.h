@@ -1,32 +1,43 @@
 // The console's reports page: the counts by status, then one card per report; a card opens the
-// review dialog with the report's evidence, and both offer the status changes. The page keeps
-// no state; a chosen status goes to the console's action.
+// review dialog with the report's evidence, and both offer the status changes. It loads the
+// reports when first shown; a report takes one status change at a time, and the page loads again
+// after a change went through.
 #pragma once
 
 #include "core/records/support_records.h"
+#include "features/admin/console/admin_actions.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 #include "shared/app_file_viewer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
-#include <QWidget>
-#include <functional>
+#include <optional>
 
 class ApiClient;
 
-// Starts the status change of a report; it does not wait for it.
-using AdminReportStatusAction = std::function<void(const AdminReport &, const QString &)>;
-
 AdminCard adminReportCard(const AdminReport &report);
 
-class AdminReportsPage : public QWidget {
+class AdminReportsPage : public AdminListPage {
   Q_OBJECT
  public:
-  AdminReportsPage(const QList<AdminReport> &reports, AdminReportStatusAction onStatus, QWidget *parent = nullptr);
-  AdminCardList *list() const { return list_; }
+  explicit AdminReportsPage(QWidget *parent = nullptr);
+
+  // The report of a card as the list holds it now, or none.
+  std::optional<AdminReport> reportFor(const QString &key) const;
+  // A menu entry or the card's click on the report of a card: "review" opens the review dialog
+  // (whose buttons may choose a status), any other entry is the new status. The report's actions
+  // are off until the list shows the outcome.
+  QCoro::Task<> act(QString key, QString entry);
+  // The counts by status above the list; hidden while no report is listed.
+  QWidget *summary() const { return summary_; }
 
  private:
-  AdminCardList *list_ = nullptr;
+  static AdminListPage::Tab tab();
+  void showSummary();
+
+  AdminActions actions_;
+  QWidget *summary_ = nullptr;
 };
 
 // The evidence of one report, with Close, Dismiss, Reviewing and Resolve valid.
@@ -44,5 +55,5 @@ class AdminReportReviewDialog : public QDialog {
   std::optional<QString> chosen_;
 };
 
-// Shows the review dialog over `context`; a status button closes it and then starts `onStatus`.
-QCoro::Task<> showReportReviewDialog(QWidget *context, AdminReport report, AdminReportStatusAction onStatus);
+// Shows the review dialog over `context`; the status its button chose, none after Close.
+QCoro::Task<std::optional<QString>> showReportReviewDialog(QWidget *context, AdminReport report);

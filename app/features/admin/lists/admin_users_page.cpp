@@ -1,11 +1,14 @@
 #include "features/admin/lists/admin_users_page.h"
-#include "shared/plain_text.h"
 
+#include "core/records/json_read.h"
+#include "core/state/app_state.h"
+#include "core/task_util.h"
+#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
-#include "theme/theme.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -57,29 +60,48 @@ AdminCard adminUserCard(const UserProfile &user, const std::optional<UserProfile
   return card;
 }
 
-AdminUsersPage::AdminUsersPage(const QList<UserProfile> &users, const std::optional<UserProfile> &admin,
-                               OnAction onAction, QWidget *parent)
-    : QWidget(parent) {
+AdminListPage::Tab AdminUsersPage::tab(AdminUsersPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminUsers");
+  tab.what = QStringLiteral("load the users");
+  tab.emptyText = QStringLiteral("No users");
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return fetchAdminRecordsOf<UserProfile>(std::move(api), QStringLiteral("/admin/users"), QStringLiteral("user"));
+  };
+  // Only called once the page sits in the console, where the signed-in administrator is known.
+  tab.card = [page](const JsonObject &record, qsizetype row) {
+    const AppState *state = AppState::of(page);
+    AdminCard card = adminUserCard(UserProfile::fromJson(record), state ? state->session().user() : std::nullopt);
+    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
+    return card;
+  };
+  return tab;
+}
+
+AdminUsersPage::AdminUsersPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), actions_(this, [this] { return load(); }) {
   setObjectName(QStringLiteral("admin-page-users"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  if (users.isEmpty()) {
-    auto *empty = plainLabel(QStringLiteral("No users"));
-    empty->setObjectName(QStringLiteral("adminUsersEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    applyTextStyle(empty, &AppTypography::bodyMedium, TextTone::muted);
-    column->addWidget(empty);
-    return;
-  }
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminUserList"));
-  QList<AdminCard> cards;
-  for (const UserProfile &user : users) cards.append(adminUserCard(user, admin));
-  list_->cardModel()->setCards(cards);
-  column->addWidget(list_);
-  connect(list_, &AdminCardList::buttonClicked, this,
-          [users, onAction = std::move(onAction)](const QString &cardKey, const QString &entry) {
-            for (const UserProfile &user : users)
-              if (QString::number(user.id) == cardKey) return onAction(user, entry);
-          });
+  list()->setObjectName(QStringLiteral("adminUserList"));
+  refreshButton()->setToolTip(QStringLiteral("Refresh users"));
+  refreshButton()->setAccessibleName(QStringLiteral("Refresh users"));
+  header()->addStretch(1);
+  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &entry) {
+    runDetached(act(key, entry), QStringLiteral("run the account action ") + entry);
+  });
+}
+
+std::optional<UserProfile> AdminUsersPage::userFor(const QString &key) const {
+  const std::optional<JsonObject> record = recordFor(key);
+  if (!record) return std::nullopt;
+  return UserProfile::fromJson(*record);
+}
+
+QCoro::Task<> AdminUsersPage::act(QString key, QString entry) {
+  QPointer<AdminUsersPage> self(this);
+  const std::optional<UserProfile> user = userFor(key);
+  if (!user || isBusy(key)) co_return;
+  setBusy(key, true);
+  QCoro::Task<> running = actions_.run(*user, entry);
+  co_await std::move(running);
+  if (self) self->setBusy(key, false);
 }

@@ -1,12 +1,14 @@
-// The console's users page: one card per loaded user with the administrator's account actions in
-// its menu, or "No users". The page keeps no state; a chosen entry goes to the console's actions.
+// The console's users page: one card per user with the administrator's account actions in its
+// menu, or "No users". It loads the users when first shown; an action runs on one user at a
+// time, and the page loads again after a change went through.
 #pragma once
 
 #include "core/records/account_records.h"
+#include "features/admin/console/admin_actions.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 
-#include <QWidget>
-#include <functional>
+#include <QCoro/QCoroTask>
 #include <optional>
 
 // The "User actions" entries for `user` as seen by the signed-in administrator `admin`: which
@@ -14,16 +16,19 @@
 QList<AdminCard::Button> adminUserMenu(const UserProfile &user, const std::optional<UserProfile> &admin);
 AdminCard adminUserCard(const UserProfile &user, const std::optional<UserProfile> &admin);
 
-class AdminUsersPage : public QWidget {
+class AdminUsersPage : public AdminListPage {
   Q_OBJECT
  public:
-  // `onAction(user, entry key)` starts the entry's action; it does not wait for it.
-  using OnAction = std::function<void(const UserProfile &, const QString &)>;
-  AdminUsersPage(const QList<UserProfile> &users, const std::optional<UserProfile> &admin, OnAction onAction,
-                 QWidget *parent = nullptr);
+  explicit AdminUsersPage(QWidget *parent = nullptr);
 
-  AdminCardList *list() const { return list_; }
+  // The user of a card as the list holds it now, or none.
+  std::optional<UserProfile> userFor(const QString &key) const;
+  // Runs a "User actions" entry on the user of a card; its actions are off until the list shows
+  // the outcome.
+  QCoro::Task<> act(QString key, QString entry);
 
  private:
-  AdminCardList *list_ = nullptr;
+  static AdminListPage::Tab tab(AdminUsersPage *page);
+
+  AdminActions actions_;
 };
