@@ -335,6 +335,15 @@ void AdminTicketsTest::replyKeepsTheKeyboard() {
   QCOMPARE(QApplication::focusWidget(), detail->field());
   QTest::keyClicks(QApplication::focusWidget(), "Next");
   QCOMPARE(detail->field()->toPlainText(), "Next");
+
+  // A status chosen by the keyboard: the list is off while the change is on its way, and the
+  // keyboard comes back to it after.
+  detail->statusBox()->setFocus();
+  QTest::keyClick(detail->statusBox(), Qt::Key_Down);
+  QVERIFY(!detail->statusBox()->isEnabled());
+  QTRY_VERIFY(detail->statusBox()->isEnabled());
+  QCOMPARE(f.to("PUT", kTicketsPath + "/1").size(), 2);
+  QCOMPARE(QApplication::focusWidget(), detail->statusBox());
 }
 
 QTEST_MAIN(AdminTicketsTest)
