@@ -51,9 +51,12 @@ AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString
 }
 
 QCoro::Task<JsonObject> AdminDashboardPage::fetch(QPointer<ApiClient> api) {
+  QPointer<AdminDashboardPage> self(this);
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   QCoro::Task<JsonObject> request = api->get(path_);
   const JsonObject answer = co_await std::move(request);
+  // A page closed meanwhile has nothing to check the answer against, and nobody takes it.
+  if (!self) co_return JsonObject();
   const JsonValue data = answer.value(QLatin1StringView("data"));
   JsonObject report = data.isMap() ? data.toMap() : answer;
   check(report);

@@ -29,6 +29,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+// The frame of both forms: a form gives what the load shows and the load itself.
 class AdminLoadPage : public QWidget, public AdminReloadable {
   Q_OBJECT
  public:
@@ -58,8 +59,7 @@ class AdminLoadPage : public QWidget, public AdminReloadable {
   // Runs `request` as the latest load; `show` takes its answer unless a newer load began.
   template <typename T>
   QCoro::Task<> run(QCoro::Task<T> request, std::function<void(T)> show) {
-    QCoro::Task<> running = loader_->run(std::move(request), std::move(show));
-    co_await std::move(running);
+    return loader_->run(std::move(request), std::move(show));
   }
   // After every change of the load's state (began, ended, failed).
   virtual void loadStateChanged() {}
