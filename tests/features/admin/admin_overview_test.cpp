@@ -140,6 +140,8 @@ void AdminOverviewTest::emptyAnswersShowZerosAndNoTasks() {
   // A task without a count shows a grey 0.
   f.answer("/admin/tasks", json(R"({"data": {"total_urgent": 0, "tasks": [{"label": "Failed jobs"}]}})"));
   awaitTask(f.tab->load());
+  // The new content takes the old one's place, the settings cards included.
+  QTRY_COMPARE(f.tab->findChildren<QWidget *>("adminSettingsCards").size(), 1);
   QWidget *count = f.shown<QWidget>("adminTaskCount");
   QCOMPARE(count->accessibleName(), QStringLiteral("0"));
   QCOMPARE(count->property("countColour").value<QColor>(), QColor::fromRgba(0xFF64706A));

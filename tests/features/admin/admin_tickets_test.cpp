@@ -1,7 +1,8 @@
 // test-label: admin-tickets
 // The console's support inbox: what the list and the conversation show, the bodies of a reply, a
-// note and a priority change, the selection across reloads, and the composer's draft of each
-// ticket, which a send for another ticket or a late answer never touches.
+// note and a priority change, one change at a time per ticket, the selection across reloads, and
+// the composer's draft of each ticket, which a send for another ticket or a late answer never
+// touches.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/lists/admin_support_page.h"
@@ -82,6 +83,7 @@ class AdminTicketsTest : public QObject {
   void reloadWithoutTheSelectedTicketClearsTheSelection();
   void replyNoteAndChoicesSendTheirBodies();
   void draftsBelongToTheirTickets();
+  void aTicketTakesOneChangeAtATime();
   void headerPlacesTheListsByItsWidth();
   void consoleShowsTheInbox();
   void replyKeepsTheKeyboard();
@@ -247,6 +249,39 @@ void AdminTicketsTest::draftsBelongToTheirTickets() {
   QCOMPARE(detail->field()->toPlainText(), "");
 }
 
+void AdminTicketsTest::aTicketTakesOneChangeAtATime() {
+  Inbox f;
+  const QJsonArray tickets{ticket(1, "First"), ticket(2, "Second")};
+  f.answer(kTicketsPath, page(tickets));
+  f.answerUpdates(tickets, 400);
+  AdminSupportPage *support = f.open();
+  support->select(1);
+  AdminTicketDetail *detail = support->detail();
+  const auto actionsOn = [detail] {
+    return detail->priorityBox()->isEnabled() && detail->statusBox()->isEnabled() && detail->sendButton()->isEnabled();
+  };
+  QVERIFY(actionsOn());
+
+  // A slow status change: the ticket's other changes wait for its answer.
+  detail->statusBox()->setCurrentIndex(detail->statusBox()->findData("resolved"));
+  emit detail->statusBox()->activated(detail->statusBox()->currentIndex());
+  QVERIFY(!actionsOn());
+  emit detail->priorityBox()->activated(detail->priorityBox()->findData("low"));
+  type(detail, "Closing this now.");
+  detail->sendButton()->click();
+  // Another ticket is free meanwhile.
+  support->select(2);
+  QVERIFY(actionsOn());
+  support->select(1);
+  QVERIFY(!actionsOn());
+  QTRY_VERIFY(actionsOn());
+  QCOMPARE(f.to("PUT", kTicketsPath + "/1").size(), 1);
+  QCOMPARE(f.to("PUT", kTicketsPath + "/1").first().json(), (QJsonObject{{"status", "resolved"}}));
+  QCOMPARE(support->tickets().first().status, "resolved");
+  QCOMPARE(detail->statusBox()->currentData().toString(), "resolved");
+  QCOMPARE(detail->field()->toPlainText(), "Closing this now.");
+}
+
 void AdminTicketsTest::headerPlacesTheListsByItsWidth() {
   Inbox f;
   f.answer(kTicketsPath, page({ticket(1, "First")}));
@@ -300,6 +335,15 @@ void AdminTicketsTest::replyKeepsTheKeyboard() {
   QCOMPARE(QApplication::focusWidget(), detail->field());
   QTest::keyClicks(QApplication::focusWidget(), "Next");
   QCOMPARE(detail->field()->toPlainText(), "Next");
+
+  // A status chosen by the keyboard: the list is off while the change is on its way, and the
+  // keyboard comes back to it after.
+  detail->statusBox()->setFocus();
+  QTest::keyClick(detail->statusBox(), Qt::Key_Down);
+  QVERIFY(!detail->statusBox()->isEnabled());
+  QTRY_VERIFY(detail->statusBox()->isEnabled());
+  QCOMPARE(f.to("PUT", kTicketsPath + "/1").size(), 2);
+  QCOMPARE(QApplication::focusWidget(), detail->statusBox());
 }
 
 QTEST_MAIN(AdminTicketsTest)

@@ -20,118 +20,63 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-AdminTabBody::AdminTabBody(std::function<QCoro::Task<>()> reload, QString what, int rowSpacing, QWidget *parent)
-    : QWidget(parent),
-      reload_(std::move(reload)),
-      what_(std::move(what)),
-      pages_(new QStackedLayout(this)),
-      errorPage_(new QWidget),
-      scroll_(new QScrollArea),
-      rows_(new QVBoxLayout(new QWidget)) {
-  setObjectName(QStringLiteral("adminTabBody"));
-  QWidget *spinner = adminSpinnerPage();
-  spinner->setObjectName(QStringLiteral("adminTabLoading"));
-  pages_->addWidget(spinner);
-  errorPage_->setLayout(new QVBoxLayout);
-  errorPage_->layout()->setContentsMargins(0, 0, 0, 0);
-  pages_->addWidget(errorPage_);
-  rows_->setContentsMargins(0, 0, 4, 16);
-  rows_->setSpacing(rowSpacing);
-  rows_->addStretch(1);
-  scroll_->setObjectName(QStringLiteral("adminTabScroll"));
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(rows_->parentWidget());
-  scroll_->widget()->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  pages_->addWidget(scroll_);
-  new PullToRefresh(scroll_, reload_, QStringLiteral("refresh ") + what_);
-}
-
-void AdminTabBody::showState(bool loading, const std::optional<QString> &error) {
-  if (loading) {
-    pages_->setCurrentIndex(0);
-    return;
-  }
-  if (error) {
-    QLayout *holder = errorPage_->layout();
-    while (QLayoutItem *item = holder->takeAt(0)) {
-      if (QWidget *old = item->widget()) old->deleteLater();
-      delete item;
-    }
-    QPointer<AdminTabBody> self(this);
-    holder->addWidget(new AdminLoadError(*error, [self] {
-      if (self) runDetached(self->reload_(), QStringLiteral("load ") + self->what_);
-    }));
-    pages_->setCurrentIndex(1);
-    return;
-  }
-  pages_->setCurrentIndex(2);
+QScrollArea *AdminDashboardPage::makeScrollArea() {
+  auto *rows = new QVBoxLayout(new QWidget);
+  rows->setContentsMargins(0, 0, 4, 16);
+  rows->setSpacing(0);
+  rows->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("adminTabScroll"));
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(rows->parentWidget());
+  scroll->widget()->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
 }
 
 AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString what, QWidget *parent)
-    : QWidget(parent), path_(std::move(path)), what_(std::move(what)) {
+    : AdminDashboardPage(key, std::move(path), std::move(what), makeScrollArea(), parent) {}
+
+AdminDashboardPage::AdminDashboardPage(const QString &key, QString path, QString what, QScrollArea *scroll,
+                                       QWidget *parent)
+    // The failure's text is the label of its button, named "adminLoadRetry".
+    : AdminLoadPage(QStringLiteral("adminLoad"), QStringLiteral("load ") + what, true, scroll, scroll, parent),
+      path_(std::move(path)),
+      scroll_(scroll),
+      rows_(static_cast<QVBoxLayout *>(scroll->widget()->layout())) {
   setObjectName(QStringLiteral("admin-page-") + key);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  body_ = new AdminTabBody([this] { return load(); }, what_, 0);
-  column->addWidget(body_);
-  body_->showState(loading_, error_);
 }
 
-void AdminDashboardPage::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  // The first show loads; later shows keep what the page holds.
-  if (started_) return;
-  started_ = true;
-  runDetached(load(), QStringLiteral("load ") + what_);
+QCoro::Task<JsonObject> AdminDashboardPage::fetch(QPointer<ApiClient> api) {
+  QPointer<AdminDashboardPage> self(this);
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  QCoro::Task<JsonObject> request = api->get(path_);
+  const JsonObject answer = co_await std::move(request);
+  // A page closed meanwhile has nothing to check the answer against, and nobody takes it.
+  if (!self) co_return JsonObject();
+  const JsonValue data = answer.value(QLatin1StringView("data"));
+  JsonObject report = data.isMap() ? data.toMap() : answer;
+  check(report);
+  co_return report;
 }
 
 QCoro::Task<> AdminDashboardPage::load() {
-  QPointer<AdminDashboardPage> self(this);
-  // Raised before the first wait: an answer that a later load overtook is dropped.
-  const LatestRequest::Ticket ticket = latest_.begin();
-  started_ = true;
-  loading_ = true;
-  error_.reset();
-  body_->showState(loading_, error_);
-  QPointer<ApiClient> api = adminApi(this);
-  std::optional<JsonObject> answer;
-  std::optional<QString> failure;
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    QCoro::Task<JsonObject> request = api->get(path_);
-    answer = co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  loading_ = false;
-  if (answer) {
-    const JsonValue data = answer->value(QLatin1StringView("data"));
-    try {
-      take(data.isMap() ? data.toMap() : *answer);
-    } catch (const std::exception &error) {
-      failure = errorText(error);
-    }
-  }
-  if (failure) {
-    // The content of the last good load stays behind the failure and returns with the next.
-    error_ = failure;
-  } else {
+  QCoro::Task<JsonObject> request = fetch(adminApi(this));
+  std::function<void(JsonObject)> show = [this](JsonObject report) {
+    take(report);
     if (content_) {
       // Later: a pull on the old content may be what led here.
       content_->hide();
       content_->deleteLater();
     }
     content_ = makeContent();
-    body_->rows()->insertWidget(0, content_);
-  }
-  body_->showState(loading_, error_);
+    rows_->insertWidget(0, content_);
+  };
+  QCoro::Task<> loading = run(std::move(request), std::move(show));
+  co_await std::move(loading);
 }
 
 QString dashboardText(const JsonObject &object, const QString &key, const QString &fallback) {
@@ -192,8 +137,4 @@ QWidget *dashboardListEntry(const DashboardEntryIcon &leading, const QString &ti
   column->addLayout(row);
   column->addWidget(divider(Qt::Horizontal));
   return entry;
-}
-
-void AdminDashboardPage::reload() {
-  if (started_) runDetached(load(), QStringLiteral("load ") + what_);
 }

@@ -1,16 +1,14 @@
-// What the console's dashboard pages share. The body of a tab that loads its own data: a
-// centred spinner while it loads, the failure's button when it failed, else its rows in a list
-// that loads again when pulled down. The read-only pages (statistics, notification delivery,
-// system health) on top of it: one GET whose answer the page reads, once when the page is first
-// shown; the page keeps what it holds while the console shows other tabs, and after a failure
-// the content of the last good load returns with the next one. Also the panel heading and the
-// list entry of their cards.
+// What the console's dashboard pages share. The read-only pages (statistics, notification
+// delivery, system health) and the overview are the dashboard form of the console's page: one
+// answer (an object, not a list) makes their content, rows in a list that loads again when pulled
+// down. The page keeps what it holds while the console shows other tabs, and after a failure the
+// content of the last good load returns with the next one. Also the panel heading and the list
+// entry of their cards.
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
+#include "features/admin/lists/admin_list_page.h"
 #include "shared/icons.h"
-#include "shared/latest_request.h"
 #include "shared/rounded_panel.h"
 
 #include <QColor>
@@ -22,63 +20,41 @@
 #include <optional>
 
 class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
 
-class AdminTabBody : public QWidget {
- public:
-  // `reload` runs when the list is pulled down or the failure's button is pressed; `what` names
-  // it in the log line of a failure nobody sees ("refresh <what>", "load <what>").
-  AdminTabBody(std::function<QCoro::Task<>()> reload, QString what, int rowSpacing, QWidget *parent = nullptr);
-  QScrollArea *scrollArea() const { return scroll_; }
-  // The list's rows; a closing stretch keeps them at the top.
-  QVBoxLayout *rows() const { return rows_; }
-  // The spinner while loading, else the failure's button when there is an error, else the rows.
-  void showState(bool loading, const std::optional<QString> &error);
-
- private:
-  std::function<QCoro::Task<>()> reload_;
-  QString what_;
-  QStackedLayout *pages_;
-  QWidget *errorPage_;
-  QScrollArea *scroll_;
-  QVBoxLayout *rows_;
-};
-
-class AdminDashboardPage : public QWidget, public AdminReloadable {
+class AdminDashboardPage : public AdminLoadPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
-  bool isLoading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
-  QScrollArea *scrollArea() const { return body_->scrollArea(); }
+  QScrollArea *scrollArea() const { return scroll_; }
   // The content of the last good load; none before the first.
   QWidget *content() const { return content_; }
 
-  // Reads the page's answer again; an answer that a newer load overtook is dropped.
-  QCoro::Task<> load();
+  QCoro::Task<> load() override;
 
  protected:
-  // `key` names the page ("admin-page-<key>"), `path` is its GET, `what` names the load in the
-  // log line of a failure nobody sees.
+  // `key` names the page ("admin-page-<key>"), `path` is its GET, `what` names what it loads in
+  // the log line of a failure nobody sees ("the statistics").
   AdminDashboardPage(const QString &key, QString path, QString what, QWidget *parent = nullptr);
-  // Takes the answer's "data" when that is an object, else the whole answer, into the page's
-  // state; throwing fails the load and leaves the state as it was.
+  // The page's answer: by default the GET's "data" when that is an object, else the whole
+  // answer, after `check`. Throwing fails the load.
+  virtual QCoro::Task<JsonObject> fetch(QPointer<ApiClient> api);
+  // Throws when the page cannot show the answer. It runs before the page knows whether a newer
+  // load overtook this one, so it changes nothing.
+  virtual void check(const JsonObject &report) const { Q_UNUSED(report); }
+  // Takes the checked answer of the latest load into the page's state.
   virtual void take(const JsonObject &report) = 0;
   // The content for the state held; made anew after every good load.
   virtual QWidget *makeContent() = 0;
-  void showEvent(QShowEvent *event) override;
 
  private:
+  // The rows of the content in a scroll area, their closing stretch keeping them at the top.
+  static QScrollArea *makeScrollArea();
+  AdminDashboardPage(const QString &key, QString path, QString what, QScrollArea *scroll, QWidget *parent);
+
   QString path_;
-  QString what_;
-  AdminTabBody *body_;
+  QScrollArea *scroll_;
+  QVBoxLayout *rows_;
   QPointer<QWidget> content_;
-  LatestRequest latest_;
-  bool started_ = false;
-  bool loading_ = true;
-  std::optional<QString> error_;
 };
 
 // The member's text form, or `fallback` when it is missing or null.

@@ -6,7 +6,6 @@
 #include "features/admin/dashboard/admin_column_grid.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
-#include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/money_text.h"
 #include "shared/themed_icon.h"
@@ -17,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -122,22 +120,6 @@ AdminMetricGrid::AdminMetricGrid(const QList<MetricData> &metrics, QWidget *pare
     tiles_.append(tile);
     grid->addWidget(tile);
   }
-}
-
-AdminLoadError::AdminLoadError(const QString &message, std::function<void()> retry, QWidget *parent)
-    : QWidget(parent), button_(new QPushButton(message)) {
-  setObjectName(QStringLiteral("adminLoadError"));
-  button_->setObjectName(QStringLiteral("adminLoadRetry"));
-  setButtonVariant(button_, ButtonVariant::Filled);
-  setThemedIcon(button_, QStringLiteral("refresh"), icon_colour::onPrimary, 18);
-  button_->setAccessibleName(message);
-  QObject::connect(button_, &QPushButton::clicked, this, [retry = std::move(retry)] {
-    if (retry) retry();
-  });
-  auto *column = new QVBoxLayout(this);
-  column->addStretch(1);
-  column->addWidget(button_, 0, Qt::AlignCenter);
-  column->addStretch(1);
 }
 
 AdminStatusBadge::AdminStatusBadge(const QString &status, QWidget *parent)

@@ -1,7 +1,6 @@
 // The small views the console's dashboard tabs share (overview, statistics, delivery, health,
-// finance): the metric grid and its tiles, the failure view of a tab whose load failed, the
-// status colour with its pill, the status card with its details, the one-to-three-column card
-// rows and the money text. Every text here is English.
+// finance): the metric grid and its tiles, the status colour with its pill, the status card with
+// its details, the one-to-three-column card rows and the money text. Every text here is English.
 #pragma once
 
 #include "core/net/json.h"
@@ -12,8 +11,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-class QPushButton;
 
 // One headline number. `value` may be any server value or an already written text; an absent
 // value shows "0". With `attention` the number is a queue, and a positive count wants action.
@@ -58,16 +55,6 @@ class AdminMetricGrid : public QWidget {
 
  private:
   QList<OperationalMetric *> tiles_;
-};
-
-// A tab's failed load: a centred filled button whose label is the failure's text; it loads again.
-class AdminLoadError : public QWidget {
- public:
-  AdminLoadError(const QString &message, std::function<void()> retry, QWidget *parent = nullptr);
-  QPushButton *button() const { return button_; }
-
- private:
-  QPushButton *button_;
 };
 
 // The status word, humanized, in its colour on a pill of that colour at 12 %.

@@ -350,77 +350,41 @@ QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std:
   return panel;
 }
 
-AdminOverviewTab::AdminOverviewTab(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("admin-page-overview"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  body_ = new AdminTabBody([this] { return load(); }, QStringLiteral("the administration overview"), 14);
-  column->addWidget(body_);
-  rows_ = body_->rows();
-  showState();
+AdminOverviewTab::AdminOverviewTab(QWidget *parent)
+    : AdminDashboardPage(QStringLiteral("overview"), QString(), QStringLiteral("the administration overview"), parent) {
 }
 
-void AdminOverviewTab::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  // The first show loads; later shows keep what the tab holds.
-  if (started_) return;
-  started_ = true;
-  runDetached(load(), QStringLiteral("load the administration overview"));
+QCoro::Task<JsonObject> AdminOverviewTab::fetch(QPointer<ApiClient> api) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  // All three at once; the load ends when every one has answered.
+  QCoro::Task<SettledAnswer> overviewRequest = settleAnswer(api->get(kOverviewPath));
+  QCoro::Task<SettledAnswer> tasksRequest = settleAnswer(api->get(kTasksPath));
+  QCoro::Task<SettledAnswer> settingsRequest = settleAnswer(api->get(kSettingsPath));
+  const SettledAnswer overview = co_await std::move(overviewRequest);
+  const SettledAnswer tasks = co_await std::move(tasksRequest);
+  const SettledAnswer settings = co_await std::move(settingsRequest);
+  for (const SettledAnswer *settled : {&overview, &tasks, &settings})
+    if (settled->error) std::rethrow_exception(settled->error);
+  JsonObject answers;
+  answers.insert(QStringLiteral("overview"), unwrapAnswer(overview.answer));
+  answers.insert(QStringLiteral("tasks"), unwrapAnswer(tasks.answer));
+  answers.insert(QStringLiteral("settings"), unwrapAnswer(settings.answer));
+  co_return answers;
 }
 
-QCoro::Task<> AdminOverviewTab::load() {
-  QPointer<AdminOverviewTab> self(this);
-  const LatestRequest::Ticket ticket = latest_.begin();
-  started_ = true;
-  loading_ = true;
-  error_.reset();
-  showState();
-  AppState *state = AppState::of(this);
-  QPointer<ApiClient> api = state ? state->api() : nullptr;
-  std::optional<Loaded> loaded;
-  std::optional<QString> failure;
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    // All three at once; the load ends when every one has answered.
-    QCoro::Task<SettledAnswer> overviewRequest = settleAnswer(api->get(kOverviewPath));
-    QCoro::Task<SettledAnswer> tasksRequest = settleAnswer(api->get(kTasksPath));
-    QCoro::Task<SettledAnswer> settingsRequest = settleAnswer(api->get(kSettingsPath));
-    const SettledAnswer overview = co_await std::move(overviewRequest);
-    const SettledAnswer tasks = co_await std::move(tasksRequest);
-    const SettledAnswer settings = co_await std::move(settingsRequest);
-    for (const SettledAnswer *settled : {&overview, &tasks, &settings})
-      if (settled->error) std::rethrow_exception(settled->error);
-    loaded = Loaded{unwrapAnswer(overview.answer), unwrapAnswer(tasks.answer), unwrapAnswer(settings.answer)};
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self || !latest_.isLatest(ticket)) co_return;
-  loading_ = false;
-  if (loaded) {
-    overview_ = std::move(loaded->overview);
-    tasks_ = std::move(loaded->tasks);
-    settings_ = std::move(loaded->settings);
-    renderContent();
-  } else {
-    // The data of an earlier load stays and comes back with the next good one.
-    error_ = failure;
-  }
-  showState();
+void AdminOverviewTab::take(const JsonObject &answers) {
+  overview_ = part(answers, "overview");
+  tasks_ = part(answers, "tasks");
+  settings_ = part(answers, "settings");
 }
 
-void AdminOverviewTab::showState() { body_->showState(loading_, error_); }
-
-void AdminOverviewTab::renderContent() {
-  for (const QPointer<QWidget> &section : std::as_const(sections_))
-    if (section) {
-      section->hide();
-      section->deleteLater();
-    }
-  sections_.clear();
-  cards_ = nullptr;
-  QList<QWidget *> sections{makeAdminTasksPanel(tasks_)};
+QWidget *AdminOverviewTab::makeContent() {
+  auto *content = new QWidget;
+  content->setObjectName(QStringLiteral("adminOverviewContent"));
+  contentColumn_ = new QVBoxLayout(content);
+  contentColumn_->setContentsMargins(0, 0, 0, 0);
+  contentColumn_->setSpacing(14);
+  contentColumn_->addWidget(makeAdminTasksPanel(tasks_));
   for (const MetricGroup &group : metricGroups(overview_)) {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("adminOverviewMetrics"));
@@ -429,13 +393,10 @@ void AdminOverviewTab::renderContent() {
     column->setSpacing(10);
     column->addWidget(groupHeading(group.heading));
     column->addWidget(new AdminMetricGrid(group.metrics));
-    sections.append(holder);
-  }
-  for (int i = 0; i < sections.size(); ++i) {
-    rows_->insertWidget(i, sections[i]);
-    sections_.append(sections[i]);
+    contentColumn_->addWidget(holder);
   }
   renderCards();
+  return content;
 }
 
 void AdminOverviewTab::renderCards() {
@@ -472,7 +433,7 @@ void AdminOverviewTab::renderCards() {
   grid->addWidget(makeAdminReviewAccountCard(overviewReviewAccount(settings_), saving_, editReview));
   grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving_, editDownloads));
   grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving_, editContent));
-  rows_->insertWidget(1, cards_);
+  contentColumn_->insertWidget(1, cards_);
   if (!hadFocus) return;
   QWidget *again = cards_->findChild<QWidget *>(focusedCard_);
   if (!again || !again->isEnabled()) return;
@@ -482,7 +443,7 @@ void AdminOverviewTab::renderCards() {
 
 void AdminOverviewTab::setSaving(bool saving) {
   saving_ = saving;
-  if (!loading_ && !error_) renderCards();
+  if (content() && !isLoading() && !error()) renderCards();
 }
 
 QCoro::Task<> AdminOverviewTab::editReviewAccount() {
@@ -562,8 +523,4 @@ QCoro::Task<> AdminOverviewTab::savePart(QString key, JsonObject value, bool ref
   if (!self) co_return;
   if (!sessionEnded) MessageBar::show(this, failure.value_or(success));
   setSaving(false);
-}
-
-void AdminOverviewTab::reload() {
-  if (started_) runDetached(load(), QStringLiteral("load the administration overview"));
 }

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
-#include "shared/latest_request.h"
+#include "features/admin/dashboard/admin_dashboard_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class AdminTabBody;
 class QVBoxLayout;
 
 // The part readers: a fresh copy of the part, or its fallback.
@@ -30,54 +28,39 @@ QWidget *makeAdminReviewAccountCard(const JsonObject &account, bool saving, std:
 QWidget *makeAdminAppDownloadsCard(const JsonObject &downloads, bool saving, std::function<void()> onEdit);
 QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std::function<void()> onEdit);
 
-class AdminOverviewTab : public QWidget, public AdminReloadable {
+class AdminOverviewTab : public AdminDashboardPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
   explicit AdminOverviewTab(QWidget *parent = nullptr);
 
-  bool isLoading() const { return loading_; }
   bool isSaving() const { return saving_; }
-  const std::optional<QString> &error() const { return error_; }
   const JsonObject &settings() const { return settings_; }
 
-  // Loads the figures, the tasks and the settings at once; one failure fails the load.
-  QCoro::Task<> load();
   QCoro::Task<> editPublicContent();
   QCoro::Task<> editDownloadLinks();
   QCoro::Task<> editReviewAccount();
   QCoro::Task<> setMobileWebAccess(bool allowed);
 
  protected:
-  void showEvent(QShowEvent *event) override;
+  // The figures, the tasks and the settings at once, as one object of the three; one failure
+  // fails the load.
+  QCoro::Task<JsonObject> fetch(QPointer<ApiClient> api) override;
+  void take(const JsonObject &answers) override;
+  QWidget *makeContent() override;
 
  private:
-  struct Loaded {
-    JsonObject overview;
-    JsonObject tasks;
-    JsonObject settings;
-  };
   // Stores one part and shows the server's settings; `refreshPublic` lets the application's own
   // copy of the public settings follow.
   QCoro::Task<> savePart(QString key, JsonObject value, bool refreshPublic, QString success);
-  void showState();
-  void renderContent();
   void renderCards();
   void setSaving(bool saving);
 
-  AdminTabBody *body_;
-  QVBoxLayout *rows_;
-  QWidget *cards_ = nullptr;
+  QVBoxLayout *contentColumn_ = nullptr;
+  QPointer<QWidget> cards_;
   QString focusedCard_;  // the object name of the cards' control that had the keyboard
-  QList<QPointer<QWidget>> sections_;
-  LatestRequest latest_;
-  bool started_ = false;
 
   JsonObject overview_;
   JsonObject tasks_;
   JsonObject settings_;
-  bool loading_ = true;
   bool saving_ = false;
-  std::optional<QString> error_;
 };

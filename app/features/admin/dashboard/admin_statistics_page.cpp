@@ -228,14 +228,17 @@ AdminStatisticsTab::AdminStatisticsTab(QWidget *parent)
     : AdminDashboardPage(QStringLiteral("statistics"), QStringLiteral("/admin/statistics"),
                          QStringLiteral("the administration statistics"), parent) {}
 
+void AdminStatisticsTab::check(const JsonObject &report) const {
+  // A member of another type fails the load.
+  seriesMember(report);
+  objectMember(report, "verification_levels");
+  objectMember(report, "users_by_type");
+}
+
 void AdminStatisticsTab::take(const JsonObject &report) {
-  // Read whole before anything changes: a member of another type fails the load.
-  QList<JsonObject> series = seriesMember(report);
-  JsonObject levels = objectMember(report, "verification_levels");
-  JsonObject usersByType = objectMember(report, "users_by_type");
-  series_ = std::move(series);
-  verificationLevels_ = std::move(levels);
-  usersByType_ = std::move(usersByType);
+  series_ = seriesMember(report);
+  verificationLevels_ = objectMember(report, "verification_levels");
+  usersByType_ = objectMember(report, "users_by_type");
 }
 
 QWidget *AdminStatisticsTab::makeContent() {

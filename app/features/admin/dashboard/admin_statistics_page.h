@@ -76,6 +76,7 @@ class AdminStatisticsTab : public AdminDashboardPage {
   const QList<JsonObject> &series() const { return series_; }
 
  protected:
+  void check(const JsonObject &report) const override;
   void take(const JsonObject &report) override;
   QWidget *makeContent() override;
 

@@ -4,24 +4,14 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
-#include "core/state/app_state.h"
-#include "core/task_util.h"
+#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
-#include "shared/busy_spinner.h"
-#include "shared/button_variant.h"
-#include "shared/divider.h"
-#include "shared/round_icon_button.h"
-#include "shared/themed_icon.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -62,71 +52,48 @@ AdminCard adminTicketCard(const SupportTicket &ticket, bool selected) {
   return card;
 }
 
-AdminSupportPage::AdminSupportPage(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("admin-page-support"));
-  pages_ = new QStackedLayout(this);
-
-  spinnerPage_ = new QWidget;
-  auto *spinnerColumn = new QVBoxLayout(spinnerPage_);
-  spinnerColumn->addWidget(new BusySpinner(32), 0, Qt::AlignCenter);
-  pages_->addWidget(spinnerPage_);
-
-  errorPage_ = new QWidget;
-  auto *errorColumn = new QVBoxLayout(errorPage_);
-  retry_ = new QPushButton;
-  retry_->setObjectName(QStringLiteral("adminSupportRetry"));
-  retry_->setAccessibleName(QStringLiteral("Retry"));
-  setButtonVariant(retry_, ButtonVariant::Filled);
-  setThemedIcon(retry_, QStringLiteral("refresh"), icon_colour::onPrimary);
-  connect(retry_, &QPushButton::clicked, this, [this] { runDetached(load(), QStringLiteral("load support tickets")); });
-  errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
-  pages_->addWidget(errorPage_);
-
-  empty_ = centredMutedText(QStringLiteral("No support tickets."), QStringLiteral("adminSupportEmpty"));
-  pages_->addWidget(empty_);
-
-  content_ = makeContent();
-  pages_->addWidget(content_);
-
-  loadWhenFirstShown(this, [this] { reload(); });
+AdminListPage::Tab AdminSupportPage::tab(AdminSupportPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminSupport");
+  tab.what = QStringLiteral("load support tickets");
+  tab.emptyText = QStringLiteral("No support tickets.");
+  tab.failureOnRetry = true;
+  tab.listWidth = kListWidth;
+  tab.fetch = [](QPointer<ApiClient> api) -> QCoro::Task<QList<JsonObject>> {
+    QCoro::Task<QList<JsonObject>> request =
+        fetchAdminPage(api, kAdminTicketsPath, {{QStringLiteral("per_page"), QStringLiteral("100")}},
+                       QStringLiteral("support ticket"));
+    QList<JsonObject> records = co_await std::move(request);
+    // A ticket the page cannot read fails the load.
+    for (const JsonObject &record : std::as_const(records)) SupportTicket::fromJson(record);
+    co_return records;
+  };
+  // Only called once the page is built.
+  tab.card = [page](const JsonObject &record, qsizetype) {
+    const SupportTicket ticket = SupportTicket::fromJson(record);
+    return adminTicketCard(ticket, ticket.id == page->selectedId_);
+  };
+  return tab;
 }
 
-QWidget *AdminSupportPage::makeContent() {
-  auto *content = new QWidget;
-  auto *row = new QHBoxLayout(content);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-
-  auto *left = new QWidget;
-  left->setObjectName(QStringLiteral("adminSupportList"));
-  left->setFixedWidth(kListWidth);
-  auto *leftColumn = new QVBoxLayout(left);
-  leftColumn->setContentsMargins(0, 0, 12, 0);
-  leftColumn->setSpacing(8);
-  auto *header = new QHBoxLayout;
+AdminSupportPage::AdminSupportPage(QWidget *parent) : AdminListPage(tab(this), parent) {
+  setObjectName(QStringLiteral("admin-page-support"));
+  list()->setObjectName(QStringLiteral("adminTicketList"));
   count_ = plainLabel();
   count_->setObjectName(QStringLiteral("adminSupportCount"));
   applyTextStyle(count_, &AppTypography::sectionTitle);
-  header->addWidget(count_, 1);
-  refresh_ = roundIconButton(QStringLiteral("refresh"));
-  refresh_->setObjectName(QStringLiteral("adminSupportRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  connect(refresh_, &QToolButton::clicked, this,
-          [this] { runDetached(load(), QStringLiteral("load support tickets")); });
-  header->addWidget(refresh_);
-  leftColumn->addLayout(header);
-  list_ = new AdminCardList;
-  list_->setObjectName(QStringLiteral("adminTicketList"));
-  connect(list_, &AdminCardList::buttonClicked, this, [this](const QString &cardKey, const QString &key) {
+  header()->insertWidget(0, count_, 1);
+  // A ticket is opened whatever runs on it: reading it is no change.
+  connect(list(), &AdminCardList::buttonClicked, this, [this](const QString &cardKey, const QString &key) {
     if (key == kSelectKey) select(cardKey.toLongLong());
   });
-  leftColumn->addWidget(list_, 1);
-  row->addWidget(left);
-  row->addWidget(divider(Qt::Vertical));
+  connect(this, &AdminListPage::loaded, this, [this] {
+    if (selectedId_ && !selected()) selectedId_.reset();
+    count_->setText(QStringLiteral("%1 support tickets").arg(records().size()));
+    showSelection();
+  });
 
-  auto *rightPane = new QWidget;
-  right_ = new QStackedLayout(rightPane);
+  right_ = new QStackedLayout(sidePane());
   placeholder_ =
       centredMutedText(QStringLiteral("Select a ticket to open the conversation."), QStringLiteral("adminSupportHint"));
   right_->addWidget(placeholder_);
@@ -136,13 +103,17 @@ QWidget *AdminSupportPage::makeContent() {
     return self->update(ticketId, std::move(body));
   });
   right_->addWidget(detail_);
-  row->addWidget(rightPane, 1);
-  return content;
+}
+
+QList<SupportTicket> AdminSupportPage::tickets() const {
+  QList<SupportTicket> out;
+  for (const JsonObject &record : records()) out.append(SupportTicket::fromJson(record));
+  return out;
 }
 
 std::optional<SupportTicket> AdminSupportPage::selected() const {
   if (!selectedId_) return std::nullopt;
-  for (const SupportTicket &ticket : tickets_)
+  for (const SupportTicket &ticket : tickets())
     if (ticket.id == *selectedId_) return ticket;
   return std::nullopt;
 }
@@ -155,81 +126,52 @@ std::shared_ptr<AdminTicketDraft> AdminSupportPage::draftFor(qint64 ticketId) {
   return draft;
 }
 
-QCoro::Task<> AdminSupportPage::load() {
-  QPointer<AdminSupportPage> self(this);
-  const LatestRequest::Ticket request = latest_.begin();
-  loading_ = true;
-  error_.reset();
-  refresh_->setEnabled(false);
-  showState();
-  QPointer<ApiClient> api = AppState::of(this) ? AppState::of(this)->api() : nullptr;
-  QList<SupportTicket> loaded;
-  std::optional<QString> failure;
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    const QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
-    QCoro::Task<JsonObject> answering = api->get(kAdminTicketsPath, query);
-    const JsonObject answer = co_await std::move(answering);
-    const std::optional<JsonObject> page = json_read::Reader(answer).strictObject(QLatin1StringView("data"));
-    if (page)
-      loaded = json_read::Reader(*page).strictList<SupportTicket>(QLatin1StringView("data"), &SupportTicket::fromJson);
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self || !latest_.isLatest(request)) co_return;
-  loading_ = false;
-  refresh_->setEnabled(true);
-  if (failure) {
-    error_ = failure;
-  } else {
-    tickets_ = std::move(loaded);
-    if (selectedId_ && !selected()) selectedId_.reset();
-  }
-  showState();
-}
-
 void AdminSupportPage::select(qint64 ticketId) {
   ++choices_;
   selectedId_ = ticketId;
-  showState();
+  showSelection();
 }
 
 QCoro::Task<> AdminSupportPage::update(qint64 ticketId, QJsonObject body) {
   QPointer<AdminSupportPage> self(this);
   const quint64 choices = choices_;
-  QPointer<ApiClient> api = AppState::of(this) ? AppState::of(this)->api() : nullptr;
+  const QString key = QString::number(ticketId);
+  if (isBusy(key)) throw AppError(QStringLiteral("The ticket's last change is still being saved."));
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) throw AppError(QStringLiteral("Not signed in."));
-  const QString path = admin_format::adminPath({QStringLiteral("support-tickets"), QString::number(ticketId)});
-  QCoro::Task<JsonObject> answering = api->put(path, body);
-  const JsonObject answer = co_await std::move(answering);
-  const std::optional<SupportTicket> read =
-      json_read::Reader(answer).strictRecord(QLatin1StringView("data"), &SupportTicket::fromJson);
-  if (!read) throw AppError(QStringLiteral("The server's answer holds no ticket."));
-  const SupportTicket &updated = *read;
-  if (!self) co_return;
-  for (SupportTicket &ticket : tickets_)
-    if (ticket.id == updated.id) ticket = updated;
+  const QString path = admin_format::adminPath({QStringLiteral("support-tickets"), key});
+  setBusy(key, true);
+  showDetail();
+  std::optional<JsonObject> updated;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<JsonObject> answering = api->put(path, body);
+    const JsonObject answer = co_await std::move(answering);
+    if (!json_read::Reader(answer).strictRecord(QLatin1StringView("data"), &SupportTicket::fromJson))
+      throw AppError(QStringLiteral("The server's answer holds no ticket."));
+    updated = answer.value(QLatin1StringView("data")).toMap();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) {
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  setBusy(key, false);
+  if (failure) {
+    showDetail();
+    std::rethrow_exception(failure);
+  }
+  const qint64 id = SupportTicket::fromJson(*updated).id;
+  replaceRecord(QString::number(id), *updated);
   // The answered ticket becomes the selected one unless the administrator has chosen another
   // ticket meanwhile: a late answer never takes the conversation away from them.
-  if (choices == choices_) selectedId_ = updated.id;
-  showState();
+  if (choices == choices_) selectedId_ = id;
+  showSelection();
 }
 
-void AdminSupportPage::showState() {
-  if (loading_)
-    pages_->setCurrentWidget(spinnerPage_);
-  else if (error_) {
-    retry_->setText(*error_);
-    retry_->setAccessibleName(*error_);
-    pages_->setCurrentWidget(errorPage_);
-  } else if (tickets_.isEmpty())
-    pages_->setCurrentWidget(empty_);
-  else
-    pages_->setCurrentWidget(content_);
-  count_->setText(QStringLiteral("%1 support tickets").arg(tickets_.size()));
-  QList<AdminCard> cards;
-  for (const SupportTicket &ticket : tickets_) cards.append(adminTicketCard(ticket, ticket.id == selectedId_));
-  list_->cardModel()->setCards(cards);
+void AdminSupportPage::showSelection() {
+  redrawCards();
   showDetail();
 }
 
@@ -240,7 +182,6 @@ void AdminSupportPage::showDetail() {
     return;
   }
   detail_->showTicket(*ticket, draftFor(ticket->id));
+  detail_->setBusy(isBusy(QString::number(ticket->id)));
   right_->setCurrentWidget(detail_);
 }
-
-void AdminSupportPage::reload() { runDetached(load(), QStringLiteral("load support tickets")); }

@@ -301,9 +301,24 @@ void AdminTicketDetail::showDraft() {
   fitField();
 }
 
+void AdminTicketDetail::setBusy(bool busy) {
+  busy_ = busy;
+  // A disabled list would hand the keyboard on to the next control; the detail keeps it.
+  QWidget *focused = QApplication::focusWidget();
+  if (busy && (focused == priority_ || focused == status_)) {
+    busyFocus_ = focused;
+    setFocus();
+  }
+  priority_->setEnabled(!busy);
+  status_->setEnabled(!busy);
+  showSending();
+  if (!busy && busyFocus_ && hasFocus()) busyFocus_->setFocus();
+  if (!busy) busyFocus_.clear();
+}
+
 void AdminTicketDetail::showSending() {
   const bool sending = draft_ && draft_->sending;
-  send_->setEnabled(!sending);
+  send_->setEnabled(!sending && !busy_);
   spinner_->setSpinning(sending);
   if (!sending) setThemedIcon(send_, QStringLiteral("send"), icon_colour::onPrimary, 20);
 }

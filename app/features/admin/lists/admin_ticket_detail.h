@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ class AdminTicketDetail : public QWidget {
   // Shows another ticket, or a new version of the one shown, with that ticket's draft.
   void showTicket(const SupportTicket &ticket, std::shared_ptr<AdminTicketDraft> draft);
   const SupportTicket &ticket() const { return ticket_; }
+  // While a change of the shown ticket runs, its priority, status and send button are off.
+  void setBusy(bool busy);
 
   QComboBox *priorityBox() const { return priority_; }
   QComboBox *statusBox() const { return status_; }
@@ -98,4 +101,7 @@ class AdminTicketDetail : public QWidget {
   QPushButton *send_;
   ButtonSpinner *spinner_;
   bool showingDraft_ = false;
+  bool busy_ = false;
+  // The choice that had the keyboard when the ticket turned busy; it gets it back after.
+  QPointer<QWidget> busyFocus_;
 };
