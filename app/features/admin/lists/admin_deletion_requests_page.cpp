@@ -8,7 +8,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
-#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/lists/admin_list_body.h"
 #include "shared/await_dialog.h"
