@@ -1,5 +1,6 @@
 #include "shared/painted_accessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleInterface>
 #include <QList>
 #include <QWidget>
@@ -56,4 +57,9 @@ void painted_accessible::announceFocus(QWidget *view, int index) {
 QRect painted_accessible::screenRect(const QWidget *widget, const QRect &local) {
   if (!widget || local.isNull()) return {};
   return QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+int painted_accessible::rowAt(const QAbstractItemView *view, int x, int y) {
+  const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
+  return index.isValid() ? index.row() : -1;
 }

@@ -4,8 +4,6 @@
 #include "shared/painted_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
 namespace {
 
@@ -14,19 +12,10 @@ QString keyOf(const BoardPost &post) {
   return QStringLiteral("vehicle-%1").arg(std::get<VehiclePost>(post).id);
 }
 
-// A card or one of its buttons: both find their row by the post's key, near where it last was.
-class BoardPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A card or one of its buttons: both find their row by the post's key.
+class BoardPartAccessible : public PaintedItemAccessible<BoardCardList> {
  public:
-  BoardPartAccessible(BoardCardList *list, QString key, int row) : list_(list), key_(std::move(key)), cached_(row) {}
-
-  bool isValid() const override { return row() >= 0; }
-  QObject *object() const override { return nullptr; }
-  QWindow *window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-  void setText(QAccessible::Text, const QString &) override {}
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-  }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+  using PaintedItemAccessible::PaintedItemAccessible;
 
   // Focusable, and focused while the keyboard is on this part; invalid once the post is gone.
   QAccessible::State state() const override {
@@ -40,15 +29,6 @@ class BoardPartAccessible : public QAccessibleInterface, public QAccessibleActio
     return s;
   }
 
-  int row() const {
-    BoardCardDelegate *cards = delegate();
-    if (!cards) return -1;
-    const int found = painted_accessible::findNear(list_->model()->rowCount(), cached_,
-                                                   [&](int r) { return keyOf(cards->postAt(r)) == key_; });
-    if (found >= 0) cached_ = found;
-    return found;
-  }
-
  protected:
   BoardCardDelegate *delegate() const {
     return list_ && list_->model() ? qobject_cast<BoardCardDelegate *>(list_->itemDelegate()) : nullptr;
@@ -56,23 +36,16 @@ class BoardPartAccessible : public QAccessibleInterface, public QAccessibleActio
   QRect onScreen(const QRect &local) const { return painted_accessible::screenRect(list_->viewport(), local); }
   virtual bool enabledAt(int) const { return true; }
   virtual bool focusedAt(int row) const = 0;
-
-  QPointer<BoardCardList> list_;
-  QString key_;
-  mutable int cached_;
+  int itemCount() const override { return delegate() ? list_->model()->rowCount() : 0; }
+  QString keyAt(int r) const override { return keyOf(delegate()->postAt(r)); }
 };
 
 // The share or contact button of a card.
-class BoardButtonAccessible : public BoardPartAccessible {
+class BoardButtonAccessible : public PaintedPartAccessible<BoardPartAccessible> {
  public:
   BoardButtonAccessible(BoardCardList *list, QString key, int row, PostCardPart part)
-      : BoardPartAccessible(list, std::move(key), row), part_(part) {}
+      : PaintedPartAccessible(list, std::move(key), row), part_(part) {}
 
-  QAccessibleInterface *parent() const override;
-  QAccessibleInterface *child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override { return QAccessible::Button; }
 
   QString text(QAccessible::Text t) const override {
@@ -109,11 +82,10 @@ class BoardButtonAccessible : public BoardPartAccessible {
 };
 
 // One card: its texts, and its buttons as children and as actions named after them.
-class BoardCardAccessible : public BoardPartAccessible {
+class BoardCardAccessible : public PaintedPartsOwnerAccessible<BoardPartAccessible> {
  public:
-  using BoardPartAccessible::BoardPartAccessible;
+  using PaintedPartsOwnerAccessible::PaintedPartsOwnerAccessible;
 
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
   int childCount() const override { return isValid() ? 2 : 0; }
   QAccessibleInterface *child(int index) const override {
     if (index < 0 || index > 1 || !isValid()) return nullptr;
@@ -121,17 +93,6 @@ class BoardCardAccessible : public BoardPartAccessible {
     return buttons_.child(QString::number(index), 2,
                           [&] { return new BoardButtonAccessible(list_, key_, row(), part); });
   }
-  int indexOfChild(const QAccessibleInterface *child) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (this->child(i) == child) return i;
-    return -1;
-  }
-  QAccessibleInterface *childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (child(i)->rect().contains(x, y)) return child(i);
-    return nullptr;
-  }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
 
   QString text(QAccessible::Text t) const override {
     const int r = row();
@@ -164,31 +125,12 @@ class BoardCardAccessible : public BoardPartAccessible {
   mutable PaintedAccessibleChildren buttons_;
 };
 
-QAccessibleInterface *BoardButtonAccessible::parent() const {
-  QAccessibleInterface *list = QAccessible::queryAccessibleInterface(list_.data());
-  const int r = row();
-  return list && r >= 0 ? list->child(r) : list;
-}
-
 // The list of cards; the rows are the proxy's shown posts.
-class BoardListAccessible : public QAccessibleWidget {
+class BoardListAccessible : public PaintedListAccessible<BoardCardList, BoardCardAccessible> {
  public:
-  explicit BoardListAccessible(BoardCardList *list) : QAccessibleWidget(list, QAccessible::List) {}
+  using PaintedListAccessible::PaintedListAccessible;
 
   int childCount() const override { return delegate() ? list()->model()->rowCount() : 0; }
-  QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    const QString key = keyOf(delegate()->postAt(index));
-    return cards_.child(key, childCount(), [&] { return new BoardCardAccessible(list(), key, index); });
-  }
-  int indexOfChild(const QAccessibleInterface *child) const override {
-    const auto *card = dynamic_cast<const BoardCardAccessible *>(child);
-    return card ? card->row() : -1;
-  }
-  QAccessibleInterface *childAt(int x, int y) const override {
-    const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? child(index.row()) : nullptr;
-  }
   QAccessibleInterface *focusChild() const override {
     const int r = list()->focusedRow();
     if (r < 0) return nullptr;
@@ -196,13 +138,13 @@ class BoardListAccessible : public QAccessibleWidget {
     return card ? card->child(list()->focusedPart() == PostCardPart::contact ? 1 : 0) : nullptr;
   }
 
+ protected:
+  QString keyAt(int row) const override { return keyOf(delegate()->postAt(row)); }
+
  private:
-  BoardCardList *list() const { return static_cast<BoardCardList *>(widget()); }
   BoardCardDelegate *delegate() const {
     return list()->model() ? qobject_cast<BoardCardDelegate *>(list()->itemDelegate()) : nullptr;
   }
-
-  mutable PaintedAccessibleChildren cards_;
 };
 
 QAccessibleInterface *boardFactory(const QString &className, QObject *object) {

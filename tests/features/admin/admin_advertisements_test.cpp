@@ -6,7 +6,7 @@
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_pages.h"
-#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/format/admin_colors.h"
 #include "features/admin/lists/admin_ad_rates.h"
 #include "features/admin/lists/admin_advertisements_page.h"

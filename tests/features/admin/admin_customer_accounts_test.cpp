@@ -7,6 +7,7 @@
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_pages.h"
 #include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/dialogs/admin_step_up_dialog.h"
 #include "features/admin/dialogs/admin_user_dialogs.h"
 #include "features/admin/lists/admin_customer_accounts_page.h"

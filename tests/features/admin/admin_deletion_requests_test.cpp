@@ -3,7 +3,7 @@
 // review with its note dialog, message, reload and busy flag.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/lists/admin_deletion_requests_page.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"

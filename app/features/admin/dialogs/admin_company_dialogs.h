@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

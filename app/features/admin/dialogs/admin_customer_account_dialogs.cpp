@@ -5,9 +5,7 @@
 #include "features/admin/format/admin_format.h"
 #include "shared/await_dialog.h"
 #include "shared/decimal_cents.h"
-#include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
-#include "shared/plain_text_height.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -72,62 +70,34 @@ struct GrantUnit {
 };
 constexpr GrantUnit kGrantUnits[] = {{"day", "Days"}, {"week", "Weeks"}, {"month", "Months"}, {"year", "Years"}};
 
+// What the form around the fields takes of a dialog's width: its margins and the scroll bar's
+// room.
+constexpr int kFormFrame = 2 * 24 + 4;
+
 }  // namespace
 
 AdminAccountChangeDialog::AdminAccountChangeDialog(const QString &title, int width, const JsonObject &account,
                                                    const QString &note, QWidget *parent)
-    : QDialog(parent), fields_(new QVBoxLayout) {
-  setWindowTitle(title);
+    : AdminFormDialog(title, width - kFormFrame, QStringLiteral("Continue to verification"), parent) {
   setFixedWidth(width);
-  auto *heading = plainLabel(title);
-  heading->setWordWrap(true);
-  QVBoxLayout *column = dialogColumn(this, heading);
+  continueButton()->setObjectName(QStringLiteral("adminAccountContinue"));
   auto *header = plainLabel(changeAccountHeader(account));
   header->setObjectName(QStringLiteral("adminAccountHeader"));
   header->setWordWrap(true);
   applyTextStyle(header, &AppTypography::cardTitle);
-  column->addWidget(header);
-  auto *grey = plainLabel(note);
-  grey->setWordWrap(true);
-  applyTextStyle(grey, &AppTypography::bodyMedium, TextTone::muted);
-  column->addWidget(grey);
-  fields_->setSpacing(12);
-  column->addLayout(fields_);
+  column()->addWidget(header);
+  addNote(note);
 }
 
 QString AdminAccountChangeDialog::reason() const { return reason_->toPlainText().trimmed(); }
 
 void AdminAccountChangeDialog::finish(std::function<bool()> ready) {
-  ready_ = std::move(ready);
-  const QString reasonLabel = QStringLiteral("Administrative reason");
-  reason_ = new QPlainTextEdit;
+  reason_ = addText(QStringLiteral("Administrative reason"), 3, 5,
+                    QStringLiteral("At least 10 characters; included in the audit log."));
   reason_->setObjectName(QStringLiteral("adminAccountReason"));
-  reason_->setAccessibleName(reasonLabel);
-  reason_->setTabChangesFocus(true);
-  fields_->addWidget(
-      labelledField(reasonLabel, reason_, QStringLiteral("At least 10 characters; included in the audit log.")));
-  reason_->setMinimumHeight(plainTextHeight(reason_, 3));
-  reason_->setMaximumHeight(plainTextHeight(reason_, 5));
-  cancel_ = new QPushButton(QStringLiteral("Cancel"));
-  continue_ = new QPushButton(QStringLiteral("Continue to verification"));
-  continue_->setObjectName(QStringLiteral("adminAccountContinue"));
-  auto *column = qobject_cast<QVBoxLayout *>(layout());
-  column->addSpacing(4);
-  column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = continue_}));
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(continue_, &QPushButton::clicked, this, [this] {
-    if (ready_()) accept();
-  });
-  connect(reason_, &QPlainTextEdit::textChanged, this, &AdminAccountChangeDialog::refresh);
-  refresh();
-  // The wrapped notes take the height they need at the dialog's width, so the reason field is
-  // never squeezed under its help text.
-  column->activate();
-  setMinimumHeight(column->totalHeightForWidth(width()));
-}
-
-void AdminAccountChangeDialog::refresh() {
-  if (continue_) continue_->setEnabled(ready_());
+  setComplete(ready);
+  setReady(std::move(ready));
+  AdminFormDialog::finish();
 }
 
 AdminPlanGrantDialog::AdminPlanGrantDialog(const JsonObject &account, const QList<JsonObject> &plans, QWidget *parent)
@@ -146,7 +116,7 @@ AdminPlanGrantDialog::AdminPlanGrantDialog(const JsonObject &account, const QLis
   for (const JsonObject &plan : plans)
     plan_->addItem(changeTextOr(changeText(plan, "name"), QStringLiteral("Plan")),
                    admin_format::number(plan.value(QLatin1StringView("id"))));
-  fields()->addWidget(labelledField(QStringLiteral("Plan"), plan_));
+  addField(QStringLiteral("Plan"), plan_);
 
   auto *row = new QHBoxLayout;
   row->setSpacing(12);
@@ -161,12 +131,12 @@ AdminPlanGrantDialog::AdminPlanGrantDialog(const JsonObject &account, const QLis
     unit_->addItem(QString::fromLatin1(unit.label), QString::fromLatin1(unit.value));
   unit_->setCurrentIndex(unit_->findData(QStringLiteral("month")));
   row->addWidget(labelledField(QStringLiteral("Unit"), unit_), 1);
-  fields()->addLayout(row);
+  column()->addLayout(row);
 
   finish([this] { return canContinue(); });
-  connect(plan_, &QComboBox::currentIndexChanged, this, &AdminPlanGrantDialog::refresh);
-  connect(unit_, &QComboBox::currentIndexChanged, this, &AdminPlanGrantDialog::refresh);
-  connect(period_, &QLineEdit::textChanged, this, &AdminPlanGrantDialog::refresh);
+  connect(plan_, &QComboBox::currentIndexChanged, this, &AdminPlanGrantDialog::updateReady);
+  connect(unit_, &QComboBox::currentIndexChanged, this, &AdminPlanGrantDialog::updateReady);
+  connect(period_, &QLineEdit::textChanged, this, &AdminPlanGrantDialog::updateReady);
 }
 
 qint64 AdminPlanGrantDialog::planId() const { return plan_->currentData().toLongLong(); }
@@ -198,11 +168,11 @@ AdminBalanceDialog::AdminBalanceDialog(const JsonObject &account, QWidget *paren
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   amount_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d.,]*")), amount_));
   new InlineFieldPrefix(QStringLiteral("EUR "), amount_);
-  fields()->addWidget(labelledField(QStringLiteral("Amount"), amount_));
+  addField(QStringLiteral("Amount"), amount_);
   finish([this] { return canContinue(); });
   reasonField()->setObjectName(QStringLiteral("admin-balance-reason"));
   continueButton()->setObjectName(QStringLiteral("admin-balance-continue"));
-  connect(amount_, &QLineEdit::textChanged, this, &AdminBalanceDialog::refresh);
+  connect(amount_, &QLineEdit::textChanged, this, &AdminBalanceDialog::updateReady);
   amount_->setFocus();
 }
 

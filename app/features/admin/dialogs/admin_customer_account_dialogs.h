@@ -5,18 +5,15 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QList>
 #include <functional>
 #include <optional>
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QVBoxLayout;
 
 struct AdminPlanGrantResult {
   qint64 planId = 0;
@@ -30,33 +27,27 @@ struct AdminBalanceResult {
   QString reason;  // trimmed
 };
 
-// The frame both dialogs share: the title, the account's name and company in bold, a grey note,
-// then the fields, the reason and the row of "Cancel" and "Continue to verification". The
-// latter follows `ready` at every keystroke and choice.
-class AdminAccountChangeDialog : public QDialog {
+// The frame both dialogs share, the console's form: the title, the account's name and company
+// in bold, a grey note, then the fields, the reason and the row of "Cancel" and "Continue to
+// verification". The latter follows `ready` at every keystroke and choice.
+class AdminAccountChangeDialog : public AdminFormDialog {
   Q_OBJECT
  public:
   static constexpr int kMinimumReason = 10;
 
   QPlainTextEdit *reasonField() const { return reason_; }
-  QPushButton *cancelButton() const { return cancel_; }
-  QPushButton *continueButton() const { return continue_; }
+  QPushButton *continueButton() const { return primaryButton(); }
   QString reason() const;
 
  protected:
+  // `width` is the whole dialog's.
   AdminAccountChangeDialog(const QString &title, int width, const JsonObject &account, const QString &note,
                            QWidget *parent);
-  QVBoxLayout *fields() const { return fields_; }
-  // Adds the reason field and the buttons; `ready` decides whether the change can go on.
+  // Adds the reason field and lays the dialog out; `ready` decides whether the change can go on.
   void finish(std::function<bool()> ready);
-  void refresh();
 
  private:
-  QVBoxLayout *fields_;
   QPlainTextEdit *reason_ = nullptr;
-  QPushButton *cancel_ = nullptr;
-  QPushButton *continue_ = nullptr;
-  std::function<bool()> ready_;
 };
 
 class AdminPlanGrantDialog : public AdminAccountChangeDialog {

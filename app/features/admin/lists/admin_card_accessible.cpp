@@ -4,8 +4,6 @@
 #include "shared/painted_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
 namespace {
 
@@ -26,28 +24,10 @@ QList<CardHit> adminCardPressableParts(const AdminCard &card) {
 
 QString adminCardPartKey(const CardHit &hit) { return QStringLiteral("%1:%2").arg(int(hit.part)).arg(hit.button); }
 
-// A card or one of its parts: both find their row by the card's key, near where it last was.
-class AdminPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A card or one of its parts: both find their row by the card's key.
+class AdminPartAccessible : public PaintedItemAccessible<AdminCardList> {
  public:
-  AdminPartAccessible(AdminCardList *list, QString key, int row) : list_(list), key_(std::move(key)), cached_(row) {}
-
-  bool isValid() const override { return row() >= 0; }
-  QObject *object() const override { return nullptr; }
-  QWindow *window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-  void setText(QAccessible::Text, const QString &) override {}
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-  }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-  int row() const {
-    if (!list_) return -1;
-    const QList<AdminCard> &cards = list_->cardModel()->cards();
-    const int found =
-        painted_accessible::findNear(int(cards.size()), cached_, [&](int r) { return cards[r].key == key_; });
-    if (found >= 0) cached_ = found;
-    return found;
-  }
+  using PaintedItemAccessible::PaintedItemAccessible;
 
  protected:
   const AdminCard &cardAt(int r) const { return list_->cardModel()->cards().at(r); }
@@ -63,24 +43,17 @@ class AdminPartAccessible : public QAccessibleInterface, public QAccessibleActio
     return list_->cardDelegate()->layoutFor(card, list_->cardModel()->isOpen(card.key),
                                             list_->visualRect(indexAt(r)).width());
   }
-
-  QPointer<AdminCardList> list_;
-  QString key_;
-  mutable int cached_;
+  int itemCount() const override { return int(list_->cardModel()->cards().size()); }
+  QString keyAt(int r) const override { return cardAt(r).key; }
 };
 
 // One pressable part of a card.
-class AdminCardPartAccessible : public AdminPartAccessible {
+class AdminCardPartAccessible : public PaintedPartAccessible<AdminPartAccessible> {
  public:
   AdminCardPartAccessible(AdminCardList *list, QString key, int row, CardHit hit)
-      : AdminPartAccessible(list, std::move(key), row), hit_(hit) {}
+      : PaintedPartAccessible(list, std::move(key), row), hit_(hit) {}
 
   bool isValid() const override { return present(row()); }
-  QAccessibleInterface *parent() const override;
-  QAccessibleInterface *child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
   QAccessible::Role role() const override {
     return hit_.part == AdminCardPart::Check  ? QAccessible::CheckBox
            : hit_.part == AdminCardPart::Menu ? QAccessible::ButtonMenu
@@ -164,11 +137,10 @@ class AdminCardPartAccessible : public AdminPartAccessible {
 };
 
 // One card: its texts, and its parts as children and as actions named after them.
-class AdminCardAccessible : public AdminPartAccessible {
+class AdminCardAccessible : public PaintedPartsOwnerAccessible<AdminPartAccessible> {
  public:
-  using AdminPartAccessible::AdminPartAccessible;
+  using PaintedPartsOwnerAccessible::PaintedPartsOwnerAccessible;
 
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
   int childCount() const override {
     const int r = row();
     return r < 0 ? 0 : int(adminCardPressableParts(cardAt(r)).size());
@@ -182,17 +154,6 @@ class AdminCardAccessible : public AdminPartAccessible {
     return parts_.child(adminCardPartKey(hit), int(parts.size()),
                         [&] { return new AdminCardPartAccessible(list_, key_, r, hit); });
   }
-  int indexOfChild(const QAccessibleInterface *child) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (this->child(i) == child) return i;
-    return -1;
-  }
-  QAccessibleInterface *childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (child(i)->rect().contains(x, y)) return child(i);
-    return nullptr;
-  }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
 
   QString text(QAccessible::Text t) const override {
     const int r = row();
@@ -261,16 +222,10 @@ class AdminCardAccessible : public AdminPartAccessible {
   mutable PaintedAccessibleChildren parts_;
 };
 
-QAccessibleInterface *AdminCardPartAccessible::parent() const {
-  QAccessibleInterface *list = QAccessible::queryAccessibleInterface(list_.data());
-  const int r = row();
-  return list && r >= 0 ? list->child(r) : list;
-}
-
 // The list of cards; its rows are the model's cards.
-class AdminCardListAccessible : public QAccessibleWidget {
+class AdminCardListAccessible : public PaintedListAccessible<AdminCardList, AdminCardAccessible> {
  public:
-  explicit AdminCardListAccessible(AdminCardList *list) : QAccessibleWidget(list, QAccessible::List) {}
+  using PaintedListAccessible::PaintedListAccessible;
 
   // A list named by its tab keeps that name; the others read the name of the page they show.
   QString text(QAccessible::Text t) const override {
@@ -282,28 +237,13 @@ class AdminCardListAccessible : public QAccessibleWidget {
   }
 
   int childCount() const override { return int(list()->cardModel()->cards().size()); }
-  QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    const QString key = list()->cardModel()->cards().at(index).key;
-    return cards_.child(key, childCount(), [&] { return new AdminCardAccessible(list(), key, index); });
-  }
-  int indexOfChild(const QAccessibleInterface *child) const override {
-    const auto *card = dynamic_cast<const AdminCardAccessible *>(child);
-    return card ? card->row() : -1;
-  }
-  QAccessibleInterface *childAt(int x, int y) const override {
-    const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? child(index.row()) : nullptr;
-  }
   QAccessibleInterface *focusChild() const override {
     const QModelIndex current = list()->currentIndex();
     return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
   }
 
- private:
-  AdminCardList *list() const { return static_cast<AdminCardList *>(widget()); }
-
-  mutable PaintedAccessibleChildren cards_;
+ protected:
+  QString keyAt(int row) const override { return list()->cardModel()->cards().at(row).key; }
 };
 
 QAccessibleInterface *adminCardFactory(const QString &className, QObject *object) {

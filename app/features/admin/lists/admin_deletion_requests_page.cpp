@@ -7,7 +7,8 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/lists/admin_list_body.h"
 #include "shared/await_dialog.h"
@@ -187,33 +188,21 @@ QCoro::Task<> AdminDeletionRequestsPage::review(AccountDeletionRequestEntry entr
   QPointer<AdminDeletionRequestsPage> self(this);
   QCoro::Task<std::optional<QString>> asking = admin_deletion::askReviewNote(this, status);
   const std::optional<QString> note = co_await std::move(asking);
-  if (!note || !self) co_return;
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) co_return;
+  if (!note || !self || !adminApi(this)) co_return;
   busy_ = true;
   sync();
   const QString path =
       admin_format::adminPath({QStringLiteral("account-deletion-requests"), QString::number(entry.id)});
   const QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("review_note"), *note}};
-  bool done = false;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<JsonObject> request = api->put(path, body);
-    co_await std::move(request);
-    done = true;
-  } catch (const SessionEnded &) {
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Put, path, body);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
   if (!self) co_return;
-  if (done) {
+  if (answer) {
     MessageBar::show(this,
                      QStringLiteral("Deletion request marked ") + admin_format::humanize(status) + QLatin1Char('.'));
     QCoro::Task<> reloading = load();
     co_await std::move(reloading);
     if (!self) co_return;
-  } else if (failure) {
-    MessageBar::show(this, *failure);
   }
   busy_ = false;
   sync();

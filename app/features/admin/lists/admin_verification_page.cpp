@@ -190,32 +190,21 @@ QCoro::Task<> AdminVerificationPage::reject(VerificationDocumentRecord document)
 QCoro::Task<> AdminVerificationPage::review(VerificationDocumentRecord document, QString status,
                                             std::optional<QString> reason) {
   QPointer<AdminVerificationPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
   const QString key = QString::number(document.id);
-  if (!api || isBusy(key)) co_return;
+  if (!adminApi(this) || isBusy(key)) co_return;
   setBusy(key, true);
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
   const QString path = admin_format::adminPath(
       {QStringLiteral("verification-documents"), QString::number(document.id), QStringLiteral("review")});
-  std::optional<QString> failure;
-  bool done = false;
-  try {
-    QCoro::Task<JsonObject> request = api->post(path, body);
-    co_await std::move(request);
-    done = true;
-  } catch (const SessionEnded &) {
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
+  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
+  const std::optional<JsonObject> answer = co_await std::move(sending);
   if (!self) co_return;
-  if (done) {
+  if (answer) {
     MessageBar::show(self, QStringLiteral("Document ") + admin_format::humanize(status) + QStringLiteral("."));
     QCoro::Task<> reloading = self->load();
     co_await std::move(reloading);
     if (!self) co_return;
-  } else if (failure) {
-    MessageBar::show(self, *failure);
   }
   setBusy(key, false);
 }
