@@ -65,7 +65,11 @@ bool insideStockControl(const QWidget *widget) {
 bool scrollsSideways(const QWidget *widget) {
   const QWidget *viewport = widget->parentWidget();
   const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
-  return area && area->viewport() == viewport && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+  if (!area || area->viewport() != viewport) return false;
+  // The chat filter chips scroll with chevrons of their own instead of a bar.
+  const QWidget *owner = area->parentWidget();
+  return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+         (owner && owner->objectName() == QStringLiteral("chatFilterChips"));
 }
 
 QString describe(const QWidget *widget) {
@@ -163,7 +167,19 @@ struct FitFixture {
   AppShell *shell = nullptr;
 };
 
-enum class Screen { Documents, MyPosts, Advertising, Support, CropDialog, RecoveryCodes };
+enum class Screen {
+  Documents,
+  MyPosts,
+  Advertising,
+  Support,
+  CropDialog,
+  RecoveryCodes,
+  Board,
+  Chats,
+  Inbox,
+  Profile,
+  Feedback
+};
 
 }  // namespace
 
@@ -182,10 +198,17 @@ void ScreenFitTest::screensFitTheSmallestWindow_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<int>("textPercent");
   QTest::addColumn<bool>("dark");
-  const QList<std::pair<const char *, Screen>> screens{
-      {"verification documents", Screen::Documents}, {"my posts", Screen::MyPosts},
-      {"advertising", Screen::Advertising},          {"support", Screen::Support},
-      {"crop dialog", Screen::CropDialog},           {"recovery codes", Screen::RecoveryCodes}};
+  const QList<std::pair<const char *, Screen>> screens{{"verification documents", Screen::Documents},
+                                                       {"my posts", Screen::MyPosts},
+                                                       {"advertising", Screen::Advertising},
+                                                       {"support", Screen::Support},
+                                                       {"crop dialog", Screen::CropDialog},
+                                                       {"recovery codes", Screen::RecoveryCodes},
+                                                       {"board", Screen::Board},
+                                                       {"chats", Screen::Chats},
+                                                       {"inbox", Screen::Inbox},
+                                                       {"profile", Screen::Profile},
+                                                       {"feedback", Screen::Feedback}};
   for (const auto &[name, screen] : screens) {
     QTest::addRow("%s, English 100 %%", name) << screen << QStringLiteral("en") << 100 << false;
     QTest::addRow("%s, German 125 %%, dark", name) << screen << QStringLiteral("de") << 125 << true;
@@ -212,6 +235,22 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
       QTRY_VERIFY((shown = f.shell->findChild<QWidget *>(QStringLiteral("myPostsScreen"))));
       QTest::qWait(300);
       break;
+    case Screen::Board:
+    case Screen::Chats:
+    case Screen::Inbox:
+    case Screen::Profile:
+    case Screen::Feedback: {
+      const ShellSection section = screen == Screen::Board     ? ShellSection::Exchange
+                                   : screen == Screen::Chats   ? ShellSection::Chats
+                                   : screen == Screen::Inbox   ? ShellSection::Notifications
+                                   : screen == Screen::Profile ? ShellSection::Profile
+                                                               : ShellSection::Feedback;
+      f.openShell()->setSection(section);
+      // The section loads its lists from the stand-in.
+      QTest::qWait(600);
+      shown = f.shell;
+      break;
+    }
     case Screen::Advertising:
       f.openShell()->setSection(ShellSection::Advertisements);
       QTRY_VERIFY((shown = f.shell->findChild<QWidget *>(QStringLiteral("balanceCard"))));

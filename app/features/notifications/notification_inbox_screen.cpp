@@ -351,8 +351,15 @@ QCoro::Task<> NotificationInboxScreen::confirmDeleteAll() {
 }
 
 void NotificationInboxScreen::updateButtonForms() {
-  const bool wide = header_->width() >= kWideHeader;
   const AppLocalizations &l10n = AppLocalizations::of(this);
+  // From 520 pixels the two actions carry their texts, as long as those fit beside the title: a
+  // longer language at a larger text size would otherwise cut them.
+  markAll_->setText(l10n.markAllRead());
+  deleteAll_->setText(QStringLiteral("Delete all"));
+  const int spacing = header_->layout()->spacing();
+  const int labelled = std::max(title_->minimumSizeHint().width(), unread_->minimumSizeHint().width()) +
+                       markAll_->sizeHint().width() + deleteAll_->sizeHint().width() + refresh_->width() + 3 * spacing;
+  const bool wide = header_->width() >= std::max(kWideHeader, labelled);
   markAll_->setText(wide ? l10n.markAllRead() : QString());
   deleteAll_->setText(wide ? QStringLiteral("Delete all") : QString());
   markAll_->setToolTip(wide ? QString() : l10n.markAllRead());
