@@ -4,6 +4,10 @@
 // purpose, and no part runs past the right edge of what holds it. Support inside the settings
 // gives its conversation room at 1200 px and shows a sent reply.
 #include "core/state/app_state.h"
+#include "features/admin/admin_fixture.h"
+#include "features/admin/admin_screen.h"
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/console/admin_pages.h"
 #include "features/profile/image_crop_dialog.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/two_factor_dialogs.h"
@@ -13,6 +17,7 @@
 #include "shell/app_shell.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -118,11 +123,6 @@ QStringList misfits(QWidget *top) {
   return found;
 }
 
-void saveLook(QWidget *widget, const QString &name) {
-  const QString folder = qEnvironmentVariable("VEMTOR_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 // A small picture for the crop dialog.
 QByteArray samplePicture() {
   QImage image(640, 400, QImage::Format_RGB32);
@@ -191,6 +191,8 @@ class ScreenFitTest : public QObject {
   void screensFitTheSmallestWindow_data();
   void screensFitTheSmallestWindow();
   void supportInSettingsGivesTheConversationRoom();
+  void everyConsolePageFitsTheSmallestWindow_data();
+  void everyConsolePageFitsTheSmallestWindow();
 };
 
 void ScreenFitTest::screensFitTheSmallestWindow_data() {
@@ -373,6 +375,31 @@ void ScreenFitTest::supportInSettingsGivesTheConversationRoom() {
       inView.contains(bubble),
       qPrintable(QStringLiteral("bubble at %1..%2 of %3").arg(bubble.top()).arg(bubble.bottom()).arg(inView.height())));
   saveLook(f.root.window(), QStringLiteral("support-in-settings-sent"));
+}
+
+void ScreenFitTest::everyConsolePageFitsTheSmallestWindow_data() {
+  QTest::addColumn<bool>("large");
+  QTest::newRow("100 %, light") << false;
+  QTest::newRow("125 %, dark") << true;
+}
+
+void ScreenFitTest::everyConsolePageFitsTheSmallestWindow() {
+  QFETCH(bool, large);
+  admin_fixture::Fixture f;
+  // The console beside the rail of a 900 x 640 window.
+  f.root.resize(900 - 72, 640);
+  applyLook(Look{QStringLiteral("en"), large ? 125 : 100, large}, &f.root);
+  AdminScreen *screen = f.open();
+  QStringList found;
+  for (int tab = 0; tab < kAdminPageCount; ++tab) {
+    screen->tabs()->setIndex(tab);
+    // The page loads its list from the stand-in.
+    QTest::qWait(300);
+    saveLook(screen, QStringLiteral("console-%1-%2").arg(tab).arg(large ? "125-dark" : "100"));
+    for (const QString &misfit : misfits(screen)) found << QStringLiteral("page %1: %2").arg(tab).arg(misfit);
+  }
+  applyLook(Look{QStringLiteral("en"), 100, false}, &f.root);
+  QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(ScreenFitTest)

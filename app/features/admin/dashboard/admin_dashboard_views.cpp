@@ -181,6 +181,8 @@ DetailMap::DetailMap(const JsonObject &details, QWidget *parent) : QWidget(paren
     auto *value = plainLabel(admin_format::displayValue(it.value()));
     value->setObjectName(QStringLiteral("adminDetailValue"));
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // A value is the server's text, of any length: it wraps instead of being cut in a narrow card.
+    value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     applyTextStyle(value, &AppTypography::bodySmall);
     applyTextWeight(value, 800);
