@@ -18,10 +18,12 @@ bool StartPacer::take() {
 
 void StartPacer::nextTurn() {
   started_ = 0;
+  const std::shared_ptr<bool> alive = alive_;
   while (!waiting_.isEmpty() && started_ < kStartsPerTurn) {
     ++started_;
     // Resumed here: the request it was waiting for starts now, counted in this turn.
     waiting_.dequeue().resume();
+    if (!*alive) return;
   }
   if (!waiting_.isEmpty() && !timer_->isActive()) timer_->start();
 }

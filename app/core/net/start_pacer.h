@@ -8,15 +8,17 @@
 #include <QObject>
 #include <QQueue>
 #include <coroutine>
+#include <memory>
 
 class QTimer;
 
 class StartPacer : public QObject {
  public:
-  // Starts one turn may make; the connections per host are six, so more gain nothing.
+  // Starts one turn may make; Qt opens six connections to a host, so more would only queue there.
   static constexpr int kStartsPerTurn = 8;
 
   explicit StartPacer(QObject *parent = nullptr);
+  ~StartPacer() override { *alive_ = false; }
 
   // `co_await pacer.turn()` goes on at once while this turn has room and no earlier request
   // waits, else in a later turn.
@@ -35,4 +37,7 @@ class StartPacer : public QObject {
   QTimer *timer_;
   int started_ = 0;
   QQueue<std::coroutine_handle<>> waiting_;
+  // Cleared when the pacer goes away, which a resumed request may bring about (a sign-out that
+  // ends the client); the requests still waiting then are never started.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
