@@ -35,7 +35,7 @@ inline constexpr QRgb kInfoGrey = 0xFF64706A;
 // so that painting it is a plain copy.
 QPixmap coverPixmap(const QPixmap &picture, QSize size, qreal devicePixelRatio);
 
-// A line icon in one colour, drawn from its vector once and then kept in the pixmap cache, so
+// A line icon in one colour, drawn from its vector once and then kept in the bubbles' own store, so
 // that painting a bubble never renders an SVG.
 QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal devicePixelRatio);
 
