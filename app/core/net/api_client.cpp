@@ -2,6 +2,7 @@
 
 #include "core/net/multipart_body.h"
 #include "core/net/ordered_json.h"
+#include "core/net/start_pacer.h"
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -122,7 +123,8 @@ ApiClient::ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent)
       baseUrl_(std::move(baseUrl)),
       baseText_(baseUrl_.toString()),
       store_(store),
-      network_(new QNetworkAccessManager(this)) {
+      network_(new QNetworkAccessManager(this)),
+      pacer_(new StartPacer(this)) {
   // Credentials never follow a redirect to another site; downloads follow theirs by hand.
   network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
   network_->setCookieJar(new NoCookieJar(network_));
@@ -221,6 +223,8 @@ QCoro::Task<JsonObject> ApiClient::del(QString path) {
 QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body) {
   QNetworkRequest request(url);
   applyHeaders(request, jsonHeaders());
+  // The request as asked (its token included), started when this turn has room for it.
+  co_await pacer_->turn();
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
   co_await reply.get();
   throwIfBroken(reply.get());
@@ -248,6 +252,7 @@ QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> 
   request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
 
   if (onProgress) onProgress(0.0);
+  co_await pacer_->turn();
   ReplyPtr reply(network_->post(request, body));
   body->setParent(reply.get());
   co_await reply.get();
@@ -270,6 +275,7 @@ QCoro::Task<QByteArray> ApiClient::download(QString pathOrUrl, bool withHeaders)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (withHeaders) applyHeaders(request, mediaHeaders());
+    co_await pacer_->turn();
     ReplyPtr reply(network_->get(request));
     co_await reply.get();
     throwIfBroken(reply.get());

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class StartPacer;
 class QNetworkReply;
 class QNetworkRequest;
 class SecureStore;
@@ -104,6 +105,8 @@ class ApiClient : public QObject {
   QString baseText_;
   SecureStore *store_;
   QNetworkAccessManager *network_;
+  // Every request of this client starts through it, a few per turn of the event loop.
+  StartPacer *pacer_;
   std::optional<QString> token_;
   int uploadChunkSize_ = 64 * 1024;
 };

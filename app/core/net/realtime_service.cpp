@@ -347,6 +347,8 @@ QCoro::Task<> RealtimeService::reconnect() {
 }
 
 void RealtimeService::receiveFrame(const QString &text) {
+  // The socket reads a burst of frames in one go, and that reading is part of the turn.
+  if (frameBacklog_.isEmpty()) turnClock_.start();
   frameBacklog_.enqueue(text);
   if (!drainTimer_) {
     // A timer, not a posted call: the loop's other timers and input get their turn between
@@ -360,10 +362,17 @@ void RealtimeService::receiveFrame(const QString &text) {
 }
 
 void RealtimeService::drainFrames() {
+  // Handling frames gets what the turn has left: since the last drain (or the burst's arrival)
+  // the loop read more frames and took the answers to the requests they sent, all of it work of
+  // this same turn. Time spent waiting for a core counts too, so a busy machine gets short turns.
+  const qint64 spent = turnClock_.isValid() ? turnClock_.nsecsElapsed() : 0;
+  const qint64 slice = std::max<qint64>(kLeastSlice.count(), kTurnBudget.count() - spent);
   QElapsedTimer clock;
   clock.start();
-  while (!frameBacklog_.isEmpty() && clock.nsecsElapsed() < kTurnBudget.count()) handleMessage(frameBacklog_.dequeue());
-  if (!frameBacklog_.isEmpty()) drainTimer_->start();
+  while (!frameBacklog_.isEmpty() && clock.nsecsElapsed() < slice) handleMessage(frameBacklog_.dequeue());
+  if (frameBacklog_.isEmpty()) return;
+  turnClock_.start();
+  drainTimer_->start();
 }
 
 void RealtimeService::handleMessage(const QString &text) {

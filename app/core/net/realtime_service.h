@@ -7,6 +7,7 @@
 #include "core/net/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -34,8 +35,12 @@ class RealtimeService : public QObject {
   using ReconnectHandler = std::function<QCoro::Task<>()>;
 
   static constexpr std::chrono::milliseconds kConnectTimeout{10000};
-  // What one turn of the event loop spends on frames before the rest wait for the next turn.
+  // What one turn of the event loop spends on the channel before the rest of its frames wait for
+  // the next turn: reading them from the socket, the answers and requests their handling brought,
+  // and handling them.
   static constexpr std::chrono::nanoseconds kTurnBudget = std::chrono::milliseconds(5);
+  // What a turn handles at least, however long its other work took, so that a flood moves on.
+  static constexpr std::chrono::nanoseconds kLeastSlice = std::chrono::milliseconds(1);
   static constexpr std::chrono::milliseconds kBackoffUnit{1000};
   static inline const QString kClientName = QStringLiteral("vemtor-desktop");
 
@@ -107,6 +112,9 @@ class RealtimeService : public QObject {
   QPointer<QWebSocket> socket_;
   QQueue<QString> frameBacklog_;
   QTimer *drainTimer_ = nullptr;
+  // Since the turn that the next drain belongs to began: the arrival of a burst on an empty
+  // backlog, or the end of a drain that left frames waiting.
+  QElapsedTimer turnClock_;
   // Counts sockets opened, so that work begun for one socket never touches a later one.
   quint64 socketGeneration_ = 0;
   std::shared_ptr<ReadySignal> ready_;

@@ -25,6 +25,43 @@ void sortInChatOrder(QList<ChatRoom> &chats) {
   }
 }
 
+namespace {
+
+// Moves the room at `from` to `to`, the rooms between one step towards `from`. A room is a large
+// record: each is moved once, where QList::move's rotation swaps, three moves a room.
+void shiftRoom(QList<ChatRoom> &chats, qsizetype from, qsizetype to) {
+  if (from == to) return;
+  ChatRoom *rooms = chats.data();
+  ChatRoom moving = std::move(rooms[from]);
+  if (to < from)
+    std::move_backward(rooms + to, rooms + from, rooms + from + 1);
+  else
+    std::move(rooms + from + 1, rooms + to + 1, rooms + from);
+  rooms[to] = std::move(moving);
+}
+
+}  // namespace
+
+void placeInChatOrder(QList<ChatRoom> &chats, qsizetype changed) {
+  const QList<ChatRoom> &rooms = chats;
+  if (changed < 0 || changed >= rooms.size()) {
+    sortInChatOrder(chats);
+    return;
+  }
+  const ChatRoom &room = rooms[changed];
+  // Where a stable sort puts it: after the rooms of its time that stood before it, before those
+  // that stood after it.
+  const auto before = rooms.cbegin() + changed;
+  qsizetype to = std::upper_bound(rooms.cbegin(), before, room, chatBefore) - rooms.cbegin();
+  if (to == changed) to = std::lower_bound(before + 1, rooms.cend(), room, chatBefore) - rooms.cbegin() - 1;
+  shiftRoom(chats, changed, to);
+  if (std::is_sorted(rooms.cbegin(), rooms.cend(), chatBefore)) return;
+  // The searches assumed an order that was not there: back as it was, then a whole sort, so that
+  // rooms of equal time keep the order they had.
+  shiftRoom(chats, to, changed);
+  sortInChatOrder(chats);
+}
+
 ChatMessageList inMessageOrder(ChatMessageList messages) {
   if (std::is_sorted(messages.cbegin(), messages.cend(), messageBefore)) return messages;
   QList<ChatMessageList::Record> records = messages.records();

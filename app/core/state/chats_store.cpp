@@ -107,7 +107,7 @@ qsizetype ChatsStore::indexOfChat(qint64 chatId) const {
   return -1;
 }
 
-void ChatsStore::sortChats() { sortInChatOrder(chats_); }
+void ChatsStore::sortChats(qsizetype changed) { placeInChatOrder(chats_, changed); }
 
 std::optional<ChatRoom> ChatsStore::activeChat() const {
   if (!activeChatId_) return std::nullopt;
@@ -204,7 +204,7 @@ QCoro::Task<> ChatsStore::openChatById(qint64 chatId) {
       chats_[at] = std::move(room);
     else
       chats_.append(std::move(room));
-    sortChats();
+    sortChats(at >= 0 ? at : chats_.size() - 1);
   }
   selectChat(chatId);
 }

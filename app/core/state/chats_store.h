@@ -150,8 +150,8 @@ class ChatsStore : public AreaStore {
   // Changes the open chat without notifying; tells the notification service when it changed.
   void assignActiveChat(std::optional<qint64> chatId);
   qsizetype indexOfChat(qint64 chatId) const;
-  // Re-sorts the list in chat order (one stable sort).
-  void sortChats();
+  // Puts the room at `changed`, the only one whose time changed, back in chat order.
+  void sortChats(qsizetype changed);
 
   // ---- Threads (chats_store_thread.cpp).
   void mergeMessagePage(qint64 chatId, const ChatRoom &page, bool replace);

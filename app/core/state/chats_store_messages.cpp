@@ -66,7 +66,7 @@ void ChatsStore::showOptimisticMessage(const ChatMessage &message) {
   if (at < 0) return;
   const ChatRoom &room = chats_[at];
   chats_[at] = room.copyWith({.messages = mergeMessages(room.messages, {message}), .lastMessageAt = message.createdAt});
-  sortChats();
+  sortChats(at);
   notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));
 }
 
@@ -93,7 +93,7 @@ void ChatsStore::replaceOptimisticMessage(qint64 temporaryId, const JsonObject &
       // The server's copy takes the pending one's place in the shared order; when the realtime
       // copy came first, the answer replaces it and the pending one goes.
       chats_[at] = room.copyWith({.messages = mergeMessages(without, {*message}), .lastMessageAt = message->createdAt});
-      sortChats();
+      sortChats(at);
       notify(StateArea::ChatList | StateChanges::thread(message->chatRoomId));
       return;
     }

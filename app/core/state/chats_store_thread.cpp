@@ -135,7 +135,7 @@ QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
   chats_[at] = room.copyWith({.messages = std::move(messages),
                               .unreadCount = room.unreadCount + (isActive ? 0 : fromOthers),
                               .lastMessageAt = lastAt});
-  sortChats();
+  sortChats(at);
   syncUnreadBadge();
   notify(StateArea::ChatList | StateChanges::thread(chatId));
   if (newestFromOthers > 0) {

@@ -3,11 +3,16 @@
 #include "core/net/api_client.h"
 #include "backend/standin_server.h"
 #include "core/net/multipart_body.h"
+#include "core/net/start_pacer.h"
 #include "core/records/record_readers.h"
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
+#include <QNetworkReply>
 #include <QTest>
+#include <QUrlQuery>
+#include <numeric>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -46,6 +51,28 @@ class ApiClientTest : public QObject {
     QCOMPARE(log[1].header("authorization"), QByteArray("Bearer t-1"));
     QCOMPARE(log[1].query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("a b+c&d"));
     QCOMPARE(log[1].query.queryItemValue("page"), QStringLiteral("2"));
+  }
+
+  // A burst of requests asked in one turn of the event loop (a receipt for each of a hundred
+  // chats) starts only a few in that turn, the first asked first; the others start in the next
+  // turns, and every one is answered.
+  void aBurstStartsAFewRequestsPerTurn() {
+    server->route("GET", "/api/ping", StandinResponse::json(obj({{"ok", true}})));
+    constexpr int kBurst = 30;
+    std::vector<QCoro::Task<JsonObject>> burst;
+    for (int i = 0; i < kBurst; ++i) burst.push_back(api->get("/ping", QueryMap{{"n", QString::number(i)}}));
+    const QList<QNetworkReply *> started = api->network()->findChildren<QNetworkReply *>();
+    QCOMPARE(started.size(), StartPacer::kStartsPerTurn);
+    for (int i = 0; i < started.size(); ++i)
+      QCOMPARE(QUrlQuery(started[i]->url()).queryItemValue("n"), QString::number(i));
+    for (auto &request : burst) awaitTask(std::move(request));
+    QList<int> received;
+    for (const StandinRequest &request : server->requestsTo("GET", "/api/ping"))
+      received.append(request.query.queryItemValue("n").toInt());
+    std::sort(received.begin(), received.end());
+    QList<int> all(kBurst);
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(received, all);
   }
 
   void postAndPutSendJsonBodies() {

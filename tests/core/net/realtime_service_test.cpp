@@ -7,6 +7,7 @@
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -479,6 +480,44 @@ class RealtimeServiceTest : public QObject {
     for (int i = 0; i < kEvents; ++i) QCOMPARE(rig.events[i].second.value(QStringLiteral("id")).toInteger(), i + 1);
     // 60 ms of handling: the loop turned many times before the last one.
     QVERIFY2(turnsWhileHandling >= 5, qPrintable(QString::number(turnsWhileHandling)));
+  }
+
+  // The turn's budget holds the loop's other work too: when something else (a repaint, the
+  // answers to requests) already took most of a turn, the flood gets only what is left of it
+  // (at least its least slice) instead of a whole budget on top. Nothing is lost on the way.
+  void theFloodGetsWhatTheTurnLeaves() {
+    Rig rig;
+    awaitTask(rig.connect());
+    awaitTask(rig.service->subscribeChat(2));
+    QTRY_COMPARE(rig.realtime.subscriptions(rig.onlySocket()), QSet<QString>{"private-chat.2"});
+    QTest::qWait(50);
+    rig.events.clear();
+    constexpr int kEvents = 200;
+    constexpr unsigned long kHandlingUs = 200;
+    constexpr qint64 kOtherWorkNs = 4500000;
+    bool flooding = false;
+    qsizetype handledBefore = 0;
+    qsizetype mostInOneTurn = 0;
+    QTimer otherWork;
+    QObject::connect(&otherWork, &QTimer::timeout, [&] {
+      mostInOneTurn = std::max(mostInOneTurn, rig.events.size() - handledBefore);
+      if (flooding && rig.events.size() < kEvents) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < kOtherWorkNs) {
+        }
+      }
+      handledBefore = rig.events.size();
+    });
+    otherWork.start(0);
+    rig.afterEvent = [&] { QThread::usleep(kHandlingUs); };
+    flooding = true;
+    for (int id = 1; id <= kEvents; ++id)
+      rig.realtime.trigger(QStringLiteral("private-chat.2"), QStringLiteral("message.sent"), {{"id", id}});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.events.size(), kEvents, 20000);
+    for (int i = 0; i < kEvents; ++i) QCOMPARE(rig.events[i].second.value(QStringLiteral("id")).toInteger(), i + 1);
+    // The least slice is 1 ms, five events; a whole budget on top of the other work would be 25.
+    QVERIFY2(mostInOneTurn <= 12, qPrintable(QString::number(mostInOneTurn)));
   }
 
   void survivesTwentyDropsInARowWhileEventsFlow() {

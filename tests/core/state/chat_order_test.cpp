@@ -55,6 +55,35 @@ class ChatOrderTest : public QObject {
     QCOMPARE(ids(list), expected);
   }
 
+  // Moving the one room whose time changed gives exactly what sorting the whole list gives: for
+  // every room of an ordered list with ties and rooms without a time, moved to every time
+  // (newer than all, tied, between, older than all, none), and for a list that was not in order.
+  void placingOneRoomMatchesTheStableSort_data() {
+    using Spec = QList<QPair<qint64, QString>>;
+    QTest::addColumn<Spec>("spec");
+    QTest::newRow("in order, ties and no time")
+        << Spec{{1, "09"}, {2, "07"}, {3, "07"}, {4, "07"}, {5, "04"}, {6, ""}, {7, ""}};
+    QTest::newRow("one room") << Spec{{1, "05"}};
+    QTest::newRow("others out of order") << Spec{{1, "02"}, {2, "08"}, {3, "05"}, {4, ""}, {5, "09"}};
+  }
+  void placingOneRoomMatchesTheStableSort() {
+    using Spec = QList<QPair<qint64, QString>>;
+    QFETCH(Spec, spec);
+    const QStringList times{"10", "09", "08", "07", "06", "04", "03", "", "00"};
+    for (qsizetype changed = 0; changed < spec.size(); ++changed) {
+      for (const QString &time : times) {
+        Spec moved = spec;
+        moved[changed].second = time;
+        QList<ChatRoom> expected = rooms(moved);
+        sortInChatOrder(expected);
+        QList<ChatRoom> placed = rooms(moved);
+        placeInChatOrder(placed, changed);
+        QVERIFY2(ids(placed) == ids(expected),
+                 qPrintable(QStringLiteral("room %1 at \"%2\"").arg(spec[changed].first).arg(time)));
+      }
+    }
+  }
+
   // Observers keep the list they hold: sorting a shared list changes only the state's copy.
   void aSharedListIsLeftAsItWas() {
     QList<ChatRoom> list = rooms({{1, "01"}, {2, "02"}});

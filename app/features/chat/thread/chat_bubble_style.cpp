@@ -4,7 +4,8 @@
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
-#include <QPixmapCache>
+#include <QHash>
+#include <QPainter>
 #include <QWidget>
 
 BubbleStyle BubbleStyle::of(const QWidget *host) {
@@ -28,19 +29,49 @@ BubbleStyle BubbleStyle::of(const QWidget *host) {
   return style;
 }
 
+namespace {
+
+// A store of our own for the bubbles' drawn pieces: the shared pixmap cache also holds the photos,
+// which would push them out and have them drawn again at every paint. The icons, buttons, sizes
+// and colours of the bubbles are few; the store starts afresh should a theme change ever fill it.
+template <typename Render>
+QPixmap storedPiece(const QString &key, Render render) {
+  static QHash<QString, QPixmap> pieces;
+  constexpr qsizetype kMaxPieces = 256;
+  if (const auto found = pieces.constFind(key); found != pieces.cend()) return *found;
+  if (pieces.size() >= kMaxPieces) pieces.clear();
+  const QPixmap pixmap = render();
+  pieces.insert(key, pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
 QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal dpr) {
-  // A store of our own: the shared pixmap cache also holds the photos, which would push the
-  // icons out and have them drawn from their vectors again at every paint. The icons, sizes and
-  // colours of the bubbles are few; the store starts afresh should a theme change ever fill it.
-  static QHash<QString, QPixmap> icons;
-  constexpr qsizetype kMaxIcons = 256;
   const QString key = name + QLatin1Char(':') + QString::number(size) + QLatin1Char(':') +
                       QString::number(color.rgba()) + QLatin1Char(':') + QString::number(dpr);
-  if (const auto found = icons.constFind(key); found != icons.cend()) return *found;
-  if (icons.size() >= kMaxIcons) icons.clear();
-  const QPixmap pixmap = tintedIcon(name, size, color, dpr);
-  icons.insert(key, pixmap);
-  return pixmap;
+  return storedPiece(key, [&] { return tintedIcon(name, size, color, dpr); });
+}
+
+QPixmap bubbleRoundButton(const QString &name, QSize size, const QColor &fill, const QColor &ink, qreal dpr) {
+  const QString key = QStringLiteral("round:") + name + QLatin1Char(':') + QString::number(size.width()) +
+                      QLatin1Char('x') + QString::number(size.height()) + QLatin1Char(':') +
+                      QString::number(fill.rgba()) + QLatin1Char(':') + QString::number(ink.rgba()) + QLatin1Char(':') +
+                      QString::number(dpr);
+  return storedPiece(key, [&] {
+    QPixmap button((QSizeF(size) * dpr).toSize());
+    button.setDevicePixelRatio(dpr);
+    button.fill(Qt::transparent);
+    QPainter p(&button);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(QPointF(0, 0), QSizeF(size)));
+    // Where a QRect of this size has its centre.
+    const QPointF middle((size.width() - 1) / 2, (size.height() - 1) / 2);
+    p.drawPixmap(middle - QPointF(8.5, 8.5), bubbleIcon(name, 18, ink, dpr));
+    return button;
+  });
 }
 
 QPixmap coverPixmap(const QPixmap &picture, QSize size, qreal dpr) {

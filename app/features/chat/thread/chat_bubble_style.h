@@ -35,6 +35,12 @@ inline constexpr QRgb kInfoGrey = 0xFF64706A;
 // so that painting it is a plain copy.
 QPixmap coverPixmap(const QPixmap &picture, QSize size, qreal devicePixelRatio);
 
-// A line icon in one colour, drawn from its vector once and then kept in the pixmap cache, so
+// A line icon in one colour, drawn from its vector once and then kept in the bubbles' own store, so
 // that painting a bubble never renders an SVG.
 QPixmap bubbleIcon(const QString &name, int size, const QColor &color, qreal devicePixelRatio);
+
+// A round button of `size` (a disc of `fill` with the icon `name` in `ink` at its middle), drawn
+// once and then kept beside the icons: painting a bubble copies it instead of filling a disc, which
+// the raster engine hands to its worker threads at every paint.
+QPixmap bubbleRoundButton(const QString &name, QSize size, const QColor &fill, const QColor &ink,
+                          qreal devicePixelRatio);

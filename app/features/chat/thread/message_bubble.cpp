@@ -480,11 +480,8 @@ void paintChip(QPainter &p, const QRect &rect, const QString &icon, const QStrin
 }
 
 void paintRoundButton(QPainter &p, const QRect &rect, const QString &icon, bool hovered, const BubbleStyle &style) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(style.content, hovered ? 0.14 : 0.06));
-  p.drawEllipse(QRectF(rect));
-  p.drawPixmap(QPointF(rect.center().x() - 8.5, rect.center().y() - 8.5),
-               bubbleIcon(icon, 18, withOpacity(style.content, 0.7), style.dpr));
+  p.drawPixmap(rect.topLeft(), bubbleRoundButton(icon, rect.size(), withOpacity(style.content, hovered ? 0.14 : 0.06),
+                                                 withOpacity(style.content, 0.7), style.dpr));
 }
 
 }  // namespace

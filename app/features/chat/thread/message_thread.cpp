@@ -212,6 +212,7 @@ void Messages::rebuild() {
   userId_ = user ? user->id : 0;
   doodles_ = state_ ? state_->preferences().current().chatWallpaperDoodles : true;
   wallpaper_ = chat_wallpaper::wallpaperColor(key, style_.dark);
+  updateWallpaper();
 
   const QString query = query_.trimmed().toLower();
   // Pointers into the chat's list, newest first, and their places in it: a thread of thousands
@@ -595,21 +596,25 @@ void Messages::updateWallpaper() {
   const ChatWallpaperPainter painter(dark);
   if (!doodles_ || size.isEmpty()) return;
   const qreal dpr = devicePixelRatioF();
+  // From the key and the brightness in effect: a change of theme restyles before the rebuild
+  // that sets the wallpaper colour again.
+  const QColor ground = chat_wallpaper::wallpaperColor(wallpaperKey_, dark);
   // The pattern starts at the top left whatever the size, so a layer larger than the viewport
   // shows the same doodles: it is drawn in steps of size, and a window that is resized draws it
   // again only when it outgrows the layer.
   const QSize layer = doodleLayer_.size() / (doodleLayer_.isNull() ? 1.0 : doodleLayer_.devicePixelRatio());
-  if (doodleDark_ && !painter.shouldRepaint(ChatWallpaperPainter(*doodleDark_)) &&
+  if (doodleDark_ && !painter.shouldRepaint(ChatWallpaperPainter(*doodleDark_)) && doodleGround_ == ground &&
       doodleLayer_.devicePixelRatio() == dpr && layer.width() >= size.width() && layer.height() >= size.height())
     return;
   const auto stepUp = [](int length) { return (length + kDoodleStep - 1) / kDoodleStep * kDoodleStep; };
   const QSize drawn(stepUp(size.width()), stepUp(size.height()));
   doodleLayer_ = QPixmap(drawn * dpr);
   doodleLayer_.setDevicePixelRatio(dpr);
-  doodleLayer_.fill(Qt::transparent);
+  doodleLayer_.fill(ground);
   QPainter p(&doodleLayer_);
   painter.paint(p, QSizeF(drawn));
   doodleDark_ = dark;
+  doodleGround_ = ground;
   ++wallpaperPaints_;
 }
 
@@ -636,13 +641,14 @@ void Messages::paintViewport(QPainter &painter, const QRect &clip) {
     painter.fillRect(clip, palette().window());
     return;
   }
-  painter.fillRect(clip, wallpaper_);
-  if (doodles_) {
-    if (doodleLayer_.isNull()) updateWallpaper();
-    // Fixed behind the items: it does not move with the scrolling.
+  if (doodles_ && doodleLayer_.isNull()) updateWallpaper();
+  if (doodles_ && !doodleLayer_.isNull()) {
+    // Fixed behind the items: it does not move with the scrolling. The colour is in the layer.
     painter.drawPixmap(clip, doodleLayer_,
                        QRectF(QPointF(clip.topLeft()) * doodleLayer_.devicePixelRatio(),
                               QSizeF(clip.size()) * doodleLayer_.devicePixelRatio()));
+  } else {
+    painter.fillRect(clip, wallpaper_);
   }
   if (noMatch_ || entries_.empty()) return;
   const int top = viewTop();

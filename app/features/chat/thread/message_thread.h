@@ -203,11 +203,13 @@ class Messages : public QAbstractScrollArea, private ChatThreadItemHost {
   bool adjustingScrollBar_ = false;
   qint64 layouts_ = 0;
 
-  // The wallpaper colour, and the doodle layer drawn once per size and brightness.
+  // The wallpaper colour, and the doodle layer drawn on it once per size, colour and brightness:
+  // a paint copies the opaque layer instead of filling the colour and blending the doodles.
   QColor wallpaper_;
   bool doodles_ = true;
   QPixmap doodleLayer_;
   std::optional<bool> doodleDark_;
+  QColor doodleGround_;
   int wallpaperPaints_ = 0;
 
   BusySpinner *spinnerWidget_;

@@ -602,6 +602,39 @@ class MessageThreadTest : public QObject {
     QTRY_COMPARE(thread->wallpaperPaints(), before + 2);
   }
 
+  // The wallpaper colour is drawn into the doodle layer: a colour chosen in the settings shows
+  // behind the doodles at once, for one drawing of the layer, and so does the ground of the other
+  // brightness.
+  void anotherWallpaperColourShowsBehindTheDoodles() {
+    applyTheme(false);
+    ThreadFixture f;
+    f.open(kShortRoom);
+    Messages *thread = f.thread();
+    // The top right corner of the viewport: above the few messages of the short chat, off their
+    // side. A doodle stroke there shifts the colour by a few units at most.
+    const auto ground = [&] {
+      const QImage shot = thread->viewport()->grab().toImage();
+      return shot.pixelColor(shot.width() - 4, 4);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+      return qAbs(a.red() - b.red()) <= 14 && qAbs(a.green() - b.green()) <= 14 && qAbs(a.blue() - b.blue()) <= 14;
+    };
+    const QColor before = ground();
+    QVERIFY(near(before, chat_wallpaper::wallpaperColor(QStringLiteral("default"), false)));
+    const int paints = thread->wallpaperPaints();
+    AppPreferences next = f.chats.state->preferences().current();
+    next.chatWallpaperKey = QStringLiteral("teal");
+    awaitTask(f.chats.state->preferences().updatePreferences(next));
+    deliverStateAnnouncements();
+    const QColor teal = chat_wallpaper::wallpaperColor(QStringLiteral("teal"), false);
+    QVERIFY(!near(teal, before));
+    QVERIFY2(near(ground(), teal), qPrintable(ground().name() + QStringLiteral(" for ") + teal.name()));
+    QCOMPARE(thread->wallpaperPaints(), paints + 1);
+    applyTheme(true);
+    QTRY_VERIFY(near(ground(), chat_wallpaper::wallpaperColor(QStringLiteral("teal"), true)));
+    applyTheme(false);
+  }
+
   void screenshotsLightAndDark() {
     for (const bool dark : {false, true}) {
       applyTheme(dark);
