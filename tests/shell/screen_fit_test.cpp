@@ -162,6 +162,21 @@ struct FitFixture {
     return shell->findChild<SettingsScreen *>();
   }
 
+  // Support in Settings with its first ticket open; null when it did not open.
+  SupportScreen *openSupportTicket() {
+    SettingsScreen *settings = openSettings();
+    if (!settings) return nullptr;
+    settings->openSubPage(SettingsSubPage::Support);
+    auto *support = qobject_cast<SupportScreen *>(settings->subPage());
+    if (!support || !QTest::qWaitFor([support] { return !support->isLoading(); }, 5000)) return nullptr;
+    auto *list = support->findChild<QAbstractItemView *>(QStringLiteral("ticketList"));
+    if (!QTest::qWaitFor([list] { return list->model()->rowCount() > 0; }, 5000)) return nullptr;
+    list->clicked(list->model()->index(0, 0));
+    if (!QTest::qWaitFor([support] { return support->findChild<TicketConversation *>() != nullptr; }, 5000))
+      return nullptr;
+    return support;
+  }
+
   ChatFixture chats;
   QWidget root;
   AppShell *shell = nullptr;
@@ -258,20 +273,9 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
       QTRY_VERIFY((shown = f.shell->findChild<QWidget *>(QStringLiteral("balanceCard"))));
       shown = f.shell;
       break;
-    case Screen::Support: {
-      SettingsScreen *settings = f.openSettings();
-      QVERIFY(settings);
-      settings->openSubPage(SettingsSubPage::Support);
-      auto *support = qobject_cast<SupportScreen *>(settings->subPage());
-      QVERIFY(support);
-      QTRY_VERIFY(!support->isLoading());
-      auto *list = support->findChild<QAbstractItemView *>(QStringLiteral("ticketList"));
-      QTRY_VERIFY(list->model()->rowCount() > 0);
-      list->clicked(list->model()->index(0, 0));
-      QTRY_VERIFY(support->findChild<TicketConversation *>());
-      shown = support;
+    case Screen::Support:
+      QVERIFY((shown = f.openSupportTicket()));
       break;
-    }
     case Screen::CropDialog: {
       f.openShell();
       auto *dialog = new ImageCropDialog(
@@ -334,17 +338,9 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
 
 void ScreenFitTest::supportInSettingsGivesTheConversationRoom() {
   FitFixture f(Look{QStringLiteral("en"), 100, false}, QSize(1200, 800));
-  SettingsScreen *settings = f.openSettings();
-  QVERIFY(settings);
-  settings->openSubPage(SettingsSubPage::Support);
-  auto *support = qobject_cast<SupportScreen *>(settings->subPage());
+  SupportScreen *support = f.openSupportTicket();
   QVERIFY(support);
-  QTRY_VERIFY(!support->isLoading());
-  auto *list = support->findChild<QAbstractItemView *>(QStringLiteral("ticketList"));
-  QTRY_VERIFY(list->model()->rowCount() > 0);
-  list->clicked(list->model()->index(0, 0));
-  TicketConversation *conversation = nullptr;
-  QTRY_VERIFY((conversation = support->findChild<TicketConversation *>()));
+  TicketConversation *conversation = support->findChild<TicketConversation *>();
   QTest::qWait(50);
   // The conversation is the wider pane and its reply field shows its whole hint.
   auto *field = conversation->findChild<QPlainTextEdit *>(QStringLiteral("replyField"));
