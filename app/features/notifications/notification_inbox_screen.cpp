@@ -29,6 +29,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -359,7 +360,10 @@ void NotificationInboxScreen::updateButtonForms() {
   const int spacing = header_->layout()->spacing();
   const int labelled = std::max(title_->minimumSizeHint().width(), unread_->minimumSizeHint().width()) +
                        markAll_->sizeHint().width() + deleteAll_->sizeHint().width() + refresh_->width() + 3 * spacing;
-  const bool wide = header_->width() >= std::max(kWideHeader, labelled);
+  // The header's width is read off the screen's, not the header's own: that is still the last
+  // layout's when the screen is resized, and the labelled form would hold it wide.
+  const int header = std::min(kMaxWidth, width() - 32 - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  const bool wide = header >= std::max(kWideHeader, labelled);
   markAll_->setText(wide ? l10n.markAllRead() : QString());
   deleteAll_->setText(wide ? QStringLiteral("Delete all") : QString());
   markAll_->setToolTip(wide ? QString() : l10n.markAllRead());
