@@ -63,14 +63,17 @@ QString PageHeader::title() const { return title_->text(); }
 
 void PageHeader::addAction(QWidget *action) {
   actions_.append(action);
-  if (actionsBelow_) {
+  if (actionsBelow_)
     below_->addWidget(action);
-  } else {
-    // The trailing 12 px stay last.
-    row_->insertWidget(row_->count() - 1, action);
-    row_->insertSpacing(row_->count() - 2, 8);
-  }
+  else
+    putInRow(action);
   placeActions();
+}
+
+void PageHeader::putInRow(QWidget *action) {
+  // The trailing 12 px stay last.
+  row_->insertWidget(row_->count() - 1, action);
+  row_->insertSpacing(row_->count() - 2, 8);
 }
 
 int PageHeader::oneLineWidth() const {
@@ -98,8 +101,7 @@ void PageHeader::placeActions() {
       below_->addWidget(action);
     } else {
       below_->removeWidget(action);
-      row_->insertWidget(row_->count() - 1, action);
-      row_->insertSpacing(row_->count() - 2, 8);
+      putInRow(action);
     }
   }
 }

@@ -42,6 +42,8 @@ class PageHeader : public QWidget {
   // The width that the title and every action need on one line.
   int oneLineWidth() const;
   void placeActions();
+  // Puts `action` at the row's end, after a gap of 8 px, before the trailing 12 px.
+  void putInRow(QWidget *action);
 
   QToolButton *back_;
   QLabel *title_;

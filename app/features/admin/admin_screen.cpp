@@ -66,14 +66,7 @@ AdminScreen::AdminScreen(QWidget *parent)
   centre->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
   centre->addWidget(pages_, 1);
   column->addLayout(centre, 1);
-  for (int tab = 0; tab < kAdminPageCount; ++tab) {
-    QWidget *page = makeAdminPage(tab);
-    // The page's lists read its name, the destination's label.
-    for (const AdminNavGroup &group : adminNavigation())
-      for (const AdminNavDestination &destination : group.destinations)
-        if (destination.tabIndex == tab) page->setAccessibleName(destination.label);
-    pages_->addWidget(page);
-  }
+  for (int tab = 0; tab < kAdminPageCount; ++tab) pages_->addWidget(makeAdminPage(tab));
   pages_->setCurrentIndex(tabs_->index());
 
   connect(refresh_, &QToolButton::clicked, this, &AdminScreen::refresh);

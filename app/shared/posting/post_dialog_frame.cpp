@@ -23,6 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Whether Tab stops at `w`, shown within `within`.
+bool isTabStop(const QWidget *w, const QWidget *within) {
+  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(within);
+}
+
 constexpr int kMargin = 24;
 constexpr int kRadius = 28;
 
@@ -88,19 +94,20 @@ void PostDialogFrame::setForm(QWidget *form) {
   // Tab reads the card as it is laid out: the fields, then Cancel and Publish. The form joins the
   // window after the buttons were made, so its fields come last in the chain until moved.
   QWidget *lastOfForm = form;
-  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain())
+  QWidget *firstField = nullptr;
+  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain()) {
     lastOfForm = w;
+    if (!firstField && isTabStop(w, form)) firstField = w;
+  }
   QWidget::setTabOrder(lastOfForm, cancel_);
   QWidget::setTabOrder(cancel_, publish_);
   place();
   // The focus leaves the page under the dimmed layer for the form's first field, so that the
   // first keystrokes land there; Escape still closes the dialog.
-  for (QWidget *w = form->nextInFocusChain(); w != form && form->isAncestorOf(w); w = w->nextInFocusChain())
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form)) {
-      w->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  setFocus(Qt::OtherFocusReason);
+  if (firstField)
+    firstField->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PostDialogFrame::setTitle(const QString &title) {
@@ -167,8 +174,7 @@ bool PostDialogFrame::focusNextPrevChild(bool next) {
   QWidget *w = from;
   do {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w != from && card_->isAncestorOf(w) && w->isVisibleTo(card_) && w->isEnabled() &&
-        (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+    if (w != from && card_->isAncestorOf(w) && isTabStop(w, card_)) {
       w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }

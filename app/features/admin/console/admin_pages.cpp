@@ -84,5 +84,8 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
 
 QWidget *makeAdminPage(int tabIndex) {
   const AdminPageFactory &factory = adminPageFactories().at(std::size_t(tabIndex));
-  return factory ? factory() : labelPage(tabIndex);
+  QWidget *page = factory ? factory() : labelPage(tabIndex);
+  // The page's lists read its name, the destination's label.
+  page->setAccessibleName(destinationAt(tabIndex).label);
+  return page;
 }

@@ -31,5 +31,5 @@ using AdminPageFactory = std::function<QWidget *()>;
 
 // Indexed by tab; an empty factory makes the page that shows the destination's label.
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories();
-// Makes the page of that tab.
+// Makes the page of that tab, named by its destination's label.
 QWidget *makeAdminPage(int tabIndex);

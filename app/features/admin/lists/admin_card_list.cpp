@@ -228,40 +228,34 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
     out.subtitles.append(QRect(x, y, textWidth, sub.height() * int(lines.size())));
     y += sub.height() * int(lines.size());
   }
-  if (!card.chips.isEmpty()) {
-    y += 8;
+  // Chips of these sizes from the text's start, on as many lines as they need; `y` ends under them.
+  const auto flowChips = [&](const QList<QSize> &sizes, QList<QRect> &into) {
     int chipHeight = 0;
     int cx = x;
-    for (const AdminCard::Chip &c : card.chips) {
-      const QSize size = tinyChipSize(c, view_);
-      const int w = size.width();
-      if (cx > x && cx + w > x + textWidth) {
-        cx = x;
-        y += chipHeight + kCardChipGap;
-      }
-      chipHeight = qMax(chipHeight, size.height());
-      out.chips.append(QRect(cx, y, qMin(w, textWidth), size.height()));
-      cx += w + kCardChipGap;
-    }
-    y += chipHeight;
-  }
-  if (!card.groupChips.isEmpty()) {
-    y += 10;
-    out.groupTitle = QRect(x, y, textWidth, sub.height());
-    y += sub.height() + 6;
-    int chipHeight = 0;
-    int cx = x;
-    for (const AdminCard::Button &c : card.groupChips) {
-      const QSize size = tinyChipSize({c.icon, c.tooltip}, view_);
+    for (const QSize &size : sizes) {
       if (cx > x && cx + size.width() > x + textWidth) {
         cx = x;
         y += chipHeight + kCardChipGap;
       }
       chipHeight = qMax(chipHeight, size.height());
-      out.groupChips.append(QRect(cx, y, qMin(size.width(), textWidth), size.height()));
+      into.append(QRect(cx, y, qMin(size.width(), textWidth), size.height()));
       cx += size.width() + kCardChipGap;
     }
     y += chipHeight;
+  };
+  if (!card.chips.isEmpty()) {
+    y += 8;
+    QList<QSize> sizes;
+    for (const AdminCard::Chip &c : card.chips) sizes.append(tinyChipSize(c, view_));
+    flowChips(sizes, out.chips);
+  }
+  if (!card.groupChips.isEmpty()) {
+    y += 10;
+    out.groupTitle = QRect(x, y, textWidth, sub.height());
+    y += sub.height() + 6;
+    QList<QSize> sizes;
+    for (const AdminCard::Button &c : card.groupChips) sizes.append(tinyChipSize({c.icon, c.tooltip}, view_));
+    flowChips(sizes, out.groupChips);
   }
   if (card.buttonsBelow && !card.buttons.isEmpty()) {
     y += 14;
