@@ -1,5 +1,6 @@
 #include "shared/accessible_parts.h"
 
+#include "shared/plain_text.h"
 #include "shared/pressable_card.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,7 @@ class FieldIconAccessible : public PressableAccessible {
     const auto *button = static_cast<const QToolButton *>(widget());
     if (!button->accessibleName().isEmpty()) return button->accessibleName();
     if (const QAction *action = button->defaultAction()) {
-      if (!action->text().isEmpty()) return QString(action->text()).remove(QLatin1Char('&'));
+      if (!action->text().isEmpty()) return withoutMnemonic(action->text());
       if (!action->toolTip().isEmpty()) return action->toolTip();
     }
     // A plain marker of what the field is for (a search glass, a phone): the field's name.
@@ -91,7 +92,7 @@ class ClickPathButtonAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
       if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-      if (!button()->text().isEmpty()) return QString(button()->text()).remove(QLatin1Char('&'));
+      if (!button()->text().isEmpty()) return withoutMnemonic(button()->text());
     }
     return QAccessibleWidget::text(t);
   }

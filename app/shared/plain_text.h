@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -24,3 +25,9 @@ void setPlainToolTip(QWidget *widget, const QString &data);
 // `data` as a button's or menu entry's text: an "&" shows as typed instead of marking the next
 // letter as the shortcut key (and vanishing).
 QString buttonText(const QString &data);
+// A button's or menu entry's text as it reads: "&&" is an "&", a single "&" only marks the
+// shortcut key and goes.
+QString withoutMnemonic(const QString &text);
+// Puts a file name of any length on `button`: its start and its extension around an ellipsis
+// within `width` pixels, an "&" as typed, and the whole name on hover and to screen readers.
+void showFileName(QAbstractButton *button, const QString &name, int width);

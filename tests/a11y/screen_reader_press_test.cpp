@@ -7,6 +7,7 @@
 #include "features/settings/settings_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/accessible_parts.h"
+#include "shared/plain_text.h"
 #include "shared/segmented_selector.h"
 #include "shared/toggle_switch.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -188,6 +190,25 @@ class ScreenReaderPressTest : public QObject {
         break;
       }
     }
+  }
+
+  // A button's text marks its shortcut with "&"; what a screen reader hears is the text as
+  // shown, with a data "&" (written "&&") kept.
+  void aButtonsSpokenNameKeepsItsAmpersand_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("file name from data") << buttonText(QStringLiteral("R&D.pdf")) << QStringLiteral("R&D.pdf");
+    QTest::newRow("shortcut mark") << QStringLiteral("&Save") << QStringLiteral("Save");
+    QTest::newRow("both") << QStringLiteral("&Open A && B") << QStringLiteral("Open A & B");
+  }
+  void aButtonsSpokenNameKeepsItsAmpersand() {
+    QFETCH(QString, shown);
+    QFETCH(QString, heard);
+    // A checkable push button is one of ours (a chip, a segment).
+    QPushButton button;
+    button.setCheckable(true);
+    button.setText(shown);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name), heard);
   }
 };
 

@@ -204,8 +204,9 @@ void AdvertisementDialog::showDates() {
 
 void AdvertisementDialog::showCreative() {
   const QString name = creative_ ? creative_->filename : QStringLiteral("Choose banner creative");
-  creativeButton_->setText(buttonText(name));
-  creativeButton_->setAccessibleName(name);
+  // The form is 580 wide.
+  showFileName(creativeButton_, name, 440);
+  if (!creative_) setPlainToolTip(creativeButton_, QString());
 }
 
 QCoro::Task<> AdvertisementDialog::pickDate(bool start) {

@@ -90,10 +90,9 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
 
 void NewTicketDialog::showAttachment() {
   const QString name = attachment_ ? attachment_->filename : QStringLiteral("Attach a file");
-  // The form is 520 wide: a long file name shows its start and its extension, the tooltip the rest.
-  attach_->setText(buttonText(attach_->fontMetrics().elidedText(name, Qt::ElideMiddle, 400)));
-  setPlainToolTip(attach_, attachment_ ? name : QString());
-  attach_->setAccessibleName(name);
+  // The form is 520 wide.
+  showFileName(attach_, name, 400);
+  if (!attachment_) setPlainToolTip(attach_, QString());
   clearAttachment_->setVisible(attachment_.has_value());
 }
 

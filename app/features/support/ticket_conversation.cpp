@@ -143,14 +143,9 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);
-    // A file name can be any length: the button shows its start and its extension, the tooltip
-    // and a screen reader the whole name.
     auto *open = new QPushButton;
     open->setObjectName(QStringLiteral("bubbleAttachment"));
-    open->setText(
-        buttonText(open->fontMetrics().elidedText(*message.attachmentName, Qt::ElideMiddle, kAttachmentNameWidth)));
-    open->setAccessibleName(*message.attachmentName);
-    setPlainToolTip(open, *message.attachmentName);
+    showFileName(open, *message.attachmentName, kAttachmentNameWidth);
     setThemedIcon(open, QStringLiteral("visibility_outlined"), icon_colour::primary);
     connect(open, &QPushButton::clicked, this, [this, message] {
       if (onOpenAttachment_) onOpenAttachment_(message);
