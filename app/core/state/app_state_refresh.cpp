@@ -130,6 +130,13 @@ struct SweepMarks {
   quint64 inboxChanges = 0;
 };
 
+// The marks of a sweep that starts now. It counts as an inbox reload until the caller ends it.
+SweepMarks markSweepStart(PreferencesStore &preferences, ExchangeStore &exchange, ChatsStore &chats,
+                          InboxStore &inbox) {
+  return SweepMarks{preferences.sweepMark(),      exchange.sweepMark(),     chats.chatQuery(),
+                    chats.startChatListRequest(), inbox.beginInboxReload(), inbox.localChangeMark()};
+}
+
 }  // namespace
 
 // Every answer read before any store takes its part: one that cannot be read fails the sweep
@@ -177,8 +184,7 @@ void handOver(SessionStore &session, PreferencesStore &preferences, ChatsStore &
 QCoro::Task<> AppState::runFullRefresh() {
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
+  const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_);
   struct InboxReload {
     InboxStore *inbox;
     ~InboxReload() { inbox->endInboxReload(); }
@@ -197,8 +203,7 @@ QCoro::Task<> AppState::runFullRefresh() {
 
 void AppState::applyNewSessionRefresh(const RefreshedData &read) {
   // The session has just begun, so nothing can have overtaken the sweep: its marks are now's.
-  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
+  const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_);
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   inbox_.endInboxReload();
   chats_.syncUnreadBadge();
