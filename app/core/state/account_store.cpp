@@ -63,12 +63,10 @@ QList<T> strictList(const JsonObject &answer, FromJson fromJson) {
 // Tasks are bound to named locals before they are awaited: GCC 12 may destroy temporaries of a
 // co_await expression twice.
 
-void AccountStore::replaceCompany(const Company &company) { session().replaceCompany(company); }
-
 QCoro::Task<> AccountStore::updateCompany(QJsonObject fields) {
   QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/company"), fields);
   const JsonObject answer = co_await std::move(request);
-  replaceCompany(companyOfAnswer(answer));
+  session().replaceCompany(companyOfAnswer(answer));
   notify(StateArea::Session);
 }
 
@@ -77,7 +75,7 @@ QCoro::Task<> AccountStore::uploadProfilePicture(ApiUpload upload) {
   QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/profile-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
   const Company company = companyOfAnswer(answer);
-  replaceCompany(company);
+  session().replaceCompany(company);
 
   ProfilePictureCache &pictures = ProfilePictureCache::instance();
   const std::optional<QString> current = company.profilePictureUrl;
@@ -96,7 +94,7 @@ QCoro::Task<> AccountStore::uploadProfilePicture(ApiUpload upload) {
 QCoro::Task<> AccountStore::uploadCoverPicture(ApiUpload upload) {
   QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/cover-picture"), {upload});
   const JsonObject answer = co_await std::move(request);
-  replaceCompany(companyOfAnswer(answer));
+  session().replaceCompany(companyOfAnswer(answer));
   notify(StateArea::Session);
 }
 
@@ -107,7 +105,7 @@ QCoro::Task<> AccountStore::uploadCompanyDocument(QString documentType, std::opt
   if (replacesDocumentId) fields.insert(QStringLiteral("replaces_document_id"), QString::number(*replacesDocumentId));
   QCoro::Task<JsonObject> request = guard().multipartPost(QStringLiteral("/company/documents"), {upload}, fields);
   const JsonObject answer = co_await std::move(request);
-  replaceCompany(companyOfDocumentAnswer(answer));
+  session().replaceCompany(companyOfDocumentAnswer(answer));
   notify(StateArea::Session);
 }
 

@@ -49,9 +49,6 @@ class AccountStore : public AreaStore {
   void reset();
 
  private:
-  // A copy of the signed-in user with another company.
-  void replaceCompany(const Company &company);
-
   QList<UserProfile> blockedUsers_;
   QList<DeviceSession> sessions_;
   QList<ActivityItem> activity_;

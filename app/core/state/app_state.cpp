@@ -51,9 +51,8 @@ void AppState::startSessionGeneration() {
   refreshQueued_ = false;
 }
 
-void AppState::resetSharedData() {
+void AppState::resetAccountData() {
   session_.reset();
-  preferences_.reset();
   chats_.reset();
   exchange_.reset();
   ownPosts_.reset();
@@ -61,16 +60,16 @@ void AppState::resetSharedData() {
   account_.reset();
 }
 
+void AppState::resetSharedData() {
+  resetAccountData();
+  preferences_.reset();
+}
+
 void AppState::startNewSession() {
   startSessionGeneration();
   resetRealtimeState();
-  session_.reset();
-  chats_.reset();
+  resetAccountData();
   chats_.clearActiveChat();
-  exchange_.reset();
-  ownPosts_.reset();
-  inbox_.reset();
-  account_.reset();
   notify(StateChanges::everything());
 }
 

@@ -109,6 +109,8 @@ class AppState : public QObject {
   // still has under way lands on nothing, and every per-account list is emptied. The
   // preferences stay until the new session's own arrive.
   void startNewSession();
+  // Every store's per-account data (all but the preferences) back to its initial value.
+  void resetAccountData();
 
   // Full refresh (app_state_refresh.cpp): the requests of one sweep, sent with the filters and
   // chat query given, and the answers handed to the stores. A switch of session fetches with

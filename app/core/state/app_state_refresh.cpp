@@ -130,6 +130,13 @@ struct SweepMarks {
   quint64 inboxChanges = 0;
 };
 
+// The marks of a sweep that starts now, under the inbox reload `reload`.
+SweepMarks markSweepStart(PreferencesStore &preferences, ExchangeStore &exchange, ChatsStore &chats,
+                          const InboxStore &inbox, const InboxStore::Reload &reload) {
+  return SweepMarks{preferences.sweepMark(),      exchange.sweepMark(),    chats.chatQuery(),
+                    chats.startChatListRequest(), reload.arrivalsBefore(), inbox.localChangeMark()};
+}
+
 }  // namespace
 
 // Every answer read before any store takes its part: one that cannot be read fails the sweep
@@ -177,12 +184,8 @@ void handOver(SessionStore &session, PreferencesStore &preferences, ChatsStore &
 QCoro::Task<> AppState::runFullRefresh() {
   // The chat page and the inbox page may be overtaken while the sweep travels: a newer chat
   // query, or inbox entries arriving over the realtime channel.
-  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
-  struct InboxReload {
-    InboxStore *inbox;
-    ~InboxReload() { inbox->endInboxReload(); }
-  } inboxReload{&inbox_};
+  const InboxStore::Reload inboxReload(inbox_);
+  const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
   RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
   QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query));
@@ -197,9 +200,10 @@ QCoro::Task<> AppState::runFullRefresh() {
 
 void AppState::applyNewSessionRefresh(const RefreshedData &read) {
   // The session has just begun, so nothing can have overtaken the sweep: its marks are now's.
-  const SweepMarks marks{preferences_.sweepMark(),      exchange_.sweepMark(),     chats_.chatQuery(),
-                         chats_.startChatListRequest(), inbox_.beginInboxReload(), inbox_.localChangeMark()};
-  handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
-  inbox_.endInboxReload();
+  {
+    const InboxStore::Reload inboxReload(inbox_);
+    const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
+    handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
+  }
   chats_.syncUnreadBadge();
 }

@@ -23,10 +23,10 @@ JsonObject postObject(const JsonObject &answer) {
 
 }  // namespace
 
-void ExchangeStore::applyBoardPages(const JsonDocument &loads, const JsonDocument &vehicles) {
+void ExchangeStore::applyBoardPages(const ListPage<FreightLoad> &loads, const ListPage<VehiclePost> &vehicles) {
   boardLoaded_ = true;
-  loads_.store(loads, false, QStringLiteral("loads"));
-  vehicles_.store(vehicles, false, QStringLiteral("vehicles"));
+  loads_.store(loads, false);
+  vehicles_.store(vehicles, false);
 }
 
 QCoro::Task<> ExchangeStore::refreshExchangeBoard(std::optional<QueryMap> loadFilters,
@@ -55,7 +55,10 @@ QCoro::Task<> ExchangeStore::refreshExchangeBoard(std::optional<QueryMap> loadFi
   // A newer board query overtook this one: its answers are the ones to show.
   if (generation != boardGeneration_) co_return;
   ++boardGeneration_;
-  applyBoardPages(loads.answer, vehicles.answer);
+  // Both pages read before either is shown: one that cannot be read changes neither board.
+  const ListPage<FreightLoad> loadsPage = readListPage<FreightLoad>(loads.answer, QStringLiteral("loads"));
+  const ListPage<VehiclePost> vehiclesPage = readListPage<VehiclePost>(vehicles.answer, QStringLiteral("vehicles"));
+  applyBoardPages(loadsPage, vehiclesPage);
   bannerAds_ = parseList(banners.answer, AdvertisementBanner::fromJson, QStringLiteral("banner advertisements"));
   // Posts announced while the pages travelled may be missing from them.
   if (boardUpdateCount_ == updatesBefore) boardHasUpdates_ = false;
@@ -204,9 +207,7 @@ void ExchangeStore::takeRefreshed(const ListPage<FreightLoad> &loads, const List
     const PagedList<VehiclePost> vehiclesBefore = vehicles_;
     const bool loadedBefore = boardLoaded_;
     const bool updatesBefore = boardHasUpdates_;
-    boardLoaded_ = true;
-    loads_.store(loads, false);
-    vehicles_.store(vehicles, false);
+    applyBoardPages(loads, vehicles);
     // The boards are reloaded: the "new posts" flag goes unless posts were announced meanwhile
     // (a board refresh this sweep overtook leaves it to the sweep).
     if (boardUpdateCount_ == mark.boardUpdates) boardHasUpdates_ = false;

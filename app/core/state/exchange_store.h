@@ -70,7 +70,7 @@ class ExchangeStore : public AreaStore, public PostPages {
 
  private:
   // Page 1 of both boards, as a board query or the full refresh received them.
-  void applyBoardPages(const JsonDocument &loads, const JsonDocument &vehicles);
+  void applyBoardPages(const ListPage<FreightLoad> &loads, const ListPage<VehiclePost> &vehicles);
   QCoro::Task<> openContactedChat(QString path);
 
   bool boardHasUpdates_ = false;

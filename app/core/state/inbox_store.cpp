@@ -90,11 +90,7 @@ void InboxStore::takeRefreshedPage(const QList<AppNotification> &page, quint64 a
 }
 
 QCoro::Task<> InboxStore::refreshInbox() {
-  struct Reload {
-    InboxStore *inbox;
-    quint64 arrivalsBefore;
-    ~Reload() { inbox->endInboxReload(); }
-  } reload{this, beginInboxReload()};
+  const Reload reload(*this);
   const quint64 session = guard().generation();
   const quint64 changesBefore = localChanges_;
   QCoro::Task<JsonObject> request =
@@ -112,7 +108,7 @@ QCoro::Task<> InboxStore::refreshInbox() {
       if (!notificationLooksLikeOwnMessage(notification)) page.append(std::move(notification));
     }
   }
-  notifications_ = withRecentArrivals(std::move(page), reload.arrivalsBefore);
+  notifications_ = withRecentArrivals(std::move(page), reload.arrivalsBefore());
   unreadNotificationCount_ = countUnread(notifications_);
   notify(StateArea::Inbox);
 }

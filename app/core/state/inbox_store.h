@@ -27,10 +27,21 @@ class InboxStore : public AreaStore {
   QCoro::Task<> markAllNotificationsRead();
   QCoro::Task<> deleteAllNotifications();
 
-  // An inbox reload under way (the full refresh's too): realtime arrivals are remembered until
-  // the last one ends.
-  quint64 beginInboxReload();
-  void endInboxReload();
+  // An inbox reload under way (the full refresh's too) for as long as it lives: realtime
+  // arrivals are remembered until the last one ends.
+  class Reload {
+   public:
+    explicit Reload(InboxStore &inbox) : inbox_(inbox), arrivalsBefore_(inbox.beginInboxReload()) {}
+    ~Reload() { inbox_.endInboxReload(); }
+    Reload(const Reload &) = delete;
+    Reload &operator=(const Reload &) = delete;
+    // The arrivals counted when it began.
+    quint64 arrivalsBefore() const { return arrivalsBefore_; }
+
+   private:
+    InboxStore &inbox_;
+    quint64 arrivalsBefore_;
+  };
   // Counts the user's own marks and deletes: a page asked for before one of them shows the
   // entries as they were, so it is dropped instead of undoing the user's change.
   quint64 localChangeMark() const { return localChanges_; }
@@ -52,6 +63,9 @@ class InboxStore : public AreaStore {
   void reset();
 
  private:
+  quint64 beginInboxReload();
+  void endInboxReload();
+
   quint64 localChanges_ = 0;
   // Puts a notification that arrived over the realtime channel first and counts it unread.
   void addIncomingNotification(const AppNotification &notification);

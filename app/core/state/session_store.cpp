@@ -232,7 +232,7 @@ QCoro::Task<> SessionStore::endImpersonation() {
   }
   if (failure) {
     if (!isCurrentSession(session)) std::rethrow_exception(failure);
-    if (adminToken && userToken) {
+    if (adminToken) {
       try {
         QCoro::Task<> back = api()->beginImpersonation(*userToken);
         co_await std::move(back);

@@ -17,7 +17,6 @@
 #include "theme/theme.h"
 
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QLabel>
@@ -120,16 +119,9 @@ void TwoFactorSetupDialog::setVerifying(bool verifying) {
 
 void TwoFactorSetupDialog::reject() {
   // While Verify runs the server may be switching two-step verification on: the dialog stays
-  // until its answer, as Cancel is disabled.
+  // until its answer, as Cancel is disabled. The window's close comes here too (QDialog's close
+  // event rejects, and keeps a dialog that stays visible).
   if (!verifying_) QDialog::reject();
-}
-
-void TwoFactorSetupDialog::closeEvent(QCloseEvent *event) {
-  if (verifying_) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 QCoro::Task<> TwoFactorSetupDialog::runVerify() {

@@ -35,12 +35,8 @@ class TwoFactorSetupDialog : public QDialog {
   bool verifying() const { return verifying_; }
   const QStringList &recoveryCodes() const { return codes_; }
 
-  // Not while Verify runs (Escape and Cancel alike).
+  // Not while Verify runs (Escape, Cancel and the window's close alike).
   void reject() override;
-
- protected:
-  // Not while Verify runs.
-  void closeEvent(QCloseEvent *event) override;
 
  private:
   QCoro::Task<> runVerify();

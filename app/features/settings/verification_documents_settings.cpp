@@ -32,6 +32,8 @@ namespace {
 
 constexpr int kSpinner = 18;
 constexpr int kIcon = 26;
+// The preview button's side; the row measures the room it leaves to the texts with it.
+constexpr int kPreviewButton = 40;
 
 QColor errorColour() { return VemtorTheme::current().scheme.error; }
 QColor approvedColour() { return approvedDocumentColour(); }
@@ -127,7 +129,7 @@ DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &res
   eye->setObjectName(QStringLiteral("documentPreview"));
   eye->setAutoRaise(true);
   eye->setIconSize(QSize(22, 22));
-  eye->setFixedSize(40, 40);
+  eye->setFixedSize(kPreviewButton, kPreviewButton);
   setThemedIcon(eye, QStringLiteral("visibility_outlined"), icon_colour::ink, 22);
   eye->setToolTip(QStringLiteral("Preview"));
   eye->setAccessibleName(QStringLiteral("Preview"));
@@ -169,7 +171,7 @@ void DocumentPanel::resizeEvent(QResizeEvent *event) {
 void DocumentPanel::placeResubmit() {
   if (!resubmit_) return;
   const QMargins margins = column()->contentsMargins();
-  const int buttons = 40 + row_->spacing() + resubmit_->sizeHint().width();
+  const int buttons = kPreviewButton + row_->spacing() + resubmit_->sizeHint().width();
   const int texts = width() - margins.left() - margins.right() - kIcon - 2 * row_->spacing() - buttons;
   const bool below = texts < kMinTextWidth;
   if (below == resubmitBelow_) return;
