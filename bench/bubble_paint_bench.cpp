@@ -45,7 +45,7 @@ QList<ChatMessage> messages() {
     m.body = QStringLiteral("Loading in Prizren on Thursday at 07:30, 18 pallets of tiles, about 22 t in total.");
     switch (i % 7) {
       case 1: {
-        auto quoted = std::make_shared<ChatMessage>(m);
+        auto quoted = std::make_shared<const ChatMessage>(m);
         m.replyTo = quoted;
         m.reactions = {{QStringLiteral("👍")}, {QStringLiteral("👍")}, {QStringLiteral("❤️")}};
         break;

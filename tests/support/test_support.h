@@ -24,7 +24,8 @@ struct Outcome {
 template <typename T>
 QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome, std::shared_ptr<std::optional<T>> value) {
   try {
-    value->emplace(co_await std::move(task));
+    T result = co_await std::move(task);
+    value->emplace(std::move(result));
   } catch (...) {
     outcome->error = std::current_exception();
   }

@@ -63,6 +63,28 @@ struct MessageReaction {
   bool operator==(const MessageReaction &) const = default;
 };
 
+struct ChatMessage;
+
+// The message another one quotes: shared, as records never change, and equal to another quote
+// of the same message (its id), so that a message compares by value without comparing what it
+// quotes field by field.
+class QuotedMessage {
+ public:
+  QuotedMessage() = default;
+  QuotedMessage(std::nullptr_t) {}
+  QuotedMessage(std::shared_ptr<const ChatMessage> message) : message_(std::move(message)) {}
+
+  explicit operator bool() const { return message_ != nullptr; }
+  const ChatMessage &operator*() const { return *message_; }
+  const ChatMessage *operator->() const { return message_.get(); }
+  const ChatMessage *get() const { return message_.get(); }
+
+  bool operator==(const QuotedMessage &other) const;
+
+ private:
+  std::shared_ptr<const ChatMessage> message_;
+};
+
 // One chat message. Status is "sent", "delivered" or "read" from the server and receipts;
 // "pending" and "failed" exist only on this client, whose optimistic messages have negative ids.
 struct ChatMessage {
@@ -79,8 +101,7 @@ struct ChatMessage {
   UserProfile sender;
   QString messageType = QStringLiteral("text");
   QList<MessageReaction> reactions;
-  // The quoted message; shared, as records never change.
-  std::shared_ptr<const ChatMessage> replyTo;
+  QuotedMessage replyTo;
   std::optional<QString> body;
   std::optional<ChatLinkPreview> linkPreview;
   std::optional<ChatLocation> location;
@@ -107,7 +128,13 @@ struct ChatMessage {
   bool hasAttachment() const;
   bool wasEdited() const { return editedAt.has_value() && !editedAt->isEmpty(); }
   bool wasForwarded() const { return forwardedAt.has_value() && !forwardedAt->isEmpty(); }
+  bool operator==(const ChatMessage &) const = default;
 };
+
+inline bool QuotedMessage::operator==(const QuotedMessage &other) const {
+  if (!message_ || !other.message_) return !message_ && !other.message_;
+  return message_->id == other.message_->id;
+}
 
 // A conversation's messages in order. Each record is held once and shared, never changed in
 // place: a copy of the list, or a list that differs from another in one message, copies no
@@ -194,6 +221,14 @@ class ChatMessageList {
   // The same buffer is the same list: a reader that keeps a list can tell it unchanged at once.
   bool isSharedWith(const ChatMessageList &other) const { return records_.isSharedWith(other.records_); }
   const Record *constData() const { return records_.constData(); }
+  // Equal messages in the same order; a record both lists share is not looked into.
+  bool operator==(const ChatMessageList &other) const {
+    if (isSharedWith(other)) return true;
+    if (size() != other.size()) return false;
+    for (qsizetype i = 0; i < size(); ++i)
+      if (records_[i] != other.records_[i] && !(*records_[i] == *other.records_[i])) return false;
+    return true;
+  }
 
   void reserve(qsizetype size) { records_.reserve(size); }
   void append(ChatMessage message) { records_.append(std::make_shared<const ChatMessage>(std::move(message))); }
@@ -250,4 +285,5 @@ struct ChatRoom {
 
   static ChatRoom fromJson(const JsonObject &json);
   ChatRoom copyWith(const Changes &changes) const;
+  bool operator==(const ChatRoom &) const = default;
 };

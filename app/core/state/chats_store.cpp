@@ -12,53 +12,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-bool sameMessage(const ChatMessage &a, const ChatMessage &b) {
-  const auto replyId = [](const ChatMessage &m) {
-    return m.replyTo ? std::optional<qint64>(m.replyTo->id) : std::nullopt;
-  };
-  return a.id == b.id && a.chatRoomId == b.chatRoomId && a.sender == b.sender && a.messageType == b.messageType &&
-         a.reactions == b.reactions && replyId(a) == replyId(b) && a.body == b.body && a.linkPreview == b.linkPreview &&
-         a.location == b.location && a.attachmentName == b.attachmentName && a.attachmentMime == b.attachmentMime &&
-         a.attachmentUrl == b.attachmentUrl && a.videoStreamUrl == b.videoStreamUrl &&
-         a.attachmentSize == b.attachmentSize && a.localBytes == b.localBytes && a.uploadProgress == b.uploadProgress &&
-         a.voiceDurationSeconds == b.voiceDurationSeconds && a.isDeletedForEveryone == b.isDeletedForEveryone &&
-         a.deletedForEveryoneAt == b.deletedForEveryoneAt && a.editedAt == b.editedAt &&
-         a.forwardedAt == b.forwardedAt && a.canEditUntil == b.canEditUntil && a.status == b.status &&
-         a.deliveredAt == b.deliveredAt && a.readAt == b.readAt && a.createdAt == b.createdAt;
-}
-
-bool sameMessages(const ChatMessageList &a, const ChatMessageList &b) {
-  if (a.isSharedWith(b)) return true;
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (a.record(i) != b.record(i) && !sameMessage(a[i], b[i])) return false;
-  return true;
-}
-
-bool sameRoom(const ChatRoom &a, const ChatRoom &b) {
-  return a.id == b.id && a.contextType == b.contextType && a.startedBy == b.startedBy &&
-         a.participants == b.participants && a.unreadCount == b.unreadCount && a.isMarkedUnread == b.isMarkedUnread &&
-         a.isMuted == b.isMuted && a.mutedUntil == b.mutedUntil && a.mutedForever == b.mutedForever &&
-         a.isPinned == b.isPinned && a.messagesLoaded == b.messagesLoaded && a.hasOlderMessages == b.hasOlderMessages &&
-         a.olderMessagesCursor == b.olderMessagesCursor && a.pinnedAt == b.pinnedAt && a.isArchived == b.isArchived &&
-         a.archivedAt == b.archivedAt && a.load == b.load && a.vehicle == b.vehicle &&
-         a.latestReference == b.latestReference && a.lastMessageAt == b.lastMessageAt && a.draft == b.draft &&
-         sameMessages(a.messages, b.messages);
-}
-
-// Whether a new list shows exactly what the old one did: a refresh that brought nothing new
-// announces nothing.
-bool sameRooms(const QList<ChatRoom> &a, const QList<ChatRoom> &b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (!sameRoom(a[i], b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 QueryMap ChatsStore::chatQuery() const {
   QueryMap query;
   const QString search = chatSearch_.trimmed();
@@ -215,8 +168,8 @@ void ChatsStore::takeRefreshedPage(const QList<ChatRoom> &page, quint64 ticket, 
   const std::optional<qint64> activeBefore = activeChatId_;
   applyChatPage(page);
   keepActiveChatValid();
-  if (activeChatId_ != activeBefore || !sameRooms(before, chats_))
-    notify(StateChanges(StateArea::ChatList | StateArea::Threads));
+  // A refresh that brought nothing new announces nothing.
+  if (activeChatId_ != activeBefore || before != chats_) notify(StateChanges(StateArea::ChatList | StateArea::Threads));
 }
 
 QCoro::Task<> ChatsStore::openContactedChat(qint64 chatId) {

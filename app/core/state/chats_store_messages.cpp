@@ -115,12 +115,12 @@ bool ChatsStore::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefor
   if (!place) return false;
   const ChatRoom &room = chats_[place->first];
   const ChatMessage &pending = room.messages[place->second];
-  const auto sameMessage = [&](const ChatMessage &m) {
+  const auto isTheDeliveredCopy = [&](const ChatMessage &m) {
     return m.id > newestBefore && m.sender.id == pending.sender.id && m.messageType == pending.messageType &&
            m.body.value_or(QString()).trimmed() == pending.body.value_or(QString()).trimmed() &&
            m.attachmentName == pending.attachmentName;
   };
-  if (std::none_of(room.messages.cbegin(), room.messages.cend(), sameMessage)) return false;
+  if (std::none_of(room.messages.cbegin(), room.messages.cend(), isTheDeliveredCopy)) return false;
   removeMessage(temporaryId);
   return true;
 }

@@ -299,6 +299,45 @@ class ChatsStoreTest : public QObject {
     QVERIFY(!*slow.failed);
     QCOMPARE(f.chatIds(), (QList<qint64>{2}));
   }
+
+  // A full refresh announces the chat list when anything of a chat or of its messages changed,
+  // down to the last field each record holds, and nothing when nothing did.
+  void fullRefreshAnnouncesAnyChangedField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("nothing new") << QString() << QJsonValue() << false;
+    QTest::newRow("message's last field") << "created_at" << QJsonValue("2026-12-14T08:00:01Z") << true;
+    QTest::newRow("quoted message") << "reply_to" << QJsonValue(message(4, 7, 21)) << true;
+    QTest::newRow("chat's last field") << "draft" << QJsonValue(QJsonObject{{"body", "Later"}}) << true;
+  }
+
+  void fullRefreshAnnouncesAnyChangedField() {
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, announced);
+    const auto answer = [](const QString &field, const QJsonValue &value) {
+      QJsonObject m = message(5, 7, 21, "2026-12-14T08:00:00Z");
+      m.insert("reply_to", message(3, 7, 21));
+      QJsonObject r = room(7, "2026-12-14T08:00:00Z");
+      r.insert("draft", QJsonObject{{"body", "Soon"}});
+      if (field == QLatin1String("draft"))
+        r.insert(field, value);
+      else if (!field.isEmpty())
+        m.insert(field, value);
+      r.insert("messages", QJsonArray{m});
+      return list({r});
+    };
+    ChatFixture f;
+    f.server.route("GET", "/api/chats", answer({}, {}));
+    awaitTask(f.state->refreshAll());
+    QCOMPARE(f.chatIds(), (QList<qint64>{7}));
+    StateAreas seen;
+    connect(f.state.get(), &AppState::changed, this, [&seen](const StateChanges &changes) { seen |= changes.areas(); });
+    f.server.route("GET", "/api/chats", answer(field, value));
+    awaitTask(f.state->refreshAll());
+    QCOMPARE(seen.testFlag(StateArea::ChatList), announced);
+  }
 };
 
 QTEST_MAIN(ChatsStoreTest)

@@ -423,7 +423,8 @@ void AdminCompaniesTest::verificationDialogRules() {
   auto answer = std::make_shared<std::optional<std::optional<CompanyVerificationResult>>>();
   const auto keep = [](QCoro::Task<std::optional<CompanyVerificationResult>> task,
                        std::shared_ptr<std::optional<std::optional<CompanyVerificationResult>>> into) -> QCoro::Task<> {
-    into->emplace(co_await std::move(task));
+    std::optional<CompanyVerificationResult> result = co_await std::move(task);
+    into->emplace(std::move(result));
   };
   runDetached(keep(askCompanyVerification(&parent, record(R"({"company_name": "Morina Trans",
     "verification_level": "silver", "verification_status": "pending"})")),

@@ -35,7 +35,8 @@ struct Asked {
     runDetached(keep(std::move(task), answer), QStringLiteral("ask"));
   }
   static QCoro::Task<> keep(QCoro::Task<std::optional<T>> task, std::shared_ptr<std::optional<std::optional<T>>> into) {
-    into->emplace(co_await std::move(task));
+    std::optional<T> result = co_await std::move(task);
+    into->emplace(std::move(result));
   }
   std::shared_ptr<std::optional<std::optional<T>>> answer = std::make_shared<std::optional<std::optional<T>>>();
 };

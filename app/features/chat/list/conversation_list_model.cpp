@@ -8,7 +8,8 @@
 
 namespace {
 
-bool sameMessage(const std::optional<ChatMessage> &a, const std::optional<ChatMessage> &b) {
+// What the row shows of its last message, not the whole record.
+bool sameLastMessageLook(const std::optional<ChatMessage> &a, const std::optional<ChatMessage> &b) {
   if (a.has_value() != b.has_value()) return false;
   if (!a) return true;
   return a->id == b->id && a->body == b->body && a->messageType == b->messageType && a->createdAt == b->createdAt &&
@@ -30,7 +31,7 @@ bool sameLook(const ConversationRow &a, const ConversationRow &b) {
          x.isPinned == y.isPinned && x.isArchived == y.isArchived && x.lastMessageAt == y.lastMessageAt &&
          x.draft == y.draft && x.latestReference == y.latestReference &&
          chat_display::chatContextLabel(x) == chat_display::chatContextLabel(y) &&
-         sameMessage(chat_display::lastMessage(x), chat_display::lastMessage(y)) &&
+         sameLastMessageLook(chat_display::lastMessage(x), chat_display::lastMessage(y)) &&
          chat_display::isAdvertisementChat(x) == chat_display::isAdvertisementChat(y);
 }
 

@@ -11,26 +11,20 @@
 #include "shared/painted_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
 namespace {
 
-// One item of the thread; it follows its item by key while pages arrive above it.
-class ThreadItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// One item of the thread, without parts of its own; it follows its item by key while pages
+// arrive above it.
+class ThreadItemAccessible : public PaintedItemAccessible<Messages> {
  public:
-  ThreadItemAccessible(Messages *thread, QString key, int index)
-      : thread_(thread), key_(std::move(key)), cached_(index) {}
+  using PaintedItemAccessible::PaintedItemAccessible;
 
-  bool isValid() const override { return index() >= 0; }
-  QObject *object() const override { return nullptr; }
-  QWindow *window() const override { return thread_ ? thread_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(thread_.data()); }
+  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
   QAccessibleInterface *child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface *) const override { return -1; }
   QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-  void setText(QAccessible::Text, const QString &) override {}
 
   QString text(QAccessible::Text t) const override {
     const ChatThreadItem *item = this->item();
@@ -39,8 +33,8 @@ class ThreadItemAccessible : public QAccessibleInterface, public QAccessibleActi
   }
 
   QRect rect() const override {
-    const int i = index();
-    return i < 0 ? QRect() : painted_accessible::screenRect(thread_->viewport(), thread_->itemRect(i));
+    const int r = row();
+    return r < 0 ? QRect() : painted_accessible::screenRect(list_->viewport(), list_->itemRect(r));
   }
 
   QAccessible::Role role() const override {
@@ -50,22 +44,17 @@ class ThreadItemAccessible : public QAccessibleInterface, public QAccessibleActi
 
   QAccessible::State state() const override {
     QAccessible::State s;
-    const int i = index();
-    if (i < 0) {
+    const int r = row();
+    if (r < 0) {
       s.invalid = true;
       return s;
     }
-    const QRect r = thread_->itemRect(i);
-    s.offscreen = !r.intersects(thread_->viewport()->rect());
+    s.offscreen = !list_->itemRect(r).intersects(list_->viewport()->rect());
     if (ThreadKeyboard::focusable(item())) {
       s.focusable = true;
-      s.focused = thread_->hasFocus() && thread_->keyboard().index() == i;
+      s.focused = list_->hasFocus() && list_->keyboard().index() == r;
     }
     return s;
-  }
-
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
   }
 
   QStringList actionNames() const override {
@@ -82,12 +71,12 @@ class ThreadItemAccessible : public QAccessibleInterface, public QAccessibleActi
   void doAction(const QString &name) override {
     if (!actionNames().contains(name)) return;
     // As with the keyboard: the item comes into sight and takes the focus first.
-    thread_->keyboard().setIndex(index());
-    const int i = index();
+    list_->keyboard().setIndex(row());
+    const int r = row();
     if (name == showMenuAction())
-      ThreadKeyboard::openActions(thread_, i);
+      ThreadKeyboard::openActions(list_, r);
     else
-      ThreadKeyboard::press(thread_, i);
+      ThreadKeyboard::press(list_, r);
   }
 
   QStringList keyBindingsForAction(const QString &name) const override {
@@ -95,19 +84,12 @@ class ThreadItemAccessible : public QAccessibleInterface, public QAccessibleActi
     return {QStringLiteral("Return")};
   }
 
-  int index() const {
-    if (!thread_) return -1;
-    const int found = ThreadKeyboard::find(thread_, key_, cached_);
-    if (found >= 0) cached_ = found;
-    return found;
-  }
+ protected:
+  int itemCount() const override { return list_->itemCount(); }
+  QString keyAt(int row) const override { return list_->itemKey(row); }
 
  private:
-  ChatThreadItem *item() const { return thread_ ? thread_->item(index()) : nullptr; }
-
-  QPointer<Messages> thread_;
-  QString key_;
-  mutable int cached_;
+  ChatThreadItem *item() const { return list_ ? list_->item(row()) : nullptr; }
 };
 
 // The thread as a list of its items, oldest first.
@@ -126,7 +108,7 @@ class ThreadAccessible : public QAccessibleWidget {
   int indexOfChild(const QAccessibleInterface *child) const override {
     const auto *item = dynamic_cast<const ThreadItemAccessible *>(child);
     if (!item || item->parent() != this) return QAccessibleWidget::indexOfChild(child);
-    return item->index();
+    return item->row();
   }
 
   QAccessibleInterface *childAt(int x, int y) const override {
