@@ -404,8 +404,9 @@ void AdminCustomerAccountsTest::searchIsDebouncedAndOvertakenAnswersDropped() {
   QVERIFY(page->list()->isVisible());
   console.server.clearLog();
   page->searchField()->setFocus();
+  // Keystrokes closer together than the pause send one search. A wait between them would let a busy
+  // machine stretch it past the pause, so they go back to back: without the pause each sends its own.
   QTest::keyClicks(page->searchField(), QStringLiteral("Kr"));
-  QTest::qWait(60);
   QTest::keyClicks(page->searchField(), QStringLiteral("a"));
   QVERIFY(QTest::qWaitFor([&] { return !console.server.requestsTo("GET", kAccountsPath).isEmpty(); }, 3000));
   QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, 3000));

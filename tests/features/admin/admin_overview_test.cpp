@@ -216,7 +216,9 @@ void AdminOverviewTest::switchKeepsTheKeyboardAfterASave() {
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_VERIFY(f.tab->isSaving());
   QTRY_VERIFY(!f.tab->isSaving());
-  // The cards were made anew with the answer; the keyboard is on the new switch.
+  // The cards were made anew with the answer; the keyboard is on the new switch (a new card is shown
+  // on the next turn of the event loop).
+  QTRY_VERIFY(f.shown<ToggleSwitch>("adminAccessSwitch"));
   QCOMPARE(QApplication::focusWidget(), f.shown<ToggleSwitch>("adminAccessSwitch"));
 }
 
