@@ -3,17 +3,35 @@
 #include "core/errors.h"
 #include "core/task_util.h"
 #include "shared/load_state_pages.h"
+#include "shared/session_follower.h"
 
 #include <QPointer>
 
 ScreenLoader::ScreenLoader(LoadStatePages *pages, std::function<QCoro::Task<>()> reload, QString what,
                            WhileLoading whileLoading)
-    : QObject(pages), pages_(pages), reload_(std::move(reload)), what_(std::move(what)), whileLoading_(whileLoading) {
+    : QObject(pages),
+      pages_(pages),
+      reload_(std::move(reload)),
+      what_(std::move(what)),
+      whileLoading_(whileLoading),
+      follower_(new SessionFollower(pages, [this] { start(); })) {
   if (whileLoading_ == WhileLoading::Spinner)
     pages_->showLoading();
   else
     pages_->showContent();
   connect(pages_, &LoadStatePages::retryRequested, this, &ScreenLoader::start);
+  connect(follower_, &SessionFollower::changed, this, &ScreenLoader::dropForNewSession);
+}
+
+void ScreenLoader::dropForNewSession() {
+  // A load of the old session still under way never shows.
+  latest_.begin();
+  loading_ = true;
+  error_.reset();
+  // Kept content shows what the state holds, which the switch has emptied already.
+  if (whileLoading_ == WhileLoading::Spinner || pages_->page() == LoadStatePages::Page::Error) pages_->showLoading();
+  Q_EMIT sessionChanged();
+  Q_EMIT stateChanged();
 }
 
 void ScreenLoader::start() {
@@ -23,6 +41,7 @@ void ScreenLoader::start() {
 QCoro::Task<> ScreenLoader::run(QCoro::Task<> request, std::function<void()> show) {
   QPointer<ScreenLoader> self(this);
   const LatestRequest::Ticket ticket = latest_.begin();
+  follower_->markCurrent();
   loading_ = true;
   error_.reset();
   // Kept content stays in view, but a failure's text gives way to the spinner.

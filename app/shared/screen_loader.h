@@ -1,7 +1,10 @@
 // One screen's own load: the latest request wins, and the screen's LoadStatePages show it (the
 // spinner while it runs, the failure's text with Retry when it failed, else the content). A
 // screen keeps its `load()` and runs its request through `run`; Retry and `start` call that
-// `load()` again.
+// `load()` again. What a load brought belongs to the session signed in when it began: when
+// another session is signed in, the loader drops it (the spinner replaces it, and a load still
+// under way is overtaken) and loads again once the switch has ended, right away while the screen
+// is on screen, else when it is shown next.
 #pragma once
 
 #include "shared/latest_request.h"
@@ -14,6 +17,7 @@
 #include <optional>
 
 class LoadStatePages;
+class SessionFollower;
 
 class ScreenLoader : public QObject {
   Q_OBJECT
@@ -51,6 +55,9 @@ class ScreenLoader : public QObject {
  Q_SIGNALS:
   // A load began or ended.
   void stateChanged();
+  // Another session is signed in: what the screen keeps beside the pages (an open record, a
+  // draft, the choices of a dialog) belongs to the old one and goes now.
+  void sessionChanged();
 
  private:
   template <typename T>
@@ -59,12 +66,14 @@ class ScreenLoader : public QObject {
     into->emplace(std::move(answer));
   }
   void finish(std::optional<QString> failure);
+  void dropForNewSession();
 
   LoadStatePages *pages_;
   std::function<QCoro::Task<>()> reload_;
   QString what_;
   WhileLoading whileLoading_;
   LatestRequest latest_;
+  SessionFollower *follower_;
   bool loading_ = true;
   std::optional<QString> error_;
 };

@@ -22,6 +22,7 @@
 #include "shell/hosted_screens.h"
 #include "shell/impersonation_strip.h"
 #include "shell/in_app_notification_banner.h"
+#include "shell/session_switch_cover.h"
 #include "shell/shell_hooks.h"
 
 #include <QGraphicsOpacityEffect>
@@ -57,6 +58,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
+  cover_ = new SessionSwitchCover(this);
   connect(strip_, &ImpersonationStrip::returnToAdmin, this, [this] {
     if (state_) runDetached(returnToAdmin(), QStringLiteral("end impersonation"));
   });
@@ -65,7 +67,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   // The rail shows the user and the inbox's unread count, the strip the impersonation.
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
-      if (changes.touches(StateArea::Session | StateArea::Inbox)) rebuild();
+      if (changes.touches(StateArea::Session | StateArea::Switching | StateArea::Inbox)) rebuild();
     });
   rebuild();
 }
@@ -209,6 +211,10 @@ void AppShell::rebuild() {
   // A session that is no administrator's (logging in as a user) never keeps the console.
   if (section_ == ShellSection::Admin && !offersAdminSection(user)) section_ = ShellSection::Exchange;
   rail_->update(section_, state_ ? state_->inbox().unreadNotificationCount() : 0, user);
+  // While the session switches, nothing of the one ending takes input.
+  const bool switching = state_ && state_->session().switching();
+  frame_->setEnabled(!switching);
+  cover_->setCovering(switching);
   const bool impersonating = state_ && state_->session().impersonation().has_value();
   if (impersonating) strip_->update(user, *state_->session().impersonation());
   strip_->setVisible(impersonating);

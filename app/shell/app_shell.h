@@ -21,6 +21,7 @@ class DesktopRail;
 class DesktopWindowShell;
 class ImpersonationStrip;
 class QVBoxLayout;
+class SessionSwitchCover;
 
 class AppShell : public QWidget {
   Q_OBJECT
@@ -43,6 +44,8 @@ class AppShell : public QWidget {
   ShellSection section() const { return section_; }
   QWidget *content() const { return content_; }
   DesktopRail *rail() const { return rail_; }
+  // The layer over everything while a switch of session runs.
+  SessionSwitchCover *switchCover() const { return cover_; }
   ImpersonationStrip *strip() const { return strip_; }
   InAppNotificationBanner *banner() const { return banner_; }
   bool isWired() const { return wired_; }
@@ -85,6 +88,7 @@ class AppShell : public QWidget {
 
   DesktopRail *rail_;
   DesktopWindowShell *frame_;
+  SessionSwitchCover *cover_;
   QWidget *column_parent_;
   QVBoxLayout *column_;
   ImpersonationStrip *strip_;

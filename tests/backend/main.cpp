@@ -10,6 +10,7 @@
 #include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
 #include "backend/standin_server.h"
+#include "backend/token_answers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ int main(int argc, char **argv) {
     QFile::copy(QStringLiteral(":/standin/media/route_map.png"), image);
     sample_markup::install(server, &realtime, image);
   }
+  // Development runs can watch a switch of session: one token's answers late, or marked.
+  token_answers::installFromEnvironment(server);
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

@@ -291,6 +291,7 @@ void StandinServer::dispatch(QTcpSocket *socket, StandinRequest request, bool ke
     const QJsonDocument answer = QJsonDocument::fromJson(response.body);
     if (!answer.isNull()) response.body = answerFilter_(answer).toJson(QJsonDocument::Compact);
   }
+  for (const AnswerHook &hook : std::as_const(answerHooks_)) hook(request, response);
 
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";

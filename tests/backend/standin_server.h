@@ -84,6 +84,10 @@ class StandinServer : public QObject {
   // Rewrites every JSON answer before it goes out (the markup switch puts tags into texts).
   using AnswerFilter = std::function<QJsonDocument(const QJsonDocument &)>;
   void setAnswerFilter(AnswerFilter filter) { answerFilter_ = std::move(filter); }
+  // Changes every answer to a request before it goes out, after the route and the filter above
+  // (how late it goes, its texts), in the order added.
+  using AnswerHook = std::function<void(const StandinRequest &, StandinResponse &)>;
+  void addAnswerHook(AnswerHook hook) { answerHooks_.append(std::move(hook)); }
 
   const QList<StandinRequest> &requests() const { return log_; }
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;
@@ -114,6 +118,7 @@ class StandinServer : public QObject {
   QList<StandinRequest> log_;
   QHash<QTcpSocket *, QByteArray> buffers_;
   AnswerFilter answerFilter_;
+  QList<AnswerHook> answerHooks_;
 };
 
 // Splits a multipart/form-data body into its parts.

@@ -131,6 +131,20 @@ ApiClient::ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent)
   setIdleTimeout(kIdleTimeout);
 }
 
+ApiClient::ApiClient(const ApiClient &shared, QString token)
+    : QObject(nullptr),
+      baseUrl_(shared.baseUrl_),
+      baseText_(shared.baseText_),
+      store_(nullptr),
+      network_(shared.network_),
+      pacer_(shared.pacer_),
+      token_(std::move(token)),
+      uploadChunkSize_(shared.uploadChunkSize_) {}
+
+std::unique_ptr<ApiClient> ApiClient::withToken(QString token) const {
+  return std::unique_ptr<ApiClient>(new ApiClient(*this, std::move(token)));
+}
+
 void ApiClient::setIdleTimeout(std::chrono::milliseconds timeout) {
   // Qt's transfer time-out restarts with every byte that moves, so long transfers that keep
   // moving are never cut. It covers every request of this manager, the realtime
@@ -326,14 +340,31 @@ QCoro::Task<> ApiClient::clearToken() {
 }
 
 QCoro::Task<> ApiClient::beginImpersonation(QString userToken) {
-  if (token_) co_await store_->write(kAdminTokenKey, *token_);
-  co_await saveToken(userToken);
+  const std::optional<QString> adminToken = token_;
+  if (adminToken) {
+    QCoro::Task<> keeping = store_->write(kAdminTokenKey, *adminToken);
+    co_await std::move(keeping);
+  }
+  QCoro::Task<> saving = store_->write(kTokenKey, userToken);
+  co_await std::move(saving);
+  token_ = userToken;
 }
 
 QCoro::Task<bool> ApiClient::endImpersonation() {
-  const std::optional<QString> adminToken = co_await store_->read(kAdminTokenKey);
-  if (!adminToken || adminToken->isEmpty()) co_return false;
-  co_await store_->remove(kAdminTokenKey);
-  co_await saveToken(*adminToken);
+  QCoro::Task<std::optional<QString>> reading = keptAdminToken();
+  const std::optional<QString> adminToken = co_await std::move(reading);
+  if (!adminToken) co_return false;
+  QCoro::Task<> saving = store_->write(kTokenKey, *adminToken);
+  co_await std::move(saving);
+  QCoro::Task<> removing = store_->remove(kAdminTokenKey);
+  co_await std::move(removing);
+  token_ = *adminToken;
   co_return true;
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::keptAdminToken() {
+  QCoro::Task<std::optional<QString>> reading = store_->read(kAdminTokenKey);
+  const std::optional<QString> adminToken = co_await std::move(reading);
+  if (!adminToken || adminToken->isEmpty()) co_return std::nullopt;
+  co_return adminToken;
 }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -46,6 +47,12 @@ class ApiClient : public QObject {
 
   // `baseUrl` ends in "/api"; the store keeps the tokens. Neither is owned.
   ApiClient(QUrl baseUrl, SecureStore *store, QObject *parent = nullptr);
+
+  // A client for one session's requests: this one's connections and pacing, always with `token`
+  // whatever this one holds. A switch of session fetches the next session's data with it while
+  // this client still serves the screens of the session shown. It reads and writes no saved
+  // token, and lives no longer than this client.
+  std::unique_ptr<ApiClient> withToken(QString token) const;
 
   QCoro::Task<JsonObject> get(QString path, std::optional<QueryMap> query = std::nullopt);
   // As get, answering with the parsed document, from which large answers read their records
@@ -81,8 +88,13 @@ class ApiClient : public QObject {
   void prefetchToken();
   QCoro::Task<> saveToken(QString token);
   QCoro::Task<> clearToken();
+  // Acting as another user and back. The saved tokens change first; the token that requests
+  // carry changes last, as the call ends, so that the caller switches its session in that step.
   QCoro::Task<> beginImpersonation(QString userToken);
+  // False, changing nothing, when no administrator's token is kept.
   QCoro::Task<bool> endImpersonation();
+  // The administrator's token kept while acting as another user, or none.
+  QCoro::Task<std::optional<QString>> keptAdminToken();
 
   const QUrl &baseUrl() const { return baseUrl_; }
   QNetworkAccessManager *network() const { return network_; }
@@ -94,6 +106,8 @@ class ApiClient : public QObject {
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
  private:
+  // The bound client of withToken.
+  ApiClient(const ApiClient &shared, QString token);
   QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
   QCoro::Task<JsonObject> sendOrdered(QByteArray verb, QString path, JsonObject body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);

@@ -113,14 +113,15 @@ class AppState : public QObject {
   void resetAccountData();
 
   // Full refresh (app_state_refresh.cpp): the requests of one sweep, sent with the filters and
-  // chat query given, and the answers handed to the stores. A switch of session fetches with
-  // the initial filters before it changes anything, and hands the answers over once it commits.
+  // chat query given by `client`, and the answers handed to the stores. A switch of session
+  // fetches with the initial filters and the new session's token before it changes anything, and
+  // hands the answers over once it commits.
   struct RefreshQuery {
     QueryMap loadFilters;
     QueryMap vehicleFilters;
     QueryMap chatQuery;
   };
-  QCoro::Task<QList<JsonDocument>> fetchFullRefresh(RefreshQuery query);
+  QCoro::Task<QList<JsonDocument>> fetchFullRefresh(RefreshQuery query, ApiClient &client);
   QCoro::Task<> runFullRefresh();
 
   // Fails when an answer cannot be read.

@@ -93,26 +93,29 @@ enum Answer {
 
 }  // namespace
 
-QCoro::Task<QList<JsonDocument>> AppState::fetchFullRefresh(RefreshQuery query) {
+QCoro::Task<QList<JsonDocument>> AppState::fetchFullRefresh(RefreshQuery query, ApiClient &client) {
   const auto optionalQuery = [](QueryMap map) {
     return map.isEmpty() ? std::nullopt : std::optional<QueryMap>(std::move(map));
+  };
+  const auto get = [this, &client](QString path, std::optional<QueryMap> parameters = std::nullopt) {
+    return guard_.bind(client.getDocument(std::move(path), std::move(parameters)));
   };
   // Every answer comes as a parsed document: the board pages and the chat list read their
   // records straight from it, the small answers from their map form.
   std::vector<QCoro::Task<JsonDocument>> requests;
-  requests.push_back(guard_.getDocument(QStringLiteral("/me")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/dashboard")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/loads"), pageQuery(query.loadFilters, 1)));
-  requests.push_back(guard_.getDocument(QStringLiteral("/saved-load-filters")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/notification-preferences")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/preferences")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/notifications"),
-                                        QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
-  requests.push_back(guard_.getDocument(QStringLiteral("/equipment-types")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/blocked-users")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/vehicles"), pageQuery(query.vehicleFilters, 1)));
-  requests.push_back(guard_.getDocument(QStringLiteral("/advertisements/banners")));
-  requests.push_back(guard_.getDocument(QStringLiteral("/chats"), optionalQuery(std::move(query.chatQuery))));
+  requests.push_back(get(QStringLiteral("/me")));
+  requests.push_back(get(QStringLiteral("/dashboard")));
+  requests.push_back(get(QStringLiteral("/loads"), pageQuery(query.loadFilters, 1)));
+  requests.push_back(get(QStringLiteral("/saved-load-filters")));
+  requests.push_back(get(QStringLiteral("/notification-preferences")));
+  requests.push_back(get(QStringLiteral("/preferences")));
+  requests.push_back(
+      get(QStringLiteral("/notifications"), QueryMap{{QStringLiteral("per_page"), QStringLiteral("40")}}));
+  requests.push_back(get(QStringLiteral("/equipment-types")));
+  requests.push_back(get(QStringLiteral("/blocked-users")));
+  requests.push_back(get(QStringLiteral("/vehicles"), pageQuery(query.vehicleFilters, 1)));
+  requests.push_back(get(QStringLiteral("/advertisements/banners")));
+  requests.push_back(get(QStringLiteral("/chats"), optionalQuery(std::move(query.chatQuery))));
   QCoro::Task<QList<JsonDocument>> answering = allAnswers(std::move(requests));
   co_return co_await std::move(answering);
 }
@@ -188,7 +191,7 @@ QCoro::Task<> AppState::runFullRefresh() {
   const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
   RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
-  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query));
+  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query), *api_);
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;

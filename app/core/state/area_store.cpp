@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/net/api_client.h"
 #include "core/state/app_state.h"
 
 ApiClient *AreaStore::api() const { return state_.api_; }
@@ -27,8 +28,9 @@ QCoro::Task<> AreaStore::connectRealtime() const { return state_.connectRealtime
 QCoro::Task<> AreaStore::subscribeRealtimeChannels() const { return state_.subscribeRealtimeChannels(); }
 void AreaStore::applyNewSessionRefresh(const RefreshedData &data) const { state_.applyNewSessionRefresh(data); }
 
-QCoro::Task<RefreshedData> AreaStore::fetchNewSessionData() const {
-  QCoro::Task<QList<JsonDocument>> fetching = state_.fetchFullRefresh(AppState::RefreshQuery{});
+QCoro::Task<RefreshedData> AreaStore::fetchNewSessionData(QString token) const {
+  const std::unique_ptr<ApiClient> client = api()->withToken(std::move(token));
+  QCoro::Task<QList<JsonDocument>> fetching = state_.fetchFullRefresh(AppState::RefreshQuery{}, *client);
   const QList<JsonDocument> answers = co_await std::move(fetching);
   co_return AppState::readFullRefresh(answers);
 }

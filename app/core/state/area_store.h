@@ -65,8 +65,9 @@ class AreaStore {
   void resetSharedData() const;
   QCoro::Task<> connectRealtime() const;
   QCoro::Task<> subscribeRealtimeChannels() const;
-  // A new session's data, fetched and read with the initial filters; changes nothing.
-  QCoro::Task<RefreshedData> fetchNewSessionData() const;
+  // A new session's data, fetched with its `token` and read with the initial filters, while the
+  // screens of the session shown still send theirs with its own; changes nothing.
+  QCoro::Task<RefreshedData> fetchNewSessionData(QString token) const;
   void applyNewSessionRefresh(const RefreshedData &data) const;
 
   SessionStore &session() const;

@@ -79,13 +79,11 @@ QCoro::Task<> OwnPostsStore::loadMoreMyVehicles() {
   co_await std::move(fetching);
 }
 
-QCoro::Task<> OwnPostsStore::refreshAfterAcceptedChange(bool withMyPosts) {
+QCoro::Task<> OwnPostsStore::refreshAfterAcceptedChange() {
   // The server has the change; a failed refresh only delays showing it.
   // A sign-out meanwhile ends it: no refresh starts for the user who left.
-  if (withMyPosts) {
-    QCoro::Task<> posts = guard().tolerate(refreshMyPosts(), QStringLiteral("refresh own posts"));
-    co_await std::move(posts);
-  }
+  QCoro::Task<> posts = guard().tolerate(refreshMyPosts(), QStringLiteral("refresh own posts"));
+  co_await std::move(posts);
   QCoro::Task<> all = guard().tolerate(state().refreshAll(), QStringLiteral("refresh after a post change"));
   co_await std::move(all);
 }
@@ -100,26 +98,28 @@ QCoro::Task<> OwnPostsStore::createLoad(QJsonObject payload) {
   QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/loads"), payload);
   co_await std::move(request);
   co_await deleteDraft(QStringLiteral("load"));
-  co_await refreshAfterAcceptedChange(false);
+  // The new post joins the own posts at once, as an edit shows there.
+  co_await refreshAfterAcceptedChange();
 }
 
 QCoro::Task<> OwnPostsStore::createVehicle(QJsonObject payload) {
   QCoro::Task<JsonObject> request = guard().post(QStringLiteral("/vehicles"), payload);
   co_await std::move(request);
   co_await deleteDraft(QStringLiteral("vehicle"));
-  co_await refreshAfterAcceptedChange(false);
+  // The new post joins the own posts at once, as an edit shows there.
+  co_await refreshAfterAcceptedChange();
 }
 
 QCoro::Task<> OwnPostsStore::updateLoad(qint64 id, QJsonObject payload) {
   QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/loads/%1").arg(id), payload);
   co_await std::move(request);
-  co_await refreshAfterAcceptedChange(true);
+  co_await refreshAfterAcceptedChange();
 }
 
 QCoro::Task<> OwnPostsStore::updateVehicle(qint64 id, QJsonObject payload) {
   QCoro::Task<JsonObject> request = guard().put(QStringLiteral("/vehicles/%1").arg(id), payload);
   co_await std::move(request);
-  co_await refreshAfterAcceptedChange(true);
+  co_await refreshAfterAcceptedChange();
 }
 
 QCoro::Task<> OwnPostsStore::deleteLoad(qint64 id) {

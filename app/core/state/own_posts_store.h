@@ -59,7 +59,7 @@ class OwnPostsStore : public AreaStore, public PostPages {
 
  private:
   QCoro::Task<> changePost(QCoro::Task<JsonObject> request);
-  QCoro::Task<> refreshAfterAcceptedChange(bool withMyPosts);
+  QCoro::Task<> refreshAfterAcceptedChange();
   // Restores and duplicates: the request, then the own posts again.
   QCoro::Task<> postThenRefresh(QString path);
 

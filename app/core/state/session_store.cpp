@@ -91,6 +91,12 @@ QCoro::Task<> SessionStore::refreshPublicPlatformSettings() {
 }
 
 QCoro::Task<> SessionStore::logout() {
+  std::function<QCoro::Task<>()> action = [this] { return logoutNow(); };
+  QCoro::Task<> running = runSwitch(std::move(action));
+  co_await std::move(running);
+}
+
+QCoro::Task<> SessionStore::logoutNow() {
   // First of all: whatever the previous session still has under way lands on nothing.
   startSessionGeneration();
   state().resetRealtimeState();
@@ -134,10 +140,25 @@ QCoro::Task<> SessionStore::logout() {
 }
 
 // A switch of user either completes or leaves everything as it was: the new session's data is
-// fetched first, with its token, while the state still shows the old one; only once every answer
-// has arrived and been read do the user, the lists and the announcement change, in one step.
-// A failure puts the old token back, reconnects the old session's realtime channel and reaches
-// the caller.
+// fetched first, with its own token, while the state still shows the old session and the shared
+// client still sends the old session's token for its screens; only once every answer has arrived
+// and been read, and the tokens are saved, do the token in use, the user, the lists and the
+// announcement change, in one step. A failure reconnects the old session's realtime channel and
+// reaches the caller.
+
+QCoro::Task<> SessionStore::runSwitch(std::function<QCoro::Task<>()> action) {
+  ++switches_;
+  notify(StateArea::Switching);
+  std::exception_ptr failure;
+  try {
+    co_await action();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --switches_;
+  notify(StateArea::Switching);
+  if (failure) std::rethrow_exception(failure);
+}
 
 QCoro::Task<> SessionStore::reconnectAfterUndo(quint64 session) {
   if (!isCurrentSession(session)) co_return;
@@ -145,46 +166,64 @@ QCoro::Task<> SessionStore::reconnectAfterUndo(quint64 session) {
   co_await std::move(connecting);
 }
 
+QCoro::Task<> SessionStore::impersonate(QString path, QJsonObject body) {
+  // A second "Log in as user" while one runs would leave an impersonation open on the server.
+  if (switching()) co_return;
+  std::function<QCoro::Task<>()> action = [this, path, body] { return impersonateNow(path, body); };
+  QCoro::Task<> running = runSwitch(std::move(action));
+  co_await std::move(running);
+  QCoro::Task<> connecting = connectRealtime();
+  co_await std::move(connecting);
+}
+
+QCoro::Task<> SessionStore::impersonateNow(QString path, QJsonObject body) {
+  QCoro::Task<JsonObject> asking = guard().post(std::move(path), std::move(body));
+  JsonObject answer = co_await std::move(asking);
+  QCoro::Task<> switching = switchToUser(std::move(answer));
+  co_await std::move(switching);
+}
+
 QCoro::Task<> SessionStore::beginImpersonation(JsonObject answer) {
+  if (switching()) co_return;
+  std::function<QCoro::Task<>()> action = [this, answer] { return switchToUser(answer); };
+  QCoro::Task<> running = runSwitch(std::move(action));
+  co_await std::move(running);
+  QCoro::Task<> connecting = connectRealtime();
+  co_await std::move(connecting);
+}
+
+QCoro::Task<> SessionStore::switchToUser(JsonObject answer) {
   const QString token = json_read::textForm(answer.value(QLatin1StringView("token")));
   if (token.isEmpty()) throw ApiException(QStringLiteral("The impersonation token was not returned."));
   // Read before anything changes: an answer that cannot be read changes nothing.
   const UserProfile user = UserProfile::fromJson(jsonMap(answer.value(QLatin1StringView("user"))));
   const JsonObject details = jsonMap(answer.value(QLatin1StringView("impersonation")));
   const quint64 session = guard().generation();
-  // No refresh or realtime event of the administrator's may land while the tokens change.
+  // No refresh or realtime event of the administrator's may land while the session changes.
   state().resetRealtimeState();
   if (realtime()) co_await realtime()->disconnect();
   std::exception_ptr failure;
   std::optional<RefreshedData> data;
-  bool tokenSwapped = false;
   try {
-    QCoro::Task<> swapping = api()->beginImpersonation(token);
-    co_await std::move(swapping);
-    tokenSwapped = true;
-    QCoro::Task<RefreshedData> fetching = fetchNewSessionData();
+    QCoro::Task<RefreshedData> fetching = fetchNewSessionData(token);
     RefreshedData fetched = co_await std::move(fetching);
     data.emplace(std::move(fetched));
+    // The user's token becomes the one in use as this step ends, right before the switch below.
+    QCoro::Task<> saving = guard().bind(api()->beginImpersonation(token));
+    co_await std::move(saving);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
     // Signed out meanwhile: there is no session to go back to.
     if (!isCurrentSession(session)) std::rethrow_exception(failure);
-    if (tokenSwapped) {
-      try {
-        // The server's impersonation ends as well, so none stays open behind the console.
-        QCoro::Task<JsonObject> ending = guard().post(QStringLiteral("/auth/impersonation/end"));
-        co_await std::move(ending);
-      } catch (...) {
-        logFailure(QStringLiteral("end the impersonation"), std::current_exception());
-      }
-      try {
-        QCoro::Task<bool> restoring = api()->endImpersonation();
-        co_await std::move(restoring);
-      } catch (...) {
-        logFailure(QStringLiteral("restore the administrator session"), std::current_exception());
-      }
+    try {
+      // The server's impersonation ends as well, so none stays open behind the console.
+      const std::unique_ptr<ApiClient> asUser = api()->withToken(token);
+      QCoro::Task<JsonObject> ending = guard().bind(asUser->post(QStringLiteral("/auth/impersonation/end")));
+      co_await std::move(ending);
+    } catch (...) {
+      logFailure(QStringLiteral("end the impersonation"), std::current_exception());
     }
     co_await reconnectAfterUndo(session);
     std::rethrow_exception(failure);
@@ -194,52 +233,48 @@ QCoro::Task<> SessionStore::beginImpersonation(JsonObject answer) {
   impersonation_ = details;
   co_await preferences().loadLocalPreferences(user_->id);
   applyNewSessionRefresh(*data);
+}
+
+QCoro::Task<> SessionStore::endImpersonation() {
+  if (switching()) co_return;
+  std::function<QCoro::Task<>()> action = [this] { return returnToAdministrator(); };
+  QCoro::Task<> running = runSwitch(std::move(action));
+  co_await std::move(running);
   QCoro::Task<> connecting = connectRealtime();
   co_await std::move(connecting);
 }
 
-QCoro::Task<> SessionStore::endImpersonation() {
+QCoro::Task<> SessionStore::returnToAdministrator() {
   const quint64 session = guard().generation();
   const std::optional<QString> userToken = api()->token();
   if (!userToken) throw ApiException(QStringLiteral("No impersonation is active for this session."));
+  QCoro::Task<std::optional<QString>> reading = guard().bind(api()->keptAdminToken());
+  const std::optional<QString> adminToken = co_await std::move(reading);
+  if (!adminToken) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
   state().resetRealtimeState();
   if (realtime()) co_await realtime()->disconnect();
   std::exception_ptr failure;
   std::optional<RefreshedData> data;
-  bool adminToken = false;
   try {
-    // Awaited into a local: GCC 12 resumes a broken frame after a co_await inside an if condition.
-    QCoro::Task<bool> restoring = api()->endImpersonation();
-    const bool restored = co_await std::move(restoring);
-    if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
-    adminToken = true;
     // The administrator's data first, while the server still keeps the impersonation, so that a
     // failure can go back to it.
-    QCoro::Task<RefreshedData> fetching = fetchNewSessionData();
+    QCoro::Task<RefreshedData> fetching = fetchNewSessionData(*adminToken);
     RefreshedData fetched = co_await std::move(fetching);
     data.emplace(std::move(fetched));
     // Then the server ends it, asked with the user's token.
-    QCoro::Task<> back = api()->beginImpersonation(*userToken);
-    co_await std::move(back);
-    adminToken = false;
-    QCoro::Task<JsonObject> ending = guard().post(QStringLiteral("/auth/impersonation/end"));
+    const std::unique_ptr<ApiClient> asUser = api()->withToken(*userToken);
+    QCoro::Task<JsonObject> ending = guard().bind(asUser->post(QStringLiteral("/auth/impersonation/end")));
     co_await std::move(ending);
-    QCoro::Task<bool> again = api()->endImpersonation();
-    const bool restoredAgain = co_await std::move(again);
-    if (!restoredAgain) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
+    // The administrator's token becomes the one in use as this step ends, right before the
+    // switch below.
+    QCoro::Task<bool> restoring = guard().bind(api()->endImpersonation());
+    const bool restored = co_await std::move(restoring);
+    if (!restored) throw ApiException(QStringLiteral("The original administrator session is unavailable."));
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
     if (!isCurrentSession(session)) std::rethrow_exception(failure);
-    if (adminToken) {
-      try {
-        QCoro::Task<> back = api()->beginImpersonation(*userToken);
-        co_await std::move(back);
-      } catch (...) {
-        logFailure(QStringLiteral("restore the impersonated session"), std::current_exception());
-      }
-    }
     co_await reconnectAfterUndo(session);
     std::rethrow_exception(failure);
   }
@@ -248,8 +283,6 @@ QCoro::Task<> SessionStore::endImpersonation() {
   impersonation_.reset();
   // The administrator's cached preferences are not read back: the server's arrive with the data.
   applyNewSessionRefresh(*data);
-  QCoro::Task<> connecting = connectRealtime();
-  co_await std::move(connecting);
 }
 
 void SessionStore::replaceCompany(const Company &company) {

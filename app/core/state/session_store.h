@@ -22,6 +22,9 @@ class SessionStore : public AreaStore {
   explicit SessionStore(AppState &state) : AreaStore(state) {}
 
   bool busy() const { return busy_; }
+  // True while a switch of session runs (acting as another user, the way back, a sign-out): the
+  // screens of the session shown take no input until it has ended.
+  bool switching() const { return switches_ > 0; }
   bool initialized() const { return initialized_; }
   bool restoringSession() const { return restoringSession_; }
   const std::optional<UserProfile> &user() const { return user_; }
@@ -61,8 +64,16 @@ class SessionStore : public AreaStore {
   QCoro::Task<> updatePassword(QString currentPassword, QString newPassword);
   // Never fails through the server; ends signed out with the shared data reset.
   QCoro::Task<> logout();
-  // `answer` is the server's answer to the console's request to act as a user.
+  // The console's "Log in as user": asks the server at `path` with `body` (with the
+  // administrator's token), then acts as the user it answers with. One switch at a time: while
+  // one runs, this sends nothing.
+  QCoro::Task<> impersonate(QString path, QJsonObject body);
+  // `answer` is the server's answer to the console's request to act as a user. The user's data
+  // is fetched with the user's token while the administrator's screens still send theirs with
+  // the administrator's; the token, the user and the lists then change in one step. A failure
+  // leaves the administrator's session as it was. Nothing while another switch runs.
   QCoro::Task<> beginImpersonation(JsonObject answer);
+  // The way back, in the same manner; nothing while another switch runs.
   QCoro::Task<> endImpersonation();
   // The platform's authenticator of the passkey sign-in; none: passkeys are unavailable. Not owned.
   // The signed-in user's profile as the full refresh read it; marks the session only when it
@@ -78,6 +89,12 @@ class SessionStore : public AreaStore {
  private:
   // Runs a sign-in action with the busy flag set; the flag clears however it ends.
   QCoro::Task<> runBusy(std::function<QCoro::Task<>()> action);
+  // Runs a switch of session with `switching` set; it clears however the switch ends.
+  QCoro::Task<> runSwitch(std::function<QCoro::Task<>()> action);
+  QCoro::Task<> logoutNow();
+  QCoro::Task<> impersonateNow(QString path, QJsonObject body);
+  QCoro::Task<> switchToUser(JsonObject answer);
+  QCoro::Task<> returnToAdministrator();
   QCoro::Task<> restoreSavedSession();
   // Ends start-up on the sign-in screens with both saved tokens deleted.
   QCoro::Task<> endStartupSignedOut();
@@ -100,6 +117,7 @@ class SessionStore : public AreaStore {
   QCoro::Task<> reconnectAfterUndo(quint64 session);
 
   bool busy_ = false;
+  int switches_ = 0;
   bool initialized_ = false;
   bool restoringSession_ = false;
   std::optional<UserProfile> user_;

@@ -28,6 +28,8 @@ enum class StateArea : quint32 {
   Inbox = 1u << 8,
   // Blocked users, device sessions and the activity log.
   Account = 1u << 9,
+  // Whether a switch of session (logging in as a user, the way back, a sign-out) is under way.
+  Switching = 1u << 10,
 };
 Q_DECLARE_FLAGS(StateAreas, StateArea)
 Q_DECLARE_OPERATORS_FOR_FLAGS(StateAreas)

@@ -169,13 +169,11 @@ ActivityLogScreen::ActivityLogScreen(QWidget *parent)
   holderColumn->addWidget(emptyBox_);
   holderColumn->addStretch(1);
   stack_->addWidget(emptyHolder);
-  if (state_) {
-    session_ = state_->sessionGeneration();
+  // Another account signed in: the switch has emptied the log, and the loader loads its own.
+  if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
-      if (changes.touches(StateArea::Session)) followSession();
       if (changes.touches(StateArea::Account)) rebuild();
     });
-  }
   retranslate();
   updateInsets();
   rebuild();
@@ -198,14 +196,6 @@ QCoro::Task<> ActivityLogScreen::load() {
   QCoro::Task<> request = state_->account().refreshActivity();
   QCoro::Task<> loading = loader_->run(std::move(request));
   co_await std::move(loading);
-}
-
-void ActivityLogScreen::followSession() {
-  // Another account is signed in now (a sign-in, logging in as a user or back): the log is its
-  // own, loaded again; the switch has emptied the list already.
-  if (!state_ || state_->sessionGeneration() == session_) return;
-  session_ = state_->sessionGeneration();
-  if (loadStarted_) loader_->start();
 }
 
 void ActivityLogScreen::rebuild() {

@@ -59,7 +59,6 @@ class ActivityLogScreen : public QWidget {
   void resizeEvent(QResizeEvent *event) override;
 
  private:
-  void followSession();
   void rebuild();
   void retranslate();
   void updateInsets();
@@ -73,6 +72,4 @@ class ActivityLogScreen : public QWidget {
   LoadStatePages *body_;
   ScreenLoader *loader_;
   bool loadStarted_ = false;
-  // The session whose log this is.
-  quint64 session_ = 0;
 };

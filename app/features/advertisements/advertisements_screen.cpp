@@ -106,6 +106,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
+  connect(loader_, &ScreenLoader::sessionChanged, this, &AdvertisementsScreen::dropForNewSession);
 
   retranslate();
   loader_->start();
@@ -222,6 +223,20 @@ void AdvertisementsScreen::closeDetails() {
   }
   modes_->setCurrentWidget(listPage_);
   loader_->start();
+}
+
+void AdvertisementsScreen::dropForNewSession() {
+  // The campaign open and what a new campaign may advertise were the old account's.
+  selectedCampaignId_.reset();
+  if (detail_) {
+    detail_->hide();
+    detail_->deleteLater();
+    detail_ = nullptr;
+  }
+  modes_->setCurrentWidget(listPage_);
+  balance_.reset();
+  loads_.clear();
+  vehicles_.clear();
 }
 
 QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString action) {

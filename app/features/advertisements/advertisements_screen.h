@@ -82,6 +82,7 @@ class AdvertisementsScreen : public QWidget {
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
   void retranslate();
   void showLoaded(Loaded loaded);
+  void dropForNewSession();
   AdvertisementCard *makeCard(const JsonObject &campaign);
 
   QPointer<AppState> state_;

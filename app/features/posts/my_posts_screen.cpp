@@ -13,6 +13,7 @@
 #include "shared/plain_text.h"
 #include "shared/posting/post_dialogs.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/session_follower.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -200,6 +201,15 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::OwnPosts | StateArea::Session)) rebuild();
     });
+  // Another account signed in: the switch has emptied the own posts, a refresh of the old
+  // account's still under way never shows, and the new account's own are loaded.
+  follower_ = new SessionFollower(this, [this] { startRefresh(); });
+  connect(follower_, &SessionFollower::changed, this, [this] {
+    ++refreshSerial_;
+    loading_ = true;
+    error_.reset();
+    rebuild();
+  });
 
   retranslate();
   setIcons();
@@ -305,6 +315,7 @@ void MyPostsScreen::startRefresh() { runDetached(refresh(), QStringLiteral("refr
 QCoro::Task<> MyPostsScreen::refresh() {
   QPointer<MyPostsScreen> self(this);
   const quint64 mine = ++refreshSerial_;
+  follower_->markCurrent();
   loading_ = true;
   error_.reset();
   rebuild();

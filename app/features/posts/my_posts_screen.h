@@ -22,6 +22,7 @@ class QProgressBar;
 class QTabBar;
 class QToolButton;
 class QAction;
+class SessionFollower;
 class SlidingPages;
 
 class MyPostsScreen : public QWidget {
@@ -117,6 +118,8 @@ class MyPostsScreen : public QWidget {
   std::optional<QString> error_;
   // Numbers the refreshes: only the newest one clears the progress bar or sets the error.
   quint64 refreshSerial_ = 0;
+  // The own posts shown are the session's that was signed in when they were asked for.
+  SessionFollower *follower_;
   bool fillingStatusField_ = false;
   int rebuilds_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
+#include "shared/session_follower.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -103,13 +104,12 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   layout->addLayout(dialogButtonRow({.secondary = {revokeOthers_}, .primary = done}));
 
   if (state_) {
-    session_ = state_->sessionGeneration();
+    // The devices shown were loaded for the session signed in now. Another account signed in:
+    // the switch has emptied the list, and the new account's own are loaded.
+    auto *follower = new SessionFollower(
+        this, [this] { run(state_->account().refreshSessions(), QStringLiteral("load the sessions")); }, state_);
+    follower->markCurrent();
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
-      if (changes.touches(StateArea::Session) && state_->sessionGeneration() != session_) {
-        // Another account is signed in now: the switch emptied the list, and this one's loads.
-        session_ = state_->sessionGeneration();
-        run(state_->account().refreshSessions(), QStringLiteral("load the sessions"));
-      }
       if (changes.touches(StateArea::Account)) sync();
     });
   }
@@ -126,6 +126,8 @@ void SessionsDialog::sync() {
   shown_ = state_->account().sessions();
   // A handful of rows: they are made again when the list changes.
   while (QLayoutItem *item = list_->takeAt(0)) {
+    // Gone from sight at once: the rows may be another account's.
+    if (item->widget()) item->widget()->hide();
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }

@@ -61,6 +61,4 @@ class SessionsDialog : public QDialog {
   QList<DeviceSession> shown_;
   QVBoxLayout *list_;
   QPushButton *revokeOthers_;
-  // The session whose devices these are.
-  quint64 session_ = 0;
 };

@@ -132,13 +132,8 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
       list_, [this] { return load(); }, QStringLiteral("refresh the company team"));
   header_->setTitle(QStringLiteral("Company team"));
   header_->retranslate();
-  if (state_)
-    connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
-      // Another account is signed in now: its team replaces the one shown.
-      if (!changes.touches(StateArea::Session) || state_->sessionGeneration() == session_) return;
-      clearCards();
-      loader_->start();
-    });
+  // Another account is signed in now: the team shown goes at once, and the loader loads its own.
+  connect(loader_, &ScreenLoader::sessionChanged, this, &CompanyTeamSettings::clearCards);
   loader_->start();
 }
 
@@ -206,14 +201,8 @@ QCoro::Task<CompanyTeamSettings::Loaded> CompanyTeamSettings::fetch(QPointer<Api
 }
 
 QCoro::Task<> CompanyTeamSettings::load() {
-  if (state_) session_ = state_->sessionGeneration();
-  const quint64 session = session_;
   QCoro::Task<Loaded> request = fetch(state_ ? state_->api() : nullptr);
-  std::function<void(Loaded)> showLoaded = [this, session](Loaded loaded) {
-    // The team of an account that is no longer the one signed in never shows.
-    if (state_ && state_->sessionGeneration() != session) return;
-    show(loaded);
-  };
+  std::function<void(Loaded)> showLoaded = [this](Loaded loaded) { show(loaded); };
   QCoro::Task<> loading = loader_->run(std::move(request), std::move(showLoaded));
   co_await std::move(loading);
 }

@@ -94,6 +94,4 @@ class CompanyTeamSettings : public QWidget {
   QList<TeamInvitationCard *> invitations_;
   ScreenLoader *loader_ = nullptr;
   PullToRefresh *pull_ = nullptr;
-  // The session the team was loaded for.
-  quint64 session_ = 0;
 };

@@ -158,6 +158,11 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
     newTicket_->setVisible(loaded);
   });
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
+  // The ticket open and the replies begun were the old account's.
+  connect(loader_, &ScreenLoader::sessionChanged, this, [this] {
+    selectedId_.reset();
+    drafts_.clear();
+  });
 
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {

@@ -50,6 +50,15 @@ class OwnPostsStoreTest : public QObject {
     QTest::addColumn<bool>("refreshesOwnPosts");
     QTest::addColumn<bool>("refreshesAll");
     using Op = std::function<QCoro::Task<>(AppState &)>;
+    // A new post shows in the open own posts at once, as an edited one does.
+    QTest::newRow("create load") << Op([](AppState &s) {
+      return s.ownPosts().createLoad({{"origin_city", "Prizren"}});
+    }) << "POST /api/loads" << QJsonObject{{"origin_city", "Prizren"}}
+                                 << true << true;
+    QTest::newRow("create vehicle") << Op([](AppState &s) {
+      return s.ownPosts().createVehicle({{"truck_type", "Reefer"}});
+    }) << "POST /api/vehicles" << QJsonObject{{"truck_type", "Reefer"}}
+                                    << true << true;
     QTest::newRow("update load") << Op([](AppState &s) {
       return s.ownPosts().updateLoad(611, {{"notes", "n"}});
     }) << "PUT /api/loads/611" << QJsonObject{{"notes", "n"}}

@@ -143,11 +143,9 @@ QCoro::Task<> AdminActions::impersonate(UserProfile user) {
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), QString::number(user.id), QStringLiteral("impersonate")});
   try {
-    QCoro::Task<JsonObject> request = state->api()->post(path, body);
-    JsonObject answer = co_await std::move(request);
-    if (!console || !state) co_return;
-    // The shell follows the new signed-in user and shows the way back; nothing to say here.
-    QCoro::Task<> switching = state->session().beginImpersonation(std::move(answer));
+    // The request and the switch are one step of the state's (one at a time); the shell follows
+    // the new signed-in user and shows the way back, so there is nothing to say here.
+    QCoro::Task<> switching = state->session().impersonate(path, body);
     co_await std::move(switching);
   } catch (const SessionEnded &) {
   } catch (const std::exception &error) {

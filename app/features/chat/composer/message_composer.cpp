@@ -20,6 +20,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
 #include "shared/popup_placement.h"
+#include "shared/session_follower.h"
 #include "theme/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -152,7 +153,8 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
       field_(new ComposerTextField([this](const QString &emoji) { insertEmoji(emoji); })),
       send_(new SendButton),
       typingTimer_(new QTimer(this)),
-      draftTimer_(new QTimer(this)) {
+      draftTimer_(new QTimer(this)),
+      session_(new SessionFollower(this, {})) {
   setObjectName(QStringLiteral("messageComposer"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
@@ -210,6 +212,13 @@ MessageComposer::MessageComposer(std::function<void()> onCancelReply, std::funct
   connect(field_, &QPlainTextEdit::cursorPositionChanged, this, &MessageComposer::handleTextChanged);
   connect(field_, &QPlainTextEdit::selectionChanged, this, &MessageComposer::handleTextChanged);
   connect(send_, &QAbstractButton::clicked, this, &MessageComposer::send);
+  // A switch of session begins: the draft goes now, with this session's token; the typing
+  // signal is let expire.
+  connect(session_, &SessionFollower::ending, this, [this] {
+    typingTimer_->stop();
+    isTyping_ = false;
+    flushDraft();
+  });
   field_->installEventFilter(this);
   setAttachIcon();
 }
@@ -267,7 +276,10 @@ void MessageComposer::setChat(const std::optional<ChatRoom> &chat) {
   flushDraft();
   draftChatId_.reset();
   chatId_ = id;
-  if (id) knownState_ = state();
+  if (id) {
+    knownState_ = state();
+    session_->markCurrent();
+  }
   refill(chat && chat->draft ? chat->draft->body.value_or(QString()) : QString());
   if (!id) field_->emojiButton()->hidePicker();
 }
@@ -311,7 +323,7 @@ void MessageComposer::sendTyping(bool typing) {
   if (typing == isTyping_) return;
   isTyping_ = typing;
   if (!typing) typingTimer_->stop();
-  if (!chatId_) return;
+  if (!chatId_ || !session_->isCurrent()) return;
   if (AppState *st = state())
     runDetached(st->chats().sendTyping(*chatId_, typing), QStringLiteral("send typing signal"));
 }
@@ -334,7 +346,7 @@ void keepDraft(AppState &state, qint64 chatId, const QString &text, std::optiona
 
 void MessageComposer::syncDraft() {
   AppState *st = state();
-  if (!draftChatId_ || !st) return;
+  if (!draftChatId_ || !st || !session_->isCurrent()) return;
   keepDraft(*st, *draftChatId_, field_->toPlainText(), replyTargetId());
 }
 
@@ -342,14 +354,16 @@ void MessageComposer::flushDraft() {
   if (!draftTimer_->isActive() || !draftChatId_) return;
   draftTimer_->stop();
   QPointer<AppState> st = knownState_;
-  if (!st) return;
+  // A draft of another session's conversation never goes out with this one's token.
+  if (!st || !session_->isCurrent()) return;
   const qint64 chatId = *draftChatId_;
   const QString text = field_->toPlainText();
   const std::optional<qint64> replyTo = replyTargetId();
+  const quint64 session = st->sessionGeneration();
   // On the next turn: the save announces the room's new draft, and the screen that announces
   // it may be in the middle of its own switch now.
-  QTimer::singleShot(0, st, [st, chatId, text, replyTo] {
-    if (st) keepDraft(*st, chatId, text, replyTo);
+  QTimer::singleShot(0, st, [st, chatId, text, replyTo, session] {
+    if (st && st->sessionGeneration() == session) keepDraft(*st, chatId, text, replyTo);
   });
 }
 
@@ -372,7 +386,7 @@ QCoro::Task<> deliverText(QPointer<MessageComposer> composer, QPointer<AppState>
 
 void MessageComposer::send() {
   const QString text = field_->toPlainText().trimmed();
-  if (text.isEmpty() || !chatId_) return;
+  if (text.isEmpty() || !chatId_ || !session_->isCurrent()) return;
   const bool hadFocus = field_->hasFocus();
   const qint64 chatId = *chatId_;
   const std::optional<qint64> replyTo = replyTargetId();

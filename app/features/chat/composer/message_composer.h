@@ -20,6 +20,7 @@ class ButtonSpinner;
 class ComposerEmojiButton;
 class ComposerReplyBar;
 class QTimer;
+class SessionFollower;
 class QMenu;
 class QToolButton;
 
@@ -121,4 +122,8 @@ class MessageComposer : public QWidget {
   QAbstractButton *send_;
   QTimer *typingTimer_;
   QTimer *draftTimer_;
+  // The conversation written to belongs to the session signed in when it was opened: what is
+  // still to be sent for it goes when a switch of session begins, and never with another
+  // session's token.
+  SessionFollower *session_;
 };

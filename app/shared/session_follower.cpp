@@ -1,0 +1,51 @@
+#include "shared/session_follower.h"
+
+#include "core/state/app_state.h"
+
+#include <QEvent>
+#include <QWidget>
+
+SessionFollower::SessionFollower(QWidget *view, std::function<void()> reload, AppState *state)
+    : QObject(view), view_(view), reload_(std::move(reload)), state_(state) {
+  view_->installEventFilter(this);
+}
+
+void SessionFollower::markCurrent() {
+  if (!state_) state_ = AppState::of(view_);
+  if (!state_) return;
+  if (!connection_) connection_ = connect(state_, &AppState::changed, this, &SessionFollower::follow);
+  session_ = state_->sessionGeneration();
+  switching_ = state_->session().switching();
+  stale_ = false;
+  reloadOnShow_ = false;
+}
+
+bool SessionFollower::isCurrent() const { return !session_ || !state_ || *session_ == state_->sessionGeneration(); }
+
+void SessionFollower::follow(const StateChanges &changes) {
+  if (!changes.touches(StateArea::Session | StateArea::Switching) || !state_ || !session_) return;
+  const bool switching = state_->session().switching();
+  const bool began = switching && !switching_;
+  switching_ = switching;
+  if (began && isCurrent()) Q_EMIT ending();
+  if (!stale_ && !isCurrent()) {
+    stale_ = true;
+    Q_EMIT changed();
+  }
+  // Loaded again only once the switch has ended: what loads in between would belong to neither.
+  if (!stale_ || switching || reloadOnShow_ || !reload_) return;
+  if (view_->isVisible())
+    reloadNow();
+  else
+    reloadOnShow_ = true;
+}
+
+void SessionFollower::reloadNow() {
+  markCurrent();
+  reload_();
+}
+
+bool SessionFollower::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == view_ && event->type() == QEvent::Show && reloadOnShow_) reloadNow();
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,326 @@
+// test-label: session-switch
+// A switch of session (logging in as a user, the way back, signing out and in as another
+// account) as the screens that keep their own lists see it: afterwards none shows anything of
+// the account before, and each list comes from a request made with the new session's token.
+// While a slow way back runs, nothing of the user's screens reaches the server with the
+// administrator's token, and only one "Log in as user" runs at a time.
+#include "backend/sample_admin.h"
+#include "backend/sample_session.h"
+#include "backend/token_answers.h"
+#include "core/task_util.h"
+#include "features/admin/lists/admin_support_page.h"
+#include "features/admin/lists/admin_users_page.h"
+#include "features/advertisements/advertisements_screen.h"
+#include "features/chat/composer/message_composer.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/feedback/feedback_screen.h"
+#include "features/posts/my_posts_screen.h"
+#include "features/settings/account_dialogs.h"
+#include "features/settings/settings_screen.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/accessible_parts.h"
+#include "shell/app_shell.h"
+#include "shell/hosted_screens.h"
+#include "shell/session_switch_cover.h"
+#include "shell/shell_hooks.h"
+#include "support/state_fixture.h"
+#include "support/theme_switch.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Whose session an answer belongs to shows as a mark before its texts.
+const QString kAdminMark = QStringLiteral("[admin-account]");
+const QString kUserMark = QStringLiteral("[acted-as-user]");
+const QString kOtherMark = QStringLiteral("[other-account]");
+
+QByteArray bearer(const char *token) { return QByteArray("Bearer ") + token; }
+
+enum class Screen { Advertising, Feedback, SettingsSupport, MyPosts, Team, ActivityLog, Devices, Users, Tickets };
+enum class Switch { LogInAsUser, ReturnToAdmin, SignOutAndIn };
+
+// What a screen reader hears of the painted parts; item views are read from their models,
+// whose accessible rows Qt keeps only while a screen reader listens.
+void collectSpoken(QAccessibleInterface *iface, QStringList &texts, int depth = 0) {
+  if (!iface || depth > 40 || iface->state().invisible) return;
+  if (qobject_cast<QAbstractItemView *>(iface->object())) return;
+  texts << iface->text(QAccessible::Name) << iface->text(QAccessible::Description) << iface->text(QAccessible::Value);
+  for (int i = 0, n = qMin(iface->childCount(), 200); i < n; ++i) collectSpoken(iface->child(i), texts, depth + 1);
+}
+
+// What `top` shows: its visible labels, buttons and item views' rows, and what its painted
+// parts tell a screen reader.
+QString shownText(QWidget *top) {
+  QStringList texts;
+  for (const QLabel *label : top->findChildren<QLabel *>())
+    if (label->isVisible()) texts << label->text();
+  for (const QAbstractButton *button : top->findChildren<QAbstractButton *>())
+    if (button->isVisible()) texts << button->text();
+  for (const QAbstractItemView *view : top->findChildren<QAbstractItemView *>()) {
+    if (!view->isVisible() || !view->model()) continue;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)})
+        texts << index.data(role).toString();
+    }
+  }
+  collectSpoken(QAccessible::queryAccessibleInterface(top), texts);
+  return texts.join(QLatin1Char('\n'));
+}
+
+struct Fixture {
+  Fixture() {
+    installAccessibleParts();
+    // Screenshots are taken with the program's own theme, as the root applies it.
+    if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) applyThemeLive(false);
+    token_answers::markAnswers(f.server, QString::fromLatin1(sample::kAdminToken), kAdminMark);
+    token_answers::markAnswers(f.server, QString::fromLatin1(sample::kImpersonationToken), kUserMark);
+    token_answers::markAnswers(f.server, QString::fromLatin1(sample::kToken), kOtherMark);
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, f.state.get());
+    auto *layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    root.resize(1200, 800);
+    awaitTask(state().session().loginWithPassword(QString::fromLatin1(sample::kAdminPhone),
+                                                  QString::fromLatin1(sample::kAdminPassword)));
+    const JsonObject users = awaitTask(state().api()->get(QStringLiteral("/admin/users")));
+    const qint64 id =
+        users.value(QStringLiteral("data")).toArray().at(0).toMap().value(QStringLiteral("id")).toInteger();
+    impersonatePath = QStringLiteral("/admin/users/%1/impersonate").arg(id);
+  }
+
+  AppState &state() { return *f.state; }
+
+  // "Log in as user" as the console asks for it: the console's request and the switch.
+  QCoro::Task<> logInAsUser() {
+    const QJsonObject body{{"reason", "Support ticket"},
+                           {"two_factor_code", QString::fromLatin1(sample::kAdminAuthenticatorCode)}};
+    return state().session().impersonate(impersonatePath, body);
+  }
+
+  // The screen, made and shown as the program shows it; what it shows is in the widget returned.
+  QWidget *open(Screen screen) {
+    QWidget *content = nullptr;
+    QWidget *shown = nullptr;
+    SettingsScreen *settings = nullptr;
+    const auto inSettings = [&](SettingsSubPage page) {
+      settings = new SettingsScreen({}, {}, makeSettingsSubPage, &root);
+      content = settings;
+      root.layout()->addWidget(content);
+      root.show();
+      settings->openSubPage(page);
+      return settings->subPage();
+    };
+    switch (screen) {
+      case Screen::Advertising:
+        content = new AdvertisementsScreen({}, false, &root);
+        break;
+      case Screen::Feedback:
+        content = new FeedbackScreen({}, false, &root);
+        break;
+      case Screen::SettingsSupport:
+        shown = inSettings(SettingsSubPage::Support);
+        break;
+      case Screen::MyPosts:
+        content = new MyPostsScreen({}, &root);
+        break;
+      case Screen::Team:
+        shown = inSettings(SettingsSubPage::CompanyTeam);
+        break;
+      case Screen::ActivityLog:
+        shown = inSettings(SettingsSubPage::ActivityLog);
+        break;
+      case Screen::Devices: {
+        // The settings load the devices before they open the dialog.
+        awaitTask(state().account().refreshSessions());
+        auto *dialog = new SessionsDialog(&state(), &root);
+        root.show();
+        static_cast<QWidget *>(dialog)->show();
+        return dialog;
+      }
+      case Screen::Users:
+        content = new AdminUsersPage(&root);
+        break;
+      case Screen::Tickets:
+        content = new AdminSupportPage(&root);
+        break;
+    }
+    if (!settings) root.layout()->addWidget(content);
+    root.show();
+    return shown ? shown : content;
+  }
+
+  StateFixture f;
+  QWidget root;
+  QString impersonatePath;
+};
+
+}  // namespace
+
+class SessionSwitchTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void screensShowOnlyTheSessionSwitchedTo_data();
+  void screensShowOnlyTheSessionSwitchedTo();
+  void nothingOfTheUserGoesOutWithTheAdministratorsTokenDuringASlowReturn();
+  void oneLogInAsUserAtATime();
+};
+
+void SessionSwitchTest::screensShowOnlyTheSessionSwitchedTo_data() {
+  QTest::addColumn<Screen>("screen");
+  QTest::addColumn<QString>("listPath");
+  QTest::addColumn<Switch>("change");
+  const QList<std::tuple<const char *, Screen, const char *>> screens{
+      {"advertising", Screen::Advertising, "/api/advertisements"},
+      {"feedback", Screen::Feedback, "/api/feedback"},
+      {"support in settings", Screen::SettingsSupport, "/api/support/tickets"},
+      {"my posts", Screen::MyPosts, "/api/my/loads"},
+      {"company team", Screen::Team, "/api/company/members"},
+      {"activity log", Screen::ActivityLog, "/api/activity"},
+      {"devices dialog", Screen::Devices, "/api/sessions"},
+      {"console users", Screen::Users, "/api/admin/users"},
+      {"console tickets", Screen::Tickets, "/api/admin/support-tickets"},
+  };
+  const QList<std::pair<const char *, Switch>> changes{{"log in as user", Switch::LogInAsUser},
+                                                       {"return to admin", Switch::ReturnToAdmin},
+                                                       {"sign out and in", Switch::SignOutAndIn}};
+  for (const auto &[screenName, screen, path] : screens)
+    for (const auto &[changeName, change] : changes)
+      QTest::addRow("%s, %s", screenName, changeName) << screen << QString::fromLatin1(path) << change;
+}
+
+void SessionSwitchTest::screensShowOnlyTheSessionSwitchedTo() {
+  QFETCH(Screen, screen);
+  QFETCH(QString, listPath);
+  QFETCH(Switch, change);
+  Fixture f;
+  if (change == Switch::ReturnToAdmin) awaitTask(f.logInAsUser());
+  const QString before = change == Switch::ReturnToAdmin ? kUserMark : kAdminMark;
+  const QString after = change == Switch::LogInAsUser     ? kUserMark
+                        : change == Switch::ReturnToAdmin ? kAdminMark
+                                                          : kOtherMark;
+  const QByteArray afterBearer = change == Switch::LogInAsUser     ? bearer(sample::kImpersonationToken)
+                                 : change == Switch::ReturnToAdmin ? bearer(sample::kAdminToken)
+                                                                   : bearer(sample::kToken);
+  QWidget *shown = f.open(screen);
+  QTRY_VERIFY2(shownText(shown).contains(before), qPrintable(shownText(shown)));
+
+  switch (change) {
+    case Switch::LogInAsUser:
+      awaitTask(f.logInAsUser());
+      break;
+    case Switch::ReturnToAdmin:
+      awaitTask(f.state().session().endImpersonation());
+      break;
+    case Switch::SignOutAndIn:
+      awaitTask(f.state().session().logout());
+      QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
+      awaitTask(f.state().session().loginWithPassword(QString::fromLatin1(sample::kPhone),
+                                                      QString::fromLatin1(sample::kPassword)));
+      break;
+  }
+  // Nothing of the account before stays on screen, not even while the new list loads.
+  QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
+  // The new account's list (or its refusal, for a console page under a user's token) shows.
+  QTRY_VERIFY2(shownText(shown).contains(after), qPrintable(shownText(shown)));
+  QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
+  const QList<StandinRequest> asked = f.f.server.requestsTo("GET", listPath);
+  QVERIFY(!asked.isEmpty());
+  QCOMPARE(asked.last().header("authorization"), afterBearer);
+}
+
+// With the administrator's answers slow, the user's open chat is written to and a room action
+// pressed while "Return to admin" runs: the window takes no input meanwhile, and whatever still
+// reaches the server for the user's chat carries the user's token, never the administrator's.
+void SessionSwitchTest::nothingOfTheUserGoesOutWithTheAdministratorsTokenDuringASlowReturn() {
+  Fixture f;
+  ShellHooks::reset();
+  ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+  MessageComposer::timings() = {std::chrono::milliseconds(300), std::chrono::milliseconds(100)};
+  awaitTask(f.logInAsUser());
+  auto *shell = new AppShell(&f.root);
+  f.root.layout()->addWidget(shell);
+  f.root.show();
+  QVERIFY(QTest::qWaitFor([shell] { return shell->isWired(); }, 5000));
+  shell->setSection(ShellSection::Chats);
+  auto *chats = qobject_cast<ChatScreen *>(shell->content());
+  QVERIFY(chats);
+  QTRY_VERIFY(!f.state().chats().list().isEmpty());
+  const ChatRoom chat = f.state().chats().list().first();
+  f.state().chats().selectChat(chat.id);
+  MessageComposer *composer = chats->composer();
+  QTRY_VERIFY(composer->isVisible());
+  // A draft typed just before the switch goes with the user's token.
+  QTest::keyClicks(composer->field(), QStringLiteral("before the switch"));
+
+  token_answers::answerSlowly(f.f.server, QString::fromLatin1(sample::kAdminToken), 1500);
+  bool returned = false;
+  auto returning = [&]() -> QCoro::Task<> {
+    co_await f.state().session().endImpersonation();
+    returned = true;
+  };
+  QCoro::Task<> running = returning();
+  QTRY_VERIFY(f.state().session().switching());
+  QTest::qWait(50);
+  // Busy: the content takes no input and says so.
+  QVERIFY(shell->switchCover()->isVisible());
+  QVERIFY(!composer->field()->isEnabled());
+  saveLook(&f.root, QStringLiteral("session-switch-busy"));
+  QTest::keyClicks(composer->field(), QStringLiteral(" typed during the switch"));
+  QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+  QTest::keyClick(composer->field(), Qt::Key_Return);
+  // What a press that got through would send: a message and a room action.
+  runDetached(f.state().chats().sendMessage(chat.id, QStringLiteral("sent during the switch")),
+              QStringLiteral("send during the switch"));
+  runDetached(chats->togglePinChat(chats, chat), QStringLiteral("pin during the switch"));
+  QVERIFY(QTest::qWaitFor([&] { return returned; }, 10000));
+  awaitTask(std::move(running));
+  QCOMPARE(f.state().session().user()->id, sample::adminProfile().value("id").toInteger());
+  QTRY_VERIFY(!shell->switchCover()->isVisible());
+  QVERIFY(shell->content()->isEnabled());
+  QTest::qWait(400);
+
+  const QString chatPath = QStringLiteral("/api/chats/%1").arg(chat.id);
+  int userWrites = 0;
+  for (const StandinRequest &request : f.f.server.requests()) {
+    if (request.method == "GET" || !request.path.startsWith(chatPath)) continue;
+    QVERIFY2(request.header("authorization") != bearer(sample::kAdminToken),
+             qPrintable(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path));
+    QCOMPARE(request.header("authorization"), bearer(sample::kImpersonationToken));
+    ++userWrites;
+  }
+  // The draft, the message and the pin went, as the user; nothing typed into the busy window.
+  QVERIFY(userWrites >= 3);
+  for (const StandinRequest &request : f.f.server.requestsTo("POST", chatPath + QStringLiteral("/messages")))
+    QVERIFY(!request.json().value(QStringLiteral("body")).toString().contains(QLatin1String("typed during")));
+  MessageComposer::timings() = {};
+  ShellHooks::reset();
+}
+
+// A second "Log in as user" while the first runs sends nothing, so no impersonation stays open
+// on the server behind the one shown.
+void SessionSwitchTest::oneLogInAsUserAtATime() {
+  Fixture f;
+  token_answers::answerSlowly(f.f.server, QString::fromLatin1(sample::kImpersonationToken), 300);
+  f.f.server.clearLog();
+  QCoro::Task<> first = f.logInAsUser();
+  QCoro::Task<> second = f.logInAsUser();
+  awaitTask(std::move(second));
+  awaitTask(std::move(first));
+  int asked = 0;
+  for (const StandinRequest &request : f.f.server.requests())
+    if (request.method == "POST" && request.path.endsWith(QLatin1String("/impersonate"))) ++asked;
+  QCOMPARE(asked, 1);
+  QVERIFY(f.state().session().impersonation());
+  QCOMPARE(f.state().api()->token(), QString::fromLatin1(sample::kImpersonationToken));
+  QCOMPARE(f.f.server.requestsTo("POST", QStringLiteral("/api/auth/impersonation/end")).size(), 0);
+}
+
+QTEST_MAIN(SessionSwitchTest)
+#include "session_switch_test.moc"
