@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/elided_text.h"
 #include "shared/plain_text.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -46,11 +47,19 @@ QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::f
   row->addWidget(new CompanyAvatar(user.company, 22), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto *name = plainLabel(user.name);
+  // Names of any length: cut to the card's width, whole on hover and to screen readers, so that
+  // Unblock stays in view.
+  auto *name = new ElidedText(1);
+  name->setObjectName(QStringLiteral("blockedName"));
+  name->setText(user.name);
+  setPlainToolTip(name, user.name);
   applyTextStyle(name, &AppTypography::bodyLarge);
   applyTextWeight(name, 900);
   texts->addWidget(name);
-  auto *company = plainLabel(user.company.companyName);
+  auto *company = new ElidedText(1);
+  company->setObjectName(QStringLiteral("blockedCompany"));
+  company->setText(user.company.companyName);
+  setPlainToolTip(company, user.company.companyName);
   applyTextStyle(company, &AppTypography::bodySmall, TextTone::muted);
   texts->addWidget(company);
   row->addLayout(texts, 1);
@@ -83,6 +92,8 @@ PrivacySettings::PrivacySettings(QWidget *parent)
     labels_[i] = plainLabel();
     applyTextStyle(labels_[i], &AppTypography::bodyLarge);
     applyTextWeight(labels_[i], 900);
+    // A long title (German, large text) wraps beside its drop-down instead of widening the pane.
+    labels_[i]->setWordWrap(true);
     line->addWidget(labels_[i], 1);
     boxes_[i] = new QComboBox;
     boxes_[i]->setObjectName(QStringLiteral("visibility%1").arg(i));

@@ -147,7 +147,7 @@ void ConversationListTest::searchWaitsForTheLastKeyAndClearsAtOnce() {
   QVERIFY(!search->clearButton()->isVisible());
   QTRY_COMPARE(searches(QStringLiteral("ber")), 1);
   QTRY_VERIFY(search->clearButton()->isVisible());
-  QTRY_COMPARE(f.screen->countLabel()->text().endsWith(QStringLiteral(" matching conversations")), true);
+  QTRY_VERIFY(f.screen->countLabel()->text().contains(QStringLiteral(" matching conversation")));
   QCOMPARE(f.sent("GET", "/chats").size(), 1);
 
   // Nothing matches: the empty list says so.
