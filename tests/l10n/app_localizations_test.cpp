@@ -182,19 +182,17 @@ class AppLocalizationsTest : public QObject {
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QStringList>("texts");
     const QList<int> counts{0, 1, 2, 5, 11, 21, 22, 112};
-    QTest::newRow("en") << "en" << counts
-                        << QStringList{"0 private conversations",  "1 private conversation",
-                                       "2 private conversations",  "5 private conversations",
-                                       "11 private conversations", "21 private conversations",
-                                       "22 private conversations", "112 private conversations"};
+    QTest::newRow("en") << "en" << counts << QStringList{"0 private conversations",  "1 private conversation",
+                                                         "2 private conversations",  "5 private conversations",
+                                                         "11 private conversations", "21 private conversations",
+                                                         "22 private conversations", "112 private conversations"};
     QTest::newRow("fr") << "fr" << counts
                         << QStringList{"0 discussion privée",    "1 discussion privée",    "2 discussions privées",
                                        "5 discussions privées",  "11 discussions privées", "21 discussions privées",
                                        "22 discussions privées", "112 discussions privées"};
-    QTest::newRow("sr") << "sr" << counts
-                        << QStringList{"0 privatnih četova",  "1 privatni čet",      "2 privatna četa",
-                                       "5 privatnih četova",  "11 privatnih četova", "21 privatni čet",
-                                       "22 privatna četa",    "112 privatnih četova"};
+    QTest::newRow("sr") << "sr" << counts << QStringList{"0 privatnih četova", "1 privatni čet",      "2 privatna četa",
+                                                         "5 privatnih četova", "11 privatnih četova", "21 privatni čet",
+                                                         "22 privatna četa",   "112 privatnih četova"};
   }
   void pluralFormsFollowEachLanguage() {
     QFETCH(QString, code);

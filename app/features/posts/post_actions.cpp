@@ -59,8 +59,7 @@ QString post_texts::vehicleSubtitle(const VehiclePost &vehicle) {
   // An empty preference says as little as a missing one.
   const QString destination = vehicle.destinationPreference.value_or(QString());
   return (destination.trimmed().isEmpty() ? QStringLiteral("Any destination") : destination) +
-         QStringLiteral(" | Expires ") +
-         expiryDate(vehicle.expiresAt);
+         QStringLiteral(" | Expires ") + expiryDate(vehicle.expiresAt);
 }
 
 bool isDeleted(const FreightLoad &load) { return load.deletedAt.has_value(); }

@@ -406,7 +406,6 @@ void ChatScreen::rebuild() {
     return;
   }
 
-  const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
   if (avatar_) avatar_->setParticipant(participant);
   configureHeaderActions(*chat, participant);
