@@ -12,6 +12,10 @@ File format (UTF-8, one text a line):
     key(name: text, count: int) = Text with {name} and {count}
 The reference language declares the values a key takes, in order; the other languages write
 the key alone and place the values where their grammar wants them.
+
+A key that takes a number named `count` may give its text in plural forms, each led by its
+category, and each language gives exactly the forms its plural rules use (PLURAL_RULES):
+    found(count: int) = [one] {count} chat found [other] {count} chats found
 """
 
 import argparse
@@ -37,6 +41,17 @@ RESERVED = {"of", "languageCode"}
 KEY_LINE = re.compile(r"^(?P<key>[a-z][A-Za-z0-9]*)(?:\((?P<args>[^)]*)\))?\s*=\s*(?P<text>.*)$")
 ARG = re.compile(r"^(?P<name>[a-z][A-Za-z0-9]*)\s*:\s*(?P<type>\w+)$")
 PLACEHOLDER = re.compile(r"\{([^{}]*)\}")
+PLURAL_FORM = re.compile(r"\[(zero|one|two|few|many|other)\]")
+# The plural categories of each language for whole numbers (CLDR), in the order they are tested,
+# each with its condition on `count`; "other" takes every number the others leave.
+PLURAL_RULES = {
+    "de": [("one", "count == 1")],
+    "en": [("one", "count == 1")],
+    "fr": [("one", "count == 0 || count == 1")],
+    "sq": [("one", "count == 1")],
+    "sr": [("one", "count % 10 == 1 && count % 100 != 11"),
+           ("few", "count % 10 >= 2 && count % 10 <= 4 && (count % 100 < 12 || count % 100 > 14)")],
+}
 
 
 class Problems:
@@ -106,6 +121,32 @@ def split_text(entry, arg_names, problems):
     return segments
 
 
+def split_forms(code, entry, arg_names, problems):
+    """The text as [(category, segments)]: one form (category None) or one per plural category."""
+    if not PLURAL_FORM.match(entry.text):
+        return [(None, split_text(entry, arg_names, problems))]
+    if "count" not in arg_names:
+        problems.add(entry.where, f"'{entry.key}' has plural forms but takes no value {{count}}")
+        return [(None, [])]
+    rules = PLURAL_RULES.get(code)
+    if rules is None:
+        problems.add(entry.where, f"no plural rules for the language '{code}'")
+        return [(None, [])]
+    parts = PLURAL_FORM.split(entry.text)
+    if parts[0].strip():
+        problems.add(entry.where, f"'{entry.key}' has text before its first plural form")
+    forms = []
+    for category, text in zip(parts[1::2], parts[2::2]):
+        form = Entry(entry.key, entry.args, text.strip(), entry.where)
+        forms.append((category, split_text(form, arg_names, problems)))
+    given = [c for c, _ in forms]
+    wanted = [c for c, _ in rules] + ["other"]
+    if sorted(given) != sorted(wanted):
+        problems.add(entry.where, f"'{entry.key}' gives the plural forms {', '.join(given)}; "
+                                  f"'{code}' needs {', '.join(wanted)}")
+    return forms
+
+
 def cpp_name(key):
     return key + "_" if key in CPP_KEYWORDS else key
 
@@ -144,6 +185,22 @@ def body(segments, args):
         else:
             parts.append(p)
     return " % ".join(parts)
+
+
+def forms_body(code, forms, args):
+    """The returned expression: the one form, or the plural forms chosen by the language's rules."""
+    if forms[0][0] is None:
+        return body(forms[0][1], args)
+    by_category = dict(forms)
+    expression = f"QString({body(by_category['other'], args)})"
+    for category, condition in reversed(PLURAL_RULES[code]):
+        expression = f"({condition}) ? QString({body(by_category[category], args)}) : {expression}"
+    return expression
+
+
+def form_args(forms):
+    """The names of the values that any of the forms shows."""
+    return {p for _, segments in forms for kind, p in segments if kind == "arg"}
 
 
 def class_name(code):
@@ -210,15 +267,15 @@ def main():
             if code != REFERENCE and entry.args is not None:
                 problems.add(entry.where, f"declare the values of '{key}' in {REFERENCE}.txt only")
             ref_args = reference[key].args or []
-            segments[(code, key)] = split_text(entry, {n for n, _ in ref_args}, problems)
+            segments[(code, key)] = split_forms(code, entry, {n for n, _ in ref_args}, problems)
     for code in tables:
         if code == REFERENCE:
             continue
         for key in keys:
             if (code, key) not in segments or (REFERENCE, key) not in segments:
                 continue
-            wanted = {p for kind, p in segments[(REFERENCE, key)] if kind == "arg"}
-            given = {p for kind, p in segments[(code, key)] if kind == "arg"}
+            wanted = form_args(segments[(REFERENCE, key)])
+            given = form_args(segments[(code, key)])
             for name in sorted(wanted - given):
                 problems.add(tables[code][key].where, f"'{key}' drops the value {{{name}}}")
             for name in sorted(given - wanted):
@@ -271,10 +328,12 @@ def main():
         out = [HEADER_NOTE, '#include "l10n/app_localizations_tables.h"\n\n']
         for key in keys:
             args = reference[key].args
-            ps = segments[(code, key)]
-            used = {p for kind, p in ps if kind == "arg"}
+            forms = segments[(code, key)]
+            used = form_args(forms)
+            if forms[0][0] is not None:
+                used.add("count")
             sig = signature(key, args, used=used).replace(f"QString {cpp_name(key)}(", f"QString {cls}::{cpp_name(key)}(", 1)
-            out.append(f"{sig} {{ return {body(ps, args)}; }}\n")
+            out.append(f"{sig} {{ return {forms_body(code, forms, args)}; }}\n")
         write_if_changed(options.out / f"app_localizations_{code}.cpp", "".join(out))
 
     factory = [HEADER_NOTE, '#include "l10n/app_localizations_tables.h"\n\n',

@@ -4,6 +4,7 @@
 #include "shared/pressable_card.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -118,6 +120,54 @@ class ClickPathButtonAccessible : public QAccessibleWidget {
   }
 };
 
+// A drop-down. On Linux Qt names a drop-down by its current entry and leaves its label to a
+// "labelled by" relation, which not every reader follows: a screen reader announced the Language
+// box as "English". Here the name is the drop-down's own name (its label) and the current entry
+// is its value and the list's selected item; the rest is what Qt's own drop-down offers: the
+// list (and the field of an editable box) as children, and opening the list as its action.
+class ComboBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit ComboBoxAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    const QString shown = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+    if (t == QAccessible::Name) return box()->accessibleName().isEmpty() ? shown : box()->accessibleName();
+    if (t == QAccessible::Value) return shown;
+    return QAccessibleWidget::text(t);
+  }
+
+  int childCount() const override { return box()->lineEdit() ? 2 : 1; }
+  QAccessibleInterface *child(int index) const override {
+    if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (index == 1 && box()->lineEdit()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    if (!child) return -1;
+    if (child->object() == box()->view()) return 0;
+    if (box()->lineEdit() && child->object() == box()->lineEdit()) return 1;
+    return -1;
+  }
+  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  // An editable box hands its focus to its field, which a reader should hear.
+  QAccessibleInterface *focusChild() const override {
+    return box()->isEditable() && box()->lineEdit() ? QAccessible::queryAccessibleInterface(box()->lineEdit())
+                                                    : nullptr;
+  }
+
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString &name) override {
+    if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (box()->view()->isVisible())
+      box()->hidePopup();
+    else
+      box()->showPopup();
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
 // Our own controls are plain QAbstractButtons; a QPushButton is ours to speak for once it can be
 // checked. Qt's check boxes, radio buttons and tool buttons keep Qt's own interfaces.
 bool speaksThroughItsClick(QAbstractButton *button) {
@@ -165,6 +215,7 @@ QAccessibleInterface *accessiblePart(const QString &className, QObject *object) 
     return new PressableAccessible(card, [card] { card->press(); });
   if (auto *button = qobject_cast<QAbstractButton *>(object); button && speaksThroughItsClick(button))
     return new ClickPathButtonAccessible(button);
+  if (auto *box = qobject_cast<QComboBox *>(object)) return new ComboBoxAccessible(box);
   if (className == QLatin1String("QLineEditIconButton"))
     if (auto *button = qobject_cast<QToolButton *>(object); button && qobject_cast<QLineEdit *>(button->parentWidget()))
       return new FieldIconAccessible(button);

@@ -48,6 +48,9 @@ AppCanvas::AppCanvas(QWidget *parent)
       overlayH_(new QScrollBar(Qt::Horizontal, this)),
       overlayV_(new QScrollBar(Qt::Vertical, this)) {
   setObjectName(QStringLiteral("appCanvas"));
+  // The screens' controls are the stops of Tab; the canvas is none (a nameless stop the size of
+  // the window) and follows the focus.
+  setFocusPolicy(Qt::NoFocus);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -19,6 +19,7 @@
 #include "features/notifications/notification_inbox_screen.h"
 #include "features/posts/my_posts_screen.h"
 #include "features/settings/settings_tile.h"
+#include "features/support/new_ticket_dialog.h"
 #include "features/support/support_screen.h"
 #include "features/support/ticket_conversation.h"
 #include "shared/accessible_parts.h"
@@ -654,11 +655,13 @@ class KeyboardUseTest : public QObject {
 
   // Where a dialog opens or a shortcut sends the keyboard, the first keystrokes land in the field
   // that is meant, none lost: the posting dialogs open in their first field (without a draft
-  // saved for it), and Ctrl+F on the board goes to its search.
+  // saved for it), the new support ticket in its subject, and Ctrl+F on the board goes to its
+  // search.
   void theFirstKeystrokesLand_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("load dialog") << QStringLiteral("load");
     QTest::newRow("vehicle dialog") << QStringLiteral("vehicle");
+    QTest::newRow("new support ticket") << QStringLiteral("ticket");
     QTest::newRow("board, Ctrl+F") << QStringLiteral("board");
   }
   void theFirstKeystrokesLand() {
@@ -681,6 +684,24 @@ class KeyboardUseTest : public QObject {
       typeAtTheFocus(QStringLiteral("Wien"));
       QCOMPARE(board->searchField()->text(), QStringLiteral("Wien"));
       ShellHooks::reset();
+      return;
+    }
+    if (where == u"ticket") {
+      ScreenFixture f;
+      auto *screen = f.show(new SupportScreen({}, false, &f.root));
+      QTRY_VERIFY(!screen->isLoading());
+      auto *newTicket = screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
+      QVERIFY(newTicket && newTicket->isVisible());
+      newTicket->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(newTicket, Qt::Key_Space);
+      NewTicketDialog *dialog = nullptr;
+      QTRY_VERIFY((dialog = f.root.findChild<NewTicketDialog *>()) && dialog->isVisible());
+      // The window manager hands the keyboard to the new dialog.
+      QApplication::setActiveWindow(dialog);
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      typeAtTheFocus(QStringLiteral("Invoice missing"));
+      QCOMPARE(dialog->subjectField()->text(), QStringLiteral("Invoice missing"));
+      dialog->reject();
       return;
     }
     PostingFixture f;

@@ -40,8 +40,8 @@ class AppLocalizationsTest : public QObject {
       if (text != text.trimmed()) problems << key.toString() + u": leading or trailing space";
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
-    QCOMPARE(keys, 330);
-    QCOMPARE(withValues, 10);
+    QCOMPARE(keys, 332);
+    QCOMPARE(withValues, 12);
     QCOMPARE(t->appName(), u"Vemtor");
   }
 
@@ -174,6 +174,33 @@ class AppLocalizationsTest : public QObject {
     // The percentage is not part of the text, whatever number is given.
     QTEST(t->defaultPercent(100), "defaultPercent");
     QCOMPARE(t->defaultPercent(75), t->defaultPercent(100));
+  }
+
+  // A text that depends on a number takes the form that the language's plural rules choose.
+  void pluralFormsFollowEachLanguage_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QStringList>("texts");
+    const QList<int> counts{0, 1, 2, 5, 11, 21, 22, 112};
+    QTest::newRow("en") << "en" << counts << QStringList{"0 private conversations",  "1 private conversation",
+                                                         "2 private conversations",  "5 private conversations",
+                                                         "11 private conversations", "21 private conversations",
+                                                         "22 private conversations", "112 private conversations"};
+    QTest::newRow("fr") << "fr" << counts
+                        << QStringList{"0 discussion privée",    "1 discussion privée",    "2 discussions privées",
+                                       "5 discussions privées",  "11 discussions privées", "21 discussions privées",
+                                       "22 discussions privées", "112 discussions privées"};
+    QTest::newRow("sr") << "sr" << counts << QStringList{"0 privatnih četova", "1 privatni čet",      "2 privatna četa",
+                                                         "5 privatnih četova", "11 privatnih četova", "21 privatni čet",
+                                                         "22 privatna četa",   "112 privatnih četova"};
+  }
+  void pluralFormsFollowEachLanguage() {
+    QFETCH(QString, code);
+    QFETCH(QList<int>, counts);
+    const auto t = table(code);
+    QStringList texts;
+    for (int count : counts) texts.append(t->privateConversations(count));
+    QTEST(texts, "texts");
   }
 
   // The table is chosen by the language code alone; any other language is not supported.

@@ -52,7 +52,7 @@ class GeneratorTest(unittest.TestCase):
         for code in LANGUAGES:
             self.assertTrue((out / f"app_localizations_{code}.cpp").exists())
         header = (out / "app_localizations.h").read_text(encoding="utf-8")
-        self.assertEqual(header.count("= 0;"), 330 + 1)  # every key and languageCode
+        self.assertEqual(header.count("= 0;"), 332 + 1)  # every key and languageCode
         self.assertIn("virtual QString delete_() const = 0;  // \"Delete\"", header)
         self.assertIn("virtual QString shownCount(int shown, int total) const = 0;  // \"{shown} of {total} shown\"", header)
 
@@ -74,6 +74,12 @@ class GeneratorTest(unittest.TestCase):
              "declare the values of 'viewingAs' in en.txt only"),
             ("bad line", "sq", "sq", "today = Sot\n", "today Sot\n", "not a 'key = text' line"),
             ("key missing from the reference", "en", "de", "today = Today\n", "", "'today' is not a key of the reference"),
+            ("plural form missing", "sr", "sr", "[few] {count} odgovarajuća četa ", "",
+             "'matchingConversations' gives the plural forms one, other; 'sr' needs one, few, other"),
+            ("plural forms without a count", "de", "de", "today = Heute", "today = [one] Heute [other] Heute",
+             "'today' has plural forms but takes no value {count}"),
+            ("empty plural form", "fr", "fr", "[one] {count} discussion privée", "[one]",
+             "'privateConversations' has an empty text"),
         ]
         # (case, file edited, file the problem is reported in, text before, text after, message)
         for name, code, reported, old, new, message in cases:

@@ -120,6 +120,12 @@ class PlatformServicesTest : public QObject {
                                    << "_.._etc_passwd";
     QTest::newRow("only dots") << "..."
                                << "download";
+    // Too long for the disk: the start and the extension within 200 bytes, no character cut.
+    QTest::newRow("long name") << QString(300, u'a') + ".pdf" << QString(196, u'a') + ".pdf";
+    QTest::newRow("long name in two-byte letters") << QString(300, u'ë') + ".pdf" << QString(98, u'ë') + ".pdf";
+    QTest::newRow("long name with emoji") << QStringLiteral("a") + QString::fromUtf8("🚚").repeated(100) + ".pdf"
+                                          << QStringLiteral("a") + QString::fromUtf8("🚚").repeated(48) + ".pdf";
+    QTest::newRow("long name without extension") << QString(250, u'b') << QString(200, u'b');
   }
   void safeDownloadNames() {
     QFETCH(QString, suggested);

@@ -9,6 +9,8 @@
 #include "features/admin/console/admin_navigation.h"
 #include "features/admin/console/admin_pages.h"
 #include "features/profile/image_crop_dialog.h"
+#include "features/settings/account_deletion_tile.h"
+#include "features/settings/privacy_settings.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/two_factor_dialogs.h"
 #include "features/support/support_screen.h"
@@ -193,7 +195,8 @@ enum class Screen {
   Chats,
   Inbox,
   Profile,
-  Feedback
+  Feedback,
+  Privacy
 };
 
 }  // namespace
@@ -225,7 +228,8 @@ void ScreenFitTest::screensFitTheSmallestWindow_data() {
                                                        {"chats", Screen::Chats},
                                                        {"inbox", Screen::Inbox},
                                                        {"profile", Screen::Profile},
-                                                       {"feedback", Screen::Feedback}};
+                                                       {"feedback", Screen::Feedback},
+                                                       {"privacy with a long name", Screen::Privacy}};
   for (const auto &[name, screen] : screens) {
     QTest::addRow("%s, English 100 %%", name) << screen << QStringLiteral("en") << 100 << false;
     QTest::addRow("%s, German 125 %%, dark", name) << screen << QStringLiteral("de") << 125 << true;
@@ -288,6 +292,26 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
       shown = dialog;
       break;
     }
+    case Screen::Privacy: {
+      // A blocked user whose name and company are far longer than the card is wide.
+      QJsonObject user{{"id", 57},
+                       {"name", "Aleksandar-Maksimilijan Hohenzollern-Sigmaringen Petrović-Njegoš Karađorđević"},
+                       {"company", QJsonObject{{"id", 19},
+                                               {"company_name",
+                                                "Međunarodna Transportna i Špediterska Kompanija "
+                                                "Ibar Logistika Kraljevo-Beograd-Priština DOO"}}}};
+      f.chats.server.route("GET", "/api/blocked-users", StandinResponse::json(QJsonObject{{"data", QJsonArray{user}}}));
+      awaitTask(f.chats.state->refreshAll());
+      SettingsScreen *settings = f.openSettings();
+      QVERIFY(settings);
+      settings->openSection(SettingsSection::Privacy);
+      auto *privacy = qobject_cast<PrivacySettings *>(settings->sectionPane());
+      QVERIFY(privacy);
+      QTRY_VERIFY(privacy->blockedList()->findChild<QWidget *>(QStringLiteral("blockedUser57")));
+      QTRY_VERIFY(!privacy->deletionTile()->loading());
+      shown = settings;
+      break;
+    }
     case Screen::RecoveryCodes: {
       f.openShell();
       QStringList codes;
@@ -327,6 +351,20 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
     QVERIFY(listPane->isVisible());
     QVERIFY(!shown->findChild<QWidget *>(QStringLiteral("conversationPane"))->isVisible());
     QCOMPARE(f.shell->findChild<SettingsScreen *>()->subPage(), shown);
+  }
+  if (auto *privacy = shown->findChild<PrivacySettings *>()) {
+    // The page is no wider than its pane, however long a blocked user's name: Unblock and every
+    // drop-down stay in view.
+    const int room = privacy->viewport()->width();
+    QVERIFY2(
+        privacy->widget()->minimumSizeHint().width() <= room,
+        qPrintable(
+            QStringLiteral("%1 px wide in a pane of %2").arg(privacy->widget()->minimumSizeHint().width()).arg(room)));
+    auto *unblock = privacy->blockedList()->findChild<QPushButton *>(QStringLiteral("unblock"));
+    const QRect shownAt(unblock->mapTo(privacy->viewport(), QPoint()), unblock->size());
+    QVERIFY2(
+        shownAt.left() >= 0 && shownAt.right() < room,
+        qPrintable(QStringLiteral("Unblock at x %1..%2 of %3").arg(shownAt.left()).arg(shownAt.right()).arg(room)));
   }
   if (auto *list = shown->findChild<QScrollArea *>(QStringLiteral("documentsList"))) {
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());

@@ -6,7 +6,8 @@
 #include <QString>
 
 // A file name fit to propose and write: trimmed, every run of \ / : * ? " < > | made one "_",
-// leading dots dropped (no hidden files, no "..") and "download" for what is left empty.
+// leading dots dropped (no hidden files, no "..") and "download" for what is left empty; a name
+// too long for the disk keeps its start and its extension within 200 bytes.
 QString safeDownloadName(const QString &suggested);
 
 // Asks for a place in the save panel ("Save file") proposing the safe name; true when the

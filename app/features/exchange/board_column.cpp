@@ -397,6 +397,7 @@ void BoardColumn::updateBanner() {
       bannerAd_ = new ExchangeBannerAd(*figures_.banner, actions_.onContacted, bannerSlot_);
       bannerSlot_->layout()->addWidget(bannerAd_);
       bannerAd_->show();
+      placeBannerInTabOrder();
     }
     return;
   }
@@ -410,6 +411,16 @@ void BoardColumn::updateBanner() {
     bannerSlot_->layout()->addWidget(bannerPlaceholder_);
     bannerPlaceholder_->show();
   }
+}
+
+void BoardColumn::placeBannerInTabOrder() {
+  // Made after the column, the banner's buttons would be the window's last stops of Tab, after
+  // every card and "Load more": they go where the banner is drawn, right before the cards.
+  QWidget *before = list_->previousInFocusChain();
+  while (before != list_ && !(before->focusPolicy() & Qt::TabFocus)) before = before->previousInFocusChain();
+  if (before == list_ || bannerAd_->isAncestorOf(before)) return;
+  QWidget::setTabOrder(before, bannerAd_->openButton());
+  QWidget::setTabOrder(bannerAd_->openButton(), bannerAd_->chatButton());
 }
 
 void BoardColumn::fitList() {

@@ -110,6 +110,7 @@ class BoardColumn : public QWidget {
   // Fades `panel` in or out, then runs `done`.
   void fade(QWidget *panel, bool in, std::function<void()> done);
   void updateBanner();
+  void placeBannerInTabOrder();
 
   BoardKind mode_;
   std::optional<int> narrowTopPadding_;

@@ -56,8 +56,10 @@ QString post_texts::vehicleTitle(const VehiclePost &vehicle) {
 }
 
 QString post_texts::vehicleSubtitle(const VehiclePost &vehicle) {
-  return vehicle.destinationPreference.value_or(QStringLiteral("Any destination")) + QStringLiteral(" | Expires ") +
-         expiryDate(vehicle.expiresAt);
+  // An empty preference says as little as a missing one.
+  const QString destination = vehicle.destinationPreference.value_or(QString());
+  return (destination.trimmed().isEmpty() ? QStringLiteral("Any destination") : destination) +
+         QStringLiteral(" | Expires ") + expiryDate(vehicle.expiresAt);
 }
 
 bool isDeleted(const FreightLoad &load) { return load.deletedAt.has_value(); }

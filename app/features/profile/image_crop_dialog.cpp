@@ -35,6 +35,8 @@ constexpr int kSliderLabelWidth = 86;
 constexpr int kCropSpinner = 18;
 // What the dialog leaves free above and below itself in its window.
 constexpr int kWindowMargin = 16;
+// The height of a window manager's title bar where the window's own frame does not tell it.
+constexpr int kTitleBarAllowance = 40;
 
 // A slider position (0 to 20) as the value it stands for, and back.
 double zoomAt(int step) { return 1 + step / 10.0; }
@@ -203,8 +205,15 @@ void ImageCropDialog::retranslate() {
 void ImageCropDialog::showEvent(QShowEvent *event) {
   // A tall frame (a square picture is 520 high) would push the buttons out of a short window:
   // the frame gets smaller, in its proportions, and the sliders keep their width.
+  // The dialog's title bar counts too: a dialog as tall as a window that fills a short screen
+  // would put its title bar, and with it the way to move it, above the screen's top edge.
   const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-  const int room = host ? host->height() : screen()->availableGeometry().height();
+  const int titleBar = host && host->frameGeometry().height() > host->height()
+                           ? host->frameGeometry().height() - host->height()
+                           : kTitleBarAllowance;
+  const QScreen *shownOn = host && host->screen() ? host->screen() : screen();
+  int room = shownOn->availableGeometry().height() - titleBar;
+  if (host) room = std::min(room, host->height());
   const int others = sizeHint().height() - preview_->height();
   preview_->fitHeight(room - others - 2 * kWindowMargin);
   QDialog::showEvent(event);

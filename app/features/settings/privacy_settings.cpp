@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/elided_text.h"
 #include "shared/plain_text.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,31 +39,72 @@ QString currentValue(const AppPreferences &preferences, PrivacySettings::Visibil
   return {};
 }
 
-// A card of a blocked user: the company's avatar, the name over the company and Unblock.
+// A card of a blocked user: the company's avatar, the name over the company and Unblock beside
+// them, or under them where the card is too narrow to show a useful part of the name beside it.
+class BlockedCard : public SoftPanel {
+ public:
+  BlockedCard(const UserProfile &user, const QString &unblockText, std::function<void()> unblock)
+      : row_(new QHBoxLayout), below_(new QHBoxLayout), button_(new QPushButton(unblockText)) {
+    setObjectName(QStringLiteral("blockedUser%1").arg(user.id));
+    row_->setSpacing(kSpacing);
+    row_->addWidget(new CompanyAvatar(user.company, kAvatarRadius), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    // Names of any length: cut to the card's width, whole on hover and to screen readers.
+    auto *name = new ElidedText(1);
+    name->setObjectName(QStringLiteral("blockedName"));
+    name->setText(user.name);
+    setPlainToolTip(name, user.name);
+    applyTextStyle(name, &AppTypography::bodyLarge);
+    applyTextWeight(name, 900);
+    texts->addWidget(name);
+    auto *company = new ElidedText(1);
+    company->setObjectName(QStringLiteral("blockedCompany"));
+    company->setText(user.company.companyName);
+    setPlainToolTip(company, user.company.companyName);
+    applyTextStyle(company, &AppTypography::bodySmall, TextTone::muted);
+    texts->addWidget(company);
+    row_->addLayout(texts, 1);
+    button_->setObjectName(QStringLiteral("unblock"));
+    button_->setAccessibleName(unblockText);
+    setButtonVariant(button_, ButtonVariant::Text);
+    QObject::connect(button_, &QPushButton::clicked, this, std::move(unblock));
+    row_->addWidget(button_, 0, Qt::AlignVCenter);
+    below_->addStretch(1);
+    column()->addLayout(row_);
+    column()->addLayout(below_);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override {
+    SoftPanel::resizeEvent(event);
+    const QMargins margins = column()->contentsMargins();
+    const int inner = width() - margins.left() - margins.right();
+    const int besideRoom = inner - 2 * kAvatarRadius - 2 * kSpacing - button_->sizeHint().width();
+    const bool beside = besideRoom >= kNameRoom;
+    if (beside == (row_->indexOf(button_) >= 0)) return;
+    if (beside) {
+      below_->removeWidget(button_);
+      row_->addWidget(button_, 0, Qt::AlignVCenter);
+    } else {
+      row_->removeWidget(button_);
+      below_->addWidget(button_);
+    }
+  }
+
+ private:
+  static constexpr int kSpacing = 14;
+  static constexpr int kAvatarRadius = 22;
+  // The room a name needs beside Unblock to read as more than a few letters.
+  static constexpr int kNameRoom = 140;
+
+  QHBoxLayout *row_;
+  QHBoxLayout *below_;
+  QPushButton *button_;
+};
+
 QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::function<void()> unblock) {
-  auto *card = new SoftPanel;
-  card->setObjectName(QStringLiteral("blockedUser%1").arg(user.id));
-  auto *row = new QHBoxLayout;
-  row->setSpacing(14);
-  row->addWidget(new CompanyAvatar(user.company, 22), 0, Qt::AlignVCenter);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto *name = plainLabel(user.name);
-  applyTextStyle(name, &AppTypography::bodyLarge);
-  applyTextWeight(name, 900);
-  texts->addWidget(name);
-  auto *company = plainLabel(user.company.companyName);
-  applyTextStyle(company, &AppTypography::bodySmall, TextTone::muted);
-  texts->addWidget(company);
-  row->addLayout(texts, 1);
-  auto *button = new QPushButton(unblockText);
-  button->setObjectName(QStringLiteral("unblock"));
-  button->setAccessibleName(unblockText);
-  setButtonVariant(button, ButtonVariant::Text);
-  QObject::connect(button, &QPushButton::clicked, card, std::move(unblock));
-  row->addWidget(button, 0, Qt::AlignVCenter);
-  card->column()->addLayout(row);
-  return card;
+  return new BlockedCard(user, unblockText, std::move(unblock));
 }
 
 }  // namespace
@@ -75,6 +118,9 @@ PrivacySettings::PrivacySettings(QWidget *parent)
       blockedColumn_(new QVBoxLayout(blocked_)) {
   setObjectName(QStringLiteral("privacySettings"));
   state_ = AppState::of(this);
+  // Long headers (German, large text) wrap instead of widening the pane past its window.
+  whoCanSee_->setWordWrap(true);
+  blockedHeader_->setWordWrap(true);
   addRow(whoCanSee_);
   for (size_t i = 0; i < boxes_.size(); ++i) {
     auto *row = new QWidget;
@@ -83,6 +129,8 @@ PrivacySettings::PrivacySettings(QWidget *parent)
     labels_[i] = plainLabel();
     applyTextStyle(labels_[i], &AppTypography::bodyLarge);
     applyTextWeight(labels_[i], 900);
+    // A long title (German, large text) wraps beside its drop-down instead of widening the pane.
+    labels_[i]->setWordWrap(true);
     line->addWidget(labels_[i], 1);
     boxes_[i] = new QComboBox;
     boxes_[i]->setObjectName(QStringLiteral("visibility%1").arg(i));

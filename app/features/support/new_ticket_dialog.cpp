@@ -82,10 +82,14 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   column->addLayout(fileRow);
 
   QScrollArea *scroll = dialogScrollBody(content, 520 + 4, qMin(content->sizeHint().height(), 480));
+  // Its fields are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   connect(create_, &QPushButton::clicked, this, &NewTicketDialog::submit);
   formDialogLayout(this, scroll, create_);
   showAttachment();
+  // The dialog opens with the keyboard in its first field, so the first keystrokes are not lost.
+  subject_->setFocus(Qt::OtherFocusReason);
 }
 
 void NewTicketDialog::showAttachment() {

@@ -33,8 +33,9 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
       vehicle_(std::move(vehicle)),
       truckBox_(new QComboBox),
       capacity_(new QLineEdit),
-      available_(new PostDateField(false, false)),
-      expiry_(new PostDateField(false, false)) {
+      // Both dates are required, and marked so as the load form marks its own.
+      available_(new PostDateField(true, false)),
+      expiry_(new PostDateField(true, false)) {
   setObjectName(QStringLiteral("vehiclePostForm"));
   truckField_ = new PostLabelledField(truckBox_);
   capacityField_ = new PostLabelledField(capacity_);

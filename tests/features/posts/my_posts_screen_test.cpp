@@ -522,6 +522,9 @@ void MyPostsScreenTest::cardTextsAndTabTotals() {
   anywhere.currentCity = QStringLiteral("Prizren");
   QCOMPARE(post_texts::vehicleTitle(anywhere), QStringLiteral("Reefer in Prizren"));
   QCOMPARE(post_texts::vehicleSubtitle(anywhere), QStringLiteral("Any destination | Expires not set"));
+  // A preference the server sends empty reads as a missing one.
+  anywhere.destinationPreference = QStringLiteral(" ");
+  QCOMPARE(post_texts::vehicleSubtitle(anywhere), QStringLiteral("Any destination | Expires not set"));
   FreightLoad load;
   load.referenceNumber = QStringLiteral("KT-1");
   load.equipmentType = QStringLiteral("Flatbed");

@@ -7,6 +7,7 @@
 #include "features/settings/account_deletion_tile.h"
 #include "shared/brand_views.h"
 #include "shared/confirm_dialog.h"
+#include "shared/elided_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -105,7 +106,9 @@ void PrivacySettingsTest::unblockingTheLastUserShowsNone() {
   QWidget *card = pane->blockedList()->findChild<QWidget *>("blockedUser57");
   QVERIFY(card);
   QVERIFY(card->findChild<CompanyAvatar *>());
-  QVERIFY(pane->blockedList()->findChild<QLabel *>() != nullptr);
+  auto *name = card->findChild<ElidedText *>(QStringLiteral("blockedName"));
+  QVERIFY(name);
+  QCOMPARE(name->text(), QStringLiteral("Marko Petrović"));
   card->findChild<QPushButton *>("unblock")->click();
   QTRY_VERIFY(pane->blockedList()->findChild<QLabel *>("noBlockedUsers"));
   QCOMPARE(pane->blockedList()->findChild<QLabel *>("noBlockedUsers")->text(), QStringLiteral("No blocked users."));

@@ -617,7 +617,9 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const VemtorTheme &theme = VemtorTheme::current();
   for (const AdminCard::Button &entry : entries) {
-    QAction *action = menu->addAction(tintedIconSet(entry.icon, 20, theme.ink, devicePixelRatioF()), entry.tooltip);
+    // Entries can hold data (a team member's name): an "&" in it shows as typed.
+    QAction *action =
+        menu->addAction(tintedIconSet(entry.icon, 20, theme.ink, devicePixelRatioF()), buttonText(entry.tooltip));
     action->setEnabled(entry.enabled);
     const QString entryKey = entry.key;
     connect(action, &QAction::triggered, this, [this, cardKey, entryKey] { Q_EMIT buttonClicked(cardKey, entryKey); });

@@ -334,6 +334,31 @@ void AdminTicketDetail::fitField() {
 void AdminTicketDetail::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   placeChoices();
+  stackChoices();
+}
+
+void AdminTicketDetail::stackChoices() {
+  // Below the title the two lists share a row where both show their longest entry ("Waiting for
+  // support") whole, and stand one above the other where they do not.
+  auto *row = static_cast<QBoxLayout *>(choices_->layout());
+  const QMargins margins = headerColumn_->contentsMargins();
+  const int needed = priority_->parentWidget()->minimumSizeHint().width() + row->spacing() +
+                     status_->parentWidget()->minimumSizeHint().width();
+  const bool oneRow = besideTitle_ || needed <= width() - margins.left() - margins.right();
+  row->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // One above the other, each name stands beside its list, so that the header grows by as
+  // little as it can.
+  const std::array<QWidget *, 2> fields{priority_->parentWidget(), status_->parentWidget()};
+  int nameWidth = 0;
+  for (QWidget *field : fields)
+    nameWidth = std::max(nameWidth, field->layout()->itemAt(0)->widget()->sizeHint().width());
+  for (QWidget *field : fields) {
+    auto *column = static_cast<QBoxLayout *>(field->layout());
+    column->setDirection(oneRow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    column->setSpacing(oneRow ? 4 : 12);
+    column->setStretch(1, oneRow ? 0 : 1);
+    column->itemAt(0)->widget()->setMinimumWidth(oneRow ? 0 : nameWidth);
+  }
 }
 
 void AdminTicketDetail::placeChoices() {

@@ -74,6 +74,7 @@ class AdminTicketDetail : public QWidget {
   QWidget *messageBox(const SupportMessage &message);
   void showMessages();
   void placeChoices();
+  void stackChoices();
   void showDraft();
   void showSending();
   void fitField();

@@ -369,6 +369,9 @@ bool ConversationList::released(QMouseEvent *event) {
     return true;
   }
   if (!press.chatId || chatAt(pos) != press.chatId) return true;
+  // The clicked row becomes the keyboard's row too: Space or Enter afterwards, or typing that
+  // reaches the list, must act on the chat the user just chose and not on an older one.
+  view_->setCurrentIndex(model_->index(model_->rowOf(*press.chatId)));
   if (press.onMenu && delegate_->menuRect(rowRect(*press.chatId)).contains(pos))
     openRowMenu(*press.chatId);
   else

@@ -389,8 +389,9 @@ void ChatScreen::rebuild() {
   const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   const QList<ChatRoom> filtered = filteredChats();
   const bool searching = state_ && !state_->chats().chatSearch().isEmpty();
-  count_->setText(QString::number(filtered.size()) +
-                  (searching ? QStringLiteral(" matching conversations") : QStringLiteral(" private conversations")));
+  const AppLocalizations &texts = AppLocalizations::of(this);
+  const int shown = int(filtered.size());
+  count_->setText(searching ? texts.matchingConversations(shown) : texts.privateConversations(shown));
   chatSearch_->setAppliedSearch(state_ ? state_->chats().chatSearch() : QString());
   chips_->setChats(state_ ? state_->chats().list() : QList<ChatRoom>{}, chatFilter_);
   list_->setChats(filtered, state_ ? state_->chats().activeChatId() : std::nullopt, user, searching);
@@ -405,7 +406,6 @@ void ChatScreen::rebuild() {
     return;
   }
 
-  const AppLocalizations &texts = AppLocalizations::of(this);
   const UserProfile participant = otherOf(*chat, user);
   if (avatar_) avatar_->setParticipant(participant);
   configureHeaderActions(*chat, participant);

@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
@@ -52,6 +53,31 @@ qreal retryPillWidth(const QFont &font, const QString &label) {
   QFont bold = font;
   bold.setWeight(QFont::DemiBold);
   return 6 + 14 + 3 + QFontMetricsF(bold).horizontalAdvance(label) + 8;
+}
+
+// A reaction chip ("❤" or "❤ 3"): the emoji in the colour emoji font, as the picker draws it,
+// and the count in the chip's own font (the emoji font's digits are not the text's).
+struct ReactionChipText {
+  QString emoji;
+  QString count;  // with its leading blank, or empty
+  QFont emojiFont;
+  QFont countFont;
+  qreal emojiWidth = 0;
+  qreal countWidth = 0;
+};
+
+ReactionChipText reactionChipText(const QString &chip, const QFont &chipFont) {
+  ReactionChipText text;
+  const qsizetype blank = chip.lastIndexOf(u' ');
+  bool counted = false;
+  if (blank > 0) chip.sliced(blank + 1).toInt(&counted);
+  text.emoji = counted ? chip.left(blank) : chip;
+  text.count = counted ? chip.sliced(blank) : QString();
+  text.countFont = chipFont;
+  text.emojiFont = reaction_catalogue::emojiFont(chipFont, qMax(1, QFontInfo(chipFont).pixelSize()));
+  text.emojiWidth = QFontMetricsF(text.emojiFont).horizontalAdvance(text.emoji);
+  text.countWidth = text.count.isEmpty() ? 0 : QFontMetricsF(chipFont).horizontalAdvance(text.count);
+  return text;
 }
 
 QSizeF metaSize(const MetaPieces &m, const QFont &font) {
@@ -403,8 +429,10 @@ int MessageBubble::layout(int width) {
   {
     QFont chipFont = style.meta;
     chipFont.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(chipFont);
-    for (const QString &chip : chips_) chipWidths.append(int(std::ceil(metrics.horizontalAdvance(chip) + 18)));
+    for (const QString &chip : chips_) {
+      const ReactionChipText text = reactionChipText(chip, chipFont);
+      chipWidths.append(int(std::ceil(text.emojiWidth + text.countWidth + 18)));
+    }
   }
   int chipsWidth = 0;
   for (int w : chipWidths) chipsWidth += w + 4;
@@ -620,14 +648,21 @@ void MessageBubble::paint(QPainter &p) const {
   if (!chipRects_.isEmpty()) {
     QFont chipFont = style.meta;
     chipFont.setWeight(QFont::DemiBold);
-    p.setFont(chipFont);
     for (int i = 0; i < chipRects_.size(); ++i) {
       const QRectF r(chipRects_[i]);
       p.setPen(QPen(withOpacity(style.divider, 0.8), 1));
       p.setBrush(style.dark ? QColor(0xFF2B3936) : style.surface);
       p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
       p.setPen(content);
-      p.drawText(r, Qt::AlignCenter, chips_[i]);
+      const ReactionChipText text = reactionChipText(chips_[i], chipFont);
+      const qreal left = r.center().x() - (text.emojiWidth + text.countWidth) / 2;
+      p.setFont(text.emojiFont);
+      p.drawText(QRectF(left, r.top(), text.emojiWidth, r.height()), Qt::AlignCenter, text.emoji);
+      if (!text.count.isEmpty()) {
+        p.setFont(text.countFont);
+        p.drawText(QRectF(left + text.emojiWidth, r.top(), text.countWidth, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text.count);
+      }
     }
   }
   if (const QRect r = rects_.value(QStringLiteral("react")); !r.isEmpty())

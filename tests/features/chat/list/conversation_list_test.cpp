@@ -128,6 +128,8 @@ class ConversationListTest : public QObject {
   void swipeThresholds();
   void swipeKeepsOneRowAndClosesAfterUnpin();
   void swipeFailureAndTheMoreSheets();
+  void aClickedChatTakesWhatIsTypedNext_data();
+  void aClickedChatTakesWhatIsTypedNext();
   void listScreenshot();
 };
 
@@ -147,7 +149,7 @@ void ConversationListTest::searchWaitsForTheLastKeyAndClearsAtOnce() {
   QVERIFY(!search->clearButton()->isVisible());
   QTRY_COMPARE(searches(QStringLiteral("ber")), 1);
   QTRY_VERIFY(search->clearButton()->isVisible());
-  QTRY_COMPARE(f.screen->countLabel()->text().endsWith(QStringLiteral(" matching conversations")), true);
+  QTRY_VERIFY(f.screen->countLabel()->text().contains(QStringLiteral(" matching conversation")));
   QCOMPARE(f.sent("GET", "/chats").size(), 1);
 
   // Nothing matches: the empty list says so.
@@ -598,6 +600,46 @@ void ConversationListTest::swipeFailureAndTheMoreSheets() {
   QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(41));
   QTest::qWait(100);
   QCOMPARE(f.sent("POST", "/chats/101/mute").size(), 0);
+}
+
+void ConversationListTest::aClickedChatTakesWhatIsTypedNext_data() {
+  QTest::addColumn<QString>("typedInTheList");
+  QTest::newRow("Tab at once") << QString();
+  QTest::newRow("a blank in the list first") << QStringLiteral(" ");
+  QTest::newRow("words in the list first") << QStringLiteral("hello there");
+}
+
+// The keyboard's row was another chat when the mouse chose one: whatever is typed next, in the
+// list and then in the composer after Tab, belongs to the chat that was clicked.
+void ConversationListTest::aClickedChatTakesWhatIsTypedNext() {
+  QFETCH(QString, typedInTheList);
+  ListFixture f;
+  QApplication::setActiveWindow(&f.root);
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  QListView *rows = f.list()->view();
+  QTRY_VERIFY(rows->model()->rowCount() > 2);
+  const qint64 keyboardChat = f.list()->model()->row(0).chat.id;
+  const qint64 clickedChat = f.list()->model()->row(2).chat.id;
+  const QString clickedName = rows->model()->index(2, 0).data(Qt::AccessibleTextRole).toString();
+  // The keyboard opens the first chat and stays on its row.
+  rows->setFocus(Qt::TabFocusReason);
+  rows->setCurrentIndex(rows->model()->index(0, 0));
+  QTest::keyClick(rows, Qt::Key_Return);
+  QTRY_COMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(keyboardChat));
+  const QRect clicked = f.list()->rowRect(clickedChat);
+  QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, QPoint(clicked.center().x() - 40, clicked.center().y()));
+  QTRY_COMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(clickedChat));
+
+  if (!typedInTheList.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), typedInTheList);
+  QTRY_VERIFY(f.screen->composer() && f.screen->composer()->isVisible());
+  QWidget *field = f.screen->composer()->field();
+  for (int i = 0; i < 20 && QApplication::focusWidget() != field; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), field);
+  QTest::keyClicks(field, QStringLiteral("Sent to the clicked chat"));
+  QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(clickedChat));
+  QCOMPARE(f.screen->composer()->field()->toPlainText(), QStringLiteral("Sent to the clicked chat"));
+  QCOMPARE(f.screen->headerTitle(), clickedName);
 }
 
 void ConversationListTest::listScreenshot() {

@@ -523,7 +523,7 @@ void ChatScreenTest::filterChipsSwitchArchivedOnly() {
   QCOMPARE(ids, (QList<qint64>{44}));  // 41 was read when it opened; 44 is marked unread
   screen->selectChatFilter(QStringLiteral("ads"));
   QCOMPARE(screen->filteredChats().size(), 1);
-  QCOMPARE(screen->countLabel()->text(), QStringLiteral("1 private conversations"));
+  QCOMPARE(screen->countLabel()->text(), QStringLiteral("1 private conversation"));
 
   screen->selectChatFilter(QStringLiteral("archived"));
   QCOMPARE(f.chats.state->chats().activeChatId(), std::nullopt);
