@@ -1,8 +1,11 @@
 // test-label: a11y
-// The program with the keyboard alone: Tab walks the sign-in screen and the posting dialog in
-// reading order, a city suggestion is picked with the arrows and Enter, a support ticket, a
-// feedback entry and a campaign open with Enter, and Ctrl+F finds a list's search field.
+// The program with the keyboard alone: Tab walks the sign-in screen, the posting dialog and the
+// console's list pages in reading order, a city suggestion is picked with the arrows and Enter,
+// a support ticket, a feedback entry and a campaign open with Enter, and Ctrl+F finds a list's
+// search field.
 #include "backend/sample_chats.h"
+#include "features/admin/admin_fixture.h"
+#include "features/admin/lists/admin_list_page.h"
 #include "features/advertisements/advertisements_screen.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
@@ -174,6 +177,38 @@ class KeyboardUseTest : public QObject {
                                // The mode's segments are one stop; the arrows move between them.
                                QStringLiteral("Sign in"), QStringLiteral("Country")};
     QCOMPARE(tabWalk(int(expected.size()) - 1), expected);
+  }
+
+  // A console list page is walked as it is drawn: from the navigation to the header's search and
+  // filters, its refresh, and then the cards under them.
+  void tabWalksAConsoleListPageAsItIsDrawn_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("companies") << kAdminCompaniesTab
+                               << QStringList{QStringLiteral("Search company, VAT or EORI"),
+                                              QStringLiteral("Verification status"),
+                                              QStringLiteral("Refresh companies"), QStringLiteral("Companies")};
+    QTest::newRow("verification") << kAdminVerificationTab
+                                  << QStringList{QStringLiteral("Status"), QStringLiteral("Refresh"),
+                                                 QStringLiteral("Verification")};
+    QTest::newRow("support, beside its ticket")
+        << kAdminSupportTab << QStringList{QStringLiteral("Refresh"), QStringLiteral("Support")};
+    QTest::newRow("users") << kAdminUsersTab << QStringList{QStringLiteral("Refresh users"), QStringLiteral("Users")};
+  }
+  void tabWalksAConsoleListPageAsItIsDrawn() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, expected);
+    admin_fixture::Fixture f;
+    AdminScreen *screen = f.open();
+    QApplication::setActiveWindow(&f.root);
+    QVERIFY(QTest::qWaitForWindowActive(&f.root));
+    screen->navigation()->selectDestination(tab);
+    auto *page = qobject_cast<AdminListPage *>(screen->page(tab));
+    QVERIFY(page);
+    QTRY_VERIFY(!page->isLoading() && page->list()->isVisible());
+    // From the last chip of the navigation, the next stops are the page's.
+    screen->navigation()->destinationChips().last()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(tabWalk(int(expected.size())).mid(1), expected);
   }
 
   // Switching between the QR code and the phone number takes the keyboard along: to the field for

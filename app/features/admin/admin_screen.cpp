@@ -9,6 +9,7 @@
 #include "features/admin/format/admin_format.h"
 #include "l10n/app_localizations.h"
 #include "shared/round_icon_button.h"
+#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QDebug>
@@ -66,12 +67,20 @@ AdminScreen::AdminScreen(QWidget *parent)
   centre->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
   centre->addWidget(pages_, 1);
   column->addLayout(centre, 1);
-  for (int tab = 0; tab < kAdminPageCount; ++tab) pages_->addWidget(makeAdminPage(tab));
+  stale_ = new AdminStalePages(this);
+  for (int tab = 0; tab < kAdminPageCount; ++tab) {
+    QWidget *page = addAdminPage(pages_, tab);
+    stale_->watch(page);
+    if (auto *reloadable = dynamic_cast<AdminReloadable *>(page))
+      if (const ScreenLoader *loader = reloadable->pageLoader())
+        connect(loader, &ScreenLoader::stateChanged, this, &AdminScreen::updateRefresh);
+  }
   pages_->setCurrentIndex(tabs_->index());
 
   connect(refresh_, &QToolButton::clicked, this, &AdminScreen::refresh);
   connect(tabs_, &AdminTabController::indexChanged, pages_, [this](int index) {
     if (index < pages_->count()) pages_->setCurrentIndex(index);
+    updateRefresh();
   });
   connect(navigation_, &AdminGroupedNavigation::navigated, this,
           [this] { runDetached(loadBadges(), QStringLiteral("refresh the administration badges")); });
@@ -83,6 +92,7 @@ AdminScreen::AdminScreen(QWidget *parent)
   poll_->start();
 
   retranslate();
+  updateRefresh();
   runDetached(loadBadges(), QStringLiteral("load the administration badges"));
 }
 
@@ -107,7 +117,6 @@ QCoro::Task<> AdminScreen::loadBadges() {
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
   if (!api) co_return;
   ++badgeLoads_;
-  refresh_->setEnabled(false);
   std::optional<JsonObject> answer;
   bool ended = false;
   try {
@@ -119,14 +128,23 @@ QCoro::Task<> AdminScreen::loadBadges() {
     qDebug().noquote() << QStringLiteral("Unable to refresh the administration badges: ") + errorText(error);
   }
   if (!self) co_return;
-  refresh_->setEnabled(--badgeLoads_ == 0);
+  --badgeLoads_;
   if (ended || !answer) co_return;
   counts_ = admin_format::taskBadgeCounts(answer);
   navigation_->setCounts(counts_);
 }
 
 void AdminScreen::refresh() {
-  // The page on screen loads again, with the badge counts; pages in other tabs send nothing.
-  if (auto *page = dynamic_cast<AdminReloadable *>(pages_->currentWidget())) page->reload();
+  // The page on screen loads again, with the badge counts; pages in other tabs send nothing now
+  // and load again when they are next shown.
+  QWidget *current = pages_->currentWidget();
+  stale_->markAllBut(current);
+  if (auto *page = dynamic_cast<AdminReloadable *>(current)) page->reload();
   runDetached(loadBadges(), QStringLiteral("refresh the administration badges"));
+}
+
+void AdminScreen::updateRefresh() {
+  const auto *page = dynamic_cast<const AdminReloadable *>(pages_->currentWidget());
+  const ScreenLoader *loader = page ? page->pageLoader() : nullptr;
+  refresh_->setEnabled(!loader || !loader->isLoading());
 }

@@ -1,6 +1,9 @@
 // The admin section: the administration console. A header with the title and refresh, the
 // grouped navigation with its badges, and a body that shows one of the 18 pages. Each page loads
-// what it shows the first time it is shown; the console itself only polls the badge counts.
+// what it shows the first time it is shown; the console itself only polls the badge counts. The
+// refresh loads the page on screen and the badges again and leaves the other pages shown before
+// stale, to load again when they are next shown; it waits for the page's load, never for a badge
+// request.
 #pragma once
 
 #include "features/admin/console/admin_navigation.h"
@@ -10,6 +13,7 @@
 #include <QWidget>
 #include <chrono>
 
+class AdminStalePages;
 class AppState;
 class QLabel;
 class QStackedWidget;
@@ -27,7 +31,7 @@ class AdminScreen : public QWidget {
   explicit AdminScreen(QWidget *parent = nullptr);
   ~AdminScreen() override;
 
-  // Whether a load of the badge counts is on its way.
+  // Whether a load of the badge counts is on its way (the refresh does not wait for it).
   bool isLoading() const { return badgeLoads_ > 0; }
   const AdminBadgeCounts &badgeCounts() const { return counts_; }
   AdminTabController *tabs() const { return tabs_; }
@@ -44,6 +48,8 @@ class AdminScreen : public QWidget {
  private:
   // The refresh button: the page on screen and the badge counts.
   void refresh();
+  // The refresh is off while the page on screen loads.
+  void updateRefresh();
   void retranslate();
 
   AppState *state_;
@@ -53,6 +59,7 @@ class AdminScreen : public QWidget {
   AdminGroupedNavigation *navigation_;
   QStackedWidget *pages_;
   QTimer *poll_;
+  AdminStalePages *stale_;
   AdminBadgeCounts counts_;
   int badgeLoads_ = 0;
 };

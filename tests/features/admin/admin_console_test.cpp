@@ -1,7 +1,7 @@
 // test-label: console
 // The administration console against the stand-in's administrator: the sign-in that reaches it,
-// the grouped navigation and its badges, a tab's failed load, the refresh that keeps the tab and
-// reloads only the page on screen, and the badge poll.
+// the grouped navigation and its badges, a tab's failed load, the refresh that keeps the tab,
+// reloads only the page on screen and leaves the others stale, and the badge poll.
 #include "backend/sample_session.h"
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
@@ -43,6 +43,7 @@ class AdminConsoleTest : public QObject {
   void unreadableUsersShowTheirErrorInTheirTab_data();
   void unreadableUsersShowTheirErrorInTheirTab();
   void refreshKeepsTheTabAndItsPage();
+  void aStaleConsoleTabReloadsOnItsNextShow();
   void pollStopsWithTheScreen();
   void openingAndRefreshLoadOnlyThePageOnScreen();
   void listThatIsNoListIsAFailure_data();
@@ -212,24 +213,71 @@ void AdminConsoleTest::refreshKeepsTheTabAndItsPage() {
   Fixture f;
   AdminScreen *screen = f.open();
   auto *refresh = screen->findChild<QToolButton *>("adminRefresh");
-  QVERIFY(refresh->isEnabled());
+  // On once the overview on screen has loaded.
+  QTRY_VERIFY(refresh->isEnabled());
   screen->navigation()->selectGroup(1);
   QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
   QPointer<AdminUsersPage> users = qobject_cast<AdminUsersPage *>(screen->page(kAdminUsersTab));
   QTRY_VERIFY(users && !users->isLoading());
+  f.settle();
   f.answer("/admin/users", QJsonObject{{"data", QJsonArray{}}}, 200, 300);
-  f.answer("/admin/navigation-badges", QJsonObject{}, 200, 300);
+  // A badge request that hangs keeps nobody from refreshing: the refresh waits for the page only.
+  f.answer("/admin/navigation-badges", QJsonObject{}, 200, 3000);
   f.server.clearLog();
   refresh->click();
   QVERIFY(users->isLoading());
   QVERIFY(!refresh->isEnabled());
-  QTRY_VERIFY(!users->isLoading() && refresh->isEnabled());
+  QTRY_VERIFY(!users->isLoading());
+  QVERIFY(screen->isLoading());
+  QVERIFY(refresh->isEnabled());
   // The same page, loaded again in place; the tab and its chip stay.
   QCOMPARE(screen->page(kAdminUsersTab), users.data());
   QCOMPARE(users->records().size(), 0);
   QCOMPARE(screen->tabs()->index(), kAdminUsersTab);
   QCOMPARE(screen->findChild<QStackedWidget *>()->currentIndex(), kAdminUsersTab);
   QVERIFY(chip(screen, "admin-nav-item-users")->isSelected());
+  QCOMPARE(f.to("GET", "/admin/users").size(), 1);
+}
+
+// The refresh loads the page on screen; the pages shown before it are stale and load again, once,
+// when they are next shown, instead of showing their first load. A page first shown after the
+// refresh loads once, as ever.
+void AdminConsoleTest::aStaleConsoleTabReloadsOnItsNextShow() {
+  Fixture f;
+  AdminScreen *screen = f.open();
+  auto *companies = qobject_cast<AdminListPage *>(screen->page(kAdminCompaniesTab));
+  auto *users = qobject_cast<AdminListPage *>(screen->page(kAdminUsersTab));
+  QVERIFY(companies && users);
+  screen->tabs()->setIndex(kAdminCompaniesTab);
+  QTRY_VERIFY(!companies->isLoading());
+  QVERIFY(companies->records().size() > 1);
+  screen->tabs()->setIndex(kAdminUsersTab);
+  QTRY_VERIFY(!users->isLoading());
+
+  // The companies change on the server; the refresh on the users asks nothing of the companies.
+  f.answer("/admin/companies", list({QJsonObject{{"id", 9101}, {"company_name", "Neu Spedition GmbH"}}}));
+  f.server.clearLog();
+  screen->findChild<QToolButton *>("adminRefresh")->click();
+  QTRY_VERIFY(!users->isLoading());
+  QTest::qWait(100);
+  QCOMPARE(f.to("GET", "/admin/companies").size(), 0);
+
+  // Shown again, the companies load again and show what the server has now.
+  screen->tabs()->setIndex(kAdminCompaniesTab);
+  QVERIFY(companies->isLoading());
+  QTRY_VERIFY(!companies->isLoading());
+  QCOMPARE(companies->records().size(), 1);
+  QCOMPARE(companies->records().first().value(QLatin1StringView("company_name")).toString(), "Neu Spedition GmbH");
+  QCOMPARE(f.to("GET", "/admin/companies").size(), 1);
+
+  // Fresh now: shown once more without a refresh, they keep what they have.
+  screen->tabs()->setIndex(kAdminUsersTab);
+  screen->tabs()->setIndex(kAdminCompaniesTab);
+  // A page shown for the first time after the refresh sends its first load alone.
+  screen->tabs()->setIndex(kAdminPaymentsTab);
+  QTest::qWait(300);
+  QCOMPARE(f.to("GET", "/admin/companies").size(), 1);
+  QCOMPARE(f.to("GET", "/admin/payments").size(), 1);
   QCOMPARE(f.to("GET", "/admin/users").size(), 1);
 }
 

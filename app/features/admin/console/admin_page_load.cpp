@@ -30,6 +30,30 @@ class FirstShow : public QObject {
 
 void loadWhenFirstShown(QWidget *page, std::function<void()> load) { new FirstShow(page, std::move(load)); }
 
+void AdminStalePages::watch(QWidget *page) {
+  page->installEventFilter(this);
+  // A page that goes away takes its marks with it.
+  connect(page, &QObject::destroyed, this, [this](QObject *gone) {
+    shown_.remove(gone);
+    stale_.remove(gone);
+  });
+}
+
+void AdminStalePages::markAllBut(const QWidget *current) {
+  stale_ = shown_;
+  stale_.remove(current);
+}
+
+bool AdminStalePages::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::Show) return false;
+  // Only a page shown before can be stale: the first show loads on its own, and a second load
+  // would only send the same request twice.
+  shown_.insert(watched);
+  if (stale_.remove(watched))
+    if (auto *page = dynamic_cast<AdminReloadable *>(watched)) page->reload();
+  return false;
+}
+
 void AdminBusyRecords::set(const QString &key, bool busy) {
   if (busy)
     busy_.insert(key);

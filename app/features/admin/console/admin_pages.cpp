@@ -24,8 +24,11 @@
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,38 @@ QWidget *labelPage(int tabIndex) {
   column->addWidget(label);
   column->addStretch(2);
   return page;
+}
+
+// The widgets of `layout` and of the layouts in it, in the order it draws them.
+void collectWidgets(const QLayout *layout, QList<const QWidget *> &out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem *item = layout->itemAt(i);
+    if (const QWidget *widget = item->widget())
+      out.append(widget);
+    else if (const QLayout *inner = item->layout())
+      collectWidgets(inner, out);
+  }
+}
+
+// Tab follows the widgets in the order they joined the window, and a list page's tab puts its
+// search and filters into the header after the page has made its list: the cards would come
+// before the controls drawn above them. The header's stops go first, as the header draws them;
+// the others keep their order after them. Only once the page sits in its window: Qt keeps a
+// window's own chain as a ring, whose start it does not move.
+void placeHeaderFirstInTabOrder(QWidget *page, const QLayout *header) {
+  QList<const QWidget *> headerWidgets;
+  collectWidgets(header, headerWidgets);
+  const auto rank = [&headerWidgets](const QWidget *stop) {
+    for (qsizetype i = 0; i < headerWidgets.size(); ++i)
+      if (headerWidgets[i] == stop || headerWidgets[i]->isAncestorOf(stop)) return i;
+    return headerWidgets.size();
+  };
+  QList<QWidget *> stops;
+  for (QWidget *w = page->nextInFocusChain(); w != page->window(); w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && page->isAncestorOf(w)) stops.append(w);
+  std::stable_sort(stops.begin(), stops.end(),
+                   [&rank](const QWidget *a, const QWidget *b) { return rank(a) < rank(b); });
+  for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 }  // namespace
@@ -82,10 +117,12 @@ const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories() {
   return kFactories;
 }
 
-QWidget *makeAdminPage(int tabIndex) {
+QWidget *addAdminPage(QStackedWidget *pages, int tabIndex) {
   const AdminPageFactory &factory = adminPageFactories().at(std::size_t(tabIndex));
   QWidget *page = factory ? factory() : labelPage(tabIndex);
   // The page's lists read its name, the destination's label.
   page->setAccessibleName(destinationAt(tabIndex).label);
+  pages->addWidget(page);
+  if (auto *list = qobject_cast<AdminListPage *>(page)) placeHeaderFirstInTabOrder(page, list->header());
   return page;
 }

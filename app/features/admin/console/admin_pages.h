@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+class QStackedWidget;
 class QWidget;
 
 inline constexpr int kAdminPageCount = 18;
@@ -31,5 +32,5 @@ using AdminPageFactory = std::function<QWidget *()>;
 
 // Indexed by tab; an empty factory makes the page that shows the destination's label.
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories();
-// Makes the page of that tab, named by its destination's label.
-QWidget *makeAdminPage(int tabIndex);
+// Makes the page of that tab, named by its destination's label, and adds it to `pages`.
+QWidget *addAdminPage(QStackedWidget *pages, int tabIndex);

@@ -35,6 +35,7 @@ class AdminAdvertisementsPage : public QWidget, public AdminReloadable {
  public:
   // The console's refresh while the page is on screen.
   void reload() override;
+  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminAdvertisementsPage(QWidget *parent = nullptr);
 
   // Loads the campaigns of the current filter and the rates, both at once.

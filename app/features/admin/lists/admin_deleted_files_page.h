@@ -63,6 +63,7 @@ class AdminDeletedFilesPage : public QWidget, public AdminReloadable {
  public:
   // The console's refresh while the page is on screen.
   void reload() override;
+  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminDeletedFilesPage(QWidget *parent = nullptr);
 
   const QList<DeletedFileRecord> &records() const { return records_; }

@@ -35,6 +35,7 @@ class AdminDeletionRequestsPage : public QWidget, public AdminReloadable {
  public:
   // The console's refresh while the page is on screen.
   void reload() override;
+  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminDeletionRequestsPage(QWidget *parent = nullptr);
 
   const QList<AccountDeletionRequestEntry> &requests() const { return requests_; }

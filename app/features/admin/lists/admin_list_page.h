@@ -44,6 +44,7 @@ class AdminLoadPage : public QWidget, public AdminReloadable {
   void start();
   // The console's refresh while the page is on screen; before its first show, nothing.
   void reload() override { start(); }
+  const ScreenLoader *pageLoader() const override { return loader_; }
   // Runs the load and waits for it.
   virtual QCoro::Task<> load() = 0;
 
