@@ -13,6 +13,7 @@
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -23,6 +24,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kTwoFactorKey = QStringLiteral("twoFactor");
+const QString kPasswordKey = QStringLiteral("password");
+
+}  // namespace
 
 AccountSettings::AccountSettings(QWidget *parent)
     : SettingsDetail(
@@ -48,15 +56,27 @@ AccountSettings::AccountSettings(QWidget *parent)
   addRow(settingsInfoRow(QStringLiteral("business"), companyTitle_, company_));
 
   twoFactor_ = entry(QStringLiteral("twoFactorEntry"), QStringLiteral("security"));
+  // The pane's changes go through the kit's step, one at a time for two-step verification and
+  // for the password: a second click while one runs (its dialog or its request) does nothing.
+  QPointer<AccountSettings> self(this);
+  changes_ = new RecordActions({{},
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
   connect(twoFactor_, &SettingsTile::clicked, this, [this] {
     if (twoFactorEnabled())
-      run(showTwoFactorManagement(), QStringLiteral("manage two-step verification"));
+      changes_->start(
+          kTwoFactorKey, [this] { return showTwoFactorManagement(); }, QStringLiteral("manage two-step verification"));
     else
-      run(showTwoFactorDialog(), QStringLiteral("set up two-step verification"));
+      changes_->start(
+          kTwoFactorKey, [this] { return showTwoFactorDialog(); }, QStringLiteral("set up two-step verification"));
   });
   password_ = entry(QStringLiteral("passwordEntry"), QStringLiteral("password"));
-  connect(password_, &SettingsTile::clicked, this,
-          [this] { run(showPasswordDialog(), QStringLiteral("update the password")); });
+  connect(password_, &SettingsTile::clicked, this, [this] {
+    changes_->start(
+        kPasswordKey, [this] { return showPasswordDialog(); }, QStringLiteral("update the password"));
+  });
   devices_ = entry(QStringLiteral("devicesEntry"), QStringLiteral("devices"));
   connect(devices_, &SettingsTile::clicked, this, [this] {
     // A second click while the list loads or the dialog is open opens no second dialog.
@@ -192,9 +212,11 @@ QCoro::Task<> AccountSettings::showTwoFactorManagement() {
   const bool disable = *choice == TwoFactorManagementDialog::Choice::Disable;
   QTimer::singleShot(0, this, [this, disable] {
     if (disable)
-      run(disableTwoFactor(), QStringLiteral("disable two-step verification"));
+      changes_->start(
+          kTwoFactorKey, [this] { return disableTwoFactor(); }, QStringLiteral("disable two-step verification"));
     else
-      run(regenerateRecoveryCodes(), QStringLiteral("show new recovery codes"));
+      changes_->start(
+          kTwoFactorKey, [this] { return regenerateRecoveryCodes(); }, QStringLiteral("show new recovery codes"));
   });
 }
 

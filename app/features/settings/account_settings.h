@@ -12,6 +12,7 @@
 class AppState;
 class ProfileSummary;
 class QPushButton;
+class RecordActions;
 class SettingsTile;
 
 class AccountSettings : public SettingsDetail {
@@ -47,6 +48,7 @@ class AccountSettings : public SettingsDetail {
   QCoro::Task<> disableTwoFactor();
 
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   ProfileSummary *profile_;
   QLabel *phoneTitle_;
   QLabel *phone_;

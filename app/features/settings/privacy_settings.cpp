@@ -7,6 +7,7 @@
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -62,6 +63,33 @@ QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::f
   row->addWidget(button, 0, Qt::AlignVCenter);
   card->column()->addLayout(row);
   return card;
+}
+
+QCoro::Task<> unblockUser(QPointer<AppState> state, qint64 id) {
+  if (!state) co_return;
+  QCoro::Task<> unblocking = state->account().unblockUser(id);
+  co_await std::move(unblocking);
+}
+
+QCoro::Task<> reloadBlockedUsers(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
+
+// The pane's unblocks go through the kit's step: one request per blocked user, whose button is
+// off until the answer is in the list; a failure is not told, but the blocked users are loaded
+// again (with the full refresh, which holds them), as the server may have unblocked after all.
+RecordActions *unblocksOf(PrivacySettings *pane, QPointer<AppState> state) {
+  const QString name = QStringLiteral("unblocks");
+  if (auto *found = pane->findChild<RecordActions *>(name, Qt::FindDirectChildrenOnly)) return found;
+  auto *unblocks = new RecordActions({[state] { return reloadBlockedUsers(state); }, {}}, pane);
+  unblocks->setObjectName(name);
+  QObject::connect(unblocks, &RecordActions::busyChanged, pane, [pane, unblocks] {
+    for (QPushButton *button : pane->blockedList()->findChildren<QPushButton *>(QStringLiteral("unblock")))
+      button->setEnabled(!unblocks->isBusy(button->property("userKey").toString()));
+  });
+  return unblocks;
 }
 
 }  // namespace
@@ -140,11 +168,17 @@ void PrivacySettings::syncBlocked() {
     blockedColumn_->addWidget(new SoftPanel(none));
     return;
   }
+  RecordActions *unblocks = unblocksOf(this, state_);
   for (const UserProfile &user : users) {
-    const qint64 id = user.id;
-    blockedColumn_->addWidget(blockedCard(user, l10n.unblock(), [this, id] {
-      if (state_) runDetached(state_->account().unblockUser(id), QStringLiteral("unblock a user"));
-    }));
+    const QString key = QString::number(user.id);
+    QWidget *card = blockedCard(user, l10n.unblock(), [unblocks, state = state_, key] {
+      std::function<QCoro::Task<>()> change = [state, key] { return unblockUser(state, key.toLongLong()); };
+      unblocks->start(key, std::move(change), QStringLiteral("unblock a user"));
+    });
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("unblock"));
+    button->setProperty("userKey", key);
+    button->setEnabled(!unblocks->isBusy(key));
+    blockedColumn_->addWidget(card);
   }
 }
 

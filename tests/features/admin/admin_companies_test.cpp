@@ -509,7 +509,7 @@ void AdminCompaniesTest::verificationUpdateSendsTheReasonOnlyWhenGiven() {
   const int after = int(page->companies().indexOf(f.company(page, "Morina Trans")));
   QCOMPARE(page->list()->cardModel()->cards().at(after).chips.first().text, "Gold - " + admin_format::humanize(status));
 
-  // A refused update tells why and reloads nothing.
+  // A refused update tells why and loads the list again: the server may have carried it out.
   f.server.route("POST", "/api/admin/companies/{id}/verify",
                  StandinResponse::json(QJsonObject{{"message", "Verification is locked."}}, 423));
   f.server.clearLog();
@@ -519,8 +519,7 @@ void AdminCompaniesTest::verificationUpdateSendsTheReasonOnlyWhenGiven() {
   dialog->statusBox()->setCurrentIndex(dialog->statusBox()->findData("verified"));
   dialog->primaryButton()->click();
   QTRY_COMPARE(shownMessage(page), "Verification is locked.");
-  QTest::qWait(50);
-  QVERIFY(f.server.requestsTo("GET", "/api/admin/companies").isEmpty());
+  QTRY_COMPARE(f.server.requestsTo("GET", "/api/admin/companies").size(), 1);
 }
 
 void AdminCompaniesTest::documentRecordsReadDefaults_data() {

@@ -29,23 +29,3 @@ class FirstShow : public QObject {
 }  // namespace
 
 void loadWhenFirstShown(QWidget *page, std::function<void()> load) { new FirstShow(page, std::move(load)); }
-
-void AdminBusyRecords::set(const QString &key, bool busy) {
-  if (busy)
-    busy_.insert(key);
-  else
-    busy_.remove(key);
-}
-
-void AdminBusyRecords::dress(AdminCard &card) const {
-  if (!hasAddress(card.key)) {
-    card.buttons.clear();
-    card.menu.clear();
-    // Its team chips stay as text: a member action needs the company's address too.
-    for (AdminCard::Button &chip : card.groupChips) chip.key.clear();
-  }
-  if (busy_.contains(card.key)) {
-    for (AdminCard::Button &button : card.buttons) button.enabled = false;
-    for (AdminCard::Button &entry : card.menu) entry.enabled = false;
-  }
-}
