@@ -289,7 +289,8 @@ std::unique_ptr<Scene> deletedFilesPurgeAll() {
   s->answer = confirmEach(page);
   s->after = [s = s.get(), page] {
     QVERIFY(s->server().requestsTo("DELETE", "/api/admin/deleted-files/2").isEmpty());
-    QCOMPARE(page->purgeAllButton()->isVisible(), false);
+    QVERIFY(!page->isPurging());
+    QVERIFY(page->selection().isEmpty());
   };
   return s;
 }
@@ -459,7 +460,7 @@ std::unique_ptr<Scene> deviceLogOut(bool others) {
   s->f.chats.server.clearLog();
   s->method = "DELETE";
   s->route = others ? "/api/sessions/others" : "/api/sessions/{id}";
-  s->path = others ? "/api/sessions/others" : "/api/sessions/" + other.id;
+  s->path = others ? QStringLiteral("/api/sessions/others") : QString(QStringLiteral("/api/sessions/") + other.id);
   s->press = [dialog, others, id = other.id] {
     if (others)
       dialog->revokeOthersButton()->click();
