@@ -374,7 +374,8 @@ void AdminCompaniesTest::memberActionsSendOnlyWhatWasGiven() {
   const JsonObject monika = memberAt(wagner, 1);
   QCOMPARE(monika.value(QLatin1StringView("user_id")).toInteger(), 315);
   f.server.clearLog();
-  runDetached(page->showMemberActions(wagner, monika), "member action");
+  // Monika is the second chip of the company's team.
+  Q_EMIT page->list()->buttonClicked(QString::number(wagner.value(QLatin1StringView("id")).toInteger()), "member:1");
   choose(page, option);
   if (option == "Change role") choose(page, "Viewer");
   answerReason(page, "adminMemberReason", reason);

@@ -2,7 +2,6 @@
 #include "features/admin/console/admin_search_field.h"
 #include "shared/plain_text.h"
 
-#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/task_util.h"
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {

@@ -2,14 +2,12 @@
 #include "features/admin/console/admin_search_field.h"
 #include "shared/plain_text.h"
 
-#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/app_file_viewer.h"
 #include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"
@@ -20,10 +18,6 @@
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
-#include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
-#include "shared/round_icon_button.h"
-#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -35,8 +29,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {

@@ -5,27 +5,18 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
-#include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/await_dialog.h"
 #include "shared/labelled_field.h"
-#include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
-#include "shared/round_icon_button.h"
-#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
