@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -66,11 +67,11 @@ AccountSettings::AccountSettings(QWidget *parent)
                                this);
   connect(twoFactor_, &SettingsTile::clicked, this, [this] {
     if (twoFactorEnabled())
-      changes_->start(
-          kTwoFactorKey, [this] { return showTwoFactorManagement(); }, QStringLiteral("manage two-step verification"));
+      runDetached(changeTwoFactor([this] { return showTwoFactorManagement(); }),
+                  QStringLiteral("manage two-step verification"));
     else
-      changes_->start(
-          kTwoFactorKey, [this] { return showTwoFactorDialog(); }, QStringLiteral("set up two-step verification"));
+      runDetached(changeTwoFactor([this] { return showTwoFactorDialog(); }),
+                  QStringLiteral("set up two-step verification"));
   });
   password_ = entry(QStringLiteral("passwordEntry"), QStringLiteral("password"));
   connect(password_, &SettingsTile::clicked, this, [this] {
@@ -199,7 +200,17 @@ QCoro::Task<> AccountSettings::showTwoFactorDialog() {
   QCoro::Task<std::optional<QStringList>> asking = TwoFactorSetupDialog::ask(state, std::move(setup), this);
   const std::optional<QStringList> codes = co_await std::move(asking);
   if (!self || !codes || codes->isEmpty()) co_return;
-  QCoro::Task<> showing = RecoveryCodesDialog::show(*codes, this);
+  recoveryCodes_ = *codes;
+}
+
+QCoro::Task<> AccountSettings::changeTwoFactor(std::function<QCoro::Task<>()> change) {
+  QPointer<AccountSettings> self(this);
+  QCoro::Task<bool> running = changes_->run(kTwoFactorKey, std::move(change));
+  co_await std::move(running);
+  if (!self || !recoveryCodes_) co_return;
+  // The codes show once the change is over: reading them changes nothing.
+  const QStringList codes = *std::exchange(recoveryCodes_, std::nullopt);
+  QCoro::Task<> showing = RecoveryCodesDialog::show(codes, this);
   co_await std::move(showing);
 }
 
@@ -212,11 +223,11 @@ QCoro::Task<> AccountSettings::showTwoFactorManagement() {
   const bool disable = *choice == TwoFactorManagementDialog::Choice::Disable;
   QTimer::singleShot(0, this, [this, disable] {
     if (disable)
-      changes_->start(
-          kTwoFactorKey, [this] { return disableTwoFactor(); }, QStringLiteral("disable two-step verification"));
+      runDetached(changeTwoFactor([this] { return disableTwoFactor(); }),
+                  QStringLiteral("disable two-step verification"));
     else
-      changes_->start(
-          kTwoFactorKey, [this] { return regenerateRecoveryCodes(); }, QStringLiteral("show new recovery codes"));
+      runDetached(changeTwoFactor([this] { return regenerateRecoveryCodes(); }),
+                  QStringLiteral("show new recovery codes"));
   });
 }
 
@@ -229,8 +240,7 @@ QCoro::Task<> AccountSettings::regenerateRecoveryCodes() {
   QCoro::Task<QStringList> request = two_factor::newRecoveryCodes(state_->api(), *code);
   const QStringList codes = co_await std::move(request);
   if (!self) co_return;
-  QCoro::Task<> showing = RecoveryCodesDialog::show(codes, this);
-  co_await std::move(showing);
+  recoveryCodes_ = codes;
 }
 
 QCoro::Task<> AccountSettings::disableTwoFactor() {

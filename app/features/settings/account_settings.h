@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class AppState;
 class ProfileSummary;
@@ -40,6 +43,9 @@ class AccountSettings : public SettingsDetail {
   // Starts `task` from the pane; its failure shows in the message bar while the pane is shown.
   void run(QCoro::Task<> task, const QString &what);
 
+  // Runs a change of two-step verification through the pane's step, then shows the recovery
+  // codes it handed out (held in `recoveryCodes_` meanwhile).
+  QCoro::Task<> changeTwoFactor(std::function<QCoro::Task<>()> change);
   QCoro::Task<> showPasswordDialog();
   QCoro::Task<> showSessionsDialog();
   QCoro::Task<> showTwoFactorDialog();
@@ -49,6 +55,7 @@ class AccountSettings : public SettingsDetail {
 
   QPointer<AppState> state_;
   RecordActions *changes_ = nullptr;
+  std::optional<QStringList> recoveryCodes_;
   ProfileSummary *profile_;
   QLabel *phoneTitle_;
   QLabel *phone_;
