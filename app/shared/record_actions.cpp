@@ -46,12 +46,13 @@ QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()>
   } catch (...) {
     failed = std::current_exception();
   }
-  // A failure nobody can be told about goes on to the caller (whose log holds it).
-  const bool told = failure == Failure::Tell && hooks_.tell;
+  // Gone with its screen: the failure goes on to the caller (whose log holds it).
   if (!self) {
-    if (failed && !told) std::rethrow_exception(failed);
+    if (failed) std::rethrow_exception(failed);
     co_return true;
   }
+  // A failure nobody can be told about goes on to the caller too.
+  const bool told = failure == Failure::Tell && hooks_.tell;
   if (failed) {
     if (told) hooks_.tell(errorText(failed));
     if (hooks_.reload) {

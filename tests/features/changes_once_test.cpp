@@ -10,11 +10,13 @@
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_navigation.h"
+#include "features/admin/dashboard/admin_overview_page.h"
 #include "features/admin/dialogs/admin_company_dialogs.h"
 #include "features/admin/dialogs/admin_customer_account_dialogs.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/dialogs/admin_plan_dialog.h"
 #include "features/admin/dialogs/admin_refund_dialog.h"
+#include "features/admin/dialogs/admin_review_account_dialog.h"
 #include "features/admin/dialogs/admin_step_up_dialog.h"
 #include "features/admin/lists/admin_ad_rates.h"
 #include "features/admin/lists/admin_advertisements_page.h"
@@ -40,6 +42,7 @@
 #include "features/settings/privacy_settings.h"
 #include "features/settings/settings_fixture.h"
 #include "shared/confirm_dialog.h"
+#include "shared/toggle_switch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -168,6 +171,57 @@ const AdminCard *cardOf(AdminCardList *list, const QString &key) {
 }
 
 // ---- The console's tabs.
+
+// The overview's settings cards are made anew with every answer: the control shown now.
+template <typename Control>
+Control *shownIn(QWidget *tab, const QString &name) {
+  for (Control *control : tab->findChildren<Control *>(name))
+    if (control->isVisibleTo(tab)) return control;
+  return nullptr;
+}
+
+std::unique_ptr<Scene> overviewReviewAccount() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *tab = s->page<AdminOverviewTab>(kAdminOverviewTab);
+  s->method = "PUT";
+  s->route = "/api/admin/platform-settings";
+  s->path = "/api/admin/platform-settings";
+  // The pencil is off while the change runs, so the step is pressed too.
+  s->press = [tab] {
+    if (QPushButton *edit = shownIn<QPushButton>(tab, "adminReviewEdit")) edit->click();
+    runDetached(tab->editReviewAccount(), "edit the review account");
+  };
+  s->settled = [tab] { return !tab->isSaving() && !tab->isLoading(); };
+  s->dialogs = countOf<ReviewAccountDialog>(tab);
+  s->answer = answerEach<ReviewAccountDialog>(tab, [](ReviewAccountDialog *d) {
+    d->findChild<QLineEdit *>("reviewPhone")->setText("+38344000222");
+    d->saveButton()->click();
+  });
+  s->after = [tab] {
+    shownIn<QPushButton>(tab, "adminReviewEdit")->click();
+    auto *dialog = admin_fixture::openDialog<ReviewAccountDialog>(tab);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>("reviewPhone")->text(), "+38344000222");
+    dialog->reject();
+  };
+  return s;
+}
+
+std::unique_ptr<Scene> overviewAccessSwitch() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *tab = s->page<AdminOverviewTab>(kAdminOverviewTab);
+  const bool was = shownIn<ToggleSwitch>(tab, "adminAccessSwitch")->isOn();
+  s->method = "PUT";
+  s->route = "/api/admin/platform-settings";
+  s->path = "/api/admin/platform-settings";
+  s->press = [tab, was] {
+    if (ToggleSwitch *toggle = shownIn<ToggleSwitch>(tab, "adminAccessSwitch")) toggle->click();
+    runDetached(tab->setMobileWebAccess(!was), "change mobile browser access");
+  };
+  s->settled = [tab] { return !tab->isSaving() && !tab->isLoading(); };
+  s->after = [tab, was] { QCOMPARE(shownIn<ToggleSwitch>(tab, "adminAccessSwitch")->isOn(), !was); };
+  return s;
+}
 
 std::unique_ptr<Scene> plansEdit() {
   auto s = std::make_unique<ConsoleScene>();
@@ -594,6 +648,8 @@ using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
 const QList<std::pair<const char *, SceneFactory>> &scenes() {
   static const QList<std::pair<const char *, SceneFactory>> table{
+      {"console: overview review account edit", overviewReviewAccount},
+      {"console: overview mobile browser access", overviewAccessSwitch},
       {"console: plan edit", plansEdit},
       {"console: advertisement approve", advertisementApprove},
       {"console: advertisement reject", advertisementReject},

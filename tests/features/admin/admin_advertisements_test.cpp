@@ -217,6 +217,7 @@ void AdminAdvertisementsTest::failedLoadShowsNoFiguresAndOffersNoEdit() {
   runDetached(page->editRates(), "edit the rates");
   QTest::qWait(50);
   QVERIFY(!page->findChild<AdRatesDialog *>());
+  f.screenshot(&f.root, "admin_advertisements_failed");
   // An inner list that is no list fails the load too.
   f.answer("/admin/advertisements/rates", QJsonObject{{"data", QJsonObject{}}});
   f.answer("/admin/advertisements", QJsonObject{{"data", QJsonObject{{"data", "none"}}}});

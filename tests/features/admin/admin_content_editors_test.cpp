@@ -54,6 +54,8 @@ struct EditorFixture : Fixture {
   }
   template <typename Dialog>
   Dialog *openEditor(const char *button) {
+    // The cards are made anew once an earlier editor's change is over.
+    [&] { QVERIFY(QTest::qWaitFor([&] { return edit(button) && edit(button)->isEnabled(); })); }();
     edit(button)->click();
     Dialog *dialog = nullptr;
     [&] { QVERIFY(QTest::qWaitFor([&] { return (dialog = tab->findChild<Dialog *>()) && dialog->isVisible(); })); }();

@@ -198,11 +198,15 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QCOMPARE(messageShown(f.tab), QStringLiteral("Mobile browsers can now enter the web app."));
   QVERIFY(f.server.requestsTo("GET", kPublic).isEmpty());
 
-  // A refused save leaves the switch where the stored value puts it.
+  // A refused save loads the settings again and leaves the switch where the stored value puts
+  // it (the server now holds the saved boolean).
+  f.answer(kSettings, json(R"({"data": {"app_access": {"allow_mobile_web_app": true}}})"));
   f.server.route("PUT", "/api" + kSettings, StandinResponse::json(QJsonObject{{"message", "Not allowed."}}, 403));
+  f.server.clearLog();
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Not allowed."));
   QTRY_VERIFY(!f.tab->isSaving());
+  QCOMPARE(f.server.requestsTo("GET", "/api" + kSettings).size(), 1);
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
 }
 
@@ -300,13 +304,15 @@ void AdminOverviewTest::cancellingTheEditorSendsNothing() {
   f.shown<QPushButton>("adminReviewEdit")->click();
   ReviewAccountDialog *dialog = nullptr;
   QTRY_VERIFY((dialog = f.tab->findChild<ReviewAccountDialog *>()) && dialog->isVisible());
-  QVERIFY(!f.tab->isSaving());
+  // From the editor on, the settings are busy: no second editor or switch sends beside it.
+  QVERIFY(f.tab->isSaving());
+  QTRY_VERIFY(f.shown<QPushButton>("adminReviewEdit") && !f.shown<QPushButton>("adminReviewEdit")->isEnabled());
   dialog->reject();
   QTRY_VERIFY(!f.tab->findChild<ReviewAccountDialog *>());
   QTest::qWait(50);
   QVERIFY(f.server.requestsTo("PUT", "/api" + kSettings).isEmpty());
   QVERIFY(!f.tab->isSaving());
-  QVERIFY(f.shown<QPushButton>("adminReviewEdit")->isEnabled());
+  QTRY_VERIFY(f.shown<QPushButton>("adminReviewEdit") && f.shown<QPushButton>("adminReviewEdit")->isEnabled());
 }
 
 void AdminOverviewTest::reviewDialogReadsAndWritesTheSetting() {
