@@ -2,15 +2,19 @@
 // The console's list page against the stand-in: it loads when first shown and never while
 // hidden, an answer that is no list is a failure with Retry, an answer that a newer load
 // overtook is dropped, and a record without an id or with an action running offers no action.
+// On the console's tabs, a failed load shows no figure: neither a header's count nor a metric.
 #include "features/admin/lists/admin_list_page.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_page_requests.h"
+#include "features/admin/console/admin_pages.h"
+#include "shared/elided_text.h"
 #include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +64,16 @@ QCoro::Task<std::optional<AdminChange>> askSlowly(QStringList *asked, QString ke
   co_return std::nullopt;
 }
 
+// The texts with a digit the page shows, but for its failure's: its figures.
+QStringList figuresShown(AdminLoadPage *page) {
+  QStringList texts;
+  for (QLabel *label : page->findChildren<QLabel *>())
+    if (label->isVisibleTo(page) && label != page->body()->errorLabel()) texts.append(label->text());
+  for (ElidedText *text : page->findChildren<ElidedText *>())
+    if (text->isVisibleTo(page)) texts.append(text->text());
+  return texts.filter(QRegularExpression(QStringLiteral("\\d")));
+}
+
 QStringList titles(AdminListPage *page) {
   QStringList out;
   for (const AdminCard &card : page->list()->cardModel()->cards()) out.append(card.title);
@@ -75,6 +89,8 @@ class AdminListPageTest : public QObject {
   void aNonListAnswerFailsWithRetry();
   void anOvertakenAnswerIsDropped();
   void recordsWithoutIdOrBusyOfferNoAction();
+  void failedLoadShowsNoFigures_data();
+  void failedLoadShowsNoFigures();
 };
 
 void AdminListPageTest::loadsOnFirstShowOnly() {
@@ -157,6 +173,38 @@ void AdminListPageTest::recordsWithoutIdOrBusyOfferNoAction() {
   QCOMPARE(asked, (QStringList{"3", "1"}));
   QTRY_VERIFY(!page->isBusy(QStringLiteral("3")));
   QVERIFY(cards().at(2).buttons.at(0).enabled);
+}
+
+void AdminListPageTest::failedLoadShowsNoFigures_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("path");
+  QTest::newRow("plans") << kAdminPlansTab << "/admin/plans";
+  QTest::newRow("verification documents") << kAdminVerificationTab << "/admin/verification-documents";
+  QTest::newRow("advertisements") << kAdminAdvertisementsTab << "/admin/advertisements";
+  QTest::newRow("deleted files") << kAdminDeletedFilesTab << "/admin/deleted-files";
+}
+
+void AdminListPageTest::failedLoadShowsNoFigures() {
+  QFETCH(int, tab);
+  QFETCH(QString, path);
+  Fixture f;
+  f.open();
+  const StandinHandler stored = f.server.routeFor("GET", "/api" + path);
+  f.answer(path, QJsonObject{{"message", "The list is unavailable."}}, 503);
+  f.screen->tabs()->setIndex(tab);
+  auto *page = qobject_cast<AdminLoadPage *>(f.screen->page(tab));
+  QVERIFY(page);
+  QTRY_VERIFY(page->error() && !page->isLoading());
+  QCOMPARE(figuresShown(page), QStringList());
+  // Loaded, the page shows its figures; a failed reload takes them away again.
+  f.server.route("GET", "/api" + path, stored);
+  page->reload();
+  QTRY_VERIFY(!page->error() && !page->isLoading());
+  QVERIFY(!figuresShown(page).isEmpty());
+  f.answer(path, QJsonObject{{"message", "The list is unavailable."}}, 503);
+  page->reload();
+  QTRY_VERIFY(page->error() && !page->isLoading());
+  QCOMPARE(figuresShown(page), QStringList());
 }
 
 QTEST_MAIN(AdminListPageTest)
