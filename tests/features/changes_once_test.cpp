@@ -245,6 +245,29 @@ std::unique_ptr<Scene> plansEdit() {
   return s;
 }
 
+std::unique_ptr<Scene> plansCreate() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminPlansPage>(kAdminPlansTab);
+  s->method = "POST";
+  s->route = "/api/admin/plans";
+  s->path = "/api/admin/plans";
+  // The button is off while the creation runs, so the step is pressed too.
+  s->press = [page] {
+    page->newPlanButton()->click();
+    Q_EMIT page->newPlanButton()->clicked();
+  };
+  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->dialogs = countOf<PlanDialog>(page);
+  s->answer = answerEach<PlanDialog>(page, [](PlanDialog *d) {
+    d->codeField()->setText("pro");
+    d->nameField()->setText("Pro");
+    d->priceField()->setText("29.5");
+    d->saveButton()->click();
+  });
+  s->after = [page] { QCOMPARE(page->plans().size(), 6); };
+  return s;
+}
+
 std::unique_ptr<Scene> advertisementApprove() {
   auto s = std::make_unique<ConsoleScene>();
   auto *page = s->page<AdminAdvertisementsPage>(kAdminAdvertisementsTab);
@@ -346,6 +369,24 @@ std::unique_ptr<Scene> deletedFilesPurgeAll() {
     QVERIFY(!page->isPurging());
     QVERIFY(page->selection().isEmpty());
   };
+  return s;
+}
+
+std::unique_ptr<Scene> deletedFilesPurgeSelected() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminDeletedFilesPage>(kAdminDeletedFilesTab);
+  Q_EMIT page->list()->checkToggled("1", true);
+  s->method = "POST";
+  s->route = "/api/admin/deleted-files/purge";
+  s->path = "/api/admin/deleted-files/purge";
+  s->press = [page] {
+    page->deleteSelectedButton()->click();
+    runDetached(page->purgeSelected(), "purge the selected files");
+  };
+  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->dialogs = countOf<ConfirmDialog>(page);
+  s->answer = confirmEach(page);
+  s->after = [page] { QVERIFY(page->selection().isEmpty()); };
   return s;
 }
 
@@ -503,6 +544,23 @@ std::unique_ptr<Scene> ticketStatus() {
   return s;
 }
 
+std::unique_ptr<Scene> ticketReply() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminSupportPage>(kAdminSupportTab);
+  page->select(212);
+  page->detail()->field()->setPlainText("The driver is on his way.");
+  s->method = "PUT";
+  s->route = "/api/admin/support-tickets/{id}";
+  s->path = "/api/admin/support-tickets/212";
+  s->press = [page] {
+    page->detail()->sendButton()->click();
+    runDetached(page->detail()->send(), "send a reply");
+  };
+  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->after = [page] { QCOMPARE(page->detail()->field()->toPlainText(), QString()); };
+  return s;
+}
+
 // ---- Settings, the team and my posts.
 
 std::unique_ptr<Scene> deviceLogOut(bool others) {
@@ -651,11 +709,13 @@ const QList<std::pair<const char *, SceneFactory>> &scenes() {
       {"console: overview review account edit", overviewReviewAccount},
       {"console: overview mobile browser access", overviewAccessSwitch},
       {"console: plan edit", plansEdit},
+      {"console: plan create", plansCreate},
       {"console: advertisement approve", advertisementApprove},
       {"console: advertisement reject", advertisementReject},
       {"console: advertising rates edit", advertisingRates},
       {"console: deleted file delete permanently", deletedFilePurge},
       {"console: deleted files purge all", deletedFilesPurgeAll},
+      {"console: deleted files delete selected", deletedFilesPurgeSelected},
       {"console: deletion request reject", deletionRequestReview},
       {"console: user ban", userBan},
       {"console: report mark reviewing", reportStatus},
@@ -665,6 +725,7 @@ const QList<std::pair<const char *, SceneFactory>> &scenes() {
       {"console: advertising credit", advertisingCredit},
       {"console: feedback add to plan", feedbackReview},
       {"console: support ticket status", ticketStatus},
+      {"console: support ticket reply", ticketReply},
       {"settings: log out this device", [] { return deviceLogOut(false); }},
       {"settings: log out other devices", [] { return deviceLogOut(true); }},
       {"settings: unblock", unblock},
