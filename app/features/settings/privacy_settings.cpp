@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "theme/text_style_rules.h"
@@ -77,21 +78,6 @@ QCoro::Task<> reloadBlockedUsers(QPointer<AppState> state) {
   co_await std::move(refreshing);
 }
 
-// The pane's unblocks go through the kit's step: one request per blocked user, whose button is
-// off until the answer is in the list; a failure is not told, but the blocked users are loaded
-// again (with the full refresh, which holds them), as the server may have unblocked after all.
-RecordActions *unblocksOf(PrivacySettings *pane, QPointer<AppState> state) {
-  const QString name = QStringLiteral("unblocks");
-  if (auto *found = pane->findChild<RecordActions *>(name, Qt::FindDirectChildrenOnly)) return found;
-  auto *unblocks = new RecordActions({[state] { return reloadBlockedUsers(state); }, {}}, pane);
-  unblocks->setObjectName(name);
-  QObject::connect(unblocks, &RecordActions::busyChanged, pane, [pane, unblocks] {
-    for (QPushButton *button : pane->blockedList()->findChildren<QPushButton *>(QStringLiteral("unblock")))
-      button->setEnabled(!unblocks->isBusy(button->property("userKey").toString()));
-  });
-  return unblocks;
-}
-
 }  // namespace
 
 PrivacySettings::PrivacySettings(QWidget *parent)
@@ -127,6 +113,19 @@ PrivacySettings::PrivacySettings(QWidget *parent)
   addRow(blocked_);
   deletion_ = new AccountDeletionTile(this);
   addRow(deletion_);
+  // The unblocks go through the kit's step: one request per blocked user, whose button is off
+  // until the answer is in the list. After a failure the blocked users load again (with the full
+  // refresh, which holds them): the server may have unblocked after all.
+  QPointer<PrivacySettings> self(this);
+  unblocks_ = new RecordActions({[state = state_] { return reloadBlockedUsers(state); },
+                                 [self](const QString &text) {
+                                   if (self) MessageBar::show(self, text);
+                                 }},
+                                this);
+  connect(unblocks_, &RecordActions::busyChanged, this, [this] {
+    for (QPushButton *button : blocked_->findChildren<QPushButton *>(QStringLiteral("unblock")))
+      button->setEnabled(!unblocks_->isBusy(button->property("userKey").toString()));
+  });
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Preferences)) syncVisibilities();
@@ -168,16 +167,15 @@ void PrivacySettings::syncBlocked() {
     blockedColumn_->addWidget(new SoftPanel(none));
     return;
   }
-  RecordActions *unblocks = unblocksOf(this, state_);
   for (const UserProfile &user : users) {
     const QString key = QString::number(user.id);
-    QWidget *card = blockedCard(user, l10n.unblock(), [unblocks, state = state_, key] {
-      std::function<QCoro::Task<>()> change = [state, key] { return unblockUser(state, key.toLongLong()); };
-      unblocks->start(key, std::move(change), QStringLiteral("unblock a user"));
+    QWidget *card = blockedCard(user, l10n.unblock(), [this, key] {
+      std::function<QCoro::Task<>()> change = [state = state_, key] { return unblockUser(state, key.toLongLong()); };
+      unblocks_->start(key, std::move(change), QStringLiteral("unblock a user"));
     });
     auto *button = card->findChild<QPushButton *>(QStringLiteral("unblock"));
     button->setProperty("userKey", key);
-    button->setEnabled(!unblocks->isBusy(key));
+    button->setEnabled(!unblocks_->isBusy(key));
     blockedColumn_->addWidget(card);
   }
 }
