@@ -47,6 +47,13 @@ struct OverviewFixture : Fixture {
     [&] { QVERIFY(QTest::qWaitFor([this] { return !tab->isLoading(); }, 10000)); }();
     return tab;
   }
+  // The change is over and its cards are on screen (they show once the event loop has run).
+  void changeOver() {
+    [&] {
+      QVERIFY(QTest::qWaitFor(
+          [this] { return !tab->isSaving() && !tab->isLoading() && shown<ToggleSwitch>("adminAccessSwitch"); }, 10000));
+    }();
+  }
   // Holds the answers to settings saves back by `delayMs`.
   void delaySaves(int delayMs) {
     const StandinHandler save = server.routeFor("PUT", QStringLiteral("/api") + kSettings);
@@ -190,7 +197,7 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QVERIFY(!f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
   QVERIFY(!f.shown<ToggleSwitch>("adminAccessSwitch")->isEnabled());
   QVERIFY(!f.shown<QPushButton>("adminReviewEdit")->isEnabled());
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isEnabled());
   QCOMPARE(f.server.requestsTo("PUT", "/api" + kSettings).first().json(),
@@ -205,7 +212,7 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   f.server.clearLog();
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Not allowed."));
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   QCOMPARE(f.server.requestsTo("GET", "/api" + kSettings).size(), 1);
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
 }
@@ -219,7 +226,7 @@ void AdminOverviewTest::switchKeepsTheKeyboardAfterASave() {
   f.shown<ToggleSwitch>("adminAccessSwitch")->setFocus();
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_VERIFY(f.tab->isSaving());
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   // The cards were made anew with the answer; the keyboard is on the new switch.
   QCOMPARE(QApplication::focusWidget(), f.shown<ToggleSwitch>("adminAccessSwitch"));
 }
@@ -261,7 +268,7 @@ void AdminOverviewTest::savingTheReviewAccountRefreshesThePublicSettings() {
   dialog->findChild<QLineEdit *>("reviewPassword")->setText(" review-pass ");
   dialog->saveButton()->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Review account is active."));
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   const QJsonObject sent = f.server.requestsTo("PUT", "/api" + kSettings).first().json();
   QCOMPARE(sent.keys(), QStringList{"review_account"});
   QCOMPARE(sent.value("review_account").toObject().value("phone").toString(), QStringLiteral("+38344000222"));
