@@ -3,7 +3,8 @@
 // until the action (with the list's reload) has ended, a second action on it runs nothing while
 // another record's runs, a change of the whole list waits for none and lets none beside it, and
 // a failure is told and the list loaded again before the record is free (or, for a caller that
-// shows it itself, thrown after the reload); the end of the session ends it without a word.
+// shows it itself, thrown after the reload); the end of the session ends it without a word, and
+// a failure after the screen went is passed on to the caller, with nothing told or loaded.
 #include "shared/record_actions.h"
 #include "core/errors.h"
 #include "core/task_util.h"
@@ -85,6 +86,8 @@ struct Fixture {
   QStringList told;
 };
 
+QCoro::Task<> doneNow() { co_return; }
+
 }  // namespace
 
 class RecordActionsTest : public QObject {
@@ -95,6 +98,7 @@ class RecordActionsTest : public QObject {
   void aFailureTheCallerShowsIsThrownAfterTheReload();
   void aChangeOfTheWholeListExcludesEveryOther();
   void theEndOfTheSessionEndsItWithoutAWord();
+  void aFailureAfterTheScreenWentIsPassedOn();
 };
 
 void RecordActionsTest::oneActionAtATimePerRecord() {
@@ -184,6 +188,35 @@ void RecordActionsTest::theEndOfTheSessionEndsItWithoutAWord() {
   QCOMPARE(ran, std::optional<bool>(true));
   QVERIFY(f.told.isEmpty() && f.reloads.isEmpty());
   QVERIFY(f.actions.isIdle());
+}
+
+void RecordActionsTest::aFailureAfterTheScreenWentIsPassedOn() {
+  Fixture f;
+  QStringList told;
+  int reloads = 0;
+  auto *actions = new RecordActions({[&reloads] {
+                                       ++reloads;
+                                       return doneNow();
+                                     },
+                                     [&told](const QString &text) { told.append(text); }});
+  std::optional<QString> caught;
+  std::optional<bool> ran;
+  const auto run = [&f, &caught, &ran, actions]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> change = f.nextChange();
+    try {
+      QCoro::Task<bool> running = actions->run(QStringLiteral("7"), std::move(change));
+      ran = co_await std::move(running);
+    } catch (const std::exception &error) {
+      caught = errorText(error);
+    }
+  };
+  QCoro::Task<> running = run();
+  delete actions;
+  f.changes.at(0)->fail(QStringLiteral("Gateway timeout."));
+  QCOMPARE(caught, std::optional<QString>(QStringLiteral("Gateway timeout.")));
+  QVERIFY(!ran);
+  QVERIFY(told.isEmpty());
+  QCOMPARE(reloads, 0);
 }
 
 QTEST_MAIN(RecordActionsTest)
