@@ -82,6 +82,11 @@ int main(int argc, char **argv) {
   }
   // Development runs can watch a switch of session: one token's answers late, or marked.
   token_answers::installFromEnvironment(server);
+  // Development runs can count the requests a screen sends: one line per request received.
+  if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_LOG_REQUESTS") != 0)
+    QObject::connect(&server, &StandinServer::requestReceived, &server, [](const StandinRequest &request) {
+      QTextStream(stdout) << "request " << request.method << ' ' << request.path << Qt::endl;
+    });
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

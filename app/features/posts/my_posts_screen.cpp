@@ -14,6 +14,7 @@
 #include "shared/posting/post_dialogs.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/session_follower.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -65,6 +66,19 @@ PostCardRow cardRow(const VehiclePost &vehicle) {
           vehicle.status == QLatin1String("available")};
 }
 
+// A post's key in the step of its changes: its kind and id.
+QString postKey(const FreightLoad &load) { return QStringLiteral("load") + QString::number(load.id); }
+QString postKey(const VehiclePost &vehicle) { return QStringLiteral("vehicle") + QString::number(vehicle.id); }
+
+template <typename Post>
+std::optional<Post> findPost(const QList<Post> &posts, qint64 id) {
+  for (const Post &post : posts)
+    if (post.id == id) return post;
+  return std::nullopt;
+}
+
+QCoro::Task<> noPostsRefresh() { co_return; }
+
 }  // namespace
 
 namespace {
@@ -105,6 +119,11 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
       pages_(new SlidingPages(this)) {
   setObjectName(QStringLiteral("myPostsScreen"));
   state_ = AppState::of(this);
+  QPointer<MyPostsScreen> self(this);
+  // A failed change loads the lists again: the server may have carried it out after all. It is
+  // not told, only logged.
+  changes_ =
+      new RecordActions({[self]() -> QCoro::Task<> { return self ? self->refresh() : noPostsRefresh(); }, {}}, this);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -413,17 +432,23 @@ QMenu *MyPostsScreen::makeMenu(int tab, int row) {
   const FreightLoad load = tab == 0 ? state_->ownPosts().loads()[row] : FreightLoad{};
   const VehiclePost vehicle = tab == 1 ? state_->ownPosts().vehicles()[row] : VehiclePost{};
   QPointer<MyPostsScreen> self(this);
+  const bool busy = changes_->isBusy(tab == 0 ? postKey(load) : postKey(vehicle));
   for (const PostAction &action : actions) {
     QAction *item = menu->addAction(tintedIconSet(action.icon, 20, theme.ink, devicePixelRatioF()), action.label);
     item->setData(action.value);
+    // While a change of the post runs, its menu offers nothing.
+    item->setEnabled(!busy);
     const QString value = action.value;
     connect(item, &QAction::triggered, this, [self, tab, load, vehicle, value] {
       if (!self) return;
       if (tab == 0)
-        runDetached(self->loadAction(load, value), value + QStringLiteral(" load ") + QString::number(load.id));
+        self->changes_->start(
+            postKey(load), [self, id = load.id, value] { return self->changeLoad(id, value); },
+            value + QStringLiteral(" load ") + QString::number(load.id));
       else
-        runDetached(self->vehicleAction(vehicle, value),
-                    value + QStringLiteral(" vehicle ") + QString::number(vehicle.id));
+        self->changes_->start(
+            postKey(vehicle), [self, id = vehicle.id, value] { return self->changeVehicle(id, value); },
+            value + QStringLiteral(" vehicle ") + QString::number(vehicle.id));
     });
   }
   return menu;
@@ -435,10 +460,25 @@ void MyPostsScreen::openMenu(int tab, int row, QPoint anchor) {
 }
 
 QCoro::Task<> MyPostsScreen::loadAction(FreightLoad load, QString value) {
+  std::function<QCoro::Task<>()> change = [this, id = load.id, value] { return changeLoad(id, value); };
+  QCoro::Task<bool> running = changes_->run(postKey(load), std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> MyPostsScreen::vehicleAction(VehiclePost vehicle, QString value) {
+  std::function<QCoro::Task<>()> change = [this, id = vehicle.id, value] { return changeVehicle(id, value); };
+  QCoro::Task<bool> running = changes_->run(postKey(vehicle), std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> MyPostsScreen::changeLoad(qint64 id, QString value) {
   QPointer<MyPostsScreen> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  const qint64 id = load.id;
+  // The post as the list holds it now that the action begins.
+  const std::optional<FreightLoad> listed = findPost(state->ownPosts().loads(), id);
+  if (!listed) co_return;
+  const FreightLoad load = *listed;
   const auto to = [&](const QString &status) { return state->ownPosts().transitionLoad(id, status); };
   if (value == QLatin1String("edit")) {
     co_await dialogs().editLoad(this, load);
@@ -467,11 +507,14 @@ QCoro::Task<> MyPostsScreen::loadAction(FreightLoad load, QString value) {
   co_await refresh();
 }
 
-QCoro::Task<> MyPostsScreen::vehicleAction(VehiclePost vehicle, QString value) {
+QCoro::Task<> MyPostsScreen::changeVehicle(qint64 id, QString value) {
   QPointer<MyPostsScreen> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  const qint64 id = vehicle.id;
+  // The post as the list holds it now that the action begins.
+  const std::optional<VehiclePost> listed = findPost(state->ownPosts().vehicles(), id);
+  if (!listed) co_return;
+  const VehiclePost vehicle = *listed;
   const auto to = [&](const QString &status) { return state->ownPosts().transitionVehicle(id, status); };
   if (value == QLatin1String("edit")) {
     co_await dialogs().editVehicle(this, vehicle);

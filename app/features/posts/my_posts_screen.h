@@ -23,6 +23,7 @@ class QTabBar;
 class QToolButton;
 class QAction;
 class SessionFollower;
+class RecordActions;
 class SlidingPages;
 
 class MyPostsScreen : public QWidget {
@@ -53,7 +54,9 @@ class MyPostsScreen : public QWidget {
   // A choice of the status field: "scope:<scope>" or a status of the active tab.
   void setFilter(const QString &value);
   void selectTab(int index);
-  // A choice of a post's menu, as the menu makes it; returns when its closing refresh is done.
+  // A choice of a post's menu, as the menu makes it, through the kit's step: one change at a time
+  // per post, on the post as the list holds it when the change begins; returns when its closing
+  // refresh is done (nothing runs while a change of the post runs).
   QCoro::Task<> loadAction(FreightLoad load, QString value);
   QCoro::Task<> vehicleAction(VehiclePost vehicle, QString value);
 
@@ -92,10 +95,13 @@ class MyPostsScreen : public QWidget {
   void handlePageChanged(int index);
   void startRefresh();
   void openMenu(int tab, int row, QPoint anchor);
+  QCoro::Task<> changeLoad(qint64 id, QString value);
+  QCoro::Task<> changeVehicle(qint64 id, QString value);
   QCoro::Task<bool> confirmDelete(QString kind);
   QCoro::Task<std::optional<QString>> pickExpiry();
 
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   QLabel *title_;
   QToolButton *create_;
   QToolButton *refreshButton_;

@@ -15,10 +15,12 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +32,9 @@
 namespace {
 
 const QString kPath = QStringLiteral("/account/deletion-request");
+const QString kRequestKey = QStringLiteral("request");
+
+QCoro::Task<> noTileReload() { co_return; }
 constexpr int kIcon = 26;
 constexpr int kBusyCircle = 22;
 
@@ -115,11 +120,23 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
   row->addWidget(action_, 0, Qt::AlignVCenter);
   spinner_->setFixedSize(kBusyCircle, kBusyCircle);
   row->addWidget(spinner_, 0, Qt::AlignVCenter);
+  QPointer<AccountDeletionTile> self(this);
+  // The request is the tile's one object: one change of it at a time, from its question until
+  // the answer shows; after a failure it is loaded again, as the server may have taken it.
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load(false) : noTileReload(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &AccountDeletionTile::show);
   connect(action_, &QPushButton::clicked, this, [this] {
+    if (loading_) return;
     if (pending())
-      runDetached(cancelRequest(), QStringLiteral("cancel the account deletion request"));
+      changes_->start(
+          kRequestKey, [this] { return cancelRequest(); }, QStringLiteral("cancel the account deletion request"));
     else
-      runDetached(requestDeletion(), QStringLiteral("request the account deletion"));
+      changes_->start(
+          kRequestKey, [this] { return requestDeletion(); }, QStringLiteral("request the account deletion"));
   });
   show();
   runDetached(load(), QStringLiteral("load the account deletion request"));
@@ -151,11 +168,13 @@ void AccountDeletionTile::show() {
   action_->setText(isPending ? QStringLiteral("Cancel") : QStringLiteral("Request"));
   action_->setAccessibleName(action_->text());
   action_->setEnabled(!loading_);
-  action_->setVisible(!busy_);
-  spinner_->setVisible(busy_);
+  action_->setVisible(!busy());
+  spinner_->setVisible(busy());
 }
 
-QCoro::Task<> AccountDeletionTile::load() {
+bool AccountDeletionTile::busy() const { return changes_->runs(kRequestKey); }
+
+QCoro::Task<> AccountDeletionTile::load(bool tellFailure) {
   QPointer<AccountDeletionTile> self(this);
   try {
     if (!api_) throw AppError(QStringLiteral("Unable to load the account deletion request."));
@@ -165,39 +184,32 @@ QCoro::Task<> AccountDeletionTile::load() {
     request_ = requestOf(answer);
   } catch (const std::exception &error) {
     if (!self) co_return;
-    MessageBar::show(this, errorText(error));
+    // After a failed change the change's own failure is what the user reads.
+    if (tellFailure)
+      MessageBar::show(this, errorText(error));
+    else
+      qDebug().noquote() << QStringLiteral("Unable to load the account deletion request: %1").arg(errorText(error));
   }
   loading_ = false;
   show();
 }
 
 QCoro::Task<> AccountDeletionTile::requestDeletion() {
-  if (busy_ || loading_) co_return;
   QPointer<AccountDeletionTile> self(this);
   auto *dialog = new DeletionRequestDialog(this);
   QCoro::Task<std::optional<QString>> asking =
       awaitDialog(dialog, [](DeletionRequestDialog *d) { return std::optional<QString>(d->reason()); });
   const std::optional<QString> reason = co_await std::move(asking);
   if (!self || !reason || !api_) co_return;
-  busy_ = true;
-  show();
   const QJsonObject body{{QStringLiteral("confirm"), true}, {QStringLiteral("reason"), *reason}};
-  try {
-    QCoro::Task<JsonObject> request = api_->post(kPath, body);
-    const JsonObject answer = co_await std::move(request);
-    if (!self) co_return;
-    if (std::optional<AccountDeletionRequestEntry> sent = requestOf(answer)) request_ = std::move(sent);
-    MessageBar::show(this, QStringLiteral("Account deletion request submitted."));
-  } catch (const std::exception &error) {
-    if (!self) co_return;
-    MessageBar::show(this, errorText(error));
-  }
-  busy_ = false;
-  show();
+  QCoro::Task<JsonObject> request = api_->post(kPath, body);
+  const JsonObject answer = co_await std::move(request);
+  if (!self) co_return;
+  if (std::optional<AccountDeletionRequestEntry> sent = requestOf(answer)) request_ = std::move(sent);
+  MessageBar::show(this, QStringLiteral("Account deletion request submitted."));
 }
 
 QCoro::Task<> AccountDeletionTile::cancelRequest() {
-  if (busy_ || loading_) co_return;
   QPointer<AccountDeletionTile> self(this);
   QCoro::Task<bool> asking =
       confirmAction(this, QStringLiteral("Cancel deletion request?"),
@@ -205,18 +217,9 @@ QCoro::Task<> AccountDeletionTile::cancelRequest() {
                     QStringLiteral("Cancel request"), QStringLiteral("Keep request"));
   const bool yes = co_await std::move(asking);
   if (!self || !yes || !api_) co_return;
-  busy_ = true;
-  show();
-  try {
-    QCoro::Task<JsonObject> request = api_->del(kPath);
-    co_await std::move(request);
-    if (!self) co_return;
-    request_.reset();
-    MessageBar::show(this, QStringLiteral("Account deletion request cancelled."));
-  } catch (const std::exception &error) {
-    if (!self) co_return;
-    MessageBar::show(this, errorText(error));
-  }
-  busy_ = false;
-  show();
+  QCoro::Task<JsonObject> request = api_->del(kPath);
+  co_await std::move(request);
+  if (!self) co_return;
+  request_.reset();
+  MessageBar::show(this, QStringLiteral("Account deletion request cancelled."));
 }

@@ -1,6 +1,6 @@
 // The last row of the privacy pane: whether a request to delete the account is pending, with a
 // way to send one and to withdraw a pending one. It asks the server itself once it is made and
-// keeps the answer as long as it lives.
+// keeps the answer as long as it lives; its changes go through the kit's step.
 #pragma once
 
 #include "core/records/support_records.h"
@@ -16,6 +16,7 @@ class BusySpinner;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class RecordActions;
 class ThemedIcon;
 
 class AccountDeletionTile : public RoundedPanel {
@@ -25,7 +26,8 @@ class AccountDeletionTile : public RoundedPanel {
 
   const std::optional<AccountDeletionRequestEntry> &request() const { return request_; }
   bool loading() const { return loading_; }
-  bool busy() const { return busy_; }
+  // A change of the request runs, from its question on.
+  bool busy() const;
   bool pending() const { return request_ && request_->isPending(); }
   QString title() const;
   QString subtitle() const;
@@ -36,7 +38,9 @@ class AccountDeletionTile : public RoundedPanel {
   static QString scheduledDate(const std::optional<QString> &scheduledAt);
 
  private:
-  QCoro::Task<> load();
+  // Without `tellFailure` a failed load is only logged (after a failed change, whose failure is
+  // what the user reads).
+  QCoro::Task<> load(bool tellFailure = true);
   QCoro::Task<> requestDeletion();
   QCoro::Task<> cancelRequest();
   void show();
@@ -44,7 +48,7 @@ class AccountDeletionTile : public RoundedPanel {
   QPointer<ApiClient> api_;
   std::optional<AccountDeletionRequestEntry> request_;
   bool loading_ = true;
-  bool busy_ = false;
+  RecordActions *changes_ = nullptr;
 
   ThemedIcon *icon_;
   QLabel *title_;

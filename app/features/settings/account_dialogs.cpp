@@ -10,6 +10,7 @@
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/session_follower.h"
 #include "shared/themed_icon.h"
@@ -40,6 +41,12 @@ QString sessionDetails(const DeviceSession &session) {
     if (part && !part->isEmpty()) parts << *part;
   if (session.isCurrent) parts << QStringLiteral("This device");
   return parts.join(QStringLiteral(" | "));
+}
+
+QCoro::Task<> reloadSessions(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> reloading = state->account().refreshSessions();
+  co_await std::move(reloading);
 }
 
 }  // namespace
@@ -96,9 +103,16 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   revokeOthers_->setText(QStringLiteral("Log out other devices"));
   revokeOthers_->setObjectName(QStringLiteral("revokeOtherSessions"));
   setThemedIcon(revokeOthers_, QStringLiteral("logout"), icon_colour::primary, 18);
-  connect(revokeOthers_, &QPushButton::clicked, this, [this] {
-    if (state_) run(state_->account().revokeOtherSessions(), QStringLiteral("log out other devices"));
-  });
+  QPointer<SessionsDialog> self(this);
+  // A failed log-out loads the list again: the server may have ended the session after all.
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return reloadSessions(self ? self->state_ : nullptr); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &SessionsDialog::showBusy);
+  // Every other device's session goes: no row's own log-out runs beside it.
+  connect(revokeOthers_, &QPushButton::clicked, this, [this] { revoke(RecordActions::kWholeList); });
   auto *done = new QPushButton(QStringLiteral("Done"));
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(dialogButtonRow({.secondary = {revokeOthers_}, .primary = done}));
@@ -164,14 +178,13 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
     line->addWidget(new ThemedIcon(QStringLiteral("check_circle"), 24, icon_colour::primary), 0, Qt::AlignVCenter);
     return row;
   }
-  QToolButton *revoke = roundIconButton(QStringLiteral("logout"), 22, icon_colour::muted);
-  revoke->setObjectName(QStringLiteral("revokeSession"));
-  revoke->setToolTip(QStringLiteral("Log out this device"));
-  revoke->setAccessibleName(QStringLiteral("Log out this device"));
-  connect(revoke, &QToolButton::clicked, this, [this, id = session.id] {
-    if (state_) run(state_->account().revokeSession(id), QStringLiteral("log out a device"));
-  });
-  line->addWidget(revoke, 0, Qt::AlignVCenter);
+  QToolButton *button = roundIconButton(QStringLiteral("logout"), 22, icon_colour::muted);
+  button->setObjectName(QStringLiteral("revokeSession"));
+  button->setToolTip(QStringLiteral("Log out this device"));
+  button->setAccessibleName(QStringLiteral("Log out this device"));
+  button->setEnabled(!changes_->isBusy(session.id));
+  connect(button, &QToolButton::clicked, this, [this, id = session.id] { revoke(id); });
+  line->addWidget(button, 0, Qt::AlignVCenter);
   return row;
 }
 
@@ -191,3 +204,21 @@ QAbstractButton *SessionsDialog::revokeButton(const QString &id) const {
 }
 
 void SessionsDialog::run(QCoro::Task<> task, const QString &what) { runShowingFailure(this, std::move(task), what); }
+
+void SessionsDialog::revoke(const QString &id) {
+  QPointer<AppState> state = state_;
+  if (!state) return;
+  const bool others = id == RecordActions::kWholeList;
+  std::function<QCoro::Task<>()> change = [state, id, others] {
+    return others ? state->account().revokeOtherSessions() : state->account().revokeSession(id);
+  };
+  changes_->start(id, std::move(change),
+                  others ? QStringLiteral("log out other devices") : QStringLiteral("log out a device"));
+}
+
+void SessionsDialog::showBusy() {
+  revokeOthers_->setEnabled(!changes_->isBusy(RecordActions::kWholeList));
+  for (QWidget *row : rows())
+    if (auto *button = row->findChild<QAbstractButton *>(QStringLiteral("revokeSession")))
+      button->setEnabled(!changes_->isBusy(row->property("sessionId").toString()));
+}

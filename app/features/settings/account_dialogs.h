@@ -13,6 +13,7 @@ class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class RecordActions;
 
 // "Update password": three obscured fields; no rule on their content.
 class PasswordDialog : public QDialog {
@@ -39,7 +40,8 @@ class PasswordDialog : public QDialog {
 };
 
 // "Where you're logged in": the state's device sessions, following every reload, with a
-// log-out button on each other device and one for all of them.
+// log-out button on each other device and one for all of them. Each log-out goes through the
+// kit's step: one request per device, its button off until the list has been loaded again.
 class SessionsDialog : public QDialog {
   Q_OBJECT
  public:
@@ -56,9 +58,13 @@ class SessionsDialog : public QDialog {
   void sync();
   QWidget *sessionRow(const DeviceSession &session);
   void run(QCoro::Task<> task, const QString &what);
+  // Logs out the device of session `id`, or every other one (RecordActions::kWholeList).
+  void revoke(const QString &id);
+  void showBusy();
 
   QPointer<AppState> state_;
   QList<DeviceSession> shown_;
   QVBoxLayout *list_;
   QPushButton *revokeOthers_;
+  RecordActions *changes_ = nullptr;
 };

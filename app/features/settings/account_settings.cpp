@@ -13,6 +13,7 @@
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -23,6 +24,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+const QString kTwoFactorKey = QStringLiteral("twoFactor");
+const QString kPasswordKey = QStringLiteral("password");
+
+}  // namespace
 
 AccountSettings::AccountSettings(QWidget *parent)
     : SettingsDetail(
@@ -48,15 +57,27 @@ AccountSettings::AccountSettings(QWidget *parent)
   addRow(settingsInfoRow(QStringLiteral("business"), companyTitle_, company_));
 
   twoFactor_ = entry(QStringLiteral("twoFactorEntry"), QStringLiteral("security"));
+  // The pane's changes go through the kit's step, one at a time for two-step verification and
+  // for the password: a second click while one runs (its dialog or its request) does nothing.
+  QPointer<AccountSettings> self(this);
+  changes_ = new RecordActions({{},
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
   connect(twoFactor_, &SettingsTile::clicked, this, [this] {
     if (twoFactorEnabled())
-      run(showTwoFactorManagement(), QStringLiteral("manage two-step verification"));
+      runDetached(changeTwoFactor([this] { return showTwoFactorManagement(); }),
+                  QStringLiteral("manage two-step verification"));
     else
-      run(showTwoFactorDialog(), QStringLiteral("set up two-step verification"));
+      runDetached(changeTwoFactor([this] { return showTwoFactorDialog(); }),
+                  QStringLiteral("set up two-step verification"));
   });
   password_ = entry(QStringLiteral("passwordEntry"), QStringLiteral("password"));
-  connect(password_, &SettingsTile::clicked, this,
-          [this] { run(showPasswordDialog(), QStringLiteral("update the password")); });
+  connect(password_, &SettingsTile::clicked, this, [this] {
+    changes_->start(
+        kPasswordKey, [this] { return showPasswordDialog(); }, QStringLiteral("update the password"));
+  });
   devices_ = entry(QStringLiteral("devicesEntry"), QStringLiteral("devices"));
   connect(devices_, &SettingsTile::clicked, this, [this] {
     // A second click while the list loads or the dialog is open opens no second dialog.
@@ -179,7 +200,17 @@ QCoro::Task<> AccountSettings::showTwoFactorDialog() {
   QCoro::Task<std::optional<QStringList>> asking = TwoFactorSetupDialog::ask(state, std::move(setup), this);
   const std::optional<QStringList> codes = co_await std::move(asking);
   if (!self || !codes || codes->isEmpty()) co_return;
-  QCoro::Task<> showing = RecoveryCodesDialog::show(*codes, this);
+  recoveryCodes_ = *codes;
+}
+
+QCoro::Task<> AccountSettings::changeTwoFactor(std::function<QCoro::Task<>()> change) {
+  QPointer<AccountSettings> self(this);
+  QCoro::Task<bool> running = changes_->run(kTwoFactorKey, std::move(change));
+  co_await std::move(running);
+  if (!self || !recoveryCodes_) co_return;
+  // The codes show once the change is over: reading them changes nothing.
+  const QStringList codes = *std::exchange(recoveryCodes_, std::nullopt);
+  QCoro::Task<> showing = RecoveryCodesDialog::show(codes, this);
   co_await std::move(showing);
 }
 
@@ -192,9 +223,11 @@ QCoro::Task<> AccountSettings::showTwoFactorManagement() {
   const bool disable = *choice == TwoFactorManagementDialog::Choice::Disable;
   QTimer::singleShot(0, this, [this, disable] {
     if (disable)
-      run(disableTwoFactor(), QStringLiteral("disable two-step verification"));
+      runDetached(changeTwoFactor([this] { return disableTwoFactor(); }),
+                  QStringLiteral("disable two-step verification"));
     else
-      run(regenerateRecoveryCodes(), QStringLiteral("show new recovery codes"));
+      runDetached(changeTwoFactor([this] { return regenerateRecoveryCodes(); }),
+                  QStringLiteral("show new recovery codes"));
   });
 }
 
@@ -207,8 +240,7 @@ QCoro::Task<> AccountSettings::regenerateRecoveryCodes() {
   QCoro::Task<QStringList> request = two_factor::newRecoveryCodes(state_->api(), *code);
   const QStringList codes = co_await std::move(request);
   if (!self) co_return;
-  QCoro::Task<> showing = RecoveryCodesDialog::show(codes, this);
-  co_await std::move(showing);
+  recoveryCodes_ = codes;
 }
 
 QCoro::Task<> AccountSettings::disableTwoFactor() {

@@ -8,10 +8,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class AppState;
 class ProfileSummary;
 class QPushButton;
+class RecordActions;
 class SettingsTile;
 
 class AccountSettings : public SettingsDetail {
@@ -39,6 +43,9 @@ class AccountSettings : public SettingsDetail {
   // Starts `task` from the pane; its failure shows in the message bar while the pane is shown.
   void run(QCoro::Task<> task, const QString &what);
 
+  // Runs a change of two-step verification through the pane's step, then shows the recovery
+  // codes it handed out (held in `recoveryCodes_` meanwhile).
+  QCoro::Task<> changeTwoFactor(std::function<QCoro::Task<>()> change);
   QCoro::Task<> showPasswordDialog();
   QCoro::Task<> showSessionsDialog();
   QCoro::Task<> showTwoFactorDialog();
@@ -47,6 +54,8 @@ class AccountSettings : public SettingsDetail {
   QCoro::Task<> disableTwoFactor();
 
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
+  std::optional<QStringList> recoveryCodes_;
   ProfileSummary *profile_;
   QLabel *phoneTitle_;
   QLabel *phone_;

@@ -7,6 +7,7 @@
 #include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -16,6 +17,33 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> refreshEverything(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
+
+QCoro::Task<> changePush(QPointer<AppState> state, qint64 id, bool on) {
+  if (!state) co_return;
+  // The filter as the state holds it now, so that a rename elsewhere is kept.
+  for (const SavedLoadFilter &held : state->exchange().savedLoadFilters())
+    if (held.id == id) {
+      QCoro::Task<> changing = state->exchange().updateSavedLoadFilterPush(held, on);
+      co_await std::move(changing);
+      co_return;
+    }
+}
+
+QCoro::Task<> deleteFilter(QPointer<AppState> state, qint64 id) {
+  if (!state) co_return;
+  QCoro::Task<> deleting = state->exchange().deleteSavedLoadFilter(id);
+  co_await std::move(deleting);
+}
+
+}  // namespace
 
 QString savedFilterSummary(const JsonObject &filters) {
   if (filters.isEmpty()) return QStringLiteral("No filters");
@@ -103,6 +131,12 @@ BusinessToolsSettings::BusinessToolsSettings(std::function<void()> onOpenCompany
   static_cast<SoftPanel *>(empty_)->column()->addWidget(emptyText_);
   addRow(empty_);
 
+  // A filter's change goes through the kit's step: one at a time per filter, its controls off
+  // until the state holds the answer; a failure is only logged, and the filters are loaded again
+  // with the full refresh that holds them.
+  QPointer<AppState> state = state_;
+  changes_ = new RecordActions({[state] { return refreshEverything(state); }, {}}, this);
+  connect(changes_, &RecordActions::busyChanged, this, &BusinessToolsSettings::showBusy);
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Session)) syncTeam();
@@ -143,23 +177,36 @@ void BusinessToolsSettings::syncFilters() {
         // A failure leaves the card as it was and is only logged.
         auto onPush = [self, id](bool on) {
           if (!self || !self->state_) return;
-          // The card's filter as the state holds it now, so that a rename elsewhere is kept.
-          for (const SavedLoadFilter &held : self->state_->exchange().savedLoadFilters())
-            if (held.id == id)
-              runDetached(self->state_->exchange().updateSavedLoadFilterPush(held, on),
-                          QStringLiteral("change a saved filter's alerts"));
+          QPointer<AppState> state = self->state_;
+          self->changes_->start(
+              QString::number(id), [state, id, on] { return changePush(state, id, on); },
+              QStringLiteral("change a saved filter's alerts"));
         };
         auto onDelete = [self, id] {
-          if (self && self->state_)
-            runDetached(self->state_->exchange().deleteSavedLoadFilter(id), QStringLiteral("delete a saved filter"));
+          if (!self || !self->state_) return;
+          QPointer<AppState> state = self->state_;
+          self->changes_->start(
+              QString::number(id), [state, id] { return deleteFilter(state, id); },
+              QStringLiteral("delete a saved filter"));
         };
-        return new SavedFilterCard(filter, std::move(onPush), std::move(onDelete));
+        auto *card = new SavedFilterCard(filter, std::move(onPush), std::move(onDelete));
+        card->setProperty("filterKey", QString::number(id));
+        return card;
       },
       [](SavedFilterCard *card, const SavedLoadFilter &filter) {
         card->show(filter);
         return true;
       });
   empty_->setVisible(filters.isEmpty());
+  showBusy();
+}
+
+void BusinessToolsSettings::showBusy() {
+  for (SavedFilterCard *card : cards_.rows()) {
+    const bool busy = changes_->isBusy(card->property("filterKey").toString());
+    card->pushSwitch()->setEnabled(!busy);
+    card->deleteButton()->setEnabled(!busy);
+  }
 }
 
 void BusinessToolsSettings::setFixedTexts() {

@@ -19,6 +19,7 @@ struct SavedLoadFilter;
 // underscores; "No filters" for an empty map.
 QString savedFilterSummary(const JsonObject &filters);
 
+class RecordActions;
 class SavedFilterCard;
 
 class BusinessToolsSettings : public SettingsDetail {
@@ -39,8 +40,10 @@ class BusinessToolsSettings : public SettingsDetail {
   void setFixedTexts();
   void syncTeam();
   void syncFilters();
+  void showBusy();
 
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   SettingsTile *team_;
   SettingsTile *documents_;
   SettingsTile *advertising_;

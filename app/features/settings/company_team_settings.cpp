@@ -15,6 +15,7 @@
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -33,6 +34,10 @@ namespace {
 
 const QString kTeamPendingPath = QStringLiteral("/company/invitations/pending");
 const QString kTeamMembersPath = QStringLiteral("/company/members");
+// Inviting is the page's one action that is on no listed member or invitation.
+const QString kInviteKey = QStringLiteral("invite");
+
+QCoro::Task<> noTeamReload() { co_return; }
 
 QList<CompanyInvitation> readTeamInvitations(const JsonObject &object, QLatin1StringView key) {
   return json_read::Reader(object).strictList<CompanyInvitation>(key, &CompanyInvitation::fromJson);
@@ -89,7 +94,17 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
   invite_->setAccessibleName(invite_->text());
   setButtonVariant(invite_, ButtonVariant::Filled);
   setThemedIcon(invite_, QStringLiteral("person_add"), icon_colour::onPrimary, 18);
-  connect(invite_, &QPushButton::clicked, this, [this] { act(invite(), QStringLiteral("invite an operator")); });
+  QPointer<CompanyTeamSettings> self(this);
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : noTeamReload(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &CompanyTeamSettings::showBusy);
+  connect(invite_, &QPushButton::clicked, this, [this] {
+    act(
+        kInviteKey, [this] { return invite(); }, QStringLiteral("invite an operator"));
+  });
   heading->addWidget(invite_);
   rows_->addLayout(heading);
 
@@ -236,20 +251,29 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
   QPointer<CompanyTeamSettings> self(this);
   for (const CompanyMember &member : loaded.members) {
     std::optional<TeamMemberCard::Menu> menu;
+    // Each card's actions are those of the member as this load read it; the next load, which
+    // every change ends with, makes the cards anew.
+    const QString key = QStringLiteral("member%1").arg(member.userId);
     if (manage) {
       const bool ownEntry = profile && member.userId == profile->id;
-      menu = TeamMemberCard::Menu{MemberActions::of(member, owner, ownEntry),
-                                  [self, member] {
-                                    if (self)
-                                      self->act(self->changeRole(member), QStringLiteral("change a member's role"));
-                                  },
-                                  [self, member] {
-                                    if (self)
-                                      self->act(self->transferOwnership(member), QStringLiteral("hand over ownership"));
-                                  },
-                                  [self, member] {
-                                    if (self) self->act(self->remove(member), QStringLiteral("remove a member"));
-                                  }};
+      menu = TeamMemberCard::Menu{
+          MemberActions::of(member, owner, ownEntry),
+          [self, key, member] {
+            if (self)
+              self->act(
+                  key, [self, member] { return self->changeRole(member); }, QStringLiteral("change a member's role"));
+          },
+          [self, key, member] {
+            if (self)
+              self->act(
+                  key, [self, member] { return self->transferOwnership(member); },
+                  QStringLiteral("hand over ownership"));
+          },
+          [self, key, member] {
+            if (self)
+              self->act(
+                  key, [self, member] { return self->remove(member); }, QStringLiteral("remove a member"));
+          }};
     }
     auto *card = new TeamMemberCard(member, menu);
     members_.append(card);
@@ -259,13 +283,25 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
     std::function<void()> onJoin;
     if (profile && company_team::canAcceptInvitation(*profile, invitation))
       onJoin = [self, invitation] {
-        if (self) self->act(self->join(invitation), QStringLiteral("join a company"));
+        if (self)
+          self->act(
+              QStringLiteral("invitation%1").arg(invitation.id), [self, invitation] { return self->join(invitation); },
+              QStringLiteral("join a company"));
       };
     auto *card = new TeamInvitationCard(invitation, std::move(onJoin));
     invitations_.append(card);
     invitationRows_->addWidget(card);
   }
   noInvitations_->setVisible(loaded.invitations.isEmpty());
+  showBusy();
+}
+
+void CompanyTeamSettings::showBusy() {
+  invite_->setEnabled(!changes_->isBusy(kInviteKey));
+  for (TeamMemberCard *card : std::as_const(members_))
+    if (card->menuButton()) card->menuButton()->setEnabled(!changes_->isBusy(card->objectName()));
+  for (TeamInvitationCard *card : std::as_const(invitations_))
+    if (card->joinButton()) card->joinButton()->setEnabled(!changes_->isBusy(card->objectName()));
 }
 
 QCoro::Task<> CompanyTeamSettings::thenReload(QCoro::Task<JsonObject> request, Refresh refresh) {
@@ -281,8 +317,8 @@ QCoro::Task<> CompanyTeamSettings::thenReload(QCoro::Task<JsonObject> request, R
   co_await std::move(reloading);
 }
 
-void CompanyTeamSettings::act(QCoro::Task<> action, const QString &what) {
-  runShowingFailure(this, std::move(action), what);
+void CompanyTeamSettings::act(const QString &key, std::function<QCoro::Task<>()> action, const QString &what) {
+  changes_->start(key, std::move(action), what);
 }
 
 QCoro::Task<> CompanyTeamSettings::invite() {

@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class RecordActions;
 class ScreenLoader;
 class SettingsChip;
 class SoftPanel;
@@ -73,8 +74,11 @@ class CompanyTeamSettings : public QWidget {
   // user's own company or rights refreshes all shared data first.
   enum class Refresh { PageOnly, AllFirst };
   QCoro::Task<> thenReload(QCoro::Task<JsonObject> request, Refresh refresh = Refresh::PageOnly);
-  // Runs one of the actions above from a button; a failure shows its text in the message bar.
-  void act(QCoro::Task<> action, const QString &what);
+  // Runs one of the actions above from a button through the kit's step, keyed by the card's
+  // member or invitation (or "invite"): one request at a time per key, its button off until the
+  // team has been loaded again; a failure shows its text in the message bar and loads again.
+  void act(const QString &key, std::function<QCoro::Task<>()> action, const QString &what);
+  void showBusy();
 
   QPointer<AppState> state_;
   std::optional<QString> role_;  // the user's role in the company as the server reports it
@@ -93,5 +97,6 @@ class CompanyTeamSettings : public QWidget {
   QList<TeamMemberCard *> members_;
   QList<TeamInvitationCard *> invitations_;
   ScreenLoader *loader_ = nullptr;
+  RecordActions *changes_ = nullptr;
   PullToRefresh *pull_ = nullptr;
 };

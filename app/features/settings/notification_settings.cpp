@@ -8,6 +8,7 @@
 #include "shared/button_variant.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
+const QString kDeviceKey = QStringLiteral("device");
 // The switches before the "Channels" header, and before the "Business updates" one.
 constexpr int kChannelsAt = 5;
 constexpr int kBusinessAt = 8;
@@ -94,8 +96,12 @@ QWidget *NotificationSettings::deviceCard() {
   enable_->setObjectName(QStringLiteral("enableNotifications"));
   setButtonVariant(enable_, ButtonVariant::Filled);
   spinner_ = new ButtonSpinner(enable_, 18);
+  // Registering this device is the pane's one change: one at a time, through the kit's step.
+  changes_ = new RecordActions({}, this);
+  connect(changes_, &RecordActions::busyChanged, this, &NotificationSettings::showBusy);
   connect(enable_, &QPushButton::clicked, this, [this] {
-    if (!busy_) runDetached(enableForCurrentDevice(), QStringLiteral("enable notifications"));
+    changes_->start(
+        kDeviceKey, [this] { return enableForCurrentDevice(); }, QStringLiteral("enable notifications"));
   });
   column->addWidget(deviceTitle_);
   column->addWidget(deviceText_);
@@ -117,7 +123,7 @@ void NotificationSettings::retranslate() {
   deviceTitle_->setText(QStringLiteral("Enable notifications on this device"));
   deviceText_->setText(
       QStringLiteral("Grant system permission and securely register this device for push notifications."));
-  if (!busy_) enable_->setText(QStringLiteral("Enable"));
+  if (!busy()) enable_->setText(QStringLiteral("Enable"));
   enable_->setAccessibleName(QStringLiteral("Enable"));
   channels_->setText(l10n.channels());
   business_->setText(l10n.businessUpdates());
@@ -140,10 +146,11 @@ void NotificationSettings::flip(bool NotificationPreferences::*member) {
               QStringLiteral("save the notification settings"));
 }
 
-void NotificationSettings::setBusy(bool busy) {
-  busy_ = busy;
-  enable_->setEnabled(!busy);
-  showButtonBusy(enable_, spinner_, busy, QStringLiteral("Enable"));
+bool NotificationSettings::busy() const { return changes_ && changes_->runs(kDeviceKey); }
+
+void NotificationSettings::showBusy() {
+  enable_->setEnabled(!busy());
+  showButtonBusy(enable_, spinner_, busy(), QStringLiteral("Enable"));
 }
 
 QCoro::Task<> NotificationSettings::enableForCurrentDevice() {
@@ -151,14 +158,12 @@ QCoro::Task<> NotificationSettings::enableForCurrentDevice() {
   QPointer<AppState> state = state_;
   NotificationService *service = state ? NotificationService::of(state) : nullptr;
   QPointer<NotificationService> guarded(service);
-  setBusy(true);
   bool enabled = false;
   if (service) {
     QCoro::Task<bool> enabling = service->enableForCurrentDevice(state->api());
     enabled = co_await std::move(enabling);
   }
   if (!self) co_return;
-  setBusy(false);
   const std::optional<QString> reason = guarded ? guarded->lastError() : std::nullopt;
   MessageBar::show(this, enabled ? QStringLiteral("Notifications are enabled on this device.")
                          : reason && !reason->isEmpty()

@@ -13,6 +13,7 @@
 class AppState;
 class ButtonSpinner;
 class QPushButton;
+class RecordActions;
 
 class NotificationSettings : public SettingsDetail {
   Q_OBJECT
@@ -30,7 +31,8 @@ class NotificationSettings : public SettingsDetail {
 
   ToggleSwitch *flagSwitch(const char *key) const;
   QPushButton *enableButton() const { return enable_; }
-  bool busy() const { return busy_; }
+  // Registering this device runs.
+  bool busy() const;
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -41,14 +43,14 @@ class NotificationSettings : public SettingsDetail {
   void sync();
   void flip(bool NotificationPreferences::*member);
   QCoro::Task<> enableForCurrentDevice();
-  void setBusy(bool busy);
+  void showBusy();
 
   QPointer<AppState> state_;
   QLabel *deviceTitle_ = nullptr;
   QLabel *deviceText_ = nullptr;
   QPushButton *enable_ = nullptr;
   ButtonSpinner *spinner_ = nullptr;
-  bool busy_ = false;
+  RecordActions *changes_ = nullptr;
   QLabel *channels_ = nullptr;
   QLabel *business_ = nullptr;
   QList<SettingsSwitchRow *> rows_;  // in the order of flags()

@@ -13,6 +13,7 @@
 #include "shared/labelled_field.h"
 #include "shared/notification_avatar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -32,6 +33,10 @@ namespace {
 
 constexpr int kContentWidth = 520;
 constexpr int kContentHeight = 390;
+// Creating a passkey is the dialog's one action that is on no listed passkey.
+const QString kCreateKey = QStringLiteral("create");
+
+QCoro::Task<> noReload() { co_return; }
 const QString kCreateLabel = QStringLiteral("Create passkey");
 
 QLabel *wrapped(const QString &text, TextStyle AppTypography::*style, TextTone tone) {
@@ -117,9 +122,11 @@ PasskeysDialog::PasskeysDialog(AppState *state, QWidget *parent)
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   create_->setObjectName(QStringLiteral("createPasskey"));
   setThemedIcon(create_, QStringLiteral("fingerprint"), icon_colour::onPrimary, 18);
-  connect(create_, &QPushButton::clicked, this, [this] {
-    if (!creating_) run(runCreate(), QStringLiteral("create a passkey"));
-  });
+  QPointer<PasskeysDialog> self(this);
+  // A failed change loads the list again; the dialog shows the failure itself.
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : noReload(); }, {}}, this);
+  connect(changes_, &RecordActions::busyChanged, this, &PasskeysDialog::showBusy);
+  connect(create_, &QPushButton::clicked, this, [this] { run(create(), QStringLiteral("create a passkey")); });
   layout->addLayout(dialogButtonRow({.secondary = {close_}, .primary = create_, .primaryIsDefault = false}));
 
   const AppLocalizations &l10n = AppLocalizations::of(this);
@@ -153,13 +160,20 @@ void PasskeysDialog::setError(const QString &text) {
   error_->setVisible(!text.isEmpty());
 }
 
-void PasskeysDialog::setCreating(bool creating) {
-  creating_ = creating;
-  close_->setEnabled(!creating);
-  create_->setEnabled(!creating);
-  spinner_->setSpinning(creating);
-  // The ring takes the icon's place; the label stays.
-  if (!creating) setThemedIcon(create_, QStringLiteral("fingerprint"), icon_colour::onPrimary, 18);
+bool PasskeysDialog::creating() const { return changes_->runs(kCreateKey); }
+
+void PasskeysDialog::showBusy() {
+  const bool busy = creating();
+  close_->setEnabled(!busy);
+  create_->setEnabled(!busy);
+  if (spinner_->spinning() != busy) {
+    spinner_->setSpinning(busy);
+    // The ring takes the icon's place; the label stays.
+    if (!busy) setThemedIcon(create_, QStringLiteral("fingerprint"), icon_colour::onPrimary, 18);
+  }
+  for (QWidget *row : rows())
+    if (QAbstractButton *remove = row->findChild<QAbstractButton *>(QStringLiteral("deletePasskey")))
+      remove->setEnabled(!changes_->isBusy(row->property("passkeyId").toString()));
 }
 
 QCoro::Task<> PasskeysDialog::fetch() {
@@ -189,48 +203,62 @@ QCoro::Task<> PasskeysDialog::load() {
   showList();
 }
 
+QCoro::Task<> PasskeysDialog::create() {
+  QPointer<PasskeysDialog> self(this);
+  std::function<QCoro::Task<>()> change = [this] { return runCreate(); };
+  try {
+    QCoro::Task<bool> creating = changes_->run(kCreateKey, std::move(change), RecordActions::Failure::Throw);
+    co_await std::move(creating);
+  } catch (const SessionEnded &) {
+  } catch (...) {
+    if (self) setError(friendlyPasskeyError(::errorText(std::current_exception())));
+  }
+}
+
 QCoro::Task<> PasskeysDialog::runCreate() {
   QPointer<PasskeysDialog> self(this);
   QCoro::Task<std::optional<QString>> asking = PasskeyNamePrompt::ask(this);
   const std::optional<QString> name = co_await std::move(asking);
   if (!self || !name || !state_) co_return;
-  setCreating(true);
   setError(QString());
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<> creating = passkeys::create(state_->api(), state_->session().passkeyAuthenticator(), *name);
-    co_await std::move(creating);
-    if (!self) co_return;
-    QCoro::Task<> reload = fetch();
-    co_await std::move(reload);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  QCoro::Task<> creating = passkeys::create(state_->api(), state_->session().passkeyAuthenticator(), *name);
+  co_await std::move(creating);
   if (!self) co_return;
-  if (failure) setError(friendlyPasskeyError(::errorText(failure)));
-  setCreating(false);
+  QCoro::Task<> reload = fetch();
+  co_await std::move(reload);
 }
 
-QCoro::Task<> PasskeysDialog::runDelete(JsonObject passkey) {
+QCoro::Task<> PasskeysDialog::remove(QString id) {
   QPointer<PasskeysDialog> self(this);
-  const QString name = passkeys::field(passkey, QLatin1StringView("name"));
+  std::function<QCoro::Task<>()> change = [this, id] { return runDelete(id); };
+  try {
+    QCoro::Task<bool> removing = changes_->run(id, std::move(change), RecordActions::Failure::Throw);
+    co_await std::move(removing);
+  } catch (const SessionEnded &) {
+  } catch (...) {
+    if (self) setError(::errorText(std::current_exception()));
+  }
+}
+
+QCoro::Task<> PasskeysDialog::runDelete(QString id) {
+  QPointer<PasskeysDialog> self(this);
+  // The passkey as the list holds it now.
+  std::optional<JsonObject> passkey;
+  for (const JsonObject &listed : std::as_const(passkeys_))
+    if (passkeys::field(listed, QLatin1StringView("id")) == id) passkey = listed;
+  if (!passkey) co_return;
+  const QString name = passkeys::field(*passkey, QLatin1StringView("name"));
   const QString text = QStringLiteral("You will no longer be able to sign in with \"%1\".")
                            .arg(name.isEmpty() ? QStringLiteral("this passkey") : name);
   QCoro::Task<bool> confirming =
       confirmAction(this, QStringLiteral("Delete passkey?"), text, QStringLiteral("Delete"), QStringLiteral("Cancel"));
   const bool confirmed = co_await std::move(confirming);
   if (!self || !confirmed || !state_) co_return;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<> removing = passkeys::remove(state_->api(), passkeys::field(passkey, QLatin1StringView("id")));
-    co_await std::move(removing);
-    if (!self) co_return;
-    QCoro::Task<> reload = fetch();
-    co_await std::move(reload);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self && failure) setError(::errorText(failure));
+  QCoro::Task<> removing = passkeys::remove(state_->api(), id);
+  co_await std::move(removing);
+  if (!self) co_return;
+  QCoro::Task<> reload = fetch();
+  co_await std::move(reload);
 }
 
 void PasskeysDialog::showList() {
@@ -268,13 +296,13 @@ QWidget *PasskeysDialog::passkeyRow(const JsonObject &passkey) {
   texts->addWidget(subtitle);
   line->addLayout(texts, 1);
   row->setAccessibleName(title->text());
-  QToolButton *remove = roundIconButton(QStringLiteral("delete_outline"), 22, icon_colour::muted);
-  remove->setObjectName(QStringLiteral("deletePasskey"));
-  remove->setToolTip(QStringLiteral("Delete passkey"));
-  remove->setAccessibleName(QStringLiteral("Delete passkey"));
-  connect(remove, &QToolButton::clicked, this,
-          [this, passkey] { run(runDelete(passkey), QStringLiteral("delete a passkey")); });
-  line->addWidget(remove, 0, Qt::AlignVCenter);
+  QToolButton *button = roundIconButton(QStringLiteral("delete_outline"), 22, icon_colour::muted);
+  button->setObjectName(QStringLiteral("deletePasskey"));
+  button->setToolTip(QStringLiteral("Delete passkey"));
+  button->setAccessibleName(QStringLiteral("Delete passkey"));
+  button->setEnabled(!changes_->isBusy(id));
+  connect(button, &QToolButton::clicked, this, [this, id] { run(remove(id), QStringLiteral("delete a passkey")); });
+  line->addWidget(button, 0, Qt::AlignVCenter);
   return row;
 }
 

@@ -1,6 +1,8 @@
 // The account's passkeys: the list with a delete button on each, and "Create passkey", which
 // names a new passkey and creates it on this computer through the platform authenticator. The
-// list lives only in this dialog, which loads it again after every change.
+// list lives only in this dialog, which loads it again after every change. Both changes go
+// through the kit's step: one at a time per passkey (and one creation), from the question that
+// asks for it until the list holds the answer, and a reload after a failure.
 #pragma once
 
 #include "core/net/json.h"
@@ -19,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class RecordActions;
 
 class PasskeysDialog : public QDialog {
   Q_OBJECT
@@ -29,7 +32,8 @@ class PasskeysDialog : public QDialog {
   // The error text shown above the list, empty when there is none.
   QString errorText() const;
   bool loading() const { return loading_; }
-  bool creating() const { return creating_; }
+  // A creation runs, from its name prompt on.
+  bool creating() const;
   // What the body shows now: the progress circle, the empty state or the rows.
   enum class Body { Loading, Empty, List };
   Body body() const;
@@ -47,19 +51,22 @@ class PasskeysDialog : public QDialog {
   QCoro::Task<> fetch();
   // As fetch, a failure shown as its own text.
   QCoro::Task<> load();
+  // The two changes through the step, a failure shown as the error text.
+  QCoro::Task<> create();
+  QCoro::Task<> remove(QString id);
   QCoro::Task<> runCreate();
-  QCoro::Task<> runDelete(JsonObject passkey);
+  QCoro::Task<> runDelete(QString id);
+  void showBusy();
   void showList();
   QWidget *passkeyRow(const JsonObject &passkey);
   void setError(const QString &text);
-  void setCreating(bool creating);
   // Starts `task`; its failures end inside it, so only a bug reaches the log.
   void run(QCoro::Task<> task, const QString &what);
 
   QPointer<AppState> state_;
   QList<JsonObject> passkeys_;
   bool loading_ = true;
-  bool creating_ = false;
+  RecordActions *changes_ = nullptr;
   QLabel *title_;
   QLabel *error_;
   QStackedWidget *stack_;

@@ -7,7 +7,9 @@
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
 #include "shared/elided_text.h"
+#include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -107,6 +109,18 @@ QWidget *blockedCard(const UserProfile &user, const QString &unblockText, std::f
   return new BlockedCard(user, unblockText, std::move(unblock));
 }
 
+QCoro::Task<> unblockUser(QPointer<AppState> state, qint64 id) {
+  if (!state) co_return;
+  QCoro::Task<> unblocking = state->account().unblockUser(id);
+  co_await std::move(unblocking);
+}
+
+QCoro::Task<> reloadBlockedUsers(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
+
 }  // namespace
 
 PrivacySettings::PrivacySettings(QWidget *parent)
@@ -147,6 +161,19 @@ PrivacySettings::PrivacySettings(QWidget *parent)
   addRow(blocked_);
   deletion_ = new AccountDeletionTile(this);
   addRow(deletion_);
+  // The unblocks go through the kit's step: one request per blocked user, whose button is off
+  // until the answer is in the list. After a failure the blocked users load again (with the full
+  // refresh, which holds them): the server may have unblocked after all.
+  QPointer<PrivacySettings> self(this);
+  unblocks_ = new RecordActions({[state = state_] { return reloadBlockedUsers(state); },
+                                 [self](const QString &text) {
+                                   if (self) MessageBar::show(self, text);
+                                 }},
+                                this);
+  connect(unblocks_, &RecordActions::busyChanged, this, [this] {
+    for (QPushButton *button : blocked_->findChildren<QPushButton *>(QStringLiteral("unblock")))
+      button->setEnabled(!unblocks_->isBusy(button->property("userKey").toString()));
+  });
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Preferences)) syncVisibilities();
@@ -189,10 +216,15 @@ void PrivacySettings::syncBlocked() {
     return;
   }
   for (const UserProfile &user : users) {
-    const qint64 id = user.id;
-    blockedColumn_->addWidget(blockedCard(user, l10n.unblock(), [this, id] {
-      if (state_) runDetached(state_->account().unblockUser(id), QStringLiteral("unblock a user"));
-    }));
+    const QString key = QString::number(user.id);
+    QWidget *card = blockedCard(user, l10n.unblock(), [this, key] {
+      std::function<QCoro::Task<>()> change = [state = state_, key] { return unblockUser(state, key.toLongLong()); };
+      unblocks_->start(key, std::move(change), QStringLiteral("unblock a user"));
+    });
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("unblock"));
+    button->setProperty("userKey", key);
+    button->setEnabled(!unblocks_->isBusy(key));
+    blockedColumn_->addWidget(card);
   }
 }
 

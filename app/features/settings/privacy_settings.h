@@ -13,6 +13,7 @@ class AppState;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
+class RecordActions;
 
 class PrivacySettings : public SettingsDetail {
   Q_OBJECT
@@ -43,4 +44,5 @@ class PrivacySettings : public SettingsDetail {
   QWidget *blocked_;
   QVBoxLayout *blockedColumn_;
   AccountDeletionTile *deletion_;
+  RecordActions *unblocks_;
 };

@@ -12,6 +12,7 @@
 #include "shared/flow_layout.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -215,6 +216,8 @@ QLabel *centred(const QString &name) {
   return label;
 }
 
+const QString kUploadKey = QStringLiteral("upload");
+
 }  // namespace
 
 VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void()> onBack, bool /*compact*/,
@@ -235,6 +238,10 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
   setButtonVariant(upload_, ButtonVariant::Filled);
   setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
   uploadSpinner_ = new ButtonSpinner(upload_, kSpinner);
+  // One upload at a time, a new document or a resubmission: the kit's step for changes, whose
+  // failures the upload tells itself.
+  uploads_ = new RecordActions({}, this);
+  connect(uploads_, &RecordActions::busyChanged, this, &VerificationDocumentsSettings::showBusy);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(nullptr); });
   header_->addAction(upload_);
   column->addWidget(header_);
@@ -309,22 +316,36 @@ void VerificationDocumentsSettings::rebuild() {
     list_->addWidget(panel);
   }
   list_->addStretch(1);
+  showBusy();
   body_->setCurrentWidget(scroll_);
 }
 
 void VerificationDocumentsSettings::upload(const CompanyDocument *replaced) {
-  if (busy_) return;
   std::optional<CompanyDocument> target = replaced ? std::optional<CompanyDocument>(*replaced) : std::nullopt;
-  std::function<void(bool)> setBusy = [this](bool on) { this->setBusy(on); };
-  runDetached(uploadCompanyDocument(this, std::move(target), DocumentTypeSheet::WithExpiryNote, std::move(setBusy)),
-              QStringLiteral("upload a verification document"));
+  QPointer<VerificationDocumentsSettings> self(this);
+  // The spinner turns once the file is picked; the buttons are off from the first sheet on.
+  std::function<void(bool)> spin = [self](bool on) {
+    if (self) self->showSpinner(on);
+  };
+  std::function<QCoro::Task<>()> change = [this, target, spin] {
+    return uploadCompanyDocument(this, target, DocumentTypeSheet::WithExpiryNote, spin);
+  };
+  uploads_->start(kUploadKey, std::move(change), QStringLiteral("upload a verification document"));
 }
 
-void VerificationDocumentsSettings::setBusy(bool busy) {
-  busy_ = busy;
-  upload_->setEnabled(!busy);
-  uploadSpinner_->setSpinning(busy);
-  if (!busy) setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
+bool VerificationDocumentsSettings::busy() const { return !uploads_->isIdle(); }
+
+void VerificationDocumentsSettings::showBusy() {
+  const bool on = busy();
+  upload_->setEnabled(!on);
+  for (QWidget *panel : std::as_const(panels_))
+    if (auto *resubmit = panel->findChild<QAbstractButton *>(QStringLiteral("documentResubmit")))
+      resubmit->setEnabled(!on);
+}
+
+void VerificationDocumentsSettings::showSpinner(bool on) {
+  uploadSpinner_->setSpinning(on);
+  if (!on) setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
 }
 
 void VerificationDocumentsSettings::retranslate() {

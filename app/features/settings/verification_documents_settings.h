@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class RecordActions;
 struct StateChanges;
 
 class VerificationDocumentsSettings : public QWidget {
@@ -28,7 +29,8 @@ class VerificationDocumentsSettings : public QWidget {
 
   PageHeader *header() const { return header_; }
   QPushButton *uploadButton() const { return upload_; }
-  bool busy() const { return busy_; }
+  // An upload runs: from its first sheet until the answer is in.
+  bool busy() const;
   // What the body shows: "no company", "no documents" or "documents".
   QString bodyKind() const;
   // The document panels in the order shown.
@@ -44,14 +46,15 @@ class VerificationDocumentsSettings : public QWidget {
   void retranslate();
   void sync();
   void rebuild();
-  void setBusy(bool busy);
+  void showBusy();
+  void showSpinner(bool on);
   void upload(const CompanyDocument *replaced);
 
   QPointer<AppState> state_;
   // What the body shows now, so that an announcement that changed nothing here builds nothing.
   std::optional<Company> shown_;
   bool built_ = false;
-  bool busy_ = false;
+  RecordActions *uploads_;
   PageHeader *header_;
   QPushButton *upload_;
   ButtonSpinner *uploadSpinner_;

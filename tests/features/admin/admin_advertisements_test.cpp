@@ -72,10 +72,10 @@ class AdminAdvertisementsTest : public QObject {
   void cardShowsTheCampaign_data();
   void cardShowsTheCampaign();
   void headerCountsTheLoadedCampaigns();
-  void failedLoadKeepsHeaderAndRatesUsable();
+  void failedLoadShowsNoFiguresAndOffersNoEdit();
   void decisionsSendAndReload();
   void rejectionAsksForAReason();
-  void failedDecisionShowsItsTextAndReloadsNothing();
+  void failedDecisionShowsItsTextAndReloads();
   void absentRatesStartFromTheirDefaults();
   void saveChecksRatesBeforeTheColour_data();
   void saveChecksRatesBeforeTheColour();
@@ -200,7 +200,7 @@ void AdminAdvertisementsTest::headerCountsTheLoadedCampaigns() {
   QCOMPARE(page->countLabel()->text(), "0 advertisements");
 }
 
-void AdminAdvertisementsTest::failedLoadKeepsHeaderAndRatesUsable() {
+void AdminAdvertisementsTest::failedLoadShowsNoFiguresAndOffersNoEdit() {
   Console f;
   f.open();
   f.answer("/admin/advertisements/rates", QJsonObject{{"message", "Rates are unavailable."}}, 503);
@@ -209,7 +209,15 @@ void AdminAdvertisementsTest::failedLoadKeepsHeaderAndRatesUsable() {
   QCOMPARE(page->body()->page(), LoadStatePages::Page::Error);
   QCOMPARE(page->body()->errorLabel()->text(), "Rates are unavailable.");
   QVERIFY(page->refreshButton()->isEnabled());
-  QVERIFY(page->ratesCard()->isVisible() && page->ratesCard()->editButton()->isEnabled());
+  // No figure of a load that failed, and no editor starting from defaults.
+  QCOMPARE(page->countLabel()->text(), QString());
+  QVERIFY(!page->rates());
+  QVERIFY(!page->ratesCard()->isVisible());
+  QVERIFY(!page->ratesCard()->editButton()->isEnabled());
+  runDetached(page->editRates(), "edit the rates");
+  QTest::qWait(50);
+  QVERIFY(!page->findChild<AdRatesDialog *>());
+  f.screenshot(&f.root, "admin_advertisements_failed");
   // An inner list that is no list fails the load too.
   f.answer("/admin/advertisements/rates", QJsonObject{{"data", QJsonObject{}}});
   f.answer("/admin/advertisements", QJsonObject{{"data", QJsonObject{{"data", "none"}}}});
@@ -280,7 +288,7 @@ void AdminAdvertisementsTest::rejectionAsksForAReason() {
   QVERIFY(shown);
 }
 
-void AdminAdvertisementsTest::failedDecisionShowsItsTextAndReloadsNothing() {
+void AdminAdvertisementsTest::failedDecisionShowsItsTextAndReloads() {
   Console f;
   AdminAdvertisementsPage *page = f.advertisements();
   QVERIFY(page);
@@ -290,8 +298,9 @@ void AdminAdvertisementsTest::failedDecisionShowsItsTextAndReloadsNothing() {
   f.server.clearLog();
   Q_EMIT page->list()->buttonClicked("624", "approved");
   QTRY_COMPARE(shownMessage(page), "This campaign has ended.");
-  QTest::qWait(50);
-  QVERIFY(f.server.requestsTo("GET", kAdvertisements).isEmpty());
+  // The list shows what the server holds: a refused change may still have been carried out.
+  QVERIFY(f.reloaded(page));
+  QCOMPARE(f.server.requestsTo("POST", kAdvertisements + "/624/review").size(), 1);
 }
 
 void AdminAdvertisementsTest::absentRatesStartFromTheirDefaults() {
@@ -406,6 +415,7 @@ void AdminAdvertisementsTest::savedRatesUpdateTheCard() {
   dialog->clickField()->setText("99");
   dialog->primaryButton()->click();
   QTRY_COMPARE(shownMessage(page), "Rates are locked.");
+  QVERIFY(f.reloaded(page));
   QCOMPARE(page->ratesCard()->ratePills().at(1)->text(), "Click: 30 cents");
 }
 

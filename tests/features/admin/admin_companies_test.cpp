@@ -374,7 +374,8 @@ void AdminCompaniesTest::memberActionsSendOnlyWhatWasGiven() {
   const JsonObject monika = memberAt(wagner, 1);
   QCOMPARE(monika.value(QLatin1StringView("user_id")).toInteger(), 315);
   f.server.clearLog();
-  runDetached(page->showMemberActions(wagner, monika), "member action");
+  // Monika is the second chip of the company's team.
+  Q_EMIT page->list()->buttonClicked(QString::number(wagner.value(QLatin1StringView("id")).toInteger()), "member:1");
   choose(page, option);
   if (option == "Change role") choose(page, "Viewer");
   answerReason(page, "adminMemberReason", reason);
@@ -510,7 +511,7 @@ void AdminCompaniesTest::verificationUpdateSendsTheReasonOnlyWhenGiven() {
   const int after = int(page->companies().indexOf(f.company(page, "Morina Trans")));
   QCOMPARE(page->list()->cardModel()->cards().at(after).chips.first().text, "Gold - " + admin_format::humanize(status));
 
-  // A refused update tells why and reloads nothing.
+  // A refused update tells why and loads the list again: the server may have carried it out.
   f.server.route("POST", "/api/admin/companies/{id}/verify",
                  StandinResponse::json(QJsonObject{{"message", "Verification is locked."}}, 423));
   f.server.clearLog();
@@ -520,8 +521,7 @@ void AdminCompaniesTest::verificationUpdateSendsTheReasonOnlyWhenGiven() {
   dialog->statusBox()->setCurrentIndex(dialog->statusBox()->findData("verified"));
   dialog->primaryButton()->click();
   QTRY_COMPARE(shownMessage(page), "Verification is locked.");
-  QTest::qWait(50);
-  QVERIFY(f.server.requestsTo("GET", "/api/admin/companies").isEmpty());
+  QTRY_COMPARE(f.server.requestsTo("GET", "/api/admin/companies").size(), 1);
 }
 
 void AdminCompaniesTest::documentRecordsReadDefaults_data() {

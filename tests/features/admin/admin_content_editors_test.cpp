@@ -52,8 +52,17 @@ struct EditorFixture : Fixture {
       if (button->isVisibleTo(tab)) return button;
     return nullptr;
   }
+  // The change is over and its cards are on screen (they show once the event loop has run).
+  void changeOver() {
+    [&] {
+      QVERIFY(
+          QTest::qWaitFor([this] { return !tab->isSaving() && !tab->isLoading() && edit("adminReviewEdit"); }, 10000));
+    }();
+  }
   template <typename Dialog>
   Dialog *openEditor(const char *button) {
+    // The cards are made anew once an earlier editor's change is over.
+    [&] { QVERIFY(QTest::qWaitFor([&] { return edit(button) && edit(button)->isEnabled(); })); }();
     edit(button)->click();
     Dialog *dialog = nullptr;
     [&] { QVERIFY(QTest::qWaitFor([&] { return (dialog = tab->findChild<Dialog *>()) && dialog->isVisible(); })); }();
@@ -107,7 +116,7 @@ void AdminContentEditorsTest::publicContentWithoutAServerPartSavesTheDefaultsInO
   f.screenshot(dialog, QStringLiteral("admin-public-content-editor"));
   dialog->saveButton()->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Public content updated."));
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   QCOMPARE(f.saves().size(), 1);
   const QByteArray expected = testData(QStringLiteral("public-content-defaults.json")).trimmed();
   QVERIFY(!expected.isEmpty());
@@ -140,7 +149,7 @@ void AdminContentEditorsTest::editedListsAndTextsAreSentAsTyped() {
   QCOMPARE(content.value("landing").toObject().value("hero_pills").toArray(),
            (QJsonArray{"Free to join", "Verified companies"}));
   // The card reads the stored content: the emptied name shows the built-in one again.
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   // The card is built again from the reloaded content, which slower code finishes later.
   const auto chipTexts = [&f] {
     QWidget *chips = nullptr;

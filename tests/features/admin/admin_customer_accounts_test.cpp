@@ -147,7 +147,7 @@ class AdminCustomerAccountsTest : public QObject {
   void grantGoesOutWithTheSmsVerification();
   void creditGoesOutWithTheAuthenticatorCode();
   void cancelledStepUpSendsNothing();
-  void refusedChangeReloadsNothing();
+  void refusedChangeReloadsTheList();
   void identifierIsOnePathSegment();
   void anAccountTakesOneChangeAtATimeAndOneWithoutIdNone();
   void looksFinished();
@@ -615,7 +615,7 @@ void AdminCustomerAccountsTest::cancelledStepUpSendsNothing() {
   QCOMPARE(shownMessage(page), QString());
 }
 
-void AdminCustomerAccountsTest::refusedChangeReloadsNothing() {
+void AdminCustomerAccountsTest::refusedChangeReloadsTheList() {
   Console console;
   AdminCustomerAccountsPage *page = console.accounts();
   QVERIFY(page);
@@ -624,17 +624,22 @@ void AdminCustomerAccountsTest::refusedChangeReloadsNothing() {
   Console::verifyWith(stepUp, QStringLiteral("111111"));
   QVERIFY(console.waitForMessage(page, QStringLiteral("The verification code is invalid.")));
   QCOMPARE(console.to("POST", QStringLiteral("/admin/users/1/plan-grants")).size(), 1);
-  QTest::qWait(100);
-  QVERIFY(console.to("GET", QStringLiteral("/admin/customer-accounts")).isEmpty());
-  QVERIFY(console.to("GET", QStringLiteral("/admin/plans")).isEmpty());
+  // The list shows what the server holds: a refused change may still have been carried out.
+  QTRY_COMPARE(console.to("GET", QStringLiteral("/admin/customer-accounts")).size(), 1);
+  QTRY_VERIFY(page->changes()->isIdle());
 }
 
 void AdminCustomerAccountsTest::identifierIsOnePathSegment() {
   Console console;
   AdminCustomerAccountsPage *page = console.accounts();
   QVERIFY(page);
+  console.answer(
+      QStringLiteral("/admin/customer-accounts"),
+      QJsonObject{{"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "1/../../plans"}, {"name", "Odd"}}}}}}});
+  page->refreshButton()->click();
+  QTRY_VERIFY(!page->isLoading());
   console.server.clearLog();
-  runDetached(page->addBalance(record(R"({"id": "1/../../plans", "name": "Odd"})")), QStringLiteral("credit"));
+  Q_EMIT page->list()->buttonClicked(QStringLiteral("1/../../plans"), AdminCustomerAccountsPage::kBalanceButton);
   auto *credit = openDialog<AdminBalanceDialog>(&console.root);
   QVERIFY(credit);
   credit->amountField()->setText(QStringLiteral("5"));
@@ -644,7 +649,9 @@ void AdminCustomerAccountsTest::identifierIsOnePathSegment() {
   QVERIFY(stepUp);
   Console::verifyWith(stepUp, QStringLiteral("000000"));
   QVERIFY(console.waitForMessage(page, QStringLiteral("User not found.")));
-  const QList<StandinRequest> posts = console.server.requests();
+  QList<StandinRequest> posts;
+  for (const StandinRequest &request : console.server.requests())
+    if (request.method == "POST") posts.append(request);
   QCOMPARE(posts.size(), 1);
   QCOMPARE(posts[0].encodedPath, QStringLiteral("/api/admin/users/1%2F..%2F..%2Fplans/advertising-balance"));
 }

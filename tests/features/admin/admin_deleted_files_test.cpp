@@ -34,8 +34,8 @@ struct Page {
     QVERIFY(QTest::qWaitFor([this] { return !page->isLoading() && !page->isPurging(); }, 10000));
   }
   QList<StandinRequest> lists() const { return fixture.to("GET", "/admin/deleted-files"); }
-  const DeletedFileRecord &record(qint64 id) const {
-    for (const DeletedFileRecord &file : page->records())
+  DeletedFileRecord record(qint64 id) const {
+    for (const DeletedFileRecord &file : page->files())
       if (file.id == id) return file;
     Q_UNREACHABLE();
   }
@@ -158,8 +158,8 @@ void AdminDeletedFilesTest::queryAlwaysNamesTheStatus() {
   QTest::keyClick(p.page->searchField(), Qt::Key_Return);
   p.settle();
   QCOMPARE(p.lists().last().query.queryItemValue("search"), "cmr");
-  QCOMPARE(p.page->records().size(), 1);
-  QCOMPARE(p.page->records().first().originalName, "CMR_0456_signed.pdf");
+  QCOMPARE(p.page->files().size(), 1);
+  QCOMPARE(p.page->files().first().originalName, "CMR_0456_signed.pdf");
   p.chooseStatus("all");
   QCOMPARE(p.lists().last().query.queryItemValue("status"), "all");
   // The clear button empties the field and loads everything of the filter.
@@ -169,7 +169,7 @@ void AdminDeletedFilesTest::queryAlwaysNamesTheStatus() {
   p.settle();
   QVERIFY(!clear->isVisible());
   QVERIFY(!p.lists().last().query.hasQueryItem("search"));
-  QCOMPARE(p.page->records().size(), 30);
+  QCOMPARE(p.page->files().size(), 30);
 }
 
 void AdminDeletedFilesTest::bulkPanelFollowsTheRoleTheCountAndTheFilter() {
@@ -274,7 +274,7 @@ void AdminDeletedFilesTest::purgeAllOutcomes() {
   Fixture f;
   Page p(f);
   Q_EMIT p.page->list()->checkToggled("3", true);
-  // Refused: the message and the selection stay, no reload.
+  // Refused: the message and the selection stay, and the list shows what the server holds.
   f.server.route("POST", "/api/admin/deleted-files/purge",
                  StandinResponse::json(QJsonObject{{"message", "Storage is read-only."}}, 503));
   runDetached(p.page->purgeAll(), "purge");
@@ -285,8 +285,9 @@ void AdminDeletedFilesTest::purgeAllOutcomes() {
   const int listsBefore = int(p.lists().size());
   ask->confirmButton()->click();
   QTRY_COMPARE(p.message(), "Storage is read-only.");
+  QTRY_VERIFY(p.page->changes()->isIdle());
   p.settle();
-  QCOMPARE(p.lists().size(), listsBefore);
+  QCOMPARE(p.lists().size(), listsBefore + 1);
   QCOMPARE(p.page->selection(), QSet<qint64>{3});
   QCOMPARE(f.to("POST", "/admin/deleted-files/purge").first().json(),
            (QJsonObject{{"scope", "all"}, {"confirm_all", true}}));
@@ -297,9 +298,10 @@ void AdminDeletedFilesTest::purgeAllOutcomes() {
   runDetached(p.page->purgeAll(), "purge");
   p.dialog()->confirmButton()->click();
   QTRY_COMPARE(p.message(), "Cleanup completed with 3 failures.");
+  QTRY_VERIFY(p.page->changes()->isIdle());
   p.settle();
   QVERIFY(p.page->selection().isEmpty());
-  QCOMPARE(p.lists().size(), listsBefore + 1);
+  QCOMPARE(p.lists().size(), listsBefore + 2);
 
   f.server.route("POST", "/api/admin/deleted-files/purge", StandinResponse::json(QJsonObject{{"data", 1}}));
   runDetached(p.page->purgeAll(), "purge");
@@ -325,8 +327,8 @@ void AdminDeletedFilesTest::singleDeleteAsksAndReportsTheServer() {
   runDetached(p.page->purge(p.record(sample::kStuckDeletedFileId)), "delete");
   p.dialog()->confirmButton()->click();
   QTRY_COMPARE(p.message(), "The storage disk refused to remove this file.");
-  QTest::qWait(100);
-  QCOMPARE(p.lists().size(), listsBefore);
+  QTRY_VERIFY(p.page->changes()->isIdle());
+  QCOMPARE(p.lists().size(), listsBefore + 1);
 }
 
 void AdminDeletedFilesTest::previewSendsTheTokenOnlyToTheApi() {

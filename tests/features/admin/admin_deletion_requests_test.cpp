@@ -1,6 +1,6 @@
 // test-label: deletion
 // The console's account deletion requests page: the card's parts, the filter's query, and the
-// review with its note dialog, message, reload and busy flag.
+// review with its note dialog, message, reload and busy mark.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
@@ -58,7 +58,7 @@ class AdminDeletionRequestsTest : public QObject {
   void cardsOfClosedAndOrphanedRequests();
   void filterAllSendsNoStatus();
   void reviewSendsTheNoteAndReloads();
-  void refusedReviewKeepsTheListAndFreesTheButtons();
+  void refusedReviewReloadsAndFreesTheButtons();
 };
 
 void AdminDeletionRequestsTest::cardLine_data() {
@@ -81,7 +81,7 @@ void AdminDeletionRequestsTest::cardLine() {
 }
 
 void AdminDeletionRequestsTest::cardsOfClosedAndOrphanedRequests() {
-  const AdminCard orphan = deletionRequestCard(entry(R"({"id": 3, "reason": "", "requested_at": "x"})"), false);
+  const AdminCard orphan = deletionRequestCard(entry(R"({"id": 3, "reason": "", "requested_at": "x"})"));
   QCOMPARE(orphan.title, "Deleted user");
   QCOMPARE(orphan.trailingChip->text, "Pending");
   QCOMPARE(orphan.subtitles, QStringList{"Requested x"});
@@ -89,15 +89,13 @@ void AdminDeletionRequestsTest::cardsOfClosedAndOrphanedRequests() {
   QCOMPARE(orphan.buttons.size(), 2);
   QCOMPARE(orphan.buttons.at(0).tooltip, "Reject");
   QCOMPARE(orphan.buttons.at(1).tooltip, "Complete deletion");
-  QVERIFY(!deletionRequestCard(entry(R"({"id": 3})"), true).buttons.first().enabled);
 
   for (const QString &status : {"rejected", "cancelled", "completed"}) {
     const AdminCard closed = deletionRequestCard(
         entry(QStringLiteral(R"({"id": 4, "status": "%1", "reason": "Leaving", "review_note": "Checked",
                                 "user": {"name": "Ana"}})")
                   .arg(status)
-                  .toUtf8()),
-        false);
+                  .toUtf8()));
     QCOMPARE(closed.title, "Ana");
     QVERIFY(closed.buttons.isEmpty());
     QCOMPARE(closed.subtitles.mid(1), (QStringList{"Leaving", "Review note: Checked"}));
@@ -135,15 +133,17 @@ void AdminDeletionRequestsTest::reviewSendsTheNoteAndReloads() {
   Fixture f;
   Page p(f);
   const AccountDeletionRequestEntry first = p.page->requests().first();
-  // Cancelled: nothing is sent and the page never turns busy.
+  const QString key = QString::number(first.id);
+  // The request is busy from its note dialog on, the others are not; cancelled, nothing is sent.
   runDetached(p.page->review(first, "rejected"), "review");
   AdminFormDialog *dialog = p.noteDialog();
   QCOMPARE(dialog->windowTitle(), "Rejected account deletion");
-  QVERIFY(!p.page->isBusy());
+  QVERIFY(p.page->isBusy(key));
+  QVERIFY(!p.page->list()->cardModel()->cards().first().buttons.first().enabled);
+  QVERIFY(p.page->list()->cardModel()->cards().at(1).buttons.first().enabled);
   dialog->cancelButton()->click();
   QTRY_VERIFY(!p.page->findChild<AdminFormDialog *>());
-  QTest::qWait(50);
-  QVERIFY(!p.page->isBusy());
+  QTRY_VERIFY(!p.page->isBusy(key));
   QCOMPARE(f.to("PUT", "/admin/account-deletion-requests/41").size(), 0);
 
   // An empty note is sent as it is.
@@ -152,10 +152,10 @@ void AdminDeletionRequestsTest::reviewSendsTheNoteAndReloads() {
   QCOMPARE(dialog->windowTitle(), "Completed account deletion");
   dialog->findChild<QPlainTextEdit *>()->setPlainText("   ");
   dialog->primaryButton()->click();
-  QTRY_VERIFY(p.page->isBusy());
+  QVERIFY(p.page->isBusy(key));
   QVERIFY(!p.page->list()->cardModel()->cards().first().buttons.first().enabled);
   QTRY_COMPARE(p.message(), "Deletion request marked Completed.");
-  QTRY_VERIFY(!p.page->isBusy());
+  QTRY_VERIFY(p.page->changes()->isIdle());
   const QList<StandinRequest> sent = f.to("PUT", "/admin/account-deletion-requests/41");
   QCOMPARE(sent.size(), 1);
   QCOMPARE(sent.first().json(), (QJsonObject{{"status", "completed"}, {"review_note", ""}}));
@@ -164,7 +164,7 @@ void AdminDeletionRequestsTest::reviewSendsTheNoteAndReloads() {
   QVERIFY(p.page->list()->cardModel()->cards().first().buttons.first().enabled);
 }
 
-void AdminDeletionRequestsTest::refusedReviewKeepsTheListAndFreesTheButtons() {
+void AdminDeletionRequestsTest::refusedReviewReloadsAndFreesTheButtons() {
   Fixture f;
   f.server.route("PUT", "/api/admin/account-deletion-requests/{id}",
                  StandinResponse::json(QJsonObject{{"message", "Request is locked."}}, 409));
@@ -174,11 +174,13 @@ void AdminDeletionRequestsTest::refusedReviewKeepsTheListAndFreesTheButtons() {
   dialog->findChild<QPlainTextEdit *>()->setPlainText("  Second account stays  ");
   dialog->primaryButton()->click();
   QTRY_COMPARE(p.message(), "Request is locked.");
-  QTRY_VERIFY(!p.page->isBusy());
+  QTRY_VERIFY(p.page->changes()->isIdle());
   QCOMPARE(f.to("PUT", "/admin/account-deletion-requests/40").first().json().value("review_note").toString(),
            "Second account stays");
-  QCOMPARE(p.lists().size(), 1);
+  // The list shows what the server holds: a refused change may still have been carried out.
+  QCOMPARE(p.lists().size(), 2);
   QCOMPARE(p.page->requests().size(), 4);
+  QVERIFY(p.page->list()->cardModel()->cards().at(1).buttons.first().enabled);
 }
 
 QTEST_MAIN(AdminDeletionRequestsTest)

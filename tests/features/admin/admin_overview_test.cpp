@@ -47,6 +47,13 @@ struct OverviewFixture : Fixture {
     [&] { QVERIFY(QTest::qWaitFor([this] { return !tab->isLoading(); }, 10000)); }();
     return tab;
   }
+  // The change is over and its cards are on screen (they show once the event loop has run).
+  void changeOver() {
+    [&] {
+      QVERIFY(QTest::qWaitFor(
+          [this] { return !tab->isSaving() && !tab->isLoading() && shown<ToggleSwitch>("adminAccessSwitch"); }, 10000));
+    }();
+  }
   // Holds the answers to settings saves back by `delayMs`.
   void delaySaves(int delayMs) {
     const StandinHandler save = server.routeFor("PUT", QStringLiteral("/api") + kSettings);
@@ -190,7 +197,7 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QVERIFY(!f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
   QVERIFY(!f.shown<ToggleSwitch>("adminAccessSwitch")->isEnabled());
   QVERIFY(!f.shown<QPushButton>("adminReviewEdit")->isEnabled());
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isEnabled());
   QCOMPARE(f.server.requestsTo("PUT", "/api" + kSettings).first().json(),
@@ -198,11 +205,15 @@ void AdminOverviewTest::accessSwitchWaitsForTheServer() {
   QCOMPARE(messageShown(f.tab), QStringLiteral("Mobile browsers can now enter the web app."));
   QVERIFY(f.server.requestsTo("GET", kPublic).isEmpty());
 
-  // A refused save leaves the switch where the stored value puts it.
+  // A refused save loads the settings again and leaves the switch where the stored value puts
+  // it (the server now holds the saved boolean).
+  f.answer(kSettings, json(R"({"data": {"app_access": {"allow_mobile_web_app": true}}})"));
   f.server.route("PUT", "/api" + kSettings, StandinResponse::json(QJsonObject{{"message", "Not allowed."}}, 403));
+  f.server.clearLog();
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Not allowed."));
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
+  QCOMPARE(f.server.requestsTo("GET", "/api" + kSettings).size(), 1);
   QVERIFY(f.shown<ToggleSwitch>("adminAccessSwitch")->isOn());
 }
 
@@ -215,10 +226,8 @@ void AdminOverviewTest::switchKeepsTheKeyboardAfterASave() {
   f.shown<ToggleSwitch>("adminAccessSwitch")->setFocus();
   f.shown<ToggleSwitch>("adminAccessSwitch")->click();
   QTRY_VERIFY(f.tab->isSaving());
-  QTRY_VERIFY(!f.tab->isSaving());
-  // The cards were made anew with the answer; the keyboard is on the new switch (a new card is shown
-  // on the next turn of the event loop).
-  QTRY_VERIFY(f.shown<ToggleSwitch>("adminAccessSwitch"));
+  f.changeOver();
+  // The cards were made anew with the answer; the keyboard is on the new switch.
   QCOMPARE(QApplication::focusWidget(), f.shown<ToggleSwitch>("adminAccessSwitch"));
 }
 
@@ -259,7 +268,7 @@ void AdminOverviewTest::savingTheReviewAccountRefreshesThePublicSettings() {
   dialog->findChild<QLineEdit *>("reviewPassword")->setText(" review-pass ");
   dialog->saveButton()->click();
   QTRY_COMPARE(messageShown(f.tab), QStringLiteral("Review account is active."));
-  QTRY_VERIFY(!f.tab->isSaving());
+  f.changeOver();
   const QJsonObject sent = f.server.requestsTo("PUT", "/api" + kSettings).first().json();
   QCOMPARE(sent.keys(), QStringList{"review_account"});
   QCOMPARE(sent.value("review_account").toObject().value("phone").toString(), QStringLiteral("+38344000222"));
@@ -302,13 +311,15 @@ void AdminOverviewTest::cancellingTheEditorSendsNothing() {
   f.shown<QPushButton>("adminReviewEdit")->click();
   ReviewAccountDialog *dialog = nullptr;
   QTRY_VERIFY((dialog = f.tab->findChild<ReviewAccountDialog *>()) && dialog->isVisible());
-  QVERIFY(!f.tab->isSaving());
+  // From the editor on, the settings are busy: no second editor or switch sends beside it.
+  QVERIFY(f.tab->isSaving());
+  QTRY_VERIFY(f.shown<QPushButton>("adminReviewEdit") && !f.shown<QPushButton>("adminReviewEdit")->isEnabled());
   dialog->reject();
   QTRY_VERIFY(!f.tab->findChild<ReviewAccountDialog *>());
   QTest::qWait(50);
   QVERIFY(f.server.requestsTo("PUT", "/api" + kSettings).isEmpty());
   QVERIFY(!f.tab->isSaving());
-  QVERIFY(f.shown<QPushButton>("adminReviewEdit")->isEnabled());
+  QTRY_VERIFY(f.shown<QPushButton>("adminReviewEdit") && f.shown<QPushButton>("adminReviewEdit")->isEnabled());
 }
 
 void AdminOverviewTest::reviewDialogReadsAndWritesTheSetting() {

@@ -86,7 +86,7 @@ class AdminPaymentsTest : public QObject {
   void refundAmountIsReadOnItsDigits_data();
   void refundAmountIsReadOnItsDigits();
   void refundSendsAmountThenReasonAndReloads();
-  void failedRefundShowsItsTextAndReloadsNothing();
+  void failedRefundShowsItsTextAndReloads();
   void refundPathKeepsTheIdentifierInItsSegment();
   void slowRefundRunsOnceAndTheNextDialogReadsTheAnswer();
   void paymentWithoutIdentifierOffersNoRefund();
@@ -347,7 +347,7 @@ void AdminPaymentsTest::refundSendsAmountThenReasonAndReloads() {
   QVERIFY(found);
 }
 
-void AdminPaymentsTest::failedRefundShowsItsTextAndReloadsNothing() {
+void AdminPaymentsTest::failedRefundShowsItsTextAndReloads() {
   Console f;
   AdminPaymentsPage *page = f.payments();
   QVERIFY(page);
@@ -361,8 +361,9 @@ void AdminPaymentsTest::failedRefundShowsItsTextAndReloadsNothing() {
   dialog->reasonField()->setPlainText("Enterprise plan cancelled");
   dialog->primaryButton()->click();
   QTRY_COMPARE(shownMessage(page), "Stripe declined the refund.");
-  QTest::qWait(50);
-  QVERIFY(f.server.requestsTo("GET", kPayments).isEmpty());
+  // The list shows what the server holds: a refused change may still have been carried out.
+  QTRY_COMPARE(f.server.requestsTo("GET", kPayments).size(), 1);
+  QTRY_VERIFY(page->changes()->isIdle() && !page->isLoading());
   QCOMPARE(page->payments().size(), 25);
 }
 

@@ -446,9 +446,10 @@ void AdminPlansTest::aRefusedSaveShowsTheServerText() {
   dialog->nameField()->setText(QStringLiteral("Business again"));
   dialog->saveButton()->click();
   QTRY_COMPARE(shownMessage(f.page), QStringLiteral("The code has already been taken."));
-  // Nothing is reloaded, and the editor is gone with its input.
-  QVERIFY(f.server.requestsTo("GET", kPlans).isEmpty());
+  // The editor is gone with its input, and the list shows what the server holds.
   QVERIFY(!f.page->findChild<PlanDialog *>());
+  QTRY_COMPARE(f.server.requestsTo("GET", kPlans).size(), 1);
+  QTRY_VERIFY(!f.page->isLoading());
   QCOMPARE(f.page->plans().size(), 5);
 }
 

@@ -97,7 +97,7 @@ void AdminRecordsPagesTest::auditShowsWhatTheEntryHas() {
   QFETCH(QStringList, lines);
   QFETCH(bool, metadata);
   const AuditEntry entry = auditEntry(json);
-  QCOMPARE(chipTexts(adminAuditCard(entry, 0)), chips);
+  QCOMPARE(chipTexts(adminAuditCard(entry)), chips);
   QWidget parent;
   AdminAuditEntryDialog dialog(entry, &parent);
   const QStringList texts = labelTexts(&dialog);

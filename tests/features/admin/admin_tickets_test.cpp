@@ -51,9 +51,15 @@ struct Inbox : Fixture {
   static void waitLoaded(AdminSupportPage *support) {
     QVERIFY(QTest::qWaitFor([support] { return !support->isLoading(); }, 10000));
   }
-  // PUTs of a ticket answer its ticket with the body applied after `delayMs`.
+  // PUTs of a ticket answer its ticket with the body applied after `delayMs`, and the list
+  // answers the tickets as they now stand.
   void answerUpdates(const QJsonArray &list, int delayMs = 0) {
     auto tickets = std::make_shared<QJsonArray>(list);
+    server.route("GET", QStringLiteral("/api") + kTicketsPath, [tickets](const StandinRequest &request) {
+      return sample::adminAuthorized(request)
+                 ? StandinResponse::json(page(*tickets))
+                 : StandinResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
+    });
     server.route("PUT", QStringLiteral("/api/admin/support-tickets/{id}"), [tickets, delayMs](const StandinRequest &r) {
       for (qsizetype i = 0; i < tickets->size(); ++i) {
         QJsonObject t = tickets->at(i).toObject();
@@ -203,6 +209,9 @@ void AdminTicketsTest::replyNoteAndChoicesSendTheirBodies() {
   emit detail->statusBox()->activated(detail->statusBox()->currentIndex());
   QTRY_VERIFY(MessageBar::current(support) &&
               MessageBar::current(support)->text() == "The selected status is invalid.");
+  // The list was loaded again (the server may have carried a refused change out) and holds it
+  // as it was.
+  QTRY_VERIFY(support->changes()->isIdle() && !support->isLoading());
   QCOMPARE(detail->statusBox()->currentData().toString(), "waiting_for_user");
   QCOMPARE(support->tickets().first().status, "waiting_for_user");
 }

@@ -323,9 +323,9 @@ void AdminUsersTest::refusedBanShowsTheServerAndKeepsTheConsole() {
   form->findChild<QPlainTextEdit *>()->setPlainText("spam");
   form->primaryButton()->click();
   QTRY_COMPARE(shownMessage(page), "Not allowed.");
-  QTest::qWait(100);
-  QCOMPARE(f.to("GET", "/admin/users").size(), 0);
-  QVERIFY(!page->isLoading());
+  // The list shows what the server holds: a refused change may still have been carried out.
+  QTRY_COMPARE(f.to("GET", "/admin/users").size(), 1);
+  QTRY_VERIFY(page->changes()->isIdle() && !page->isLoading());
   QVERIFY(enabledEntries(page, 4).contains("ban"));
 }
 

@@ -129,7 +129,7 @@ class MyPostsScreenTest : public QObject {
   void actionsSendTheirRequestThenRefresh();
   void reopenAndDeleteAskFirst();
   void reopenPickerIsTitled();
-  void failedActionLogsOnceAndSkipsTheRefresh();
+  void failedActionLogsOnceAndRefreshes();
   void overlappingRefreshesFollowTheNewest();
   void cardTextsAndTabTotals();
   void pagingAndPullToRefresh();
@@ -451,7 +451,7 @@ void MyPostsScreenTest::reopenAndDeleteAskFirst() {
   }
 }
 
-void MyPostsScreenTest::failedActionLogsOnceAndSkipsTheRefresh() {
+void MyPostsScreenTest::failedActionLogsOnceAndRefreshes() {
   Fixture f;
   MyPostsScreen *screen = f.open();
   f.chats.server.route("POST", "/api/my/loads/{id}/status",
@@ -466,10 +466,12 @@ void MyPostsScreenTest::failedActionLogsOnceAndSkipsTheRefresh() {
   f.chats.server.clearLog();
   QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Unable to reserve load %1: Server error").arg(open.id)));
   reserve->trigger();
-  QTRY_COMPARE(f.log().size(), 1);
+  // The lists load again, as the server may have carried the change out after all.
+  QTRY_VERIFY(f.log().size() >= 3 && !screen->isLoading());
   QTest::qWait(200);
-  QCOMPARE(f.log(), QStringList{QStringLiteral("POST /api/my/loads/%1/status").arg(open.id)});
-  QVERIFY(!screen->isLoading());
+  QCOMPARE(f.log().first(), QStringLiteral("POST /api/my/loads/%1/status").arg(open.id));
+  QCOMPARE(f.log().mid(1).filter(QStringLiteral("POST")), QStringList());
+  QVERIFY(f.log().contains(QStringLiteral("GET /api/my/loads")));
   delete menu;
 }
 

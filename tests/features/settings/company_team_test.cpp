@@ -222,13 +222,16 @@ void CompanyTeamTest::actionsSendOnlyOnceAnswered() {
   QCOMPARE(reloads(), 3);
   QCOMPARE(page->invitationCards().size(), 3);
 
-  // A refused action shows the server's text and reloads nothing.
+  // A refused action shows the server's text, and the team is loaded again: the server may have
+  // carried the change out after all.
   f.chats.server.route("PUT", "/api/company/members/{user_id}/role",
                        StandinResponse::json(QJsonObject{{"message", "Roles are locked."}}, 422));
   card(page, 61)->changeRoleAction()->trigger();
   waitForDialog<ChooseRoleDialog>(&f.root)->choose("viewer");
   QTRY_COMPARE(f.messageBar(), QStringLiteral("Roles are locked."));
-  QCOMPARE(reloads(), 3);
+  QTRY_COMPARE(reloads(), 4);
+  QTRY_VERIFY(!page->isLoading());
+  QVERIFY(card(page, 61)->menuButton()->isEnabled());
 }
 
 void CompanyTeamTest::transferRefreshesThenReloads() {

@@ -263,8 +263,9 @@ void PasskeysTest::createFailuresShowTheFriendlyText() {
   QCOMPARE(dialog->errorText(), shown);
   QVERIFY(!dialog->creating());
   QVERIFY(dialog->createButton()->isEnabled() && dialog->closeButton()->isEnabled());
-  QCOMPARE(f.sent(), QStringList{"POST /api/passkeys/register/options"});
-  // The list keeps what it showed.
+  // The list is loaded again (a refused change may still have been carried out) and keeps
+  // what it showed.
+  QCOMPARE(f.sent(), (QStringList{"POST /api/passkeys/register/options", "GET /api/passkeys"}));
   QCOMPARE(names(dialog), (QStringList{"Office laptop", "Home desktop"}));
 }
 
@@ -355,7 +356,7 @@ void PasskeysTest::deleteKeepsTheIdInOnePathSegment() {
   // The sample route of one segment took it, and knows no such passkey: its own text is shown.
   QVERIFY(QTest::qWaitFor([&] { return !dialog->errorText().isEmpty(); }));
   QCOMPARE(dialog->errorText(), QStringLiteral("Passkey not found."));
-  const QList<StandinRequest> deletes = f.chats.server.requests();
+  const QList<StandinRequest> deletes = f.chats.server.requestsTo("DELETE", "/api/passkeys/a/b+c==");
   QCOMPARE(deletes.size(), 1);
   QCOMPARE(deletes.first().method, QByteArray("DELETE"));
   QCOMPARE(deletes.first().params.value("id"), id);

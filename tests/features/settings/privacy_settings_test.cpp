@@ -1,7 +1,7 @@
 // test-label: documents
 // The privacy pane against the stand-in: a visibility change sends only its own field, unblocking
-// empties the list, and the account deletion row loads, requests and cancels with the texts and
-// bodies the server and the user expect.
+// empties the list (a refused unblock is told and the list loads again), and the account deletion row loads, requests
+// and cancels with the texts and bodies the server and the user expect.
 #include "features/settings/privacy_settings.h"
 #include "documents_fixture.h"
 #include "features/settings/account_deletion_tile.h"
@@ -52,6 +52,7 @@ class PrivacySettingsTest : public QObject {
   void visibilityChangeSendsOnlyItsField_data();
   void visibilityChangeSendsOnlyItsField();
   void unblockingTheLastUserShowsNone();
+  void aRefusedUnblockIsToldAndTheListLoadsAgain();
   void deletionIsRequestedThenCancelled();
   void loadedRequestDecidesTheRow_data();
   void loadedRequestDecidesTheRow();
@@ -114,6 +115,21 @@ void PrivacySettingsTest::unblockingTheLastUserShowsNone() {
   QCOMPARE(pane->blockedList()->findChild<QLabel *>("noBlockedUsers")->text(), QStringLiteral("No blocked users."));
   QCOMPARE(f.to("DELETE", "/users/57/block").size(), 1);
   QVERIFY(!pane->blockedList()->findChild<QWidget *>("blockedUser57"));
+}
+
+void PrivacySettingsTest::aRefusedUnblockIsToldAndTheListLoadsAgain() {
+  Fixture f;
+  PrivacySettings *pane = openPrivacy(f);
+  f.chats.server.route("DELETE", "/api/users/{id}/block",
+                       StandinResponse::json(QJsonObject{{"message", "Blocks cannot change right now."}}, 503));
+  f.chats.server.clearLog();
+  pane->blockedList()->findChild<QWidget *>("blockedUser57")->findChild<QPushButton *>("unblock")->click();
+  QTRY_COMPARE(f.messageBar(), QStringLiteral("Blocks cannot change right now."));
+  QTRY_COMPARE(f.to("GET", "/blocked-users").size(), 1);
+  QWidget *card = nullptr;
+  QTRY_VERIFY((card = pane->blockedList()->findChild<QWidget *>("blockedUser57")) &&
+              card->findChild<QPushButton *>("unblock")->isEnabled());
+  QCOMPARE(f.to("DELETE", "/users/57/block").size(), 1);
 }
 
 void PrivacySettingsTest::deletionIsRequestedThenCancelled() {

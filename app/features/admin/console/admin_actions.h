@@ -1,7 +1,7 @@
 // The administrator's account actions on one user and a report's new status, run from the page
-// that lists them. Each asks for its input, sends one request, tells the outcome in a message bar
-// over the page and, after success, reloads the page. Logging in as a user hands the answer to
-// the application state instead.
+// that lists them. Each asks for its input and answers the one request to send with what the
+// message bar says after it; the page sends it through its step and loads again. Logging in as a
+// user hands the answer to the application state instead.
 #pragma once
 
 #include "core/records/account_records.h"
@@ -10,9 +10,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -21,29 +21,24 @@ class AdminActions {
   // The moment a ban starts from; tests set it.
   static std::function<QDateTime()> &clock();
 
-  // `page` shows the dialogs and messages and lends the API of the console it sits in; `reload`
-  // is the page's load.
-  AdminActions(QWidget *page, std::function<QCoro::Task<>()> reload);
+  // `page` shows the dialogs and lends the application state of the console it sits in.
+  explicit AdminActions(QWidget *page);
 
-  // Starts the action of a "User actions" entry; the task ends when it is over (an unknown entry
-  // does nothing).
-  QCoro::Task<> run(const UserProfile &user, const QString &entry);
+  // The change of a "User actions" entry, after its dialogs; none when a dialog was cancelled
+  // or the entry is unknown.
+  QCoro::Task<std::optional<AdminChange>> ask(UserProfile user, QString entry);
 
-  QCoro::Task<> verifyCompany(UserProfile user);
-  QCoro::Task<> ban(UserProfile user);
-  QCoro::Task<> unban(UserProfile user);
-  QCoro::Task<> reasoned(UserProfile user, QString actionPath, QString title);
-  QCoro::Task<> assignAdminRole(UserProfile user);
-  QCoro::Task<> changeUserType(UserProfile user);
-  QCoro::Task<> impersonate(UserProfile user);
+  QCoro::Task<std::optional<AdminChange>> verifyCompany(UserProfile user);
+  QCoro::Task<std::optional<AdminChange>> ban(UserProfile user);
+  QCoro::Task<std::optional<AdminChange>> reasoned(UserProfile user, QString actionPath, QString title);
+  QCoro::Task<std::optional<AdminChange>> assignAdminRole(UserProfile user);
+  QCoro::Task<std::optional<AdminChange>> changeUserType(UserProfile user);
+  QCoro::Task<std::optional<AdminChange>> impersonate(UserProfile user);
+  // Unbanning asks nothing.
+  static AdminChange unban(const UserProfile &user);
   // Sent for every status, the report's current one too.
-  QCoro::Task<> setReportStatus(AdminReport report, QString status);
+  static AdminChange setReportStatus(const AdminReport &report, const QString &status);
 
  private:
-  // Sends the request; on success shows the answer's "message" (or `fallback`, or always
-  // `fixedMessage` when given) and reloads; on failure shows the error's text.
-  QCoro::Task<> send(AdminMethod method, QString path, QJsonObject body, QString fallback, bool fixedMessage);
-
   QPointer<QWidget> page_;
-  std::function<QCoro::Task<>()> reload_;
 };

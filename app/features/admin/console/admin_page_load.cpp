@@ -53,23 +53,3 @@ bool AdminStalePages::eventFilter(QObject *watched, QEvent *event) {
     if (auto *page = dynamic_cast<AdminReloadable *>(watched)) page->reload();
   return false;
 }
-
-void AdminBusyRecords::set(const QString &key, bool busy) {
-  if (busy)
-    busy_.insert(key);
-  else
-    busy_.remove(key);
-}
-
-void AdminBusyRecords::dress(AdminCard &card) const {
-  if (!hasAddress(card.key)) {
-    card.buttons.clear();
-    card.menu.clear();
-    // Its team chips stay as text: a member action needs the company's address too.
-    for (AdminCard::Button &chip : card.groupChips) chip.key.clear();
-  }
-  if (busy_.contains(card.key)) {
-    for (AdminCard::Button &button : card.buttons) button.enabled = false;
-    for (AdminCard::Button &entry : card.menu) entry.enabled = false;
-  }
-}

@@ -5,7 +5,6 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
-#include "shared/message_bar.h"
 
 #include <QVBoxLayout>
 
@@ -61,29 +60,45 @@ QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString p
   co_return out;
 }
 
-QCoro::Task<JsonObject> adminRequest(QPointer<ApiClient> api, AdminMethod method, QString path, QJsonObject body) {
-  switch (method) {
-    case AdminMethod::Post:
-      return api->post(path, body);
-    case AdminMethod::Put:
-      return api->put(path, body);
-    case AdminMethod::Delete:
-      break;
-  }
-  return api->del(path);
+QCoro::Task<AdminListAnswer> adminList(QCoro::Task<QList<JsonObject>> request) {
+  AdminListAnswer answer;
+  answer.records = co_await std::move(request);
+  co_return answer;
 }
 
-QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
-                                                       QJsonObject body) {
-  QPointer<QWidget> self(page);
-  QPointer<ApiClient> api = adminApi(page);
-  if (!api) co_return std::nullopt;
-  try {
-    QCoro::Task<JsonObject> request = adminRequest(api, method, path, body);
-    co_return co_await std::move(request);
-  } catch (const SessionEnded &) {
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-  }
-  co_return std::nullopt;
+AdminChange AdminChange::of(AdminMethod method, QString path, QJsonObject body) {
+  AdminChange change;
+  change.request = [method, path = std::move(path), body = std::move(body)](ApiClient *api) {
+    switch (method) {
+      case AdminMethod::Post:
+        return api->post(path, body);
+      case AdminMethod::Put:
+        return api->put(path, body);
+      case AdminMethod::Delete:
+        break;
+    }
+    return api->del(path);
+  };
+  return change;
+}
+
+AdminChange AdminChange::ordered(AdminMethod method, QString path, JsonObject body) {
+  AdminChange change;
+  change.request = [method, path = std::move(path), body = std::move(body)](ApiClient *api) {
+    return method == AdminMethod::Put ? api->putOrdered(path, body) : api->postOrdered(path, body);
+  };
+  return change;
+}
+
+AdminChange &AdminChange::saying(QString text) {
+  message = [text = std::move(text)](const JsonObject &) { return text; };
+  return *this;
+}
+
+AdminChange &AdminChange::sayingAnswerOr(QString fallback) {
+  message = [fallback = std::move(fallback)](const JsonObject &answer) {
+    const JsonValue said = answer.value(QLatin1StringView("message"));
+    return json_read::isAbsent(said) ? fallback : json_read::textForm(said);
+  };
+  return *this;
 }

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class ApiClient;
@@ -22,26 +23,40 @@ QWidget *adminSpinnerPage();
 // GET `path` with `query`, each entry of the answer's "data" (none when absent); an entry that
 // is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminRecords(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
-// GET `path`, each entry of the answer's "data" as `fetchAdminRecords` reads it and then read by
-// `Record::fromJson` as well: an entry whose members have the wrong types fails the load as a whole
-// instead of the page that would show it.
-template <typename Record>
-QCoro::Task<QList<JsonObject>> fetchAdminRecordsOf(QPointer<ApiClient> api, QString path, QString noun) {
-  QCoro::Task<QList<JsonObject>> request = fetchAdminRecords(std::move(api), std::move(path), {}, std::move(noun));
-  QList<JsonObject> records = co_await std::move(request);
-  for (const JsonObject &record : records) Record::fromJson(record);
-  co_return records;
-}
 // GET `path` with `query` and read the first page of a paged answer, {"data": {"data": [...]}}:
 // an absent page or list is empty; a page that is no object, a list that is no list or an entry
 // that is no object fails the load, naming `noun`.
 QCoro::Task<QList<JsonObject>> fetchAdminPage(QPointer<ApiClient> api, QString path, QueryMap query, QString noun);
 
 enum class AdminMethod { Post, Put, Delete };
-// The request of that method (a DELETE sends no body).
-QCoro::Task<JsonObject> adminRequest(QPointer<ApiClient> api, AdminMethod method, QString path, QJsonObject body);
-// Sends one change with the API of the console that `page` sits in: the answer, or none after a
-// failure, whose text then shows in a message bar over the page while it lives (none also when
-// the session ended).
-QCoro::Task<std::optional<JsonObject>> sendAdminChange(QWidget *page, AdminMethod method, QString path,
-                                                       QJsonObject body);
+
+// What a list page's load brings: the records, and what the answer holds beside them (a
+// summary, the rates, the catalogue the cards offer).
+struct AdminListAnswer {
+  QList<JsonObject> records;
+  JsonObject beside;
+};
+// The records of `request` with nothing beside them.
+QCoro::Task<AdminListAnswer> adminList(QCoro::Task<QList<JsonObject>> request);
+
+// One change that an action sends, once its dialogs have given what it needs: its one request
+// and what follows the answer.
+struct AdminChange {
+  // The request, with the console's API.
+  std::function<QCoro::Task<JsonObject>(ApiClient *api)> request;
+  // The message bar's text after success, read from the answer; none or empty: nothing is said.
+  std::function<QString(const JsonObject &answer)> message;
+  // What the answer changes on the page beside its list; runs before the list loads again.
+  std::function<void(const JsonObject &answer)> took;
+  // Whether the list loads again after success; a page that took the answer in place keeps it.
+  bool reload = true;
+
+  // A request of that method (a DELETE sends no body).
+  static AdminChange of(AdminMethod method, QString path, QJsonObject body = {});
+  // A POST or PUT whose body keeps the members in the order given.
+  static AdminChange ordered(AdminMethod method, QString path, JsonObject body);
+  // After success the message bar says `text`.
+  AdminChange &saying(QString text);
+  // After success the message bar says the answer's "message", or `fallback` without one.
+  AdminChange &sayingAnswerOr(QString fallback);
+};

@@ -21,6 +21,7 @@
 #include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/message_bar.h"
+#include "shared/record_actions.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
@@ -39,6 +40,10 @@ namespace {
 const QString kOverviewPath = QStringLiteral("/admin/overview");
 const QString kTasksPath = QStringLiteral("/admin/tasks");
 const QString kSettingsPath = QStringLiteral("/admin/platform-settings");
+// The four cards edit parts of one object: one change of it at a time.
+const QString kSettingsKey = QStringLiteral("settings");
+
+QCoro::Task<> doneAlready() { co_return; }
 
 constexpr QRgb kOverviewGreen = 0xFF0F5F4C;
 constexpr QRgb kOverviewAmber = 0xFFC67521;
@@ -352,6 +357,16 @@ QWidget *makeAdminPublicContentCard(const JsonObject &content, bool saving, std:
 
 AdminOverviewTab::AdminOverviewTab(QWidget *parent)
     : AdminDashboardPage(QStringLiteral("overview"), QString(), QStringLiteral("the administration overview"), parent) {
+  QPointer<AdminOverviewTab> self(this);
+  // A failed save loads the tab again: the server may have stored the part after all.
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : doneAlready(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, [this] {
+    if (content() && !isLoading() && !error()) renderCards();
+  });
 }
 
 QCoro::Task<JsonObject> AdminOverviewTab::fetch(QPointer<ApiClient> api) {
@@ -426,13 +441,14 @@ void AdminOverviewTab::renderCards() {
   const auto editContent = [self] {
     if (self) runDetached(self->editPublicContent(), QStringLiteral("edit the public content"));
   };
+  const bool saving = isSaving();
   cards_ = new QWidget;
   cards_->setObjectName(QStringLiteral("adminSettingsCards"));
   auto *grid = new AdminColumnGridLayout(&settingsCardColumns, cards_, 12);
-  grid->addWidget(makeAdminPlatformAccessCard(overviewAllowsMobileWebApp(settings_), saving_, setAccess));
-  grid->addWidget(makeAdminReviewAccountCard(overviewReviewAccount(settings_), saving_, editReview));
-  grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving_, editDownloads));
-  grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving_, editContent));
+  grid->addWidget(makeAdminPlatformAccessCard(overviewAllowsMobileWebApp(settings_), saving, setAccess));
+  grid->addWidget(makeAdminReviewAccountCard(overviewReviewAccount(settings_), saving, editReview));
+  grid->addWidget(makeAdminAppDownloadsCard(overviewAppDownloads(settings_), saving, editDownloads));
+  grid->addWidget(makeAdminPublicContentCard(overviewPublicContent(settings_), saving, editContent));
   contentColumn_->insertWidget(1, cards_);
   if (!hadFocus) return;
   QWidget *again = cards_->findChild<QWidget *>(focusedCard_);
@@ -441,14 +457,35 @@ void AdminOverviewTab::renderCards() {
   focusedCard_.clear();
 }
 
-void AdminOverviewTab::setSaving(bool saving) {
-  saving_ = saving;
-  if (content() && !isLoading() && !error()) renderCards();
+bool AdminOverviewTab::isSaving() const { return !changes_->isIdle(); }
+
+QCoro::Task<> AdminOverviewTab::change(std::function<QCoro::Task<>()> edit) {
+  QCoro::Task<bool> running = changes_->run(kSettingsKey, std::move(edit));
+  co_await std::move(running);
 }
 
 QCoro::Task<> AdminOverviewTab::editReviewAccount() {
+  QCoro::Task<> changing = change([this] { return askReviewAccount(); });
+  co_await std::move(changing);
+}
+
+QCoro::Task<> AdminOverviewTab::editPublicContent() {
+  QCoro::Task<> changing = change([this] { return askPublicContent(); });
+  co_await std::move(changing);
+}
+
+QCoro::Task<> AdminOverviewTab::editDownloadLinks() {
+  QCoro::Task<> changing = change([this] { return askDownloadLinks(); });
+  co_await std::move(changing);
+}
+
+QCoro::Task<> AdminOverviewTab::setMobileWebAccess(bool allowed) {
+  QCoro::Task<> changing = change([this, allowed] { return saveMobileWebAccess(allowed); });
+  co_await std::move(changing);
+}
+
+QCoro::Task<> AdminOverviewTab::askReviewAccount() {
   QPointer<AdminOverviewTab> self(this);
-  if (saving_) co_return;
   const JsonObject current = overviewReviewAccount(settings_);
   QCoro::Task<std::optional<JsonObject>> asking = ReviewAccountDialog::ask(this, current);
   const std::optional<JsonObject> account = co_await std::move(asking);
@@ -460,9 +497,8 @@ QCoro::Task<> AdminOverviewTab::editReviewAccount() {
   co_await std::move(saving);
 }
 
-QCoro::Task<> AdminOverviewTab::editPublicContent() {
+QCoro::Task<> AdminOverviewTab::askPublicContent() {
   QPointer<AdminOverviewTab> self(this);
-  if (saving_) co_return;
   const JsonObject current = overviewPublicContent(settings_);
   QCoro::Task<std::optional<JsonObject>> asking = PublicContentDialog::ask(this, current);
   const std::optional<JsonObject> content = co_await std::move(asking);
@@ -472,9 +508,8 @@ QCoro::Task<> AdminOverviewTab::editPublicContent() {
   co_await std::move(saving);
 }
 
-QCoro::Task<> AdminOverviewTab::editDownloadLinks() {
+QCoro::Task<> AdminOverviewTab::askDownloadLinks() {
   QPointer<AdminOverviewTab> self(this);
-  if (saving_) co_return;
   const JsonObject current = overviewAppDownloads(settings_);
   QCoro::Task<std::optional<JsonObject>> asking = AppDownloadsDialog::ask(this, current);
   const std::optional<JsonObject> downloads = co_await std::move(asking);
@@ -484,8 +519,7 @@ QCoro::Task<> AdminOverviewTab::editDownloadLinks() {
   co_await std::move(saving);
 }
 
-QCoro::Task<> AdminOverviewTab::setMobileWebAccess(bool allowed) {
-  if (saving_) co_return;
+QCoro::Task<> AdminOverviewTab::saveMobileWebAccess(bool allowed) {
   JsonObject access;
   access.insert(QStringLiteral("allow_mobile_web_app"), allowed);
   QString success = allowed ? QStringLiteral("Mobile browsers can now enter the web app.")
@@ -498,29 +532,20 @@ QCoro::Task<> AdminOverviewTab::savePart(QString key, JsonObject value, bool ref
   QPointer<AdminOverviewTab> self(this);
   QPointer<AppState> state = AppState::of(this);
   QPointer<ApiClient> api = state ? state->api() : nullptr;
-  setSaving(true);
-  std::optional<QString> failure;
-  bool sessionEnded = false;
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    // The part's members keep the order the editor gives them.
-    JsonObject body;
-    body.insert(key, value);
-    QCoro::Task<JsonObject> request = api->putOrdered(kSettingsPath, body);
-    const JsonObject answer = co_await std::move(request);
-    if (!self) co_return;
-    JsonObject stored = unwrapAnswer(answer);
-    settings_ = std::move(stored);
-    if (refreshPublic && state) {
-      QCoro::Task<> refreshing = state->session().refreshPublicPlatformSettings();
-      co_await std::move(refreshing);
-    }
-  } catch (const SessionEnded &) {
-    sessionEnded = true;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  // The part's members keep the order the editor gives them.
+  JsonObject body;
+  body.insert(key, value);
+  QCoro::Task<JsonObject> request = api->putOrdered(kSettingsPath, body);
+  const JsonObject answer = co_await std::move(request);
+  if (!self) co_return;
+  JsonObject stored = unwrapAnswer(answer);
+  settings_ = std::move(stored);
+  if (refreshPublic && state) {
+    QCoro::Task<> refreshing = state->session().refreshPublicPlatformSettings();
+    co_await std::move(refreshing);
   }
   if (!self) co_return;
-  if (!sessionEnded) MessageBar::show(this, failure.value_or(success));
-  setSaving(false);
+  // The cards show the stored settings once the change is over (busyChanged draws them).
+  MessageBar::show(this, success);
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class RecordActions;
 
 // The part readers: a fresh copy of the part, or its fallback.
 JsonObject overviewPublicContent(const JsonObject &settings);
@@ -33,7 +34,8 @@ class AdminOverviewTab : public AdminDashboardPage {
  public:
   explicit AdminOverviewTab(QWidget *parent = nullptr);
 
-  bool isSaving() const { return saving_; }
+  // A change of the settings runs: from its editor until the cards show the answer.
+  bool isSaving() const;
   const JsonObject &settings() const { return settings_; }
 
   QCoro::Task<> editPublicContent();
@@ -49,11 +51,17 @@ class AdminOverviewTab : public AdminDashboardPage {
   QWidget *makeContent() override;
 
  private:
-  // Stores one part and shows the server's settings; `refreshPublic` lets the application's own
-  // copy of the public settings follow.
+  // Runs `edit` through the tab's one step for the settings: the cards are off from the editor
+  // until the answer is shown, and a failed save loads the tab again.
+  QCoro::Task<> change(std::function<QCoro::Task<>()> edit);
+  QCoro::Task<> askReviewAccount();
+  QCoro::Task<> askPublicContent();
+  QCoro::Task<> askDownloadLinks();
+  QCoro::Task<> saveMobileWebAccess(bool allowed);
+  // Stores one part and takes the server's settings; `refreshPublic` lets the application's own
+  // copy of the public settings follow. Throws when the save fails.
   QCoro::Task<> savePart(QString key, JsonObject value, bool refreshPublic, QString success);
   void renderCards();
-  void setSaving(bool saving);
 
   QVBoxLayout *contentColumn_ = nullptr;
   QPointer<QWidget> cards_;
@@ -62,5 +70,5 @@ class AdminOverviewTab : public AdminDashboardPage {
   JsonObject overview_;
   JsonObject tasks_;
   JsonObject settings_;
-  bool saving_ = false;
+  RecordActions *changes_;
 };

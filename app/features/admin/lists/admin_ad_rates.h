@@ -60,7 +60,7 @@ class ColorPill : public RatesPillBase {
 };
 
 // The card: a price icon, the three rate pills and the highlight pill, which wrap, and "Edit
-// rates", always enabled.
+// rates", which its page enables while it holds rates that loaded.
 class AdRatesCard : public RoundedPanel {
  public:
   AdRatesCard(std::function<void()> onEdit, QWidget *parent = nullptr);

@@ -2,7 +2,6 @@
 #include "features/admin/console/admin_search_field.h"
 #include "shared/plain_text.h"
 
-#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/task_util.h"
@@ -10,20 +9,14 @@
 #include "features/admin/dialogs/admin_company_dialogs.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/lists/admin_ad_rates.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/labelled_field.h"
-#include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
 #include "shared/money_text.h"
-#include "shared/round_icon_button.h"
-#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +25,8 @@ const QString kAllCampaigns = QStringLiteral("all");
 const QString kRejectedCampaign = QStringLiteral("rejected");
 const QString kAdRatesPath = QStringLiteral("/admin/advertisements/rates");
 const QString kCampaignSeparator = QStringLiteral("  - ");
+// The rates are the page's one object beside its list: their change is an action of its own.
+const QString kRatesKey = QStringLiteral("rates");
 
 QString campaignText(const JsonObject &record, const char *key) {
   return json_read::textForm(record.value(QLatin1StringView(key)));
@@ -122,65 +117,44 @@ AdminCard adminAdvertisementCard(const JsonObject &campaign, const QString &key)
   return card;
 }
 
-AdminAdvertisementsPage::AdminAdvertisementsPage(QWidget *parent)
-    : QWidget(parent),
-      count_(plainLabel()),
-      filter_(new QComboBox),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
-      ratesCard_(new AdRatesCard([this] { runDetached(editRates(), QStringLiteral("edit the advertisement rates")); })),
-      listBody_(
-          new AdminListBody(QStringLiteral("No advertisements found."), QStringLiteral("adminAdvertisementList"))),
-      body_(new LoadStatePages(listBody_, QStringLiteral("adminAdvertisementsError"))) {
-  setObjectName(QStringLiteral("admin-page-ads"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminAdvertisementsPage::tab(AdminAdvertisementsPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminAdvertisements");
+  tab.what = QStringLiteral("load the advertisements");
+  tab.emptyText = QStringLiteral("No advertisements found.");
+  tab.count = QStringLiteral("%1 advertisements");
+  // The header's refresh loads again; the failure has no button of its own.
+  tab.retry = false;
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    return fetch(std::move(api), page->filter_->currentData().toString());
+  };
+  tab.takeBeside = [page](const JsonObject &rates) { page->rates_ = rates; };
+  tab.card = [](const AdminRecord &record) { return adminAdvertisementCard(record.json, record.key); };
+  tab.act = [page](AdminRecord record, QString entry) { return page->askReview(record, entry); };
+  return tab;
+}
 
-  auto *header = new QHBoxLayout;
-  header->setSpacing(12);
-  count_->setObjectName(QStringLiteral("adminAdvertisementsCount"));
-  count_->setWordWrap(true);
-  applyTextStyle(count_, &AppTypography::sectionTitle);
-  header->addWidget(count_, 1, Qt::AlignBottom);
+AdminAdvertisementsPage::AdminAdvertisementsPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), filter_(new QComboBox), ratesCard_(new AdRatesCard([this] {
+        runDetached(editRates(), QStringLiteral("edit the advertisement rates"));
+      })) {
+  setObjectName(QStringLiteral("admin-page-ads"));
+  list()->setObjectName(QStringLiteral("adminAdvertisementList"));
+  emptyLabel()->setObjectName(QStringLiteral("adminAdvertisementListEmpty"));
   const QString filterLabel = QStringLiteral("Status");
   filter_->setObjectName(QStringLiteral("adminAdvertisementStatus"));
   filter_->setAccessibleName(filterLabel);
   fitDropDown(filter_, 190);
   for (const QString &status : adminAdvertisementStatuses()) filter_->addItem(admin_format::humanize(status), status);
-  header->addWidget(labelledField(filterLabel, filter_));
-  refresh_->setObjectName(QStringLiteral("adminAdvertisementsRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  header->addWidget(refresh_, 0, Qt::AlignBottom);
-  column->addLayout(header);
-
-  column->addWidget(ratesCard_);
-  // The header's refresh loads again; the failure has no button of its own.
-  body_->retryButton()->hide();
-  column->addWidget(body_, 1);
-
-  loader_ = new ScreenLoader(
-      body_, [this] { return load(); }, QStringLiteral("load the advertisements"));
-  connect(loader_, &ScreenLoader::stateChanged, this, &AdminAdvertisementsPage::sync);
-  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
-  connect(filter_, &QComboBox::currentIndexChanged, loader_, &ScreenLoader::start);
-  connect(list(), &AdminCardList::buttonClicked, this, &AdminAdvertisementsPage::cardClicked);
-  sync();
+  header()->insertWidget(1, labelledField(filterLabel, filter_));
+  column()->insertWidget(1, ratesCard_);
+  connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
+  connect(changes(), &RecordActions::busyChanged, this, &AdminAdvertisementsPage::showRates);
+  showRates();
 }
 
-bool AdminAdvertisementsPage::isLoading() const { return loader_->isLoading(); }
-const std::optional<QString> &AdminAdvertisementsPage::error() const { return loader_->error(); }
-QLabel *AdminAdvertisementsPage::emptyLabel() const { return listBody_->emptyLabel(); }
-AdminCardList *AdminAdvertisementsPage::list() const { return listBody_->list(); }
-
-void AdminAdvertisementsPage::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  loader_->start();
-}
-
-QCoro::Task<AdminAdvertisementsPage::Loaded> AdminAdvertisementsPage::fetch(QPointer<ApiClient> api, QString status) {
+QCoro::Task<AdminListAnswer> AdminAdvertisementsPage::fetch(QPointer<ApiClient> api, QString status) {
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
   if (status != kAllCampaigns) query.insert(QStringLiteral("status"), status);
@@ -188,90 +162,78 @@ QCoro::Task<AdminAdvertisementsPage::Loaded> AdminAdvertisementsPage::fetch(QPoi
   QCoro::Task<QList<JsonObject>> campaignsRequest =
       fetchAdminPage(api, QStringLiteral("/admin/advertisements"), query, QStringLiteral("advertisement"));
   QCoro::Task<JsonObject> ratesRequest = api->get(kAdRatesPath);
-  Loaded loaded;
-  loaded.advertisements = co_await std::move(campaignsRequest);
+  AdminListAnswer loaded;
+  loaded.records = co_await std::move(campaignsRequest);
   const JsonObject rates = co_await std::move(ratesRequest);
-  loaded.rates = answerDataObject(rates);
+  loaded.beside = answerDataObject(rates);
   co_return loaded;
 }
 
-QCoro::Task<> AdminAdvertisementsPage::load() {
-  QCoro::Task<Loaded> request = fetch(adminApi(this), filter_->currentData().toString());
-  std::function<void(Loaded)> show = [this](Loaded loaded) {
-    advertisements_ = std::move(loaded.advertisements);
-    rates_ = std::move(loaded.rates);
-    ratesCard_->setRates(rates_);
-  };
-  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
-  co_await std::move(loading);
+void AdminAdvertisementsPage::loadStateChanged() {
+  AdminListPage::loadStateChanged();
+  showRates();
 }
 
-void AdminAdvertisementsPage::sync() {
-  count_->setText(QStringLiteral("%1 advertisements").arg(advertisements_.size()));
-  refresh_->setEnabled(!isLoading());
-  keys_.clear();
-  QList<AdminCard> cards;
-  for (const JsonObject &campaign : std::as_const(advertisements_)) {
-    QString key = campaignText(campaign, "id");
-    if (key.isEmpty() || keys_.contains(key)) key = QStringLiteral("#%1").arg(keys_.size());
-    cards.append(adminAdvertisementCard(campaign, key));
-    keys_.append(key);
+std::optional<JsonObject> AdminAdvertisementsPage::rates() const {
+  if (!showsLoaded()) return std::nullopt;
+  return rates_;
+}
+
+void AdminAdvertisementsPage::showRates() {
+  // Rates that did not load are no figures to show, nor values for the editor to start from.
+  const std::optional<JsonObject> shown = rates();
+  ratesCard_->setVisible(shown.has_value());
+  if (shown && shownRates_ != *shown) {
+    shownRates_ = *shown;
+    ratesCard_->setRates(*shown);
   }
-  listBody_->setCards(cards);
+  ratesCard_->editButton()->setEnabled(shown && !changes()->isBusy(kRatesKey));
 }
 
-void AdminAdvertisementsPage::cardClicked(const QString &cardKey, const QString &entry) {
-  const qsizetype at = keys_.indexOf(cardKey);
-  if (at < 0) return;
-  const JsonObject campaign = advertisements_.at(at);
-  if (entry == kRejectedCampaign)
-    runDetached(reject(campaign), QStringLiteral("reject an advertisement"));
-  else
-    runDetached(review(campaign, entry), QStringLiteral("review an advertisement"));
-}
-
-QCoro::Task<> AdminAdvertisementsPage::reject(JsonObject campaign) {
+QCoro::Task<std::optional<AdminChange>> AdminAdvertisementsPage::askReview(AdminRecord campaign, QString status) {
   QPointer<AdminAdvertisementsPage> self(this);
-  AdminTextPrompt prompt{QStringLiteral("Reject advertisement"),
-                         QStringLiteral("Reason for the advertiser"),
-                         QStringLiteral("Reject"),
-                         3,
-                         6,
-                         QStringLiteral("adminRejectAdvertisement")};
-  QCoro::Task<std::optional<QString>> asking = askAdminText(this, std::move(prompt));
-  const std::optional<QString> reason = co_await std::move(asking);
-  if (!reason || reason->isEmpty() || !self) co_return;
-  QCoro::Task<> reviewing = self->review(campaign, kRejectedCampaign, reason);
-  co_await std::move(reviewing);
-}
-
-QCoro::Task<> AdminAdvertisementsPage::review(JsonObject campaign, QString status, std::optional<QString> reason) {
-  QPointer<AdminAdvertisementsPage> self(this);
+  std::optional<QString> reason;
+  if (status == kRejectedCampaign) {
+    AdminTextPrompt prompt{QStringLiteral("Reject advertisement"),
+                           QStringLiteral("Reason for the advertiser"),
+                           QStringLiteral("Reject"),
+                           3,
+                           6,
+                           QStringLiteral("adminRejectAdvertisement")};
+    QCoro::Task<std::optional<QString>> asking = askAdminText(this, std::move(prompt));
+    reason = co_await std::move(asking);
+    if (!reason || reason->isEmpty() || !self) co_return std::nullopt;
+  }
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
-  const QString path = admin_format::adminPath(
-      {QStringLiteral("advertisements"), campaignText(campaign, "id"), QStringLiteral("review")});
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!answer || !self) co_return;
-  QCoro::Task<> reloading = self->load();
-  co_await std::move(reloading);
+  const QString path =
+      admin_format::adminPath({QStringLiteral("advertisements"), campaign.id, QStringLiteral("review")});
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  co_return change;
 }
 
 QCoro::Task<> AdminAdvertisementsPage::editRates() {
-  QPointer<AdminAdvertisementsPage> self(this);
-  QCoro::Task<std::optional<QJsonObject>> asking = askAdRates(this, rates_);
-  const std::optional<QJsonObject> rates = co_await std::move(asking);
-  if (!rates || !self) co_return;
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Put, kAdRatesPath, *rates);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!answer || !self) co_return;
-  rates_ = answerDataObject(*answer);
-  ratesCard_->setRates(rates_);
-  MessageBar::show(this, QStringLiteral("Advertisement rates updated."));
+  Ask ask = [this] { return askRates(); };
+  QCoro::Task<bool> running = change(kRatesKey, std::move(ask));
+  co_await std::move(running);
 }
 
-void AdminAdvertisementsPage::reload() {
-  if (!started_) return;  // its first show loads
-  loader_->start();
+QCoro::Task<std::optional<AdminChange>> AdminAdvertisementsPage::askRates() {
+  QPointer<AdminAdvertisementsPage> self(this);
+  // The editor starts from the rates the page loaded, never from defaults.
+  const std::optional<JsonObject> loaded = rates();
+  if (!loaded) co_return std::nullopt;
+  QCoro::Task<std::optional<QJsonObject>> asking = askAdRates(this, *loaded);
+  const std::optional<QJsonObject> edited = co_await std::move(asking);
+  if (!edited || !self) co_return std::nullopt;
+  AdminChange change = AdminChange::of(AdminMethod::Put, kAdRatesPath, *edited);
+  change.saying(QStringLiteral("Advertisement rates updated."));
+  // The answer holds the rates as saved; the campaigns stay as they are.
+  change.reload = false;
+  change.took = [self](const JsonObject &answer) {
+    if (!self) return;
+    self->rates_ = answerDataObject(answer);
+    self->showRates();
+  };
+  co_return change;
 }

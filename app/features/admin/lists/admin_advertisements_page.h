@@ -1,13 +1,13 @@
 // The console's advertisements page: the advertising campaigns of every customer, filtered by
 // status, each a card with its owner, budget, spending and counters, and the decisions an
 // administrator takes on one (approve, pause, reject with a reason the advertiser sees). Above
-// the list, the advertising billing rates with their editor. The page loads when first shown and
-// stays alive while other tabs are open; an answer that a newer load overtook is dropped.
+// the list, the advertising billing rates with their editor, once they loaded. The page is the
+// console's list page with the rates beside its list.
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -16,12 +16,7 @@
 
 class AdRatesCard;
 class ApiClient;
-class AdminListBody;
-class LoadStatePages;
 class QComboBox;
-class QLabel;
-class QToolButton;
-class ScreenLoader;
 
 // The status filter's values in menu order; "all" sends no status.
 const QStringList &adminAdvertisementStatuses();
@@ -30,58 +25,37 @@ QString advertisementStatusIcon(const QString &status);
 // The card of one campaign; `key` names it in the list.
 AdminCard adminAdvertisementCard(const JsonObject &campaign, const QString &key);
 
-class AdminAdvertisementsPage : public QWidget, public AdminReloadable {
+class AdminAdvertisementsPage : public AdminListPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
-  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminAdvertisementsPage(QWidget *parent = nullptr);
 
-  // Loads the campaigns of the current filter and the rates, both at once.
-  QCoro::Task<> load();
-  // Sends one decision ("approved", "paused" or "rejected" with its reason), then reloads.
-  QCoro::Task<> review(JsonObject campaign, QString status, std::optional<QString> reason = std::nullopt);
-  // Asks for the advertiser's reason; a blank one sends nothing.
-  QCoro::Task<> reject(JsonObject campaign);
-  // Opens the rates dialog and saves what it gives.
+  // Opens the rates dialog with the rates the page loaded and saves what it gives.
   QCoro::Task<> editRates();
 
-  bool isLoading() const;
-  const std::optional<QString> &error() const;
-  const QList<JsonObject> &advertisements() const { return advertisements_; }
-  const JsonObject &rates() const { return rates_; }
+  const QList<JsonObject> &advertisements() const { return records(); }
+  // The rates of the load the page shows; none while no load succeeded.
+  std::optional<JsonObject> rates() const;
 
-  QLabel *countLabel() const { return count_; }
   QComboBox *statusFilter() const { return filter_; }
-  QToolButton *refreshButton() const { return refresh_; }
+  // Shown only with rates that loaded; its "Edit rates" is off while their change runs.
   AdRatesCard *ratesCard() const { return ratesCard_; }
-  LoadStatePages *body() const { return body_; }
-  QLabel *emptyLabel() const;
-  AdminCardList *list() const;
 
  protected:
-  void showEvent(QShowEvent *event) override;
+  void loadStateChanged() override;
 
  private:
-  struct Loaded {
-    QList<JsonObject> advertisements;
-    JsonObject rates;
-  };
-  static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api, QString status);
-  void sync();
-  void cardClicked(const QString &cardKey, const QString &entry);
+  static AdminListPage::Tab tab(AdminAdvertisementsPage *page);
+  // The campaigns of the filter and, beside them, the rates; both at once.
+  static QCoro::Task<AdminListAnswer> fetch(QPointer<ApiClient> api, QString status);
+  // A decision from a card's menu ("approved", "paused", or "rejected" with the reason the
+  // dialog asks for; a blank one sends nothing).
+  QCoro::Task<std::optional<AdminChange>> askReview(AdminRecord campaign, QString status);
+  QCoro::Task<std::optional<AdminChange>> askRates();
+  void showRates();
 
-  QList<JsonObject> advertisements_;
-  QStringList keys_;  // the card key of each campaign
   JsonObject rates_;
-  bool started_ = false;
-
-  QLabel *count_;
+  JsonObject shownRates_;
   QComboBox *filter_;
-  QToolButton *refresh_;
   AdRatesCard *ratesCard_;
-  AdminListBody *listBody_;
-  LoadStatePages *body_;
-  ScreenLoader *loader_;
 };

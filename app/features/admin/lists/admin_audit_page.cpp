@@ -76,10 +76,8 @@ QString adminAuditMetadataText(const JsonObject &metadata) {
   return lines.join(QLatin1Char('\n'));
 }
 
-AdminCard adminAuditCard(const AuditEntry &entry, int row) {
+AdminCard adminAuditCard(const AuditEntry &entry) {
   AdminCard card;
-  // Entries carry no identifier of their own here: their place in the log is their key.
-  card.key = QString::number(row);
   card.leading = AdminCard::Leading::Icon;
   card.leadingText = QStringLiteral("receipt_long");
   card.leadingColour = QColor::fromRgb(kBrandSeed);
@@ -95,32 +93,32 @@ AdminCard adminAuditCard(const AuditEntry &entry, int row) {
   return card;
 }
 
-AdminListPage::Tab AdminAuditPage::tab() {
+AdminListPage::Tab AdminAuditPage::tab(AdminAuditPage *page) {
   AdminListPage::Tab tab;
   tab.name = QStringLiteral("adminAudit");
   tab.what = QStringLiteral("load the audit log");
   tab.emptyText = QStringLiteral("No audit logs");
   tab.fetch = [](QPointer<ApiClient> api) {
-    return fetchAdminRecordsOf<AuditEntry>(std::move(api), QStringLiteral("/admin/audit-logs"),
-                                           QStringLiteral("audit log"));
+    return adminList(
+        fetchAdminRecords(std::move(api), QStringLiteral("/admin/audit-logs"), {}, QStringLiteral("audit log")));
   };
-  tab.card = [](const JsonObject &record, qsizetype row) {
-    return adminAuditCard(AuditEntry::fromJson(record), int(row));
+  tab.read = readAs<AuditEntry>();
+  tab.card = [](const AdminRecord &record) { return adminAuditCard(record.as<AuditEntry>()); };
+  // Reading an entry changes nothing.
+  tab.views = {kOpenKey};
+  tab.view = [page](const AdminRecord &record, const QString &) {
+    showAuditEntryDialog(page, record.as<AuditEntry>());
   };
   return tab;
 }
 
-AdminAuditPage::AdminAuditPage(QWidget *parent) : AdminListPage(tab(), parent) {
+AdminAuditPage::AdminAuditPage(QWidget *parent) : AdminListPage(tab(this), parent) {
   setObjectName(QStringLiteral("admin-page-audit"));
   list()->setObjectName(QStringLiteral("adminAuditList"));
   list()->setSpacing(2);  // with the cards' own gap, ten pixels between two cards
   refreshButton()->setToolTip(QStringLiteral("Refresh audit logs"));
   refreshButton()->setAccessibleName(QStringLiteral("Refresh audit logs"));
   header()->addStretch(1);
-  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &button) {
-    if (const std::optional<JsonObject> record = recordFor(key); record && button == kOpenKey)
-      showAuditEntryDialog(this, AuditEntry::fromJson(*record));
-  });
 }
 
 AdminAuditEntryDialog::AdminAuditEntryDialog(const AuditEntry &entry, QWidget *parent) : QDialog(parent) {

@@ -8,7 +8,8 @@
 
 #include <QDialog>
 
-AdminCard adminAuditCard(const AuditEntry &entry, int row);
+// The card of an entry; the list page gives it its key.
+AdminCard adminAuditCard(const AuditEntry &entry);
 // Every metadata member as "name: value", one per line, in the object's order.
 QString adminAuditMetadataText(const JsonObject &metadata);
 
@@ -18,7 +19,7 @@ class AdminAuditPage : public AdminListPage {
   explicit AdminAuditPage(QWidget *parent = nullptr);
 
  private:
-  static AdminListPage::Tab tab();
+  static AdminListPage::Tab tab(AdminAuditPage *page);
 };
 
 // The entry's user, event, device and metadata, and Close.

@@ -20,6 +20,10 @@ namespace {
 const QString kAll = QStringLiteral("all");
 const QString kOwner = QStringLiteral("owner");
 const QLatin1StringView kMemberKey("member:");
+const QString kVerification = QStringLiteral("verification");
+const QString kVerify = QStringLiteral("verify");
+
+QCoro::Task<std::optional<AdminChange>> noCompanyChange() { co_return std::nullopt; }
 
 QString text(const JsonObject &record, const char *key) {
   return json_read::textForm(record.value(QLatin1StringView(key)));
@@ -109,8 +113,7 @@ AdminCard adminCompanyCard(const JsonObject &company, const QString &key) {
       card.groupChips.append(
           {QString(), QString(), QStringLiteral("+%1 more").arg(team.size() - AdminCompaniesPage::kTeamChips)});
   }
-  card.menu = {
-      {QStringLiteral("verification"), QStringLiteral("verified_outlined"), QStringLiteral("Update verification")}};
+  card.menu = {{kVerification, QStringLiteral("verified_outlined"), QStringLiteral("Update verification")}};
   card.menuTooltip = QStringLiteral("Company actions");
   return card;
 }
@@ -131,12 +134,10 @@ AdminListPage::Tab AdminCompaniesPage::tab(AdminCompaniesPage *page) {
     QueryMap query = adminListQuery(page->search_);
     if (const QString status = page->filter_->currentData().toString(); !status.isEmpty() && status != kAll)
       query.insert(QStringLiteral("verification_status"), status);
-    return fetchAdminRecords(api, QStringLiteral("/admin/companies"), query, QStringLiteral("company"));
+    return adminList(fetchAdminRecords(api, QStringLiteral("/admin/companies"), query, QStringLiteral("company")));
   };
-  tab.card = [](const JsonObject &company, qsizetype row) {
-    const QString id = text(company, "id");
-    return adminCompanyCard(company, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id);
-  };
+  tab.card = [](const AdminRecord &record) { return adminCompanyCard(record.json, record.key); };
+  tab.act = [page](AdminRecord record, QString entry) { return page->ask(record.json, entry); };
   return tab;
 }
 
@@ -162,61 +163,41 @@ AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
   connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
   connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
-  connect(this, &AdminListPage::action, this, &AdminCompaniesPage::cardClicked);
-}
-
-void AdminCompaniesPage::cardClicked(const QString &cardKey, const QString &entry) {
-  const std::optional<JsonObject> company = recordFor(cardKey);
-  if (!company) return;
-  if (entry == QLatin1String("verification")) {
-    runDetached(reviewCompany(*company), QStringLiteral("update a company's verification"));
-  } else if (entry.startsWith(kMemberKey)) {
-    const QList<JsonObject> team = members(*company);
-    const qsizetype member = entry.mid(kMemberKey.size()).toLongLong();
-    if (member >= 0 && member < team.size())
-      runDetached(showMemberActions(*company, team[member]), QStringLiteral("act on a company member"));
-  }
-}
-
-bool AdminCompaniesPage::startActing(const QString &companyId) {
-  if (companyId.isEmpty() || isBusy(companyId)) return false;
-  setBusy(companyId, true);
-  return true;
-}
-
-QCoro::Task<> AdminCompaniesPage::send(AdminMethod method, QString path, QJsonObject body) {
-  QPointer<AdminCompaniesPage> self(this);
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, method, path, body);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!answer || !self) co_return;
-  QCoro::Task<> reloading = self->load();
-  co_await std::move(reloading);
 }
 
 QCoro::Task<> AdminCompaniesPage::reviewCompany(JsonObject company) {
-  QPointer<AdminCompaniesPage> self(this);
-  const QString id = text(company, "id");
-  if (!startActing(id)) co_return;
-  QCoro::Task<std::optional<CompanyVerificationResult>> asking = askCompanyVerification(this, company);
-  const std::optional<CompanyVerificationResult> result = co_await std::move(asking);
-  if (!self) co_return;
-  if (result) {
-    QJsonObject body{{QStringLiteral("verification_level"), result->verificationLevel},
-                     {QStringLiteral("verification_status"), result->verificationStatus}};
-    if (!result->reason.isEmpty()) body.insert(QStringLiteral("reason"), result->reason);
-    const QString path = admin_format::adminPath({QStringLiteral("companies"), id, QStringLiteral("verify")});
-    QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
-    co_await std::move(sending);
-    if (!self) co_return;
-  }
-  self->setBusy(id, false);
+  QCoro::Task<> pressing = press(text(company, "id"), kVerification);
+  co_await std::move(pressing);
 }
 
-QCoro::Task<> AdminCompaniesPage::showMemberActions(JsonObject company, JsonObject member) {
+QCoro::Task<std::optional<AdminChange>> AdminCompaniesPage::ask(JsonObject company, QString entry) {
+  if (entry == kVerification) return askVerification(std::move(company));
+  if (entry.startsWith(kMemberKey)) {
+    const QList<JsonObject> team = members(company);
+    const qsizetype member = entry.mid(kMemberKey.size()).toLongLong();
+    if (member >= 0 && member < team.size()) return askMemberAction(std::move(company), team[member]);
+  }
+  return noCompanyChange();
+}
+
+QCoro::Task<std::optional<AdminChange>> AdminCompaniesPage::askVerification(JsonObject company) {
+  QPointer<AdminCompaniesPage> self(this);
+  QCoro::Task<std::optional<CompanyVerificationResult>> asking = askCompanyVerification(this, company);
+  const std::optional<CompanyVerificationResult> result = co_await std::move(asking);
+  if (!self || !result) co_return std::nullopt;
+  QJsonObject body{{QStringLiteral("verification_level"), result->verificationLevel},
+                   {QStringLiteral("verification_status"), result->verificationStatus}};
+  if (!result->reason.isEmpty()) body.insert(QStringLiteral("reason"), result->reason);
+  const QString path = admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), kVerify});
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  co_return change;
+}
+
+QCoro::Task<std::optional<AdminChange>> AdminCompaniesPage::askMemberAction(JsonObject company, JsonObject member) {
   QPointer<AdminCompaniesPage> self(this);
   const QString companyId = text(company, "id");
   const QString userId = text(member, "user_id");
-  if (userId.isEmpty() || !startActing(companyId)) co_return;
+  if (userId.isEmpty()) co_return std::nullopt;
   // Ownership moves only by a transfer to another member.
   const bool owner = text(member, "role") == kOwner;
   const QString person = memberPerson(member);
@@ -227,51 +208,49 @@ QCoro::Task<> AdminCompaniesPage::showMemberActions(JsonObject company, JsonObje
   const QString title = person.isEmpty() ? QStringLiteral("Member actions") : person;
   QCoro::Task<std::optional<QString>> asking = askAdminOption(this, title, options);
   const std::optional<QString> choice = co_await std::move(asking);
-  if (!self) co_return;
-  if (choice) {
-    QCoro::Task<> acting =
-        *choice == QLatin1String("role") ? self->changeMemberRole(company, member)
-        : *choice == QLatin1String("transfer")
-            ? self->sendWithReason(
-                  QStringLiteral("Why transfer ownership?"),
-                  admin_format::adminPath(
-                      {QStringLiteral("companies"), companyId, QStringLiteral("transfer-ownership")}),
-                  QJsonObject{{QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue()}})
-            : self->sendWithReason(
-                  QStringLiteral("Why remove this member?"),
-                  admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("members"), userId,
-                                           QStringLiteral("remove")}),
-                  QJsonObject());
-    co_await std::move(acting);
-    if (!self) co_return;
+  if (!self || !choice) co_return std::nullopt;
+  if (*choice == QLatin1String("role")) {
+    QCoro::Task<std::optional<AdminChange>> changing = self->askMemberRole(company, member);
+    co_return co_await std::move(changing);
   }
-  self->setBusy(companyId, false);
+  const bool transfer = *choice == QLatin1String("transfer");
+  const QString question =
+      transfer ? QStringLiteral("Why transfer ownership?") : QStringLiteral("Why remove this member?");
+  const QString path =
+      transfer ? admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("transfer-ownership")})
+               : admin_format::adminPath({QStringLiteral("companies"), companyId, QStringLiteral("members"), userId,
+                                          QStringLiteral("remove")});
+  QJsonObject body;
+  if (transfer) body.insert(QStringLiteral("user_id"), member.value(QLatin1StringView("user_id")).toJsonValue());
+  QCoro::Task<std::optional<AdminChange>> reasoning = self->withReason(question, path, body);
+  co_return co_await std::move(reasoning);
 }
 
-QCoro::Task<> AdminCompaniesPage::changeMemberRole(JsonObject company, JsonObject member) {
+QCoro::Task<std::optional<AdminChange>> AdminCompaniesPage::askMemberRole(JsonObject company, JsonObject member) {
   QPointer<AdminCompaniesPage> self(this);
   QCoro::Task<std::optional<QString>> choosing =
       askAdminOption(this, QStringLiteral("Choose company role"), roleOptions());
   const std::optional<QString> role = co_await std::move(choosing);
-  if (!role || !self) co_return;
+  if (!role || !self) co_return std::nullopt;
   QCoro::Task<std::optional<QString>> asking = askMemberReason(self, QStringLiteral("Why change this role?"));
   const std::optional<QString> reason = co_await std::move(asking);
-  if (!reason || !self) co_return;
+  if (!reason || !self) co_return std::nullopt;
   QJsonObject body{{QStringLiteral("role"), *role}};
   if (!reason->isEmpty()) body.insert(QStringLiteral("reason"), *reason);
   const QString path =
       admin_format::adminPath({QStringLiteral("companies"), text(company, "id"), QStringLiteral("members"),
                                text(member, "user_id"), QStringLiteral("role")});
-  QCoro::Task<> sending = self->send(AdminMethod::Put, path, body);
-  co_await std::move(sending);
+  AdminChange change = AdminChange::of(AdminMethod::Put, path, body);
+  co_return change;
 }
 
-QCoro::Task<> AdminCompaniesPage::sendWithReason(QString question, QString path, QJsonObject body) {
+QCoro::Task<std::optional<AdminChange>> AdminCompaniesPage::withReason(QString question, QString path,
+                                                                       QJsonObject body) {
   QPointer<AdminCompaniesPage> self(this);
   QCoro::Task<std::optional<QString>> asking = askMemberReason(this, question);
   const std::optional<QString> reason = co_await std::move(asking);
-  if (!reason || reason->isEmpty() || !self) co_return;
+  if (!reason || reason->isEmpty() || !self) co_return std::nullopt;
   body.insert(QStringLiteral("reason"), *reason);
-  QCoro::Task<> sending = self->send(AdminMethod::Post, path, body);
-  co_await std::move(sending);
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  co_return change;
 }

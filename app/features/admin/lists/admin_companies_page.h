@@ -37,21 +37,18 @@ class AdminCompaniesPage : public AdminListPage {
   QLineEdit *searchField() const { return search_; }
   QComboBox *statusFilter() const { return filter_; }
 
-  // Each acts on a company with an id that no other action on it holds; the company is busy
-  // until the list shows the answer.
+  // "Update verification" on the company, as its menu entry does.
   QCoro::Task<> reviewCompany(JsonObject company);
-  QCoro::Task<> showMemberActions(JsonObject company, JsonObject member);
 
  private:
   static AdminListPage::Tab tab(AdminCompaniesPage *page);
-  void cardClicked(const QString &cardKey, const QString &entry);
-  // Marks the company busy; false when it has no id or an action on it runs already.
-  bool startActing(const QString &companyId);
-  QCoro::Task<> changeMemberRole(JsonObject company, JsonObject member);
+  // What a menu entry or a member chip asks for, on the company as the list holds it.
+  QCoro::Task<std::optional<AdminChange>> ask(JsonObject company, QString entry);
+  QCoro::Task<std::optional<AdminChange>> askVerification(JsonObject company);
+  QCoro::Task<std::optional<AdminChange>> askMemberAction(JsonObject company, JsonObject member);
+  QCoro::Task<std::optional<AdminChange>> askMemberRole(JsonObject company, JsonObject member);
   // Asks `question`; only a reason that is not empty goes out with `body`, by POST.
-  QCoro::Task<> sendWithReason(QString question, QString path, QJsonObject body);
-  // Sends the change, then reloads; a failure shows its text and reloads nothing.
-  QCoro::Task<> send(AdminMethod method, QString path, QJsonObject body);
+  QCoro::Task<std::optional<AdminChange>> withReason(QString question, QString path, QJsonObject body);
 
   QLineEdit *search_;
   QComboBox *filter_;

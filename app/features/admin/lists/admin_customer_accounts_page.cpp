@@ -25,6 +25,8 @@
 
 namespace {
 
+QCoro::Task<std::optional<AdminChange>> nothingToChange() { co_return std::nullopt; }
+
 const QString kCustomerAccountsPath = QStringLiteral("/admin/customer-accounts");
 const QString kGrantablePlansPath = QStringLiteral("/admin/plans");
 
@@ -108,20 +110,20 @@ AdminListPage::Tab AdminCustomerAccountsPage::tab(AdminCustomerAccountsPage *pag
   tab.emptyText = QStringLiteral("No customer accounts found.");
   tab.failureOnRetry = true;
   // Only called once the page is built.
-  tab.fetch = [page](QPointer<ApiClient> api) {
-    return fetchAccounts(page, std::move(api), adminListQuery(page->search_), ++page->fetches_);
+  tab.fetch = [page](QPointer<ApiClient> api) { return fetchAccounts(std::move(api), adminListQuery(page->search_)); };
+  // The plans are in place before the page makes the accounts' cards.
+  tab.takeBeside = [page](const JsonObject &beside) {
+    page->plans_.clear();
+    for (const JsonValue &plan : beside.value(QLatin1StringView("plans")).toArray()) page->plans_.append(plan.toMap());
   };
-  tab.card = [page](const JsonObject &account, qsizetype row) {
-    const QString id = accountText(account, "id");
-    return adminCustomerAccountCard(account, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id,
-                                    !page->plans_.isEmpty());
+  tab.card = [page](const AdminRecord &record) {
+    return adminCustomerAccountCard(record.json, record.key, !page->plans_.isEmpty());
   };
+  tab.act = [page](AdminRecord record, QString button) { return page->ask(record.json, button); };
   return tab;
 }
 
-QCoro::Task<QList<JsonObject>> AdminCustomerAccountsPage::fetchAccounts(QPointer<AdminCustomerAccountsPage> page,
-                                                                        QPointer<ApiClient> api, QueryMap query,
-                                                                        quint64 ticket) {
+QCoro::Task<AdminListAnswer> AdminCustomerAccountsPage::fetchAccounts(QPointer<ApiClient> api, QueryMap query) {
   // Both at once; the load ends when both have answered.
   QCoro::Task<QList<JsonObject>> accountsFetch =
       fetchAdminPage(api, kCustomerAccountsPath, std::move(query), QStringLiteral("account"));
@@ -131,14 +133,13 @@ QCoro::Task<QList<JsonObject>> AdminCustomerAccountsPage::fetchAccounts(QPointer
   Settled<QList<JsonObject>> accounts = co_await std::move(accountsRequest);
   const Settled<QList<JsonObject>> plans = co_await std::move(plansRequest);
   if (const std::exception_ptr failed = firstFailure({accounts.error, plans.error})) std::rethrow_exception(failed);
-  // The list page drops every load but the latest, so only the latest may put up its plans; they
-  // are in place before the page makes the accounts' cards.
-  if (page && ticket == page->fetches_) {
-    page->plans_.clear();
-    for (const JsonObject &plan : plans.answer)
-      if (accountText(plan, "code") != QLatin1String("review")) page->plans_.append(plan);
-  }
-  co_return std::move(accounts.answer);
+  JsonArray grantable;
+  for (const JsonObject &plan : plans.answer)
+    if (accountText(plan, "code") != QLatin1String("review")) grantable.append(plan);
+  AdminListAnswer answer;
+  answer.records = std::move(accounts.answer);
+  answer.beside.insert(QStringLiteral("plans"), grantable);
+  co_return answer;
 }
 
 AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
@@ -168,31 +169,19 @@ AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
   debounce_.setSingleShot(true);
   connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
-  connect(this, &AdminListPage::action, this, &AdminCustomerAccountsPage::cardClicked);
 }
 
-QCoro::Task<> AdminCustomerAccountsPage::runOnAccount(QString key, QString button) {
-  QPointer<AdminCustomerAccountsPage> self(this);
-  const std::optional<JsonObject> account = recordFor(key);
-  if (!account || isBusy(key)) co_return;
-  setBusy(key, true);
-  QCoro::Task<> running = button == kBalanceButton ? addBalance(*account) : activatePlan(*account);
-  co_await std::move(running);
-  if (self) self->setBusy(key, false);
+QCoro::Task<std::optional<AdminChange>> AdminCustomerAccountsPage::ask(JsonObject account, QString button) {
+  if (button == kBalanceButton) return addBalance(std::move(account));
+  if (button == kPlanButton && !plans_.isEmpty()) return activatePlan(std::move(account));
+  return nothingToChange();
 }
 
-void AdminCustomerAccountsPage::cardClicked(const QString &cardKey, const QString &button) {
-  if (button == kBalanceButton)
-    runDetached(runOnAccount(cardKey, button), QStringLiteral("add advertising balance"));
-  else if (button == kPlanButton && !plans_.isEmpty())
-    runDetached(runOnAccount(cardKey, button), QStringLiteral("activate a plan"));
-}
-
-QCoro::Task<> AdminCustomerAccountsPage::activatePlan(JsonObject account) {
+QCoro::Task<std::optional<AdminChange>> AdminCustomerAccountsPage::activatePlan(JsonObject account) {
   QPointer<AdminCustomerAccountsPage> self(this);
   QCoro::Task<std::optional<AdminPlanGrantResult>> asking = askAdminPlanGrant(this, account, plans_);
   const std::optional<AdminPlanGrantResult> grant = co_await std::move(asking);
-  if (!grant || !self) co_return;
+  if (!grant || !self) co_return std::nullopt;
   JsonObject change;
   change.insert(QStringLiteral("plan_id"), grant->planId);
   change.insert(QStringLiteral("duration_value"), grant->durationValue);
@@ -200,55 +189,39 @@ QCoro::Task<> AdminCustomerAccountsPage::activatePlan(JsonObject account) {
   change.insert(QStringLiteral("reason"), grant->reason);
   const QString path =
       admin_format::adminPath({QStringLiteral("users"), accountText(account, "id"), QStringLiteral("plan-grants")});
-  QCoro::Task<> sending = self->verifyAndSubmit(path, change, QStringLiteral("Plan access activated securely."));
-  co_await std::move(sending);
+  QCoro::Task<std::optional<AdminChange>> verifying =
+      self->verified(path, change, QStringLiteral("Plan access activated securely."));
+  co_return co_await std::move(verifying);
 }
 
-QCoro::Task<> AdminCustomerAccountsPage::addBalance(JsonObject account) {
+QCoro::Task<std::optional<AdminChange>> AdminCustomerAccountsPage::addBalance(JsonObject account) {
   QPointer<AdminCustomerAccountsPage> self(this);
   QCoro::Task<std::optional<AdminBalanceResult>> asking = askAdminBalance(this, account);
   const std::optional<AdminBalanceResult> credit = co_await std::move(asking);
-  if (!credit || !self) co_return;
+  if (!credit || !self) co_return std::nullopt;
   JsonObject change;
   change.insert(QStringLiteral("amount_cents"), credit->amountCents);
   change.insert(QStringLiteral("reason"), credit->reason);
   const QString path = admin_format::adminPath(
       {QStringLiteral("users"), accountText(account, "id"), QStringLiteral("advertising-balance")});
-  QCoro::Task<> sending = self->verifyAndSubmit(path, change, QStringLiteral("Advertising balance added securely."));
-  co_await std::move(sending);
+  QCoro::Task<std::optional<AdminChange>> verifying =
+      self->verified(path, change, QStringLiteral("Advertising balance added securely."));
+  co_return co_await std::move(verifying);
 }
 
-QCoro::Task<> AdminCustomerAccountsPage::verifyAndSubmit(QString path, JsonObject change, QString successText) {
+QCoro::Task<std::optional<AdminChange>> AdminCustomerAccountsPage::verified(QString path, JsonObject change,
+                                                                            QString successText) {
   QPointer<AdminCustomerAccountsPage> self(this);
   const AppState *state = AppState::of(this);
   const bool twoFactor = state && state->session().user() && state->session().user()->twoFactorEnabled;
   QCoro::Task<std::optional<AdminStepUpResult>> asking = askAdminStepUp(this, twoFactor);
-  const std::optional<AdminStepUpResult> verified = co_await std::move(asking);
-  if (!verified || !self) co_return;
+  const std::optional<AdminStepUpResult> verification = co_await std::move(asking);
+  if (!verification || !self) co_return std::nullopt;
   // The server judges the code together with the change it authorises, after the change's own
   // members.
-  const JsonObject verification = verified->toJson();
-  for (auto entry = verification.cbegin(); entry != verification.cend(); ++entry)
-    change.insert(entry.key(), entry.value());
-  QCoro::Task<> sending = self->submit(path, change, successText);
-  co_await std::move(sending);
-}
-
-QCoro::Task<> AdminCustomerAccountsPage::submit(QString path, JsonObject body, QString successText) {
-  QPointer<AdminCustomerAccountsPage> self(this);
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) co_return;
-  try {
-    QCoro::Task<JsonObject> request = api->postOrdered(path, body);
-    co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(self, errorText(error));
-    co_return;
-  }
-  if (!self) co_return;
-  QCoro::Task<> reloading = self->load();
-  co_await std::move(reloading);
-  if (self) MessageBar::show(self, successText);
+  const JsonObject entries = verification->toJson();
+  for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) change.insert(entry.key(), entry.value());
+  AdminChange sending = AdminChange::ordered(AdminMethod::Post, path, change);
+  sending.saying(successText);
+  co_return sending;
 }

@@ -35,13 +35,6 @@ class AdminCustomerAccountsPage : public AdminListPage {
 
   explicit AdminCustomerAccountsPage(QWidget *parent = nullptr);
 
-  // The two changes of one account, each through its dialog and the step-up.
-  QCoro::Task<> activatePlan(JsonObject account);
-  QCoro::Task<> addBalance(JsonObject account);
-  // Runs the button's change on the account of a card, its actions off until the list shows the
-  // outcome.
-  QCoro::Task<> runOnAccount(QString key, QString button);
-
   const QList<JsonObject> &accounts() const { return records(); }
   // The plans that can be granted, as the load that put up the list read them.
   const QList<JsonObject> &plans() const { return plans_; }
@@ -49,19 +42,19 @@ class AdminCustomerAccountsPage : public AdminListPage {
 
  private:
   static AdminListPage::Tab tab(AdminCustomerAccountsPage *page);
-  // The accounts for `query` and, alongside, the plans that can be granted; either failing fails
-  // the load. The plans are kept only by the latest load started (`ticket`).
-  static QCoro::Task<QList<JsonObject>> fetchAccounts(QPointer<AdminCustomerAccountsPage> page, QPointer<ApiClient> api,
-                                                      QueryMap query, quint64 ticket);
-  void cardClicked(const QString &cardKey, const QString &button);
+  // The accounts for `query` and, beside them as "plans", the plans that can be granted; either
+  // failing fails the load.
+  static QCoro::Task<AdminListAnswer> fetchAccounts(QPointer<ApiClient> api, QueryMap query);
+  // The change of a card's button on its account.
+  QCoro::Task<std::optional<AdminChange>> ask(JsonObject account, QString button);
+  // The two changes of one account, each through its dialog and the step-up.
+  QCoro::Task<std::optional<AdminChange>> activatePlan(JsonObject account);
+  QCoro::Task<std::optional<AdminChange>> addBalance(JsonObject account);
   // Asks for the step-up (the administrator's two-step setting offers the authenticator) and
-  // sends `change` with its entries; a dismissed step-up sends nothing.
-  QCoro::Task<> verifyAndSubmit(QString path, JsonObject change, QString successText);
-  // Sends one change, then reloads and says so; a refusal shows its text and reloads nothing.
-  QCoro::Task<> submit(QString path, JsonObject body, QString successText);
+  // gives `change` with its entries to send; a dismissed step-up gives nothing.
+  QCoro::Task<std::optional<AdminChange>> verified(QString path, JsonObject change, QString successText);
 
   QLineEdit *search_;
   QTimer debounce_;
   QList<JsonObject> plans_;
-  quint64 fetches_ = 0;
 };

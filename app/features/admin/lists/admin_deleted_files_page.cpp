@@ -2,14 +2,12 @@
 #include "features/admin/console/admin_search_field.h"
 #include "shared/plain_text.h"
 
-#include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/format/admin_format.h"
 #include "features/admin/format/admin_views.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/app_file_viewer.h"
 #include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"
@@ -20,10 +18,6 @@
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/labelled_field.h"
-#include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
-#include "shared/round_icon_button.h"
-#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QAction>
@@ -43,6 +37,8 @@ namespace {
 
 const QString kDeletedFilesPath = QStringLiteral("/admin/deleted-files");
 const QString kDeleteForever = QStringLiteral("delete_forever_outlined");
+const QString kPreview = QStringLiteral("preview");
+const QString kPurge = QStringLiteral("purge");
 const QStringList kDeletedFileStatuses{QStringLiteral("pending"), QStringLiteral("purged"), QStringLiteral("all")};
 
 QString personName(const JsonValue &value) {
@@ -155,12 +151,10 @@ AdminCard deletedFileCard(const DeletedFileRecord &file, bool superAdmin, bool s
     return card;
   }
   const bool previewable = file.downloadUrl.has_value();
-  card.buttons.append(
-      {QStringLiteral("preview"), QStringLiteral("visibility_outlined"), QStringLiteral("Preview"), previewable});
+  card.buttons.append({kPreview, QStringLiteral("visibility_outlined"), QStringLiteral("Preview"), previewable});
   if (superAdmin)
-    card.buttons.append(
-        {QStringLiteral("purge"), kDeleteForever, QStringLiteral("Permanently delete from server"), true, true});
-  if (previewable) card.clickKey = QStringLiteral("preview");
+    card.buttons.append({kPurge, kDeleteForever, QStringLiteral("Permanently delete from server"), true, true});
+  if (previewable) card.clickKey = kPreview;
   return card;
 }
 
@@ -197,30 +191,57 @@ AppFileViewerItem deletedFileViewerItem(const DeletedFileRecord &file, QPointer<
   return item;
 }
 
-AdminDeletedFilesPage::AdminDeletedFilesPage(QWidget *parent) : QWidget(parent) {
+AdminListPage::Tab AdminDeletedFilesPage::tab(AdminDeletedFilesPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminDeletedFiles");
+  tab.what = QStringLiteral("load the deleted files");
+  tab.emptyText = QStringLiteral("No deleted files in this view.");
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) {
+    return fetch(std::move(api), page->status_, page->search_->text().trimmed());
+  };
+  tab.read = readAs<DeletedFileRecord>();
+  tab.card = [page](const AdminRecord &record) {
+    const DeletedFileRecord &file = record.as<DeletedFileRecord>();
+    return deletedFileCard(file, page->isSuperAdmin(), page->selected_.contains(file.id));
+  };
+  tab.takeBeside = [page](const JsonObject &summary) {
+    page->pendingCount_ = admin_format::number(summary.value(QStringLiteral("pending_count")));
+    page->pendingBytes_ = admin_format::number(summary.value(QStringLiteral("pending_bytes")));
+    page->purgedCount_ = admin_format::number(summary.value(QStringLiteral("purged_count")));
+  };
+  tab.views = {kPreview};
+  tab.view = [page](const AdminRecord &record, const QString &) {
+    runDetached(page->preview(record.as<DeletedFileRecord>()), QStringLiteral("preview a deleted file"));
+  };
+  tab.act = [page](AdminRecord record, QString button) {
+    return page->askPurge(record.as<DeletedFileRecord>(), button);
+  };
+  return tab;
+}
+
+AdminDeletedFilesPage::AdminDeletedFilesPage(QWidget *parent) : AdminListPage(tab(this), parent) {
   setObjectName(QStringLiteral("admin-page-deleted-files"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  column->addWidget(makeToolbar());
+  list()->setObjectName(QStringLiteral("adminDeletedFileList"));
+  emptyLabel()->setObjectName(QStringLiteral("adminDeletedFileListEmpty"));
+  header()->removeWidget(refreshButton());
+  header()->addWidget(makeToolbar(), 1);
   hint_ = plainLabel();
   hint_->setObjectName(QStringLiteral("adminDeletedFilesHint"));
   hint_->setWordWrap(true);
   applyTextStyle(hint_, &AppTypography::bodySmall, TextTone::muted);
-  column->addWidget(hint_);
-  column->addWidget(makeBulkPanel());
+  column()->insertWidget(1, hint_);
+  column()->insertWidget(2, makeBulkPanel());
 
-  auto *content =
-      new AdminListBody(QStringLiteral("No deleted files in this view."), QStringLiteral("adminDeletedFileList"));
-  listBody_ = content;
-  body_ = new LoadStatePages(content, QStringLiteral("adminDeletedFilesError"));
-  column->addWidget(body_, 1);
-
-  loader_ = new ScreenLoader(
-      body_, [this] { return load(); }, QStringLiteral("load the deleted files"));
-  connect(loader_, &ScreenLoader::stateChanged, this, &AdminDeletedFilesPage::sync);
-  connect(listBody_->list(), &AdminCardList::buttonClicked, this, &AdminDeletedFilesPage::cardButton);
-  connect(listBody_->list(), &AdminCardList::checkToggled, this, &AdminDeletedFilesPage::cardChecked);
+  connect(this, &AdminListPage::loaded, this, [this] {
+    // Only files still listed and still waiting stay selected.
+    QSet<qint64> kept;
+    for (const DeletedFileRecord &file : files())
+      if (!file.isPurged() && selected_.contains(file.id)) kept.insert(file.id);
+    selected_ = kept;
+  });
+  connect(changes(), &RecordActions::busyChanged, this, &AdminDeletedFilesPage::sync);
+  connect(list(), &AdminCardList::checkToggled, this, &AdminDeletedFilesPage::cardChecked);
   sync();
 }
 
@@ -232,6 +253,7 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
        {QStringLiteral("Waiting for cleanup"), QStringLiteral("Space recoverable"), QStringLiteral("Already purged")}) {
     auto *metric = new AdminMetric(label, JsonValue(0));
     metric->setAccessibleName(label);
+    metricTiles_.append(metric);
     metrics_.append(metric->findChild<ElidedText *>(QStringLiteral("adminMetricValue")));
     flow->addWidget(metric);
   }
@@ -253,9 +275,9 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
           [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
   connect(clear, &QAction::triggered, this, [this] {
     search_->clear();
-    startLoad();
+    start();
   });
-  connect(search_, &QLineEdit::returnPressed, this, &AdminDeletedFilesPage::startLoad);
+  connect(search_, &QLineEdit::returnPressed, this, &AdminListPage::start);
   // The search, the filter and refresh wrap as one group.
   auto *controls = new QWidget;
   auto *controlRow = new QHBoxLayout(controls);
@@ -270,16 +292,11 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
   for (const QString &status : kDeletedFileStatuses) statusBox_->addItem(admin_format::humanize(status), status);
   connect(statusBox_, &QComboBox::activated, this, [this](int index) {
     status_ = statusBox_->itemData(index).toString();
-    startLoad();
+    start();
   });
   controlRow->addWidget(labelledField(QStringLiteral("Status"), statusBox_), 0, Qt::AlignVCenter);
 
-  refresh_ = roundIconButton(QStringLiteral("refresh"));
-  refresh_->setObjectName(QStringLiteral("adminDeletedFilesRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  connect(refresh_, &QToolButton::clicked, this, &AdminDeletedFilesPage::startLoad);
-  controlRow->addWidget(refresh_, 0, Qt::AlignBottom);
+  controlRow->addWidget(refreshButton(), 0, Qt::AlignBottom);
   flow->addWidget(controls);
   return bar;
 }
@@ -316,22 +333,21 @@ QWidget *AdminDeletedFilesPage::makeBulkPanel() {
   return bulk_;
 }
 
-QLabel *AdminDeletedFilesPage::emptyLabel() const { return listBody_->emptyLabel(); }
-AdminCardList *AdminDeletedFilesPage::list() const { return listBody_->list(); }
-
-bool AdminDeletedFilesPage::isLoading() const { return loader_->isLoading(); }
-
 bool AdminDeletedFilesPage::isSuperAdmin() const {
   if (!state_) return false;
   const std::optional<UserProfile> user = state_->session().user();
   return user && user->adminRole == QLatin1String("super_admin");
 }
 
-bool AdminDeletedFilesPage::busy() const { return isLoading() || purging_; }
+QList<DeletedFileRecord> AdminDeletedFilesPage::files() const { return recordsAs<DeletedFileRecord>(); }
+
+bool AdminDeletedFilesPage::isPurging() const { return changes()->runs(RecordActions::kWholeList); }
+
+bool AdminDeletedFilesPage::busy() const { return isLoading() || !changes()->isIdle(); }
 
 QList<DeletedFileRecord> AdminDeletedFilesPage::shownFiles() const {
   QList<DeletedFileRecord> shown;
-  for (const DeletedFileRecord &file : records_)
+  for (const DeletedFileRecord &file : files())
     if (!file.isPurged()) shown.append(file);
   return shown;
 }
@@ -354,78 +370,56 @@ void AdminDeletedFilesPage::toggleSelectVisible(bool select) {
 }
 
 void AdminDeletedFilesPage::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
+  AdminListPage::showEvent(event);
+  if (state_) return;
   state_ = AppState::of(this);
   // Who may purge follows the signed-in profile.
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Session)) sync();
     });
-  startLoad();
+  sync();
 }
 
-void AdminDeletedFilesPage::startLoad() { loader_->start(); }
-
-QCoro::Task<AdminDeletedFilesPage::Loaded> AdminDeletedFilesPage::fetch(QPointer<ApiClient> api, QString status,
-                                                                        QString search) {
+QCoro::Task<AdminListAnswer> AdminDeletedFilesPage::fetch(QPointer<ApiClient> api, QString status, QString search) {
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   QueryMap query{{QStringLiteral("status"), status}, {QStringLiteral("per_page"), QStringLiteral("100")}};
   if (!search.isEmpty()) query.insert(QStringLiteral("search"), search);
   QCoro::Task<JsonObject> request = api->get(kDeletedFilesPath, query);
   const JsonObject answer = co_await std::move(request);
-  Loaded loaded;
+  AdminListAnswer loaded;
   const json_read::Reader r(answer);
   for (const JsonValue &item : r.strictArray(QLatin1StringView("data"))) {
     if (!item.isMap()) throw AppError(QStringLiteral("A deleted file must be an object."));
-    loaded.records.append(DeletedFileRecord::fromJson(admin_format::asMap(item)));
+    loaded.records.append(admin_format::asMap(item));
   }
-  const JsonObject summary = admin_format::asMap(answer.value(QStringLiteral("summary")));
-  loaded.pendingCount = admin_format::number(summary.value(QStringLiteral("pending_count")));
-  loaded.pendingBytes = admin_format::number(summary.value(QStringLiteral("pending_bytes")));
-  loaded.purgedCount = admin_format::number(summary.value(QStringLiteral("purged_count")));
+  loaded.beside = admin_format::asMap(answer.value(QStringLiteral("summary")));
   co_return loaded;
 }
 
-QCoro::Task<> AdminDeletedFilesPage::load() {
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  const QString search = search_->text().trimmed();
-  QCoro::Task<Loaded> request = fetch(api, status_, search);
-  std::function<void(Loaded)> show = [this](Loaded loaded) { showLoaded(std::move(loaded)); };
-  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
-  co_await std::move(loading);
-}
-
-void AdminDeletedFilesPage::showLoaded(Loaded loaded) {
-  records_ = std::move(loaded.records);
-  // Only files still listed and still waiting stay selected.
-  QSet<qint64> kept;
-  for (const DeletedFileRecord &file : records_)
-    if (!file.isPurged() && selected_.contains(file.id)) kept.insert(file.id);
-  selected_ = kept;
-  pendingCount_ = loaded.pendingCount;
-  pendingBytes_ = loaded.pendingBytes;
-  purgedCount_ = loaded.purgedCount;
+void AdminDeletedFilesPage::loadStateChanged() {
+  AdminListPage::loadStateChanged();
   sync();
 }
 
 void AdminDeletedFilesPage::sync() {
   const bool superAdmin = isSuperAdmin();
   const bool isBusy = busy();
+  // The summary of a load that failed, or of none yet, is no figure to show.
+  for (QWidget *tile : std::as_const(metricTiles_)) tile->setVisible(showsLoaded());
   metrics_[0]->setText(QString::number(pendingCount_));
   metrics_[1]->setText(formatFileSize(pendingBytes_));
   metrics_[2]->setText(QString::number(purgedCount_));
-  refresh_->setEnabled(!isLoading());
   hint_->setText(superAdmin ? QStringLiteral("Files remain on the configured storage disk until you permanently "
                                              "delete them here.")
                             : QStringLiteral("You can inspect retained files. Only a super administrator can "
                                              "permanently delete them."));
 
-  bulk_->setVisible(superAdmin && pendingCount_ > 0);
-  const qsizetype shown = shownFiles().size();
+  bulk_->setVisible(superAdmin && showsLoaded() && pendingCount_ > 0);
+  const QList<DeletedFileRecord> shownList = shownFiles();
+  const qsizetype shown = shownList.size();
   qsizetype selectedShown = 0;
-  for (const DeletedFileRecord &file : shownFiles()) selectedShown += selected_.contains(file.id) ? 1 : 0;
+  for (const DeletedFileRecord &file : shownList) selectedShown += selected_.contains(file.id) ? 1 : 0;
   const bool all = allShownSelected();
   const bool canSelect = !isBusy && shown > 0;
   bulkCheck_->setCheckState(all ? Qt::Checked : selectedShown > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -438,55 +432,41 @@ void AdminDeletedFilesPage::sync() {
   deleteSelected_->setEnabled(!isBusy && !selected_.isEmpty());
   purgeAll_->setText(QStringLiteral("Purge all (%1)").arg(pendingCount_));
   purgeAll_->setEnabled(!isBusy);
-  if (purgeSpinner_->spinning() != purging_) {
-    purgeSpinner_->setSpinning(purging_);
-    if (!purging_) purgeAll_->setIcon(themedIcon(kDeleteForever, 18, [] { return QColor(Qt::white); }));
+  const bool purging = isPurging();
+  if (purgeSpinner_->spinning() != purging) {
+    purgeSpinner_->setSpinning(purging);
+    if (!purging) purgeAll_->setIcon(themedIcon(kDeleteForever, 18, [] { return QColor(Qt::white); }));
   }
-
-  QList<AdminCard> cards;
-  for (const DeletedFileRecord &file : records_)
-    cards.append(deletedFileCard(file, superAdmin, selected_.contains(file.id)));
-  listBody_->setCards(cards);
-}
-
-std::optional<DeletedFileRecord> AdminDeletedFilesPage::recordFor(const QString &cardKey) const {
-  for (const DeletedFileRecord &file : records_)
-    if (QString::number(file.id) == cardKey) return file;
-  return std::nullopt;
-}
-
-void AdminDeletedFilesPage::cardButton(const QString &cardKey, const QString &button) {
-  const std::optional<DeletedFileRecord> file = recordFor(cardKey);
-  if (!file || file->isPurged()) return;
-  if (button == QLatin1String("preview"))
-    runDetached(preview(*file), QStringLiteral("preview a deleted file"));
-  else if (button == QLatin1String("purge") && isSuperAdmin())
-    runDetached(purge(*file), QStringLiteral("delete a file permanently"));
+  redrawCards();
 }
 
 void AdminDeletedFilesPage::cardChecked(const QString &cardKey, bool checked) {
-  const std::optional<DeletedFileRecord> file = recordFor(cardKey);
-  if (busy() || !file || file->isPurged() || !isSuperAdmin()) return;
+  const std::optional<AdminRecord> record = recordFor(cardKey);
+  if (busy() || !record || !isSuperAdmin()) return;
+  const DeletedFileRecord &file = record->as<DeletedFileRecord>();
+  if (file.isPurged()) return;
   if (checked)
-    selected_.insert(file->id);
+    selected_.insert(file.id);
   else
-    selected_.remove(file->id);
+    selected_.remove(file.id);
   sync();
 }
 
 QCoro::Task<> AdminDeletedFilesPage::preview(DeletedFileRecord file) {
   if (!file.downloadUrl) co_return;
   QPointer<AdminDeletedFilesPage> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
+  QPointer<ApiClient> api = adminApi(this);
   if (!api) co_return;
   const AppFileViewerItem item = deletedFileViewerItem(file, api);
   QList<AppFileViewerAction> actions;
-  if (isSuperAdmin())
+  if (isSuperAdmin() && !file.isPurged()) {
+    const QString key = QString::number(file.id);
     actions.append({kDeleteForever, QStringLiteral("Delete permanently"),
-                    [self, file] {
-                      if (self) runDetached(self->purge(file), QStringLiteral("delete a file permanently"));
+                    [self, key] {
+                      if (self) runDetached(self->press(key, kPurge), QStringLiteral("delete a file permanently"));
                     },
                     true});
+  }
   const QList<AppFileViewerItem> items{item};
   const QString title = QStringLiteral("Deleted file");
   QCoro::Task<> viewing = showAppFileViewer(this, items, title, actions);
@@ -494,42 +474,29 @@ QCoro::Task<> AdminDeletedFilesPage::preview(DeletedFileRecord file) {
 }
 
 QCoro::Task<> AdminDeletedFilesPage::purge(DeletedFileRecord file) {
+  QCoro::Task<> pressing = press(QString::number(file.id), kPurge);
+  co_await std::move(pressing);
+}
+
+QCoro::Task<std::optional<AdminChange>> AdminDeletedFilesPage::askPurge(DeletedFileRecord file, QString button) {
   QPointer<AdminDeletedFilesPage> self(this);
+  if (button != kPurge || file.isPurged() || !isSuperAdmin()) co_return std::nullopt;
   const QString title = QStringLiteral("Delete file permanently?");
   const QString text = file.originalName + QStringLiteral(" will be removed from the server and cannot be recovered.");
   const QString confirmLabel = QStringLiteral("Delete permanently");
   QCoro::Task<bool> asking = admin_deletion::confirmPurge(this, title, text, confirmLabel);
   const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !self) co_return;
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) co_return;
+  if (!confirmed || !self) co_return std::nullopt;
   const QString path = admin_format::adminPath({QStringLiteral("deleted-files"), QString::number(file.id)});
-  std::optional<JsonObject> answer;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<JsonObject> request = api->del(path);
-    answer = co_await std::move(request);
-  } catch (const SessionEnded &) {
-    co_return;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self) co_return;
-  if (failure) {
-    MessageBar::show(this, *failure);
-    co_return;
-  }
-  const JsonValue message = answer->value(QStringLiteral("message"));
-  MessageBar::show(
-      this, json_read::isAbsent(message) ? QStringLiteral("File permanently deleted.") : json_read::textForm(message));
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
+  AdminChange change = AdminChange::of(AdminMethod::Delete, path);
+  change.sayingAnswerOr(QStringLiteral("File permanently deleted."));
+  co_return change;
 }
 
 QCoro::Task<> AdminDeletedFilesPage::purgeSelected() {
   qint64 bytes = 0;
   QList<qint64> ids;
-  for (const DeletedFileRecord &file : records_) {
+  for (const DeletedFileRecord &file : files()) {
     if (!selected_.contains(file.id)) continue;
     bytes += file.sizeBytes;
     ids.append(file.id);
@@ -545,7 +512,15 @@ QCoro::Task<> AdminDeletedFilesPage::purgeAll() {
 }
 
 QCoro::Task<> AdminDeletedFilesPage::purgeBulk(qint64 bytes, qint64 count, QString scope, QList<qint64> ids) {
-  if (count <= 0 || purging_) co_return;
+  if (count <= 0) co_return;
+  Ask ask = [this, bytes, count, scope, ids] { return askBulk(bytes, count, scope, ids); };
+  // A change of every listed file: no file's own action runs beside it.
+  QCoro::Task<bool> running = change(RecordActions::kWholeList, std::move(ask));
+  co_await std::move(running);
+}
+
+QCoro::Task<std::optional<AdminChange>> AdminDeletedFilesPage::askBulk(qint64 bytes, qint64 count, QString scope,
+                                                                       QList<qint64> ids) {
   QPointer<AdminDeletedFilesPage> self(this);
   const bool all = scope == QLatin1String("all");
   const QString size = formatFileSize(bytes);
@@ -563,12 +538,7 @@ QCoro::Task<> AdminDeletedFilesPage::purgeBulk(qint64 bytes, qint64 count, QStri
   const QString confirmLabel = all ? QStringLiteral("Purge all files") : QStringLiteral("Delete selected");
   QCoro::Task<bool> asking = admin_deletion::confirmPurge(this, title, text, confirmLabel);
   const bool confirmed = co_await std::move(asking);
-  // A second purge may have started while this one asked.
-  if (!confirmed || !self || purging_) co_return;
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) co_return;
-  purging_ = true;
-  sync();
+  if (!confirmed || !self) co_return std::nullopt;
   QJsonObject body{{QStringLiteral("scope"), scope}};
   if (all) {
     body.insert(QStringLiteral("confirm_all"), true);
@@ -577,51 +547,18 @@ QCoro::Task<> AdminDeletedFilesPage::purgeBulk(qint64 bytes, qint64 count, QStri
     for (qint64 id : ids) idList.append(id);
     body.insert(QStringLiteral("ids"), idList);
   }
-  std::optional<JsonObject> answer;
-  std::optional<QString> failure;
-  bool ended = false;
-  try {
-    QCoro::Task<JsonObject> request = api->post(QStringLiteral("/admin/deleted-files/purge"), body);
-    answer = co_await std::move(request);
-  } catch (const SessionEnded &) {
-    ended = true;
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self) co_return;
-  if (ended) {
-    purging_ = false;
-    sync();
-    co_return;
-  }
-  if (failure) {
-    // The selection stays, so the administrator can try again.
-    MessageBar::show(this, *failure);
-    purging_ = false;
-    sync();
-    co_return;
-  }
-  selected_.clear();
-  const qint64 failed = admin_format::number(
-      admin_format::asMap(answer->value(QStringLiteral("data"))).value(QStringLiteral("failed_count")));
-  const JsonValue message = answer->value(QStringLiteral("message"));
-  QString shown;
-  if (!json_read::isAbsent(message))
-    shown = json_read::textForm(message);
-  else if (failed < 1)
-    shown = QStringLiteral("Files permanently deleted.");
-  else
-    shown = QStringLiteral("Cleanup completed with %1 failures.").arg(failed);
-  MessageBar::show(this, shown);
-  sync();
-  QCoro::Task<> reloading = load();
-  co_await std::move(reloading);
-  if (!self) co_return;
-  purging_ = false;
-  sync();
-}
-
-void AdminDeletedFilesPage::reload() {
-  if (!started_) return;  // its first show loads
-  startLoad();
+  AdminChange change = AdminChange::of(AdminMethod::Post, QStringLiteral("/admin/deleted-files/purge"), body);
+  change.message = [](const JsonObject &answer) {
+    const qint64 failed = admin_format::number(
+        admin_format::asMap(answer.value(QStringLiteral("data"))).value(QStringLiteral("failed_count")));
+    const JsonValue message = answer.value(QStringLiteral("message"));
+    if (!json_read::isAbsent(message)) return json_read::textForm(message);
+    if (failed < 1) return QStringLiteral("Files permanently deleted.");
+    return QStringLiteral("Cleanup completed with %1 failures.").arg(failed);
+  };
+  // A failure keeps the selection, so the administrator can try again.
+  change.took = [self](const JsonObject &) {
+    if (self) self->selected_.clear();
+  };
+  co_return change;
 }

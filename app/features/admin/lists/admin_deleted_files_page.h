@@ -1,12 +1,12 @@
 // The console's deleted files page: the files users deleted that the storage disk still keeps,
 // with a summary, a search and a status filter. Every administrator can look at them in the
 // file viewer; a super administrator also removes one, a selection or every waiting file for
-// good. The page loads its own data when first shown.
+// good. The page is the console's list page with the summary beside its list.
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,20 +15,16 @@
 #include <QWidget>
 #include <optional>
 
-class AdminListBody;
 class AppState;
 class ApiClient;
 struct AppFileViewerItem;
 class ButtonSpinner;
 class ElidedText;
-class LoadStatePages;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
-class ScreenLoader;
 
 // One retained file as the server lists it.
 struct DeletedFileRecord {
@@ -58,43 +54,36 @@ AdminCard deletedFileCard(const DeletedFileRecord &file, bool superAdmin, bool s
 // streams from the resolved address with the headers fit for it (the token only to the API).
 AppFileViewerItem deletedFileViewerItem(const DeletedFileRecord &file, QPointer<ApiClient> api);
 
-class AdminDeletedFilesPage : public QWidget, public AdminReloadable {
+class AdminDeletedFilesPage : public AdminListPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
-  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminDeletedFilesPage(QWidget *parent = nullptr);
 
-  const QList<DeletedFileRecord> &records() const { return records_; }
+  QList<DeletedFileRecord> files() const;
   const QSet<qint64> &selection() const { return selected_; }
   QString statusFilter() const { return status_; }
-  bool isLoading() const;
-  bool isPurging() const { return purging_; }
+  // A purge of the selection or of every waiting file runs.
+  bool isPurging() const;
   bool isSuperAdmin() const;
   // The files that may be selected: those still waiting, in list order.
   QList<DeletedFileRecord> shownFiles() const;
 
   QLineEdit *searchField() const { return search_; }
   QComboBox *statusBox() const { return statusBox_; }
-  QToolButton *refreshButton() const { return refresh_; }
   QLabel *hint() const { return hint_; }
   QWidget *bulkPanel() const { return bulk_; }
   QCheckBox *bulkCheck() const { return bulkCheck_; }
   QPushButton *selectButton() const { return selectVisible_; }
   QPushButton *deleteSelectedButton() const { return deleteSelected_; }
   QPushButton *purgeAllButton() const { return purgeAll_; }
-  LoadStatePages *body() const { return body_; }
-  QLabel *emptyLabel() const;
-  AdminCardList *list() const;
 
-  // Loads the list and the summary again with the current search and filter.
-  QCoro::Task<> load();
   // Opens the file in the viewer (nothing without a download address); a super administrator
-  // gets "Delete permanently" there.
+  // gets "Delete permanently" there, which is the card's delete.
   QCoro::Task<> preview(DeletedFileRecord file);
-  // Removes one file for good after asking.
+  // Removes one file for good after asking, as its card's delete button does.
   QCoro::Task<> purge(DeletedFileRecord file);
+  // Remove the selection, or every waiting file, for good after asking: a change of the whole
+  // list, which waits for no file's own action and lets none run beside it.
   QCoro::Task<> purgeSelected();
   QCoro::Task<> purgeAll();
   // Adds the shown files to the selection, or takes them out of it.
@@ -102,41 +91,34 @@ class AdminDeletedFilesPage : public QWidget, public AdminReloadable {
 
  protected:
   void showEvent(QShowEvent *event) override;
+  void loadStateChanged() override;
 
  private:
-  struct Loaded {
-    QList<DeletedFileRecord> records;
-    qint64 pendingCount = 0;
-    qint64 pendingBytes = 0;
-    qint64 purgedCount = 0;
-  };
-  static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api, QString status, QString search);
+  static AdminListPage::Tab tab(AdminDeletedFilesPage *page);
+  // The files of the filter and search, with the summary beside them.
+  static QCoro::Task<AdminListAnswer> fetch(QPointer<ApiClient> api, QString status, QString search);
+  QCoro::Task<std::optional<AdminChange>> askPurge(DeletedFileRecord file, QString button);
   QCoro::Task<> purgeBulk(qint64 bytes, qint64 count, QString scope, QList<qint64> ids);
-  void showLoaded(Loaded loaded);
+  QCoro::Task<std::optional<AdminChange>> askBulk(qint64 bytes, qint64 count, QString scope, QList<qint64> ids);
   QWidget *makeToolbar();
   QWidget *makeBulkPanel();
-  void cardButton(const QString &cardKey, const QString &button);
   void cardChecked(const QString &cardKey, bool checked);
-  std::optional<DeletedFileRecord> recordFor(const QString &cardKey) const;
+  // Loading, or a change runs: the selection and the bulk controls wait.
   bool busy() const;
   bool allShownSelected() const;
   void sync();
-  void startLoad();
 
   QPointer<AppState> state_;
-  bool started_ = false;
-  QList<DeletedFileRecord> records_;
   QString status_ = QStringLiteral("pending");
   qint64 pendingCount_ = 0;
   qint64 pendingBytes_ = 0;
   qint64 purgedCount_ = 0;
   QSet<qint64> selected_;
-  bool purging_ = false;
 
+  QList<QWidget *> metricTiles_;
   QList<ElidedText *> metrics_;
   QLineEdit *search_ = nullptr;
   QComboBox *statusBox_ = nullptr;
-  QToolButton *refresh_ = nullptr;
   QLabel *hint_ = nullptr;
   QWidget *bulk_ = nullptr;
   QCheckBox *bulkCheck_ = nullptr;
@@ -144,9 +126,6 @@ class AdminDeletedFilesPage : public QWidget, public AdminReloadable {
   QPushButton *deleteSelected_ = nullptr;
   QPushButton *purgeAll_ = nullptr;
   ButtonSpinner *purgeSpinner_ = nullptr;
-  LoadStatePages *body_ = nullptr;
-  AdminListBody *listBody_ = nullptr;
-  ScreenLoader *loader_ = nullptr;
 };
 
 namespace admin_deletion {

@@ -5,33 +5,27 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
-#include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_list_body.h"
 #include "shared/await_dialog.h"
 #include "shared/labelled_field.h"
-#include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
-#include "shared/round_icon_button.h"
-#include "shared/screen_loader.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kRequestsPath = QStringLiteral("/admin/account-deletion-requests");
 const QStringList kRequestStatuses{QStringLiteral("pending"), QStringLiteral("rejected"), QStringLiteral("cancelled"),
                                    QStringLiteral("completed"), QStringLiteral("all")};
+
+const QString kRejected = QStringLiteral("rejected");
+const QString kCompleted = QStringLiteral("completed");
 
 bool hasText(const std::optional<QString> &text) { return text.has_value() && !text->isEmpty(); }
 
@@ -55,7 +49,7 @@ QString deletionRequestLine(const AccountDeletionRequestEntry &entry) {
   return parts.join(QStringLiteral("  - "));
 }
 
-AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry, bool busy) {
+AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry) {
   AdminCard card;
   card.key = QString::number(entry.id);
   card.leading = AdminCard::Leading::Icon;
@@ -69,10 +63,9 @@ AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry, bool bus
   if (entry.isPending()) {
     using Look = AdminCard::Button::Look;
     card.buttonsBelow = true;
-    card.buttons = {
-        {QStringLiteral("rejected"), QStringLiteral("block"), QStringLiteral("Reject"), !busy, false, Look::Outlined},
-        {QStringLiteral("completed"), QStringLiteral("delete_forever_outlined"), QStringLiteral("Complete deletion"),
-         !busy, true, Look::Filled}};
+    card.buttons = {{kRejected, QStringLiteral("block"), QStringLiteral("Reject"), true, false, Look::Outlined},
+                    {kCompleted, QStringLiteral("delete_forever_outlined"), QStringLiteral("Complete deletion"), true,
+                     true, Look::Filled}};
   }
   return card;
 }
@@ -89,73 +82,46 @@ QCoro::Task<std::optional<QString>> admin_deletion::askReviewNote(QWidget *paren
   co_return co_await std::move(answer);
 }
 
-AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("admin-page-deletion"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+AdminListPage::Tab AdminDeletionRequestsPage::tab(AdminDeletionRequestsPage *page) {
+  AdminListPage::Tab tab;
+  tab.name = QStringLiteral("adminDeletionRequests");
+  tab.what = QStringLiteral("load the account deletion requests");
+  tab.emptyText = QStringLiteral("No account deletion requests found.");
+  tab.count = QStringLiteral("%1 account deletion requests");
+  // The header's refresh retries; the failure has no button of its own.
+  tab.retry = false;
+  // Only called once the page is built.
+  tab.fetch = [page](QPointer<ApiClient> api) { return adminList(fetch(std::move(api), page->status_)); };
+  tab.read = readAs<AccountDeletionRequestEntry>();
+  tab.card = [](const AdminRecord &record) { return deletionRequestCard(record.as<AccountDeletionRequestEntry>()); };
+  tab.act = [page](AdminRecord record, QString status) {
+    return page->askReview(record.as<AccountDeletionRequestEntry>(), status);
+  };
+  return tab;
+}
 
-  auto *header = new QHBoxLayout;
-  header->setSpacing(12);
-  title_ = plainLabel();
-  title_->setObjectName(QStringLiteral("adminDeletionRequestsTitle"));
-  title_->setWordWrap(true);
-  applyTextStyle(title_, &AppTypography::sectionTitle);
-  header->addWidget(title_, 1, Qt::AlignBottom);
-  statusBox_ = new QComboBox;
+AdminDeletionRequestsPage::AdminDeletionRequestsPage(QWidget *parent)
+    : AdminListPage(tab(this), parent), statusBox_(new QComboBox) {
+  setObjectName(QStringLiteral("admin-page-deletion"));
+  countLabel()->setObjectName(QStringLiteral("adminDeletionRequestsTitle"));
+  list()->setObjectName(QStringLiteral("adminDeletionRequestList"));
+  emptyLabel()->setObjectName(QStringLiteral("adminDeletionRequestListEmpty"));
   statusBox_->setObjectName(QStringLiteral("adminDeletionRequestsStatus"));
   statusBox_->setAccessibleName(QStringLiteral("Status"));
   fitDropDown(statusBox_, 190);
   for (const QString &status : kRequestStatuses) statusBox_->addItem(admin_format::humanize(status), status);
   connect(statusBox_, &QComboBox::activated, this, [this](int index) {
     status_ = statusBox_->itemData(index).toString();
-    loader_->start();
+    start();
   });
-  header->addWidget(labelledField(QStringLiteral("Status"), statusBox_));
-  refresh_ = roundIconButton(QStringLiteral("refresh"));
-  refresh_->setObjectName(QStringLiteral("adminDeletionRequestsRefresh"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  refresh_->setAccessibleName(QStringLiteral("Refresh"));
-  header->addWidget(refresh_, 0, Qt::AlignBottom);
-  column->addLayout(header);
-
-  auto *content = new AdminListBody(QStringLiteral("No account deletion requests found."),
-                                    QStringLiteral("adminDeletionRequestList"));
-  listBody_ = content;
-  body_ = new LoadStatePages(content, QStringLiteral("adminDeletionRequestsError"));
-  // The header's refresh retries; the failure has no button of its own.
-  body_->retryButton()->hide();
-  column->addWidget(body_, 1);
-
-  loader_ = new ScreenLoader(
-      body_, [this] { return load(); }, QStringLiteral("load the account deletion requests"));
-  connect(loader_, &ScreenLoader::stateChanged, this, &AdminDeletionRequestsPage::sync);
-  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
-  connect(listBody_->list(), &AdminCardList::buttonClicked, this,
-          [this](const QString &cardKey, const QString &status) {
-            if (busy_) return;
-            for (const AccountDeletionRequestEntry &entry : requests_)
-              if (QString::number(entry.id) == cardKey && entry.isPending())
-                runDetached(review(entry, status), QStringLiteral("review an account deletion request"));
-          });
-  sync();
+  header()->insertWidget(1, labelledField(QStringLiteral("Status"), statusBox_));
 }
 
-QLabel *AdminDeletionRequestsPage::emptyLabel() const { return listBody_->emptyLabel(); }
-AdminCardList *AdminDeletionRequestsPage::list() const { return listBody_->list(); }
-
-bool AdminDeletionRequestsPage::isLoading() const { return loader_->isLoading(); }
-
-void AdminDeletionRequestsPage::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  state_ = AppState::of(this);
-  loader_->start();
+QList<AccountDeletionRequestEntry> AdminDeletionRequestsPage::requests() const {
+  return recordsAs<AccountDeletionRequestEntry>();
 }
 
-QCoro::Task<QList<AccountDeletionRequestEntry>> AdminDeletionRequestsPage::fetch(QPointer<ApiClient> api,
-                                                                                 QString status) {
+QCoro::Task<QList<JsonObject>> AdminDeletionRequestsPage::fetch(QPointer<ApiClient> api, QString status) {
   if (!api) throw AppError(QStringLiteral("Not signed in."));
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
   if (status != QLatin1String("all")) query.insert(QStringLiteral("status"), status);
@@ -166,57 +132,30 @@ QCoro::Task<QList<AccountDeletionRequestEntry>> AdminDeletionRequestsPage::fetch
   const JsonValue items = pageObject.value(QStringLiteral("data"));
   if (!json_read::isAbsent(items) && !items.isArray())
     throw AppError(QStringLiteral("The account deletion requests must be a list."));
-  QList<AccountDeletionRequestEntry> entries;
+  QList<JsonObject> entries;
   for (const JsonValue &item : items.toArray()) {
     if (!item.isMap()) throw AppError(QStringLiteral("An account deletion request must be an object."));
-    entries.append(AccountDeletionRequestEntry::fromJson(admin_format::asMap(item)));
+    entries.append(admin_format::asMap(item));
   }
   co_return entries;
 }
 
-QCoro::Task<> AdminDeletionRequestsPage::load() {
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  QCoro::Task<QList<AccountDeletionRequestEntry>> request = fetch(api, status_);
-  std::function<void(QList<AccountDeletionRequestEntry>)> show = [this](QList<AccountDeletionRequestEntry> entries) {
-    requests_ = std::move(entries);
-  };
-  QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
-  co_await std::move(loading);
+QCoro::Task<> AdminDeletionRequestsPage::review(AccountDeletionRequestEntry entry, QString status) {
+  QCoro::Task<> pressing = press(QString::number(entry.id), status);
+  co_await std::move(pressing);
 }
 
-QCoro::Task<> AdminDeletionRequestsPage::review(AccountDeletionRequestEntry entry, QString status) {
+QCoro::Task<std::optional<AdminChange>> AdminDeletionRequestsPage::askReview(AccountDeletionRequestEntry entry,
+                                                                             QString status) {
   QPointer<AdminDeletionRequestsPage> self(this);
+  if (!entry.isPending() || (status != kRejected && status != kCompleted)) co_return std::nullopt;
   QCoro::Task<std::optional<QString>> asking = admin_deletion::askReviewNote(this, status);
   const std::optional<QString> note = co_await std::move(asking);
-  if (!note || !self || !adminApi(this)) co_return;
-  busy_ = true;
-  sync();
+  if (!note || !self) co_return std::nullopt;
   const QString path =
       admin_format::adminPath({QStringLiteral("account-deletion-requests"), QString::number(entry.id)});
   const QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("review_note"), *note}};
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Put, path, body);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!self) co_return;
-  if (answer) {
-    MessageBar::show(this,
-                     QStringLiteral("Deletion request marked ") + admin_format::humanize(status) + QLatin1Char('.'));
-    QCoro::Task<> reloading = load();
-    co_await std::move(reloading);
-    if (!self) co_return;
-  }
-  busy_ = false;
-  sync();
-}
-
-void AdminDeletionRequestsPage::sync() {
-  title_->setText(QStringLiteral("%1 account deletion requests").arg(requests_.size()));
-  refresh_->setEnabled(!isLoading());
-  QList<AdminCard> cards;
-  for (const AccountDeletionRequestEntry &entry : requests_) cards.append(deletionRequestCard(entry, busy_));
-  listBody_->setCards(cards);
-}
-
-void AdminDeletionRequestsPage::reload() {
-  if (!started_) return;  // its first show loads
-  loader_->start();
+  AdminChange change = AdminChange::of(AdminMethod::Put, path, body);
+  change.saying(QStringLiteral("Deletion request marked ") + admin_format::humanize(status) + QLatin1Char('.'));
+  co_return change;
 }

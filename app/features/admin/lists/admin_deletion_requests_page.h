@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/records/support_records.h"
-#include "features/admin/console/admin_page_load.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "features/admin/lists/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,66 +13,41 @@
 #include <QWidget>
 #include <optional>
 
-class AdminListBody;
-class AppState;
 class ApiClient;
-class LoadStatePages;
 class QComboBox;
 class QLabel;
-class QToolButton;
-class ScreenLoader;
 
 // The colour of a request's icon: pending amber, rejected and cancelled red, completed green,
 // anything else grey.
 QColor deletionStatusColour(const QString &status);
-// The request's card; the review buttons only on a pending request, disabled while `busy`.
-AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry, bool busy);
+// The request's card; the review buttons only on a pending request.
+AdminCard deletionRequestCard(const AccountDeletionRequestEntry &entry);
 // The card's line: phone, company, the requested and scheduled times as the server sent them.
 QString deletionRequestLine(const AccountDeletionRequestEntry &entry);
 
-class AdminDeletionRequestsPage : public QWidget, public AdminReloadable {
+class AdminDeletionRequestsPage : public AdminListPage {
   Q_OBJECT
  public:
-  // The console's refresh while the page is on screen.
-  void reload() override;
-  const ScreenLoader *pageLoader() const override { return loader_; }
   explicit AdminDeletionRequestsPage(QWidget *parent = nullptr);
 
-  const QList<AccountDeletionRequestEntry> &requests() const { return requests_; }
+  QList<AccountDeletionRequestEntry> requests() const;
   QString statusFilter() const { return status_; }
-  bool isLoading() const;
-  bool isBusy() const { return busy_; }
 
-  QLabel *title() const { return title_; }
+  // "<N> account deletion requests"; empty while no load succeeded.
+  QLabel *title() const { return countLabel(); }
   QComboBox *statusBox() const { return statusBox_; }
-  QToolButton *refreshButton() const { return refresh_; }
-  LoadStatePages *body() const { return body_; }
-  QLabel *emptyLabel() const;
-  AdminCardList *list() const;
 
-  QCoro::Task<> load();
-  // Asks for the note and sends the review; `status` is "rejected" or "completed".
+  // The review of a card's button: asks for the note and sends it; `status` is "rejected" or
+  // "completed".
   QCoro::Task<> review(AccountDeletionRequestEntry entry, QString status);
 
- protected:
-  void showEvent(QShowEvent *event) override;
-
  private:
-  static QCoro::Task<QList<AccountDeletionRequestEntry>> fetch(QPointer<ApiClient> api, QString status);
-  void sync();
+  static AdminListPage::Tab tab(AdminDeletionRequestsPage *page);
+  static QCoro::Task<QList<JsonObject>> fetch(QPointer<ApiClient> api, QString status);
+  QCoro::Task<std::optional<AdminChange>> askReview(AccountDeletionRequestEntry entry, QString status);
 
-  QPointer<AppState> state_;
-  bool started_ = false;
-  QList<AccountDeletionRequestEntry> requests_;
   QString status_ = QStringLiteral("pending");
-  bool busy_ = false;
-
-  QLabel *title_ = nullptr;
-  QComboBox *statusBox_ = nullptr;
-  QToolButton *refresh_ = nullptr;
-  LoadStatePages *body_ = nullptr;
-  AdminListBody *listBody_ = nullptr;
-  ScreenLoader *loader_ = nullptr;
+  QComboBox *statusBox_;
 };
 
 namespace admin_deletion {

@@ -63,10 +63,7 @@ static QCoro::Task<QList<JsonObject>> fetchFeedback(QPointer<ApiClient> api, QSt
   QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
   if (filter != kAllFeedback) query.insert(QStringLiteral("status"), filter);
   QCoro::Task<QList<JsonObject>> fetching = fetchAdminPage(api, kAdminFeedbackPath, query, QStringLiteral("feedback"));
-  QList<JsonObject> records = co_await std::move(fetching);
-  // An entry that cannot be read fails the load rather than showing half.
-  for (const JsonObject &record : records) static_cast<void>(FeedbackEntry::fromJson(record));
-  co_return records;
+  co_return co_await std::move(fetching);
 }
 
 AdminListPage::Tab AdminFeedbackPage::tab(AdminFeedbackPage *page) {
@@ -74,22 +71,17 @@ AdminListPage::Tab AdminFeedbackPage::tab(AdminFeedbackPage *page) {
   tab.name = QStringLiteral("adminFeedback");
   tab.what = QStringLiteral("load feedback");
   tab.emptyText = QStringLiteral("No feedback found.");
+  tab.count = QStringLiteral("%1 feedback submissions");
   // Only called once the page is built.
-  tab.fetch = [page](QPointer<ApiClient> api) { return fetchFeedback(api, page->filter_); };
-  tab.card = [](const JsonObject &record, qsizetype row) {
-    AdminCard card = adminFeedbackCard(FeedbackEntry::fromJson(record));
-    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
-    return card;
-  };
+  tab.fetch = [page](QPointer<ApiClient> api) { return adminList(fetchFeedback(api, page->filter_)); };
+  tab.read = readAs<FeedbackEntry>();
+  tab.card = [](const AdminRecord &record) { return adminFeedbackCard(record.as<FeedbackEntry>()); };
+  tab.act = [](AdminRecord record, QString status) { return review(record.as<FeedbackEntry>().id, status); };
   return tab;
 }
 
 AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : AdminListPage(tab(this), parent) {
   setObjectName(QStringLiteral("admin-page-feedback"));
-  count_ = plainLabel();
-  count_->setObjectName(QStringLiteral("adminFeedbackCount"));
-  applyTextStyle(count_, &AppTypography::sectionTitle);
-  header()->insertWidget(0, count_, 1, Qt::AlignBottom);
   status_ = new QComboBox;
   status_->setObjectName(QStringLiteral("adminFeedbackStatus"));
   status_->setAccessibleName(QStringLiteral("Status"));
@@ -98,18 +90,9 @@ AdminFeedbackPage::AdminFeedbackPage(QWidget *parent) : AdminListPage(tab(this),
   fitDropDown(status_, 180);
   connect(status_, &QComboBox::activated, this, [this](int index) { setFilter(status_->itemData(index).toString()); });
   header()->insertWidget(1, statusField);
-
-  const auto count = [this] {
-    entries_.clear();
-    for (const JsonObject &record : records()) entries_.append(FeedbackEntry::fromJson(record));
-    count_->setText(QStringLiteral("%1 feedback submissions").arg(entries_.size()));
-  };
-  connect(this, &AdminListPage::loaded, this, count);
-  count();
-  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &status) {
-    runDetached(review(key.toLongLong(), status), QStringLiteral("review feedback"));
-  });
 }
+
+QList<FeedbackEntry> AdminFeedbackPage::entries() const { return recordsAs<FeedbackEntry>(); }
 
 void AdminFeedbackPage::setFilter(const QString &status) {
   filter_ = status;
@@ -117,31 +100,11 @@ void AdminFeedbackPage::setFilter(const QString &status) {
   start();
 }
 
-QCoro::Task<> AdminFeedbackPage::review(qint64 entryId, QString status) {
-  QPointer<AdminFeedbackPage> self(this);
-  const QString key = QString::number(entryId);
-  if (isBusy(key)) co_return;
-  QPointer<ApiClient> api = adminApi(this);
+QCoro::Task<std::optional<AdminChange>> AdminFeedbackPage::review(qint64 entryId, QString status) {
   const QString path =
       admin_format::adminPath({QStringLiteral("feedback"), QString::number(entryId), QStringLiteral("review")});
   const QJsonObject body{{QStringLiteral("status"), status}};
-  setBusy(key, true);
-  std::optional<QString> failure;
-  try {
-    if (!api) throw AppError(QStringLiteral("Not signed in."));
-    QCoro::Task<JsonObject> sending = api->post(path, body);
-    co_await std::move(sending);
-  } catch (const std::exception &error) {
-    failure = errorText(error);
-  }
-  if (!self) co_return;
-  if (failure) {
-    MessageBar::show(this, *failure);
-  } else {
-    MessageBar::show(this, QStringLiteral("Feedback marked %1.").arg(admin_format::humanize(status)));
-    QCoro::Task<> reloading = load();
-    co_await std::move(reloading);
-    if (!self) co_return;
-  }
-  setBusy(key, false);
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  change.saying(QStringLiteral("Feedback marked %1.").arg(admin_format::humanize(status)));
+  co_return change;
 }

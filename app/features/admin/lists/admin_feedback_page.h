@@ -19,20 +19,17 @@ class AdminFeedbackPage : public AdminListPage {
  public:
   explicit AdminFeedbackPage(QWidget *parent = nullptr);
 
-  const QList<FeedbackEntry> &entries() const { return entries_; }
+  QList<FeedbackEntry> entries() const;
   const QString &filter() const { return filter_; }
-  QLabel *countLabel() const { return count_; }
   QComboBox *statusBox() const { return status_; }
 
   void setFilter(const QString &status);
-  // Moves the entry to `status` and reloads; its menu is off until then.
-  QCoro::Task<> review(qint64 entryId, QString status);
 
  private:
   static AdminListPage::Tab tab(AdminFeedbackPage *page);
+  // Moving the entry to `status` from its menu.
+  static QCoro::Task<std::optional<AdminChange>> review(qint64 entryId, QString status);
 
-  QList<FeedbackEntry> entries_;
   QString filter_ = QStringLiteral("all");
-  QLabel *count_;
   QComboBox *status_;
 };

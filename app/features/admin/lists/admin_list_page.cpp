@@ -1,19 +1,32 @@
 #include "features/admin/lists/admin_list_page.h"
 
+#include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/records/json_read.h"
+#include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/lists/admin_list_body.h"
 #include "shared/divider.h"
 #include "shared/load_state_pages.h"
+#include "shared/message_bar.h"
+#include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/round_icon_button.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> doneAlready() { co_return; }
+
+}  // namespace
 
 AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failureOnRetry, QWidget *content,
                              QAbstractScrollArea *pullArea, QWidget *parent)
@@ -92,10 +105,31 @@ AdminListPage::AdminListPage(Tab tab, Parts parts, QWidget *parent)
       refresh_(parts.refresh),
       listBody_(parts.listBody),
       sidePane_(parts.sidePane) {
+  if (!tab_.read) tab_.read = [](const JsonObject &json) { return std::any(json); };
+  if (!tab_.id)
+    tab_.id = [](const JsonObject &json) {
+      const JsonValue id = json.value(QLatin1StringView("id"));
+      return json_read::isAbsent(id) ? QString() : json_read::textForm(id);
+    };
+  QPointer<AdminListPage> self(this);
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : doneAlready(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &AdminListPage::showCards);
   if (!sidePane_) column()->insertLayout(0, header_);
+  if (!tab_.count.isEmpty()) {
+    count_ = plainLabel();
+    count_->setObjectName(tab_.name + QStringLiteral("Count"));
+    count_->setWordWrap(true);
+    applyTextStyle(count_, &AppTypography::sectionTitle);
+    header_->insertWidget(0, count_, 1, Qt::AlignBottom);
+  }
+  if (!tab_.retry) body()->retryButton()->hide();
   connect(refresh_, &QToolButton::clicked, this, &AdminLoadPage::start);
   connect(listBody_->list(), &AdminCardList::buttonClicked, this, [this](const QString &key, const QString &button) {
-    if (busy_.canAct(key) && recordFor(key)) Q_EMIT action(key, button);
+    runDetached(press(key, button), QStringLiteral("act on a record"));
   });
   refresh_->setEnabled(false);
 }
@@ -106,58 +140,163 @@ QLabel *AdminListPage::messageLabel() const { return error() ? body()->errorLabe
 
 void AdminListPage::loadStateChanged() {
   refresh_->setEnabled(!isLoading());
+  // A failed load leaves the records of an earlier one, which the page no longer shows: no
+  // figure of theirs stays in view either.
+  if (!isLoading()) showsLoaded_ = answered_ && !error();
+  if (count_) count_->setText(showsLoaded_ ? tab_.count.arg(entries_.size()) : QString());
   showCards();
 }
 
+QCoro::Task<AdminListPage::Read> AdminListPage::fetchAndRead(QCoro::Task<AdminListAnswer> request,
+                                                             std::function<std::any(const JsonObject &)> read,
+                                                             std::function<QString(const JsonObject &)> id) {
+  AdminListAnswer answer = co_await std::move(request);
+  Read out;
+  out.beside = std::move(answer.beside);
+  QSet<QString> ids;
+  for (qsizetype row = 0; row < answer.records.size(); ++row) {
+    AdminRecord entry;
+    entry.json = answer.records.at(row);
+    // A record the tab cannot read fails the load rather than a card or an action later.
+    entry.read = read(entry.json);
+    entry.id = id(entry.json);
+    // A second record under the same id could take the first one's action: neither is sure.
+    entry.key = entry.id.isEmpty() || ids.contains(entry.id) ? QStringLiteral("#%1").arg(row) : entry.id;
+    ids.insert(entry.id);
+    out.entries.append(std::move(entry));
+  }
+  co_return out;
+}
+
 QCoro::Task<> AdminListPage::load() {
-  QCoro::Task<QList<JsonObject>> request = tab_.fetch(adminApi(this));
-  std::function<void(QList<JsonObject>)> show = [this](QList<JsonObject> records) {
-    takeRecords(std::move(records));
+  QCoro::Task<AdminListAnswer> request = tab_.fetch(adminApi(this));
+  QCoro::Task<Read> reading = fetchAndRead(std::move(request), tab_.read, tab_.id);
+  std::function<void(Read)> show = [this](Read read) {
+    if (tab_.takeBeside) tab_.takeBeside(read.beside);
+    answered_ = true;
+    takeRecords(std::move(read.entries));
     Q_EMIT loaded();
   };
-  QCoro::Task<> loading = run(std::move(request), std::move(show));
+  QCoro::Task<> loading = run(std::move(reading), std::move(show));
   co_await std::move(loading);
 }
 
-void AdminListPage::takeRecords(QList<JsonObject> records) {
-  records_ = std::move(records);
+void AdminListPage::takeRecords(QList<AdminRecord> entries) {
+  entries_ = std::move(entries);
+  json_.clear();
   cards_.clear();
-  QSet<QString> keys;
-  for (qsizetype row = 0; row < records_.size(); ++row) {
-    AdminCard card = tab_.card(records_.at(row), row);
-    // A second record under the same key could take the first one's action: neither is sure.
-    if (keys.contains(card.key)) card.key = QStringLiteral("#%1").arg(row);
-    keys.insert(card.key);
+  for (const AdminRecord &entry : std::as_const(entries_)) {
+    json_.append(entry.json);
+    AdminCard card = tab_.card(entry);
+    card.key = entry.key;
     cards_.append(std::move(card));
   }
 }
 
-std::optional<JsonObject> AdminListPage::recordFor(const QString &key) const {
-  for (qsizetype row = 0; row < cards_.size(); ++row)
-    if (cards_.at(row).key == key) return records_.at(row);
+std::optional<AdminRecord> AdminListPage::recordFor(const QString &key) const {
+  for (const AdminRecord &entry : entries_)
+    if (entry.key == key) return entry;
   return std::nullopt;
 }
 
+bool AdminListPage::canAct(const AdminRecord &record) const {
+  if (!record.key.startsWith(QLatin1Char('#'))) return true;
+  return record.id.isEmpty() && !tab_.idlessKey.isEmpty();
+}
+
+QString AdminListPage::actionKey(const AdminRecord &record) const {
+  return record.key.startsWith(QLatin1Char('#')) ? tab_.idlessKey : record.key;
+}
+
+bool AdminListPage::isBusy(const QString &key) const {
+  const std::optional<AdminRecord> record = recordFor(key);
+  return changes_->isBusy(record ? actionKey(*record) : key);
+}
+
+QCoro::Task<> AdminListPage::press(QString key, QString button) {
+  const std::optional<AdminRecord> record = recordFor(key);
+  if (!record) co_return;
+  if (tab_.views.contains(button)) {
+    if (tab_.view) tab_.view(*record, button);
+    co_return;
+  }
+  if (!tab_.act || !canAct(*record)) co_return;
+  Ask ask = [this, key, button] { return askFor(key, button); };
+  QCoro::Task<bool> acting = change(actionKey(*record), std::move(ask));
+  co_await std::move(acting);
+}
+
+QCoro::Task<std::optional<AdminChange>> AdminListPage::askFor(QString key, QString button) {
+  // The record as the list holds it now that the action begins: what an earlier action's answer
+  // left, never what the list held when the button was drawn.
+  const std::optional<AdminRecord> record = recordFor(key);
+  if (!record) co_return std::nullopt;
+  QCoro::Task<std::optional<AdminChange>> asking = tab_.act(*record, button);
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<bool> AdminListPage::change(QString key, Ask ask, RecordActions::Failure failure) {
+  std::function<QCoro::Task<>()> carrying = [this, ask = std::move(ask)] { return carryOut(ask); };
+  QCoro::Task<bool> running = changes_->run(key, std::move(carrying), failure);
+  co_return co_await std::move(running);
+}
+
+QCoro::Task<> AdminListPage::carryOut(Ask ask) {
+  QPointer<AdminListPage> self(this);
+  QCoro::Task<std::optional<AdminChange>> asking = ask();
+  const std::optional<AdminChange> change = co_await std::move(asking);
+  if (!self || !change) co_return;
+  QPointer<ApiClient> api = adminApi(this);
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  QCoro::Task<JsonObject> request = change->request(api);
+  const JsonObject answer = co_await std::move(request);
+  if (!self) co_return;
+  if (change->took) change->took(answer);
+  if (change->reload) {
+    QCoro::Task<> reloading = load();
+    co_await std::move(reloading);
+    if (!self) co_return;
+  }
+  // Said once the list shows the answer.
+  if (change->message)
+    if (const QString text = change->message(answer); !text.isEmpty()) MessageBar::show(this, text);
+}
+
 void AdminListPage::replaceRecord(const QString &key, const JsonObject &record) {
-  QList<JsonObject> records = records_;
-  for (qsizetype row = 0; row < cards_.size(); ++row)
-    if (cards_.at(row).key == key) records[row] = record;
-  takeRecords(std::move(records));
+  QList<AdminRecord> entries = entries_;
+  for (AdminRecord &entry : entries)
+    if (entry.key == key) {
+      entry.json = record;
+      entry.read = tab_.read(record);
+    }
+  takeRecords(std::move(entries));
   showCards();
 }
 
 void AdminListPage::redrawCards() {
-  takeRecords(records_);
-  showCards();
-}
-
-void AdminListPage::setBusy(const QString &key, bool busy) {
-  busy_.set(key, busy);
+  takeRecords(entries_);
   showCards();
 }
 
 void AdminListPage::showCards() {
   QList<AdminCard> cards = cards_;
-  for (AdminCard &card : cards) busy_.dress(card);
+  for (qsizetype row = 0; row < cards.size() && row < entries_.size(); ++row) {
+    AdminCard &card = cards[row];
+    const AdminRecord &record = entries_.at(row);
+    const auto isView = [this](const AdminCard::Button &button) { return tab_.views.contains(button.key); };
+    if (!canAct(record)) {
+      // No address to act on: only what shows the record stays.
+      card.buttons.removeIf([&](const AdminCard::Button &button) { return !isView(button); });
+      card.menu.removeIf([&](const AdminCard::Button &entry) { return !isView(entry); });
+      if (!tab_.views.contains(card.clickKey)) card.clickKey.clear();
+      // Its team chips stay as text: a member action needs the company's address too.
+      for (AdminCard::Button &chip : card.groupChips) chip.key.clear();
+      continue;
+    }
+    if (!changes_->isBusy(actionKey(record))) continue;
+    for (QList<AdminCard::Button> *buttons : {&card.buttons, &card.menu, &card.groupChips})
+      for (AdminCard::Button &button : *buttons)
+        if (!isView(button)) button.enabled = false;
+  }
   listBody_->setCards(cards);
 }

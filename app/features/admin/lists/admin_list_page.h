@@ -2,20 +2,26 @@
 // loader and failure view, pull to refresh and the console's refresh; it loads the first time
 // it is shown (a tab nobody opens sends nothing), and the latest request wins. The list form
 // (AdminListPage) shows one list of records as cards: an answer that is no list is a failure
-// with Retry, and a tab gives only its fetch (with its query), the card of a record and what its
-// buttons do; its own controls go into the header. The dashboard form (AdminDashboardPage)
-// shows content built from one answer.
+// with Retry, and a tab gives only its fetch (with its query), the card of a record and the
+// request of each action; its own controls go into the header. The page reads every record once
+// per load, names it by its id and sends every change through the kit's one step
+// (RecordActions): one action at a time per record, from its dialog until the list holds the
+// answer, and a reload after a failure. The dashboard form (AdminDashboardPage) shows content
+// built from one answer.
 #pragma once
 
 #include "core/net/json.h"
 #include "features/admin/console/admin_page_load.h"
+#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/lists/admin_card_list.h"
+#include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -73,28 +79,75 @@ class AdminLoadPage : public QWidget, public AdminReloadable {
   ScreenLoader *loader_;
 };
 
+// One record of a list page, read once per load.
+struct AdminRecord {
+  JsonObject json;
+  // What the tab's `read` made of it (by default the JSON object itself).
+  std::any read;
+  // Its own id, its address for actions; empty: it has none.
+  QString id;
+  // Its card's key: the id, or "#" and its row for a record without a sure id (none, or one
+  // that another record of the list has too).
+  QString key;
+
+  template <typename Record>
+  const Record &as() const {
+    return std::any_cast<const Record &>(read);
+  }
+};
+
 class AdminListPage : public AdminLoadPage {
   Q_OBJECT
  public:
+  // A change a tab asks for: the request to send, or none (a dialog was cancelled).
+  using Ask = std::function<QCoro::Task<std::optional<AdminChange>>()>;
+
   struct Tab {
-    // Names the page's parts for tests: `name` + "List", "Refresh", "Error", "ListEmpty".
+    // Names the page's parts for tests: `name` + "List", "Refresh", "Error", "ListEmpty", "Count".
     QString name;
     // What the load does, for the log ("load the plans").
     QString what;
     QString emptyText;
-    // The records with the tab's current query; throws when the answer cannot be read.
-    std::function<QCoro::Task<QList<JsonObject>>(QPointer<ApiClient>)> fetch;
-    // The card of the record at `row`. Its key names the record for its actions; a key that
-    // starts with "#" marks a record without an address, which offers no action.
-    std::function<AdminCard(const JsonObject &record, qsizetype row)> card;
+    // The records with the tab's current query, and what the answer holds beside them; throws
+    // when the answer cannot be read.
+    std::function<QCoro::Task<AdminListAnswer>(QPointer<ApiClient>)> fetch;
+    // Reads a record into what the cards and actions use; throwing fails the load. By default
+    // the JSON object itself (`readAs<Record>()` reads it with Record::fromJson).
+    std::function<std::any(const JsonObject &)> read;
+    // The record's own id; by default "id" in its text form, none when absent.
+    std::function<QString(const JsonObject &)> id;
+    // The card of a record; the page gives it the record's key.
+    std::function<AdminCard(const AdminRecord &record)> card;
+    // The buttons (and card clicks) that only show something (a preview, a selection): they are
+    // never busy and go to `view`.
+    QStringList views;
+    std::function<void(const AdminRecord &record, const QString &button)> view;
+    // What any other button asks for, given the record as the list holds it when the action
+    // begins: the change, or none.
+    std::function<QCoro::Task<std::optional<AdminChange>>(AdminRecord record, QString button)> act;
+    // The key under which a record without an id is acted on (a plan without an id is created
+    // when saved, as a new plan is); empty: such a record offers no action.
+    QString idlessKey;
+    // Takes what the latest load brought beside the list, before the cards are made.
+    std::function<void(const JsonObject &beside)> takeBeside;
+    // The header's count of the records ("%1 subscription plans"), shown only while the page
+    // shows a load that succeeded; empty: no count.
+    QString count;
     // The failure's text as the Retry button's label (the form some tabs show) instead of a
     // text above a "Retry" button.
     bool failureOnRetry = false;
+    // Whether the failure offers Retry; without, the header's refresh loads again.
+    bool retry = true;
     // The list beside a pane (a record's detail): the list's width. The header and the list
     // then stand in a column of that width with the pane (`sidePane()`) beside it, and what
     // the load shows is the two side by side.
     int listWidth = 0;
   };
+
+  template <typename Record>
+  static std::function<std::any(const JsonObject &)> readAs() {
+    return [](const JsonObject &json) { return std::any(Record::fromJson(json)); };
+  }
 
   explicit AdminListPage(Tab tab, QWidget *parent = nullptr);
 
@@ -102,28 +155,47 @@ class AdminListPage : public AdminLoadPage {
   QHBoxLayout *header() const { return header_; }
   // The pane beside the list for the tab to fill; none without `Tab::listWidth`.
   QWidget *sidePane() const { return sidePane_; }
-  const QList<JsonObject> &records() const { return records_; }
+  // The records' JSON, in list order.
+  const QList<JsonObject> &records() const { return json_; }
+  const QList<AdminRecord> &entries() const { return entries_; }
+  template <typename Record>
+  QList<Record> recordsAs() const {
+    QList<Record> out;
+    for (const AdminRecord &entry : entries_) out.append(entry.as<Record>());
+    return out;
+  }
+  // Whether the page shows a load that succeeded: only then does it show figures of it.
+  bool showsLoaded() const { return showsLoaded_; }
+  QLabel *countLabel() const { return count_; }
   QToolButton *refreshButton() const { return refresh_; }
   AdminCardList *list() const;
   QLabel *emptyLabel() const;
   // The text in place of the list: the failure's, else the empty list's.
   QLabel *messageLabel() const;
+  // The page's one step for its changes.
+  RecordActions *changes() const { return changes_; }
 
   QCoro::Task<> load() override;
 
   // The record of a card, or none once the list no longer holds it.
-  std::optional<JsonObject> recordFor(const QString &key) const;
-  // Puts the record's new version (an action's answer) in the place of the record of that card.
+  std::optional<AdminRecord> recordFor(const QString &key) const;
+  // Whether an action on the record of that card runs.
+  bool isBusy(const QString &key) const;
+  // A button of the card `key` pressed (a click on the card reports its click key): a view
+  // shows at once, a change goes through the page's step.
+  QCoro::Task<> press(QString key, QString button);
+  // Runs a change through the page's step as the action on `key` (a record's id, or a key of
+  // the tab's own: "new", "rates"): `ask` reads what it needs when the step lets it begin. The
+  // answer is told, taken and the list loaded again; a failure is told (or thrown, with
+  // RecordActions::Failure::Throw) and the list loaded again. False when an action on `key` ran.
+  QCoro::Task<bool> change(QString key, Ask ask, RecordActions::Failure failure = RecordActions::Failure::Tell);
+  // Puts the record's new version (an action's answer) in the place of the record of that card;
+  // throws when it cannot be read.
   void replaceRecord(const QString &key, const JsonObject &record);
   // Draws the cards again from the records (what a card shows beside its record changed).
   void redrawCards();
-  // Marks a record busy while an action on it runs, and redraws its buttons.
-  void setBusy(const QString &key, bool busy);
-  bool isBusy(const QString &key) const { return !busy_.canAct(key); }
 
  Q_SIGNALS:
-  // A button of a card that may act now; `button` is the button's key.
-  void action(const QString &key, const QString &button);
   // A load ended with a list (for the tab's counts).
   void loaded();
 
@@ -139,17 +211,33 @@ class AdminListPage : public AdminLoadPage {
     QWidget *content;  // the list, or the header and the list beside the side pane
     QWidget *sidePane;
   };
+  struct Read {
+    QList<AdminRecord> entries;
+    JsonObject beside;
+  };
   static Parts makeParts(const Tab &tab);
   AdminListPage(Tab tab, Parts parts, QWidget *parent);
-  void takeRecords(QList<JsonObject> records);
+  static QCoro::Task<Read> fetchAndRead(QCoro::Task<AdminListAnswer> request,
+                                        std::function<std::any(const JsonObject &)> read,
+                                        std::function<QString(const JsonObject &)> id);
+  void takeRecords(QList<AdminRecord> entries);
   void showCards();
+  // Whether the record offers actions, and the step's key for them.
+  bool canAct(const AdminRecord &record) const;
+  QString actionKey(const AdminRecord &record) const;
+  QCoro::Task<std::optional<AdminChange>> askFor(QString key, QString button);
+  QCoro::Task<> carryOut(Ask ask);
 
   Tab tab_;
-  QList<JsonObject> records_;
+  QList<JsonObject> json_;
+  QList<AdminRecord> entries_;
   QList<AdminCard> cards_;
-  AdminBusyRecords busy_;
+  bool answered_ = false;
+  bool showsLoaded_ = false;
+  RecordActions *changes_;
   QHBoxLayout *header_;
   QToolButton *refresh_;
   AdminListBody *listBody_;
   QWidget *sidePane_;
+  QLabel *count_ = nullptr;
 };

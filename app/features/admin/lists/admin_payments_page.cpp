@@ -89,12 +89,10 @@ AdminListPage::Tab AdminPaymentsPage::tab(AdminPaymentsPage *page) {
     QueryMap query = adminListQuery(page->search_);
     if (const QString status = page->filter_->currentData().toString(); !status.isEmpty() && status != kAllPayments)
       query.insert(QStringLiteral("status"), status);
-    return fetchAdminPage(api, QStringLiteral("/admin/payments"), query, QStringLiteral("payment"));
+    return adminList(fetchAdminPage(api, QStringLiteral("/admin/payments"), query, QStringLiteral("payment")));
   };
-  tab.card = [](const JsonObject &payment, qsizetype row) {
-    const QString id = paymentText(payment, "id");
-    return adminPaymentCard(payment, id.isEmpty() ? QStringLiteral("#%1").arg(row) : id);
-  };
+  tab.card = [](const AdminRecord &record) { return adminPaymentCard(record.json, record.key); };
+  tab.act = [page](AdminRecord record, QString button) { return page->refundFor(record, button); };
   return tab;
 }
 
@@ -119,34 +117,18 @@ AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
   connect(&debounce_, &QTimer::timeout, this, &AdminListPage::start);
   connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(timings().searchDebounce); });
   connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
-  connect(this, &AdminListPage::action, this, &AdminPaymentsPage::cardClicked);
 }
 
-void AdminPaymentsPage::cardClicked(const QString &cardKey, const QString &button) {
-  if (button != kRefundButton) return;
-  runDetached(refund(cardKey), QStringLiteral("refund a payment"));
-}
-
-QCoro::Task<> AdminPaymentsPage::refund(QString key) {
+QCoro::Task<std::optional<AdminChange>> AdminPaymentsPage::refundFor(AdminRecord record, QString button) {
   QPointer<AdminPaymentsPage> self(this);
-  const std::optional<JsonObject> record = recordFor(key);
-  if (!record || isBusy(key)) co_return;
-  setBusy(key, true);
-  const JsonObject payment = *record;
-  QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, payment);
+  if (button != kRefundButton) co_return std::nullopt;
+  QCoro::Task<std::optional<RefundResult>> asking = askRefund(this, record.json);
   const std::optional<RefundResult> result = co_await std::move(asking);
-  if (!self) co_return;
-  if (!result) co_return setBusy(key, false);
-  const QString path = admin_format::adminPath({QStringLiteral("payments"), key, kRefundButton});
+  if (!self || !result) co_return std::nullopt;
+  const QString path = admin_format::adminPath({QStringLiteral("payments"), record.id, kRefundButton});
   const QJsonObject body{{QStringLiteral("amount_cents"), result->amountCents},
                          {QStringLiteral("reason"), result->reason}};
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!self) co_return;
-  if (!answer) co_return setBusy(key, false);
-  QCoro::Task<> reloading = self->load();
-  co_await std::move(reloading);
-  if (!self) co_return;
-  self->setBusy(key, false);
-  MessageBar::show(self, QStringLiteral("Refund submitted to Stripe."));
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  change.saying(QStringLiteral("Refund submitted to Stripe."));
+  co_return change;
 }

@@ -31,16 +31,14 @@ class AdminPaymentsPage : public AdminListPage {
 
   explicit AdminPaymentsPage(QWidget *parent = nullptr);
 
-  // Asks for the amount and reason, sends the refund and reloads; the payment is busy until then.
-  QCoro::Task<> refund(QString key);
-
   const QList<JsonObject> &payments() const { return records(); }
   QLineEdit *searchField() const { return search_; }
   QComboBox *statusFilter() const { return filter_; }
 
  private:
   static AdminListPage::Tab tab(AdminPaymentsPage *page);
-  void cardClicked(const QString &cardKey, const QString &button);
+  // The refund of a payment: its amount and reason from the dialog.
+  QCoro::Task<std::optional<AdminChange>> refundFor(AdminRecord record, QString button);
 
   QLineEdit *search_;
   QComboBox *filter_;

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 class AdminPlansPage : public AdminListPage {
@@ -16,13 +15,15 @@ class AdminPlansPage : public AdminListPage {
   explicit AdminPlansPage(QWidget *parent = nullptr);
 
   const QList<JsonObject> &plans() const { return records(); }
-  QLabel *countLabel() const { return count_; }
   QPushButton *newPlanButton() const { return newPlan_; }
 
-  // Opens the editor for `plan` (none: a new plan) and saves what it gives, then reloads.
-  QCoro::Task<> edit(std::optional<JsonObject> plan);
-
  private:
-  QLabel *count_;
+  static AdminListPage::Tab tab(AdminPlansPage *page);
+  // "New plan": the editor and the creation it sends, one at a time.
+  QCoro::Task<> create();
+  // The editor for `plan` (none: a new plan) and what its Save sends: an update of a plan with
+  // an id, else a creation.
+  QCoro::Task<std::optional<AdminChange>> ask(std::optional<JsonObject> plan);
+
   QPushButton *newPlan_;
 };

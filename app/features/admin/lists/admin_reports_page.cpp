@@ -176,24 +176,21 @@ AdminCard adminReportCard(const AdminReport &report) {
   return card;
 }
 
-AdminListPage::Tab AdminReportsPage::tab() {
+AdminListPage::Tab AdminReportsPage::tab(AdminReportsPage *page) {
   AdminListPage::Tab tab;
   tab.name = QStringLiteral("adminReports");
   tab.what = QStringLiteral("load the reports");
   tab.emptyText = QStringLiteral("No reports");
   tab.fetch = [](QPointer<ApiClient> api) {
-    return fetchAdminRecordsOf<AdminReport>(std::move(api), QStringLiteral("/admin/reports"), QStringLiteral("report"));
+    return adminList(fetchAdminRecords(std::move(api), QStringLiteral("/admin/reports"), {}, QStringLiteral("report")));
   };
-  tab.card = [](const JsonObject &record, qsizetype row) {
-    AdminCard card = adminReportCard(AdminReport::fromJson(record));
-    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
-    return card;
-  };
+  tab.read = readAs<AdminReport>();
+  tab.card = [](const AdminRecord &record) { return adminReportCard(record.as<AdminReport>()); };
+  tab.act = [page](AdminRecord record, QString entry) { return page->ask(record.as<AdminReport>(), entry); };
   return tab;
 }
 
-AdminReportsPage::AdminReportsPage(QWidget *parent)
-    : AdminListPage(tab(), parent), actions_(this, [this] { return load(); }) {
+AdminReportsPage::AdminReportsPage(QWidget *parent) : AdminListPage(tab(this), parent) {
   setObjectName(QStringLiteral("admin-page-reports"));
   list()->setObjectName(QStringLiteral("adminReportList"));
   refreshButton()->setToolTip(QStringLiteral("Refresh reports"));
@@ -201,49 +198,45 @@ AdminReportsPage::AdminReportsPage(QWidget *parent)
   header()->addStretch(1);
   showSummary();
   connect(this, &AdminListPage::loaded, this, &AdminReportsPage::showSummary);
-  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &entry) {
-    runDetached(act(key, entry), QStringLiteral("act on a report"));
-  });
+}
+
+void AdminReportsPage::loadStateChanged() {
+  AdminListPage::loadStateChanged();
+  if (summary_) summary_->setVisible(showsLoaded() && !records().isEmpty());
 }
 
 void AdminReportsPage::showSummary() {
   qint64 pending = 0, reviewing = 0, resolved = 0;
-  for (const JsonObject &record : records()) {
-    const QString status = AdminReport::fromJson(record).status;
-    pending += status == QLatin1String("pending");
-    reviewing += status == QLatin1String("reviewing");
-    resolved += status == QLatin1String("resolved");
+  for (const AdminReport &report : recordsAs<AdminReport>()) {
+    pending += report.status == QLatin1String("pending");
+    reviewing += report.status == QLatin1String("reviewing");
+    resolved += report.status == QLatin1String("resolved");
   }
   // The pills take their counts when made: the summary is made anew for each list.
   delete summary_;
   summary_ = new AdminStatusSummary(pending, reviewing, resolved);
   summary_->setObjectName(QStringLiteral("adminReportSummary"));
   header()->insertWidget(0, summary_, 0, Qt::AlignBottom);
-  summary_->setVisible(!records().isEmpty());
+  summary_->setVisible(showsLoaded() && !records().isEmpty());
 }
 
 std::optional<AdminReport> AdminReportsPage::reportFor(const QString &key) const {
-  const std::optional<JsonObject> record = recordFor(key);
+  const std::optional<AdminRecord> record = recordFor(key);
   if (!record) return std::nullopt;
-  return AdminReport::fromJson(*record);
+  return record->as<AdminReport>();
 }
 
-QCoro::Task<> AdminReportsPage::act(QString key, QString entry) {
+QCoro::Task<std::optional<AdminChange>> AdminReportsPage::ask(AdminReport report, QString entry) {
   QPointer<AdminReportsPage> self(this);
-  const std::optional<AdminReport> report = reportFor(key);
-  if (!report || isBusy(key)) co_return;
-  setBusy(key, true);
   std::optional<QString> status = entry;
   if (entry == QLatin1String("review")) {
-    QCoro::Task<std::optional<QString>> reviewing = showReportReviewDialog(this, *report);
+    QCoro::Task<std::optional<QString>> reviewing = showReportReviewDialog(this, report);
     status = co_await std::move(reviewing);
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
   }
-  if (status) {
-    QCoro::Task<> sending = actions_.setReportStatus(*report, *status);
-    co_await std::move(sending);
-  }
-  if (self) self->setBusy(key, false);
+  if (!status) co_return std::nullopt;
+  AdminChange change = AdminActions::setReportStatus(report, *status);
+  co_return change;
 }
 
 AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWidget *parent) : QDialog(parent) {

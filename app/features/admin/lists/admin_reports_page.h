@@ -25,18 +25,19 @@ class AdminReportsPage : public AdminListPage {
 
   // The report of a card as the list holds it now, or none.
   std::optional<AdminReport> reportFor(const QString &key) const;
-  // A menu entry or the card's click on the report of a card: "review" opens the review dialog
-  // (whose buttons may choose a status), any other entry is the new status. The report's actions
-  // are off until the list shows the outcome.
-  QCoro::Task<> act(QString key, QString entry);
   // The counts by status above the list; hidden while no report is listed.
   QWidget *summary() const { return summary_; }
 
+ protected:
+  void loadStateChanged() override;
+
  private:
-  static AdminListPage::Tab tab();
+  static AdminListPage::Tab tab(AdminReportsPage *page);
+  // What a menu entry or the card's click asks for: "review" opens the review dialog (whose
+  // buttons may choose a status), any other entry is the new status.
+  QCoro::Task<std::optional<AdminChange>> ask(AdminReport report, QString entry);
   void showSummary();
 
-  AdminActions actions_;
   QWidget *summary_ = nullptr;
 };
 

@@ -18,6 +18,8 @@ namespace {
 const QString kAdminTicketsPath = QStringLiteral("/admin/support-tickets");
 const QString kSelectKey = QStringLiteral("select");
 
+QCoro::Task<std::optional<AdminChange>> readyChange(AdminChange change) { co_return change; }
+
 QLabel *centredMutedText(const QString &text, const QString &name) {
   auto *label = plainLabel(text);
   label->setObjectName(name);
@@ -59,39 +61,31 @@ AdminListPage::Tab AdminSupportPage::tab(AdminSupportPage *page) {
   tab.emptyText = QStringLiteral("No support tickets.");
   tab.failureOnRetry = true;
   tab.listWidth = kListWidth;
-  tab.fetch = [](QPointer<ApiClient> api) -> QCoro::Task<QList<JsonObject>> {
-    QCoro::Task<QList<JsonObject>> request =
-        fetchAdminPage(api, kAdminTicketsPath, {{QStringLiteral("per_page"), QStringLiteral("100")}},
-                       QStringLiteral("support ticket"));
-    QList<JsonObject> records = co_await std::move(request);
-    // A ticket the page cannot read fails the load.
-    for (const JsonObject &record : std::as_const(records)) SupportTicket::fromJson(record);
-    co_return records;
+  tab.count = QStringLiteral("%1 support tickets");
+  tab.fetch = [](QPointer<ApiClient> api) {
+    return adminList(fetchAdminPage(api, kAdminTicketsPath, {{QStringLiteral("per_page"), QStringLiteral("100")}},
+                                    QStringLiteral("support ticket")));
   };
+  tab.read = readAs<SupportTicket>();
   // Only called once the page is built.
-  tab.card = [page](const JsonObject &record, qsizetype) {
-    const SupportTicket ticket = SupportTicket::fromJson(record);
+  tab.card = [page](const AdminRecord &record) {
+    const SupportTicket &ticket = record.as<SupportTicket>();
     return adminTicketCard(ticket, ticket.id == page->selectedId_);
   };
+  // A ticket is opened whatever runs on it: reading it is no change.
+  tab.views = {kSelectKey};
+  tab.view = [page](const AdminRecord &record, const QString &) { page->select(record.as<SupportTicket>().id); };
   return tab;
 }
 
 AdminSupportPage::AdminSupportPage(QWidget *parent) : AdminListPage(tab(this), parent) {
   setObjectName(QStringLiteral("admin-page-support"));
   list()->setObjectName(QStringLiteral("adminTicketList"));
-  count_ = plainLabel();
-  count_->setObjectName(QStringLiteral("adminSupportCount"));
-  applyTextStyle(count_, &AppTypography::sectionTitle);
-  header()->insertWidget(0, count_, 1);
-  // A ticket is opened whatever runs on it: reading it is no change.
-  connect(list(), &AdminCardList::buttonClicked, this, [this](const QString &cardKey, const QString &key) {
-    if (key == kSelectKey) select(cardKey.toLongLong());
-  });
   connect(this, &AdminListPage::loaded, this, [this] {
     if (selectedId_ && !selected()) selectedId_.reset();
-    count_->setText(QStringLiteral("%1 support tickets").arg(records().size()));
     showSelection();
   });
+  connect(changes(), &RecordActions::busyChanged, this, &AdminSupportPage::showDetail);
 
   right_ = new QStackedLayout(sidePane());
   placeholder_ =
@@ -105,11 +99,7 @@ AdminSupportPage::AdminSupportPage(QWidget *parent) : AdminListPage(tab(this), p
   right_->addWidget(detail_);
 }
 
-QList<SupportTicket> AdminSupportPage::tickets() const {
-  QList<SupportTicket> out;
-  for (const JsonObject &record : records()) out.append(SupportTicket::fromJson(record));
-  return out;
-}
+QList<SupportTicket> AdminSupportPage::tickets() const { return recordsAs<SupportTicket>(); }
 
 std::optional<SupportTicket> AdminSupportPage::selected() const {
   if (!selectedId_) return std::nullopt;
@@ -133,41 +123,31 @@ void AdminSupportPage::select(qint64 ticketId) {
 }
 
 QCoro::Task<> AdminSupportPage::update(qint64 ticketId, QJsonObject body) {
+  const QString key = QString::number(ticketId);
+  if (!adminApi(this)) throw AppError(QStringLiteral("Not signed in."));
   QPointer<AdminSupportPage> self(this);
   const quint64 choices = choices_;
-  const QString key = QString::number(ticketId);
-  if (isBusy(key)) throw AppError(QStringLiteral("The ticket's last change is still being saved."));
-  QPointer<ApiClient> api = adminApi(this);
-  if (!api) throw AppError(QStringLiteral("Not signed in."));
-  const QString path = admin_format::adminPath({QStringLiteral("support-tickets"), key});
-  setBusy(key, true);
-  showDetail();
-  std::optional<JsonObject> updated;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<JsonObject> answering = api->put(path, body);
-    const JsonObject answer = co_await std::move(answering);
+  AdminChange change =
+      AdminChange::of(AdminMethod::Put, admin_format::adminPath({QStringLiteral("support-tickets"), key}), body);
+  change.reload = false;
+  // The answer's ticket takes its place in the list.
+  change.took = [self, choices](const JsonObject &answer) {
     if (!json_read::Reader(answer).strictRecord(QLatin1StringView("data"), &SupportTicket::fromJson))
       throw AppError(QStringLiteral("The server's answer holds no ticket."));
-    updated = answer.value(QLatin1StringView("data")).toMap();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) {
-    if (failure) std::rethrow_exception(failure);
-    co_return;
-  }
-  setBusy(key, false);
-  if (failure) {
-    showDetail();
-    std::rethrow_exception(failure);
-  }
-  const qint64 id = SupportTicket::fromJson(*updated).id;
-  replaceRecord(QString::number(id), *updated);
-  // The answered ticket becomes the selected one unless the administrator has chosen another
-  // ticket meanwhile: a late answer never takes the conversation away from them.
-  if (choices == choices_) selectedId_ = id;
-  showSelection();
+    if (!self) return;
+    const JsonObject updated = answer.value(QLatin1StringView("data")).toMap();
+    const qint64 id = SupportTicket::fromJson(updated).id;
+    self->replaceRecord(QString::number(id), updated);
+    // The answered ticket becomes the selected one unless the administrator has chosen another
+    // ticket meanwhile: a late answer never takes the conversation away from them.
+    if (choices == self->choices_) self->selectedId_ = id;
+    self->showSelection();
+  };
+  Ask ask = [change] { return readyChange(change); };
+  // The detail shows a failure itself.
+  QCoro::Task<bool> running = AdminListPage::change(key, std::move(ask), RecordActions::Failure::Throw);
+  const bool ran = co_await std::move(running);
+  if (!ran) throw AppError(QStringLiteral("The ticket's last change is still being saved."));
 }
 
 void AdminSupportPage::showSelection() {

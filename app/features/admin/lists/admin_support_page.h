@@ -35,7 +35,6 @@ class AdminSupportPage : public AdminListPage {
   std::optional<qint64> selectedId() const { return selectedId_; }
   // The listed ticket with the selected id, none when no listed ticket has it.
   std::optional<SupportTicket> selected() const;
-  QLabel *countLabel() const { return count_; }
   QLabel *placeholder() const { return placeholder_; }
   // The conversation shown, none while no listed ticket is selected.
   AdminTicketDetail *detail() const;
@@ -58,7 +57,6 @@ class AdminSupportPage : public AdminListPage {
   quint64 choices_ = 0;
   QHash<qint64, std::shared_ptr<AdminTicketDraft>> drafts_;
 
-  QLabel *count_;
   QStackedLayout *right_;
   QLabel *placeholder_;
   AdminTicketDetail *detail_;

@@ -1,8 +1,6 @@
 #include "features/admin/lists/admin_users_page.h"
 
-#include "core/records/json_read.h"
 #include "core/state/app_state.h"
-#include "core/task_util.h"
 #include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
 
@@ -66,42 +64,28 @@ AdminListPage::Tab AdminUsersPage::tab(AdminUsersPage *page) {
   tab.what = QStringLiteral("load the users");
   tab.emptyText = QStringLiteral("No users");
   tab.fetch = [](QPointer<ApiClient> api) {
-    return fetchAdminRecordsOf<UserProfile>(std::move(api), QStringLiteral("/admin/users"), QStringLiteral("user"));
+    return adminList(fetchAdminRecords(std::move(api), QStringLiteral("/admin/users"), {}, QStringLiteral("user")));
   };
+  tab.read = readAs<UserProfile>();
   // Only called once the page sits in the console, where the signed-in administrator is known.
-  tab.card = [page](const JsonObject &record, qsizetype row) {
+  tab.card = [page](const AdminRecord &record) {
     const AppState *state = AppState::of(page);
-    AdminCard card = adminUserCard(UserProfile::fromJson(record), state ? state->session().user() : std::nullopt);
-    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
-    return card;
+    return adminUserCard(record.as<UserProfile>(), state ? state->session().user() : std::nullopt);
   };
+  tab.act = [page](AdminRecord record, QString entry) { return page->actions_.ask(record.as<UserProfile>(), entry); };
   return tab;
 }
 
-AdminUsersPage::AdminUsersPage(QWidget *parent)
-    : AdminListPage(tab(this), parent), actions_(this, [this] { return load(); }) {
+AdminUsersPage::AdminUsersPage(QWidget *parent) : AdminListPage(tab(this), parent), actions_(this) {
   setObjectName(QStringLiteral("admin-page-users"));
   list()->setObjectName(QStringLiteral("adminUserList"));
   refreshButton()->setToolTip(QStringLiteral("Refresh users"));
   refreshButton()->setAccessibleName(QStringLiteral("Refresh users"));
   header()->addStretch(1);
-  connect(this, &AdminListPage::action, this, [this](const QString &key, const QString &entry) {
-    runDetached(act(key, entry), QStringLiteral("run the account action ") + entry);
-  });
 }
 
 std::optional<UserProfile> AdminUsersPage::userFor(const QString &key) const {
-  const std::optional<JsonObject> record = recordFor(key);
+  const std::optional<AdminRecord> record = recordFor(key);
   if (!record) return std::nullopt;
-  return UserProfile::fromJson(*record);
-}
-
-QCoro::Task<> AdminUsersPage::act(QString key, QString entry) {
-  QPointer<AdminUsersPage> self(this);
-  const std::optional<UserProfile> user = userFor(key);
-  if (!user || isBusy(key)) co_return;
-  setBusy(key, true);
-  QCoro::Task<> running = actions_.run(*user, entry);
-  co_await std::move(running);
-  if (self) self->setBusy(key, false);
+  return record->as<UserProfile>();
 }

@@ -23,9 +23,6 @@ class AdminUsersPage : public AdminListPage {
 
   // The user of a card as the list holds it now, or none.
   std::optional<UserProfile> userFor(const QString &key) const;
-  // Runs a "User actions" entry on the user of a card; its actions are off until the list shows
-  // the outcome.
-  QCoro::Task<> act(QString key, QString entry);
 
  private:
   static AdminListPage::Tab tab(AdminUsersPage *page);

@@ -28,6 +28,9 @@ const QString kAll = QStringLiteral("all");
 const QString kPending = QStringLiteral("pending");
 const QString kApproved = QStringLiteral("approved");
 const QString kRejected = QStringLiteral("rejected");
+const QString kPreview = QStringLiteral("preview");
+const QString kApprove = QStringLiteral("approve");
+const QString kReject = QStringLiteral("reject");
 
 // The value's text form; `fallback` when it is absent.
 QString textOr(const JsonObject &record, const char *key, const QString &fallback) {
@@ -77,13 +80,13 @@ AdminCard adminVerificationCard(const VerificationDocumentRecord &document) {
   if (!document.rejectionReason.value_or(QString()).isEmpty())
     card.subtitles.append(QStringLiteral("Reason: ") + *document.rejectionReason);
   if (document.isPending()) {
-    card.menu = {{QStringLiteral("approve"), QStringLiteral("check"), QStringLiteral("Approve")},
-                 {QStringLiteral("reject"), QStringLiteral("block"), QStringLiteral("Reject with reason")}};
+    card.menu = {{kApprove, QStringLiteral("check"), QStringLiteral("Approve")},
+                 {kReject, QStringLiteral("block"), QStringLiteral("Reject with reason")}};
     card.menuTooltip = QStringLiteral("Review document");
   } else {
-    card.buttons = {{QStringLiteral("preview"), QStringLiteral("visibility_outlined"), QStringLiteral("Preview")}};
+    card.buttons = {{kPreview, QStringLiteral("visibility_outlined"), QStringLiteral("Preview")}};
   }
-  card.clickKey = QStringLiteral("preview");
+  card.clickKey = kPreview;
   return card;
 }
 
@@ -92,59 +95,44 @@ AdminListPage::Tab AdminVerificationPage::tab(AdminVerificationPage *page) {
   tab.name = QStringLiteral("adminVerification");
   tab.what = QStringLiteral("load the verification documents");
   tab.emptyText = QStringLiteral("No verification documents.");
+  tab.count = QStringLiteral("%1 verification documents");
   // Only called once the page is built.
   tab.fetch = [page](QPointer<ApiClient> api) {
     QueryMap query{{QStringLiteral("per_page"), QStringLiteral("100")}};
     const QString status = page->filter_->currentData().toString();
     if (status != kAll) query.insert(QStringLiteral("status"), status);
-    return fetchAdminRecords(api, QStringLiteral("/admin/verification-documents"), query, QStringLiteral("document"));
+    return adminList(
+        fetchAdminRecords(api, QStringLiteral("/admin/verification-documents"), query, QStringLiteral("document")));
   };
-  tab.card = [](const JsonObject &record, qsizetype row) {
-    AdminCard card = adminVerificationCard(VerificationDocumentRecord::fromJson(record));
-    // A document without an id has no address to review or download.
-    if (json_read::isAbsent(record.value(QLatin1StringView("id")))) card.key = QStringLiteral("#%1").arg(row);
-    return card;
+  tab.read = readAs<VerificationDocumentRecord>();
+  tab.card = [](const AdminRecord &record) { return adminVerificationCard(record.as<VerificationDocumentRecord>()); };
+  tab.views = {kPreview};
+  tab.view = [page](const AdminRecord &record, const QString &) {
+    page->preview(record.as<VerificationDocumentRecord>(), record.key);
+  };
+  tab.act = [page](AdminRecord record, QString entry) {
+    return page->ask(record.as<VerificationDocumentRecord>(), entry);
   };
   return tab;
 }
 
 AdminVerificationPage::AdminVerificationPage(QWidget *parent)
-    : AdminListPage(tab(this), parent), count_(plainLabel()), filter_(new QComboBox) {
+    : AdminListPage(tab(this), parent), filter_(new QComboBox) {
   setObjectName(QStringLiteral("admin-page-verification"));
-  count_->setObjectName(QStringLiteral("adminVerificationCount"));
-  applyTextStyle(count_, &AppTypography::sectionTitle);
-  header()->insertWidget(0, count_, 1, Qt::AlignBottom);
   filter_->setObjectName(QStringLiteral("adminVerificationStatus"));
   filter_->setAccessibleName(QStringLiteral("Status"));
   for (const QString &status : {kPending, kApproved, kRejected, kAll})
     filter_->addItem(admin_format::humanize(status), status);
   fitDropDown(filter_, 190);
   header()->insertWidget(1, labelledField(QStringLiteral("Status"), filter_), 0, Qt::AlignBottom);
-
-  const auto count = [this] {
-    documents_.clear();
-    for (const JsonObject &record : records()) documents_.append(VerificationDocumentRecord::fromJson(record));
-    count_->setText(QStringLiteral("%1 verification documents").arg(documents_.size()));
-  };
-  connect(this, &AdminListPage::loaded, this, count);
-  count();
   connect(filter_, &QComboBox::currentIndexChanged, this, &AdminListPage::start);
-  connect(this, &AdminListPage::action, this, &AdminVerificationPage::cardClicked);
 }
 
-void AdminVerificationPage::cardClicked(const QString &cardKey, const QString &entry) {
-  const std::optional<JsonObject> record = recordFor(cardKey);
-  if (!record) return;
-  const VerificationDocumentRecord document = VerificationDocumentRecord::fromJson(*record);
-  if (entry == QLatin1String("preview"))
-    preview(document);
-  else if (entry == QLatin1String("approve"))
-    runDetached(review(document, kApproved, std::nullopt), QStringLiteral("approve a document"));
-  else
-    runDetached(reject(document), QStringLiteral("reject a document"));
+QList<VerificationDocumentRecord> AdminVerificationPage::documents() const {
+  return recordsAs<VerificationDocumentRecord>();
 }
 
-void AdminVerificationPage::preview(const VerificationDocumentRecord &document) {
+void AdminVerificationPage::preview(const VerificationDocumentRecord &document, const QString &key) {
   AppFileViewerItem item;
   item.name = document.fileName;
   item.mimeType = document.mimeType;
@@ -158,15 +146,14 @@ void AdminVerificationPage::preview(const VerificationDocumentRecord &document) 
   };
   QList<AppFileViewerAction> actions;
   if (document.isPending()) {
+    // The viewer's decisions are the card's: through the page's step, keyed by the document.
     QPointer<AdminVerificationPage> self(this);
-    actions.append({QStringLiteral("check"), QStringLiteral("Approve"), [self, document] {
-                      if (self)
-                        runDetached(self->review(document, kApproved, std::nullopt),
-                                    QStringLiteral("approve a document"));
+    actions.append({QStringLiteral("check"), QStringLiteral("Approve"), [self, key] {
+                      if (self) runDetached(self->press(key, kApprove), QStringLiteral("approve a document"));
                     }});
     actions.append({QStringLiteral("block"), QStringLiteral("Reject"),
-                    [self, document] {
-                      if (self) runDetached(self->reject(document), QStringLiteral("reject a document"));
+                    [self, key] {
+                      if (self) runDetached(self->press(key, kReject), QStringLiteral("reject a document"));
                     },
                     true});
   }
@@ -175,36 +162,26 @@ void AdminVerificationPage::preview(const VerificationDocumentRecord &document) 
               QStringLiteral("preview a verification document"));
 }
 
-QCoro::Task<> AdminVerificationPage::reject(VerificationDocumentRecord document) {
+QCoro::Task<std::optional<AdminChange>> AdminVerificationPage::ask(VerificationDocumentRecord document, QString entry) {
   QPointer<AdminVerificationPage> self(this);
-  AdminTextPrompt prompt{
-      QStringLiteral("Reject document"),    QStringLiteral("Reason for the company"), QStringLiteral("Reject"), 3, 6,
-      QStringLiteral("adminRejectDocument")};
-  QCoro::Task<std::optional<QString>> asking = askAdminText(this, std::move(prompt));
-  const std::optional<QString> reason = co_await std::move(asking);
-  if (!reason || reason->isEmpty() || !self) co_return;
-  QCoro::Task<> reviewing = self->review(document, kRejected, *reason);
-  co_await std::move(reviewing);
-}
-
-QCoro::Task<> AdminVerificationPage::review(VerificationDocumentRecord document, QString status,
-                                            std::optional<QString> reason) {
-  QPointer<AdminVerificationPage> self(this);
-  const QString key = QString::number(document.id);
-  if (!adminApi(this) || isBusy(key)) co_return;
-  setBusy(key, true);
+  QString status = kApproved;
+  std::optional<QString> reason;
+  if (entry == kReject) {
+    AdminTextPrompt prompt{
+        QStringLiteral("Reject document"),    QStringLiteral("Reason for the company"), QStringLiteral("Reject"), 3, 6,
+        QStringLiteral("adminRejectDocument")};
+    QCoro::Task<std::optional<QString>> asking = askAdminText(this, std::move(prompt));
+    reason = co_await std::move(asking);
+    if (!reason || reason->isEmpty() || !self) co_return std::nullopt;
+    status = kRejected;
+  } else if (entry != kApprove) {
+    co_return std::nullopt;
+  }
   QJsonObject body{{QStringLiteral("status"), status}};
   if (reason) body.insert(QStringLiteral("reason"), *reason);
   const QString path = admin_format::adminPath(
       {QStringLiteral("verification-documents"), QString::number(document.id), QStringLiteral("review")});
-  QCoro::Task<std::optional<JsonObject>> sending = sendAdminChange(this, AdminMethod::Post, path, body);
-  const std::optional<JsonObject> answer = co_await std::move(sending);
-  if (!self) co_return;
-  if (answer) {
-    MessageBar::show(self, QStringLiteral("Document ") + admin_format::humanize(status) + QStringLiteral("."));
-    QCoro::Task<> reloading = self->load();
-    co_await std::move(reloading);
-    if (!self) co_return;
-  }
-  setBusy(key, false);
+  AdminChange change = AdminChange::of(AdminMethod::Post, path, body);
+  change.saying(QStringLiteral("Document ") + admin_format::humanize(status) + QStringLiteral("."));
+  co_return change;
 }

@@ -39,23 +39,19 @@ class AdminVerificationPage : public AdminListPage {
  public:
   explicit AdminVerificationPage(QWidget *parent = nullptr);
 
-  // Sends the review ("reason" only when given), tells the outcome and reloads; the document's
-  // actions are off until then.
-  QCoro::Task<> review(VerificationDocumentRecord document, QString status, std::optional<QString> reason);
-  // Asks for the reason for the company; a blank one ends the rejection.
-  QCoro::Task<> reject(VerificationDocumentRecord document);
-  void preview(const VerificationDocumentRecord &document);
+  // Opens the document in the file viewer; a pending one offers its decisions there, which are
+  // the card's (`key`) and go through the page's step.
+  void preview(const VerificationDocumentRecord &document, const QString &key);
 
-  const QList<VerificationDocumentRecord> &documents() const { return documents_; }
-  QLabel *countLabel() const { return count_; }
+  QList<VerificationDocumentRecord> documents() const;
   QComboBox *statusFilter() const { return filter_; }
 
  private:
   // The page's query, fetch and cards.
   static AdminListPage::Tab tab(AdminVerificationPage *page);
-  void cardClicked(const QString &cardKey, const QString &entry);
+  // A decision from the card's menu: "approve" at once, "reject" after asking for the reason
+  // for the company (a blank one sends nothing).
+  QCoro::Task<std::optional<AdminChange>> ask(VerificationDocumentRecord document, QString entry);
 
-  QLabel *count_;
   QComboBox *filter_;
-  QList<VerificationDocumentRecord> documents_;
 };
