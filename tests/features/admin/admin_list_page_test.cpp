@@ -2,9 +2,9 @@
 // The console's list page against the stand-in: it loads when first shown and never while
 // hidden, an answer that is no list is a failure with Retry, an answer that a newer load
 // overtook is dropped, and a record without an id or with an action running offers no action.
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_list_page.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/load_state_pages.h"
 
 #include <QCoro/QCoroTimer>
