@@ -5,7 +5,7 @@
 #include "core/net/json.h"
 #include "core/records/support_records.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "l10n/app_localizations_scope.h"
 #include "quiet_light_theme.h"
 #include "theme/theme.h"

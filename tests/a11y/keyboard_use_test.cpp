@@ -5,7 +5,7 @@
 // search field.
 #include "backend/sample_chats.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_list_page.h"
 #include "features/advertisements/advertisements_screen.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"

@@ -1,7 +1,7 @@
 // test-label: console
 // The console's painted card list: clicks and keys reach the part under them, a card opens and
 // closes its body, and a layout is made again when the width or the card changes.
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "features/admin/admin_fixture.h"
 #include "l10n/app_localizations_scope.h"
 

@@ -3,10 +3,10 @@
 // hidden, an answer that is no list is a failure with Retry, an answer that a newer load
 // overtook is dropped, and a record without an id or with an action running offers no action.
 // On the console's tabs, a failed load shows no figure: neither a header's count nor a metric.
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_list_page.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/console/admin_pages.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/elided_text.h"
 #include "shared/load_state_pages.h"
 

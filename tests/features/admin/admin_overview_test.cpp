@@ -7,7 +7,7 @@
 #include "features/admin/dashboard/admin_dashboard_views.h"
 #include "features/admin/dashboard/admin_overview_page.h"
 #include "features/admin/dialogs/admin_review_account_dialog.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 

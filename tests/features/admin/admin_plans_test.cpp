@@ -6,10 +6,10 @@
 #include "core/net/ordered_json.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_plan_catalogue.h"
 #include "features/admin/dialogs/admin_plan_dialog.h"
-#include "features/admin/lists/admin_card_list.h"
-#include "features/admin/lists/admin_plan_catalogue.h"
 #include "features/admin/lists/admin_plans_page.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "shared/message_bar.h"
 #include "shared/toggle_switch.h"
 

@@ -4,10 +4,10 @@
 // feedback filter, its answers and the review with its reload.
 #include "core/records/json_read.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/format/admin_views.h"
 #include "features/admin/lists/admin_audit_page.h"
 #include "features/admin/lists/admin_documentation_page.h"
 #include "features/admin/lists/admin_feedback_page.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/message_bar.h"
 
 #include <QClipboard>

@@ -4,9 +4,9 @@
 // a time per report.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/console/admin_actions.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/lists/admin_actions.h"
 #include "features/admin/lists/admin_reports_page.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 

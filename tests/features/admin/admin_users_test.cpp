@@ -4,9 +4,9 @@
 // and logging in as a user.
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
-#include "features/admin/console/admin_actions.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/dialogs/admin_user_dialogs.h"
+#include "features/admin/lists/admin_actions.h"
 #include "features/admin/lists/admin_users_page.h"
 #include "shared/message_bar.h"
 

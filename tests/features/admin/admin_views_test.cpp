@@ -1,7 +1,7 @@
 // test-label: console
 // The console's small views: a detail line's blank value, the status summary's pills at zero and
 // the status colours, with a gallery of them all for the screenshots.
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "features/admin/admin_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/elided_text.h"

@@ -1,6 +1,6 @@
 #include "features/admin/console/admin_navigation.h"
 
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/divider.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_list_page.h"
 #include "shared/icons.h"
 #include "shared/rounded_panel.h"
 

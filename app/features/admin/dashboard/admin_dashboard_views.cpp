@@ -5,7 +5,7 @@
 #include "core/records/json_read.h"
 #include "features/admin/dashboard/admin_column_grid.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/icons.h"
 #include "shared/money_text.h"
 #include "shared/themed_icon.h"

@@ -16,7 +16,7 @@
 #include "features/admin/dialogs/admin_public_content_dialog.h"
 #include "features/admin/dialogs/admin_review_account_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/button_variant.h"
 #include "shared/elided_text.h"
 #include "shared/flow_layout.h"

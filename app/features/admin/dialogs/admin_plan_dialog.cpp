@@ -2,8 +2,8 @@
 #include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
+#include "features/admin/dialogs/admin_plan_catalogue.h"
 #include "features/admin/format/admin_colors.h"
-#include "features/admin/lists/admin_plan_catalogue.h"
 #include "shared/await_dialog.h"
 #include "shared/decimal_cents.h"
 #include "shared/dialog_layout.h"

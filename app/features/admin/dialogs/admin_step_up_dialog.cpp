@@ -5,7 +5,7 @@
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/task_util.h"
-#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"
 #include "shared/dialog_layout.h"

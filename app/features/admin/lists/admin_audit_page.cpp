@@ -3,9 +3,9 @@
 
 #include "core/records/json_read.h"
 #include "core/task_util.h"
-#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_page_requests.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "theme/theme.h"

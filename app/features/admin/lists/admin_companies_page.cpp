@@ -3,10 +3,10 @@
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "core/task_util.h"
-#include "features/admin/console/admin_page_requests.h"
-#include "features/admin/console/admin_search_field.h"
 #include "features/admin/dialogs/admin_company_dialogs.h"
 #include "features/admin/format/admin_format.h"
+#include "features/admin/page_kit/admin_page_requests.h"
+#include "features/admin/page_kit/admin_search_field.h"
 #include "shared/labelled_field.h"
 
 #include <QComboBox>

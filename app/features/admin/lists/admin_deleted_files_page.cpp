@@ -1,5 +1,5 @@
 #include "features/admin/lists/admin_deleted_files_page.h"
-#include "features/admin/console/admin_search_field.h"
+#include "features/admin/page_kit/admin_search_field.h"
 #include "shared/plain_text.h"
 
 #include "core/net/api_client.h"
@@ -7,7 +7,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/app_file_viewer.h"
 #include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/records/support_records.h"
-#include "features/admin/lists/admin_card_list.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/admin/page_kit/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

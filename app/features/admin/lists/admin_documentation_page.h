@@ -3,7 +3,7 @@
 // The page is made anew each time it is shown and downloads the description again.
 #pragma once
 
-#include "features/admin/console/admin_page_load.h"
+#include "features/admin/page_kit/admin_page_load.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>

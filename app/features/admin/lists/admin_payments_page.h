@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/lists/admin_card_list.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/admin/page_kit/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>

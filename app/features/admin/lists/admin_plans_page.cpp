@@ -2,10 +2,10 @@
 
 #include "core/records/json_read.h"
 #include "core/task_util.h"
-#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/dialogs/admin_plan_catalogue.h"
 #include "features/admin/dialogs/admin_plan_dialog.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/lists/admin_plan_catalogue.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/button_variant.h"
 #include "shared/themed_icon.h"
 

@@ -2,7 +2,7 @@
 // store reviewers' plan too) as cards, with the editor for a new plan or a listed one.
 #pragma once
 
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/page_kit/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>

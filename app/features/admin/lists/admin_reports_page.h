@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/records/support_records.h"
-#include "features/admin/console/admin_actions.h"
-#include "features/admin/lists/admin_card_list.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/lists/admin_actions.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/admin/page_kit/admin_list_page.h"
 #include "shared/app_file_viewer.h"
 
 #include <QCoro/QCoroTask>

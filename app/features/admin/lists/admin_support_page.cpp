@@ -4,8 +4,8 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
-#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/admin/lists/admin_users_page.h"
 
 #include "core/state/app_state.h"
-#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/format/admin_format.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

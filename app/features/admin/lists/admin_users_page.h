@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/records/account_records.h"
-#include "features/admin/console/admin_actions.h"
-#include "features/admin/lists/admin_card_list.h"
-#include "features/admin/lists/admin_list_page.h"
+#include "features/admin/lists/admin_actions.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/admin/page_kit/admin_list_page.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>

@@ -1,5 +1,5 @@
 #include "features/admin/lists/admin_verification_page.h"
-#include "features/admin/console/admin_search_field.h"
+#include "features/admin/page_kit/admin_search_field.h"
 #include "shared/plain_text.h"
 
 #include "core/errors.h"
@@ -7,9 +7,9 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
-#include "features/admin/console/admin_page_requests.h"
 #include "features/admin/dialogs/admin_company_dialogs.h"
 #include "features/admin/format/admin_format.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/app_file_viewer.h"
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"

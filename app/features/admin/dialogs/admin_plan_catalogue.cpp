@@ -1,4 +1,4 @@
-#include "features/admin/lists/admin_plan_catalogue.h"
+#include "features/admin/dialogs/admin_plan_catalogue.h"
 
 #include "core/records/json_read.h"
 #include "features/admin/format/admin_colors.h"

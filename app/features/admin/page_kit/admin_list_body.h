@@ -2,7 +2,7 @@
 // nothing is listed.
 #pragma once
 
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 
 #include <QWidget>
 

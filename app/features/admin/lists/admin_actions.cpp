@@ -1,4 +1,4 @@
-#include "features/admin/console/admin_actions.h"
+#include "features/admin/lists/admin_actions.h"
 
 #include "core/state/app_state.h"
 #include "features/admin/dialogs/admin_user_dialogs.h"

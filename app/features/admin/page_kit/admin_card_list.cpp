@@ -1,9 +1,9 @@
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 
 #include "features/admin/format/admin_colors.h"
 #include "features/admin/format/admin_format.h"
-#include "features/admin/format/admin_views.h"
-#include "features/admin/lists/admin_card_accessible.h"
+#include "features/admin/page_kit/admin_card_accessible.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"

@@ -1,4 +1,4 @@
-#include "features/admin/console/admin_page_load.h"
+#include "features/admin/page_kit/admin_page_load.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "features/admin/lists/admin_card_accessible.h"
+#include "features/admin/page_kit/admin_card_accessible.h"
 
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "shared/painted_accessible.h"
 
 #include <QAccessibleWidget>

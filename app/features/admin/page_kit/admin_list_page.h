@@ -11,9 +11,9 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/console/admin_page_load.h"
-#include "features/admin/console/admin_page_requests.h"
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/admin/page_kit/admin_page_load.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 

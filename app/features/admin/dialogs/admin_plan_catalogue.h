@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/net/json.h"
-#include "features/admin/lists/admin_card_list.h"
+#include "features/admin/page_kit/admin_card_list.h"
 
 #include <QString>
 #include <QStringList>

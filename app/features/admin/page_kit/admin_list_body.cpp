@@ -1,4 +1,4 @@
-#include "features/admin/lists/admin_list_body.h"
+#include "features/admin/page_kit/admin_list_body.h"
 #include "shared/plain_text.h"
 
 #include "theme/theme.h"

@@ -1,4 +1,4 @@
-#include "features/admin/format/admin_views.h"
+#include "features/admin/page_kit/admin_views.h"
 #include "shared/plain_text.h"
 
 #include "features/admin/format/admin_format.h"

@@ -1,4 +1,4 @@
-#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"

@@ -6,7 +6,7 @@
 
 #include "core/records/account_records.h"
 #include "core/records/support_records.h"
-#include "features/admin/console/admin_page_requests.h"
+#include "features/admin/page_kit/admin_page_requests.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

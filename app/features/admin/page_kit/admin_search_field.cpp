@@ -1,4 +1,4 @@
-#include "features/admin/console/admin_search_field.h"
+#include "features/admin/page_kit/admin_search_field.h"
 
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
