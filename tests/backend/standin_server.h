@@ -84,6 +84,8 @@ class StandinServer : public QObject {
   // Rewrites every JSON answer before it goes out (the markup switch puts tags into texts).
   using AnswerFilter = std::function<QJsonDocument(const QJsonDocument &)>;
   void setAnswerFilter(AnswerFilter filter) { answerFilter_ = std::move(filter); }
+  // The filter in place (a second switch runs after it), or none.
+  const AnswerFilter &answerFilter() const { return answerFilter_; }
 
   const QList<StandinRequest> &requests() const { return log_; }
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;

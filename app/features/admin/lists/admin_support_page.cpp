@@ -70,7 +70,7 @@ AdminListPage::Tab AdminSupportPage::tab(AdminSupportPage *page) {
   };
   // Only called once the page is built.
   tab.card = [page](const JsonObject &record, qsizetype) {
-    const SupportTicket ticket = SupportTicket::fromJson(record);
+    const SupportTicket ticket = SupportTicket::summaryFromJson(record);
     return adminTicketCard(ticket, ticket.id == page->selectedId_);
   };
   return tab;
@@ -113,8 +113,9 @@ QList<SupportTicket> AdminSupportPage::tickets() const {
 
 std::optional<SupportTicket> AdminSupportPage::selected() const {
   if (!selectedId_) return std::nullopt;
-  for (const SupportTicket &ticket : tickets())
-    if (ticket.id == *selectedId_) return ticket;
+  // Only the selected ticket is read whole: messages may be long.
+  for (const JsonObject &record : records())
+    if (SupportTicket::summaryFromJson(record).id == *selectedId_) return SupportTicket::fromJson(record);
   return std::nullopt;
 }
 
