@@ -15,7 +15,8 @@ ElidedText::ElidedText(int maxLines, QWidget *parent) : QWidget(parent), maxLine
 void ElidedText::setText(const QString &text) {
   if (text_ == text) return;
   text_ = text;
-  setAccessibleName(long_text::lineOf(text));
+  // Screen readers hear as much as a line holds.
+  setAccessibleName(long_text::beginningOf(text, long_text::kLineChars, long_text::kLineChars).text);
   updateGeometry();
   update();
 }

@@ -72,9 +72,8 @@ int charsFor(int lines, int width) { return qMax(1, lines) * (qMax(0, width) / 2
 namespace {
 
 // A stand-in for `text` that elides as `text` does but holds only what `width` can show.
-template <typename Width>
-QString elisionStandIn(const QString &text, Width width, Qt::TextElideMode mode) {
-  const int n = charsFor(1, int(width));
+QString elisionStandIn(const QString &text, int width, Qt::TextElideMode mode) {
+  const int n = charsFor(1, width);
   if (text.size() <= n) return text;
   switch (mode) {
     case Qt::ElideLeft:
@@ -92,10 +91,6 @@ QString elisionStandIn(const QString &text, Width width, Qt::TextElideMode mode)
 }  // namespace
 
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode) {
-  return metrics.elidedText(elisionStandIn(text, width, mode), mode, width);
-}
-
-QString elided(const QFontMetricsF &metrics, const QString &text, qreal width, Qt::TextElideMode mode) {
   return metrics.elidedText(elisionStandIn(text, width, mode), mode, width);
 }
 

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class QFontMetrics;
-class QFontMetricsF;
 class QLabel;
 class QPushButton;
 
@@ -43,7 +42,6 @@ QString lineOf(const QString &text, int maxChars = kLineChars);
 int charsFor(int lines, int width);
 // `text` elided to `width` pixels on one line; only what can fit is measured.
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight);
-QString elided(const QFontMetricsF &metrics, const QString &text, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 
 }  // namespace long_text
 

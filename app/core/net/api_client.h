@@ -94,7 +94,8 @@ class ApiClient : public QObject {
   void setIdleTimeout(std::chrono::milliseconds timeout);
 
  private:
-  QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
+  // `asMap`: the caller reads the answer's map form (a long answer has it made off the event loop).
+  QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body, bool asMap);
   QCoro::Task<JsonObject> sendOrdered(QByteArray verb, QString path, JsonObject body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
   void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;

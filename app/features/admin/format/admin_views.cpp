@@ -141,6 +141,7 @@ AdminDetailLine::AdminDetailLine(const QString &label, const QString &value, QWi
   row->addWidget(name);
   const QString trimmed = value.trimmed();
   auto *shown = new LongText(trimmed.isEmpty() ? QStringLiteral("-") : trimmed);
+  shown->setBound(long_text::kRowChars, long_text::kRowLines);
   shown->setTitle(label);
   shown->label()->setObjectName(QStringLiteral("adminDetailValue"));
   shown->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -134,6 +134,7 @@ class MessageEvidenceTile : public RoundedPanel {
     header->addStretch(1);
     column->addLayout(header);
     auto *preview = new LongText(message.preview());
+    preview->setBound(long_text::kRowChars, long_text::kRowLines);
     preview->setTitle(sender.isEmpty() ? QStringLiteral("Report evidence") : sender);
     preview->label()->setObjectName(QStringLiteral("adminMessagePreview"));
     preview->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);

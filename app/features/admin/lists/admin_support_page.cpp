@@ -88,6 +88,7 @@ AdminSupportPage::AdminSupportPage(QWidget *parent) : AdminListPage(tab(this), p
     if (key == kSelectKey) select(cardKey.toLongLong());
   });
   connect(this, &AdminListPage::loaded, this, [this] {
+    selectedRead_.reset();
     if (selectedId_ && !selected()) selectedId_.reset();
     count_->setText(QStringLiteral("%1 support tickets").arg(records().size()));
     showSelection();
@@ -113,9 +114,13 @@ QList<SupportTicket> AdminSupportPage::tickets() const {
 
 std::optional<SupportTicket> AdminSupportPage::selected() const {
   if (!selectedId_) return std::nullopt;
+  if (selectedRead_ && selectedRead_->id == *selectedId_) return selectedRead_;
   // Only the selected ticket is read whole: messages may be long.
-  for (const JsonObject &record : records())
-    if (SupportTicket::summaryFromJson(record).id == *selectedId_) return SupportTicket::fromJson(record);
+  for (const JsonObject &record : records()) {
+    if (SupportTicket::summaryFromJson(record).id != *selectedId_) continue;
+    selectedRead_ = SupportTicket::fromJson(record);
+    return selectedRead_;
+  }
   return std::nullopt;
 }
 
@@ -163,8 +168,9 @@ QCoro::Task<> AdminSupportPage::update(qint64 ticketId, QJsonObject body) {
     showDetail();
     std::rethrow_exception(failure);
   }
-  const qint64 id = SupportTicket::fromJson(*updated).id;
+  const qint64 id = SupportTicket::summaryFromJson(*updated).id;
   replaceRecord(QString::number(id), *updated);
+  selectedRead_.reset();
   // The answered ticket becomes the selected one unless the administrator has chosen another
   // ticket meanwhile: a late answer never takes the conversation away from them.
   if (choices == choices_) selectedId_ = id;

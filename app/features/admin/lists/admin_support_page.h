@@ -57,6 +57,9 @@ class AdminSupportPage : public AdminListPage {
   // administrator has chosen another ticket since its request began.
   quint64 choices_ = 0;
   QHash<qint64, std::shared_ptr<AdminTicketDraft>> drafts_;
+  // The selected ticket as read from its record, until the records change: a ticket's messages
+  // may be long, so one version is read once.
+  mutable std::optional<SupportTicket> selectedRead_;
 
   QLabel *count_;
   QStackedLayout *right_;
