@@ -273,7 +273,9 @@ int main(int argc, char **argv) {
             page->show();
           },
           [&] {
-            if (!page->detail() && !page->tickets().isEmpty()) page->select(page->tickets().first().id);
+            // As a click on the first card: the ticket's number, not every ticket read whole.
+            if (!page->detail() && !page->records().isEmpty())
+              page->select(SupportTicket::summaryFromJson(page->records().first()).id);
             return page->detail() && !labelsShowing(page, {kCustomerText, kStaffText}).isEmpty();
           });
       print("console support ticket", size, opening, labelsDrawn(labelsShowing(page, {kCustomerText, kStaffText})));

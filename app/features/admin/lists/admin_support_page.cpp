@@ -8,10 +8,13 @@
 #include "features/admin/format/admin_format.h"
 #include "theme/theme.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 
 namespace {
 
@@ -64,8 +67,18 @@ AdminListPage::Tab AdminSupportPage::tab(AdminSupportPage *page) {
         fetchAdminPage(api, kAdminTicketsPath, {{QStringLiteral("per_page"), QStringLiteral("100")}},
                        QStringLiteral("support ticket"));
     QList<JsonObject> records = co_await std::move(request);
-    // A ticket the page cannot read fails the load.
-    for (const JsonObject &record : std::as_const(records)) SupportTicket::fromJson(record);
+    // A ticket the page cannot read fails the load. Reading every message whole takes tens of
+    // milliseconds when the messages are pasted logs, so it is done on a worker thread.
+    QFuture<std::exception_ptr> checking = QtConcurrent::run([records]() -> std::exception_ptr {
+      try {
+        for (const JsonObject &record : records) SupportTicket::fromJson(record);
+      } catch (...) {
+        return std::current_exception();
+      }
+      return nullptr;
+    });
+    const std::exception_ptr unreadable = co_await checking;
+    if (unreadable) std::rethrow_exception(unreadable);
     co_return records;
   };
   // Only called once the page is built.
