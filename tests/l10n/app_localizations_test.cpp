@@ -40,7 +40,7 @@ class AppLocalizationsTest : public QObject {
       if (text != text.trimmed()) problems << key.toString() + u": leading or trailing space";
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
-    QCOMPARE(keys, 330);
+    QCOMPARE(keys, 332);
     QCOMPARE(withValues, 10);
     QCOMPARE(t->appName(), u"Vemtor");
   }
