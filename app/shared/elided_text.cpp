@@ -1,5 +1,7 @@
 #include "shared/elided_text.h"
 
+#include "shared/long_text.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +15,8 @@ ElidedText::ElidedText(int maxLines, QWidget *parent) : QWidget(parent), maxLine
 void ElidedText::setText(const QString &text) {
   if (text_ == text) return;
   text_ = text;
-  setAccessibleName(text);
+  // Screen readers hear as much as a line holds.
+  setAccessibleName(long_text::beginningOf(text, long_text::kLineChars, long_text::kLineChars).text);
   updateGeometry();
   update();
 }
@@ -21,7 +24,8 @@ void ElidedText::setText(const QString &text) {
 QStringList ElidedText::linesFor(int width) const {
   if (text_.isEmpty() || width <= 0) return {};
   const QFontMetrics metrics(font());
-  QString flat = text_;
+  // Only what the lines can hold is laid out, so a text of any length costs the same.
+  QString flat = long_text::beginningOf(text_, long_text::charsFor(maxLines_, width), INT_MAX).text;
   flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
   QTextLayout layout(flat, font());
   QTextOption option;

@@ -1,5 +1,6 @@
 #include "shared/message_bar.h"
 
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/theme.h"
 
@@ -38,7 +39,8 @@ MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono:
   MessageBar *bar = current(context);
   // Reusing the bar keeps one on screen; a bar already being deleted is not reused.
   if (!bar) bar = new MessageBar(window);
-  bar->label_->setText(text);
+  // A notice of a few lines, whatever the server's message holds.
+  bar->label_->setText(long_text::beginningOf(text, 1000, 10).text);
   bar->duration_ = duration;
   bar->place();
   bar->raise();

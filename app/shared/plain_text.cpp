@@ -1,5 +1,7 @@
 #include "shared/plain_text.h"
 
+#include "shared/long_text.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTextDocument>
@@ -18,14 +20,21 @@ QLabel *showAsPlainText(QLabel *label) {
 
 QString escapedForMarkup(const QString &data) { return data.toHtmlEscaped(); }
 
+namespace {
+
+// A tooltip is a small window laid out whole: a text of any length shows its beginning.
+QString tipOf(const QString &data) { return long_text::beginningOf(data, 1000, 20).text; }
+
+}  // namespace
+
 QString plainToolTip(const QString &data) {
   if (data.isEmpty()) return {};
-  return Qt::convertFromPlainText(data, Qt::WhiteSpaceNormal);
+  return Qt::convertFromPlainText(tipOf(data), Qt::WhiteSpaceNormal);
 }
 
 void setPlainToolTip(QWidget *widget, const QString &data) {
   widget->setToolTip(plainToolTip(data));
-  widget->setAccessibleDescription(data);
+  widget->setAccessibleDescription(tipOf(data));
 }
 
 QString buttonText(const QString &data) {
@@ -48,7 +57,7 @@ QString withoutMnemonic(const QString &text) {
 }
 
 void showFileName(QAbstractButton *button, const QString &name, int width) {
-  button->setText(buttonText(button->fontMetrics().elidedText(name, Qt::ElideMiddle, width)));
-  button->setAccessibleName(name);
+  button->setText(buttonText(long_text::elided(button->fontMetrics(), name, width, Qt::ElideMiddle)));
+  button->setAccessibleName(long_text::lineOf(name));
   setPlainToolTip(button, name);
 }

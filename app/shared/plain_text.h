@@ -17,7 +17,8 @@ QLabel *showAsPlainText(QLabel *label);
 // `data` ready to sit inside our own markup: shown as typed, never read as tags.
 QString escapedForMarkup(const QString &data);
 // A tooltip that shows `data` as typed: rich text that holds only the escaped data, so the
-// tooltip's guess cannot turn the data into markup. Empty stays empty (no tooltip).
+// tooltip's guess cannot turn the data into markup. Empty stays empty (no tooltip); a long text
+// shows its beginning (shared/long_text.h).
 QString plainToolTip(const QString &data);
 // Gives `widget` a tooltip of `data` as typed, and screen readers, which would otherwise read the
 // tooltip's markup as its description, the text as typed.
@@ -29,5 +30,6 @@ QString buttonText(const QString &data);
 // shortcut key and goes.
 QString withoutMnemonic(const QString &text);
 // Puts a file name of any length on `button`: its start and its extension around an ellipsis
-// within `width` pixels, an "&" as typed, and the whole name on hover and to screen readers.
+// within `width` pixels, an "&" as typed, and the whole name (the beginning of a very long one)
+// on hover and to screen readers.
 void showFileName(QAbstractButton *button, const QString &name, int width);

@@ -4,6 +4,7 @@
 #include "shared/cached_profile_picture.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/notification_avatar.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
@@ -92,7 +93,7 @@ void InAppNotificationBanner::retranslate() {
   const QString closeText = QCoreApplication::translate("QPlatformTheme", "Close");
   close_->setToolTip(closeText);
   close_->setAccessibleName(closeText);
-  setAccessibleName(notification_.title);
+  setAccessibleName(long_text::lineOf(notification_.title));
 }
 
 void InAppNotificationBanner::changeEvent(QEvent *event) {

@@ -6,6 +6,7 @@
 #include "backend/sample_chat_list.h"
 #include "backend/sample_composer.h"
 #include "backend/sample_data.h"
+#include "backend/sample_long_texts.h"
 #include "backend/sample_markup.h"
 #include "backend/sample_message_actions.h"
 #include "backend/sample_state.h"
@@ -87,6 +88,10 @@ int main(int argc, char **argv) {
     QObject::connect(&server, &StandinServer::requestReceived, &server, [](const StandinRequest &request) {
       QTextStream(stdout) << "request " << request.method << ' ' << request.path << Qt::endl;
     });
+  // Development runs can try every screen with texts of a pasted log's length: messages,
+  // descriptions, notes and reasons of that many kilobytes.
+  if (const int kilobytes = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_TEXTS"); kilobytes > 0)
+    sample_long_texts::install(server, &realtime, qsizetype(kilobytes) * 1000);
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

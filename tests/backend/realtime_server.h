@@ -58,6 +58,7 @@ class RealtimeStandin : public QObject {
   // Rewrites the data of every application event before it goes out (the markup switch).
   using DataFilter = std::function<QJsonObject(const QJsonObject &)>;
   void setDataFilter(DataFilter filter) { dataFilter_ = std::move(filter); }
+  const DataFilter &dataFilter() const { return dataFilter_; }
 
   // Sends an application event to every socket subscribed to `channel`; the data goes as
   // JSON text, as the real server sends it. Returns how many sockets got it.

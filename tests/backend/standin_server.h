@@ -88,6 +88,8 @@ class StandinServer : public QObject {
   // (how late it goes, its texts), in the order added.
   using AnswerHook = std::function<void(const StandinRequest &, StandinResponse &)>;
   void addAnswerHook(AnswerHook hook) { answerHooks_.append(std::move(hook)); }
+  // The filter in place (a second switch runs after it), or none.
+  const AnswerFilter &answerFilter() const { return answerFilter_; }
 
   const QList<StandinRequest> &requests() const { return log_; }
   QList<StandinRequest> requestsTo(const QByteArray &method, const QString &path) const;

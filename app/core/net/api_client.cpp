@@ -5,6 +5,7 @@
 #include "core/net/start_pacer.h"
 #include "platform/secure_store.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QtConcurrent>
 #include <algorithm>
 
 namespace {
@@ -32,6 +34,10 @@ class NoCookieJar : public QNetworkCookieJar {
 };
 
 const QString kTimedOut = QStringLiteral("The server stopped answering. Please try again.");
+// An answer this long is read off the event loop: a list of long texts (a pasted log in every
+// message of a ticket) takes the program tens of milliseconds to parse and to turn into its map
+// form, which the screens would wait for frozen.
+constexpr qsizetype kReadAwayBytes = 256 * 1024;
 constexpr int kMaxRedirects = 10;
 
 struct ReplyDeleter {
@@ -191,25 +197,27 @@ void ApiClient::applyHeaders(QNetworkRequest &request, const HttpHeaders &header
 }
 
 QCoro::Task<JsonObject> ApiClient::get(QString path, std::optional<QueryMap> query) {
-  const JsonDocument answer = co_await getDocument(std::move(path), std::move(query));
+  QUrl url = urlFor(path);
+  if (query) url.setQuery(QString::fromLatin1(encodeQuery(*query)), QUrl::StrictMode);
+  const JsonDocument answer = co_await sendJson("GET", url, std::nullopt, true);
   co_return answer.toObject();
 }
 
 QCoro::Task<JsonDocument> ApiClient::getDocument(QString path, std::optional<QueryMap> query) {
   QUrl url = urlFor(path);
   if (query) url.setQuery(QString::fromLatin1(encodeQuery(*query)), QUrl::StrictMode);
-  co_return co_await sendJson("GET", url, std::nullopt);
+  co_return co_await sendJson("GET", url, std::nullopt, false);
 }
 
 QCoro::Task<JsonObject> ApiClient::post(QString path, QJsonObject body) {
   const JsonDocument answer =
-      co_await sendJson("POST", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+      co_await sendJson("POST", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true);
   co_return answer.toObject();
 }
 
 QCoro::Task<JsonObject> ApiClient::put(QString path, QJsonObject body) {
   const JsonDocument answer =
-      co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact));
+      co_await sendJson("PUT", urlFor(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true);
   co_return answer.toObject();
 }
 
@@ -224,17 +232,17 @@ QCoro::Task<JsonObject> ApiClient::putOrdered(QString path, JsonObject body) {
 QCoro::Task<JsonObject> ApiClient::sendOrdered(QByteArray verb, QString path, JsonObject body) {
   QUrl url = urlFor(path);
   QByteArray text = toOrderedJsonText(body);
-  QCoro::Task<JsonDocument> sending = sendJson(std::move(verb), std::move(url), std::move(text));
+  QCoro::Task<JsonDocument> sending = sendJson(std::move(verb), std::move(url), std::move(text), true);
   const JsonDocument answer = co_await std::move(sending);
   co_return answer.toObject();
 }
 
 QCoro::Task<JsonObject> ApiClient::del(QString path) {
-  const JsonDocument answer = co_await sendJson("DELETE", urlFor(path), std::nullopt);
+  const JsonDocument answer = co_await sendJson("DELETE", urlFor(path), std::nullopt, true);
   co_return answer.toObject();
 }
 
-QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body) {
+QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body, bool asMap) {
   QNetworkRequest request(url);
   applyHeaders(request, jsonHeaders());
   // The request as asked (its token included), started when this turn has room for it.
@@ -242,8 +250,28 @@ QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::op
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
   co_await reply.get();
   throwIfBroken(reply.get());
-  JsonDocument answer = readJsonAnswer(reply->readAll(), reply->rawHeader("Content-Type"));
-  co_return checkApiAnswer(statusOf(reply.get()), std::move(answer));
+  const int status = statusOf(reply.get());
+  const QByteArray bytes = reply->readAll();
+  const QByteArray contentType = reply->rawHeader("Content-Type");
+  if (bytes.size() < kReadAwayBytes) co_return checkApiAnswer(status, readJsonAnswer(bytes, contentType));
+  // A long answer is parsed, and made into the map form its caller reads, on a worker thread.
+  struct Read {
+    JsonDocument answer;
+    std::exception_ptr failure;
+  };
+  QFuture<Read> reading = QtConcurrent::run([bytes, contentType, asMap] {
+    Read read;
+    try {
+      read.answer = readJsonAnswer(bytes, contentType);
+      if (asMap) (void)read.answer.toObject();
+    } catch (...) {
+      read.failure = std::current_exception();
+    }
+    return read;
+  });
+  Read read = co_await reading;
+  if (read.failure) std::rethrow_exception(read.failure);
+  co_return checkApiAnswer(status, std::move(read.answer));
 }
 
 QCoro::Task<JsonObject> ApiClient::multipartPost(QString path, QList<ApiUpload> uploads, QueryMap fields,

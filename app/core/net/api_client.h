@@ -108,7 +108,8 @@ class ApiClient : public QObject {
  private:
   // The bound client of withToken.
   ApiClient(const ApiClient &shared, QString token);
-  QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body);
+  // `asMap`: the caller reads the answer's map form (a long answer has it made off the event loop).
+  QCoro::Task<JsonDocument> sendJson(QByteArray verb, QUrl url, std::optional<QByteArray> body, bool asMap);
   QCoro::Task<JsonObject> sendOrdered(QByteArray verb, QString path, JsonObject body);
   QCoro::Task<QByteArray> download(QString pathOrUrl, bool withHeaders);
   void applyHeaders(QNetworkRequest &request, const HttpHeaders &headers) const;

@@ -43,6 +43,12 @@ SupportMessage SupportMessage::fromJson(const JsonObject &json) {
 }
 
 SupportTicket SupportTicket::fromJson(const JsonObject &json) {
+  SupportTicket ticket = summaryFromJson(json);
+  ticket.messages = Reader(json).strictList<SupportMessage>(L1("messages"), &SupportMessage::fromJson);
+  return ticket;
+}
+
+SupportTicket SupportTicket::summaryFromJson(const JsonObject &json) {
   const Reader r(json);
   return SupportTicket{
       .id = r.integer(L1("id")),
@@ -51,7 +57,7 @@ SupportTicket SupportTicket::fromJson(const JsonObject &json) {
       .category = r.text(L1("category"), QStringLiteral("other")),
       .priority = r.text(L1("priority"), QStringLiteral("normal")),
       .status = r.text(L1("status"), QStringLiteral("open")),
-      .messages = r.strictList<SupportMessage>(L1("messages"), &SupportMessage::fromJson),
+      .messages = {},
       .createdAt = r.text(L1("created_at")),
       .user = userAt(r, L1("user")),
       .assignedToName = nestedTextOrNone(r, L1("assigned_to"), L1("name")),

@@ -40,6 +40,8 @@ struct SupportTicket {
   std::optional<QString> assignedToName;
 
   static SupportTicket fromJson(const JsonObject &json);
+  // The ticket without its messages, which may be long: what a row of a list shows.
+  static SupportTicket summaryFromJson(const JsonObject &json);
   bool canReply() const { return status != QLatin1StringView("closed"); }
   bool operator==(const SupportTicket &) const = default;
 };

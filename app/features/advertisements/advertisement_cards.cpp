@@ -4,6 +4,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/money_text.h"
 #include "shared/plain_text.h"
 #include "theme/theme.h"
@@ -231,11 +232,12 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   titleLine->addWidget(status_);
   column->addLayout(titleLine);
   column->addSpacing(6);
-  details_ = plainLabel(campaignLines(campaign).join(QLatin1Char('\n')));
-  details_->setObjectName(QStringLiteral("campaignDetails"));
-  setAccessibleDescription(status_->text() + QLatin1Char('\n') + details_->text());
-  details_->setWordWrap(true);
-  applyTextStyle(details_, &AppTypography::bodySmall, TextTone::muted);
+  // The lines end with the reviewer's reason, of any length.
+  details_ = new LongText(campaignLines(campaign).join(QLatin1Char('\n')));
+  details_->setTitle(titleText);
+  details_->label()->setObjectName(QStringLiteral("campaignDetails"));
+  setAccessibleDescription(status_->text() + QLatin1Char('\n') + details_->label()->text());
+  applyTextStyle(details_->label(), &AppTypography::bodySmall, TextTone::muted);
   column->addWidget(details_);
 
   auto *buttons = new FlowLayout(8, 8);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <functional>
 
+class LongText;
 class QPushButton;
 
 // One figure of the balance or of a campaign: the value large, its label under it.
@@ -85,7 +86,7 @@ class AdvertisementCard : public PressableCard {
   ThemedIcon *icon_;
   QLabel *title_;
   QLabel *status_;
-  QLabel *details_;
+  LongText *details_;
   QPushButton *pause_ = nullptr;
   QPushButton *resume_ = nullptr;
   QPushButton *end_ = nullptr;

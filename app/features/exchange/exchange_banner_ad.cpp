@@ -9,6 +9,7 @@
 #include "platform/url_launcher.h"
 #include "shared/busy_spinner.h"
 #include "shared/image_decoder.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
@@ -288,7 +289,8 @@ void ExchangeBannerAd::retranslate() {
   const QString company = banner_.companyName.value_or(QString()).trimmed();
   company_->setText(company);
   company_->setVisible(!company.isEmpty());
-  title_->setText(banner_.title);
+  // The advertiser's headline: its beginning within a title's bound.
+  title_->setText(long_text::beginningOf(banner_.title, long_text::kTitleChars, long_text::kTitleLines).text);
   line_->setText(banner_.previewOnly ? QStringLiteral("Other users will see this sponsored banner here.")
                                      : QStringLiteral("Open this sponsored offer or start a private chat."));
   chat_->setFillColor(highlightOf(banner_));

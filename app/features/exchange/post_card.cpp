@@ -4,6 +4,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -325,7 +326,7 @@ QString postCardAccessibleDescription(const BoardPost &post) {
     parts << (load->urgent ? QStringLiteral("Urgent") : QStringLiteral("Open")) << formatLoadDateRange(*load)
           << rateText(*load) << companyLine(load->company) << load->equipmentType
           << cardNumberText(load->weight) + QStringLiteral(" kg") << load->referenceNumber
-          << load->notes.value_or(QString()).simplified();
+          << long_text::lineOf(load->notes.value_or(QString())).simplified();
   } else {
     const auto &vehicle = std::get<VehiclePost>(post);
     parts << vehicle.status << vehicle.currentCity
@@ -386,10 +387,8 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
     if (!notes.isEmpty()) {
       p.setFont(s.body);
       p.setPen(s.muted);
-      QString line = notes;
-      line.replace(QLatin1Char('\n'), QLatin1Char(' '));
       p.drawText(QRect(left.left(), y, left.width(), bodyLine), Qt::AlignVCenter | Qt::AlignLeft,
-                 QFontMetrics(s.body).elidedText(line, Qt::ElideRight, left.width()));
+                 long_text::elided(QFontMetrics(s.body), long_text::lineOf(notes), left.width()));
       y += bodyLine + 6;
     }
     drawCompanyLine(p, s, QRect(left.left(), y, left.width(), bodyLine), load->company);

@@ -10,6 +10,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/round_icon_button.h"
@@ -117,9 +118,9 @@ QCoro::Task<std::optional<FeedbackResult>> FeedbackDialog::ask(QWidget *parent, 
 FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
     : PressableCard(parent),
       icon_(new ThemedIcon(statusIcon(entry.status), 24, icon_colour::primary)),
-      title_(plainLabel()),
+      title_(new LongText),
       subtitle_(plainLabel()),
-      message_(plainLabel()) {
+      message_(new LongText) {
   setObjectName(QStringLiteral("feedbackCard"));
   setProperty("card", true);
   connect(this, &PressableCard::pressed, this, [this] { setExpanded(!isExpanded()); });
@@ -132,10 +133,10 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   row->addWidget(icon_);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_->setObjectName(QStringLiteral("feedbackSubject"));
-  title_->setWordWrap(true);
-  applyTextStyle(title_, &AppTypography::cardTitle);
-  applyTextWeight(title_, 900);
+  title_->setBound(long_text::kTitleChars, long_text::kTitleLines);
+  title_->label()->setObjectName(QStringLiteral("feedbackSubject"));
+  applyTextStyle(title_->label(), &AppTypography::cardTitle);
+  applyTextWeight(title_->label(), 900);
   texts->addWidget(title_);
   subtitle_->setObjectName(QStringLiteral("feedbackSubtitle"));
   subtitle_->setWordWrap(true);
@@ -144,12 +145,11 @@ FeedbackCard::FeedbackCard(const FeedbackEntry &entry, QWidget *parent)
   row->addLayout(texts, 1);
   row->addWidget(new ThemedIcon(QStringLiteral("arrow_drop_down"), 24, icon_colour::muted));
   column->addLayout(row);
-  message_->setObjectName(QStringLiteral("feedbackMessage"));
-  message_->setWordWrap(true);
-  message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  message_->label()->setObjectName(QStringLiteral("feedbackMessage"));
+  message_->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  message_->label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   message_->setContentsMargins(16, 0, 16, 16);
-  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  applyTextStyle(message_, &AppTypography::bodyMedium);
+  applyTextStyle(message_->label(), &AppTypography::bodyMedium);
   message_->hide();
   column->addWidget(message_);
   setEntry(entry);
@@ -160,7 +160,8 @@ void FeedbackCard::setEntry(const FeedbackEntry &entry) {
   title_->setText(entry.subject);
   subtitle_->setText(subtitleFor(entry));
   message_->setText(entry.message);
-  setAccessibleName(entry.subject);
+  message_->setTitle(entry.subject);
+  setAccessibleName(long_text::lineOf(entry.subject));
   setAccessibleDescription(subtitle_->text());
 }
 

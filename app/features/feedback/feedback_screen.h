@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class LoadStatePages;
+class LongText;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -76,9 +77,9 @@ class FeedbackCard : public PressableCard {
 
  private:
   ThemedIcon *icon_;
-  QLabel *title_;
+  LongText *title_;
   QLabel *subtitle_;
-  QLabel *message_;
+  LongText *message_;
 };
 
 class FeedbackScreen : public QWidget {

@@ -8,6 +8,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 #include "shared/notification_avatar.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
@@ -107,7 +108,7 @@ void NotificationTile::setNotification(const AppNotification &notification) {
   title_->setText(notification.title);
   body_->setText(notification.body);
   body_->setVisible(!notification.body.isEmpty());
-  setAccessibleName(notification.title);
+  setAccessibleName(long_text::lineOf(notification.title));
   describe();
   restyle();
   if (wasUnread != notification.isUnread()) {
@@ -127,7 +128,7 @@ void NotificationTile::describe() {
   if (!parent()) return;
   // What a sighted reader sees beside the title: the text, the time and whether it is new.
   QStringList description;
-  if (!notification_.body.isEmpty()) description.append(notification_.body);
+  if (!notification_.body.isEmpty()) description.append(long_text::lineOf(notification_.body));
   if (!time_.isEmpty()) description.append(QString(time_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   if (notification_.isUnread()) description.append(AppLocalizations::of(this).unread());
   setAccessibleDescription(description.join(QLatin1Char('\n')));

@@ -5,6 +5,7 @@
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
 #include "shared/flow_layout.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -70,10 +71,12 @@ class DocumentRow : public QAbstractButton {
     applyTextStyle(heading, &AppTypography::bodyLarge);
     texts->addWidget(heading);
     if (!lines.isEmpty()) {
-      auto *body = plainLabel(lines);
-      body->setObjectName(QStringLiteral("documentLines"));
-      body->setWordWrap(true);
-      applyTextStyle(body, &AppTypography::bodySmall, TextTone::muted);
+      // The lines hold the reviewer's reason, of any length.
+      auto *body = new LongText(lines);
+      body->setBound(long_text::kRowChars, long_text::kRowLines);
+      body->setTitle(title);
+      body->label()->setObjectName(QStringLiteral("documentLines"));
+      applyTextStyle(body->label(), &AppTypography::bodySmall, TextTone::muted);
       texts->addWidget(body);
     }
     if (below) {

@@ -10,6 +10,7 @@
 #include "shared/company_documents.h"
 #include "shared/fixed_date_format.h"
 #include "shared/flow_layout.h"
+#include "shared/long_text.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
@@ -123,7 +124,15 @@ DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &res
   if (has(document.reviewedAt))
     texts->addWidget(
         line(QStringLiteral("Reviewed ") + fixedDateOrText(*document.reviewedAt, FixedDatePattern::dayAndTime)));
-  if (has(document.rejectionReason)) texts->addWidget(line(QStringLiteral("Reason: ") + *document.rejectionReason));
+  if (has(document.rejectionReason)) {
+    // The reviewer's reason, of any length: its beginning, and the whole of it on demand.
+    auto *reason = new LongText(QStringLiteral("Reason: ") + *document.rejectionReason);
+    reason->setBound(long_text::kRowChars, long_text::kRowLines);
+    reason->setTitle(document.documentType);
+    reason->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyTextStyle(reason->label(), &AppTypography::bodySmall, TextTone::muted);
+    texts->addWidget(reason);
+  }
   row_->addLayout(texts, 1);
 
   auto *eye = new QToolButton;

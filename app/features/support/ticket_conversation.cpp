@@ -7,9 +7,9 @@
 #include "shared/button_variant.h"
 #include "shared/divider.h"
 #include "shared/elided_text.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
-#include "shared/preferred_width_label.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -102,9 +102,10 @@ QWidget *TicketConversation::heading() {
   layout->addWidget(new ThemedIcon(support::statusIcon(ticket_.status), 24, icon_colour::primary), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  QLabel *subject = styled(ticket_.subject, &AppTypography::cardTitle);
-  subject->setObjectName(QStringLiteral("ticketSubject"));
-  subject->setWordWrap(true);
+  auto *subject = new LongText(ticket_.subject);
+  subject->setBound(long_text::kTitleChars, long_text::kTitleLines);
+  subject->label()->setObjectName(QStringLiteral("ticketSubject"));
+  applyTextStyle(subject->label(), &AppTypography::cardTitle);
   texts->addWidget(subject);
   QStringList parts{ticket_.reference, support::humanize(ticket_.category), support::humanize(ticket_.status)};
   if (ticket_.assignedToName) parts.append(QStringLiteral("Assigned to ") + *ticket_.assignedToName);
@@ -129,17 +130,13 @@ QWidget *TicketConversation::bubble(const SupportMessage &message, bool own) {
   sender->setObjectName(QStringLiteral("bubbleSender"));
   column->addWidget(sender);
   column->addSpacing(5);
-  auto *body = new PreferredWidthLabel(message.body, kBubbleMinTextWidth);
-  applyTextStyle(body, &AppTypography::bodyMedium);
-  body->setObjectName(QStringLiteral("bubbleBody"));
-  body->setWordWrap(true);
-  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto *body = new LongText(message.body);
+  body->setTitle(message.senderName);
+  applyTextStyle(body->label(), &AppTypography::bodyMedium);
+  body->label()->setObjectName(QStringLiteral("bubbleBody"));
+  body->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // A wrapped label asks for little width; the bubble prefers what its longest line needs.
-  body->ensurePolished();
-  int longest = 0;
-  for (const QString &line : message.body.split(QLatin1Char('\n')))
-    longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
-  body->setPreferredWidth(qMin(kBubbleMaxWidth - 24, longest + 4));
+  body->setWidthRange(kBubbleMinTextWidth, kBubbleMaxWidth - 24);
   column->addWidget(body);
   if (message.hasAttachment()) {
     column->addSpacing(8);

@@ -2,6 +2,7 @@
 
 #include "features/support/support_format.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/rounded_panel.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -133,7 +134,7 @@ void TicketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   painter->setPen(theme.ink);
   painter->drawText(QRect(left, y, right - left, titleMetrics.lineSpacing()),
                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left));
+                    long_text::elided(titleMetrics, index.data(Qt::DisplayRole).toString(), right - left));
   y += titleMetrics.lineSpacing() + 2;
   painter->setFont(small);
   painter->setPen(theme.muted);

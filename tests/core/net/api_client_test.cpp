@@ -107,6 +107,17 @@ class ApiClientTest : public QObject {
                               << "json";
     QTest::newRow("200 html") << 200 << QByteArray("<html></html>") << QByteArray("text/html") << "json";
     QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << QByteArray("application/json") << "json";
+    // A long answer (a list of pasted logs) is read on a worker thread, to the same outcomes.
+    const QByteArray log(300 * 1024, 'x');
+    QTest::newRow("long 200 object") << 200 << QByteArray("{\"a\":1,\"log\":\"" + log + "\"}")
+                                     << QByteArray("application/json") << "ok";
+    QTest::newRow("long 422 message") << 422
+                                      << QByteArray("{\"message\":\"The log is too long.\",\"log\":\"" + log + "\"}")
+                                      << QByteArray("application/json") << "api:The log is too long.";
+    QTest::newRow("long 200 html") << 200 << QByteArray("<html>" + log + "</html>") << QByteArray("text/html")
+                                   << "json";
+    QTest::newRow("long 200 cut off") << 200 << QByteArray("{\"log\":\"" + log) << QByteArray("application/json")
+                                      << "json";
   }
   void answerHandling() {
     QFETCH(int, status);

@@ -13,6 +13,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/flow_layout.h"
+#include "shared/long_text.h"
 #include "shared/rounded_panel.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -132,11 +133,12 @@ class MessageEvidenceTile : public RoundedPanel {
     if (filled(message.messageType)) header->addWidget(mutedText(*message.messageType));
     header->addStretch(1);
     column->addLayout(header);
-    auto *preview = plainLabel(message.preview());
-    preview->setObjectName(QStringLiteral("adminMessagePreview"));
-    preview->setWordWrap(true);
-    preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    applyTextStyle(preview, &AppTypography::bodyMedium);
+    auto *preview = new LongText(message.preview());
+    preview->setBound(long_text::kRowChars, long_text::kRowLines);
+    preview->setTitle(sender.isEmpty() ? QStringLiteral("Report evidence") : sender);
+    preview->label()->setObjectName(QStringLiteral("adminMessagePreview"));
+    preview->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyTextStyle(preview->label(), &AppTypography::bodyMedium);
     column->addWidget(preview);
     if (filled(message.attachmentMime)) column->addWidget(mutedText(*message.attachmentMime));
     if (filled(message.attachmentUrl)) {

@@ -103,6 +103,7 @@ QList<SupportTicket> AdminSupportPage::tickets() const { return recordsAs<Suppor
 
 std::optional<SupportTicket> AdminSupportPage::selected() const {
   if (!selectedId_) return std::nullopt;
+  // The list page read each ticket once with its load.
   for (const SupportTicket &ticket : tickets())
     if (ticket.id == *selectedId_) return ticket;
   return std::nullopt;

@@ -11,9 +11,9 @@
 #include "shared/button_variant.h"
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
-#include "shared/preferred_width_label.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
@@ -100,11 +100,11 @@ QWidget *AdminTicketDetail::makeHeader() {
   titleRow_->addWidget(icon_, 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = plainLabel();
-  title_->setObjectName(QStringLiteral("adminTicketSubject"));
-  title_->setWordWrap(true);
-  applyTextStyle(title_, &AppTypography::cardTitle);
-  applyTextWeight(title_, 800);
+  title_ = new LongText;
+  title_->setBound(long_text::kTitleChars, long_text::kTitleLines);
+  title_->label()->setObjectName(QStringLiteral("adminTicketSubject"));
+  applyTextStyle(title_->label(), &AppTypography::cardTitle);
+  applyTextWeight(title_->label(), 800);
   texts->addWidget(title_);
   subtitle_ = plainLabel();
   subtitle_->setObjectName(QStringLiteral("adminTicketSubtitle"));
@@ -270,17 +270,13 @@ QWidget *AdminTicketDetail::messageBox(const SupportMessage &message) {
     top->addWidget(new AdminTinyChip(QStringLiteral("visibility_off"), QStringLiteral("Internal note")));
   top->addStretch(1);
   column->addLayout(top);
-  auto *body = new PreferredWidthLabel(QString(), kMessageMinTextWidth);
-  showAsPlainText(body)->setText(message.body);
-  body->setObjectName(QStringLiteral("adminTicketBody"));
-  body->setWordWrap(true);
-  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  applyTextStyle(body, &AppTypography::bodyMedium);
-  body->ensurePolished();
-  int longest = sender->sizeHint().width() + (message.isInternal ? 120 : 0);
-  for (const QString &line : message.body.split(QLatin1Char('\n')))
-    longest = qMax(longest, body->fontMetrics().horizontalAdvance(line));
-  body->setPreferredWidth(qMin(kMessageMaxWidth - 2 * kMessagePadding, longest + 4));
+  auto *body = new LongText(message.body);
+  body->setTitle(message.senderName);
+  body->label()->setObjectName(QStringLiteral("adminTicketBody"));
+  body->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(body->label(), &AppTypography::bodyMedium);
+  // As wide as its longest line; the sender's row above keeps the box at least as wide as itself.
+  body->setWidthRange(kMessageMinTextWidth, kMessageMaxWidth - 2 * kMessagePadding);
   column->addWidget(body);
   return panel;
 }

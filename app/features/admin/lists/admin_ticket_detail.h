@@ -17,6 +17,7 @@
 class ButtonSpinner;
 class QBoxLayout;
 class QComboBox;
+class LongText;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -87,7 +88,7 @@ class AdminTicketDetail : public QWidget {
   std::shared_ptr<AdminTicketDraft> draft_;
 
   ThemedIcon *icon_;
-  QLabel *title_;
+  LongText *title_;
   QLabel *subtitle_;
   QWidget *choices_;
   QBoxLayout *titleRow_;

@@ -1,6 +1,7 @@
 #include "features/admin/page_kit/admin_card_accessible.h"
 
 #include "features/admin/page_kit/admin_card_list.h"
+#include "shared/long_text.h"
 #include "shared/painted_accessible.h"
 
 #include <QAccessibleWidget>
@@ -10,7 +11,7 @@ namespace {
 using CardHit = AdminCardDelegate::Hit;
 
 // The parts of a card a click reaches, in reading order: the check box, the member chips that
-// answer, the buttons, the menu and the details toggle.
+// answer, the buttons, the menu, the details toggle and "Show all" of a long body.
 QList<CardHit> adminCardPressableParts(const AdminCard &card) {
   QList<CardHit> parts;
   if (card.leading == AdminCard::Leading::Check) parts.append({AdminCardPart::Check});
@@ -19,6 +20,7 @@ QList<CardHit> adminCardPressableParts(const AdminCard &card) {
   for (qsizetype i = 0; i < card.buttons.size(); ++i) parts.append({AdminCardPart::Button, int(i)});
   if (!card.menu.isEmpty()) parts.append({AdminCardPart::Menu});
   if (!card.body.isEmpty()) parts.append({AdminCardPart::Toggle});
+  if (long_text::beginningOf(card.body).cut) parts.append({AdminCardPart::ShowAll});
   return parts;
 }
 
@@ -104,6 +106,8 @@ class AdminCardPartAccessible : public PaintedPartAccessible<AdminPartAccessible
         return onScreen(r, layout.menu);
       case AdminCardPart::Toggle:
         return onScreen(r, layout.toggle);
+      case AdminCardPart::ShowAll:
+        return layout.showAll.isNull() ? QRect() : onScreen(r, layout.showAll);
       default:
         return {};
     }
@@ -168,7 +172,7 @@ class AdminCardAccessible : public PaintedPartsOwnerAccessible<AdminPartAccessib
     if (!card.groupTitle.isEmpty()) parts.append(card.groupTitle);
     for (const AdminCard::Button &chip : card.groupChips)
       if (chip.key.isEmpty()) parts.append(chip.tooltip);
-    if (list_->cardModel()->isOpen(card.key)) parts.append(card.body);
+    if (list_->cardModel()->isOpen(card.key)) parts.append(long_text::beginningOf(card.body).text);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(", "));
   }

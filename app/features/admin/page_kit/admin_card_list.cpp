@@ -4,7 +4,11 @@
 #include "features/admin/format/admin_format.h"
 #include "features/admin/page_kit/admin_card_accessible.h"
 #include "features/admin/page_kit/admin_views.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/full_text_view.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"
 #include "theme/app_typography.h"
@@ -20,6 +24,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -36,6 +41,13 @@ constexpr int kCardChipGap = 6;
 QString cacheKey(const AdminCard &card, bool open) { return open ? card.key + QStringLiteral("|open") : card.key; }
 
 QRect cardRect(const QRect &row) { return row.adjusted(0, kGap / 2, 0, -kGap / 2); }
+
+// The card's title and subtitles read out in a row, each as much as a line holds.
+QString readOut(const AdminCard &card, QLatin1String separator) {
+  QStringList parts{long_text::lineOf(card.title)};
+  for (const QString &subtitle : card.subtitles) parts.append(long_text::lineOf(subtitle));
+  return parts.join(separator);
+}
 
 QString menuName(const AdminCard &card) {
   return card.menuTooltip.isEmpty() ? QStringLiteral("More actions") : card.menuTooltip;
@@ -62,13 +74,17 @@ constexpr int kIconInButton = 18;
 constexpr int kButtonPad = 16;
 
 // `text` in at most `maxLines` lines of `width`, broken between words where it can; the last
-// line cut with "…" when the text goes on. `cut` tells whether it did.
-QStringList linesOf(const QString &text, const QFont &font, int width, int maxLines, bool *cut) {
+// line cut with "…" when the text goes on. `cut` tells whether it did. Only what the lines can
+// hold is laid out and measured, so a text of any length costs the same.
+QStringList linesOf(const QString &whole, const QFont &font, int width, int maxLines, bool *cut) {
   const QFontMetrics metrics(font);
+  const long_text::Beginning beginning =
+      long_text::beginningOf(whole, long_text::charsFor(maxLines, width), std::numeric_limits<int>::max());
+  const QString &text = beginning.text;
   QStringList lines;
-  *cut = false;
+  *cut = beginning.cut;
   if (maxLines <= 1 || metrics.horizontalAdvance(text) <= width) {
-    *cut = metrics.horizontalAdvance(text) > width;
+    *cut = *cut || metrics.horizontalAdvance(text) > width;
     return {metrics.elidedText(text, Qt::ElideRight, width)};
   }
   QTextLayout layout(text, font);
@@ -134,7 +150,7 @@ QVariant AdminCardModel::data(const QModelIndex &index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-      return (QStringList{card.title} + card.subtitles).join(QStringLiteral(", "));
+      return readOut(card, QLatin1String(", "));
     case Qt::CheckStateRole:
       if (card.leading != AdminCard::Leading::Check) return {};
       return card.checked ? Qt::Checked : Qt::Unchecked;
@@ -216,7 +232,7 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
   const int textWidth = qMax(40, right - x);
   int y = kPad;
   out.title = QRect(x, y, textWidth, title.height());
-  out.cut = title.horizontalAdvance(card.title) > textWidth;
+  out.cut = long_text::elided(title, card.title, textWidth) != card.title;
   y += title.height();
   for (qsizetype i = 0; i < card.subtitles.size(); ++i) {
     y += kLineGap;
@@ -274,9 +290,18 @@ const AdminCardLayout &AdminCardDelegate::layoutFor(const AdminCard &card, bool 
   if (open && opens) {
     y += 10;
     const int bodyWidth = qMax(40, width - x - kPad);
-    const QRect needed = body.boundingRect(QRect(0, 0, bodyWidth, 100000), Qt::TextWordWrap, card.body);
+    // Its beginning in place, and "Show all" under it when it goes on.
+    const long_text::Beginning shown = long_text::beginningOf(card.body);
+    const QRect needed = body.boundingRect(QRect(0, 0, bodyWidth, 100000), Qt::TextWordWrap, shown.text);
     out.body = QRect(x, y, bodyWidth, needed.height());
+    out.shownBody = shown.text;
     y += needed.height();
+    if (shown.cut) {
+      y += 6;
+      const QFontMetrics link(fonts().button);
+      out.showAll = QRect(x, y, link.horizontalAdvance(showAllText()) + 2, link.height() + 4);
+      y += out.showAll.height();
+    }
   }
   y = qMax(y, out.leading.isNull() ? 0 : out.leading.bottom() + 1);
   y = qMax(y, trailing ? kPad + kButton : 0);
@@ -425,7 +450,7 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   painter->setFont(titleFont);
   painter->setPen(theme.ink);
   painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(titleFont).elidedText(card.title, Qt::ElideRight, layout.title.width()));
+                    long_text::elided(QFontMetrics(titleFont), card.title, layout.title.width()));
   const QFont &subFont = fonts().subtitle;
   const QFontMetrics subMetrics(subFont);
   painter->setFont(subFont);
@@ -460,7 +485,14 @@ void AdminCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   if (!layout.body.isNull()) {
     painter->setFont(fonts().body);
     painter->setPen(theme.ink);
-    painter->drawText(layout.body, Qt::TextWordWrap, card.body);
+    painter->drawText(layout.body, Qt::TextWordWrap, layout.shownBody);
+  }
+  if (!layout.showAll.isNull()) {
+    QFont link = fonts().button;
+    link.setUnderline(hoveredRow && hovered_.part == AdminCardPart::ShowAll);
+    painter->setFont(link);
+    painter->setPen(scheme.primary);
+    painter->drawText(layout.showAll, Qt::AlignLeft | Qt::AlignVCenter, showAllText());
   }
   painter->restore();
 }
@@ -475,6 +507,7 @@ AdminCardDelegate::Hit AdminCardDelegate::hitTest(const AdminCard &card, bool op
     if (layout.buttons[i].contains(local)) return {AdminCardPart::Button, int(i)};
   if (layout.menu.contains(local)) return {AdminCardPart::Menu};
   if (layout.toggle.contains(local)) return {AdminCardPart::Toggle};
+  if (layout.showAll.contains(local)) return {AdminCardPart::ShowAll};
   if (layout.trailingChip.contains(local)) return {AdminCardPart::Chip};
   for (qsizetype i = 0; i < layout.groupChips.size(); ++i)
     if (layout.groupChips[i].contains(local) && !card.groupChips[i].key.isEmpty())
@@ -499,13 +532,14 @@ QString AdminCardDelegate::toolTip(const AdminCard &card, bool open, const Hit &
       return menuName(card);
     case AdminCardPart::Toggle:
       return open ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    case AdminCardPart::ShowAll:
+      return showAllText();
     case AdminCardPart::Chip:
       return card.trailingChip ? card.trailingChip->text : QString();
     case AdminCardPart::GroupChip:
       return card.groupChips.value(hit.button).tooltip;
     case AdminCardPart::Card:
-      return layoutFor(card, open, width_).cut ? (QStringList{card.title} + card.subtitles).join(QLatin1Char('\n'))
-                                               : QString();
+      return layoutFor(card, open, width_).cut ? readOut(card, QLatin1String("\n")) : QString();
     case AdminCardPart::None:
       return {};
   }
@@ -541,11 +575,16 @@ void AdminCardDelegate::activate(const QModelIndex &index, const Hit &hit) {
     case AdminCardPart::Toggle:
       if (!card.body.isEmpty()) model->toggleOpen(card.key);
       break;
+    case AdminCardPart::ShowAll:
+      showFullText(view_, card.title, card.body);
+      break;
     case AdminCardPart::Chip:
     case AdminCardPart::None:
       break;
   }
 }
+
+QString AdminCardDelegate::showAllText() const { return AppLocalizationsScope::nearestOrEnglish(view_).showAll(); }
 
 void AdminCardDelegate::hover(const QPoint &pos) {
   const QModelIndex index = view_->indexAt(pos);
@@ -610,7 +649,9 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
   if (withButtons)
     for (const AdminCard::Button &chip : found->groupChips)
       if (!chip.key.isEmpty()) entries.append(chip);
-  if (entries.isEmpty()) return;
+  // The keyboard's way to a long body's "Show all".
+  const bool showAll = withButtons && long_text::beginningOf(found->body).cut;
+  if (entries.isEmpty() && !showAll) return;
   auto *menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("adminCardMenu"));
   menu->setAccessibleName(menuName(*found));
@@ -623,6 +664,12 @@ void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bo
     action->setEnabled(entry.enabled);
     const QString entryKey = entry.key;
     connect(action, &QAction::triggered, this, [this, cardKey, entryKey] { Q_EMIT buttonClicked(cardKey, entryKey); });
+  }
+  if (showAll) {
+    QAction *action = menu->addAction(AppLocalizationsScope::nearestOrEnglish(this).showAll());
+    const QString title = found->title;
+    const QString body = found->body;
+    connect(action, &QAction::triggered, this, [this, title, body] { showFullText(this, title, body); });
   }
   popup_placement::popupInsideWindow(menu, globalPos, this);
 }

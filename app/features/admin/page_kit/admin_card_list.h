@@ -54,7 +54,9 @@ struct AdminCard {
   QList<Button> menu;   // entries of the trailing "more" menu; empty: no menu
   QString menuTooltip;  // the menu button's tooltip and the menu's name; "More actions" when empty
   std::optional<Chip> trailingChip;
-  QString body;      // shown while the card is open; empty: the card does not open
+  // Shown while the card is open (its beginning, with "Show all" when it goes on); empty: the
+  // card does not open.
+  QString body;
   QString clickKey;  // what a click on the card reports; empty: the click opens the body
   QColor tint;       // laid over the card's fill (the selected card of a list); invalid: none
   bool operator==(const AdminCard &) const = default;
@@ -81,7 +83,7 @@ class AdminCardModel : public QAbstractListModel {
 };
 
 // The parts of a card that answer the pointer.
-enum class AdminCardPart { None, Check, Button, Menu, Chip, GroupChip, Toggle, Card };
+enum class AdminCardPart { None, Check, Button, Menu, Chip, GroupChip, Toggle, ShowAll, Card };
 
 // The laid-out parts of one card at one width, kept until the card, its state, the width or the
 // style changes.
@@ -99,6 +101,8 @@ struct AdminCardLayout {
   QRect menu;
   QRect trailingChip;
   QRect body;
+  QString shownBody;  // the body's beginning as drawn
+  QRect showAll;      // "Show all" under a body that goes on; null when it all shows
   QRect toggle;
 };
 
@@ -151,6 +155,7 @@ class AdminCardDelegate : public QStyledItemDelegate {
   };
   const Fonts &fonts() const;
   int buttonWidth(const AdminCard::Button &button) const;
+  QString showAllText() const;
 
   QAbstractItemView *view_;
   // The layouts of one width (another width forgets them), keyed by card and open state, with

@@ -5,6 +5,7 @@
 #include "shared/elided_text.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -139,11 +140,12 @@ AdminDetailLine::AdminDetailLine(const QString &label, const QString &value, QWi
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   row->addWidget(name);
   const QString trimmed = value.trimmed();
-  auto *shown = plainLabel(trimmed.isEmpty() ? QStringLiteral("-") : trimmed);
-  shown->setObjectName(QStringLiteral("adminDetailValue"));
-  shown->setWordWrap(true);
-  shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  applyTextStyle(shown, &AppTypography::bodySmall);
+  auto *shown = new LongText(trimmed.isEmpty() ? QStringLiteral("-") : trimmed);
+  shown->setBound(long_text::kRowChars, long_text::kRowLines);
+  shown->setTitle(label);
+  shown->label()->setObjectName(QStringLiteral("adminDetailValue"));
+  shown->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(shown->label(), &AppTypography::bodySmall);
   row->addWidget(shown, 1);
 }
 

@@ -41,7 +41,8 @@ class AdminMetric : public RoundedPanel {
   AdminMetric(const QString &label, const JsonValue &value, QWidget *parent = nullptr);
 };
 
-// A label in a 130-pixel column and its value as selectable text ("-" when blank).
+// A label in a 130-pixel column and its value as selectable text ("-" when blank); a long value
+// shows its first lines and "Show all".
 class AdminDetailLine : public QWidget {
  public:
   AdminDetailLine(const QString &label, const QString &value, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/long_text.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -113,7 +114,9 @@ QString messagePreview(const std::optional<ChatMessage> &message, const AppLocal
   if (!message) return QStringLiteral("No messages yet");
   const AppLocalizations &l10n = texts ? *texts : AppLocalizationsScope::english();
   if (message->isDeletedForEveryone) return l10n.deletedMessage();
-  if (const QString body = message->body.value_or(QString()).trimmed(); !body.isEmpty()) return body;
+  // A preview stands on one line: the beginning of a long text is all it can show.
+  if (const QString body = message->body.value_or(QString()).trimmed(); !body.isEmpty())
+    return long_text::beginningOf(body, long_text::kLineChars, long_text::kLineChars).text;
   if (message->attachmentName && !message->attachmentName->isEmpty()) return *message->attachmentName;
   const QString &type = message->messageType;
   if (type == QLatin1String("image")) return l10n.image();

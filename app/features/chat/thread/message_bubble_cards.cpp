@@ -6,6 +6,7 @@
 #include "core/media/media_cache_keys.h"
 #include "features/chat/thread/chat_map_painters.h"
 #include "platform/url_launcher.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "theme/theme.h"
 
@@ -69,7 +70,9 @@ void CardText::layout(const QString &text, const QFont &font, qreal width, int m
     height_ = 0;
     return;
   }
-  QTextLayout layout(text, font);
+  // Only what the lines can hold is laid out, and measured.
+  const QString shown = long_text::beginningOf(text, long_text::charsFor(maxLines, int(width)), INT_MAX).text;
+  QTextLayout layout(shown, font);
   layout.beginLayout();
   QList<QPair<int, int>> ranges;
   while (true) {
@@ -81,9 +84,9 @@ void CardText::layout(const QString &text, const QFont &font, qreal width, int m
   }
   layout.endLayout();
   for (int i = 0; i < ranges.size() && i < maxLines; ++i) {
-    QString piece = text.mid(ranges[i].first, ranges[i].second);
+    QString piece = shown.mid(ranges[i].first, ranges[i].second);
     if (i == maxLines - 1 && ranges.size() > maxLines)
-      piece = metrics.elidedText(text.mid(ranges[i].first).simplified(), Qt::ElideRight, width);
+      piece = metrics.elidedText(shown.mid(ranges[i].first).simplified(), Qt::ElideRight, width);
     else
       piece = metrics.elidedText(piece.trimmed(), Qt::ElideRight, width);
     lines_.append(piece);
@@ -138,8 +141,9 @@ QString LinkPreviewCard::titleText() const {
 }
 
 qreal LinkPreviewCard::naturalWidth(const BubbleStyle &style) const {
-  const qreal title = QFontMetricsF(style.semiBold).horizontalAdvance(titleText());
-  const qreal site = QFontMetricsF(style.small).horizontalAdvance(preview_.siteName.toUpper());
+  // Measured on what a line can hold.
+  const qreal title = QFontMetricsF(style.semiBold).horizontalAdvance(long_text::lineOf(titleText()));
+  const qreal site = QFontMetricsF(style.small).horizontalAdvance(long_text::lineOf(preview_.siteName.toUpper()));
   return qMax(title, site) + 2 * kCardPadding;
 }
 

@@ -1,0 +1,256 @@
+#include "shared/long_text.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/button_variant.h"
+#include "shared/full_text_view.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace long_text {
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+// A cut within a word goes back to the word's start when that is this near.
+constexpr int kWordReach = 40;
+
+// The first `n` characters of `text`, not splitting a surrogate pair.
+QString headOf(const QString &text, qsizetype n) {
+  if (n >= text.size()) return text;
+  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+  return text.left(n);
+}
+
+// The last `n` characters of `text`, not splitting a surrogate pair.
+QString tailOf(const QString &text, qsizetype n) {
+  if (n >= text.size()) return text;
+  qsizetype from = text.size() - n;
+  if (text.at(from).isLowSurrogate()) ++from;
+  return text.mid(from);
+}
+
+}  // namespace
+
+Beginning beginningOf(const QString &text, int maxChars, int maxLines) {
+  const qsizetype limit = qMin<qsizetype>(text.size(), qMax(0, maxChars));
+  qsizetype end = limit;
+  int lines = 1;
+  for (qsizetype i = 0; i < limit; ++i) {
+    if (text.at(i) == QLatin1Char('\n') && ++lines > maxLines) {
+      end = i;
+      break;
+    }
+  }
+  if (end >= text.size()) return {text, false};
+  QString shown = headOf(text, end);
+  // Within a word, the cut goes back to the word's start.
+  if (!text.at(end).isSpace()) {
+    const qsizetype blank = shown.lastIndexOf(QLatin1Char(' '));
+    if (blank > 0 && shown.size() - blank <= kWordReach) shown.truncate(blank);
+  }
+  while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+  shown.append(kEllipsis);
+  return {shown, true};
+}
+
+QString lineOf(const QString &text, int maxChars) {
+  const bool cut = text.size() > maxChars;
+  QString line = headOf(text, qMax(0, maxChars));
+  for (QChar &c : line)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      c = QLatin1Char(' ');
+  if (cut) line.append(kEllipsis);
+  return line;
+}
+
+int charsFor(int lines, int width) { return qMax(1, lines) * (qMax(0, width) / 2 + 2); }
+
+namespace {
+
+// A stand-in for `text` that elides as `text` does but holds only what `width` can show.
+QString elisionStandIn(const QString &text, int width, Qt::TextElideMode mode) {
+  const int n = charsFor(1, width);
+  if (text.size() <= n) return text;
+  switch (mode) {
+    case Qt::ElideLeft:
+      return kEllipsis + tailOf(text, n);
+    case Qt::ElideMiddle:
+      return headOf(text, n) + kEllipsis + tailOf(text, n);
+    case Qt::ElideRight:
+      return headOf(text, n) + kEllipsis;
+    case Qt::ElideNone:
+      return headOf(text, n);
+  }
+  return headOf(text, n);
+}
+
+}  // namespace
+
+QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode) {
+  return metrics.elidedText(elisionStandIn(text, width, mode), mode, width);
+}
+
+}  // namespace long_text
+
+namespace {
+
+// The shown beginning: a wrapping plain-text label. It prefers the width of its longest line, up
+// to its range's maximum (eighty average characters without one), measured when a layout first
+// asks (the style's font is in place by then). QLabel's own hints lay the text out ten times
+// over (at no width, at every width, at a "nice" width); these measure what is shown once.
+class BeginningLabel : public QLabel {
+ public:
+  BeginningLabel() {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+  }
+  void setWidthRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    setMaximumWidth(maximum);
+    forgetWidth();
+  }
+  void forgetWidth() {
+    preferred_ = -1;
+    heights_.clear();
+    updateGeometry();
+  }
+  // A wrapped label lays its whole text out twice for every height a layout asks, and layouts
+  // ask for the same few widths again and again: the heights are kept while the text, the font
+  // and the margins stay (a style's polish and every move into a layout announce a change that
+  // is often none).
+  // A box layout asks an item placed by its alignment (a message box at one side) for the height
+  // at the column's whole width: the height is the one at the width the label can take.
+  int heightForWidth(int width) const override {
+    width = qMin(width, maximumWidth());
+    keepMeasures();
+    for (const auto &[known, height] : heights_)
+      if (known == width) return height;
+    const int height = QLabel::heightForWidth(width);
+    if (heights_.size() >= 8) heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
+  }
+  QSize sizeHint() const override {
+    const int width = preferred();
+    return {width, heightForWidth(width)};
+  }
+  // As QLabel's: narrow (no narrower than the range's minimum where the text is that wide), and
+  // as tall as its lines unwrapped; the layout asks the height for the width it gives.
+  QSize minimumSizeHint() const override {
+    const QMargins margins = contentsMargins();
+    const int lines = int(text().count(QLatin1Char('\n'))) + 1;
+    const int narrowest = maximum_ > 0 ? minimum_ : 10 * fontMetrics().averageCharWidth();
+    return {qMin(preferred(), narrowest), lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+  }
+
+ protected:
+  void changeEvent(QEvent *event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ContentsRectChange)
+      updateGeometry();
+  }
+
+ private:
+  int widest() const { return maximum_ > 0 ? maximum_ : 80 * fontMetrics().averageCharWidth(); }
+  // Forgets what was measured of another text, with another font or other margins.
+  void keepMeasures() const {
+    if (font() == measuredFont_ && contentsMargins() == measuredMargins_ && text() == measuredText_) return;
+    measuredText_ = text();
+    measuredFont_ = font();
+    measuredMargins_ = contentsMargins();
+    preferred_ = -1;
+    heights_.clear();
+  }
+  // The longest shown line, measured no further than the widest it may be.
+  int preferred() const {
+    keepMeasures();
+    if (preferred_ >= 0) return preferred_;
+    const QFontMetrics metrics = fontMetrics();
+    const int widest = this->widest();
+    const int reach = long_text::charsFor(1, widest);
+    int longest = 0;
+    const QString shown = text();
+    for (const QStringView line : QStringView(shown).tokenize(QLatin1Char('\n'))) {
+      if (line.size() > reach) {
+        longest = widest;
+        break;
+      }
+      longest = qMax(longest, metrics.horizontalAdvance(line.toString()));
+    }
+    const QMargins margins = contentsMargins();
+    preferred_ = qMin(widest, longest + 4) + margins.left() + margins.right();
+    return preferred_;
+  }
+
+  int minimum_ = 0;
+  int maximum_ = 0;
+  mutable int preferred_ = -1;
+  mutable QList<std::pair<int, int>> heights_;
+  mutable QString measuredText_;
+  mutable QFont measuredFont_;
+  mutable QMargins measuredMargins_;
+};
+
+}  // namespace
+
+LongText::LongText(const QString &text, QWidget *parent)
+    : QWidget(parent), label_(new BeginningLabel), showAll_(new QPushButton) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(label_);
+  showAll_->setObjectName(QStringLiteral("showAllText"));
+  setButtonVariant(showAll_, ButtonVariant::Text);
+  showAll_->hide();
+  connect(showAll_, &QPushButton::clicked, this, &LongText::showAll);
+  column->addWidget(showAll_, 0, Qt::AlignLeft);
+  retranslate();
+  setText(text);
+}
+
+void LongText::setText(const QString &text) {
+  text_ = text;
+  showBeginning();
+}
+
+void LongText::setBound(int maxChars, int maxLines) {
+  maxChars_ = maxChars;
+  maxLines_ = maxLines;
+  showBeginning();
+}
+
+void LongText::setWidthRange(int minimum, int maximum) {
+  static_cast<BeginningLabel *>(label_)->setWidthRange(minimum, maximum);
+}
+
+void LongText::showBeginning() {
+  const long_text::Beginning beginning = long_text::beginningOf(text_, maxChars_, maxLines_);
+  cut_ = beginning.cut;
+  label_->setText(beginning.text);
+  static_cast<BeginningLabel *>(label_)->forgetWidth();
+  showAll_->setVisible(cut_);
+}
+
+void LongText::showAll() {
+  QString title = title_;
+  if (title.isEmpty()) title = AppLocalizationsScope::nearestOrEnglish(this).showAll();
+  showFullText(this, title, text_);
+}
+
+bool LongText::event(QEvent *event) {
+  // The texts' table is the one above the widget, which it has by the time it is polished.
+  if (event->type() == QEvent::Polish || event->type() == QEvent::LanguageChange) retranslate();
+  return QWidget::event(event);
+}
+
+void LongText::retranslate() {
+  const QString text = AppLocalizationsScope::nearestOrEnglish(this).showAll();
+  showAll_->setText(text);
+  showAll_->setAccessibleName(text);
+}

@@ -1,0 +1,348 @@
+// Texts of a pasted log's length (120 KB and 1.2 MB) in the screens that show what other people
+// wrote, against the stand-in: a support ticket on the customer's side and in the console, a
+// feedback entry on both sides and the report review dialog. Each is opened from its first show
+// (the load included) until its text is painted; a 1 ms timer notes the event loop's longest
+// block meanwhile. Prints one line per screen and size: the worst block, and whether the text's
+// beginning shows (a visible label, or the painted card, with ink in it and within the painter's
+// range). Goal: 50 ms at 120 KB and 100 ms at 1.2 MB. The stand-in answers from a thread of its
+// own, so that it is not counted. A first round with short texts warms the screens up. An
+// argument opens only the screens whose name holds it.
+#include "backend/sample_long_texts.h"
+#include "core/records/support_records.h"
+#include "features/admin/lists/admin_feedback_page.h"
+#include "features/admin/lists/admin_reports_page.h"
+#include "features/admin/lists/admin_support_page.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/feedback/feedback_screen.h"
+#include "features/support/support_screen.h"
+#include "l10n/app_localizations_scope.h"
+#include "support/chat_fixture.h"
+#include "support/theme_switch.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// A widget taller than this is drawn empty: the painter's coordinates are 16-bit.
+constexpr int kPainterRange = 32767;
+// How long a screen may take before it counts as never shown.
+constexpr int kGiveUpMs = 300000;
+// After the text is in place, the loop runs this long more so that its paint counts.
+constexpr int kSettleMs = 300;
+
+const QString kStaffText = QStringLiteral("Hello, we looked at the invoice you sent and need the full log.");
+const QString kCustomerText = QStringLiteral("Here is everything the upload printed, it fails every time.");
+const QString kFeedbackText = QStringLiteral("The board freezes when I paste our route list into the notes.");
+const QString kReasonText = QStringLiteral("Asked for payment outside the platform, see the pasted chat.");
+const QString kEvidenceText = QStringLiteral("Send the deposit to this account first, then I load the truck.");
+
+QJsonObject ticketJson(qsizetype size) {
+  QJsonArray messages;
+  for (int i = 0; i < 3; ++i) {
+    const bool staff = i % 2 == 1;
+    messages.append(QJsonObject{
+        {"id", 100 + i},
+        {"body", sample_long_texts::lengthened(staff ? kStaffText : kCustomerText, size)},
+        {"sender", QJsonObject{{"id", staff ? 900 : 1}, {"name", staff ? "Drita Berisha" : "Arben Krasniqi"}}},
+        {"created_at", QStringLiteral("2026-03-05T14:0%1:00Z").arg(i)}});
+  }
+  return QJsonObject{{"id", 7},
+                     {"reference", "SUP-2026-0007"},
+                     {"subject", "Upload of the CMR fails"},
+                     {"category", "technical"},
+                     {"priority", "high"},
+                     {"status", "waiting_for_support"},
+                     {"created_at", "2026-03-05T14:00:00Z"},
+                     {"user", QJsonObject{{"id", 1}, {"name", "Arben Krasniqi"}}},
+                     {"messages", messages}};
+}
+
+QJsonObject feedbackJson(qsizetype size) {
+  return QJsonObject{{"id", 31},
+                     {"category", "bug"},
+                     {"subject", "Board freezes"},
+                     {"message", sample_long_texts::lengthened(kFeedbackText, size)},
+                     {"status", "new"},
+                     {"rating", 2},
+                     {"created_at", "2026-03-05T14:00:00Z"},
+                     {"user", QJsonObject{{"id", 1}, {"name", "Arben Krasniqi"}}}};
+}
+
+QJsonObject reportJson(qsizetype size) {
+  QJsonArray messages;
+  for (int i = 0; i < 3; ++i)
+    messages.append(QJsonObject{{"id", 500 + i},
+                                {"sender_name", "Ilir Sopi"},
+                                {"message_type", "text"},
+                                {"body", sample_long_texts::lengthened(kEvidenceText, size)},
+                                {"created_at", "2026-03-04T09:00:00Z"}});
+  return QJsonObject{{"id", 8},
+                     {"reason", sample_long_texts::lengthened(kReasonText, size)},
+                     {"details", sample_long_texts::lengthened(kReasonText, size)},
+                     {"status", "pending"},
+                     {"created_at", "2026-03-05T14:00:00Z"},
+                     {"evidence", QJsonObject{{"recent_messages", messages}}}};
+}
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Whether `widget` draws something besides its background in its top part.
+bool hasInk(QWidget *widget, QRect area) {
+  area = area.intersected(QRect(0, 0, widget->width(), qMin(widget->height(), 160)));
+  if (area.isEmpty()) return false;
+  const QImage image = widget->grab(area).toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height() && colours.size() < 2; ++y)
+    for (int x = 0; x < image.width() && colours.size() < 2; ++x) colours.insert(image.pixel(x, y));
+  return colours.size() > 1;
+}
+
+// The visible labels under `root` that show the beginning of each of `beginnings`.
+QList<QLabel *> labelsShowing(QWidget *root, const QStringList &beginnings) {
+  QList<QLabel *> found;
+  for (const QString &beginning : beginnings) {
+    QLabel *shown = nullptr;
+    for (QLabel *label : root->findChildren<QLabel *>())
+      if (label->isVisible() && label->text().startsWith(beginning.left(30))) shown = label;
+    if (!shown) return {};
+    found.append(shown);
+  }
+  return found;
+}
+
+bool labelsDrawn(const QList<QLabel *> &labels) {
+  if (labels.isEmpty()) return false;
+  for (QLabel *label : labels)
+    if (label->height() <= 0 || label->height() > kPainterRange || !hasInk(label, label->rect())) return false;
+  return true;
+}
+
+struct Opening {
+  qint64 worstMs = 0;
+  // The UI thread's own processor time in its longest gap: what the program did, not a wait for
+  // a core on a machine busy with other work.
+  double worstOwnMs = 0;
+  bool inPlace = false;
+};
+
+// The processor time the calling thread has used.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Runs `open` in the event loop and lets the loop run until `inPlace` holds (and a little more,
+// for the paint), noting the loop's longest block.
+Opening measure(const std::function<void()> &open, const std::function<bool()> &inPlace) {
+  Opening result;
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  double lastCpu = threadCpuMs();
+  QTimer ticks;
+  ticks.setInterval(1);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    const double cpu = threadCpuMs();
+    result.worstMs = std::max(result.worstMs, now - last);
+    result.worstOwnMs = std::max(result.worstOwnMs, cpu - lastCpu);
+    last = now;
+    lastCpu = cpu;
+  });
+  qint64 settledAt = -1;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    if (settledAt < 0 && inPlace()) {
+      settledAt = now;
+      result.inPlace = true;
+    }
+    if ((settledAt >= 0 && now - settledAt >= kSettleMs) || now > kGiveUpMs) loop.quit();
+  });
+  QTimer::singleShot(0, [&] {
+    last = clock.elapsed();
+    lastCpu = threadCpuMs();
+    open();
+  });
+  ticks.start();
+  poll.start();
+  loop.exec();
+  ticks.stop();
+  // The last gap, up to the moment the loop ended.
+  result.worstMs = std::max(result.worstMs, clock.elapsed() - last);
+  result.worstOwnMs = std::max(result.worstOwnMs, threadCpuMs() - lastCpu);
+  return result;
+}
+
+// The screens to open: those whose name holds the first argument, or all.
+bool wanted(const char *screen) {
+  const QStringList arguments = QCoreApplication::arguments();
+  return arguments.size() < 2 || QString::fromLatin1(screen).contains(arguments.at(1));
+}
+
+void print(const char *screen, qsizetype size, const Opening &opening, bool shown) {
+  // The first round opens every screen with short texts, so that what a first show costs (the
+  // style's polish, fonts, icons) is not counted against the long texts.
+  if (size == 0) return;
+  std::printf("%-24s %s: own work in it %3.0f ms, worst block %lld ms, text shown: %s\n", screen,
+              size >= 1000000 ? "1.2 MB" : "120 KB", opening.worstOwnMs, static_cast<long long>(opening.worstMs),
+              shown && opening.inPlace ? "yes" : "no");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+  applyThemeLive(false);
+
+  // Size 0: the sample texts as they are, for the warm-up round.
+  const QList<qsizetype> sizes{0, 120000, 1200000};
+  // The answers of both sizes, made before the stand-in moves to its thread; `size` picks one.
+  QHash<qsizetype, QByteArray> tickets, adminTickets, feedback, adminFeedback;
+  for (qsizetype size : sizes) {
+    tickets.insert(size, compact(QJsonObject{{"data", QJsonArray{ticketJson(size)}}}));
+    adminTickets.insert(size, compact(QJsonObject{{"data", QJsonObject{{"data", QJsonArray{ticketJson(size)}}}}}));
+    feedback.insert(size, compact(QJsonObject{{"data", QJsonArray{feedbackJson(size)}}}));
+    adminFeedback.insert(size, compact(QJsonObject{{"data", QJsonObject{{"data", QJsonArray{feedbackJson(size)}}}}}));
+  }
+  static std::atomic<qsizetype> current{0};
+  const auto answering = [](const QHash<qsizetype, QByteArray> &answers) {
+    return [answers](const StandinRequest &) {
+      return StandinResponse::raw(200, answers.value(current.load()), "application/json");
+    };
+  };
+
+  ChatFixture f;
+  f.server.route("GET", "/api/support/tickets", answering(tickets));
+  f.server.route("GET", "/api/admin/support-tickets", answering(adminTickets));
+  f.server.route("GET", "/api/feedback", answering(feedback));
+  f.server.route("GET", "/api/admin/feedback", answering(adminFeedback));
+  QThread serverThread;
+  f.server.moveToThread(&serverThread);
+  serverThread.start();
+
+  QWidget root;
+  new AppLocalizationsScope(&root, QLocale(QLocale::English));
+  AppState::provide(&root, f.state.get());
+  root.resize(1280, 860);
+  root.show();
+  QCoreApplication::processEvents();
+
+  for (qsizetype size : sizes) {
+    current = size;
+    if (wanted("customer support ticket")) {
+      SupportScreen *screen = nullptr;
+      const Opening opening = measure(
+          [&] {
+            screen = new SupportScreen([] {}, false, &root);
+            screen->setGeometry(root.rect());
+            screen->show();
+          },
+          [&] {
+            if (!screen->conversation() && !screen->tickets().isEmpty()) screen->select(screen->tickets().first().id);
+            return screen->conversation() && !labelsShowing(screen, {kCustomerText, kStaffText}).isEmpty();
+          });
+      print("customer support ticket", size, opening, labelsDrawn(labelsShowing(screen, {kCustomerText, kStaffText})));
+      delete screen;
+    }
+    if (wanted("console support ticket")) {
+      AdminSupportPage *page = nullptr;
+      const Opening opening = measure(
+          [&] {
+            page = new AdminSupportPage(&root);
+            page->setGeometry(root.rect());
+            page->show();
+          },
+          [&] {
+            // As a click on the first card: the ticket's number, not every ticket read whole.
+            if (!page->detail() && !page->records().isEmpty())
+              page->select(SupportTicket::summaryFromJson(page->records().first()).id);
+            return page->detail() && !labelsShowing(page, {kCustomerText, kStaffText}).isEmpty();
+          });
+      print("console support ticket", size, opening, labelsDrawn(labelsShowing(page, {kCustomerText, kStaffText})));
+      delete page;
+    }
+    if (wanted("feedback entry")) {
+      FeedbackScreen *screen = nullptr;
+      const Opening opening = measure(
+          [&] {
+            screen = new FeedbackScreen([] {}, false, &root);
+            screen->setGeometry(root.rect());
+            screen->show();
+          },
+          [&] {
+            if (screen->cards().isEmpty()) return false;
+            if (!screen->cards().first()->isExpanded()) screen->cards().first()->setExpanded(true);
+            return !labelsShowing(screen, {kFeedbackText}).isEmpty();
+          });
+      print("feedback entry", size, opening, labelsDrawn(labelsShowing(screen, {kFeedbackText})));
+      delete screen;
+    }
+    if (wanted("console feedback entry")) {
+      AdminFeedbackPage *page = nullptr;
+      const auto bodyRect = [&page]() -> QRect {
+        AdminCardList *list = page->list();
+        if (list->cardModel()->cards().isEmpty()) return {};
+        const AdminCard &card = list->cardModel()->cards().first();
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QRect body = list->cardDelegate()->layoutFor(card, true, row.width()).body;
+        return body.isNull() ? QRect() : body.translated(row.topLeft());
+      };
+      const Opening opening = measure(
+          [&] {
+            page = new AdminFeedbackPage(&root);
+            page->setGeometry(root.rect());
+            page->show();
+          },
+          [&] {
+            AdminCardModel *model = page->list()->cardModel();
+            if (model->cards().isEmpty()) return false;
+            if (!model->isOpen(model->cards().first().key)) model->toggleOpen(model->cards().first().key);
+            return !bodyRect().isNull();
+          });
+      const QRect body = bodyRect();
+      const bool drawn = !body.isNull() && body.height() <= kPainterRange &&
+                         hasInk(page->list()->viewport(), QRect(body.topLeft(), QSize(body.width(), 40)));
+      print("console feedback entry", size, opening, drawn);
+      delete page;
+    }
+    if (wanted("report review dialog")) {
+      AdminReportReviewDialog *dialog = nullptr;
+      const JsonObject json = parseJsonObject(compact(reportJson(size)));
+      const Opening opening = measure(
+          [&] {
+            dialog = new AdminReportReviewDialog(AdminReport::fromJson(json), &root);
+            dialog->show();
+          },
+          [&] {
+            return dialog && !labelsShowing(dialog, {kReasonText, kEvidenceText}).isEmpty();
+          });
+      print("report review dialog", size, opening, labelsDrawn(labelsShowing(dialog, {kReasonText, kEvidenceText})));
+      delete dialog;
+    }
+  }
+  QMetaObject::invokeMethod(
+      &f.server, [&f] { f.server.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+  serverThread.quit();
+  serverThread.wait();
+  return 0;
+}

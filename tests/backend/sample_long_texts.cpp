@@ -1,0 +1,102 @@
+#include "backend/sample_long_texts.h"
+
+#include "backend/realtime_server.h"
+#include "backend/standin_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace sample_long_texts {
+namespace {
+
+// Texts that people write at length; names, titles and file names keep their size.
+const QSet<QString> &longKeys() {
+  static const QSet<QString> keys{QStringLiteral("body"),          QStringLiteral("message"),
+                                  QStringLiteral("description"),   QStringLiteral("notes"),
+                                  QStringLiteral("note"),          QStringLiteral("review_note"),
+                                  QStringLiteral("reason"),        QStringLiteral("rejection_reason"),
+                                  QStringLiteral("details"),       QStringLiteral("about"),
+                                  QStringLiteral("comment"),       QStringLiteral("caption"),
+                                  QStringLiteral("free_note_body")};
+  return keys;
+}
+
+QJsonValue rewrite(const QString &key, const QJsonValue &value, qsizetype size, int &budget) {
+  if (value.isArray()) {
+    QJsonArray out;
+    for (const QJsonValue &item : value.toArray()) out.append(rewrite(key, item, size, budget));
+    return out;
+  }
+  if (value.isObject()) {
+    QJsonObject out = value.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it) it.value() = rewrite(it.key(), it.value(), size, budget);
+    return out;
+  }
+  if (budget > 0 && value.isString() && !value.toString().isEmpty() && longKeys().contains(key)) {
+    --budget;
+    return lengthened(value.toString(), size);
+  }
+  return value;
+}
+
+void appendLogLines(QString &out, qsizetype until, int &line) {
+  static const char *const kEvents[] = {
+      "INFO  route Prishtinë → München checked, 24 t curtainsider, loading tomorrow 07:30",
+      "WARN  border Batrovci queue 140 min, ETA moved; driver notified by phone",
+      "DEBUG upload /api/support/tickets attachment=cmr-2026-0042.pdf size=184220 status=retry",
+      "ERROR invoice 2026-0042 total 1 850,00 EUR does not match order 1 805,00 EUR (VAT?)",
+  };
+  while (out.size() < until) {
+    out += QStringLiteral("2026-03-05 14:%1:%2.%3 [worker-%4] ")
+               .arg((line / 60) % 60, 2, 10, QLatin1Char('0'))
+               .arg(line % 60, 2, 10, QLatin1Char('0'))
+               .arg(line * 37 % 1000, 3, 10, QLatin1Char('0'))
+               .arg(line % 7);
+    out += QString::fromUtf8(kEvents[line % 4]);
+    out += QLatin1Char('\n');
+    ++line;
+  }
+}
+
+}  // namespace
+
+QString lengthened(const QString &text, qsizetype size) {
+  QString out = text;
+  if (out.size() >= size) return out;
+  out.reserve(size + 200);
+  out += QStringLiteral("\n\nLog attached:\n");
+  int line = 0;
+  // A third of log lines, a third of one line without a blank, the rest log lines again.
+  appendLogLines(out, out.size() + (size - out.size()) / 3, line);
+  out += QStringLiteral("data:application/pdf;base64,");
+  static const QString kBlob = QStringLiteral("JVBERi0xLjcKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFI+PgpzdHJlYW0K");
+  const qsizetype blobEnd = out.size() + (size - out.size()) / 2;
+  while (out.size() < blobEnd) out += kBlob;
+  out += QLatin1Char('\n');
+  appendLogLines(out, size, line);
+  out += QStringLiteral("End of log.");
+  return out;
+}
+
+QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget) {
+  return rewrite({}, value, size, budget);
+}
+
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
+  StandinServer::AnswerFilter before = server.answerFilter();
+  server.setAnswerFilter([before, size](const QJsonDocument &answer) {
+    const QJsonDocument earlier = before ? before(answer) : answer;
+    const QJsonValue body = earlier.isArray() ? QJsonValue(earlier.array()) : QJsonValue(earlier.object());
+    const QJsonValue longer = withLongTexts(body, size);
+    return longer.isArray() ? QJsonDocument(longer.toArray()) : QJsonDocument(longer.toObject());
+  });
+  if (!realtime) return;
+  RealtimeStandin::DataFilter earlier = realtime->dataFilter();
+  realtime->setDataFilter([earlier, size](const QJsonObject &data) {
+    return withLongTexts(earlier ? earlier(data) : data, size).toObject();
+  });
+}
+
+}  // namespace sample_long_texts

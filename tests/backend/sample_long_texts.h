@@ -1,0 +1,25 @@
+// The long-text switch: the texts that people write at length (messages, bodies, descriptions,
+// notes, reasons, details) reach the client lengthened to a given size, as a customer pasting a
+// log or an attacker would send them, so every screen that shows such a text can be tried with it.
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+class RealtimeStandin;
+class StandinServer;
+
+namespace sample_long_texts {
+
+// `text` followed by a pasted log of about `size` characters in all: lines of a log, one long
+// line without a blank (an encoded file) in its middle, and more lines.
+QString lengthened(const QString &text, qsizetype size);
+// A copy of `value` whose long-form texts (by their keys), the first `budget` of them in the
+// order they are met, are lengthened to `size`; the others stay, so that a list of hundreds stays
+// a list the program can load.
+QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget = 8);
+// Every JSON answer of `server` and every event's data of `realtime` (when given) from now on,
+// after any filter already in place.
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size);
+
+}  // namespace sample_long_texts
