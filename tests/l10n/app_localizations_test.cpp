@@ -40,7 +40,7 @@ class AppLocalizationsTest : public QObject {
       if (text != text.trimmed()) problems << key.toString() + u": leading or trailing space";
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
-    QCOMPARE(keys, 332);
+    QCOMPARE(keys, 334);
     QCOMPARE(withValues, 12);
     QCOMPARE(t->appName(), u"Vemtor");
   }
