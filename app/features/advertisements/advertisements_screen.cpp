@@ -214,26 +214,24 @@ void AdvertisementsScreen::openDetails(const JsonObject &campaign) {
 }
 
 void AdvertisementsScreen::closeDetails() {
+  leaveDetails();
+  loader_->start();
+}
+
+void AdvertisementsScreen::leaveDetails() {
   selectedCampaignId_.reset();
   if (detail_) {
-    // Its back button is what runs this.
+    // Its back button may be what runs this.
     detail_->hide();
     detail_->deleteLater();
     detail_ = nullptr;
   }
   modes_->setCurrentWidget(listPage_);
-  loader_->start();
 }
 
 void AdvertisementsScreen::dropForNewSession() {
   // The campaign open and what a new campaign may advertise were the old account's.
-  selectedCampaignId_.reset();
-  if (detail_) {
-    detail_->hide();
-    detail_->deleteLater();
-    detail_ = nullptr;
-  }
-  modes_->setCurrentWidget(listPage_);
+  leaveDetails();
   balance_.reset();
   loads_.clear();
   vehicles_.clear();

@@ -72,6 +72,8 @@ class AdvertisementsScreen : public QWidget {
   void changeEvent(QEvent *event) override;
 
  private:
+  // Back to the list with no campaign open.
+  void leaveDetails();
   // What a load brought.
   struct Loaded {
     QList<JsonObject> campaigns;
