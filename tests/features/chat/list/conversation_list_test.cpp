@@ -390,7 +390,10 @@ void ConversationListTest::moveToInboxInTheArchivedView() {
   ListFixture f;
   f.screen->filterChips()->chip(QStringLiteral("archived"))->click();
   QTRY_VERIFY(f.room(kArchived));
+  // The archived view lists it once the chip's filter has reached the list.
+  QTRY_VERIFY(f.list()->rowRect(kArchived).isValid());
   QMenu *menu = f.list()->openRowMenu(kArchived);
+  QVERIFY(menu);
   QVERIFY(entries(menu).contains(QStringLiteral("Move to inbox")));
   QVERIFY(!entries(menu).contains(QStringLiteral("Archive chat")));
   QVERIFY(trigger(menu, QStringLiteral("Move to inbox")));
