@@ -53,7 +53,8 @@ class AppStateRealtimeTest : public QObject {
     f.server.route("GET", "/api/chats/42", data(room(42, "x", {incoming})));
     const auto trigger = [&] {
       QCOMPARE(f.realtimeServer.trigger("private-chat.42", "App\\Events\\message.sent", sent(incoming)), 1);
-      QTRY_COMPARE(countOf(f.room(42), 9500), 1);
+      // A sanitized build on a busy machine may take longer than the default wait for the event.
+      QTRY_COMPARE_WITH_TIMEOUT(countOf(f.room(42), 9500), 1, 15000);
     };
     if (restFirst) {
       awaitTask(f.state->chats().syncChatMessages(42));

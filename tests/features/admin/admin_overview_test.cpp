@@ -51,7 +51,8 @@ struct OverviewFixture : Fixture {
   void changeOver() {
     [&] {
       QVERIFY(QTest::qWaitFor(
-          [this] { return !tab->isSaving() && !tab->isLoading() && shown<ToggleSwitch>("adminAccessSwitch"); }, 10000));
+          [this] { return !tab->isSaving() && !tab->isLoading() && visible<ToggleSwitch>("adminAccessSwitch"); },
+          10000));
     }();
   }
   // Holds the answers to settings saves back by `delayMs`.
@@ -68,8 +69,21 @@ struct OverviewFixture : Fixture {
     for (AdminMetricGrid *grid : tab->findChildren<AdminMetricGrid *>("adminMetricGrid")) all += grid->tiles();
     return all;
   }
+  // The visible widget of that name; cards made anew with an answer show on a later turn of the
+  // event loop, so a moment is given for one to show.
   template <typename T>
   T *shown(const char *name) const {
+    T *found = visible<T>(name);
+    if (!found) (void)QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, 5000);
+    return found;
+  }
+  // None visible, at once.
+  template <typename T>
+  bool noneShown(const char *name) const {
+    return visible<T>(name) == nullptr;
+  }
+  template <typename T>
+  T *visible(const char *name) const {
     for (T *widget : tab->findChildren<T *>(QLatin1String(name)))
       if (widget->isVisibleTo(tab)) return widget;
     return nullptr;
@@ -159,7 +173,7 @@ void AdminOverviewTest::failedLoadShowsItsTextOnTheRetryButton() {
   f.answer("/admin/tasks", QJsonObject{{"message", "Tasks are unavailable."}}, 503);
   f.openTab();
   QCOMPARE(f.tab->error(), std::optional<QString>("Tasks are unavailable."));
-  QVERIFY(!f.shown<QWidget>("adminTasksPanel"));
+  QVERIFY(f.noneShown<QWidget>("adminTasksPanel"));
   QPushButton *retry = f.shown<QPushButton>("adminLoadRetry");
   QVERIFY(retry);
   QCOMPARE(retry->text(), QStringLiteral("Tasks are unavailable."));
