@@ -22,6 +22,12 @@ void SessionFollower::markCurrent() {
 
 bool SessionFollower::isCurrent() const { return !session_ || !state_ || *session_ == state_->sessionGeneration(); }
 
+std::function<bool()> SessionFollower::currentLater() const {
+  QPointer<AppState> state = state_ ? state_ : QPointer<AppState>(AppState::of(view_));
+  if (!state || !isCurrent()) return [] { return false; };
+  return [state, session = state->sessionGeneration()] { return state && state->sessionGeneration() == session; };
+}
+
 void SessionFollower::follow(const StateChanges &changes) {
   if (!changes.touches(StateArea::Session | StateArea::Switching) || !state_ || !session_) return;
   const bool switching = state_->session().switching();

@@ -28,6 +28,10 @@ class SessionFollower : public QObject {
   void markCurrent();
   // Whether the view's content belongs to the session signed in now (true until it is marked).
   bool isCurrent() const;
+  // The same question asked later, of the session signed in now: it stays valid after the view
+  // and its follower are gone, for work deferred past the view's life (a draft saved on the next
+  // turn). Without a state it always answers no.
+  std::function<bool()> currentLater() const;
 
  Q_SIGNALS:
   // A switch of session began while the content belongs to the session signed in: whatever of

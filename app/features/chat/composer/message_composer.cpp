@@ -359,11 +359,10 @@ void MessageComposer::flushDraft() {
   const qint64 chatId = *draftChatId_;
   const QString text = field_->toPlainText();
   const std::optional<qint64> replyTo = replyTargetId();
-  const quint64 session = st->sessionGeneration();
   // On the next turn: the save announces the room's new draft, and the screen that announces
   // it may be in the middle of its own switch now.
-  QTimer::singleShot(0, st, [st, chatId, text, replyTo, session] {
-    if (st && st->sessionGeneration() == session) keepDraft(*st, chatId, text, replyTo);
+  QTimer::singleShot(0, st, [st, chatId, text, replyTo, current = session_->currentLater()] {
+    if (st && current()) keepDraft(*st, chatId, text, replyTo);
   });
 }
 
