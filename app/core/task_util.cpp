@@ -28,3 +28,5 @@ void logFailure(const QString &what, std::exception_ptr error) {
 }
 
 void runDetached(QCoro::Task<> task, QString what) { guard(std::move(task), std::move(what)); }
+
+QCoro::Task<> nothingToDo() { co_return; }

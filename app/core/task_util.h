@@ -7,5 +7,8 @@
 
 void runDetached(QCoro::Task<> task, QString what);
 
+// A task with nothing to do: what a step's reload answers once its view is gone.
+QCoro::Task<> nothingToDo();
+
 // Logs a failure that must not stop the program.
 void logFailure(const QString &what, std::exception_ptr error);

@@ -1,24 +1,32 @@
 // The one way a screen sends a change on a record of a list (or on its single object): one
-// change at a time per record. A record is named by its own id, never by its row. It is busy from
-// the moment its action begins, before the dialog that asks for the change opens, until the list
-// holds the answer; meanwhile the screen disables the record's buttons and menu entries, and a
-// second press or a second dialog sends nothing. An action reads the record when it begins, so a
-// dialog opened after an answer shows the record as that answer left it. After a change fails,
-// the list is loaded again: a request the client gave up on may still have been carried out.
+// change at a time per record. A record is named by its kind and its own id, never by its row.
+// It is busy from the moment its action begins, before the dialog that asks for the change
+// opens, until every view of it holds the answer; meanwhile the screen disables the record's
+// buttons and menu entries, and a second press or a second dialog sends nothing. The busy marks
+// belong to the application state (RecordMarks), not to the view: a dialog opened again, another
+// tab or another screen showing the same record sees it busy, and once the change has ended every
+// other view that loaded these records itself loads them again before the record is free. An
+// action reads the record when it begins, so a dialog opened after an answer shows the record as
+// that answer left it. After a change fails, the list is loaded again: a request the client gave
+// up on may still have been carried out.
+//
+// A double-click acts once, on what was clicked: once an action has begun from a click, the
+// second click of that double-click reaches nothing, neither the same control nor one that moved
+// or appeared under the pointer when the list was drawn again with the answer.
 #pragma once
+
+#include "core/state/record_marks.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 class RecordActions : public QObject {
   Q_OBJECT
  public:
-  // The key of a change of the whole list (a bulk purge): while it runs every record is busy,
-  // and it begins only while no record is.
-  static inline const QString kWholeList = QStringLiteral("*");
+  static inline const QString kWholeList = RecordMarks::kWholeList;
 
   struct Hooks {
     // Loads the records' list again, after a change failed.
@@ -26,19 +34,25 @@ class RecordActions : public QObject {
     // Tells the user why a change failed, before the reload; none: the failure goes on to the
     // caller once the list is loaded again.
     std::function<void(const QString &text)> tell;
+    // The view holds its own copy of the records (it loaded them itself rather than reading
+    // them from the state): a change made from another view loads it again through `reload`.
+    bool ownCopy = false;
   };
   // How a failed change ends: told through the hooks, or, for a caller that shows it itself,
   // thrown once the list is loaded again.
   enum class Failure { Tell, Throw };
 
-  explicit RecordActions(Hooks hooks, QObject *parent = nullptr);
+  // `kind` names the records; the marks are those of the application state above `parent`
+  // (found once the view sits under it), else the step's own.
+  RecordActions(QString kind, Hooks hooks, QObject *parent = nullptr);
 
+  const QString &kind() const { return kind_; }
   // Whether the record is busy: an action on it, or on the whole list, runs.
-  bool isBusy(const QString &key) const;
+  bool isBusy(const QString &key) const { return marks()->isBusy(key); }
   // Whether the action on exactly `key` runs.
-  bool runs(const QString &key) const { return busy_.contains(key); }
+  bool runs(const QString &key) const { return marks()->runs(key); }
   // No action runs.
-  bool isIdle() const { return busy_.isEmpty(); }
+  bool isIdle() const { return marks()->isIdle(); }
 
   // Runs `change` as the action on the record `key`, unless an action on it runs already:
   // `change` reads the record, asks what it needs, sends the change and returns once the list
@@ -54,8 +68,10 @@ class RecordActions : public QObject {
   void busyChanged();
 
  private:
-  void setBusy(const QString &key, bool busy);
+  RecordMarks *marks() const;
 
+  QString kind_;
   Hooks hooks_;
-  QSet<QString> busy_;
+  RecordMarks *own_;
+  mutable QPointer<RecordMarks> shared_;
 };

@@ -4,14 +4,23 @@
 // another record's runs, a change of the whole list waits for none and lets none beside it, and
 // a failure is told and the list loaded again before the record is free (or, for a caller that
 // shows it itself, thrown after the reload); the end of the session ends it without a word, and
-// a failure after the screen went is passed on to the caller, with nothing told or loaded.
+// a failure after the screen went is passed on to the caller, with nothing told or loaded. The
+// marks are the record's, not the view's: another view of the same kind sees the record busy,
+// one opened meanwhile too, and each view holding its own copy loads it again before the record
+// is free. A double-click acts once, on what was clicked: its second click reaches nothing once
+// the first has begun an action, even when the answer came back between the two clicks and put
+// another record's button under the pointer.
 #include "shared/record_actions.h"
 #include "core/errors.h"
+#include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "support/user_clicks.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -53,11 +62,11 @@ class Pending : public QObject {
 
 struct Fixture {
   Fixture()
-      : actions({[this] {
-                   reloads.append(new Pending);
-                   return reloads.last()->wait();
-                 },
-                 [this](const QString &text) { told.append(text); }}) {}
+      : actions(QStringLiteral("test"), {[this] {
+                                           reloads.append(new Pending);
+                                           return reloads.last()->wait();
+                                         },
+                                         [this](const QString &text) { told.append(text); }}) {}
   ~Fixture() {
     qDeleteAll(changes);
     qDeleteAll(reloads);
@@ -99,6 +108,8 @@ class RecordActionsTest : public QObject {
   void aChangeOfTheWholeListExcludesEveryOther();
   void theEndOfTheSessionEndsItWithoutAWord();
   void aFailureAfterTheScreenWentIsPassedOn();
+  void theMarksAreTheRecordsNotTheViews();
+  void aDoubleClickActsOnceOnWhatWasClicked();
 };
 
 void RecordActionsTest::oneActionAtATimePerRecord() {
@@ -194,11 +205,11 @@ void RecordActionsTest::aFailureAfterTheScreenWentIsPassedOn() {
   Fixture f;
   QStringList told;
   int reloads = 0;
-  auto *actions = new RecordActions({[&reloads] {
-                                       ++reloads;
-                                       return doneNow();
-                                     },
-                                     [&told](const QString &text) { told.append(text); }});
+  auto *actions = new RecordActions(QStringLiteral("test"), {[&reloads] {
+                                                               ++reloads;
+                                                               return doneNow();
+                                                             },
+                                                             [&told](const QString &text) { told.append(text); }});
   std::optional<QString> caught;
   std::optional<bool> ran;
   const auto run = [&f, &caught, &ran, actions]() -> QCoro::Task<> {
@@ -217,6 +228,120 @@ void RecordActionsTest::aFailureAfterTheScreenWentIsPassedOn() {
   QVERIFY(!ran);
   QVERIFY(told.isEmpty());
   QCOMPARE(reloads, 0);
+}
+
+void RecordActionsTest::theMarksAreTheRecordsNotTheViews() {
+  AppState state(nullptr, nullptr, nullptr);
+  QObject root;
+  AppState::provide(&root, &state);
+  const QString kind = QStringLiteral("device");
+  // Two views of the devices: a dialog, and a page that loaded its own copy of them.
+  auto *dialog = new QObject(&root);
+  auto *page = new QObject(&root);
+  QList<Pending *> pageLoads;
+  const auto makeStep = [&](QObject *view, bool ownCopy) {
+    return new RecordActions(kind,
+                             {[&pageLoads] {
+                                pageLoads.append(new Pending);
+                                return pageLoads.last()->wait();
+                              },
+                              {},
+                              ownCopy},
+                             view);
+  };
+  RecordActions *dialogSteps = makeStep(dialog, false);
+  RecordActions *pageSteps = makeStep(page, true);
+  RecordActions *other = new RecordActions(QStringLiteral("campaign"), {}, page);
+  QSignalSpy pageRedraws(pageSteps, &RecordActions::busyChanged);
+  Pending change;
+  std::optional<bool> ran;
+  runDetached(Fixture::record(dialogSteps->run(QStringLiteral("7"), [&change] { return change.wait(); }), &ran),
+              QStringLiteral("log out a device"));
+  QVERIFY(pageSteps->isBusy(QStringLiteral("7")));
+  QVERIFY(!pageSteps->isBusy(QStringLiteral("8")));
+  QVERIFY(!other->isBusy(QStringLiteral("7")));
+  QCOMPARE(pageRedraws.size(), 1);
+  // The dialog closed during the slow change, and opened again: the device is still busy there.
+  delete dialog;
+  auto *again = new QObject(&root);
+  RecordActions *againSteps = makeStep(again, false);
+  QVERIFY(againSteps->isBusy(QStringLiteral("7")));
+  std::optional<bool> second;
+  runDetached(Fixture::record(againSteps->run(QStringLiteral("7"), [] { return doneNow(); }), &second),
+              QStringLiteral("log out a device again"));
+  QCOMPARE(second, std::optional<bool>(false));
+  // The answer is in: the page that holds its own copy loads it again before the device is free.
+  change.finish();
+  QVERIFY(!ran);
+  QCOMPARE(pageLoads.size(), 1);
+  QVERIFY(againSteps->isBusy(QStringLiteral("7")));
+  pageLoads.at(0)->finish();
+  QCOMPARE(ran, std::optional<bool>(true));
+  QVERIFY(againSteps->isIdle() && pageSteps->isIdle());
+  // A change made from the page loads no other view: the dialogs read the state.
+  std::optional<bool> fromPage;
+  runDetached(Fixture::record(pageSteps->run(QStringLiteral("8"), [] { return doneNow(); }), &fromPage),
+              QStringLiteral("log out from the page"));
+  QCOMPARE(fromPage, std::optional<bool>(true));
+  QCOMPARE(pageLoads.size(), 1);
+  qDeleteAll(pageLoads);
+}
+
+void RecordActionsTest::aDoubleClickActsOnceOnWhatWasClicked() {
+  // A list of records, each row a button that removes its record at once (a fast answer): the
+  // list is drawn again, and the next record's button takes the place of the one clicked.
+  QWidget window;
+  window.resize(300, 200);
+  auto *column = new QVBoxLayout(&window);
+  column->setAlignment(Qt::AlignTop);
+  RecordActions actions(QStringLiteral("test"), {}, &window);
+  QStringList records{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
+  QStringList acted;
+  std::function<void()> draw = [&] {
+    for (QPushButton *old : window.findChildren<QPushButton *>()) {
+      old->hide();
+      old->deleteLater();
+    }
+    for (const QString &id : std::as_const(records)) {
+      auto *button = new QPushButton(QStringLiteral("Remove ") + id, &window);
+      button->setObjectName(id);
+      button->setFixedSize(200, 40);
+      column->addWidget(button);
+      QObject::connect(button, &QPushButton::clicked, &window, [&, id] {
+        actions.start(
+            id,
+            [&, id]() -> QCoro::Task<> {
+              acted.append(id);
+              records.removeAll(id);
+              draw();
+              co_return;
+            },
+            QStringLiteral("remove a record"));
+      });
+    }
+  };
+  draw();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const auto button = [&window](const QString &id) { return window.findChild<QPushButton *>(id); };
+  const QPoint place = button("7")->geometry().center();
+
+  // The answer comes back between the two clicks, and 8's button now lies under the pointer.
+  user_clicks::doubleClick(&window, place, [&] {
+    QVERIFY(QTest::qWaitFor([&] { return button("8") && button("8")->isVisible(); }));
+    QTRY_COMPARE(window.childAt(place), button("8"));
+  });
+  QTest::qWait(50);
+  QCOMPARE(acted, QStringList{"7"});
+  // A click of its own, later, acts on what lies there now.
+  user_clicks::click(&window, place);
+  QTRY_COMPARE(acted, (QStringList{"7", "8"}));
+  // A double-click with nothing waited for between its clicks acts once too.
+  QTRY_COMPARE(window.childAt(place), button("9"));
+  user_clicks::doubleClick(&window, place);
+  QTest::qWait(50);
+  QCOMPARE(acted, (QStringList{"7", "8", "9"}));
+  QVERIFY(actions.isIdle());
 }
 
 QTEST_MAIN(RecordActionsTest)

@@ -88,3 +88,15 @@ AppState *AppState::of(const QObject *object) {
 void AppState::provide(QObject *root, AppState *state) {
   root->setProperty(kProvidedState, QVariant::fromValue(static_cast<QObject *>(state)));
 }
+
+QCoro::Task<> refreshAllOf(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
+
+RecordMarks &AppState::recordMarks(const QString &kind) {
+  RecordMarks *&marks = recordMarks_[kind];
+  if (!marks) marks = new RecordMarks(this);
+  return *marks;
+}

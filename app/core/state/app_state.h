@@ -13,6 +13,7 @@
 #include "core/state/own_posts_store.h"
 #include "core/state/preferences_store.h"
 #include "core/state/realtime_delays.h"
+#include "core/state/record_marks.h"
 #include "core/state/refreshed_data.h"
 #include "core/state/session_guard.h"
 #include "core/state/session_store.h"
@@ -20,9 +21,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class ApiClient;
+class AppState;
 class HostBridge;
 class NotificationHooks;
 class QSettings;
@@ -67,6 +71,10 @@ class AppState : public QObject {
   const InboxStore &inbox() const { return inbox_; }
   AccountStore &account() { return account_; }
   const AccountStore &account() const { return account_; }
+
+  // The busy marks of the records of `kind` ("session", "campaign", "admin.company" ...), shared
+  // by every view of them under this state; made on first use and kept for the state's life.
+  RecordMarks &recordMarks(const QString &kind);
 
   // Reloads all shared data in one sweep. While one runs, further calls complete at once and
   // cause exactly one more sweep after it succeeds. Fails with the first error of the sweep.
@@ -148,6 +156,7 @@ class AppState : public QObject {
   RealtimeDelays realtimeDelays_;
   QTimer *fullRefreshTimer_ = nullptr;
 
+  QHash<QString, RecordMarks *> recordMarks_;
   StateChanges pendingChanges_;
   bool announcementPosted_ = false;
 
@@ -164,3 +173,7 @@ class AppState : public QObject {
   InboxStore inbox_{*this};
   AccountStore account_{*this};
 };
+
+// The full refresh of `state`, nothing once it is gone: the reload of a step whose records the
+// full refresh holds, after a change of one failed.
+QCoro::Task<> refreshAllOf(QPointer<AppState> state);

@@ -77,8 +77,6 @@ std::optional<Post> findPost(const QList<Post> &posts, qint64 id) {
   return std::nullopt;
 }
 
-QCoro::Task<> noPostsRefresh() { co_return; }
-
 }  // namespace
 
 namespace {
@@ -122,8 +120,8 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
   QPointer<MyPostsScreen> self(this);
   // A failed change loads the lists again: the server may have carried it out after all. It is
   // not told, only logged.
-  changes_ =
-      new RecordActions({[self]() -> QCoro::Task<> { return self ? self->refresh() : noPostsRefresh(); }, {}}, this);
+  changes_ = new RecordActions(
+      record_kind::kOwnPost, {[self]() -> QCoro::Task<> { return self ? self->refresh() : nothingToDo(); }, {}}, this);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -34,7 +34,6 @@ namespace {
 const QString kPath = QStringLiteral("/account/deletion-request");
 const QString kRequestKey = QStringLiteral("request");
 
-QCoro::Task<> noTileReload() { co_return; }
 constexpr int kIcon = 26;
 constexpr int kBusyCircle = 22;
 
@@ -123,10 +122,12 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
   QPointer<AccountDeletionTile> self(this);
   // The request is the tile's one object: one change of it at a time, from its question until
   // the answer shows; after a failure it is loaded again, as the server may have taken it.
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load(false) : noTileReload(); },
+  changes_ = new RecordActions(record_kind::kAccountDeletion,
+                               {[self]() -> QCoro::Task<> { return self ? self->load(false) : nothingToDo(); },
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
-                                }},
+                                },
+                                /*ownCopy=*/true},
                                this);
   connect(changes_, &RecordActions::busyChanged, this, &AccountDeletionTile::show);
   connect(action_, &QPushButton::clicked, this, [this] {

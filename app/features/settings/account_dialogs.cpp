@@ -105,7 +105,8 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
   setThemedIcon(revokeOthers_, QStringLiteral("logout"), icon_colour::primary, 18);
   QPointer<SessionsDialog> self(this);
   // A failed log-out loads the list again: the server may have ended the session after all.
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return reloadSessions(self ? self->state_ : nullptr); },
+  changes_ = new RecordActions(record_kind::kSession,
+                               {[self]() -> QCoro::Task<> { return reloadSessions(self ? self->state_ : nullptr); },
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
                                 }},

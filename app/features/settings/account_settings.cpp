@@ -60,7 +60,8 @@ AccountSettings::AccountSettings(QWidget *parent)
   // The pane's changes go through the kit's step, one at a time for two-step verification and
   // for the password: a second click while one runs (its dialog or its request) does nothing.
   QPointer<AccountSettings> self(this);
-  changes_ = new RecordActions({{},
+  changes_ = new RecordActions(record_kind::kAccount,
+                               {{},
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
                                 }},

@@ -20,12 +20,6 @@
 
 namespace {
 
-QCoro::Task<> refreshEverything(QPointer<AppState> state) {
-  if (!state) co_return;
-  QCoro::Task<> refreshing = state->refreshAll();
-  co_await std::move(refreshing);
-}
-
 QCoro::Task<> changePush(QPointer<AppState> state, qint64 id, bool on) {
   if (!state) co_return;
   // The filter as the state holds it now, so that a rename elsewhere is kept.
@@ -135,7 +129,7 @@ BusinessToolsSettings::BusinessToolsSettings(std::function<void()> onOpenCompany
   // until the state holds the answer; a failure is only logged, and the filters are loaded again
   // with the full refresh that holds them.
   QPointer<AppState> state = state_;
-  changes_ = new RecordActions({[state] { return refreshEverything(state); }, {}}, this);
+  changes_ = new RecordActions(record_kind::kSavedLoadFilter, {[state] { return refreshAllOf(state); }, {}}, this);
   connect(changes_, &RecordActions::busyChanged, this, &BusinessToolsSettings::showBusy);
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
+#include "core/task_util.h"
 #include "features/settings/company_team_cards.h"
 #include "features/settings/company_team_dialogs.h"
 #include "features/settings/settings_detail.h"
@@ -36,8 +37,6 @@ const QString kTeamPendingPath = QStringLiteral("/company/invitations/pending");
 const QString kTeamMembersPath = QStringLiteral("/company/members");
 // Inviting is the page's one action that is on no listed member or invitation.
 const QString kInviteKey = QStringLiteral("invite");
-
-QCoro::Task<> noTeamReload() { co_return; }
 
 QList<CompanyInvitation> readTeamInvitations(const JsonObject &object, QLatin1StringView key) {
   return json_read::Reader(object).strictList<CompanyInvitation>(key, &CompanyInvitation::fromJson);
@@ -95,10 +94,12 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
   setButtonVariant(invite_, ButtonVariant::Filled);
   setThemedIcon(invite_, QStringLiteral("person_add"), icon_colour::onPrimary, 18);
   QPointer<CompanyTeamSettings> self(this);
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : noTeamReload(); },
+  changes_ = new RecordActions(record_kind::kTeamMember,
+                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
-                                }},
+                                },
+                                /*ownCopy=*/true},
                                this);
   connect(changes_, &RecordActions::busyChanged, this, &CompanyTeamSettings::showBusy);
   connect(invite_, &QPushButton::clicked, this, [this] {

@@ -97,7 +97,7 @@ QWidget *NotificationSettings::deviceCard() {
   setButtonVariant(enable_, ButtonVariant::Filled);
   spinner_ = new ButtonSpinner(enable_, 18);
   // Registering this device is the pane's one change: one at a time, through the kit's step.
-  changes_ = new RecordActions({}, this);
+  changes_ = new RecordActions(record_kind::kPushDevice, {}, this);
   connect(changes_, &RecordActions::busyChanged, this, &NotificationSettings::showBusy);
   connect(enable_, &QPushButton::clicked, this, [this] {
     changes_->start(

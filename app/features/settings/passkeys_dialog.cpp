@@ -36,7 +36,6 @@ constexpr int kContentHeight = 390;
 // Creating a passkey is the dialog's one action that is on no listed passkey.
 const QString kCreateKey = QStringLiteral("create");
 
-QCoro::Task<> noReload() { co_return; }
 const QString kCreateLabel = QStringLiteral("Create passkey");
 
 QLabel *wrapped(const QString &text, TextStyle AppTypography::*style, TextTone tone) {
@@ -124,7 +123,9 @@ PasskeysDialog::PasskeysDialog(AppState *state, QWidget *parent)
   setThemedIcon(create_, QStringLiteral("fingerprint"), icon_colour::onPrimary, 18);
   QPointer<PasskeysDialog> self(this);
   // A failed change loads the list again; the dialog shows the failure itself.
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : noReload(); }, {}}, this);
+  changes_ = new RecordActions(
+      record_kind::kPasskey,
+      {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); }, {}, /*ownCopy=*/true}, this);
   connect(changes_, &RecordActions::busyChanged, this, &PasskeysDialog::showBusy);
   connect(create_, &QPushButton::clicked, this, [this] { run(create(), QStringLiteral("create a passkey")); });
   layout->addLayout(dialogButtonRow({.secondary = {close_}, .primary = create_, .primaryIsDefault = false}));

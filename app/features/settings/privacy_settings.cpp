@@ -115,12 +115,6 @@ QCoro::Task<> unblockUser(QPointer<AppState> state, qint64 id) {
   co_await std::move(unblocking);
 }
 
-QCoro::Task<> reloadBlockedUsers(QPointer<AppState> state) {
-  if (!state) co_return;
-  QCoro::Task<> refreshing = state->refreshAll();
-  co_await std::move(refreshing);
-}
-
 }  // namespace
 
 PrivacySettings::PrivacySettings(QWidget *parent)
@@ -165,7 +159,8 @@ PrivacySettings::PrivacySettings(QWidget *parent)
   // until the answer is in the list. After a failure the blocked users load again (with the full
   // refresh, which holds them): the server may have unblocked after all.
   QPointer<PrivacySettings> self(this);
-  unblocks_ = new RecordActions({[state = state_] { return reloadBlockedUsers(state); },
+  unblocks_ = new RecordActions(record_kind::kBlockedUser,
+                                {[state = state_] { return refreshAllOf(state); },
                                  [self](const QString &text) {
                                    if (self) MessageBar::show(self, text);
                                  }},

@@ -249,7 +249,7 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
   uploadSpinner_ = new ButtonSpinner(upload_, kSpinner);
   // One upload at a time, a new document or a resubmission: the kit's step for changes, whose
   // failures the upload tells itself.
-  uploads_ = new RecordActions({}, this);
+  uploads_ = new RecordActions(record_kind::kCompanyDocument, {}, this);
   connect(uploads_, &RecordActions::busyChanged, this, &VerificationDocumentsSettings::showBusy);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(nullptr); });
   header_->addAction(upload_);

@@ -301,8 +301,9 @@ void AdminUsersTest::aUserTakesOneActionAtATime() {
   choose(page, 4, "ban");
   AdminFormDialog *form = openDialog(f.screen);
   QVERIFY(form);
-  // While the ban is asked for, the user's entries are off and a second choice opens nothing.
-  QCOMPARE(enabledEntries(page, 4), QStringList());
+  // While the ban is asked for, the user's entries are off and a second choice opens nothing;
+  // "Verify company" changes the company, which no change holds.
+  QCOMPARE(enabledEntries(page, 4), QStringList{"verify"});
   QVERIFY(enabledEntries(page, 11).contains("unban"));
   choose(page, 4, "sessions");
   QTest::qWait(100);

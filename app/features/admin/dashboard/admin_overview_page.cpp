@@ -43,8 +43,6 @@ const QString kSettingsPath = QStringLiteral("/admin/platform-settings");
 // The four cards edit parts of one object: one change of it at a time.
 const QString kSettingsKey = QStringLiteral("settings");
 
-QCoro::Task<> doneAlready() { co_return; }
-
 constexpr QRgb kOverviewGreen = 0xFF0F5F4C;
 constexpr QRgb kOverviewAmber = 0xFFC67521;
 constexpr QRgb kOverviewGrey = 0xFF64706A;
@@ -359,10 +357,12 @@ AdminOverviewTab::AdminOverviewTab(QWidget *parent)
     : AdminDashboardPage(QStringLiteral("overview"), QString(), QStringLiteral("the administration overview"), parent) {
   QPointer<AdminOverviewTab> self(this);
   // A failed save loads the tab again: the server may have stored the part after all.
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : doneAlready(); },
+  changes_ = new RecordActions(record_kind::kAdminPlatformSettings,
+                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
-                                }},
+                                },
+                                /*ownCopy=*/true},
                                this);
   connect(changes_, &RecordActions::busyChanged, this, [this] {
     if (content() && !isLoading() && !error()) renderCards();

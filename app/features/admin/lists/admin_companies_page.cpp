@@ -138,6 +138,7 @@ AdminListPage::Tab AdminCompaniesPage::tab(AdminCompaniesPage *page) {
   };
   tab.card = [](const AdminRecord &record) { return adminCompanyCard(record.json, record.key); };
   tab.act = [page](AdminRecord record, QString entry) { return page->ask(record.json, entry); };
+  tab.kind = record_kind::kAdminCompany;
   return tab;
 }
 

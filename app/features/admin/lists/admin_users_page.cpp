@@ -73,6 +73,15 @@ AdminListPage::Tab AdminUsersPage::tab(AdminUsersPage *page) {
     return adminUserCard(record.as<UserProfile>(), state ? state->session().user() : std::nullopt);
   };
   tab.act = [page](AdminRecord record, QString entry) { return page->actions_.ask(record.as<UserProfile>(), entry); };
+  tab.kind = record_kind::kAdminUser;
+  // "Verify company" changes the user's company, which the Companies tab lists too: one change
+  // at a time on it from either tab, and a change from there loads the users again.
+  tab.alsoShows = {record_kind::kAdminCompany};
+  tab.target = [](const AdminRecord &record, const QString &entry) -> std::optional<std::pair<QString, QString>> {
+    const qint64 company = record.as<UserProfile>().company.id;
+    if (entry != QLatin1String("verify") || company == 0) return std::nullopt;
+    return std::pair(record_kind::kAdminCompany, QString::number(company));
+  };
   return tab;
 }
 

@@ -22,12 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QCoro::Task<> doneAlready() { co_return; }
-
-}  // namespace
-
 AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failureOnRetry, QWidget *content,
                              QAbstractScrollArea *pullArea, QWidget *parent)
     : QWidget(parent), failureOnRetry_(failureOnRetry), column_(new QVBoxLayout(this)) {
@@ -111,13 +105,21 @@ AdminListPage::AdminListPage(Tab tab, Parts parts, QWidget *parent)
       const JsonValue id = json.value(QLatin1StringView("id"));
       return json_read::isAbsent(id) ? QString() : json_read::textForm(id);
     };
+  if (tab_.kind.isEmpty()) tab_.kind = tab_.name;
   QPointer<AdminListPage> self(this);
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : doneAlready(); },
-                                [self](const QString &text) {
-                                  if (self) MessageBar::show(self, text);
-                                }},
-                               this);
-  connect(changes_, &RecordActions::busyChanged, this, &AdminListPage::showCards);
+  const auto step = [this, self](const QString &kind) {
+    auto *actions = new RecordActions(kind,
+                                      {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
+                                       [self](const QString &text) {
+                                         if (self) MessageBar::show(self, text);
+                                       },
+                                       /*ownCopy=*/true},
+                                      this);
+    connect(actions, &RecordActions::busyChanged, this, &AdminListPage::showCards);
+    return actions;
+  };
+  changes_ = step(tab_.kind);
+  for (const QString &kind : std::as_const(tab_.alsoShows)) shown_.insert(kind, step(kind));
   if (!sidePane_) column()->insertLayout(0, header_);
   if (!tab_.count.isEmpty()) {
     count_ = plainLabel();
@@ -213,6 +215,20 @@ bool AdminListPage::isBusy(const QString &key) const {
   return changes_->isBusy(record ? actionKey(*record) : key);
 }
 
+bool AdminListPage::isIdle() const {
+  if (!changes_->isIdle()) return false;
+  for (const RecordActions *actions : shown_)
+    if (!actions->isIdle()) return false;
+  return true;
+}
+
+std::pair<RecordActions *, QString> AdminListPage::stepFor(const AdminRecord &record, const QString &button) const {
+  if (tab_.target)
+    if (const std::optional<std::pair<QString, QString>> other = tab_.target(record, button))
+      if (RecordActions *actions = shown_.value(other->first)) return {actions, other->second};
+  return {changes_, actionKey(record)};
+}
+
 QCoro::Task<> AdminListPage::press(QString key, QString button) {
   const std::optional<AdminRecord> record = recordFor(key);
   if (!record) co_return;
@@ -222,7 +238,9 @@ QCoro::Task<> AdminListPage::press(QString key, QString button) {
   }
   if (!tab_.act || !canAct(*record)) co_return;
   Ask ask = [this, key, button] { return askFor(key, button); };
-  QCoro::Task<bool> acting = change(actionKey(*record), std::move(ask));
+  const auto [step, target] = stepFor(*record, button);
+  std::function<QCoro::Task<>()> carrying = [this, ask = std::move(ask)] { return carryOut(ask); };
+  QCoro::Task<bool> acting = step->run(target, std::move(carrying));
   co_await std::move(acting);
 }
 
@@ -293,10 +311,12 @@ void AdminListPage::showCards() {
       for (AdminCard::Button &chip : card.groupChips) chip.key.clear();
       continue;
     }
-    if (!changes_->isBusy(actionKey(record))) continue;
     for (QList<AdminCard::Button> *buttons : {&card.buttons, &card.menu, &card.groupChips})
       for (AdminCard::Button &button : *buttons)
-        if (!isView(button)) button.enabled = false;
+        if (!isView(button) && button.enabled) {
+          const auto [step, target] = stepFor(record, button.key);
+          button.enabled = !step->isBusy(target);
+        }
   }
   listBody_->setCards(cards);
 }

@@ -125,6 +125,17 @@ class AdminListPage : public AdminLoadPage {
     // What any other button asks for, given the record as the list holds it when the action
     // begins: the change, or none.
     std::function<QCoro::Task<std::optional<AdminChange>>(AdminRecord record, QString button)> act;
+    // The kind of the records (RecordMarks): every page and dialog listing the same kind shares
+    // their busy marks, and a change made from one loads the others again. By default the tab's
+    // name.
+    QString kind;
+    // The kinds of other records that the cards show (a user's card shows the level of the
+    // user's company): a change of one of them, made elsewhere, loads this page again.
+    QStringList alsoShows;
+    // A button that changes a record of one of those kinds rather than its own (a user's
+    // "Verify company" changes the company): that kind and that record's id; none for the
+    // buttons that change the card's own record.
+    std::function<std::optional<std::pair<QString, QString>>(const AdminRecord &record, const QString &button)> target;
     // The key under which a record without an id is acted on (a plan without an id is created
     // when saved, as a new plan is); empty: such a record offers no action.
     QString idlessKey;
@@ -172,8 +183,10 @@ class AdminListPage : public AdminLoadPage {
   QLabel *emptyLabel() const;
   // The text in place of the list: the failure's, else the empty list's.
   QLabel *messageLabel() const;
-  // The page's one step for its changes.
+  // The page's step for the changes of its own records.
   RecordActions *changes() const { return changes_; }
+  // No change runs on any record the page shows, its own or of another kind.
+  bool isIdle() const;
 
   QCoro::Task<> load() override;
 
@@ -225,6 +238,8 @@ class AdminListPage : public AdminLoadPage {
   // Whether the record offers actions, and the step's key for them.
   bool canAct(const AdminRecord &record) const;
   QString actionKey(const AdminRecord &record) const;
+  // The step and key that a button of the record acts through.
+  std::pair<RecordActions *, QString> stepFor(const AdminRecord &record, const QString &button) const;
   QCoro::Task<std::optional<AdminChange>> askFor(QString key, QString button);
   QCoro::Task<> carryOut(Ask ask);
 
@@ -235,6 +250,8 @@ class AdminListPage : public AdminLoadPage {
   bool answered_ = false;
   bool showsLoaded_ = false;
   RecordActions *changes_;
+  // The steps of the other kinds the cards show, by kind.
+  QHash<QString, RecordActions *> shown_;
   QHBoxLayout *header_;
   QToolButton *refresh_;
   AdminListBody *listBody_;
