@@ -1,5 +1,7 @@
 #include "features/advertisements/advertisement_cards.h"
 
+#include "core/errors.h"
+#include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "features/advertisements/advertising_format.h"
 #include "shared/flow_layout.h"
@@ -174,6 +176,14 @@ AdvertisementCard::Actions campaignActions(const QString &status, const std::fun
   return actions;
 }
 
+QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QString path = QStringLiteral("/advertisements/%1/%2").arg(id).arg(action);
+  const QJsonObject emptyBody;
+  QCoro::Task<JsonObject> request = api->post(path, emptyBody);
+  co_await std::move(request);
+}
+
 QStringList campaignLines(const JsonObject &campaign) {
   using namespace advertising;
   const QString status = text(campaign, QLatin1StringView("status"));
@@ -268,6 +278,11 @@ QPushButton *AdvertisementCard::actionButton(const QString &objectName, const QS
   setThemedIcon(button, icon, primary);
   connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
   return button;
+}
+
+void AdvertisementCard::setBusy(bool busy) {
+  for (QPushButton *button : {pause_, resume_, end_})
+    if (button) button->setEnabled(!busy);
 }
 
 QString AdvertisementCard::title() const { return title_->text(); }

@@ -7,10 +7,13 @@
 #include "shared/pressable_card.h"
 #include "shared/themed_icon.h"
 
+#include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <functional>
 
+class ApiClient;
 class LongText;
 class QPushButton;
 
@@ -76,6 +79,8 @@ class AdvertisementCard : public PressableCard {
   QPushButton *pauseButton() const { return pause_; }
   QPushButton *resumeButton() const { return resume_; }
   QPushButton *endButton() const { return end_; }
+  // While a change of the campaign runs, its buttons are off.
+  void setBusy(bool busy);
 
  private:
   QPushButton *actionButton(const QString &objectName, const QString &text, const QString &icon,
@@ -102,6 +107,8 @@ class EmptyCampaignsCard : public QFrame {
 // The buttons a status allows: Pause while it runs or waits to, Resume while paused, End for
 // all of these; `run` gets "pause", "resume" or "complete". `onOpen` is left empty.
 AdvertisementCard::Actions campaignActions(const QString &status, const std::function<void(QString)> &run);
+// Sends one of those actions for the campaign `id`: POST /advertisements/{id}/{action} with {}.
+QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action);
 
 // The text lines of a campaign card, in order (also read by the detail).
 QStringList campaignLines(const JsonObject &campaign);

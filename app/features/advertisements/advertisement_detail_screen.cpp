@@ -12,6 +12,7 @@
 #include "shared/money_text.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -82,6 +83,15 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load a campaign"));
   connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
+  QPointer<AdvertisementDetailScreen> self(this);
+  changes_ = new RecordActions(record_kind::kCampaign,
+                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                },
+                                /*ownCopy=*/true},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &AdvertisementDetailScreen::showBusy);
 
   header_->retranslate();
   showTitle();
@@ -119,6 +129,11 @@ void AdvertisementDetailScreen::showLoaded(Loaded loaded) {
   content_ = makeContent();
   contentHolder_->addWidget(content_);
   content_->show();
+  showBusy();
+}
+
+void AdvertisementDetailScreen::showBusy() {
+  if (card_) card_->setBusy(changes_->isBusy(QString::number(campaignId_)));
 }
 
 QWidget *AdvertisementDetailScreen::makeContent() {
@@ -229,16 +244,15 @@ QCoro::Task<> AdvertisementDetailScreen::load() {
 
 QCoro::Task<> AdvertisementDetailScreen::action(QString action) {
   QPointer<AdvertisementDetailScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-  if (!api) co_return;
-  const QString path = QStringLiteral("/advertisements/%1/%2").arg(campaignId_).arg(action);
-  const QJsonObject emptyBody;
-  try {
-    co_await api->post(path, emptyBody);
-  } catch (const std::exception &failure) {
-    if (self) MessageBar::show(this, errorText(failure));
-    co_return;
-  }
-  if (!self) co_return;
-  co_await load();
+  std::function<QCoro::Task<>()> change = [self, id = campaignId_, action]() -> QCoro::Task<> {
+    QPointer<ApiClient> api = self && self->state_ ? self->state_->api() : nullptr;
+    if (!api) co_return;
+    QCoro::Task<> sending = sendCampaignAction(api, id, action);
+    co_await std::move(sending);
+    if (!self) co_return;
+    QCoro::Task<> loading = self->load();
+    co_await std::move(loading);
+  };
+  QCoro::Task<bool> running = changes_->run(QString::number(campaignId_), std::move(change));
+  co_await std::move(running);
 }

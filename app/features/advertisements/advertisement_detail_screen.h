@@ -17,6 +17,7 @@ class ApiClient;
 class AppState;
 class QStackedLayout;
 class QVBoxLayout;
+class RecordActions;
 class ScreenLoader;
 
 class AdvertisementDetailScreen : public QWidget {
@@ -38,7 +39,8 @@ class AdvertisementDetailScreen : public QWidget {
 
   // Loads the campaign; an answer that a newer load overtook is dropped.
   QCoro::Task<> load();
-  // Sends "pause", "resume" or "complete" for the campaign, then loads it again.
+  // Sends "pause", "resume" or "complete" for the campaign, then loads it again, through the
+  // step the campaigns' list shares: the campaign is busy here and on its card alike.
   QCoro::Task<> action(QString action);
 
  protected:
@@ -54,6 +56,7 @@ class AdvertisementDetailScreen : public QWidget {
   void showLoaded(Loaded loaded);
   void showTitle();
   QWidget *makeContent();
+  void showBusy();
 
   qint64 campaignId_;
   bool compact_;
@@ -65,6 +68,7 @@ class AdvertisementDetailScreen : public QWidget {
   PageHeader *header_;
   LoadStatePages *body_;
   ScreenLoader *loader_;
+  RecordActions *changes_;
   QVBoxLayout *contentHolder_;
   QPointer<QWidget> content_;
   QPointer<AdvertisementCard> card_;

@@ -16,6 +16,7 @@
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -30,6 +31,8 @@
 namespace {
 
 const QString kCampaignsPath = QStringLiteral("/advertisements");
+// The step's key of a new campaign: one creation at a time.
+const QString kNewCampaign = QStringLiteral("new");
 
 QList<JsonObject> readCampaigns(const JsonObject &answer) {
   const JsonArray items = json_read::Reader(answer).strictArray(QLatin1StringView("data"));
@@ -70,8 +73,10 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   newCampaign_->setObjectName(QStringLiteral("newCampaign"));
   setButtonVariant(newCampaign_, ButtonVariant::Filled);
   setThemedIcon(newCampaign_, QStringLiteral("add"), [] { return VemtorTheme::current().scheme.onPrimary; });
-  connect(newCampaign_, &QPushButton::clicked, this,
-          [this] { runDetached(create(), QStringLiteral("create a campaign")); });
+  connect(newCampaign_, &QPushButton::clicked, this, [this] {
+    changes_->start(
+        kNewCampaign, [this] { return create(); }, QStringLiteral("create a campaign"));
+  });
   header_->addAction(newCampaign_);
   column->addWidget(header_);
 
@@ -107,6 +112,17 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh advertising"));
   connect(loader_, &ScreenLoader::sessionChanged, this, &AdvertisementsScreen::dropForNewSession);
+  // The campaigns' changes go through the kit's step: a campaign is busy on its card and in its
+  // details (and in another advertising screen) from the press until the lists hold the answer.
+  QPointer<AdvertisementsScreen> self(this);
+  changes_ = new RecordActions(record_kind::kCampaign,
+                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text, MessageBar::kDefaultDuration);
+                                },
+                                /*ownCopy=*/true},
+                               this);
+  connect(changes_, &RecordActions::busyChanged, this, &AdvertisementsScreen::showBusy);
 
   retranslate();
   loader_->start();
@@ -152,6 +168,14 @@ void AdvertisementsScreen::showLoaded(Loaded loaded) {
       [](const JsonObject &campaign) { return json_read::textForm(campaign.value(QLatin1StringView("id"))); },
       [this](const JsonObject &campaign) { return makeCard(campaign); },
       [](AdvertisementCard *card, const JsonObject &campaign) { return card->campaign() == campaign; });
+  showBusy();
+}
+
+void AdvertisementsScreen::showBusy() {
+  newCampaign_->setEnabled(!changes_->isBusy(kNewCampaign));
+  for (AdvertisementCard *card : cards_.rows())
+    if (const std::optional<qint64> id = advertising::campaignId(card->campaign()))
+      card->setBusy(changes_->isBusy(QString::number(*id)));
 }
 
 AdvertisementCard *AdvertisementsScreen::makeCard(const JsonObject &campaign) {
@@ -238,20 +262,20 @@ void AdvertisementsScreen::dropForNewSession() {
 }
 
 QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString action) {
-  QPointer<AdvertisementsScreen> self(this);
-  QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
   const std::optional<qint64> id = advertising::campaignId(campaign);
-  if (!api || !id) co_return;
-  const QString path = QStringLiteral("/advertisements/%1/%2").arg(*id).arg(action);
-  const QJsonObject emptyBody;
-  try {
-    co_await api->post(path, emptyBody);
-  } catch (const std::exception &failure) {
-    if (self) MessageBar::show(this, errorText(failure), MessageBar::kDefaultDuration);
-    co_return;
-  }
-  if (!self) co_return;
-  co_await load();
+  if (!id) co_return;
+  QPointer<AdvertisementsScreen> self(this);
+  std::function<QCoro::Task<>()> change = [self, id = *id, action]() -> QCoro::Task<> {
+    QPointer<ApiClient> api = self && self->state_ ? self->state_->api() : nullptr;
+    if (!api) co_return;
+    QCoro::Task<> sending = sendCampaignAction(api, id, action);
+    co_await std::move(sending);
+    if (!self) co_return;
+    QCoro::Task<> loading = self->load();
+    co_await std::move(loading);
+  };
+  QCoro::Task<bool> running = changes_->run(QString::number(*id), std::move(change));
+  co_await std::move(running);
 }
 
 QCoro::Task<> AdvertisementsScreen::create() {

@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class RecordActions;
 class ScreenLoader;
 
 class AdvertisementsScreen : public QWidget {
@@ -63,8 +64,11 @@ class AdvertisementsScreen : public QWidget {
   QCoro::Task<> load();
   void openDetails(const JsonObject &campaign);
   void closeDetails();
-  // Sends "pause", "resume" or "complete" for a campaign and reloads.
+  // Sends "pause", "resume" or "complete" for a campaign and reloads, through the step: one
+  // change at a time per campaign, wherever it is shown.
   QCoro::Task<> campaignAction(JsonObject campaign, QString action);
+  // The step of the campaigns' changes, shared with the open campaign's details.
+  RecordActions *changes() const { return changes_; }
   // Runs the new-campaign dialog and sends what it answers.
   QCoro::Task<> create();
 
@@ -86,6 +90,7 @@ class AdvertisementsScreen : public QWidget {
   void showLoaded(Loaded loaded);
   void dropForNewSession();
   AdvertisementCard *makeCard(const JsonObject &campaign);
+  void showBusy();
 
   QPointer<AppState> state_;
   QList<JsonObject> campaigns_;
@@ -106,6 +111,7 @@ class AdvertisementsScreen : public QWidget {
   KeyedRows<AdvertisementCard> cards_;
   LoadStatePages *body_;
   ScreenLoader *loader_;
+  RecordActions *changes_;
   PullToRefresh *pull_;
   QPointer<AdvertisementDetailScreen> detail_;
 };

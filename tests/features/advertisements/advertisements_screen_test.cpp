@@ -5,6 +5,7 @@
 #include "features/advertisements/advertising_fixture.h"
 #include "features/settings/settings_tile.h"
 #include "shared/money_text.h"
+#include "shared/record_actions.h"
 #include "shell/hosted_screens.h"
 
 using namespace advertising_fixture;
@@ -24,7 +25,7 @@ class AdvertisementsScreenTest : public QObject {
   void cardsByStatus_data();
   void cardsByStatus();
   void cardButtonsPostByIntegerIdAndReload();
-  void failedActionShowsItsTextWithoutReload();
+  void failedActionShowsItsTextAndLoadsTheListAgain();
   void campaignWithoutIntegerIdOffersNoActions();
   void slowOlderLoadIsDropped();
   void failedLoadShowsItsText();
@@ -248,7 +249,7 @@ void AdvertisementsScreenTest::cardButtonsPostByIntegerIdAndReload() {
   QCOMPARE(f.cardOf(511)->statusText(), QStringLiteral("Paused"));
 }
 
-void AdvertisementsScreenTest::failedActionShowsItsTextWithoutReload() {
+void AdvertisementsScreenTest::failedActionShowsItsTextAndLoadsTheListAgain() {
   Fixture f;
   f.open();
   f.chats.server.route("POST", "/api/advertisements/{id}/pause",
@@ -256,10 +257,12 @@ void AdvertisementsScreenTest::failedActionShowsItsTextWithoutReload() {
   f.cardOf(512)->pauseButton()->click();
   QTRY_COMPARE(f.messageBar(f.screen), QStringLiteral("Campaigns cannot be paused right now."));
   QCOMPARE(MessageBar::current(f.screen)->duration(), std::chrono::milliseconds(4000));
-  QTest::qWait(150);
-  QVERIFY(f.to("GET", "/advertisements").isEmpty());
-  QVERIFY(!f.screen->isLoading());
+  // As after every failed change, the list shows what the server holds: a refusal changed nothing.
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
   QCOMPARE(f.cardOf(512)->statusText(), QStringLiteral("Active"));
+  QTRY_VERIFY(f.screen->changes()->isIdle());
+  QVERIFY(f.cardOf(512)->pauseButton()->isEnabled());
 }
 
 void AdvertisementsScreenTest::campaignWithoutIntegerIdOffersNoActions() {
@@ -395,13 +398,16 @@ void AdvertisementsScreenTest::detailActionsAndBackReloadTheList() {
   QTRY_VERIFY(!detail->isLoading());
   QCOMPARE(detail->card()->statusText(), QStringLiteral("Paused"));
   QVERIFY(detail->card()->resumeButton());
-  QVERIFY(f.to("GET", "/advertisements").isEmpty());
+  // The list behind shows the campaign too: it is loaded again with the change.
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
+  QCOMPARE(f.cardOf(512)->statusText(), QStringLiteral("Paused"));
 
   detail->header()->backButton()->click();
   QCOMPARE(f.screen->selectedCampaignId(), std::nullopt);
   QTRY_VERIFY(!f.screen->detail());
   QVERIFY(f.screen->header()->isVisible());
-  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 2);
   f.settle();
   QCOMPARE(f.cardOf(512)->statusText(), QStringLiteral("Paused"));
 }
