@@ -20,6 +20,7 @@
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -51,6 +52,9 @@ class FittingScroll : public QScrollArea {
   }
 };
 
+// The step's key of a filter being saved: one at a time.
+const QString kNewFilter = QStringLiteral("new");
+
 }  // namespace
 
 ExchangeScreen::Timings &ExchangeScreen::timings() {
@@ -75,6 +79,16 @@ ExchangeScreen::ExchangeScreen(Options options, QWidget *parent)
   connect(&debounce_, &QTimer::timeout, this, &ExchangeScreen::sendBoardQuery);
   state_ = AppState::of(this);
   if (state_) connect(state_, &AppState::changed, this, &ExchangeScreen::stateChanged);
+  // A failed change loads the filters again with the full refresh that holds them: the server
+  // may have deleted after all. While a filter's delete is out the "Saved" menu no longer offers it.
+  QPointer<ExchangeScreen> self(this);
+  filterChanges_ = new RecordActions(record_kind::kSavedLoadFilter,
+                                     {[state = state_] { return refreshAllOf(state); },
+                                      [self](const QString &text) {
+                                        if (self) MessageBar::show(self, text);
+                                      }},
+                                     this);
+  connect(filterChanges_, &RecordActions::busyChanged, this, &ExchangeScreen::updateColumns);
   // A new window size or text size may call for the other layout.
   AppCanvas::follow(this, [this] {
     ensureLayout();
@@ -160,7 +174,8 @@ void ExchangeScreen::updateColumns() {
     figures.vehiclesLoading = state_->exchange().loadingMoreVehicles();
     figures.loadsHaveMore = state_->exchange().loadsPage() < state_->exchange().loadsLastPage();
     figures.vehiclesHaveMore = state_->exchange().vehiclesPage() < state_->exchange().vehiclesLastPage();
-    figures.savedFilters = state_->exchange().savedLoadFilters();
+    for (const SavedLoadFilter &filter : state_->exchange().savedLoadFilters())
+      if (!filterChanges_->isBusy(QString::number(filter.id))) figures.savedFilters.append(filter);
     if (!state_->exchange().bannerAds().isEmpty()) figures.banner = state_->exchange().bannerAds().first();
   }
   figures.filterValues = filters_;
@@ -277,6 +292,12 @@ void ExchangeScreen::setUrgentOnly(std::optional<bool> value) {
 // ---- Saved load filters.
 
 QCoro::Task<> ExchangeScreen::saveLoadFilter() {
+  std::function<QCoro::Task<>()> change = [this] { return saveLoadFilterNow(); };
+  QCoro::Task<bool> running = filterChanges_->run(kNewFilter, std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> ExchangeScreen::saveLoadFilterNow() {
   const QJsonObject filters = currentLoadFilters(filters_);
   if (filters.isEmpty()) co_return;
   QPointer<ExchangeScreen> self(this);
@@ -307,15 +328,14 @@ QCoro::Task<> ExchangeScreen::deleteSavedLoadFilter(SavedLoadFilter filter) {
   QPointer<ExchangeScreen> self(this);
   QPointer<AppState> state = state_;
   if (!state) co_return;
-  std::optional<QString> failure;
-  try {
+  std::function<QCoro::Task<>()> change = [self, state, filter]() -> QCoro::Task<> {
+    if (!state) co_return;
     QCoro::Task<> remove = state->exchange().deleteSavedLoadFilter(filter.id);
     co_await std::move(remove);
-  } catch (...) {
-    failure = errorText(std::current_exception());
-  }
-  if (!self) co_return;
-  MessageBar::show(this, failure.value_or(filter.name + QStringLiteral(" deleted.")));
+    if (self) MessageBar::show(self, filter.name + QStringLiteral(" deleted."));
+  };
+  QCoro::Task<bool> running = filterChanges_->run(QString::number(filter.id), std::move(change));
+  co_await std::move(running);
 }
 
 // ---- Board switching, panels and the chat pane.

@@ -34,6 +34,8 @@ class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
 
+class RecordActions;
+
 class ExchangeScreen : public QWidget {
   Q_OBJECT
  public:
@@ -140,6 +142,8 @@ class ExchangeScreen : public QWidget {
 
  private:
   void stateChanged(const StateChanges &changes);
+  // Asks for the filter's name and saves it, as the step's action.
+  QCoro::Task<> saveLoadFilterNow();
   double windowWidth() const;
   // The board column's width in the wide layout, beside the docked chat pane or without it.
   double wideBoardWidth(bool docked) const;
@@ -175,6 +179,8 @@ class ExchangeScreen : public QWidget {
   Options options_;
   QList<OpenedPost> opened_;
   QPointer<AppState> state_;
+  // The saved load filters' changes: one at a time per filter, shared with the settings' list.
+  RecordActions *filterChanges_;
 
   // View state.
   Mode mode_ = Mode::loads;
