@@ -14,6 +14,7 @@
 #include "shared/message_bar.h"
 #include "shared/pick_upload_file.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -34,6 +35,9 @@ const QString kManageProfile = QStringLiteral("company.profile.manage");
 const QString kManageBranding = QStringLiteral("company.branding.manage");
 const QString kManageDocuments = QStringLiteral("company.documents.manage");
 constexpr int kSaveSpinner = 18;
+// The step's key of an upload: one at a time, pictures and documents alike.
+const QString kUploadKey = QStringLiteral("upload");
+
 // Beyond this the fields would stand in a thin column far from the hero's middle.
 constexpr int kMaxBodyWidth = 1100;
 
@@ -108,6 +112,18 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   scroll_->setWidget(content);
   column->addWidget(scroll_, 1);
 
+  // The save and the uploads go through the kit's step. A failed save is told and the company
+  // loaded again: the server may have saved after all.
+  QPointer<ProfileScreen> self(this);
+  changes_ = new RecordActions(record_kind::kCompany,
+                               {[state = state_] { return refreshAllOf(state); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
+  uploads_ = new RecordActions(record_kind::kCompanyDocument, {}, this);
+  for (RecordActions *step : {changes_, uploads_})
+    connect(step, &RecordActions::busyChanged, this, &ProfileScreen::showBusy);
   connect(hero_, &ProfileHero::editCoverRequested, this,
           [this] { runDetached(uploadPicture(Picture::Cover), QStringLiteral("upload the cover picture")); });
   connect(hero_, &ProfileHero::editPictureRequested, this,
@@ -195,7 +211,7 @@ void ProfileScreen::sync() {
   empty_->setVisible(!hasCompany_);
   profile_->setVisible(hasCompany_);
   save_->setVisible(canManage);
-  save_->setEnabled(hasCompany_ && !saving_);
+  showBusy();
   if (!hasCompany_) return;
   hero_->setCompany(user->company);
   hero_->setCanEditPictures(user->canCompany(kManageBranding));
@@ -208,30 +224,41 @@ void ProfileScreen::sync() {
   }
 }
 
-void ProfileScreen::setSaving(bool saving) {
-  saving_ = saving;
-  save_->setEnabled(hasCompany_ && !saving);
-  saveSpinner_->setSpinning(saving);
-  if (!saving) setThemedIcon(save_, QStringLiteral("check"), icon_colour::primary, kSaveSpinner);
+QString ProfileScreen::companyKey() const {
+  const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
+  return user ? QString::number(user->company.id) : QString();
 }
 
-void ProfileScreen::setUploading(bool uploading) {
-  uploading_ = uploading;
-  hero_->setUploading(uploading);
-  verification_->setUploading(uploading);
+bool ProfileScreen::saving() const { return changes_->runs(companyKey()); }
+
+bool ProfileScreen::uploading() const { return uploads_->runs(kUploadKey); }
+
+void ProfileScreen::showBusy() {
+  const bool busy = changes_->isBusy(companyKey());
+  save_->setEnabled(hasCompany_ && !busy);
+  saveSpinner_->setSpinning(saving());
+  if (!saving()) setThemedIcon(save_, QStringLiteral("check"), icon_colour::primary, kSaveSpinner);
+  hero_->setUploading(uploading());
+  verification_->setUploading(uploading());
 }
 
 void ProfileScreen::uploadDocument(const CompanyDocument *replaced) {
-  // One upload at a time, pictures included.
-  if (uploading_) return;
   std::optional<CompanyDocument> target = replaced ? std::optional<CompanyDocument>(*replaced) : std::nullopt;
-  std::function<void(bool)> setBusy = [this](bool on) { setUploading(on); };
-  runDetached(uploadCompanyDocument(this, std::move(target), DocumentTypeSheet::TypesOnly, std::move(setBusy)),
-              QStringLiteral("upload a verification document"));
+  std::function<QCoro::Task<>()> change = [this, target] {
+    return uploadCompanyDocument(this, target, DocumentTypeSheet::TypesOnly, [](bool) {});
+  };
+  uploads_->start(kUploadKey, std::move(change), QStringLiteral("upload a verification document"));
 }
 
 QCoro::Task<> ProfileScreen::save() {
-  if (saving_ || !state_ || !hasCompany_) co_return;
+  if (!state_ || !hasCompany_) co_return;
+  std::function<QCoro::Task<>()> change = [this] { return saveNow(); };
+  QCoro::Task<bool> running = changes_->run(companyKey(), std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> ProfileScreen::saveNow() {
+  // The fields as they read when the save begins.
   QJsonObject fields;
   try {
     fields = form_->fields();
@@ -240,20 +267,19 @@ QCoro::Task<> ProfileScreen::save() {
     co_return;
   }
   QPointer<ProfileScreen> self(this);
-  setSaving(true);
-  try {
-    QCoro::Task<> request = state_->account().updateCompany(fields);
-    co_await std::move(request);
-    if (self) MessageBar::show(this, QStringLiteral("Profile saved."));
-  } catch (const SessionEnded &) {
-  } catch (const std::exception &error) {
-    if (self) MessageBar::show(this, errorText(error));
-  }
-  if (self) setSaving(false);
+  QCoro::Task<> request = state_->account().updateCompany(fields);
+  co_await std::move(request);
+  if (self) MessageBar::show(this, QStringLiteral("Profile saved."));
 }
 
 QCoro::Task<> ProfileScreen::uploadPicture(Picture picture) {
-  if (uploading_ || !state_) co_return;
+  std::function<QCoro::Task<>()> change = [this, picture] { return uploadPictureNow(picture); };
+  QCoro::Task<bool> running = uploads_->run(kUploadKey, std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> ProfileScreen::uploadPictureNow(Picture picture) {
+  if (!state_) co_return;
   QPointer<ProfileScreen> self(this);
   const PictureSpec spec = pictureSpec(picture);
   const std::optional<NormalizedImageUpload> image =
@@ -263,7 +289,6 @@ QCoro::Task<> ProfileScreen::uploadPicture(Picture picture) {
   QCoro::Task<std::optional<QByteArray>> cropping = ImageCropDialog::ask(this, std::move(options));
   const std::optional<QByteArray> cropped = co_await std::move(cropping);
   if (!self || !cropped || !state_) co_return;
-  setUploading(true);
   ApiUpload upload{spec.field, ImageUploadNormalizer::jpegFilename(image->filename), *cropped};
   try {
     QCoro::Task<> request = picture == Picture::Profile ? state_->account().uploadProfilePicture(std::move(upload))
@@ -274,5 +299,4 @@ QCoro::Task<> ProfileScreen::uploadPicture(Picture picture) {
   } catch (const std::exception &error) {
     if (self) MessageBar::show(this, errorText(error));
   }
-  if (self) setUploading(false);
 }

@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class RecordActions;
 struct StateChanges;
 
 class ProfileScreen : public QWidget {
@@ -32,8 +33,10 @@ class ProfileScreen : public QWidget {
   std::function<void()> onBack;
   bool embedded;
 
-  bool saving() const { return saving_; }
-  bool uploading() const { return uploading_; }
+  // The company's save runs (through the kit's step, wherever the company is shown).
+  bool saving() const;
+  // An upload of a picture or a document runs: one at a time, pictures included.
+  bool uploading() const;
   ProfileForm *form() const { return form_; }
   ProfileHero *hero() const { return hero_; }
   QPushButton *saveButton() const { return save_; }
@@ -50,18 +53,20 @@ class ProfileScreen : public QWidget {
   QWidget *makeEmptyPanel();
   void retranslate();
   void sync();
-  void setSaving(bool saving);
-  void setUploading(bool uploading);
+  QString companyKey() const;
+  void showBusy();
   QCoro::Task<> save();
+  QCoro::Task<> saveNow();
   QCoro::Task<> uploadPicture(Picture picture);
+  QCoro::Task<> uploadPictureNow(Picture picture);
   // A new document, or a replacement of `replaced`.
   void uploadDocument(const CompanyDocument *replaced);
 
   QPointer<AppState> state_;
   std::optional<qint64> loadedCompanyId_;
   bool hasCompany_ = false;
-  bool saving_ = false;
-  bool uploading_ = false;
+  RecordActions *changes_;
+  RecordActions *uploads_;
 
   QToolButton *back_;
   QLabel *title_;
