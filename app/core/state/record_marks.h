@@ -27,6 +27,9 @@ inline const QString kOwnPost = QStringLiteral("ownPost");
 inline const QString kAccount = QStringLiteral("account");
 inline const QString kAccountDeletion = QStringLiteral("accountDeletion");
 inline const QString kPushDevice = QStringLiteral("pushDevice");
+// The signed-in user's preferences and notification preferences, each field a record's key.
+inline const QString kPreferences = QStringLiteral("preferences");
+inline const QString kNotificationPreferences = QStringLiteral("notificationPreferences");
 // The console's records.
 inline const QString kAdminUser = QStringLiteral("admin.user");
 inline const QString kAdminCompany = QStringLiteral("admin.company");

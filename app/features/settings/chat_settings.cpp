@@ -5,6 +5,8 @@
 #include "features/settings/chat_cache_settings.h"
 #include "features/settings/chat_wallpaper_picker.h"
 #include "l10n/app_localizations.h"
+#include "shared/record_actions.h"
+#include "shared/switch_step.h"
 #include "shared/toggle_switch.h"
 
 #include <QEvent>
@@ -28,12 +30,16 @@ ChatSettings::ChatSettings(QWidget *parent)
   addRow(new SoftPanel(readReceipts_));
   addRow(new SoftPanel(cache_));
 
-  connect(enterIsSend_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->preferences().setEnterIsSend(on), QStringLiteral("change Enter is send"));
-  });
-  connect(readReceipts_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->preferences().setReadReceiptsEnabled(on), QStringLiteral("change read receipts"));
-  });
+  // The switches' changes go through the kit's step: a double-click toggles once.
+  auto *changes = new RecordActions(record_kind::kPreferences, {}, this);
+  changeThroughStep(
+      enterIsSend_->switchButton(), changes, QStringLiteral("enter_is_send"),
+      [state = state_](bool on) { return state ? state->preferences().setEnterIsSend(on) : nothingToDo(); },
+      QStringLiteral("change Enter is send"));
+  changeThroughStep(
+      readReceipts_->switchButton(), changes, QStringLiteral("read_receipts"),
+      [state = state_](bool on) { return state ? state->preferences().setReadReceiptsEnabled(on) : nothingToDo(); },
+      QStringLiteral("change read receipts"));
   wallpaper_->onKeyChosen = [this](QString key) {
     if (state_)
       runDetached(state_->preferences().setChatWallpaperKey(std::move(key)),

@@ -5,7 +5,9 @@
 #include "l10n/app_localizations.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/segmented_selector.h"
+#include "shared/switch_step.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/theme.h"
@@ -70,11 +72,15 @@ GeneralSettings::GeneralSettings(QWidget *parent)
     if (state_ && percent != state_->preferences().current().fontScale)
       runDetached(state_->preferences().setFontScale(percent), QStringLiteral("change the font size"));
   });
-  connect(startAtLogin_->switchButton(), &ToggleSwitch::toggleRequested, this,
-          [this](bool on) { runDetached(changeStartAtLogin(on), QStringLiteral("change start at login")); });
-  connect(keepRunning_->switchButton(), &ToggleSwitch::toggleRequested, this, [this](bool on) {
-    if (state_) runDetached(state_->preferences().setMinimizeToSystemTray(on), QStringLiteral("change keep running"));
-  });
+  // The switches' changes go through the kit's step: a double-click toggles once.
+  auto *changes = new RecordActions(record_kind::kPreferences, {}, this);
+  changeThroughStep(
+      startAtLogin_->switchButton(), changes, QStringLiteral("start_at_login"),
+      [this](bool on) { return changeStartAtLogin(on); }, QStringLiteral("change start at login"));
+  changeThroughStep(
+      keepRunning_->switchButton(), changes, QStringLiteral("minimize_to_system_tray"),
+      [state = state_](bool on) { return state ? state->preferences().setMinimizeToSystemTray(on) : nothingToDo(); },
+      QStringLiteral("change keep running"));
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
       if (changes.touches(StateArea::Preferences)) sync();

@@ -9,6 +9,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/switch_step.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -58,13 +59,17 @@ NotificationSettings::NotificationSettings(QWidget *parent)
   addRow(deviceCard());
   channels_ = settingsHeader();
   business_ = settingsHeader();
+  // Each switch's change goes through the kit's step: a double-click flips it once.
+  auto *flips = new RecordActions(record_kind::kNotificationPreferences, {}, this);
   for (int i = 0; i < flags().size(); ++i) {
     if (i == kChannelsAt) addRow(channels_);
     if (i == kBusinessAt) addRow(business_);
     auto *row = new SettingsSwitchRow;
     row->setObjectName(QString::fromLatin1(flags()[i].key));
     const auto member = flags()[i].member;
-    connect(row->switchButton(), &ToggleSwitch::toggleRequested, this, [this, member] { flip(member); });
+    changeThroughStep(
+        row->switchButton(), flips, QString::fromLatin1(flags()[i].key), [this, member](bool) { return flip(member); },
+        QStringLiteral("save the notification settings"));
     rows_.append(row);
     addRow(new SoftPanel(row));
   }
@@ -137,13 +142,13 @@ void NotificationSettings::sync() {
   for (int i = 0; i < flags().size(); ++i) rows_[i]->switchButton()->setOn(record.*(flags()[i].member));
 }
 
-void NotificationSettings::flip(bool NotificationPreferences::*member) {
-  if (!state_) return;
+QCoro::Task<> NotificationSettings::flip(bool NotificationPreferences::*member) {
+  if (!state_) return nothingToDo();
+  // The preferences as the state holds them when the change begins.
   NotificationPreferences next = state_->preferences().notificationPreferences();
   next.*member = !(next.*member);
   // A refused save puts the switch back through the state; the pane says nothing more.
-  runDetached(state_->preferences().updateNotificationPreferences(next),
-              QStringLiteral("save the notification settings"));
+  return state_->preferences().updateNotificationPreferences(next);
 }
 
 bool NotificationSettings::busy() const { return changes_ && changes_->runs(kDeviceKey); }

@@ -41,7 +41,7 @@ class NotificationSettings : public SettingsDetail {
   QWidget *deviceCard();
   void retranslate();
   void sync();
-  void flip(bool NotificationPreferences::*member);
+  QCoro::Task<> flip(bool NotificationPreferences::*member);
   QCoro::Task<> enableForCurrentDevice();
   void showBusy();
 
