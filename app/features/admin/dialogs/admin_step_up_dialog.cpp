@@ -10,6 +10,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -28,6 +29,8 @@
 namespace {
 
 const QString kStepUpSmsPath = QStringLiteral("/admin/finance/verification/sms");
+// The step's key of the SMS: one code asked for at a time.
+const QString kSmsKey = QStringLiteral("sms");
 
 // A member of the SMS answer as its text; none when absent.
 std::optional<QString> smsAnswerText(const JsonObject &answer, const char *key) {
@@ -62,6 +65,7 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
       error_(plainLabel()),
       cancel_(new QPushButton(QStringLiteral("Cancel"))),
       verify_(new QPushButton(QStringLiteral("Verify and apply"))) {
+  sms_ = new RecordActions(QStringLiteral("admin.stepUpSms"), {}, this);
   setObjectName(QStringLiteral("admin-step-up-dialog"));
   const QString title = QStringLiteral("Verify administrator action");
   setWindowTitle(title);
@@ -128,8 +132,10 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
     setError(std::nullopt);
     refresh();
   });
+  connect(sms_, &RecordActions::busyChanged, this, &AdminStepUpDialog::refresh);
   connect(send_, &QPushButton::clicked, this, [this] {
-    if (!sending_) runDetached(sendSms(), QStringLiteral("send the verification SMS"));
+    sms_->start(
+        kSmsKey, [this] { return sendSms(); }, QStringLiteral("send the verification SMS"));
   });
   connect(code_, &QLineEdit::textEdited, this, [this] { setError(std::nullopt); });
   connect(code_, &QLineEdit::textChanged, this, &AdminStepUpDialog::refresh);
@@ -150,10 +156,11 @@ bool AdminStepUpDialog::canVerify() const {
 
 AdminStepUpResult AdminStepUpDialog::result() const { return {method(), code_->text().trimmed(), challengeId_}; }
 
+bool AdminStepUpDialog::isSending() const { return sms_ && sms_->runs(kSmsKey); }
+
 QCoro::Task<> AdminStepUpDialog::sendSms() {
   QPointer<AdminStepUpDialog> self(this);
   QPointer<ApiClient> api = api_;
-  sending_ = true;
   setError(std::nullopt);
   refresh();
   std::optional<QString> failure;
@@ -167,7 +174,6 @@ QCoro::Task<> AdminStepUpDialog::sendSms() {
     failure = errorText(error);
   }
   if (!self) co_return;
-  sending_ = false;
   if (failure) {
     setError(failure);
   } else {
@@ -185,11 +191,11 @@ QCoro::Task<> AdminStepUpDialog::sendSms() {
 }
 
 void AdminStepUpDialog::reject() {
-  if (!sending_) QDialog::reject();
+  if (!isSending()) QDialog::reject();
 }
 
 void AdminStepUpDialog::closeEvent(QCloseEvent *event) {
-  if (sending_) {
+  if (isSending()) {
     event->ignore();
     return;
   }
@@ -203,13 +209,14 @@ void AdminStepUpDialog::setError(const std::optional<QString> &text) {
 
 void AdminStepUpDialog::refresh() {
   const bool sms = method() == kSms;
-  method_->setEnabled(!sending_);
+  const bool sending = isSending();
+  method_->setEnabled(!sending);
   send_->setVisible(sms);
   send_->setText(challengeId_ ? QStringLiteral("Send a new code") : QStringLiteral("Send SMS code"));
   send_->setAccessibleName(send_->text());
-  send_->setEnabled(!sending_);
-  spinner_->setSpinning(sending_);
-  if (!sending_) setThemedIcon(send_, QStringLiteral("sms"), icon_colour::primary, 18);
+  send_->setEnabled(!sending);
+  spinner_->setSpinning(sending);
+  if (!sending) setThemedIcon(send_, QStringLiteral("sms"), icon_colour::primary, 18);
   sent_->setVisible(sms && challengeId_.has_value());
   sent_->setText(QStringLiteral("Code sent by %1 to %2.")
                      .arg(deliveryChannel_.value_or(QStringLiteral("SMS")),
@@ -217,7 +224,7 @@ void AdminStepUpDialog::refresh() {
   code_->setEnabled(!sms || challengeId_.has_value());
   // A field that takes no code yet is drawn faded, as other disabled controls are.
   codeFade_->setEnabled(!code_->isEnabled());
-  cancel_->setEnabled(!sending_);
+  cancel_->setEnabled(!sending);
   verify_->setEnabled(canVerify());
   adjustSize();
 }

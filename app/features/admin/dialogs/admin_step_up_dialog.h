@@ -14,6 +14,7 @@
 class ApiClient;
 class ButtonSpinner;
 class QComboBox;
+class RecordActions;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
@@ -42,11 +43,12 @@ class AdminStepUpDialog : public QDialog {
 
   QString method() const;
   const std::optional<QString> &challengeId() const { return challengeId_; }
-  bool isSending() const { return sending_; }
+  bool isSending() const;
   bool canVerify() const;
   AdminStepUpResult result() const;
 
-  // Asks the server for an SMS code; the answer replaces the held challenge.
+  // Asks the server for an SMS code; the answer replaces the held challenge. The send button runs
+  // it through the kit's step (one code per press), which isSending() follows.
   QCoro::Task<> sendSms();
 
   QComboBox *methodBox() const { return method_; }
@@ -81,7 +83,8 @@ class AdminStepUpDialog : public QDialog {
   std::optional<QString> challengeId_;
   std::optional<QString> maskedPhone_;
   std::optional<QString> deliveryChannel_;
-  bool sending_ = false;
+  // One code per press, through the kit's step: a double-click sends one.
+  RecordActions *sms_ = nullptr;
 };
 
 // Opens the step-up over `parent`: the result on "Verify and apply", none on "Cancel".
