@@ -13,6 +13,7 @@
 #include "shared/modal_sheet.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"
+#include "shared/record_actions.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -81,6 +82,7 @@ bool insideLayer(const QWidget *widget) {
 ConversationList::ConversationList(ChatRoomHandlers handlers, QWidget *parent)
     : QWidget(parent),
       handlers_(std::move(handlers)),
+      steps_(this),
       stack_(new QStackedWidget),
       view_(new QListView),
       empty_(plainLabel()),
@@ -184,38 +186,67 @@ void ConversationList::open(qint64 chatId) {
   runDetached(state->chats().markRead(chatId), QStringLiteral("mark chat read"));
 }
 
+ChatRoomSteps::ChatRoomSteps(QObject *owner)
+    : chats_(new RecordActions(QStringLiteral("chat"), {}, owner)),
+      blocks_(new RecordActions(record_kind::kBlockedUser, {}, owner)),
+      reports_(new RecordActions(QStringLiteral("userReport"), {}, owner)) {}
+
+void ChatRoomSteps::onChat(qint64 chatId, std::function<QCoro::Task<>()> action, const QString &what) const {
+  chats_->start(QString::number(chatId), std::move(action), what);
+}
+
+void ChatRoomSteps::onBlock(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const {
+  blocks_->start(QString::number(userId), std::move(action), what);
+}
+
+void ChatRoomSteps::onReport(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const {
+  reports_->start(QString::number(userId), std::move(action), what);
+}
+
 ChatActionsMenuConfig ConversationList::rowMenuConfig(const ConversationRow &row) {
   QPointer<ConversationList> self(this);
   QPointer<AppState> state = AppState::of(this);
   const ChatRoom chat = row.chat;
   const UserProfile other = row.other;
   const ChatRoomHandlers handlers = handlers_;
-  // Each entry's failure is logged: the application state has restored what it changed.
-  const auto detached = [self](std::function<QCoro::Task<>(QWidget *)> action, const char *what) {
-    return [self, action, what] {
-      if (self && action) runDetached(action(self), QString::fromLatin1(what));
+  // Each entry goes through the kit's step; its failure is logged: the application state has
+  // restored what it changed.
+  const auto stepped = [self](void (ChatRoomSteps::*on)(qint64, std::function<QCoro::Task<>()>, const QString &) const,
+                              qint64 key, std::function<QCoro::Task<>(QWidget *)> action, const char *what) {
+    return [self, on, key, action, what] {
+      if (!self || !action) return;
+      (self->steps_.*on)(
+          key, [self, action] { return self ? action(self) : nothingToDo(); }, QString::fromLatin1(what));
     };
+  };
+  const auto onChat = [stepped, id = chat.id](std::function<QCoro::Task<>(QWidget *)> action, const char *what) {
+    return stepped(&ChatRoomSteps::onChat, id, std::move(action), what);
   };
   ChatActionsMenuConfig config;
   if (handlers.report)
-    config.onReport =
-        detached([handlers, chat, other](QWidget *w) { return handlers.report(w, chat, other); }, "report user");
-  config.onArchive = [state, id = chat.id] {
-    if (state) runDetached(state->chats().closeChat(id), QStringLiteral("archive chat"));
-  };
-  config.onUnarchive = [state, id = chat.id] {
-    if (state) runDetached(state->chats().unarchiveChat(id), QStringLiteral("move chat to inbox"));
-  };
+    config.onReport = stepped(
+        &ChatRoomSteps::onReport, other.id,
+        [handlers, chat, other](QWidget *w) { return handlers.report(w, chat, other); }, "report user");
+  config.onArchive =
+      onChat([state, id = chat.id](QWidget *) { return state ? state->chats().closeChat(id) : nothingToDo(); },
+             "archive chat");
+  config.onUnarchive =
+      onChat([state, id = chat.id](QWidget *) { return state ? state->chats().unarchiveChat(id) : nothingToDo(); },
+             "move chat to inbox");
   config.onMarkUnread =
-      detached([handlers, chat](QWidget *w) { return handlers.markUnread(w, chat); }, "mark chat unread");
-  config.onTogglePin = detached([handlers, chat](QWidget *w) { return handlers.togglePin(w, chat); }, "pin chat");
-  config.onMute = [self, handlers, chat](bool mute, std::optional<int> minutes) {
-    if (self && handlers.setMute) runDetached(handlers.setMute(self, chat, mute, minutes), QStringLiteral("mute chat"));
+      onChat([handlers, chat](QWidget *w) { return handlers.markUnread(w, chat); }, "mark chat unread");
+  config.onTogglePin = onChat([handlers, chat](QWidget *w) { return handlers.togglePin(w, chat); }, "pin chat");
+  config.onMute = [onChat, handlers, chat](bool mute, std::optional<int> minutes) {
+    if (!handlers.setMute) return;
+    onChat([handlers, chat, mute, minutes](QWidget *w) { return handlers.setMute(w, chat, mute, minutes); },
+           "mute chat")();
   };
-  config.onClear = detached([handlers, chat](QWidget *w) { return handlers.clear(w, chat); }, "clear chat");
+  config.onClear = onChat([handlers, chat](QWidget *w) { return handlers.clear(w, chat); }, "clear chat");
   if (handlers.block)
-    config.onBlock = detached([handlers, other](QWidget *w) { return handlers.block(w, other); }, "block user");
-  config.onDelete = detached([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, "delete chat");
+    config.onBlock = stepped(
+        &ChatRoomSteps::onBlock, other.id, [handlers, other](QWidget *w) { return handlers.block(w, other); },
+        "block user");
+  config.onDelete = onChat([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, "delete chat");
   config.isPinned = chat.isPinned;
   config.isMuted = chat.isMuted;
   config.isArchived = chat.isArchived;
@@ -250,7 +281,8 @@ void ConversationList::runSwipeAction(qint64 chatId, SwipeAction action) {
     showRowActions(chatId);
     return;
   }
-  runDetached(swipeAction(chat, action), QStringLiteral("update a chat"));
+  steps_.onChat(
+      chat.id, [this, chat, action] { return swipeAction(chat, action); }, QStringLiteral("update a chat"));
 }
 
 QCoro::Task<> ConversationList::swipeAction(ChatRoom chat, SwipeAction action) {

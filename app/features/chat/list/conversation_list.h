@@ -14,6 +14,7 @@
 
 struct ChatActionsMenuConfig;
 class ConversationListModel;
+class RecordActions;
 class ConversationSwipe;
 class ModalSheet;
 class QKeyEvent;
@@ -33,6 +34,24 @@ struct ChatRoomHandlers {
   std::function<QCoro::Task<>(QWidget *, ChatRoom, bool, std::optional<int>)> setMute;
   std::function<QCoro::Task<>(QWidget *, ChatRoom)> clear;
   std::function<QCoro::Task<>(QWidget *, ChatRoom)> remove;
+};
+
+// The kit's steps for a conversation's own actions (record_actions.h), one set per view that
+// offers them: the chat itself, and the block and the report of its other side. One change at a
+// time per record, from any menu, swipe or sheet, wherever the chat is shown.
+class ChatRoomSteps {
+ public:
+  explicit ChatRoomSteps(QObject *owner);
+  // Runs `action` as the change of chat `chatId` (of `user` for a block or a report), waited for
+  // by nobody; `what` names it in the log line of a failure.
+  void onChat(qint64 chatId, std::function<QCoro::Task<>()> action, const QString &what) const;
+  void onBlock(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const;
+  void onReport(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const;
+
+ private:
+  RecordActions *chats_;
+  RecordActions *blocks_;
+  RecordActions *reports_;
 };
 
 class ConversationList : public QWidget {
@@ -82,6 +101,7 @@ class ConversationList : public QWidget {
   bool wheeled(QWheelEvent *event);
 
   ChatRoomHandlers handlers_;
+  ChatRoomSteps steps_;
   QStackedWidget *stack_;
   QListView *view_;
   QLabel *empty_;

@@ -184,6 +184,8 @@ class ChatScreen : public QWidget {
   ElidedText *headerSubtitle_ = nullptr;
   ChatIconButton *searchButton_ = nullptr;
   ChatActionsMenu *actions_ = nullptr;
+  // The header menu's changes of the open chat, through the kit's step.
+  ChatRoomSteps roomSteps_{this};
   ChatSearchField *chatSearch_ = nullptr;
   ChatFilterChips *chips_ = nullptr;
   ChatIconButton *closePane_ = nullptr;

@@ -155,39 +155,49 @@ void ChatScreen::configureHeaderActions(const ChatRoom &chat, const UserProfile 
   QPointer<ChatScreen> self(this);
   QPointer<AppState> state = state_;
   const ChatRoomHandlers handlers = roomHandlers();
-  // Each entry's failure is logged and nothing is shown: the state has restored its data.
-  const auto detached = [self](std::function<QCoro::Task<>(QWidget *)> action, QString what) {
-    return [self, action, what] {
-      if (self) runDetached(action(self), what);
+  // Each entry goes through the kit's step, as the list's row menu does; its failure is logged
+  // and nothing is shown: the state has restored its data.
+  const auto stepped = [self](void (ChatRoomSteps::*on)(qint64, std::function<QCoro::Task<>()>, const QString &) const,
+                              qint64 key, std::function<QCoro::Task<>(QWidget *)> action, QString what) {
+    return [self, on, key, action, what] {
+      if (!self) return;
+      (self->roomSteps_.*on)(
+          key, [self, action] { return self ? action(self) : nothingToDo(); }, what);
     };
+  };
+  const auto onChat = [stepped, id = chat.id](std::function<QCoro::Task<>(QWidget *)> action, QString what) {
+    return stepped(&ChatRoomSteps::onChat, id, std::move(action), std::move(what));
   };
   ChatActionsMenuConfig config;
   config.showCloseChat = true;
   config.onCloseChat = [state] {
     if (state) state->chats().clearActiveChat();
   };
-  config.onArchive = [state, id = chat.id] {
-    if (state) runDetached(state->chats().closeChat(id), QStringLiteral("archive chat"));
-  };
-  config.onUnarchive = [state, id = chat.id] {
-    if (state) runDetached(state->chats().unarchiveChat(id), QStringLiteral("move chat to inbox"));
-  };
-  config.onReport =
-      detached([handlers, chat, participant](QWidget *w) { return handlers.report(w, chat, participant); },
-               QStringLiteral("report user"));
-  config.onBlock = detached([handlers, participant](QWidget *w) { return handlers.block(w, participant); },
-                            QStringLiteral("block user"));
-  config.onMarkUnread = detached([handlers, chat](QWidget *w) { return handlers.markUnread(w, chat); },
-                                 QStringLiteral("mark chat unread"));
+  config.onArchive =
+      onChat([state, id = chat.id](QWidget *) { return state ? state->chats().closeChat(id) : nothingToDo(); },
+             QStringLiteral("archive chat"));
+  config.onUnarchive =
+      onChat([state, id = chat.id](QWidget *) { return state ? state->chats().unarchiveChat(id) : nothingToDo(); },
+             QStringLiteral("move chat to inbox"));
+  config.onReport = stepped(
+      &ChatRoomSteps::onReport, participant.id,
+      [handlers, chat, participant](QWidget *w) { return handlers.report(w, chat, participant); },
+      QStringLiteral("report user"));
+  config.onBlock = stepped(
+      &ChatRoomSteps::onBlock, participant.id,
+      [handlers, participant](QWidget *w) { return handlers.block(w, participant); }, QStringLiteral("block user"));
+  config.onMarkUnread =
+      onChat([handlers, chat](QWidget *w) { return handlers.markUnread(w, chat); }, QStringLiteral("mark chat unread"));
   config.onTogglePin =
-      detached([handlers, chat](QWidget *w) { return handlers.togglePin(w, chat); }, QStringLiteral("pin chat"));
-  config.onMute = [self, handlers, chat](bool mute, std::optional<int> minutes) {
-    if (self) runDetached(handlers.setMute(self, chat, mute, minutes), QStringLiteral("mute chat"));
+      onChat([handlers, chat](QWidget *w) { return handlers.togglePin(w, chat); }, QStringLiteral("pin chat"));
+  config.onMute = [onChat, handlers, chat](bool mute, std::optional<int> minutes) {
+    onChat([handlers, chat, mute, minutes](QWidget *w) { return handlers.setMute(w, chat, mute, minutes); },
+           QStringLiteral("mute chat"))();
   };
   config.onClear =
-      detached([handlers, chat](QWidget *w) { return handlers.clear(w, chat); }, QStringLiteral("clear chat"));
+      onChat([handlers, chat](QWidget *w) { return handlers.clear(w, chat); }, QStringLiteral("clear chat"));
   config.onDelete =
-      detached([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, QStringLiteral("delete chat"));
+      onChat([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, QStringLiteral("delete chat"));
   config.isPinned = chat.isPinned;
   config.isMuted = chat.isMuted;
   config.isArchived = chat.isArchived;
