@@ -12,6 +12,7 @@
 #include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -252,8 +253,13 @@ ExchangeBannerAd::ExchangeBannerAd(AdvertisementBanner banner, std::function<voi
 
   connect(open_, &QAbstractButton::clicked, this,
           [this] { runDetached(openBanner(), QStringLiteral("open the advertisement")); });
-  connect(chat_, &QAbstractButton::clicked, this,
-          [this] { runDetached(startChat(), QStringLiteral("start the advertisement's chat")); });
+  // The chat goes through the kit's step: one contact per press of the advertiser, wherever the
+  // banner is shown, and a double-click contacts once.
+  auto *chats = new RecordActions(QStringLiteral("advertisementContact"), {}, this);
+  connect(chat_, &QAbstractButton::clicked, this, [this, chats] {
+    chats->start(
+        QString::number(banner_.id), [this] { return startChat(); }, QStringLiteral("start the advertisement's chat"));
+  });
   retranslate();
   updateButtons();
   recordImpression();

@@ -10,6 +10,7 @@
 #include "features/exchange/board_post_model.h"
 #include "shared/focus_ring.h"
 #include "shared/message_bar.h"
+#include "shared/record_actions.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -43,6 +44,21 @@ QCoro::Task<> contactPoster(QPointer<QWidget> context, BoardPost post, std::func
   if (context && onContacted) onContacted();
 }
 
+RecordActions *postContactSteps(QObject *owner) { return new RecordActions(QStringLiteral("postContact"), {}, owner); }
+
+void startContact(RecordActions *steps, QWidget *context, const BoardPost &post, std::function<void()> onContacted) {
+  const QString key = std::visit(
+      [](const auto &p) -> QString {
+        const bool load = std::is_same_v<std::decay_t<decltype(p)>, FreightLoad>;
+        return (load ? QStringLiteral("load:") : QStringLiteral("vehicle:")) + QString::number(p.id);
+      },
+      post);
+  QPointer<QWidget> guarded(context);
+  steps->start(
+      key, [guarded, post, onContacted] { return contactPoster(guarded, post, onContacted); },
+      QStringLiteral("contact the poster"));
+}
+
 void sharePost(const BoardPost &post) {
   QCoro::Task<ShareResult> share = std::holds_alternative<FreightLoad>(post)
                                        ? VemtorShareService::shareLoad(std::get<FreightLoad>(post))
@@ -59,7 +75,7 @@ qint64 userCompanyId(const QWidget *widget) {
 // ---- The list's delegate.
 
 BoardCardDelegate::BoardCardDelegate(QListView *view, std::function<void()> onContacted)
-    : QStyledItemDelegate(view), view_(view), onContacted_(std::move(onContacted)) {
+    : QStyledItemDelegate(view), view_(view), onContacted_(std::move(onContacted)), contacts_(postContactSteps(this)) {
   view_->viewport()->setMouseTracking(true);
   restyle();
 }
@@ -134,7 +150,7 @@ bool BoardCardDelegate::trigger(int row, PostCardPart part) {
   if (part == PostCardPart::share)
     sharePost(post);
   else
-    runDetached(contactPoster(view_, post, onContacted_), QStringLiteral("contact the poster"));
+    startContact(contacts_, view_, post, onContacted_);
   return true;
 }
 
@@ -323,7 +339,7 @@ bool BoardCardList::viewportEvent(QEvent *event) {
 // ---- One card.
 
 PostCardView::PostCardView(BoardPost post, std::function<void()> onContacted, QWidget *parent)
-    : QWidget(parent), post_(std::move(post)), onContacted_(std::move(onContacted)) {
+    : QWidget(parent), post_(std::move(post)), onContacted_(std::move(onContacted)), contacts_(postContactSteps(this)) {
   setObjectName(QStringLiteral("postCard"));
   setMouseTracking(true);
   style_ = PostCardStyle::of(this);
@@ -403,7 +419,7 @@ void PostCardView::press(PostCardPart part) {
   if (part == PostCardPart::share)
     sharePost(post_);
   else if (part == PostCardPart::contact && contactEnabled())
-    runDetached(contactPoster(this, post_, onContacted_), QStringLiteral("contact the poster"));
+    startContact(contacts_, this, post_, onContacted_);
 }
 
 void PostCardView::focusInEvent(QFocusEvent *event) {

@@ -14,10 +14,16 @@
 #include <functional>
 
 class BoardFilterProxy;
+class RecordActions;
 
 // Contacts the poster: the "click" event, the contact request, then "chat-started" and
 // `onContacted`. A failed request shows its error in `context`'s message bar and ends there.
 QCoro::Task<> contactPoster(QPointer<QWidget> context, BoardPost post, std::function<void()> onContacted);
+// The same from a card's button, through the kit's step `steps`: one contact at a time per post,
+// wherever it is shown, and a double-click contacts once.
+void startContact(RecordActions *steps, QWidget *context, const BoardPost &post, std::function<void()> onContacted);
+// The step of the posts' contacts for a view under `owner`.
+RecordActions *postContactSteps(QObject *owner);
 // Hands the post to the share sheet.
 void sharePost(const BoardPost &post);
 // The company of the signed-in user seen from `widget` (0 without one).
@@ -59,6 +65,7 @@ class BoardCardDelegate : public QStyledItemDelegate {
 
   QListView *view_;
   std::function<void()> onContacted_;
+  RecordActions *contacts_;
   PostCardStyle style_;
   QPersistentModelIndex hoveredRow_;
   PostCardPart hoveredPart_ = PostCardPart::none;
@@ -132,6 +139,7 @@ class PostCardView : public QWidget {
 
   BoardPost post_;
   std::function<void()> onContacted_;
+  RecordActions *contacts_;
   PostCardStyle style_;
   PostCardPart hovered_ = PostCardPart::none;
   PostCardPart pressed_ = PostCardPart::none;
