@@ -13,6 +13,7 @@
 #include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -223,7 +224,12 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   send_->setObjectName(QStringLiteral("feedbackSend"));
   setButtonVariant(send_, ButtonVariant::Filled);
   setThemedIcon(send_, QStringLiteral("add"), icon_colour::onPrimary, 20);
-  connect(send_, &QPushButton::clicked, this, [this] { runDetached(submit(), QStringLiteral("send feedback")); });
+  // Sending goes through the kit's step: one dialog and one entry per press.
+  changes_ = new RecordActions(QStringLiteral("feedback"), {}, this);
+  connect(send_, &QPushButton::clicked, this, [this] {
+    changes_->start(
+        QStringLiteral("new"), [this] { return submit(); }, QStringLiteral("send feedback"));
+  });
   header->addWidget(send_);
   header->addSpacing(12);
   layout->addLayout(header);

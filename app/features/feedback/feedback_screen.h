@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RecordActions;
 class LoadStatePages;
 class LongText;
 class QStackedLayout;
@@ -116,6 +117,7 @@ class FeedbackScreen : public QWidget {
   std::function<void()> onBack_;
   bool compact_;
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   QList<FeedbackEntry> entries_;
 
   QLabel *title_;

@@ -12,6 +12,7 @@
 #include "shared/notification_avatar.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/record_actions.h"
 #include "shared/rounded_panel.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -255,11 +256,20 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   // The entries live in the state and stay in view while it loads them again.
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("refresh inbox"), ScreenLoader::WhileLoading::KeepContent);
+  // The inbox's changes go through the kit's step: marking or deleting all is a change of the
+  // whole list, opening one marks that notification read; a double-click acts once.
+  changes_ = new RecordActions(QStringLiteral("notification"), {}, this);
   connect(markAll_, &QPushButton::clicked, this, [this] {
-    if (state_) runDetached(state_->inbox().markAllNotificationsRead(), QStringLiteral("mark all notifications read"));
+    QPointer<AppState> state = state_;
+    changes_->start(
+        RecordActions::kWholeList,
+        [state] { return state ? state->inbox().markAllNotificationsRead() : nothingToDo(); },
+        QStringLiteral("mark all notifications read"));
   });
-  connect(deleteAll_, &QPushButton::clicked, this,
-          [this] { runDetached(confirmDeleteAll(), QStringLiteral("delete all notifications")); });
+  connect(deleteAll_, &QPushButton::clicked, this, [this] {
+    changes_->start(
+        RecordActions::kWholeList, [this] { return confirmDeleteAll(); }, QStringLiteral("delete all notifications"));
+  });
   connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
@@ -310,8 +320,11 @@ void NotificationInboxScreen::rebuild() {
       if (!(tile->notification() == n)) tile->setNotification(n);
     } else {
       tile = new NotificationTile(n);
-      connect(tile, &NotificationTile::pressed, this,
-              [this, tile] { runDetached(open(tile->notification()), QStringLiteral("open notification")); });
+      connect(tile, &NotificationTile::pressed, this, [this, tile] {
+        const AppNotification notification = tile->notification();
+        changes_->start(
+            notification.id, [this, notification] { return open(notification); }, QStringLiteral("open notification"));
+      });
     }
     kept.insert(n.id, tile);
     order.append(n.id);

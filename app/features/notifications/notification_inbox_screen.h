@@ -16,6 +16,7 @@ class AppState;
 class ElidedText;
 class LoadStatePages;
 class QLabel;
+class RecordActions;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -86,6 +87,7 @@ class NotificationInboxScreen : public QWidget {
 
   std::function<void(const QString &)> onOpenLink_;
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   QLabel *title_;
   QLabel *unread_;
   QPushButton *markAll_;

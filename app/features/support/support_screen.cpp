@@ -15,6 +15,7 @@
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
@@ -37,6 +38,8 @@ constexpr int kListWidth = 390;
 constexpr int kMinListWidth = 280;
 constexpr int kMinConversationWidth = 440;
 const QString kTicketsPath = QStringLiteral("/support/tickets");
+// The step's key of a new ticket: one at a time.
+const QString kNewTicket = QStringLiteral("new");
 
 // The ticket list of an answer: a missing "data" is no tickets; a "data" that is not a list or
 // an entry that is not an object fails the load.
@@ -108,6 +111,8 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
       newTicket_(new QPushButton),
       list_(new QListView),
       model_(new TicketListModel(this)) {
+  // A new ticket goes through the kit's step: one dialog and one ticket per press.
+  changes_ = new RecordActions(QStringLiteral("supportTicket"), {}, this);
   setObjectName(QStringLiteral("supportScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   auto *column = new QVBoxLayout(this);
@@ -123,8 +128,7 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   listPane_->setObjectName(QStringLiteral("ticketListPane"));
   listPane_->setFixedWidth(kListWidth);
   listPages_ = new QStackedLayout(listPane_);
-  listPages_->addWidget(
-      makeSupportEmpty([this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); }));
+  listPages_->addWidget(makeSupportEmpty([this] { startNewTicket(); }));
   list_->setObjectName(QStringLiteral("ticketList"));
   list_->setModel(model_);
   list_->setItemDelegate(new TicketRowDelegate(list_));
@@ -205,8 +209,7 @@ QWidget *SupportScreen::makeHeader() {
   newTicket_->setObjectName(QStringLiteral("supportNewTicket"));
   setButtonVariant(newTicket_, ButtonVariant::Filled);
   setThemedIcon(newTicket_, QStringLiteral("add"), icon_colour::onPrimary, 20);
-  connect(newTicket_, &QPushButton::clicked, this,
-          [this] { runDetached(createTicket(), QStringLiteral("create a support ticket")); });
+  connect(newTicket_, &QPushButton::clicked, this, &SupportScreen::startNewTicket);
   row->addWidget(newTicket_);
   row->addSpacing(12);
   return header;
@@ -251,6 +254,11 @@ void SupportScreen::placePanes() {
     conversationPane_->show();
   }
   back_->setVisible(bool(onBack_) || (onePane_ && selectedId_));
+}
+
+void SupportScreen::startNewTicket() {
+  changes_->start(
+      kNewTicket, [this] { return createTicket(); }, QStringLiteral("create a support ticket"));
 }
 
 bool SupportScreen::isLoading() const { return loader_->isLoading(); }

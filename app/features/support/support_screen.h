@@ -21,6 +21,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedLayout;
+class RecordActions;
 class QToolButton;
 class QVBoxLayout;
 class ScreenLoader;
@@ -51,6 +52,8 @@ class SupportScreen : public QWidget {
   void select(qint64 ticketId);
   // Runs the new-ticket dialog and sends what it answers.
   QCoro::Task<> createTicket();
+  // The new-ticket button's press: createTicket() through the kit's step.
+  void startNewTicket();
   // Sends a reply and reloads; a failure shows in the screen's message bar.
   QCoro::Task<> reply(SupportTicket ticket, QString text, std::optional<ApiUpload> attachment);
   QCoro::Task<> openAttachment(SupportMessage message);
@@ -74,6 +77,7 @@ class SupportScreen : public QWidget {
   std::function<void()> onBack_;
   bool compact_;
   QPointer<AppState> state_;
+  RecordActions *changes_ = nullptr;
   QList<SupportTicket> tickets_;
   std::optional<qint64> selectedId_;
   std::optional<qint64> shownUserId_;
