@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
+#include "shared/record_actions.h"
 #include "shell/desktop_rail.h"
 #include "shell/desktop_window_shell.h"
 #include "shell/hosted_screens.h"
@@ -59,8 +60,12 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
   cover_ = new SessionSwitchCover(this);
-  connect(strip_, &ImpersonationStrip::returnToAdmin, this, [this] {
-    if (state_) runDetached(returnToAdmin(), QStringLiteral("end impersonation"));
+  // Through the kit's step: one return per press.
+  auto *returns = new RecordActions(QStringLiteral("impersonation"), {}, this);
+  connect(strip_, &ImpersonationStrip::returnToAdmin, this, [this, returns] {
+    if (state_)
+      returns->start(
+          QStringLiteral("return"), [this] { return returnToAdmin(); }, QStringLiteral("end impersonation"));
   });
   bannerTimer_.setSingleShot(true);
   state_ = AppState::of(this);

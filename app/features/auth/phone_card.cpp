@@ -12,6 +12,7 @@
 #include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/segmented_selector.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -26,6 +27,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The step's keys: one sign-in (by code, passkey or the review account) at a time, and one resend.
+const QString kSignInKey = QStringLiteral("signIn");
+const QString kResendKey = QStringLiteral("resend");
 
 QPushButton *textButton(const QString &icon = QString()) {
   auto *button = new QPushButton;
@@ -59,7 +64,10 @@ QLineEdit *newCodeField() {
 }  // namespace
 
 PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
-    : FixedWidthCard(kMaxWidth, parent), state_(state), flow_(new PhoneSignInFlow(state, this)) {
+    : FixedWidthCard(kMaxWidth, parent),
+      state_(state),
+      flow_(new PhoneSignInFlow(state, this)),
+      signIns_(new RecordActions(QStringLiteral("signIn"), {}, this)) {
   setObjectName(QStringLiteral("phoneCard"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
@@ -112,8 +120,10 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 
   review_ = new ReviewAccountCard;
   connect(review_, &ReviewAccountCard::signInRequested, this, [this] {
-    runDetached(flow_->signInWithReviewAccount(review_->identifier(), review_->passwordField()->text()),
-                QStringLiteral("sign in with the review account"));
+    signIns_->start(
+        kSignInKey,
+        [this] { return flow_->signInWithReviewAccount(review_->identifier(), review_->passwordField()->text()); },
+        QStringLiteral("sign in with the review account"));
   });
   layout->addWidget(review_);
 
@@ -152,8 +162,10 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
   passkey_->setIcon(themedIcon(QStringLiteral("fingerprint"), 20, icon_colour::primary));
   passkey_->setCursor(Qt::PointingHandCursor);
   passkey_->setIconSize(QSize(20, 20));
-  connect(passkey_, &QPushButton::clicked, this,
-          [this] { runDetached(flow_->signInWithPasskey(), QStringLiteral("sign in with a passkey")); });
+  connect(passkey_, &QPushButton::clicked, this, [this] {
+    signIns_->start(
+        kSignInKey, [this] { return flow_->signInWithPasskey(); }, QStringLiteral("sign in with a passkey"));
+  });
   layout->addWidget(passkey_);
 
   flow_->setPhoneSource([this] { return currentPhoneField()->text(); });
@@ -233,8 +245,10 @@ QWidget *PhoneCard::buildCodeFields() {
   differentNumber_ = textButton();
   connect(differentNumber_, &QPushButton::clicked, this, &PhoneCard::differentNumber);
   resend_ = textButton();
-  connect(resend_, &QPushButton::clicked, this,
-          [this] { runDetached(flow_->resendCode(), QStringLiteral("request a verification code")); });
+  connect(resend_, &QPushButton::clicked, this, [this] {
+    signIns_->start(
+        kResendKey, [this] { return flow_->resendCode(); }, QStringLiteral("request a verification code"));
+  });
   row->addWidget(differentNumber_);
   row->addStretch(1);
   row->addWidget(resend_);
@@ -286,10 +300,16 @@ QJsonObject PhoneCard::registrationFields() const {
 
 void PhoneCard::runMain() {
   if (!flow_->mainActionEnabled()) return;
+  // Through the kit's step: the second click of a double-click on "Send verification code" does
+  // not verify the code that the answer has just filled in.
   if (registrationMode())
-    runDetached(flow_->createAccount(registrationFields()), QStringLiteral("create the account"));
+    signIns_->start(
+        kSignInKey, [this] { return flow_->createAccount(registrationFields()); },
+        QStringLiteral("create the account"));
   else
-    runDetached(flow_->signIn(code_->text(), twoFactor_->text()), QStringLiteral("sign in with the code"));
+    signIns_->start(
+        kSignInKey, [this] { return flow_->signIn(code_->text(), twoFactor_->text()); },
+        QStringLiteral("sign in with the code"));
 }
 
 void PhoneCard::refresh() {

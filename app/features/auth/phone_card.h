@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReviewAccountCard;
+class RecordActions;
 class SegmentedSelector;
 
 class PhoneCard : public FixedWidthCard {
@@ -87,6 +88,8 @@ class PhoneCard : public FixedWidthCard {
 
   QPointer<AppState> state_;
   PhoneSignInFlow *flow_;
+  // Every sign-in and resend goes through the kit's step.
+  RecordActions *signIns_;
   std::function<QString()> countryName_;
 
   QLabel *brandName_ = nullptr;

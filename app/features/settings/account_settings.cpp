@@ -29,6 +29,7 @@
 namespace {
 
 const QString kTwoFactorKey = QStringLiteral("twoFactor");
+const QString kLogOutKey = QStringLiteral("logout");
 const QString kPasswordKey = QStringLiteral("password");
 
 }  // namespace
@@ -95,7 +96,9 @@ AccountSettings::AccountSettings(QWidget *parent)
   setThemedIcon(
       logOut_, QStringLiteral("logout"), [] { return QColor(Qt::white); }, 20);
   connect(logOut_, &QPushButton::clicked, this, [this] {
-    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
+    QPointer<AppState> state = state_;
+    changes_->start(
+        kLogOutKey, [state] { return state ? state->session().logout() : nothingToDo(); }, QStringLiteral("log out"));
   });
   auto *logOutRow = new QWidget;
   auto *logOutLine = new QVBoxLayout(logOutRow);

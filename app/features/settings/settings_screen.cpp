@@ -20,6 +20,7 @@
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -140,8 +141,13 @@ QWidget *SettingsScreen::buildList() {
 
   logOut_ = listTile(QStringLiteral("settingsLogOut"), QStringLiteral("logout"), 800);
   logOut_->setTone(SettingsTile::Tone::Alert);
-  connect(logOut_, &SettingsTile::clicked, this, [this] {
-    if (state_) runDetached(state_->session().logout(), QStringLiteral("log out"));
+  // Through the kit's step, as the account pane's: one log-out per press.
+  auto *logOuts = new RecordActions(record_kind::kAccount, {}, this);
+  connect(logOut_, &SettingsTile::clicked, this, [this, logOuts] {
+    QPointer<AppState> state = state_;
+    logOuts->start(
+        QStringLiteral("logout"), [state] { return state ? state->session().logout() : nothingToDo(); },
+        QStringLiteral("log out"));
   });
   column->addWidget(logOut_);
   column->addStretch(1);
