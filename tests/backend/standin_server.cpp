@@ -200,6 +200,7 @@ QString StandinServer::apiBaseUrl() const { return origin() + QStringLiteral("/a
 void StandinServer::route(const QByteArray &method, const QString &pattern, StandinHandler handler) {
   Route r;
   r.method = method.toUpper();
+  r.pattern = pattern;
   QString p = pattern;
   if (p.endsWith(QLatin1Char('*'))) {
     r.wildcard = true;
@@ -221,6 +222,15 @@ StandinHandler StandinServer::routeFor(const QByteArray &method, const QString &
       return r.handler;
   }
   return {};
+}
+
+QList<StandinServer::RouteName> StandinServer::changeRoutes() const {
+  QList<RouteName> out;
+  for (const Route &r : routes_) {
+    const RouteName name{r.method, r.pattern};
+    if (r.method != "GET" && !out.contains(name)) out.append(name);
+  }
+  return out;
 }
 
 void StandinServer::route(const QByteArray &method, const QString &pattern, StandinResponse response) {

@@ -80,6 +80,15 @@ class StandinServer : public QObject {
   // The handler that answers `pattern` now (the latest route of that exact pattern), or none:
   // a test wraps it to refuse some requests and let the sample answer the others.
   StandinHandler routeFor(const QByteArray &method, const QString &pattern) const;
+  // A route as it was given to route(): its method and its pattern.
+  struct RouteName {
+    QByteArray method;
+    QString pattern;
+    bool operator==(const RouteName &) const = default;
+  };
+  // The routes that change something (every method but GET), each pattern once, in the order
+  // they were first given.
+  QList<RouteName> changeRoutes() const;
 
   // Rewrites every JSON answer before it goes out (the markup switch puts tags into texts).
   using AnswerFilter = std::function<QJsonDocument(const QJsonDocument &)>;
@@ -104,6 +113,7 @@ class StandinServer : public QObject {
  private:
   struct Route {
     QByteArray method;
+    QString pattern;
     QStringList segments;
     bool wildcard = false;
     StandinHandler handler;

@@ -6,6 +6,7 @@
 #include "backend/sample_passkeys.h"
 #include "core/task_util.h"
 #include "features/admin/admin_fixture.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "features/posts/my_posts_screen.h"
 #include "features/settings/account_dialogs.h"
 #include "features/settings/account_settings.h"
@@ -17,8 +18,11 @@
 #include "features/settings/settings_fixture.h"
 #include "shared/confirm_dialog.h"
 #include "shared/toggle_switch.h"
+#include "support/user_clicks.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +35,19 @@ namespace change_scenes {
 // How long the stand-in holds the answer of the change.
 constexpr int kSlowAnswerMs = 600;
 
+// Where a user's pointer finds a control: the widget and the point of it.
+struct Control {
+  QPointer<QWidget> widget;
+  QPoint pos;
+};
+
+// One request that a press sends: its route as the stand-in declares it, and its path.
+struct SentRequest {
+  QByteArray method;
+  QString route;
+  QString path;
+};
+
 // One action that sends a change, as a user reaches it, on a screen against the stand-in.
 struct Scene {
   virtual ~Scene() = default;
@@ -41,8 +58,17 @@ struct Scene {
   QByteArray method;
   QString route;
   QString path;
+  // What the same press sends besides, once each (a request that fetches what the change needs
+  // first, say).
+  QList<SentRequest> alongside;
   // Presses the control once, as the user does.
   std::function<void()> press;
+  // The control as the pointer finds it, after opening what holds it (a menu): what the
+  // double-click lands on.
+  std::function<Control()> locate;
+  // Presses the same action on the same record in a second view of it (another dialog opened on
+  // it, another tab or screen), where one exists; answers any dialog it opens.
+  std::function<void()> pressElsewhere;
   // Answers the dialogs the presses opened, every one of them; none for an action without one.
   std::function<void()> answer;
   // How many of its dialogs are open now.
@@ -54,6 +80,49 @@ struct Scene {
 
   int sent() const { return int(const_cast<Scene *>(this)->server().requestsTo(method, path).size()); }
 };
+
+// The centre of a widget, as the pointer finds it.
+inline Control centreOf(QWidget *widget) { return {widget, widget ? widget->rect().center() : QPoint()}; }
+
+// The entry `action` of `menu`, opened at `where` (the menu's button) without waiting in a loop of
+// its own, as the pointer finds it.
+inline Control menuEntry(QMenu *menu, QAction *action, QPoint where) {
+  if (!menu || !action) return {};
+  menu->popup(where);
+  if (!QTest::qWaitForWindowExposed(menu)) return {};
+  return {menu, menu->actionGeometry(action).center()};
+}
+
+// The entry of `box` whose data is `value`, in its list opened as the pointer opens it.
+inline Control comboEntry(QComboBox *box, const QString &value) {
+  const int row = box->findData(value);
+  if (row < 0) return {};
+  box->showPopup();
+  QAbstractItemView *list = box->view();
+  if (!QTest::qWaitFor([list] { return list->isVisible(); }, 3000)) return {};
+  const QModelIndex index = box->model()->index(row, box->modelColumn());
+  list->scrollTo(index);
+  return {list->viewport(), list->visualRect(index).center()};
+}
+
+// The popup menu open now, once one is.
+inline QMenu *openMenu() {
+  QMenu *menu = nullptr;
+  (void)QTest::qWaitFor([&menu] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000);
+  return menu;
+}
+
+// Whether `path` is one of the stand-in's `pattern` ("{name}" one segment, a trailing "*" the rest).
+inline bool routeMatches(const QString &pattern, const QString &path) {
+  QStringList want = pattern.split(QLatin1Char('/'));
+  const QStringList have = path.split(QLatin1Char('/'));
+  const bool rest = want.last() == QLatin1String("*");
+  if (rest) want.removeLast();
+  if (rest ? have.size() < want.size() : have.size() != want.size()) return false;
+  for (qsizetype i = 0; i < want.size(); ++i)
+    if (!(want[i].startsWith(QLatin1Char('{')) && !have[i].isEmpty()) && want[i] != have[i]) return false;
+  return true;
+}
 
 template <typename Dialog>
 inline QList<Dialog *> openDialogs(QWidget *root, const QString &name = {}) {
@@ -81,6 +150,34 @@ inline std::function<void()> confirmEach(QWidget *root) {
   return answerEach<ConfirmDialog>(root, [](ConfirmDialog *d) { d->confirmButton()->click(); });
 }
 
+// A button, menu entry, team chip or the click of a painted card, as the pointer finds it; a
+// menu entry in the card's menu, which the pointer opens first.
+inline Control cardControl(AdminCardList *list, const QString &key, const QString &button) {
+  const QList<AdminCard> &cards = list->cardModel()->cards();
+  qsizetype row = 0;
+  while (row < cards.size() && cards.at(row).key != key) ++row;
+  if (row == cards.size()) return {};
+  const QModelIndex index = list->cardModel()->index(int(row));
+  list->scrollTo(index);
+  const AdminCard card = cards.at(row);
+  const QRect place = list->visualRect(index);
+  const AdminCardLayout layout = list->cardDelegate()->layoutFor(card, list->cardModel()->isOpen(key), place.width());
+  const auto at = [&](const QRect &rect) { return Control{list->viewport(), place.topLeft() + rect.center()}; };
+  for (qsizetype i = 0; i < card.buttons.size() && i < layout.buttons.size(); ++i)
+    if (card.buttons.at(i).key == button) return at(layout.buttons.at(i));
+  for (qsizetype i = 0; i < card.groupChips.size() && i < layout.groupChips.size(); ++i)
+    if (card.groupChips.at(i).key == button) return at(layout.groupChips.at(i));
+  for (qsizetype i = 0; i < card.menu.size(); ++i) {
+    if (card.menu.at(i).key != button) continue;
+    user_clicks::click(list->viewport(), place.topLeft() + layout.menu.center());
+    QMenu *menu = openMenu();
+    if (!menu || menu->actions().size() <= i) return {};
+    return {menu, menu->actionGeometry(menu->actions().at(i)).center()};
+  }
+  if (card.clickKey == button) return at(layout.title);
+  return {};
+}
+
 // The console as the sample administrator, on one of its pages.
 struct ConsoleScene : Scene {
   ConsoleScene() { f.open(); }
@@ -99,7 +196,8 @@ struct ConsoleScene : Scene {
   template <typename Page>
   void onCard(Page *page, const QString &key, const QString &button) {
     press = [page, key, button] { Q_EMIT page->list()->buttonClicked(key, button); };
-    settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+    locate = [page, key, button] { return cardControl(page->list(), key, button); };
+    settled = [page] { return page->isIdle() && !page->isLoading(); };
   }
 
   admin_fixture::Fixture f;

@@ -1,190 +1,338 @@
 // test-label: changes-once console
-// Every action that sends a change, pressed twice while its answer is slow, sends one request:
-// the console's tabs, the devices, the blocked users, the passkeys, the company team and my
-// posts. Each is pressed a second time while its dialog is open and again while its request is
-// out; once the answer is in, a dialog opened on the record shows it as the answer left it. The
-// plan editor's race (a second editor opened on the old price while a save is out) ends with
-// the second editor unavailable.#include "features/change_scenes.h"
+// Every route of the stand-in that changes something is either pressed here or named among the
+// few that no button sends, with the reason: a route added later without either fails. Each
+// pressed action sends one request to the record pressed: double-clicked as a user does, with the
+// answer arriving and the list drawn again between the two clicks; pressed twice while its dialog
+// is open, again while its answer is slow, and once more from a second view of the same record
+// where one exists. Once the answer is in, a dialog opened on the record shows it as the answer
+// left it. Two races end with one change and no editor on an old value: the plan editor opened
+// again while its save is out, and a company verified from the Users tab while the Companies tab
+// changes it.
+#include "backend/realtime_server.h"
+#include "backend/sample_data.h"
+#include "features/board_change_scenes.h"
+#include "features/change_scenes.h"
+#include "features/chat_change_scenes.h"
 #include "features/console_change_scenes.h"
+#include "features/service_change_scenes.h"
+#include "features/settings_change_scenes.h"
+#include "features/signin_change_scenes.h"
 
 namespace {
 
 using namespace change_scenes;
-
-// ---- Settings, the team and my posts.
-
-std::unique_ptr<Scene> deviceLogOut(bool others) {
-  auto s = std::make_unique<SettingsScene>();
-  s->f.screen->sectionTile(SettingsSection::Account)->click();
-  s->f.pane<AccountSettings>()->devicesEntry()->click();
-  SessionsDialog *dialog = settings_fixture::waitForDialog<SessionsDialog>(&s->f.root);
-  const DeviceSession other = s->f.chats.state->account().sessions().at(1);
-  s->f.chats.server.clearLog();
-  s->method = "DELETE";
-  s->route = others ? "/api/sessions/others" : "/api/sessions/{id}";
-  s->path = others ? QStringLiteral("/api/sessions/others") : QString(QStringLiteral("/api/sessions/") + other.id);
-  s->press = [dialog, others, id = other.id] {
-    if (others)
-      dialog->revokeOthersButton()->click();
-    else if (QAbstractButton *button = dialog->revokeButton(id))
-      button->click();
-  };
-  s->settled = [dialog, others, id = other.id] {
-    return others ? dialog->rows().size() == 1 && dialog->revokeOthersButton()->isEnabled() : !dialog->revokeButton(id);
-  };
-  s->after = [dialog, id = other.id] {
-    QVERIFY(!dialog->revokeButton(id));
-    QCOMPARE(shownMessage(dialog), QString());
-  };
-  return s;
-}
-
-std::unique_ptr<Scene> unblock() {
-  auto s = std::make_unique<SettingsScene>();
-  s->f.screen->openSection(SettingsSection::Privacy);
-  auto *pane = s->f.pane<PrivacySettings>();
-  s->f.chats.server.clearLog();
-  s->method = "DELETE";
-  s->route = "/api/users/{id}/block";
-  s->path = "/api/users/57/block";
-  s->press = [pane] {
-    if (auto *card = pane->blockedList()->findChild<QWidget *>("blockedUser57"))
-      card->findChild<QPushButton *>("unblock")->click();
-  };
-  s->settled = [pane] { return !pane->blockedList()->findChild<QWidget *>("blockedUser57"); };
-  s->after = [pane] { QVERIFY(pane->blockedList()->findChild<QWidget *>("noBlockedUsers")); };
-  return s;
-}
-
-std::unique_ptr<Scene> passkeyDelete() {
-  auto s = std::make_unique<SettingsScene>();
-  s->f.screen->sectionTile(SettingsSection::Account)->click();
-  s->f.pane<AccountSettings>()->passkeysEntry()->click();
-  auto *dialog = settings_fixture::waitForDialog<PasskeysDialog>(&s->f.root);
-  (void)QTest::qWaitFor([dialog] { return !dialog->loading(); });
-  s->f.chats.server.clearLog();
-  const QString id = QString::fromLatin1(sample::kHomePasskeyId);
-  s->method = "DELETE";
-  s->route = "/api/passkeys/{id}";
-  s->path = "/api/passkeys/" + id;
-  s->press = [dialog, id] {
-    if (QAbstractButton *button = dialog->deleteButton(id)) button->click();
-  };
-  s->dialogs = countOf<ConfirmDialog>(dialog);
-  s->answer = confirmEach(dialog);
-  s->settled = [dialog, id] { return !dialog->deleteButton(id); };
-  s->after = [dialog] { QVERIFY(dialog->errorText().isEmpty()); };
-  return s;
-}
-
-CompanyTeamSettings *openTeam(SettingsScene *s) {
-  s->f.screen->openSubPage(SettingsSubPage::CompanyTeam);
-  auto *page = qobject_cast<CompanyTeamSettings *>(s->f.screen->subPage());
-  (void)QTest::qWaitFor([page] { return !page->isLoading(); }, 3000);
-  s->f.chats.server.clearLog();
-  return page;
-}
-
-TeamMemberCard *memberCard(CompanyTeamSettings *page, qint64 userId) {
-  for (TeamMemberCard *card : page->memberCards())
-    if (card->objectName() == QStringLiteral("member%1").arg(userId)) return card;
-  return nullptr;
-}
-
-std::unique_ptr<Scene> teamRole() {
-  auto s = std::make_unique<SettingsScene>();
-  CompanyTeamSettings *page = openTeam(s.get());
-  s->method = "PUT";
-  s->route = "/api/company/members/{user_id}/role";
-  s->path = "/api/company/members/62/role";
-  s->press = [page] {
-    if (TeamMemberCard *card = memberCard(page, 62)) card->changeRoleAction()->trigger();
-  };
-  s->dialogs = countOf<ChooseRoleDialog>(&s->f.root);
-  s->answer = answerEach<ChooseRoleDialog>(&s->f.root, [](ChooseRoleDialog *d) { d->choose("viewer"); });
-  s->settled = [s = s.get(), page] {
-    return !page->isLoading() && !s->server().requestsTo("GET", "/api/company/members").isEmpty();
-  };
-  s->after = [page] { QVERIFY(memberCard(page, 62)->subtitle().startsWith("Viewer")); };
-  return s;
-}
-
-std::unique_ptr<Scene> teamRemove() {
-  auto s = std::make_unique<SettingsScene>();
-  CompanyTeamSettings *page = openTeam(s.get());
-  s->method = "DELETE";
-  s->route = "/api/company/members/{user_id}";
-  s->path = "/api/company/members/64";
-  s->press = [page] {
-    if (TeamMemberCard *card = memberCard(page, 64)) card->removeAction()->trigger();
-  };
-  s->dialogs = countOf<ConfirmDialog>(&s->f.root);
-  s->answer = confirmEach(&s->f.root);
-  s->settled = [page] { return !page->isLoading() && !memberCard(page, 64); };
-  s->after = [page] { QVERIFY(!memberCard(page, 64)); };
-  return s;
-}
-
-std::unique_ptr<Scene> postReserve() {
-  auto s = std::make_unique<PostsScene>();
-  MyPostsScreen *screen = s->screen;
-  const QList<FreightLoad> loads = s->chats.state->ownPosts().loads();
-  qsizetype row = 0;
-  while (row < loads.size() && loads.at(row).status != QLatin1String("open")) ++row;
-  if (row == loads.size()) return nullptr;
-  const qint64 id = loads.at(row).id;
-  s->method = "POST";
-  s->route = "/api/my/loads/{id}/status";
-  s->path = QStringLiteral("/api/my/loads/%1/status").arg(id);
-  s->press = [screen, row] {
-    QMenu *menu = screen->makeMenu(0, int(row));
-    for (QAction *entry : menu->actions())
-      if (entry->data().toString() == QLatin1String("reserve")) entry->trigger();
-    menu->deleteLater();
-  };
-  s->settled = [screen, s = s.get()] {
-    return !screen->isLoading() && !s->server().requestsTo("GET", "/api/my/loads").isEmpty();
-  };
-  s->after = [s = s.get(), id] {
-    for (const FreightLoad &load : s->chats.state->ownPosts().loads())
-      if (load.id == id) QCOMPARE(load.status, "reserved");
-  };
-  return s;
-}
-
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
-const QList<std::pair<const char *, SceneFactory>> &scenes() {
-  static const QList<std::pair<const char *, SceneFactory>> table{
-      {"console: overview review account edit", change_scenes::overviewReviewAccount},
-      {"console: overview mobile browser access", change_scenes::overviewAccessSwitch},
-      {"console: plan edit", change_scenes::plansEdit},
-      {"console: plan create", change_scenes::plansCreate},
-      {"console: advertisement approve", change_scenes::advertisementApprove},
-      {"console: advertisement reject", change_scenes::advertisementReject},
-      {"console: advertising rates edit", change_scenes::advertisingRates},
-      {"console: deleted file delete permanently", change_scenes::deletedFilePurge},
-      {"console: deleted files purge all", change_scenes::deletedFilesPurgeAll},
-      {"console: deleted files delete selected", change_scenes::deletedFilesPurgeSelected},
-      {"console: deletion request reject", change_scenes::deletionRequestReview},
-      {"console: user ban", change_scenes::userBan},
-      {"console: report mark reviewing", change_scenes::reportStatus},
-      {"console: company update verification", change_scenes::companyVerification},
-      {"console: verification document approve", change_scenes::documentApproval},
-      {"console: payment refund", change_scenes::paymentRefund},
-      {"console: advertising credit", change_scenes::advertisingCredit},
-      {"console: feedback add to plan", change_scenes::feedbackReview},
-      {"console: support ticket status", change_scenes::ticketStatus},
-      {"console: support ticket reply", change_scenes::ticketReply},
-      {"settings: log out this device", [] { return deviceLogOut(false); }},
-      {"settings: log out other devices", [] { return deviceLogOut(true); }},
-      {"settings: unblock", unblock},
-      {"settings: delete passkey", passkeyDelete},
-      {"team: change role", teamRole},
-      {"team: remove member", teamRemove},
-      {"my posts: mark reserved", postReserve},
+struct Row {
+  const char *name;
+  // The routes one press sends a request to, the change itself first.
+  QList<StandinServer::RouteName> routes;
+  SceneFactory make;
+};
+
+StandinServer::RouteName route(const char *method, const char *pattern) {
+  return {QByteArray(method), QString::fromLatin1(pattern)};
+}
+
+const QList<Row> &rows() {
+  static const QList<Row> table{
+      {"console: overview review account edit",
+       {route("PUT", "/api/admin/platform-settings")},
+       change_scenes::overviewReviewAccount},
+      {"console: overview mobile browser access",
+       {route("PUT", "/api/admin/platform-settings")},
+       change_scenes::overviewAccessSwitch},
+      {"console: plan edit", {route("PUT", "/api/admin/plans/{id}")}, change_scenes::plansEdit},
+      {"console: plan create", {route("POST", "/api/admin/plans")}, change_scenes::plansCreate},
+      {"console: advertisement approve",
+       {route("POST", "/api/admin/advertisements/{id}/review")},
+       change_scenes::advertisementApprove},
+      {"console: advertisement reject",
+       {route("POST", "/api/admin/advertisements/{id}/review")},
+       change_scenes::advertisementReject},
+      {"console: advertising rates edit",
+       {route("PUT", "/api/admin/advertisements/rates")},
+       change_scenes::advertisingRates},
+      {"console: deleted file delete permanently",
+       {route("DELETE", "/api/admin/deleted-files/{id}")},
+       change_scenes::deletedFilePurge},
+      {"console: deleted files purge all",
+       {route("POST", "/api/admin/deleted-files/purge")},
+       change_scenes::deletedFilesPurgeAll},
+      {"console: deleted files delete selected",
+       {route("POST", "/api/admin/deleted-files/purge")},
+       change_scenes::deletedFilesPurgeSelected},
+      {"console: deletion request reject",
+       {route("PUT", "/api/admin/account-deletion-requests/{id}")},
+       change_scenes::deletionRequestReview},
+      {"console: user ban", {route("POST", "/api/admin/users/{id}/ban")}, change_scenes::userBan},
+      {"console: report mark reviewing",
+       {route("POST", "/api/admin/reports/{id}/resolve")},
+       change_scenes::reportStatus},
+      {"console: company update verification",
+       {route("POST", "/api/admin/companies/{id}/verify")},
+       change_scenes::companyVerification},
+      {"console: verification document approve",
+       {route("POST", "/api/admin/verification-documents/{id}/review")},
+       change_scenes::documentApproval},
+      {"console: payment refund", {route("POST", "/api/admin/payments/{id}/refund")}, change_scenes::paymentRefund},
+      {"console: advertising credit",
+       {route("POST", "/api/admin/users/{id}/advertising-balance")},
+       change_scenes::advertisingCredit},
+      {"console: feedback add to plan",
+       {route("POST", "/api/admin/feedback/{id}/review")},
+       change_scenes::feedbackReview},
+      {"console: support ticket status",
+       {route("PUT", "/api/admin/support-tickets/{id}")},
+       change_scenes::ticketStatus},
+      {"console: support ticket reply", {route("PUT", "/api/admin/support-tickets/{id}")}, change_scenes::ticketReply},
+      {"settings: log out this device", {route("DELETE", "/api/sessions/{id}")}, [] { return deviceLogOut(false); }},
+      {"settings: log out other devices", {route("DELETE", "/api/sessions/others")}, [] { return deviceLogOut(true); }},
+      {"settings: unblock", {route("DELETE", "/api/users/{id}/block")}, change_scenes::unblock},
+      {"settings: delete passkey", {route("DELETE", "/api/passkeys/{id}")}, change_scenes::passkeyDelete},
+      {"settings: change the password", {route("PUT", "/api/account/password")}, change_scenes::passwordChange},
+      {"settings: set up two-step verification",
+       {route("POST", "/api/auth/2fa/enable")},
+       change_scenes::twoFactorEnable},
+      {"settings: verify two-step verification",
+       {route("POST", "/api/auth/2fa/verify")},
+       change_scenes::twoFactorVerify},
+      {"settings: new recovery codes",
+       {route("POST", "/api/auth/2fa/recovery-codes")},
+       [] { return twoFactorManagement(TwoFactorManagementDialog::Choice::NewRecoveryCodes, "recovery-codes"); }},
+      {"settings: disable two-step verification",
+       {route("POST", "/api/auth/2fa/disable")},
+       [] { return twoFactorManagement(TwoFactorManagementDialog::Choice::Disable, "disable"); }},
+      {"settings: create passkey",
+       {route("POST", "/api/passkeys/register/options"), route("POST", "/api/passkeys/register")},
+       [] { return passkeyCreate(true); }},
+      {"settings: request account deletion",
+       {route("POST", "/api/account/deletion-request")},
+       [] { return accountDeletion(true); }},
+      {"settings: cancel account deletion",
+       {route("DELETE", "/api/account/deletion-request")},
+       [] { return accountDeletion(false); }},
+      {"settings: keep running switch", {route("PUT", "/api/preferences")}, change_scenes::preferencesSwitch},
+      {"settings: email notifications switch",
+       {route("PUT", "/api/notification-preferences")},
+       change_scenes::notificationSwitch},
+      {"settings: enable notifications on this device",
+       {route("POST", "/api/device-tokens")},
+       change_scenes::pushRegistration},
+      {"settings: saved filter push alerts",
+       {route("PUT", "/api/saved-load-filters/{id}")},
+       change_scenes::savedFilterPush},
+      {"team: invite", {route("POST", "/api/company/invitations")}, change_scenes::teamInvite},
+      {"team: transfer ownership", {route("POST", "/api/company/transfer-ownership")}, change_scenes::teamTransfer},
+      {"team: join", {route("POST", "/api/company/invitations/{id}/accept")}, change_scenes::teamJoin},
+      {"console: user unban", {route("DELETE", "/api/admin/users/{id}/ban")}, change_scenes::userUnban},
+      {"console: user log out all devices",
+       {route("POST", "/api/admin/users/{id}/revoke-sessions")},
+       [] { return userAction("4", "sessions", "POST", "revoke-sessions", giveReason); }},
+      {"console: user require password reset",
+       {route("POST", "/api/admin/users/{id}/reset-password")},
+       [] { return userAction("4", "password", "POST", "reset-password", giveReason); }},
+      {"console: user reset two-factor",
+       {route("POST", "/api/admin/users/{id}/reset-2fa")},
+       [] { return userAction("4", "2fa", "POST", "reset-2fa", giveReason); }},
+      {"console: user set admin role",
+       {route("POST", "/api/admin/users/{id}/admin-role")},
+       [] { return userAction("4", "admin_role", "POST", "admin-role", giveReason); }},
+      {"console: user set business type",
+       {route("PUT", "/api/admin/users/{id}/user-type")},
+       [] { return userAction("4", "user_type", "PUT", "user-type", giveReason); }},
+      {"console: user log in as", {route("POST", "/api/admin/users/{id}/impersonate")}, change_scenes::userImpersonate},
+      {"console: company member role",
+       {route("PUT", "/api/admin/companies/{id}/members/{user}/role")},
+       [] {
+         return memberAction("Change role", "PUT", "/api/admin/companies/{id}/members/{user}/role",
+                             "/api/admin/companies/112/members/315/role");
+       }},
+      {"console: company ownership transfer",
+       {route("POST", "/api/admin/companies/{id}/transfer-ownership")},
+       [] {
+         return memberAction("Transfer ownership", "POST", "/api/admin/companies/{id}/transfer-ownership",
+                             "/api/admin/companies/112/transfer-ownership");
+       }},
+      {"console: company member remove",
+       {route("POST", "/api/admin/companies/{id}/members/{user}/remove")},
+       [] {
+         return memberAction("Remove from company", "POST", "/api/admin/companies/{id}/members/{user}/remove",
+                             "/api/admin/companies/112/members/315/remove");
+       }},
+      {"console: plan grant", {route("POST", "/api/admin/users/{id}/plan-grants")}, change_scenes::planGrant},
+      {"console: step-up SMS code", {route("POST", "/api/admin/finance/verification/sms")}, change_scenes::stepUpSms},
+      {"chat: send a message", {route("POST", "/api/chats/{id}/messages")}, change_scenes::messageSend},
+      {"chat: edit a message", {route("PUT", "/api/messages/{id}")}, change_scenes::messageEdit},
+      {"chat: react to a message", {route("POST", "/api/messages/{id}/reactions")}, change_scenes::messageReact},
+      {"chat: delete a message for me", {route("DELETE", "/api/messages/{id}")}, [] { return messageDelete(false); }},
+      {"chat: delete a message for everyone",
+       {route("DELETE", "/api/messages/{id}/everyone")},
+       [] { return messageDelete(true); }},
+      {"chat: forward a message", {route("POST", "/api/chats/{id}/messages/forward")}, change_scenes::messageForward},
+      {"chats: mute", {route("POST", "/api/chats/{id}/mute")}, [] { return chatRowAction("mute"); }},
+      {"chats: unmute", {route("DELETE", "/api/chats/{id}/mute")}, [] { return chatRowAction("unmute"); }},
+      {"chats: pin", {route("POST", "/api/chats/{id}/pin")}, [] { return chatRowAction("pin"); }},
+      {"chats: unpin", {route("DELETE", "/api/chats/{id}/pin")}, [] { return chatRowAction("unpin"); }},
+      {"chats: mark unread", {route("POST", "/api/chats/{id}/unread")}, [] { return chatRowAction("unread"); }},
+      {"chats: archive", {route("POST", "/api/chats/{id}/archive")}, [] { return chatRowAction("archive"); }},
+      {"chats: move to inbox", {route("DELETE", "/api/chats/{id}/archive")}, [] { return chatRowAction("unarchive"); }},
+      {"chats: clear", {route("POST", "/api/chats/{id}/clear")}, [] { return chatRowAction("clear"); }},
+      {"chats: delete", {route("DELETE", "/api/chats/{id}")}, [] { return chatRowAction("delete"); }},
+      {"chats: block the other side", {route("POST", "/api/users/{id}/block")}, [] { return chatRowAction("block"); }},
+      {"chats: report the other side", {route("POST", "/api/reports")}, [] { return chatRowAction("report"); }},
+      {"inbox: mark all read", {route("POST", "/api/notifications/read-all")}, change_scenes::inboxMarkAllRead},
+      {"inbox: delete all", {route("DELETE", "/api/notifications")}, change_scenes::inboxDeleteAll},
+      {"inbox: open an unread notification",
+       {route("POST", "/api/notifications/{id}/read")},
+       change_scenes::inboxOpenUnread},
+      {"support: new ticket", {route("POST", "/api/support/tickets")}, change_scenes::supportNewTicket},
+      {"support: reply", {route("POST", "/api/support/tickets/{id}/messages")}, change_scenes::supportReply},
+      {"feedback: send", {route("POST", "/api/feedback")}, change_scenes::feedbackSend},
+      {"board: contact a load's poster",
+       {route("POST", "/api/chats/contact-load/{id}")},
+       [] { return contactPost(true); }},
+      {"board: contact a vehicle's poster",
+       {route("POST", "/api/chats/contact-vehicle/{id}")},
+       [] { return contactPost(false); }},
+      {"board: chat with the banner's advertiser",
+       {route("POST", "/api/advertisements/{id}/contact")},
+       change_scenes::bannerChat},
+      {"board: save a load filter", {route("POST", "/api/saved-load-filters")}, change_scenes::savedFilterSave},
+      {"posting: publish a load", {route("POST", "/api/loads")}, [] { return postCreate(true); }},
+      {"posting: publish a vehicle", {route("POST", "/api/vehicles")}, [] { return postCreate(false); }},
+      {"my posts: edit a load",
+       {route("PUT", "/api/loads/{id}")},
+       [] { return postAction<PostDialogFrame>(0, "edit", "PUT", "/api/loads/{id}", {}, publish); }},
+      {"my posts: edit a vehicle",
+       {route("PUT", "/api/vehicles/{id}")},
+       [] { return postAction<PostDialogFrame>(1, "edit", "PUT", "/api/vehicles/{id}", {}, publish); }},
+      {"my posts: delete a load",
+       {route("DELETE", "/api/loads/{id}")},
+       [] {
+         return postAction<ConfirmDialog>(0, "delete", "DELETE", "/api/loads/{id}", {},
+                                          [](ConfirmDialog *d) { d->confirmButton()->click(); });
+       }},
+      {"my posts: delete a vehicle",
+       {route("DELETE", "/api/vehicles/{id}")},
+       [] {
+         return postAction<ConfirmDialog>(1, "delete", "DELETE", "/api/vehicles/{id}", {},
+                                          [](ConfirmDialog *d) { d->confirmButton()->click(); });
+       }},
+      {"my posts: mark a vehicle reserved",
+       {route("POST", "/api/my/vehicles/{id}/status")},
+       [] { return postAction(1, "reserve", "POST", "/api/my/vehicles/{id}/status", "status"); }},
+      {"my posts: restore a load",
+       {route("POST", "/api/my/loads/{id}/restore")},
+       [] { return postAction(0, "restore", "POST", "/api/my/loads/{id}/restore", "restore"); }},
+      {"my posts: restore a vehicle",
+       {route("POST", "/api/my/vehicles/{id}/restore")},
+       [] { return postAction(1, "restore", "POST", "/api/my/vehicles/{id}/restore", "restore"); }},
+      {"my posts: duplicate a load",
+       {route("POST", "/api/my/loads/{id}/duplicate")},
+       [] { return postAction(0, "duplicate", "POST", "/api/my/loads/{id}/duplicate", "duplicate"); }},
+      {"my posts: duplicate a vehicle",
+       {route("POST", "/api/my/vehicles/{id}/duplicate")},
+       [] { return postAction(1, "duplicate", "POST", "/api/my/vehicles/{id}/duplicate", "duplicate"); }},
+      {"sign in: ask for the code", {route("POST", "/api/auth/otp/request")}, [] { return codeSignIn(false); }},
+      {"sign in: verify the code", {route("POST", "/api/auth/otp/verify")}, [] { return codeSignIn(true); }},
+      {"sign in: create an account", {route("POST", "/api/auth/register")}, change_scenes::registration},
+      {"sign in: review account", {route("POST", "/api/auth/login")}, change_scenes::reviewSignIn},
+      {"sign in: passkey",
+       {route("POST", "/api/auth/passkeys/verify"), route("POST", "/api/auth/passkeys/options")},
+       change_scenes::passkeySignIn},
+      {"settings: log out", {route("POST", "/api/auth/logout")}, change_scenes::logOut},
+      {"shell: return to the console", {route("POST", "/api/auth/impersonation/end")}, change_scenes::returnToAdmin},
+      {"advertising: new campaign", {route("POST", "/api/advertisements")}, change_scenes::campaignCreate},
+      {"profile: upload the profile picture",
+       {route("POST", "/api/company/profile-picture")},
+       [] { return pictureUpload(false); }},
+      {"profile: upload the cover picture",
+       {route("POST", "/api/company/cover-picture")},
+       [] { return pictureUpload(true); }},
+      {"documents: upload a verification document",
+       {route("POST", "/api/company/documents")},
+       change_scenes::documentUpload},
+      {"team: change role", {route("PUT", "/api/company/members/{user_id}/role")}, change_scenes::teamRole},
+      {"team: remove member", {route("DELETE", "/api/company/members/{user_id}")}, change_scenes::teamRemove},
+      {"profile: save", {route("PUT", "/api/company")}, change_scenes::profileSave},
+      {"my posts: mark reserved", {route("POST", "/api/my/loads/{id}/status")}, change_scenes::postReserve},
+      {"board: delete saved filter",
+       {route("DELETE", "/api/saved-load-filters/{id}")},
+       change_scenes::savedFilterDelete},
+      {"advertising: pause",
+       {route("POST", "/api/advertisements/{id}/pause")},
+       [] { return campaignAction(512, "pause"); }},
+      {"advertising: resume",
+       {route("POST", "/api/advertisements/{id}/resume")},
+       [] { return campaignAction(511, "resume"); }},
+      {"advertising: end",
+       {route("POST", "/api/advertisements/{id}/complete")},
+       [] { return campaignAction(512, "complete"); }},
   };
   return table;
+}
+
+// The routes that change something but that no button of the program sends, each with why.
+struct Unpressed {
+  StandinServer::RouteName route;
+  const char *reason;
+};
+
+const QList<Unpressed> &unpressed() {
+  static const QList<Unpressed> list{
+      {route("POST", "/broadcasting/auth"), "the realtime channel's sign-on for a private channel it subscribes"},
+      {route("POST", "/api/chats/{id}/read"), "the read receipt of a conversation shown"},
+      {route("POST", "/api/chats/{id}/delivered"), "the delivery receipt of a message received"},
+      {route("POST", "/api/chats/{id}/typing"), "told while the user types"},
+      {route("PUT", "/api/chats/{id}/draft"), "the composer keeps its draft as the user types"},
+      {route("DELETE", "/api/chats/{id}/draft"), "the composer drops its draft once it is sent or emptied"},
+      {route("POST", "/api/ads/{id}/{event}"),
+       "the advertising counters: an impression when a banner shows, a click beside the contact a button sends"},
+      {route("DELETE", "/api/device-tokens/*"), "part of signing out, which its own button sends"},
+      {route("POST", "/api/auth/qr-sessions"), "opened when the QR sign-in page shows"},
+      {route("POST", "/api/auth/qr-sessions/{id}/redeem"), "the QR sign-in page's poll"},
+      {route("POST", "/api/auth/qr-sessions/approve"), "sent by the signed-in phone that scans the code"},
+      {route("PUT", "/api/drafts/{kind}/default"), "the posting form keeps its draft as the user types"},
+      {route("DELETE", "/api/drafts/{kind}/default"), "the draft goes with the publication its button sends"},
+  };
+  return list;
+}
+
+// What changed on the server since the log was cleared: every request but a read, and but the
+// ones no button sends (receipts, typing), as "<method> <path>".
+QStringList changesSent(StandinServer &server) {
+  QStringList out;
+  for (const StandinRequest &request : server.requests()) {
+    if (request.method == "GET") continue;
+    const bool automatic = std::any_of(unpressed().cbegin(), unpressed().cend(), [&request](const Unpressed &u) {
+      return u.route.method == request.method && routeMatches(u.route.pattern, request.path);
+    });
+    if (!automatic) out.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+  }
+  out.sort();
+  return out;
+}
+
+QStringList expectedChanges(const Scene &s) {
+  QStringList out{QString::fromLatin1(s.method) + QLatin1Char(' ') + s.path};
+  for (const SentRequest &also : s.alongside)
+    out.append(QString::fromLatin1(also.method) + QLatin1Char(' ') + also.path);
+  out.sort();
+  return out;
+}
+
+std::unique_ptr<Scene> makeScene(int row) {
+  const Row &entry = rows().at(row);
+  std::unique_ptr<Scene> s = entry.make();
+  if (!s) return s;
+  // The scene sends what its row names.
+  if (s->method != entry.routes.first().method || s->route != entry.routes.first().pattern) {
+    qWarning("The scene %s presses %s %s, not its row's route", entry.name, s->method.constData(),
+             qPrintable(s->route));
+    return nullptr;
+  }
+  return s;
 }
 
 }  // namespace
@@ -192,19 +340,82 @@ const QList<std::pair<const char *, SceneFactory>> &scenes() {
 class ChangesOnceTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void pressedTwiceSendsOneRequest_data();
-  void pressedTwiceSendsOneRequest();
+  void everyRouteThatChangesIsPressedOrExplained();
+  void doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked_data();
+  void doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked();
+  void pressedAgainWhileTheAnswerIsSlowSendsOneRequest_data();
+  void pressedAgainWhileTheAnswerIsSlowSendsOneRequest();
   void planEditorRaceLeavesTheSecondEditorUnavailable();
+  void companyVerifiedFromUsersAndCompaniesChangesOnce();
 };
 
-void ChangesOnceTest::pressedTwiceSendsOneRequest_data() {
-  QTest::addColumn<int>("scene");
-  for (qsizetype i = 0; i < scenes().size(); ++i) QTest::newRow(scenes().at(i).first) << int(i);
+void ChangesOnceTest::everyRouteThatChangesIsPressedOrExplained() {
+  // The stand-in as the program's development runs start it.
+  StandinServer standin;
+  installSampleData(standin, /*moreConversations=*/true, /*threadSamples=*/true);
+  RealtimeStandin realtime;
+  installRealtimeAuth(standin, realtime);
+  const QList<StandinServer::RouteName> changing = standin.changeRoutes();
+  QVERIFY(changing.size() > 50);
+  const auto name = [](const StandinServer::RouteName &r) {
+    return QString(QString::fromLatin1(r.method) + QLatin1Char(' ') + r.pattern);
+  };
+  QStringList neither, gone;
+  for (const StandinServer::RouteName &r : changing) {
+    const bool pressed =
+        std::any_of(rows().cbegin(), rows().cend(), [&r](const Row &row) { return row.routes.contains(r); });
+    const bool explained =
+        std::any_of(unpressed().cbegin(), unpressed().cend(), [&r](const Unpressed &u) { return u.route == r; });
+    if (pressed == explained)
+      neither.append(pressed ? QString(name(r) + QStringLiteral(" (pressed and explained)")) : name(r));
+  }
+  for (const Row &row : rows())
+    for (const StandinServer::RouteName &r : row.routes)
+      if (!changing.contains(r)) gone.append(name(r));
+  for (const Unpressed &u : unpressed())
+    if (!changing.contains(u.route)) gone.append(name(u.route));
+  QVERIFY2(neither.isEmpty(),
+           qPrintable("Neither pressed nor named as unpressed:\n  " + neither.join(QStringLiteral("\n  "))));
+  QVERIFY2(gone.isEmpty(), qPrintable("Not a route of the stand-in:\n  " + gone.join(QStringLiteral("\n  "))));
 }
 
-void ChangesOnceTest::pressedTwiceSendsOneRequest() {
-  QFETCH(int, scene);
-  std::unique_ptr<Scene> s = scenes().at(scene).second();
+void ChangesOnceTest::doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked_data() {
+  QTest::addColumn<int>("row");
+  for (qsizetype i = 0; i < rows().size(); ++i) QTest::newRow(rows().at(i).name) << int(i);
+}
+
+void ChangesOnceTest::doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked() {
+  QFETCH(int, row);
+  std::unique_ptr<Scene> s = makeScene(row);
+  QVERIFY(s && s->locate);
+  s->server().clearLog();
+  const Control control = s->locate();
+  QVERIFY2(control.widget, "the control is not where the user finds it");
+  // The answer comes back within the double-click: the list is drawn again before the second
+  // click, which lands on whatever lies under the pointer by then (a dialog the first opened).
+  user_clicks::doubleClick(control.widget, control.pos, [&] {
+    if (s->dialogs)
+      QVERIFY(QTest::qWaitFor([&] { return s->dialogs() > 0; }, 5000));
+    else
+      QVERIFY(QTest::qWaitFor([&] { return s->sent() > 0 && s->settled(); }, 10000));
+  });
+  if (s->answer) {
+    QTest::qWait(50);
+    s->answer();
+  }
+  QVERIFY(QTest::qWaitFor([&] { return s->sent() > 0 && s->settled(); }, 10000));
+  QTest::qWait(150);
+  QCOMPARE(changesSent(s->server()), expectedChanges(*s));
+  if (s->after) s->after();
+}
+
+void ChangesOnceTest::pressedAgainWhileTheAnswerIsSlowSendsOneRequest_data() {
+  doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked_data();
+}
+
+void ChangesOnceTest::pressedAgainWhileTheAnswerIsSlowSendsOneRequest() {
+  QFETCH(int, row);
+  std::unique_ptr<Scene> s = makeScene(row);
   QVERIFY(s && s->press);
   delayRoute(s->server(), s->method, s->route, kSlowAnswerMs);
   s->server().clearLog();
@@ -218,19 +429,19 @@ void ChangesOnceTest::pressedTwiceSendsOneRequest() {
     QCOMPARE(s->dialogs(), 1);
     s->answer();
   }
-  // Again while the request is out and its answer is slow.
+  // Again while the request is out and its answer is slow, and from a second view of the record.
   QVERIFY(QTest::qWaitFor([&] { return s->sent() > 0; }, 5000));
+  // A dialog that waits for the answer may still be open; no second one opens.
+  const int open = s->dialogs ? s->dialogs() : 0;
   s->press();
+  if (s->pressElsewhere) s->pressElsewhere();
   if (s->dialogs) {
     QTest::qWait(50);
-    QCOMPARE(s->dialogs(), 0);
+    QVERIFY(s->dialogs() <= open);
   }
   QVERIFY(QTest::qWaitFor([&] { return s->settled(); }, 10000));
   QTest::qWait(100);
-  qInfo().noquote() << QStringLiteral("%1: pressed twice with a slow answer, %2 request(s)")
-                           .arg(QString::fromLatin1(QTest::currentDataTag()))
-                           .arg(s->sent());
-  QCOMPARE(s->sent(), 1);
+  QCOMPARE(changesSent(s->server()), expectedChanges(*s));
   if (s->after) s->after();
 }
 
@@ -260,6 +471,55 @@ void ChangesOnceTest::planEditorRaceLeavesTheSecondEditorUnavailable() {
   QCOMPARE(editor->priceField()->text(), "21.90");
   editor->reject();
   QCOMPARE(s.f.server.requestsTo("PUT", "/api/admin/plans/1").size(), 1);
+}
+
+void ChangesOnceTest::companyVerifiedFromUsersAndCompaniesChangesOnce() {
+  ConsoleScene s;
+  // Both tabs shown once, so each holds its list: Elira's company 104 on both.
+  auto *users = s.page<AdminUsersPage>(kAdminUsersTab);
+  QVERIFY(users && users->userFor("4"));
+  const QString company = QString::number(users->userFor("4")->company.id);
+  auto *companies = s.page<AdminCompaniesPage>(kAdminCompaniesTab);
+  QVERIFY2(companies && companies->recordFor(company), qPrintable(company));
+  const QString path = "/api/admin/companies/" + company + "/verify";
+  delayRoute(s.f.server, "POST", "/api/admin/companies/{id}/verify", kSlowAnswerMs);
+
+  // Gold from the Companies tab; its answer is slow.
+  Q_EMIT companies->list()->buttonClicked(company, "verification");
+  auto *dialog = admin_fixture::openDialog<CompanyVerificationDialog>(companies);
+  QVERIFY(dialog);
+  dialog->levelBox()->setCurrentIndex(dialog->levelBox()->findData("gold"));
+  dialog->statusBox()->setCurrentIndex(dialog->statusBox()->findData("verified"));
+  dialog->primaryButton()->click();
+  QTRY_COMPARE(s.f.server.requestsTo("POST", path).size(), 1);
+
+  // Meanwhile on the Users tab: the company's "Verify company" is off and opens nothing.
+  s.f.screen->tabs()->setIndex(kAdminUsersTab);
+  const auto verifyEntry = [users] {
+    for (const AdminCard::Button &entry : cardOf(users->list(), "4")->menu)
+      if (entry.key == QLatin1String("verify")) return entry;
+    return AdminCard::Button{};
+  };
+  QVERIFY(!verifyEntry().enabled);
+  Q_EMIT users->list()->buttonClicked("4", "verify");
+  QTest::qWait(100);
+  QVERIFY(openDialogs<AdminFormDialog>(users).isEmpty());
+
+  // The answer is in: both tabs have loaded the company again before it is free, so the Users
+  // tab's dialog starts from gold, and cancelling it sends nothing.
+  QTRY_VERIFY(users->isIdle() && companies->isIdle());
+  QVERIFY(!users->isLoading() && !companies->isLoading());
+  QVERIFY(!s.f.server.requestsTo("GET", "/api/admin/users").isEmpty());
+  QCOMPARE(users->userFor("4")->company.verificationLevel, "gold");
+  QVERIFY(verifyEntry().enabled);
+  Q_EMIT users->list()->buttonClicked("4", "verify");
+  auto *verify = admin_fixture::openDialog<AdminFormDialog>(users);
+  QVERIFY(verify);
+  QCOMPARE(verify->findChildren<QComboBox *>().value(0)->currentData().toString(), "gold");
+  verify->reject();
+  QTest::qWait(100);
+  QCOMPARE(s.f.server.requestsTo("POST", path).size(), 1);
+  QCOMPARE(changesSent(s.f.server), QStringList{"POST " + path});
 }
 
 QTEST_MAIN(ChangesOnceTest)

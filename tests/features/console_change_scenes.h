@@ -49,6 +49,7 @@ inline std::unique_ptr<Scene> overviewReviewAccount() {
     if (QPushButton *edit = shownIn<QPushButton>(tab, "adminReviewEdit")) edit->click();
     runDetached(tab->editReviewAccount(), "edit the review account");
   };
+  s->locate = [tab] { return centreOf(shownIn<QPushButton>(tab, "adminReviewEdit")); };
   s->settled = [tab] { return !tab->isSaving() && !tab->isLoading(); };
   s->dialogs = countOf<ReviewAccountDialog>(tab);
   s->answer = answerEach<ReviewAccountDialog>(tab, [](ReviewAccountDialog *d) {
@@ -76,6 +77,7 @@ inline std::unique_ptr<Scene> overviewAccessSwitch() {
     if (ToggleSwitch *toggle = shownIn<ToggleSwitch>(tab, "adminAccessSwitch")) toggle->click();
     runDetached(tab->setMobileWebAccess(!was), "change mobile browser access");
   };
+  s->locate = [tab] { return centreOf(shownIn<ToggleSwitch>(tab, "adminAccessSwitch")); };
   s->settled = [tab] { return !tab->isSaving() && !tab->isLoading(); };
   s->after = [tab, was] { QCOMPARE(shownIn<ToggleSwitch>(tab, "adminAccessSwitch")->isOn(), !was); };
   return s;
@@ -114,7 +116,8 @@ inline std::unique_ptr<Scene> plansCreate() {
     page->newPlanButton()->click();
     Q_EMIT page->newPlanButton()->clicked();
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return centreOf(page->newPlanButton()); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->dialogs = countOf<PlanDialog>(page);
   s->answer = answerEach<PlanDialog>(page, [](PlanDialog *d) {
     d->codeField()->setText("pro");
@@ -175,7 +178,8 @@ inline std::unique_ptr<Scene> advertisingRates() {
     page->ratesCard()->editButton()->click();
     runDetached(page->editRates(), "edit the rates");
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return centreOf(page->ratesCard()->editButton()); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->dialogs = countOf<AdRatesDialog>(page);
   s->answer = answerEach<AdRatesDialog>(page, [](AdRatesDialog *d) {
     d->clickField()->setText("31");
@@ -219,7 +223,8 @@ inline std::unique_ptr<Scene> deletedFilesPurgeAll() {
     runDetached(page->purgeAll(), "purge every file");
     Q_EMIT page->list()->buttonClicked("2", "purge");
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return centreOf(page->purgeAllButton()); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->dialogs = countOf<ConfirmDialog>(page);
   s->answer = confirmEach(page);
   s->after = [s = s.get(), page] {
@@ -241,7 +246,8 @@ inline std::unique_ptr<Scene> deletedFilesPurgeSelected() {
     page->deleteSelectedButton()->click();
     runDetached(page->purgeSelected(), "purge the selected files");
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return centreOf(page->deleteSelectedButton()); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->dialogs = countOf<ConfirmDialog>(page);
   s->answer = confirmEach(page);
   s->after = [page] { QVERIFY(page->selection().isEmpty()); };
@@ -307,6 +313,20 @@ inline std::unique_ptr<Scene> companyVerification() {
     d->reasonField()->setPlainText("Registry extract checked");
     d->primaryButton()->click();
   });
+  // The Users tab shows the company too (Besnik Morina's): its "Verify company" sends nothing
+  // while this change runs.
+  s->pressElsewhere = [s = s.get()] {
+    s->f.screen->tabs()->setIndex(kAdminUsersTab);
+    auto *users = qobject_cast<AdminUsersPage *>(s->f.screen->page(kAdminUsersTab));
+    QVERIFY(users && QTest::qWaitFor([users] { return !users->isLoading(); }, 8000));
+    Q_EMIT users->list()->buttonClicked("5", "verify");
+    QTest::qWait(50);
+    for (AdminFormDialog *dialog : openDialogs<AdminFormDialog>(users)) {
+      dialog->findChildren<QComboBox *>().value(0)->setCurrentIndex(0);
+      dialog->primaryButton()->click();
+    }
+    s->f.screen->tabs()->setIndex(kAdminCompaniesTab);
+  };
   s->after = [s = s.get(), page] {
     s->press();
     auto *dialog = admin_fixture::openDialog<CompanyVerificationDialog>(page);
@@ -397,7 +417,8 @@ inline std::unique_ptr<Scene> ticketStatus() {
     status->setCurrentIndex(status->findData("waiting_for_user"));
     Q_EMIT status->activated(status->currentIndex());
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return comboEntry(page->detail()->statusBox(), "waiting_for_user"); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->after = [page] { QCOMPARE(page->selected()->status, "waiting_for_user"); };
   return s;
 }
@@ -414,8 +435,128 @@ inline std::unique_ptr<Scene> ticketReply() {
     page->detail()->sendButton()->click();
     runDetached(page->detail()->send(), "send a reply");
   };
-  s->settled = [page] { return page->changes()->isIdle() && !page->isLoading(); };
+  s->locate = [page] { return centreOf(page->detail()->sendButton()); };
+  s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->after = [page] { QCOMPARE(page->detail()->field()->toPlainText(), QString()); };
+  return s;
+}
+
+// A user's account action from its menu, with the form dialog it opens filled by `fill` (none:
+// the action asks nothing).
+inline std::unique_ptr<Scene> userAction(const QString &user, const QString &entry, const QByteArray &method,
+                                         const QString &action, std::function<void(AdminFormDialog *)> fill) {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminUsersPage>(kAdminUsersTab);
+  s->method = method;
+  s->route = QStringLiteral("/api/admin/users/{id}/") + action;
+  s->path = QStringLiteral("/api/admin/users/%1/%2").arg(user, action);
+  s->onCard(page, user, entry);
+  if (fill) {
+    s->dialogs = countOf<AdminFormDialog>(page);
+    s->answer = answerEach<AdminFormDialog>(page, fill);
+  }
+  return s;
+}
+
+inline void giveReason(AdminFormDialog *dialog) {
+  dialog->findChild<QPlainTextEdit *>()->setPlainText("Asked for by the account owner");
+  dialog->primaryButton()->click();
+}
+
+inline std::unique_ptr<Scene> userUnban() {
+  auto s = userAction("11", "unban", "DELETE", "ban", {});
+  s->route = "/api/admin/users/{id}/ban";
+  return s;
+}
+
+inline std::unique_ptr<Scene> userImpersonate() {
+  auto s = userAction("4", "impersonate", "POST", "impersonate", [](AdminFormDialog *d) {
+    d->findChild<QPlainTextEdit *>()->setPlainText("Ticket 4711: cannot post loads");
+    d->findChild<QLineEdit *>()->setText(sample::kAdminAuthenticatorCode);
+    d->primaryButton()->click();
+  });
+  auto *scene = static_cast<ConsoleScene *>(s.get());
+  // Logged in as the user: the console gives way to the user's session.
+  s->settled = [scene] { return scene->f.state->session().impersonation().has_value(); };
+  return s;
+}
+
+// Presses the option of that label in the open option dialog.
+inline void chooseOption(QWidget *parent, const QString &label) {
+  AdminOptionDialog *dialog = admin_fixture::openDialog<AdminOptionDialog>(parent);
+  QVERIFY(dialog);
+  for (QPushButton *button : dialog->findChildren<QPushButton *>())
+    if (button->text() == label) return button->click();
+  QFAIL(qPrintable("no option " + label));
+}
+
+// A member of Wagner Spedition (the second chip: Monika) changed from the company's card.
+inline std::unique_ptr<Scene> memberAction(const QString &option, const QByteArray &method, const QString &route,
+                                           const QString &path) {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminCompaniesPage>(kAdminCompaniesTab);
+  s->method = method;
+  s->route = route;
+  s->path = path;
+  s->onCard(page, "112", "member:1");
+  s->dialogs = [page] { return int(openDialogs<AdminOptionDialog>(page).size()); };
+  s->answer = [page, option] {
+    QVERIFY(QTest::qWaitFor([page] { return !openDialogs<AdminOptionDialog>(page).isEmpty(); }, 5000));
+    chooseOption(page, option);
+    if (option == QLatin1String("Change role")) chooseOption(page, "Viewer");
+    AdminFormDialog *reason = admin_fixture::openDialog<AdminFormDialog>(page, "adminMemberReason");
+    QVERIFY(reason);
+    reason->findChild<QPlainTextEdit *>()->setPlainText("Asked for by the owner");
+    reason->primaryButton()->click();
+  };
+  return s;
+}
+
+// The customer accounts' plan grant, through its dialog and the step-up by the authenticator.
+inline std::unique_ptr<Scene> planGrant() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminCustomerAccountsPage>(kAdminAccessTab);
+  s->method = "POST";
+  s->route = "/api/admin/users/{id}/plan-grants";
+  s->path = "/api/admin/users/1/plan-grants";
+  s->onCard(page, "1", AdminCustomerAccountsPage::kPlanButton);
+  s->dialogs = countOf<AdminPlanGrantDialog>(page);
+  s->answer = [page] {
+    answerEach<AdminPlanGrantDialog>(page, [](AdminPlanGrantDialog *d) {
+      d->reasonField()->setPlainText("Enterprise trial agreed with sales");
+      d->continueButton()->click();
+    })();
+    answerEach<AdminStepUpDialog>(page, [](AdminStepUpDialog *d) {
+      QTest::keyClicks(d->codeField(), "000000");
+      d->verifyButton()->click();
+    })();
+  };
+  s->after = [page] { QCOMPARE(shownMessage(page), "Plan access activated securely."); };
+  return s;
+}
+
+// The step-up's "Send SMS code": one code per press.
+inline std::unique_ptr<Scene> stepUpSms() {
+  auto s = std::make_unique<ConsoleScene>();
+  auto *page = s->page<AdminCustomerAccountsPage>(kAdminAccessTab);
+  Q_EMIT page->list()->buttonClicked("1", AdminCustomerAccountsPage::kPlanButton);
+  auto *grant = admin_fixture::openDialog<AdminPlanGrantDialog>(page);
+  if (!grant) return nullptr;
+  grant->reasonField()->setPlainText("Enterprise trial agreed with sales");
+  grant->continueButton()->click();
+  auto *stepUp = admin_fixture::openDialog<AdminStepUpDialog>(page);
+  if (!stepUp) return nullptr;
+  stepUp->methodBox()->setCurrentIndex(stepUp->methodBox()->findData("sms"));
+  s->f.server.clearLog();
+  s->method = "POST";
+  s->route = "/api/admin/finance/verification/sms";
+  s->path = "/api/admin/finance/verification/sms";
+  QPointer<AdminStepUpDialog> dialog(stepUp);
+  s->press = [dialog] {
+    if (dialog) dialog->sendButton()->click();
+  };
+  s->locate = [dialog] { return centreOf(dialog ? dialog->sendButton() : nullptr); };
+  s->settled = [dialog] { return dialog && dialog->challengeId().has_value(); };
   return s;
 }
 

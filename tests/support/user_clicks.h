@@ -1,9 +1,10 @@
 // Clicks as a user's pointer makes them: through the window system, which tells a double-click by
-// the presses' own times and places, as it does for a real mouse. A test can let an answer arrive
-// and a list be drawn again between the two clicks of one double-click.
+// the presses' own times and places, as it does for a real mouse, and delivers each click to the
+// window under the pointer (a menu, a dialog, or the window below a menu that closed). A test can
+// let an answer arrive and a list be drawn again between the two clicks of one double-click.
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -11,13 +12,28 @@
 
 namespace user_clicks {
 
-// A press and a release at `pos` of `widget` at the pointer's time `time` (milliseconds).
-inline void clickAt(QWidget *widget, QPoint pos, int time) {
-  QWidget *top = widget->window();
+// The window under the pointer at `global`: a popup first, then a dialog, then any other.
+inline QWidget *windowAt(QPoint global) {
+  QWidget *found = nullptr;
+  int rank = -1;
+  for (QWidget *top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !top->windowHandle() || !top->frameGeometry().contains(global)) continue;
+    const int its = top->windowType() == Qt::Popup ? 2 : top->windowType() == Qt::Dialog ? 1 : 0;
+    if (its > rank) {
+      found = top;
+      rank = its;
+    }
+  }
+  return found;
+}
+
+// A press and a release at the screen's point `global`, at the pointer's time `time`
+// (milliseconds); nothing when no window lies there.
+inline void clickAtScreen(QPoint global, int time) {
+  QWidget *top = windowAt(global);
+  if (!top) return;
   QWindow *window = top->windowHandle();
-  QTEST_ASSERT(window);
-  const QPointF local = widget->mapTo(top, pos);
-  const QPointF global = window->mapToGlobal(local.toPoint());
+  const QPointF local = window->mapFromGlobal(global);
   qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, time);
   qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, time);
   QCoreApplication::processEvents();
@@ -30,22 +46,23 @@ inline int freshClickTime() {
   return QTest::lastMouseTimestamp;
 }
 
+inline QPoint placeOf(QWidget *widget, QPoint pos) {
+  return widget->mapToGlobal(pos.isNull() ? widget->rect().center() : pos);
+}
+
 // One click of `widget` (at its centre unless `pos` is given) that no other click makes a
 // double-click of.
-inline void click(QWidget *widget, QPoint pos = {}) {
-  clickAt(widget, pos.isNull() ? widget->rect().center() : pos, freshClickTime());
-}
+inline void click(QWidget *widget, QPoint pos = {}) { clickAtScreen(placeOf(widget, pos), freshClickTime()); }
 
 // A double-click at `pos` of `widget` (its centre unless given): the first click, then `between`
 // (say the answer arriving and the list drawn again), then the second click at the same place
-// within the desktop's double-click interval of the first, whatever lies there by then.
+// within the desktop's double-click interval of the first, on whatever lies there by then.
 inline void doubleClick(QWidget *widget, QPoint pos = {}, const std::function<void()> &between = {}) {
-  QWidget *top = widget->window();
-  const QPoint place = widget->mapTo(top, pos.isNull() ? widget->rect().center() : pos);
+  const QPoint place = placeOf(widget, pos);
   const int first = freshClickTime();
-  clickAt(top, place, first);
+  clickAtScreen(place, first);
   if (between) between();
-  clickAt(top, place, first + 60);
+  clickAtScreen(place, first + 60);
   QTest::lastMouseTimestamp = first + 60;
 }
 
