@@ -90,6 +90,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
   column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
   QScrollArea *scroll = dialogScrollBody(content, 500 + 4, qMin(content->sizeHint().height(), 480));
+  // Its fields are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   connect(submit_, &QPushButton::clicked, this, &FeedbackDialog::submit);
   formDialogLayout(this, scroll, submit_);
