@@ -249,12 +249,12 @@ void VerificationDocumentsTest::failedUploadIsToldAndTheDocumentsLoadAgain() {
   QTRY_COMPARE(f.to("GET", "/me").size(), 1);
   QTRY_VERIFY(profile ? !profile->uploading() : !page->busy());
   QCOMPARE(f.to("POST", "/company/documents").size(), 1);
-  const QList<CompanyDocument> held = f.chats.state->session().user()->company.documents;
   if (!stored) {
-    QCOMPARE(held, before);
+    QCOMPARE(f.chats.state->session().user()->company.documents, before);
     return;
   }
-  QCOMPARE(held.last().id, 990);
+  // The profile's upload ends before the documents are loaded again.
+  QTRY_COMPARE(f.chats.state->session().user()->company.documents.last().id, 990);
   // The list shows what the server holds.
   const QString shown = QStringLiteral("VAT certificate · v1");
   if (page) QTRY_COMPARE(titles(page->documentPanels()).value(0), shown);
