@@ -338,7 +338,7 @@ void AdvertisementDialog::showRefusal(std::exception_ptr failure) {
   QStringList names = said.keys();
   std::sort(names.begin(), names.end());
   // What the server said of a field goes under it; of anything else, under the reason.
-  QStringList lines{reason};
+  QStringList lines;
   for (const QString &name : std::as_const(names)) {
     const QString text = shownReason(said.value(name));
     const auto matches = [&name](const FieldError &error) {
@@ -356,17 +356,23 @@ void AdvertisementDialog::showRefusal(std::exception_ptr failure) {
       at->line->setText(shown.isEmpty() ? text : shown + QLatin1Char('\n') + text);
     at->line->show();
   }
-  refusal_->setText(shownReason(lines.join(QLatin1Char('\n'))));
-  refusal_->show();
   // A screen reader hears a field's reason with its name; the keyboard goes to the first field
   // the server named, in the order of the form.
   QWidget *first = nullptr;
+  QStringList besideFields;
   for (const FieldError &error : std::as_const(fieldErrors_)) {
     if (error.line->isHidden()) continue;
     error.field->setAccessibleDescription(error.line->text());
-    if (!first && error.field->isVisibleTo(this)) first = error.field;
+    if (!error.field->isVisibleTo(this)) continue;
+    besideFields += error.line->text().split(QLatin1Char('\n'));
+    if (!first) first = error.field;
   }
-  scroll_->ensureWidgetVisible(refusal_);
+  // The reason over the fields, unless it is what a shown field already says (the server's
+  // message is often its first field's).
+  if (!besideFields.contains(reason) && !lines.contains(reason)) lines.prepend(reason);
+  refusal_->setText(shownReason(lines.join(QLatin1Char('\n'))));
+  refusal_->setVisible(!lines.isEmpty());
+  if (!lines.isEmpty()) scroll_->ensureWidgetVisible(refusal_);
   if (first) {
     first->setFocus(Qt::OtherFocusReason);
     scroll_->ensureWidgetVisible(first);

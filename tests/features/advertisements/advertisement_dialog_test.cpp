@@ -238,6 +238,11 @@ void AdvertisementDialogTest::aRefusedCampaignKeepsTheDialogWithItsReasons_data(
                                             {"placement", QJsonArray{"The placement is full this week."}}}}}
       << QStringLiteral("The title has already been taken. (and 2 more errors)\nThe placement is full this week.")
       << QStringLiteral("The title has already been taken.") << QStringLiteral("The selected country is invalid.");
+  // The server's message is its field's: said once, under the field.
+  QTest::newRow("refused field") << 422
+                                 << QJsonObject{{"message", "The title has already been taken."},
+                                                {"errors", QJsonObject{{"title", "The title has already been taken."}}}}
+                                 << QString() << QStringLiteral("The title has already been taken.") << QString();
 }
 
 void AdvertisementDialogTest::aRefusedCampaignKeepsTheDialogWithItsReasons() {
@@ -281,7 +286,7 @@ void AdvertisementDialogTest::aRefusedCampaignKeepsTheDialogWithItsReasons() {
   // Two fast clicks send one campaign.
   QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
   QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
-  QTRY_VERIFY(!reasonShown().isEmpty());
+  QTRY_VERIFY(dialog && (!reasonShown().isEmpty() || !underField(dialog->titleField()).isEmpty()));
   QCOMPARE(f.to("POST", "/advertisements").size(), 1);
 
   // The same dialog, with what was entered and the server's reasons beside the fields.
