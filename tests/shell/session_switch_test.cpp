@@ -153,6 +153,7 @@ class SessionSwitchTest : public QObject {
   void screensShowOnlyTheSessionSwitchedTo_data();
   void screensShowOnlyTheSessionSwitchedTo();
   void theConsoleLoadsNothingAsTheUser();
+  void theDeletionRowFollowsTheAccount_data();
   void theDeletionRowFollowsTheAccount();
   void nothingOfTheUserGoesOutWithTheAdministratorsTokenDuringASlowReturn();
   void oneLogInAsUserAtATime();
@@ -270,7 +271,14 @@ void SessionSwitchTest::theConsoleLoadsNothingAsTheUser() {
 // user's request sent meanwhile, then the administrator's own state, loaded with the
 // administrator's token; a question about the user's request still open at the return goes
 // with it, and no withdrawal of it is ever sent with the administrator's token.
+void SessionSwitchTest::theDeletionRowFollowsTheAccount_data() {
+  QTest::addColumn<bool>("questionOpen");
+  QTest::newRow("nothing open at the return") << false;
+  QTest::newRow("Cancel's question open at the return") << true;
+}
+
 void SessionSwitchTest::theDeletionRowFollowsTheAccount() {
+  QFETCH(bool, questionOpen);
   Fixture f;
   awaitTask(f.logInAsUser());
   auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
@@ -289,9 +297,11 @@ void SessionSwitchTest::theDeletionRowFollowsTheAccount() {
     if (button->text() == QStringLiteral("Send request")) button->click();
   QTRY_VERIFY(tile->pending() && !tile->busy());
   QCOMPARE(tile->actionButton()->text(), QStringLiteral("Cancel"));
-  tile->actionButton()->click();
-  ConfirmDialog *confirm = nullptr;
-  QTRY_VERIFY((confirm = tile->findChild<ConfirmDialog *>()) && confirm->isVisible());
+  if (questionOpen) {
+    tile->actionButton()->click();
+    ConfirmDialog *confirm = nullptr;
+    QTRY_VERIFY((confirm = tile->findChild<ConfirmDialog *>()) && confirm->isVisible());
+  }
 
   const qsizetype returned = screen_checks::requestLogMark(f.f.server);
   awaitTask(f.state().session().endImpersonation());
