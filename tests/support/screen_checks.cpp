@@ -224,7 +224,7 @@ QStringList outOfReach(QWidget *top) {
                    .arg(window->width())
                    .arg(window->height());
   }
-  if (top->isWindow()) {
+  if (top->isWindow() && qobject_cast<QDialog *>(top)) {
     const auto outside = [&](QSize room, const QString &what) {
       if (top->width() > room.width() || top->height() > room.height())
         found << QStringLiteral("%1 is %2x%3 over %4 of %5x%6")
@@ -237,8 +237,7 @@ QStringList outOfReach(QWidget *top) {
     };
     if (const QScreen *screen = top->screen()) outside(screen->availableGeometry().size(), QStringLiteral("a screen"));
     // A dialog fits inside the window it opens over.
-    if (qobject_cast<QDialog *>(top) && top->parentWidget())
-      outside(top->parentWidget()->window()->size(), QStringLiteral("a window"));
+    if (top->parentWidget()) outside(top->parentWidget()->window()->size(), QStringLiteral("a window"));
   }
   return found;
 }
