@@ -242,7 +242,10 @@ bool longBubbleShown(Messages *thread, qsizetype size) {
   if (!bubble) return false;
   const QRect text = bubble->partRect(QStringLiteral("text")).translated(item.topLeft());
   if (item.height() <= 0 || item.height() > kPainterRange || text.isEmpty()) return false;
-  const QRect start = QRect(text.topLeft(), QSize(text.width(), 40)).intersected(thread->viewport()->rect());
+  // The part of the text in sight (a bubble taller than the viewport shows its end at the newest
+  // end), its first lines.
+  QRect start = text.intersected(thread->viewport()->rect());
+  start.setHeight(qMin(start.height(), 40));
   if (start.isEmpty()) return false;
   const QImage image = thread->viewport()->grab(start).toImage();
   QSet<QRgb> colours;
