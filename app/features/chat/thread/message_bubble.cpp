@@ -102,6 +102,14 @@ QSizeF metaSize(const MetaPieces &m, const QFont &font) {
   return {std::ceil(w), std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : kMarkIcon))};
 }
 
+// `text` with its line ends as the breaks a text layout keeps (it runs "\n" into the next line).
+QString withLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  for (QChar &c : text)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator) c = QChar::LineSeparator;
+  return text;
+}
+
 // The picker's choice, handed on only when one was made.
 QCoro::Task<> pickReaction(QPointer<QWidget> context, std::function<void(const QString &)> onReact) {
   if (!context) co_return;
@@ -305,7 +313,7 @@ int MessageBubble::layout(int width) {
     // The text's beginning wraps in the widest content; the inline meta follows on its last row
     // (the last line, or "Show all" under a text that goes on) when it fits there (after two
     // blanks), else on a line of its own.
-    text_ = std::make_unique<QTextLayout>(shown_, style.text);
+    text_ = std::make_unique<QTextLayout>(withLineBreaks(shown_), style.text);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setTextOption(option);
