@@ -34,6 +34,7 @@ namespace {
 constexpr int kPainterRange = 32767;
 constexpr qint64 kArrivingId = 880001;
 const QString kText = QStringLiteral("The pallet count on the CMR is wrong again, here is the scanner's log.");
+const QString kName = QStringLiteral("Ilir Sopi");
 // The longest the event loop may stand still while a conversation of such messages opens or one
 // arrives: seconds before the bubbles showed beginnings, a fraction of this since, with room
 // for a sanitized build on a busy machine.
@@ -85,16 +86,18 @@ struct LongThread {
     return room && room->id == chatId && room->messagesLoaded &&
            !chats.state->chats().isLoadingInitialChatMessages(chatId) && thread()->itemCount() > 0;
   }
-  // The other party sends a message of `size` into the open conversation.
-  void sendLongMessage() {
-    const QJsonObject message{{"id", kArrivingId},
-                              {"chat_room_id", chatId},
-                              {"message_type", "text"},
-                              {"body", sample_long_texts::lengthened(kText, size)},
-                              {"status", "sent"},
-                              {"sender", QJsonObject{{"id", 4242}, {"name", "Ilir Sopi"}}},
-                              {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                              {"reactions", QJsonArray{}}};
+  // The other party sends a message of `size` into the open conversation, signed with a name as
+  // long when `longName`.
+  void sendLongMessage(bool longName = false) {
+    const QJsonObject message{
+        {"id", kArrivingId},
+        {"chat_room_id", chatId},
+        {"message_type", "text"},
+        {"body", sample_long_texts::lengthened(kText, size)},
+        {"status", "sent"},
+        {"sender", QJsonObject{{"id", 4242}, {"name", longName ? sample_long_texts::lengthened(kName, size) : kName}}},
+        {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {"reactions", QJsonArray{}}};
     chats.realtimeServer.trigger(QStringLiteral("private-chat.%1").arg(chatId),
                                  QStringLiteral("App\\Events\\message.sent"), QJsonObject{{"message", message}});
   }
@@ -263,10 +266,10 @@ class MessageLongTextTest : public QObject {
     view->window()->close();
   }
 
-  // A conversation whose newest messages are 1.2 MB opens, and a message of that size arrives in
-  // it, as fast as short ones would: the event loop never stands still for seconds, every such
-  // bubble is drawn (within the painter's range) with its beginning, and a screen reader hears
-  // that beginning, not the megabyte.
+  // A conversation whose newest messages are 1.2 MB opens, and a message of that size (its
+  // sender's name too) arrives in it, as fast as short ones would: the event loop never stands
+  // still for seconds, every such bubble is drawn (within the painter's range) with its
+  // beginning, and a screen reader hears that beginning and a line of the name, not megabytes.
   void megabyteMessagesOpenAndArriveAtOnce() {
     LongThread f(1200000);
     Messages *thread = f.thread();
@@ -274,7 +277,7 @@ class MessageLongTextTest : public QObject {
                                              [&] { return f.opened() && thread->heldItemCount() > 0; });
     QVERIFY(opening.done);
     QVERIFY2(opening.worstMs <= kBlockBoundMs, qPrintable(QString::number(opening.worstMs)));
-    const Blocking arriving = measureBlocking([&] { f.sendLongMessage(); },
+    const Blocking arriving = measureBlocking([&] { f.sendLongMessage(true); },
                                               [&] {
                                                 const int i = f.indexOf(kArrivingId);
                                                 return i >= 0 && thread->itemRect(i).height() > 0;
@@ -296,7 +299,8 @@ class MessageLongTextTest : public QObject {
       if (!bubble || bubble->message().body.value_or(QString()).size() < f.size) continue;
       ++long_;
       const QString name = list->child(i)->text(QAccessible::Name);
-      QVERIFY2(name.size() < long_text::kShownChars + 200, qPrintable(QString::number(name.size())));
+      QVERIFY2(name.size() < long_text::kShownChars + long_text::kLineChars + 100,
+               qPrintable(QString::number(name.size())));
       QVERIFY(name.contains(kText));
       if (bubble->bubbleRect().isEmpty()) continue;  // not laid out: far from the viewport
       ++laidOut;
