@@ -24,11 +24,11 @@ class ThreadPartAccessible : public PaintedItemAccessible<Messages> {
   int itemCount() const override { return list_->itemCount(); }
   QString keyAt(int row) const override { return list_->itemKey(row); }
   ChatThreadItem *item() const { return list_ ? list_->item(row()) : nullptr; }
-  const MessageBubble *bubble() const { return dynamic_cast<const MessageBubble *>(item()); }
-  // A message's text shows only its beginning: "Show all" is one of its parts.
+  MessageBubble *bubble() const { return dynamic_cast<MessageBubble *>(item()); }
+  // A message's text shows only its beginning: "Show all" is one of its parts, as it is drawn.
   bool offersShowAll() const {
     const MessageBubble *b = bubble();
-    return b && b->showsBeginningOnly() && !b->options().selectionMode && !b->options().previewOnly;
+    return b && b->showsBeginningOnly() && !b->options().previewOnly;
   }
 };
 
@@ -58,9 +58,10 @@ class ShowAllAccessible : public PaintedPartAccessible<ThreadPartAccessible> {
   QStringList actionNames() const override { return offersShowAll() ? QStringList{pressAction()} : QStringList(); }
   void doAction(const QString &name) override {
     if (!actionNames().contains(name)) return;
-    // As with the keyboard: the message comes into sight and takes the focus first.
+    // As with the keyboard: the message comes into sight and takes the focus first; then as a
+    // click on it does.
     list_->keyboard().setIndex(row());
-    ThreadKeyboard::showAll(list_, row());
+    if (MessageBubble *b = bubble()) b->showAll();
   }
 };
 
