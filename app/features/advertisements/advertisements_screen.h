@@ -69,7 +69,7 @@ class AdvertisementsScreen : public QWidget {
   QCoro::Task<> campaignAction(JsonObject campaign, QString action);
   // The step of the campaigns' changes, shared with the open campaign's details.
   RecordActions *changes() const { return changes_; }
-  // Runs the new-campaign dialog and sends what it answers.
+  // Runs the new-campaign dialog, which sends the campaign and stays open while it is refused.
   QCoro::Task<> create();
 
  protected:
@@ -86,6 +86,8 @@ class AdvertisementsScreen : public QWidget {
     QList<VehiclePost> vehicles;
   };
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
+  // Sends a new campaign as the dialog answered it, and reloads the list once it is taken.
+  static QCoro::Task<> sendCampaign(QPointer<AdvertisementsScreen> self, AdvertisementResult entered);
   void retranslate();
   void showLoaded(Loaded loaded);
   void dropForNewSession();

@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class RecordActions;
 class LoadStatePages;
+class PageHeader;
 class LongText;
 class QStackedLayout;
 class QToolButton;
@@ -99,7 +100,7 @@ class FeedbackScreen : public QWidget {
   QString bodyState() const;
   // The centred text of the body: the failure's text, else the text shown without entries.
   QLabel *bodyText() const;
-  QToolButton *refreshButton() const { return refresh_; }
+  QToolButton *refreshButton() const;
   QPushButton *sendButton() const { return send_; }
 
   // Reloads the entries; a load that a newer one overtook drops its answer.
@@ -120,9 +121,7 @@ class FeedbackScreen : public QWidget {
   RecordActions *changes_ = nullptr;
   QList<FeedbackEntry> entries_;
 
-  QLabel *title_;
-  QToolButton *back_;
-  QToolButton *refresh_;
+  PageHeader *header_;
   QPushButton *send_;
   QStackedLayout *content_;
   QLabel *emptyText_;

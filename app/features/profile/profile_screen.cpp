@@ -121,7 +121,14 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
                                   if (self) MessageBar::show(self, text);
                                 }},
                                this);
-  uploads_ = new RecordActions(record_kind::kCompanyDocument, {}, this);
+  // A failed document upload is told, and the documents load again: a server that failed late
+  // may have stored it. The documents come with the signed-in user's company.
+  uploads_ = new RecordActions(record_kind::kCompanyDocument,
+                               {[state = state_] { return refreshAllOf(state); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
   for (RecordActions *step : {changes_, uploads_})
     connect(step, &RecordActions::busyChanged, this, &ProfileScreen::showBusy);
   connect(hero_, &ProfileHero::editCoverRequested, this,

@@ -15,6 +15,7 @@
 class AppState;
 class ButtonSpinner;
 class ProfileHero;
+class RecordActions;
 class VerificationSection;
 struct CompanyDocument;
 class QLabel;

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,10 @@ class SettingsTile;
 // The pages the settings open in the detail pane: their own verification documents and company
 // team, and the screens of other features.
 enum class SettingsSubPage { ActivityLog, VerificationDocuments, CompanyTeam, Advertising, Support, Feedback };
+inline constexpr std::array<SettingsSubPage, 6> kSettingsSubPages{
+    SettingsSubPage::ActivityLog, SettingsSubPage::VerificationDocuments,
+    SettingsSubPage::CompanyTeam, SettingsSubPage::Advertising,
+    SettingsSubPage::Support,     SettingsSubPage::Feedback};
 // Makes one of other features' pages; the shell hands it down, so that the settings include no
 // other feature.
 // A screen with a header of its own gets a back action that calls `onBack`; the activity log

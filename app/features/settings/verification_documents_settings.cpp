@@ -11,6 +11,7 @@
 #include "shared/fixed_date_format.h"
 #include "shared/flow_layout.h"
 #include "shared/long_text.h"
+#include "shared/message_bar.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
@@ -247,9 +248,16 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
   setButtonVariant(upload_, ButtonVariant::Filled);
   setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
   uploadSpinner_ = new ButtonSpinner(upload_, kSpinner);
-  // One upload at a time, a new document or a resubmission: the kit's step for changes, whose
-  // failures the upload tells itself.
-  uploads_ = new RecordActions(record_kind::kCompanyDocument, {}, this);
+  // One upload at a time, a new document or a resubmission: the kit's step for changes. A failed
+  // one is told, and the documents load again: a server that failed late may have stored it.
+  // The documents come with the signed-in user's company.
+  QPointer<VerificationDocumentsSettings> self(this);
+  uploads_ = new RecordActions(record_kind::kCompanyDocument,
+                               {[state = state_] { return refreshAllOf(state); },
+                                [self](const QString &text) {
+                                  if (self) MessageBar::show(self, text);
+                                }},
+                               this);
   connect(uploads_, &RecordActions::busyChanged, this, &VerificationDocumentsSettings::showBusy);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(nullptr); });
   header_->addAction(upload_);

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -66,7 +67,8 @@ ConversationRowLook conversationRowLook(const ConversationRow &row, const AppLoc
   look.muted = chat.isMuted;
   look.context = chat_display::chatContextLabel(chat);
   const std::optional<ChatMessage> last = chat_display::lastMessage(chat);
-  const QString draft = chat.draft ? chat.draft->body.value_or(QString()).trimmed() : QString();
+  // The draft is one line of the row: its beginning is all the row shows.
+  const QString draft = chat.draft ? long_text::lineOf(chat.draft->body.value_or(QString())).trimmed() : QString();
   if (!row.typing.isEmpty()) {
     look.previewKind = ConversationRowLook::Preview::typing;
     look.preview = chat_display::typingText(row.typing);
@@ -264,7 +266,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
   const QFont &titleFont = look.unread ? titleBold_ : title_;
   const QFontMetrics titleMetrics(titleFont);
   const int marks = (look.pinned ? kMarkSize + 4 : 0) + (look.muted ? kMarkSize + 4 : 0);
-  const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight, std::max(0, textWidth - marks));
+  const QString title = long_text::elided(titleMetrics, look.title, std::max(0, textWidth - marks));
   int y = inner.top();
   painter.setFont(titleFont);
   painter.setPen(c.ink);
@@ -283,7 +285,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
   painter.setFont(context_);
   painter.setPen(c.context);
   painter.drawText(QRect(textLeft, y, textWidth, contextMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   contextMetrics.elidedText(look.context, Qt::ElideRight, textWidth));
+                   long_text::elided(contextMetrics, look.context, textWidth));
   y += contextMetrics.height() + 2;
 
   const QFontMetrics previewMetrics(preview_);
@@ -292,7 +294,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
     painter.setFont(previewStrong_);
     painter.setPen(c.typing);
     painter.drawText(previewLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(previewStrong_).elidedText(look.preview, Qt::ElideRight, textWidth));
+                     long_text::elided(QFontMetrics(previewStrong_), look.preview, textWidth));
   } else {
     int x = textLeft;
     if (look.previewKind == ConversationRowLook::Preview::draft) {
@@ -306,7 +308,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
     painter.setPen(c.previewText);
     const int width = textLeft + textWidth - x;
     painter.drawText(QRect(x, y, std::max(0, width), previewMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     previewMetrics.elidedText(look.preview, Qt::ElideRight, std::max(0, width)));
+                     long_text::elided(previewMetrics, look.preview, std::max(0, width)));
   }
 
   // Meta column: time at the top right, the menu button, the badge left of it.
