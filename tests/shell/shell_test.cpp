@@ -470,11 +470,13 @@ void ShellTest::inboxListsMarksAndDeletes() {
   QVERIFY(inbox->unreadLabel()->isVisibleTo(inbox));
   QCOMPARE(inbox->unreadLabel()->text(), QStringLiteral("2 unread"));
   QTest::mouseClick(inbox->markAllReadButton(), Qt::LeftButton);
-  QTRY_VERIFY(!inbox->markAllReadButton()->isEnabled());
-  QVERIFY(!inbox->unreadLabel()->isVisibleTo(inbox));
+  QTRY_VERIFY(!inbox->unreadLabel()->isVisibleTo(inbox));
+  QVERIFY(!inbox->markAllReadButton()->isEnabled());
   // A read entry is normal weight on the surface colour.
   QCOMPARE(inbox->tiles().first()->titleFont().weight(), QFont::Normal);
-  // Delete all asks first; cancelling deletes nothing.
+  // Delete all is off until the inbox holds the answer, then asks first; cancelling deletes
+  // nothing.
+  QTRY_VERIFY(inbox->deleteAllButton()->isEnabled());
   QTest::mouseClick(inbox->deleteAllButton(), Qt::LeftButton);
   auto *dialog = shell->window()->findChild<ConfirmDialog *>();
   QVERIFY(dialog);

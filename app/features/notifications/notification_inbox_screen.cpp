@@ -259,6 +259,8 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
   // The inbox's changes go through the kit's step: marking or deleting all is a change of the
   // whole list, opening one marks that notification read; a double-click acts once.
   changes_ = new RecordActions(QStringLiteral("notification"), {}, this);
+  // The two list actions are off while a change of the inbox is out: a press would send nothing.
+  connect(changes_, &RecordActions::busyChanged, this, &NotificationInboxScreen::rebuild);
   connect(markAll_, &QPushButton::clicked, this, [this] {
     QPointer<AppState> state = state_;
     changes_->start(
@@ -308,8 +310,9 @@ void NotificationInboxScreen::rebuild() {
   const int unread = state_ ? state_->inbox().unreadNotificationCount() : 0;
   unread_->setText(QString::number(unread) + QStringLiteral(" unread"));
   unread_->setVisible(unread > 0);
-  markAll_->setEnabled(unread != 0);
-  deleteAll_->setEnabled(!notifications.isEmpty());
+  const bool listFree = !changes_ || !changes_->isBusy(RecordActions::kWholeList);
+  markAll_->setEnabled(unread != 0 && listFree);
+  deleteAll_->setEnabled(!notifications.isEmpty() && listFree);
 
   QHash<QString, NotificationTile *> kept;
   QList<QString> order;
