@@ -322,6 +322,15 @@ QStringList expectedChanges(const Scene &s) {
   return out;
 }
 
+// The share of the table this run presses: the program runs as several tests at once (see
+// tests.cmake), each "<part>/<parts>" of the rows; all of them when run by hand.
+bool inThisPart(qsizetype row) {
+  const QStringList part = qEnvironmentVariable("VEMTOR_TABLE_PART").split(QLatin1Char('/'));
+  const int parts = part.value(1).toInt();
+  if (part.size() != 2 || parts < 1) return true;
+  return row % parts == part.value(0).toInt() - 1;
+}
+
 std::unique_ptr<Scene> makeScene(int row) {
   const Row &entry = rows().at(row);
   std::unique_ptr<Scene> s = entry.make();
@@ -381,7 +390,8 @@ void ChangesOnceTest::everyRouteThatChangesIsPressedOrExplained() {
 
 void ChangesOnceTest::doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked_data() {
   QTest::addColumn<int>("row");
-  for (qsizetype i = 0; i < rows().size(); ++i) QTest::newRow(rows().at(i).name) << int(i);
+  for (qsizetype i = 0; i < rows().size(); ++i)
+    if (inThisPart(i)) QTest::newRow(rows().at(i).name) << int(i);
 }
 
 void ChangesOnceTest::doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked() {

@@ -1,3 +1,19 @@
 # The viewer's tests encode their own HEIC samples with libheif, which libApp itself no longer
 # links (the HEIF module does).
 target_link_libraries(app_file_viewer_test PRIVATE PkgConfig::LIBHEIF)
+
+# The twice-pressed table waits for slow answers row by row: its program runs as four tests at
+# once, each pressing a quarter of the rows; the first also runs the checks outside the table.
+set(changes_once_tables doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked
+  pressedAgainWhileTheAnswerIsSlowSendsOneRequest)
+get_test_property(changes_once_test LABELS changes_once_labels)
+get_test_property(changes_once_test ENVIRONMENT changes_once_environment)
+set_property(TEST changes_once_test APPEND PROPERTY ENVIRONMENT "VEMTOR_TABLE_PART=1/4")
+set_tests_properties(changes_once_test PROPERTIES TIMEOUT 300)
+foreach(part 2 3 4)
+  add_test(NAME changes_once_test_${part} COMMAND changes_once_test ${changes_once_tables})
+  set_tests_properties(changes_once_test_${part} PROPERTIES
+    LABELS "${changes_once_labels}"
+    TIMEOUT 300
+    ENVIRONMENT "${changes_once_environment};VEMTOR_TABLE_PART=${part}/4")
+endforeach()
