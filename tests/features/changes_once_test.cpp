@@ -257,6 +257,9 @@ const QList<Row> &rows() {
       {"team: remove member", {route("DELETE", "/api/company/members/{user_id}")}, change_scenes::teamRemove},
       {"profile: save", {route("PUT", "/api/company")}, change_scenes::profileSave},
       {"my posts: mark reserved", {route("POST", "/api/my/loads/{id}/status")}, change_scenes::postReserve},
+      {"settings: delete saved filter",
+       {route("DELETE", "/api/saved-load-filters/{id}")},
+       change_scenes::savedFilterDeleteInSettings},
       {"board: delete saved filter",
        {route("DELETE", "/api/saved-load-filters/{id}")},
        change_scenes::savedFilterDelete},
@@ -408,6 +411,8 @@ void ChangesOnceTest::doubleClickedWithAFastAnswerActsOnceOnWhatWasClicked() {
       QVERIFY(QTest::qWaitFor([&] { return s->dialogs() > 0; }, 5000));
     else
       QVERIFY(QTest::qWaitFor([&] { return s->sent() > 0 && s->settled(); }, 10000));
+    // The list is laid out again, its next row's controls where the pointer is.
+    QTest::qWait(50);
   });
   if (s->answer) {
     QTest::qWait(50);

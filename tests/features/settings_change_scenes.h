@@ -58,6 +58,15 @@ inline std::unique_ptr<Scene> deviceLogOut(bool others) {
 
 inline std::unique_ptr<Scene> unblock() {
   auto s = std::make_unique<SettingsScene>();
+  // A second user blocked from a chat, listed after the one unblocked: its card takes the place of
+  // the one that goes.
+  AppState *state = s->f.chats.state.get();
+  runDetached(state->account().blockUser(21), QStringLiteral("block a second user"));
+  if (!QTest::qWaitFor([s = s.get()] { return !s->f.chats.server.requestsTo("POST", "/api/users/21/block").isEmpty(); },
+                       5000))
+    return nullptr;
+  runDetached(state->refreshAll(), QStringLiteral("load the blocked users"));
+  if (!QTest::qWaitFor([state] { return state->account().blockedUsers().size() == 2; }, 5000)) return nullptr;
   s->f.screen->openSection(SettingsSection::Privacy);
   auto *pane = s->f.pane<PrivacySettings>();
   s->f.chats.server.clearLog();
@@ -73,7 +82,7 @@ inline std::unique_ptr<Scene> unblock() {
   };
   s->locate = [button] { return centreOf(button()); };
   s->settled = [pane] { return !pane->blockedList()->findChild<QWidget *>("blockedUser57"); };
-  s->after = [pane] { QVERIFY(pane->blockedList()->findChild<QWidget *>("noBlockedUsers")); };
+  s->after = [pane] { QVERIFY(pane->blockedList()->findChild<QWidget *>("blockedUser21")); };
   return s;
 }
 
@@ -517,6 +526,40 @@ inline std::unique_ptr<Scene> savedFilterPush() {
   };
   s->locate = [card] { return centreOf(card() ? card()->pushSwitch() : nullptr); };
   s->settled = [card] { return card() && card()->pushSwitch()->isOn() && card()->pushSwitch()->isEnabled(); };
+  return s;
+}
+
+// The settings' list of saved filters: the next filter's card takes the place of the one deleted.
+inline std::unique_ptr<Scene> savedFilterDeleteInSettings() {
+  auto s = std::make_unique<SettingsScene>();
+  s->f.screen->openSection(SettingsSection::BusinessTools);
+  auto *pane = s->f.pane<BusinessToolsSettings>();
+  s->f.chats.server.clearLog();
+  const auto card = [pane](const char *name) -> SavedFilterCard * {
+    for (SavedFilterCard *c : pane->filterCards())
+      if (c->objectName() == QLatin1String(name)) return c;
+    return nullptr;
+  };
+  s->method = "DELETE";
+  s->route = "/api/saved-load-filters/{id}";
+  s->path = "/api/saved-load-filters/3";
+  s->press = [card] {
+    if (SavedFilterCard *c = card("savedFilter3")) c->deleteButton()->click();
+  };
+  s->locate = [card] { return centreOf(card("savedFilter3") ? card("savedFilter3")->deleteButton() : nullptr); };
+  // A second list of the filters, opened while the delete is out.
+  s->pressElsewhere = [s = s.get()] {
+    BusinessToolsSettings again({}, {}, {}, &s->f.root);
+    again.show();
+    QCoreApplication::processEvents();
+    for (SavedFilterCard *c : again.filterCards())
+      if (c->objectName() == QLatin1String("savedFilter3")) c->deleteButton()->click();
+    QTest::qWait(50);
+  };
+  s->settled = [card, state = s->f.chats.state.get()] {
+    return !card("savedFilter3") && state->exchange().savedLoadFilters().size() == 1;
+  };
+  s->after = [card] { QVERIFY(card("savedFilter2")); };
   return s;
 }
 
