@@ -27,6 +27,11 @@ inline constexpr int kRowLines = 6;
 // What a one-line text keeps (a preview, a subject, a screen reader's name): more than any line
 // shows.
 inline constexpr int kLineChars = 500;
+// What an entry of a drop-down shows: the drop-down is as wide as its longest entry.
+inline constexpr int kEntryChars = 80;
+// What a one-line field holds for editing: far more than any name, title or address, and a field
+// lays its whole text out at every change.
+inline constexpr int kFieldChars = 1000;
 
 struct Beginning {
   QString text;      // what is shown; it ends with "…" when the text goes on
@@ -40,6 +45,11 @@ QString lineOf(const QString &text, int maxChars = kLineChars);
 // The most characters that `lines` lines of `width` pixels can show: no glyph we draw is
 // narrower than two pixels (zero-width ones only make the shown part shorter).
 int charsFor(int lines, int width);
+// A wrapped line breaks only between words: `text` with a break (a zero-width space) after every
+// `run` characters of a stretch without a blank, so that a line without one (an encoded file, a
+// long address) wraps within its room instead of running past it.
+inline constexpr int kUnbrokenChars = 40;
+QString wrappable(const QString &text, int run = kUnbrokenChars);
 // `text` elided to `width` pixels on one line; only what can fit is measured.
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight);
 

@@ -4,13 +4,123 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextDocument>
 
-QLabel *plainLabel(const QString &text, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  return label;
+namespace {
+
+// The same text, not merely an equal one: what the label holds is what it was last given.
+bool sameText(const QString &a, const QString &b) { return a.size() == b.size() && a.constData() == b.constData(); }
+
+// What a label shows of `text`: a wrapping label its beginning within a message's bound, with
+// breaks in lines without a blank; a one-line label a line of at most a one-line text's bound
+// (a few short lines of our own stay as they are).
+QString boundedForm(const QString &text, bool wraps) {
+  if (wraps)
+    return long_text::wrappable(long_text::beginningOf(text, long_text::kShownChars, long_text::kShownLines).text);
+  if (text.size() <= long_text::kLineChars && text.count(QLatin1Char('\n')) < long_text::kTitleLines) return text;
+  return long_text::lineOf(text, long_text::kLineChars);
+}
+
+}  // namespace
+
+PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setText(text);
+}
+
+void PlainLabel::keepBounded() const {
+  if (accepting_) return;
+  const QString given = text();
+  if (sameText(given, accepted_)) return;
+  heights_.clear();
+  // Rich text is our own markup around escaped data: it is never cut.
+  accepted_ = textFormat() == Qt::PlainText ? boundedForm(given, wordWrap()) : given;
+  if (sameText(accepted_, given)) return;
+  accepting_ = true;
+  // The label's own measures and paint (and a screen reader's name) now hold the beginning.
+  const_cast<PlainLabel *>(this)->QLabel::setText(accepted_);
+  accepting_ = false;
+}
+
+int PlainLabel::oneLineWidth() const { return fontMetrics().horizontalAdvance(text()); }
+
+bool PlainLabel::isElided() const {
+  keepBounded();
+  if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n'))) return false;
+  const int room = contentsRect().width() - 2 * margin();
+  return room < oneLineWidth();
+}
+
+QSize PlainLabel::sizeHint() const {
+  keepBounded();
+  return QLabel::sizeHint();
+}
+
+QSize PlainLabel::minimumSizeHint() const {
+  keepBounded();
+  QSize hint = QLabel::minimumSizeHint();
+  if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n'))) return hint;
+  // A long line may be elided down to this; a short one keeps its width.
+  const int frame = QLabel::sizeHint().width() - oneLineWidth();
+  hint.setWidth(qMin(hint.width(), frame + kElideFromChars * fontMetrics().averageCharWidth()));
+  return hint;
+}
+
+int PlainLabel::heightForWidth(int width) const {
+  keepBounded();
+  // A wrapped label lays its text out again at every ask, and layouts ask for the same few
+  // widths again and again: the heights are kept while the text, the font and the margins stay.
+  if (font() != measuredFont_ || contentsMargins() != measuredMargins_ || wordWrap() != measuredWrap_) {
+    heights_.clear();
+    measuredFont_ = font();
+    measuredMargins_ = contentsMargins();
+    measuredWrap_ = wordWrap();
+  }
+  for (const auto &[known, height] : std::as_const(heights_))
+    if (known == width) return height;
+  const int height = QLabel::heightForWidth(width);
+  if (heights_.size() >= 8) heights_.removeFirst();
+  heights_.append({width, height});
+  return height;
+}
+
+bool PlainLabel::event(QEvent *event) {
+  // A press, a key or a hover reaches the label's text handling only once the text is bounded.
+  keepBounded();
+  return QLabel::event(event);
+}
+
+void PlainLabel::paintEvent(QPaintEvent *event) {
+  if (!isElided()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const QString line = long_text::elided(fontMetrics(), text(), room.width());
+  style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                        line, foregroundRole());
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent) { return new PlainLabel(text, parent); }
+
+QLineEdit *plainField(const QString &text, QWidget *parent) {
+  auto *field = new QLineEdit(parent);
+  field->setMaxLength(long_text::kFieldChars);
+  field->setText(text);
+  return field;
+}
+
+QPlainTextEdit *plainEditor(const QString &text, QWidget *parent) {
+  auto *editor = new QPlainTextEdit(parent);
+  editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  editor->setPlainText(text);
+  return editor;
 }
 
 QLabel *showAsPlainText(QLabel *label) {

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
+#include "shared/long_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "shared/posting/post_form_values.h"
 
@@ -183,7 +184,8 @@ void LoadPostForm::refreshEquipmentItems() {
   if (!same) {
     const QSignalBlocker block(equipmentBox_);
     equipmentBox_->clear();
-    for (const EquipmentOption &option : options) equipmentBox_->addItem(option.name, option.id);
+    for (const EquipmentOption &option : options)
+      equipmentBox_->addItem(long_text::lineOf(option.name, long_text::kEntryChars), option.id);
   }
   const std::optional<qint64> shown = shownEquipmentId();
   const QSignalBlocker block(equipmentBox_);

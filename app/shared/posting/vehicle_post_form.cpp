@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
+#include "shared/long_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "shared/posting/post_form_values.h"
 
@@ -128,7 +129,8 @@ void VehiclePostForm::refreshEquipmentItems() {
   const QSignalBlocker block(truckBox_);
   if (!same) {
     truckBox_->clear();
-    for (const EquipmentOption &option : options) truckBox_->addItem(option.name, option.id);
+    for (const EquipmentOption &option : options)
+      truckBox_->addItem(long_text::lineOf(option.name, long_text::kEntryChars), option.id);
   }
   const std::optional<qint64> shown = equipment_ ? std::optional(equipment_->id)
                                       : vehicle_ ? vehicle_->equipmentTypeId
