@@ -1,5 +1,6 @@
 // The full refresh: every shared list reloaded in one coalesced sweep.
 #include "core/net/api_client.h"
+#include "core/read_away.h"
 #include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
@@ -142,6 +143,10 @@ SweepMarks markSweepStart(PreferencesStore &preferences, ExchangeStore &exchange
 
 }  // namespace
 
+QCoro::Task<RefreshedData> AppState::readFullRefreshAway(QList<JsonDocument> answers) {
+  return readAway([answers = std::move(answers)] { return readFullRefresh(answers); });
+}
+
 // Every answer read before any store takes its part: one that cannot be read fails the sweep
 // and changes nothing.
 RefreshedData AppState::readFullRefresh(const QList<JsonDocument> &answers) {
@@ -195,7 +200,9 @@ QCoro::Task<> AppState::runFullRefresh() {
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  const RefreshedData read = readFullRefresh(answers);
+  QCoro::Task<RefreshedData> reading = readFullRefreshAway(answers);
+  const RefreshedData read = co_await std::move(reading);
+  if (!guard_.isCurrent(session)) co_return;
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   co_await subscribeRealtimeChannels();
   chats_.syncUnreadBadge();
