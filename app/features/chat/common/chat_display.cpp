@@ -130,13 +130,15 @@ QString messagePreview(const std::optional<ChatMessage> &message, const AppLocal
   return type;
 }
 
+// The labels below stand on one line: each part of any length is taken by its beginning.
 QString chatContextLabel(const ChatRoom &chat) {
-  if (chat.latestReference && !chat.latestReference->summary.isEmpty()) return chat.latestReference->summary;
-  if (chat.load) return chat.load->originCity + QStringLiteral(" to ") + chat.load->destinationCity;
+  using long_text::lineOf;
+  if (chat.latestReference && !chat.latestReference->summary.isEmpty()) return lineOf(chat.latestReference->summary);
+  if (chat.load) return lineOf(chat.load->originCity) + QStringLiteral(" to ") + lineOf(chat.load->destinationCity);
   if (chat.vehicle) {
     const QString destination = chat.vehicle->destinationPreference.value_or(QString());
-    if (!destination.isEmpty()) return chat.vehicle->truckType + QStringLiteral(" to ") + destination;
-    return chat.vehicle->truckType;
+    if (!destination.isEmpty()) return lineOf(chat.vehicle->truckType) + QStringLiteral(" to ") + lineOf(destination);
+    return lineOf(chat.vehicle->truckType);
   }
   return QStringLiteral("Private conversation");
 }
@@ -145,13 +147,13 @@ namespace {
 // A user without a company holds the empty company record.
 QString companyOf(const std::optional<UserProfile> &participant) {
   if (!participant || participant->company == Company()) return {};
-  return participant->company.companyName.trimmed();
+  return long_text::lineOf(participant->company.companyName).trimmed();
 }
 }  // namespace
 
 QString chatDisplayTitle(const std::optional<UserProfile> &participant, const AppLocalizations &texts) {
   const QString company = companyOf(participant);
-  const QString name = participant ? participant->name.trimmed() : QString();
+  const QString name = participant ? long_text::lineOf(participant->name).trimmed() : QString();
   if (!company.isEmpty() && !name.isEmpty() && company != name) return company + QStringLiteral(" - ") + name;
   if (!company.isEmpty()) return company;
   if (!name.isEmpty()) return name;
@@ -160,12 +162,13 @@ QString chatDisplayTitle(const std::optional<UserProfile> &participant, const Ap
 
 QString chatAvatarLabel(const std::optional<UserProfile> &participant) {
   if (const QString company = companyOf(participant); !company.isEmpty()) return company;
-  if (participant && !participant->name.trimmed().isEmpty()) return participant->name.trimmed();
+  if (participant && !participant->name.trimmed().isEmpty()) return long_text::lineOf(participant->name).trimmed();
   return QStringLiteral("?");
 }
 
 QString initials(const QString &text) {
-  const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  // The first two words are near the beginning of a name of any length.
+  const QStringList words = text.left(200).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QString out;
   for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, words[i]);

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -233,7 +234,7 @@ void ConversationRowDelegate::paintPanes(QPainter &painter, const QRect &card, d
     painter.setFont(pane_);
     painter.setPen(pane.ink);
     painter.drawText(QRectF(r.left() + 2, top + 26, r.width() - 4, metrics.height()), Qt::AlignCenter,
-                     metrics.elidedText(pane.label, Qt::ElideRight, int(r.width()) - 4));
+                     long_text::elided(metrics, pane.label, int(r.width()) - 4));
   }
   painter.restore();
 }
@@ -264,7 +265,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
   const QFont &titleFont = look.unread ? titleBold_ : title_;
   const QFontMetrics titleMetrics(titleFont);
   const int marks = (look.pinned ? kMarkSize + 4 : 0) + (look.muted ? kMarkSize + 4 : 0);
-  const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight, std::max(0, textWidth - marks));
+  const QString title = long_text::elided(titleMetrics, look.title, std::max(0, textWidth - marks));
   int y = inner.top();
   painter.setFont(titleFont);
   painter.setPen(c.ink);
@@ -283,7 +284,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
   painter.setFont(context_);
   painter.setPen(c.context);
   painter.drawText(QRect(textLeft, y, textWidth, contextMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   contextMetrics.elidedText(look.context, Qt::ElideRight, textWidth));
+                   long_text::elided(contextMetrics, look.context, textWidth));
   y += contextMetrics.height() + 2;
 
   const QFontMetrics previewMetrics(preview_);

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/file_kind.h"
 #include "shared/image_decoder.h"
+#include "shared/long_text.h"
 #include "shared/pdf_first_page.h"
 #include "theme/theme.h"
 
@@ -268,7 +269,8 @@ QSize AttachmentPreview::layout(int maxWidth, const BubbleStyle &style, const Ap
   if (visual) {
     width = qMax(kMinVisualWidth, qMin(kMaxVisualWidth, maxWidth));
   } else {
-    const qreal text = qMax(titleMetrics.horizontalAdvance(title()), infoMetrics.horizontalAdvance(info));
+    const qreal text =
+        qMax(titleMetrics.horizontalAdvance(long_text::lineOf(title())), infoMetrics.horizontalAdvance(info));
     const int ring = pending ? kRingInset + kRingSize : 0;
     width = std::min({kMaxPlainWidth, maxWidth, int(std::ceil(kInfoPadding * 2 + kIconBox + 9 + text + ring))});
   }
@@ -389,13 +391,13 @@ void AttachmentPreview::paint(QPainter &p, QPointF origin, const BubbleStyle &st
     p.setPen(style.content);
     const qreal textWidth = qMax<qreal>(0, right - left);
     p.drawText(QRectF(left, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(title(), Qt::ElideRight, textWidth));
+               long_text::elided(QFontMetrics(style.semiBold), title(), int(textWidth)));
     if (!info.isEmpty()) {
       y += titleMetrics.height() + 2;
       p.setFont(style.small);
       p.setPen(QColor::fromRgba(kInfoGrey));
       p.drawText(QRectF(left, y, textWidth, infoMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                 infoMetrics.elidedText(info, Qt::ElideRight, textWidth));
+                 long_text::elided(QFontMetrics(style.small), info, int(textWidth)));
     }
   }
   if (!ringRect_.isEmpty()) paintRing(p, ringRect_, uploadPercent(message_), infoRect_.isEmpty(), style);
