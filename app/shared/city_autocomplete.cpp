@@ -95,7 +95,7 @@ CityAutocomplete::CityAutocomplete(const QString &label, std::function<void(cons
     : QWidget(parent),
       onSelected_(std::move(onSelected)),
       label_(plainLabel(label)),
-      edit_(new QLineEdit),
+      edit_(plainField()),
       list_(new SuggestionList),
       debounce_(new QTimer(this)),
       grace_(new QTimer(this)),

@@ -6,6 +6,7 @@
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
 #include "shared/long_text.h"
+#include "shared/plain_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "shared/posting/post_form_values.h"
 
@@ -33,7 +34,7 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     : PostFormBase(frame, QStringLiteral("vehicle"), vehicle.has_value()),
       vehicle_(std::move(vehicle)),
       truckBox_(new QComboBox),
-      capacity_(new QLineEdit),
+      capacity_(plainField()),
       // Both dates are required, and marked so as the load form marks its own.
       available_(new PostDateField(true, false)),
       expiry_(new PostDateField(true, false)) {
