@@ -5,6 +5,7 @@
 // larger than the painter can draw, and every control stays inside the window. One row per
 // screen the walk reaches; the walk's lists are the program's own.
 #include "support/screen_walk.h"
+#include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
 #include "support/theme_switch.h"
 
@@ -48,18 +49,8 @@ class ScreenWalkTest : public QObject {
 };
 
 void ScreenWalkTest::initTestCase() {
-  screen_walk::ScreenWalk::Options options;
-  options.standin = [](StandinServer &server, RealtimeStandin &realtime) {
-    sample_long_strings::install(server, &realtime, kLength);
-  };
-  walk_ = std::make_unique<screen_walk::ScreenWalk>(options);
   screen_walk::LoopWatch watch;
-  QElapsedTimer clock;
-  clock.start();
-  // The start counts towards the first screen: the shell opens on the board.
-  watch.start();
-  QVERIFY(walk_->start());
-  walk_->walk([&](const QString &name, QWidget *window) {
+  const auto visit = [&](const QString &name, QWidget *window) {
     const screen_walk::LoopWatch::Block block = watch.worst();
     Seen seen;
     seen.blockMs = block.ownMs;
@@ -82,8 +73,26 @@ void ScreenWalkTest::initTestCase() {
                                                         : QStringLiteral(", %1 faults").arg(seen.faults.size()));
     // What the checks took is not the next screen's.
     watch.reset();
-  });
-  watch.stop();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  // The sample account walks every section its rail offers; the administrator then walks what
+  // the account's rail does not offer (the console).
+  QList<ShellSection> walked;
+  for (const char *token : {sample::kToken, sample::kAdminToken}) {
+    screen_walk::ScreenWalk::Options options;
+    options.token = token;
+    options.standin = [](StandinServer &server, RealtimeStandin &realtime) {
+      sample_long_strings::install(server, &realtime, kLength);
+    };
+    walk_.reset();
+    walk_ = std::make_unique<screen_walk::ScreenWalk>(options);
+    // The start counts towards the first screen: the shell opens on the board.
+    watch.start();
+    QVERIFY(walk_->start());
+    walked << walk_->walk(visit, [&walked](ShellSection section) { return !walked.contains(section); });
+    watch.stop();
+  }
   walkMs_ = clock.elapsed();
   qInfo().noquote() << QStringLiteral("walked %1 screens in %2 s").arg(order_.size()).arg(walkMs_ / 1000.0, 0, 'f', 1);
 }
@@ -91,8 +100,8 @@ void ScreenWalkTest::initTestCase() {
 void ScreenWalkTest::cleanupTestCase() { walk_.reset(); }
 
 void ScreenWalkTest::walkReachesEveryListedScreen() {
-  // Every section the rail offers the administrator (all of them), every settings section and
-  // sub-page and every console page, a conversation and a post's details.
+  // Every section (the console as the administrator), every settings section and sub-page and
+  // every console page, a conversation and a post's details.
   QStringList missing;
   const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
   for (int i = 0; i < sections.keyCount(); ++i)

@@ -294,10 +294,10 @@ inline QStringList controlsOutside(QWidget *window) {
 
 struct WalkOptions {
   QSize window{1280, 860};
-  // The saved session the program starts with: the administrator's by default, whose rail
-  // offers every section, the console included (the stand-in answers the administrator's
-  // other requests as it answers the sample account's).
-  QByteArray token = sample::kAdminToken;
+  // The saved session the program starts with: the sample account's by default; the
+  // administrator's rail offers the console too (the stand-in answers the administrator's other
+  // requests as it answers the sample account's, but the administrator has no company).
+  QByteArray token = sample::kToken;
   // Runs in the stand-in's thread before its first answer: the switches of a walk.
   StandinThread::Work standin;
   // How long the loop must have been idle, with no request under way, before a screen counts
@@ -374,15 +374,20 @@ class ScreenWalk {
     }
   }
 
-  // Walks every screen and the dialogs of the main actions.
-  void walk(const Visitor &visit) {
+  // Walks every screen the rail offers and the dialogs of the main actions; `wanted`, when
+  // given, leaves out the sections it refuses (those an earlier walk went through). Returns the
+  // sections walked.
+  QList<ShellSection> walk(const Visitor &visit, const std::function<bool(ShellSection)> &wanted = {}) {
+    QList<ShellSection> walked;
     AppShell *frame = shell();
-    if (!frame) return;
+    if (!frame) return walked;
     const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
     for (int i = 0; i < sections.keyCount(); ++i) {
       const auto section = ShellSection(sections.value(i));
+      if (wanted && !wanted(section)) continue;
       // A section the rail does not offer this account (the console) is not walked.
       if (RailButton *entry = frame->rail()->entryFor(section); entry && entry->isHidden()) continue;
+      walked.append(section);
       frame->setSection(section);
       settle();
       visit(QStringLiteral("section ") + QString::fromLatin1(sections.key(i)), window_);
@@ -390,6 +395,7 @@ class ScreenWalk {
     }
     frame->setSection(ShellSection::Exchange);
     settle();
+    return walked;
   }
 
  private:
