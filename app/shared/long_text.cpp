@@ -67,34 +67,6 @@ QString lineOf(const QString &text, int maxChars) {
   return line;
 }
 
-QString wrappable(const QString &text, int run) {
-  constexpr QChar kBreak(0x200B);
-  qsizetype unbroken = 0;
-  bool changed = false;
-  for (const QChar c : text) {
-    unbroken = c.isSpace() || c == kBreak ? 0 : unbroken + 1;
-    if (unbroken > run) {
-      changed = true;
-      break;
-    }
-  }
-  if (!changed) return text;
-  QString out;
-  out.reserve(text.size() + text.size() / run + 1);
-  unbroken = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    unbroken = c.isSpace() || c == kBreak ? 0 : unbroken + 1;
-    // Never between the halves of a surrogate pair.
-    if (unbroken > run && !c.isLowSurrogate()) {
-      out.append(kBreak);
-      unbroken = 1;
-    }
-    out.append(c);
-  }
-  return out;
-}
-
 int charsFor(int lines, int width) { return qMax(1, lines) * (qMax(0, width) / 2 + 2); }
 
 namespace {

@@ -45,11 +45,6 @@ QString lineOf(const QString &text, int maxChars = kLineChars);
 // The most characters that `lines` lines of `width` pixels can show: no glyph we draw is
 // narrower than two pixels (zero-width ones only make the shown part shorter).
 int charsFor(int lines, int width);
-// A wrapped line breaks only between words: `text` with a break (a zero-width space) after every
-// `run` characters of a stretch without a blank, so that a line without one (an encoded file, a
-// long address) wraps within its room instead of running past it.
-inline constexpr int kUnbrokenChars = 40;
-QString wrappable(const QString &text, int run = kUnbrokenChars);
 // `text` elided to `width` pixels on one line; only what can fit is measured.
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight);
 

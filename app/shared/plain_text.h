@@ -34,6 +34,9 @@ class PlainLabel : public QLabel {
   // The narrowest a one-line label becomes before its text is elided: a text shorter than this
   // many average characters keeps its whole width.
   static constexpr int kElideFromChars = 40;
+  // A stretch without a blank longer than this is no word (nor an address): a wrapping label
+  // breaks it anywhere.
+  static constexpr int kUnbrokenChars = 80;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -47,9 +50,15 @@ class PlainLabel : public QLabel {
   // Puts the bounded form of a text given since in place of it, before anything measures it.
   void keepBounded() const;
   int oneLineWidth() const;
+  // Contents margins and the label's margin: what lies around the text.
+  QMargins frame() const;
 
   mutable QString accepted_;
+  mutable bool acceptedWrap_ = false;
   mutable bool accepting_ = false;
+  // The text holds a stretch without a blank: the label lays it out itself, breaking it anywhere
+  // (QLabel would not break it), without the selection a selectable label offers.
+  mutable bool breaksAnywhere_ = false;
   // Heights at the widths asked last, for the text accepted and the font, margins and wrap below.
   mutable QList<std::pair<int, int>> heights_;
   mutable QFont measuredFont_;

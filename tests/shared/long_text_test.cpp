@@ -207,7 +207,7 @@ void LongTextTest::plainLabelBoundsWhatItIsGiven() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   // What it holds, measures and a screen reader hears is a beginning.
-  QVERIFY(label->text().size() <= long_text::kShownChars + long_text::kShownChars / long_text::kUnbrokenChars + 2);
+  QVERIFY(label->text().size() <= long_text::kShownChars + 1);
   QVERIFY(text.startsWith(label->text().left(12)));
   // The button beside it stays in the window, and the label within the painter's range.
   QVERIFY2(next->geometry().right() < window.width(), qPrintable(QString::number(next->geometry().right())));

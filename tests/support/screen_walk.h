@@ -510,7 +510,8 @@ class ScreenWalk {
     const QList<QWidget *> before = openDialogs();
     if (!press()) return;
     QWidget *dialog = nullptr;
-    QTest::qWaitFor(
+    // A press that opens nothing leaves the dialog unvisited, which the caller's list shows.
+    (void)QTest::qWaitFor(
         [&] {
           for (QWidget *d : openDialogs())
             if (!before.contains(d)) dialog = d;
