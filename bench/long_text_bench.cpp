@@ -1,14 +1,17 @@
 // Texts of a pasted log's length (120 KB and 1.2 MB) in the screens that show what other people
 // wrote, against the stand-in: a support ticket on the customer's side and in the console, a
-// feedback entry on both sides and the report review dialog; and where the server's own words
-// show: the Advertising screen with campaign titles of that length, and a screen (feedback) whose
-// load failed with a message of that length, its Retry in sight. Each is opened from its first show
+// feedback entry on both sides, the report review dialog, and the chat thread (a conversation
+// whose newest messages are that long, opened, and one such message arriving in it over the
+// realtime channel); and where the server's own words show: the Advertising screen with
+// campaign titles of that length, and a screen (feedback) whose load failed with a message of
+// that length, its Retry in sight. Each is opened from its first show
 // (the load included) until its text is painted; a 1 ms timer notes the event loop's longest
 // block meanwhile. Prints one line per screen and size: the worst block, and whether the text's
 // beginning shows (a visible label, or the painted card, with ink in it and within the painter's
 // range). Goal: 50 ms at 120 KB and 100 ms at 1.2 MB. The stand-in answers from a thread of its
 // own, so that it is not counted. A first round with short texts warms the screens up. An
 // argument opens only the screens whose name holds it.
+#include "backend/sample_chats.h"
 #include "backend/sample_long_texts.h"
 #include "core/records/support_records.h"
 #include "features/admin/lists/admin_feedback_page.h"
@@ -16,6 +19,9 @@
 #include "features/admin/lists/admin_support_page.h"
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/advertisements/advertisements_screen.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_bubble.h"
+#include "features/chat/thread/message_thread.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/support/support_screen.h"
 #include "l10n/app_localizations_scope.h"
@@ -296,6 +302,171 @@ void openFailure(QWidget &root, qsizetype size) {
   feedbackFails = false;
 }
 
+// ---- The chat thread.
+
+// How many of a conversation's newest messages the stand-in lengthens, as its long-text switch
+// lengthens the first texts of an answer.
+constexpr int kLongMessages = 8;
+const QString kChatText = QStringLiteral("The pallet count on the CMR is wrong again, here is the scanner's log.");
+
+// The thread's bubble of the newest message whose text is at least `size` long, and its place.
+std::pair<const MessageBubble *, QRect> longBubble(Messages *thread, qsizetype size) {
+  for (int i = thread->itemCount() - 1; i >= 0; --i) {
+    if (!thread->itemKey(i).startsWith(QLatin1String("message-"))) continue;
+    const auto *bubble = dynamic_cast<const MessageBubble *>(thread->item(i));
+    if (bubble && bubble->message().body.value_or(QString()).size() >= qMax<qsizetype>(size, 1))
+      return {bubble, thread->itemRect(i)};
+  }
+  return {nullptr, {}};
+}
+
+// That bubble is laid out.
+bool longBubbleLaidOut(Messages *thread, qsizetype size) {
+  const auto [bubble, item] = longBubble(thread, size);
+  return bubble && !bubble->bubbleRect().isEmpty();
+}
+
+// That bubble is drawn: in sight, within the painter's range and with ink where its text begins.
+bool longBubbleShown(Messages *thread, qsizetype size) {
+  const auto [bubble, item] = longBubble(thread, size);
+  if (!bubble) return false;
+  const QRect text = bubble->partRect(QStringLiteral("text")).translated(item.topLeft());
+  if (item.height() <= 0 || item.height() > kPainterRange || text.isEmpty()) return false;
+  // The part of the text in sight (a bubble taller than the viewport shows its end at the newest
+  // end), its first lines.
+  QRect start = text.intersected(thread->viewport()->rect());
+  start.setHeight(qMin(start.height(), 40));
+  if (start.isEmpty()) return false;
+  const QImage image = thread->viewport()->grab(start).toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height() && colours.size() < 2; ++y)
+    for (int x = 0; x < image.width() && colours.size() < 2; ++x) colours.insert(image.pixel(x, y));
+  return colours.size() > 1;
+}
+
+// Whether the thread holds the message `id`, laid out.
+bool threadHolds(Messages *thread, qint64 id) {
+  const QString key = MessageBubble::keyOf(id);
+  for (int i = thread->itemCount() - 1; i >= 0; --i)
+    if (thread->itemKey(i) == key) {
+      const auto *bubble = dynamic_cast<const MessageBubble *>(thread->item(i));
+      return bubble && !bubble->bubbleRect().isEmpty();
+    }
+  return false;
+}
+
+// Opens, for each size, another of the sample account's conversations whose newest messages the
+// stand-in lengthens to that size, then has the other party send a message of that size into it.
+void chatThreadRows(const QList<qsizetype> &sizes) {
+  const bool opening = wanted("chat thread opened");
+  const bool arriving = wanted("chat thread arriving");
+  if (!opening && !arriving) return;
+  ChatFixture f(true);
+  installSampleChats(f.server, true, false);
+  awaitTask(f.state->chats().refreshChats());
+  // One conversation per size, so that each opening loads its first page.
+  QList<qint64> chats;
+  for (const ChatRoom &room : f.state->chats().list())
+    if (!room.isArchived && chats.size() < sizes.size()) chats.append(room.id);
+  // Their realtime channels subscribed, for the arriving messages.
+  (void)QTest::qWaitFor(
+      [&] {
+        const QStringList sockets = f.realtimeServer.socketIds();
+        if (sockets.size() != 1) return false;
+        const QSet<QString> subscribed = f.realtimeServer.subscriptions(sockets.first());
+        for (qint64 chat : chats)
+          if (!subscribed.contains(QStringLiteral("private-chat.%1").arg(chat))) return false;
+        return true;
+      },
+      10000);
+  QHash<qint64, qsizetype> sizeOf;
+  for (qsizetype i = 0; i < chats.size(); ++i) sizeOf.insert(chats[i], sizes[i]);
+  // The sample's page of each of them, its newest texts lengthened.
+  const StandinHandler sample = f.server.routeFor("GET", QStringLiteral("/api/chats/{id}"));
+  f.server.route("GET", QStringLiteral("/api/chats/{id}"), [sample, sizeOf](const StandinRequest &request) {
+    StandinResponse response = sample(request);
+    const qsizetype size = sizeOf.value(request.params.value(QStringLiteral("id")).toLongLong(), -1);
+    if (size <= 0) return response;
+    QJsonObject answer = QJsonDocument::fromJson(response.body).object();
+    QJsonObject room = answer.value(QStringLiteral("data")).toObject();
+    QJsonArray messages = room.value(QStringLiteral("messages")).toArray();
+    int lengthened = 0;
+    for (qsizetype i = messages.size() - 1; i >= 0 && lengthened < kLongMessages; --i) {
+      QJsonObject message = messages[i].toObject();
+      if (message.value(QStringLiteral("body")).toString().isEmpty()) continue;
+      message.insert(QStringLiteral("body"), sample_long_texts::lengthened(kChatText, size));
+      messages[i] = message;
+      ++lengthened;
+    }
+    room.insert(QStringLiteral("messages"), messages);
+    answer.insert(QStringLiteral("data"), room);
+    response.body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    return response;
+  });
+  // The arriving messages, made before anything is measured.
+  QHash<qsizetype, QJsonObject> arrivals;
+  for (qsizetype i = 0; i < chats.size(); ++i)
+    arrivals.insert(
+        sizes[i],
+        QJsonObject{{"message", QJsonObject{{"id", 880000 + i},
+                                            {"chat_room_id", chats[i]},
+                                            {"message_type", "text"},
+                                            {"body", sample_long_texts::lengthened(kChatText, sizes[i])},
+                                            {"status", "sent"},
+                                            {"sender", QJsonObject{{"id", 4242}, {"name", "Ilir Sopi"}}},
+                                            {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                            {"reactions", QJsonArray{}}}}});
+  QThread serverThread;
+  f.server.moveToThread(&serverThread);
+  f.realtimeServer.moveToThread(&serverThread);
+  serverThread.start();
+
+  QWidget root;
+  new AppLocalizationsScope(&root, QLocale(QLocale::English));
+  AppState::provide(&root, f.state.get());
+  root.resize(1280, 860);
+  auto *screen = new ChatScreen({}, false, &root);
+  screen->setGeometry(root.rect());
+  root.show();
+  QCoreApplication::processEvents();
+  Messages *thread = screen->thread();
+
+  for (qsizetype i = 0; i < chats.size(); ++i) {
+    const qsizetype size = sizes[i];
+    const qint64 chat = chats[i];
+    const Opening opened = measure([&] { f.state->chats().selectChat(chat); },
+                                   [&] {
+                                     const std::optional<ChatRoom> room = f.state->chats().activeChat();
+                                     return room && room->id == chat && room->messagesLoaded &&
+                                            !f.state->chats().isLoadingInitialChatMessages(chat) &&
+                                            longBubbleLaidOut(thread, size);
+                                   });
+    if (opening) print("chat thread opened", size, opened, longBubbleShown(thread, size));
+    if (!arriving) continue;
+    const QJsonObject event = arrivals.value(size);
+    const qint64 id = 880000 + i;
+    const Opening arrived = measure(
+        [&] {
+          QMetaObject::invokeMethod(&f.realtimeServer, [&f, chat, event] {
+            f.realtimeServer.trigger(QStringLiteral("private-chat.%1").arg(chat),
+                                     QStringLiteral("App\\Events\\message.sent"), event);
+          });
+        },
+        [&] { return threadHolds(thread, id) && longBubbleLaidOut(thread, size); });
+    print("chat thread arriving", size, arrived, threadHolds(thread, id) && longBubbleShown(thread, size));
+  }
+  delete screen;
+  QMetaObject::invokeMethod(
+      &f.server,
+      [&f] {
+        f.server.moveToThread(QCoreApplication::instance()->thread());
+        f.realtimeServer.moveToThread(QCoreApplication::instance()->thread());
+      },
+      Qt::BlockingQueuedConnection);
+  serverThread.quit();
+  serverThread.wait();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -437,5 +608,6 @@ int main(int argc, char **argv) {
       &f.server, [&f] { f.server.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
   serverThread.quit();
   serverThread.wait();
+  chatThreadRows(sizes);
   return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCborMap>
+#include <QHash>
 #include <QString>
 #include <exception>
 
@@ -49,3 +50,8 @@ class SessionEnded : public AppError {
 // The text form of any caught failure, as shown to the user.
 QString errorText(const std::exception &error);
 QString errorText(std::exception_ptr error);
+
+// What a refused form's answer says of each field (its "errors": for each field a list of
+// messages, or one), the first message of each, keyed by the field as the server names it; none
+// for any other failure.
+QHash<QString, QString> refusedFields(std::exception_ptr error);

@@ -135,17 +135,20 @@ QCoro::Task<> uploadCompanyDocument(QWidget *context, std::optional<CompanyDocum
   setBusy(true);
   const std::optional<qint64> replacedId = replaced ? std::optional<qint64>(replaced->id) : std::nullopt;
   ApiUpload upload{QStringLiteral("document"), file->filename, file->bytes};
+  std::exception_ptr failure;
   try {
     QCoro::Task<> request = state->account().uploadCompanyDocument(*type, expiresAt, replacedId, std::move(upload));
     co_await std::move(request);
     if (view)
       MessageBar::show(view,
                        replaced ? QStringLiteral("Replacement submitted.") : QStringLiteral("Document uploaded."));
-  } catch (const SessionEnded &) {
-  } catch (const std::exception &error) {
-    if (view) MessageBar::show(view, errorText(error));
+  } catch (...) {
+    failure = std::current_exception();
   }
   if (view) setBusy(false);
+  // The caller tells it and loads the documents again: a server that failed late may still have
+  // stored the file.
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> showCompanyDocument(QWidget *context, CompanyDocument document) {

@@ -39,8 +39,9 @@ enum class DocumentTypeSheet { TypesOnly, WithExpiryNote };
 // The upload from `context`, of a new document or as a replacement of `replaced`: the type
 // (asked in a sheet unless replacing), the expiry date when the type needs one, the file, then
 // the request through the state. `setBusy(true)` comes once a file is chosen and
-// `setBusy(false)` when the upload ends; a dismissed step ends it without a word, the outcome
-// shows in `context`'s message bar.
+// `setBusy(false)` when the upload ends; a dismissed step ends it without a word, a success
+// shows in `context`'s message bar, and a failure goes on to the caller, who tells it and loads
+// the documents again.
 QCoro::Task<> uploadCompanyDocument(QWidget *context, std::optional<CompanyDocument> replaced, DocumentTypeSheet sheet,
                                     std::function<void(bool)> setBusy);
 

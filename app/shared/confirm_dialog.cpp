@@ -20,6 +20,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
   setObjectName(QStringLiteral("confirmDialog"));
   setWindowTitle(title);
   setModal(true);
+  keepDialogOnScreen(this);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

@@ -23,6 +23,7 @@ namespace {
 void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
   dialog->setWindowTitle(title);
   dialog->setModal(true);
+  keepDialogOnScreen(dialog);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

@@ -4,12 +4,96 @@
 #include "theme/theme.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// Room left free above and below a dialog: a window manager's title bar is unknown before the
+// first show.
+constexpr int kScreenMargin = 16;
+// A body never gives way below this, so that a few lines of it stay readable.
+constexpr int kLeastBodyHeight = 120;
+const QString kCapName = QStringLiteral("dialogScreenCap");
+
+// Caps its dialog at each show, before the dialog places itself on the screen.
+class ScreenCap : public QObject {
+ public:
+  explicit ScreenCap(QDialog *dialog) : QObject(dialog), dialog_(dialog) {
+    setObjectName(kCapName);
+    dialog->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == dialog_ && event->type() == QEvent::Show && !event->spontaneous()) cap();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void cap() {
+    const QScreen *screen = dialog_->screen();
+    if (!screen) return;
+    const QRect frame = dialog_->frameGeometry();
+    const QRect inner = dialog_->geometry();
+    const int frameHeight = frame.height() - inner.height();
+    int most = screen->availableGeometry().height() - frameHeight - 2 * kScreenMargin;
+    // A dialog that cannot give way is left whole rather than squeezed over itself.
+    most = qMax(most, dialog_->minimumSizeHint().height());
+    dialog_->setMaximumHeight(most);
+    if (!shown_) {
+      shown_ = true;
+      // Qt starts a window at two thirds of the screen at most; a form takes what it needs.
+      const int wanted = qMin(dialog_->sizeHint().height(), most);
+      if (dialog_->height() < wanted) dialog_->resize(dialog_->width(), wanted);
+    }
+    if (dialog_->height() > most) dialog_->resize(dialog_->width(), most);
+  }
+
+  QDialog *dialog_;
+  bool shown_ = false;
+};
+
+// The scrolling body: as tall as its content up to `most`, giving way where the screen is shorter.
+class DialogScrollBody : public QScrollArea {
+ public:
+  explicit DialogScrollBody(int most) : most_(most) {}
+
+  QSize sizeHint() const override {
+    QSize hint = QScrollArea::sizeHint();
+    int content = 0;
+    if (const QWidget *inner = widget()) {
+      const int width = inner->minimumWidth() > 0 ? inner->minimumWidth() : viewport()->width();
+      content = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+    }
+    hint.setHeight(qMin(most_, content + 2 * frameWidth()));
+    hint.setWidth(qMax(hint.width(), minimumWidth()));
+    return hint;
+  }
+
+ protected:
+  void showEvent(QShowEvent *event) override {
+    // Shown before the dialog itself is, so the cap is in place when the dialog places itself.
+    if (auto *dialog = qobject_cast<QDialog *>(window())) keepDialogOnScreen(dialog);
+    QScrollArea::showEvent(event);
+  }
+
+ private:
+  int most_;
+};
+
+}  // namespace
+
+void keepDialogOnScreen(QDialog *dialog) {
+  if (!dialog || dialog->findChild<QObject *>(kCapName, Qt::FindDirectChildrenOnly)) return;
+  new ScreenCap(dialog);
+}
 
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
   auto *row = new QHBoxLayout;
@@ -27,17 +111,18 @@ QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
 }
 
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight) {
-  auto *scroll = new QScrollArea;
+  auto *scroll = new DialogScrollBody(startHeight);
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setMinimumWidth(minimumWidth);
-  scroll->setMinimumHeight(startHeight);
+  scroll->setMinimumHeight(qMin(startHeight, kLeastBodyHeight));
   return scroll;
 }
 
 QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
+  keepDialogOnScreen(qobject_cast<QDialog *>(dialog));
   auto *column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);
@@ -59,6 +144,7 @@ QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title)
 }
 
 QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary) {
+  keepDialogOnScreen(dialog);
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto *layout = new QVBoxLayout(dialog);

@@ -1,4 +1,5 @@
-// The two parts every dialog shares: its button row and a body that scrolls when it grows.
+// The frame every dialog shares: its button row, a body that scrolls when it grows, and a height
+// that never passes the screen's, so that the buttons stay in sight.
 #pragma once
 
 #include "shared/button_variant.h"
@@ -21,6 +22,12 @@ struct DialogButtons {
   bool primaryIsDefault = true;
 };
 
+// Keeps `dialog` no taller than the available area of its screen (less a margin): its scrolling
+// body gives way and its buttons stay in sight. At its first show it takes the height its content
+// asks for, up to that. The layouts below apply it (dialogScrollBody once shown in a dialog); a
+// dialog that lays out its own frame calls it. Applying it twice changes nothing.
+void keepDialogOnScreen(QDialog *dialog);
+
 // The dialog's column with its margins and spacing, `title` on top in the section-title style.
 QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title);
 
@@ -33,7 +40,8 @@ QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title)
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);
 
 // A frameless vertical scroll area around `content`, at least `minimumWidth` wide (the content's
-// width and the room of the scroll bar) and `startHeight` tall.
+// width and the room of the scroll bar). It asks to be as tall as the content, at most
+// `startHeight`, and gives way down to a few lines where the screen is shorter.
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight);
 
 // A form dialog's whole layout: `body` (from dialogScrollBody) fills the dialog above a row of

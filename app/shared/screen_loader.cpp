@@ -35,6 +35,12 @@ void ScreenLoader::dropForNewSession() {
   Q_EMIT stateChanged();
 }
 
+void ScreenLoader::setAudience(std::function<bool(const AppState &)> audience) {
+  follower_->setAudience(std::move(audience));
+}
+
+std::function<bool()> ScreenLoader::currentLater() const { return follower_->currentLater(); }
+
 void ScreenLoader::start() {
   if (reload_) runDetached(reload_(), what_);
 }

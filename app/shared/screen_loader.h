@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AppState;
 class LoadStatePages;
 class SessionFollower;
 
@@ -38,6 +39,13 @@ class ScreenLoader : public QObject {
 
   // Starts the screen's load without waiting for it (constructor, refresh buttons, Retry).
   void start();
+
+  // The screen is only for the sessions `audience` accepts: in any other, what it showed is
+  // dropped and it loads nothing (SessionFollower::setAudience).
+  void setAudience(std::function<bool(const AppState &)> audience);
+  // Whether what the screen shows belongs to the session signed in then, asked later (after a
+  // dialog): a change of what it shows is sent only with the token of the session it came from.
+  std::function<bool()> currentLater() const;
 
   // Runs one request as the latest load; when it answers and no newer load began meanwhile,
   // `show` takes the answer and the content shows; a failure shows its text with Retry.

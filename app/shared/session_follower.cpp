@@ -10,6 +10,8 @@ SessionFollower::SessionFollower(QWidget *view, std::function<void()> reload, Ap
   view_->installEventFilter(this);
 }
 
+void SessionFollower::setAudience(Audience audience) { audience_ = std::move(audience); }
+
 void SessionFollower::markCurrent() {
   if (!state_) state_ = AppState::of(view_);
   if (!state_) return;
@@ -39,12 +41,24 @@ void SessionFollower::follow(const StateChanges &changes) {
     Q_EMIT changed();
   }
   // Loaded again only once the switch has ended: what loads in between would belong to neither.
-  if (!stale_ || switching || reloadOnShow_ || !reload_) return;
+  if (!stale_ || switching || reloadQueued_ || !reload_) return;
+  // Decided on the next turn: the shell answers the same announcement by taking away a screen the
+  // new session may not see, and that screen must not load with the new session's token first.
+  reloadQueued_ = true;
+  QMetaObject::invokeMethod(this, &SessionFollower::reloadIfWanted, Qt::QueuedConnection);
+}
+
+void SessionFollower::reloadIfWanted() {
+  reloadQueued_ = false;
+  // Loaded meanwhile (shown, or a refresh), or another switch began, which ends with its own turn.
+  if (!stale_ || !state_ || state_->session().switching() || !wanted()) return;
   if (view_->isVisible())
     reloadNow();
   else
     reloadOnShow_ = true;
 }
+
+bool SessionFollower::wanted() const { return !audience_ || (state_ && audience_(*state_)); }
 
 void SessionFollower::reloadNow() {
   markCurrent();
@@ -52,6 +66,8 @@ void SessionFollower::reloadNow() {
 }
 
 bool SessionFollower::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == view_ && event->type() == QEvent::Show && reloadOnShow_) reloadNow();
+  if (watched == view_ && event->type() == QEvent::Show && reloadOnShow_ && stale_ && state_ &&
+      !state_->session().switching() && wanted())
+    reloadNow();
   return QObject::eventFilter(watched, event);
 }

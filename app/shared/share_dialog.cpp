@@ -3,6 +3,7 @@
 #include "core/platform/save_downloaded_file.h"
 #include "core/task_util.h"
 #include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/text_style_rules.h"
@@ -61,6 +62,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   setModal(true);
   const SheetTexts texts = textsFor(locale());
   setMinimumWidth(380);
+  keepDialogOnScreen(this);
   auto *layout = new QVBoxLayout(this);
 
   if (!request_.subject.isEmpty()) {

@@ -220,7 +220,12 @@ void AppShell::rebuild() {
   strip_->setVisible(impersonating);
   // A section change discards the old screen with its view state; staying keeps it.
   if (contentSection_ != section_ || !content_) {
-    if (content_) content_->deleteLater();
+    // Hidden at once: a screen the new session may not see (the console after "Log in as user")
+    // then loads nothing with its token before it goes.
+    if (content_) {
+      content_->hide();
+      content_->deleteLater();
+    }
     content_ = makeContent(section_);
     contentSection_ = section_;
     column_->addWidget(content_, 1);

@@ -100,9 +100,7 @@ void RailButton::paintEvent(QPaintEvent *) {
   }
 }
 
-bool offersAdminSection(const std::optional<UserProfile> &user) {
-  return user && user->userType == QLatin1String("admin");
-}
+bool offersAdminSection(const std::optional<UserProfile> &user) { return user && user->isAdministrator(); }
 
 DesktopRail::DesktopRail(Actions actions, QWidget *parent) : QWidget(parent), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("desktopRail"));

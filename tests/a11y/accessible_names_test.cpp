@@ -5,6 +5,7 @@
 // checkable chip changes through its toggle action as through a click.
 #include "core/state/app_state.h"
 #include "features/admin/admin_fixture.h"
+#include "features/admin/page_kit/admin_card_list.h"
 #include "features/auth/auth_screen.h"
 #include "features/exchange/post_card_view.h"
 #include "features/settings/settings_screen.h"
@@ -324,6 +325,9 @@ void AccessibleNamesTest::everyConsolePageIsNamedInBothLanguages() {
   auto *scope = f.root.findChild<AppLocalizationsScope *>();
   AdminScreen *screen = f.open();
   int cardParts = 0;
+  // A card's part as a reader found it on the page shown before.
+  QAccessible::Id kept = 0;
+  QString keptName;
   for (const bool german : {false, true}) {
     if (german) {
       scope->setLocale(QLocale(QLocale::German));
@@ -340,6 +344,33 @@ void AccessibleNamesTest::everyConsolePageIsNamedInBothLanguages() {
       QVERIFY2(seen.unnamed.isEmpty(), qPrintable(where + ":\n" + seen.unnamed.join(QLatin1Char('\n'))));
       const QStringList cards = unnamedOrDeadCardParts(screen, cardParts);
       QVERIFY2(cards.isEmpty(), qPrintable(where + ":\n" + cards.join(QLatin1Char('\n'))));
+      // Only the cards on screen reach a reader: the lists of the other pages offer none, and a
+      // part found before this page was shown presses nothing.
+      for (AdminCardList *list : screen->findChildren<AdminCardList *>())
+        if (!list->isVisible())
+          QVERIFY2(QAccessible::queryAccessibleInterface(list)->childCount() == 0, qPrintable(where));
+      if (QAccessibleInterface *part = kept ? QAccessible::accessibleInterface(kept) : nullptr) {
+        QAccessibleActionInterface *actions = part->actionInterface();
+        QVERIFY2(actions->actionNames().isEmpty(), qPrintable(where + ": " + keptName));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QTest::qWait(50);
+        for (QWidget *window : QApplication::topLevelWidgets())
+          QVERIFY2(!window->isVisible() || !(window->inherits("QDialog") || window->inherits("QMenu")),
+                   qPrintable(where + ": " + keptName + " opened " + window->metaObject()->className()));
+      }
+      kept = 0;
+      for (AdminCardList *list : screen->findChildren<AdminCardList *>()) {
+        QAccessibleInterface *cards = list->isVisible() ? QAccessible::queryAccessibleInterface(list) : nullptr;
+        for (int c = 0; cards && !kept && c < cards->childCount(); ++c)
+          for (int p = 0; !kept && p < cards->child(c)->childCount(); ++p) {
+            QAccessibleInterface *part = cards->child(c)->child(p);
+            if (part->actionInterface() && !part->actionInterface()->actionNames().isEmpty()) {
+              kept = QAccessible::uniqueId(part);
+              keptName = part->text(QAccessible::Name);
+            }
+          }
+      }
     }
   }
   // The walk met the cards' buttons, menus and check boxes.

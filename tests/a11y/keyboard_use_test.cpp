@@ -22,6 +22,9 @@
 #include "features/feedback/feedback_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
 #include "features/posts/my_posts_screen.h"
+#include "features/posts/post_list.h"
+#include "features/settings/settings_fixture.h"
+#include "features/settings/settings_sections.h"
 #include "features/support/new_ticket_dialog.h"
 #include "features/support/support_screen.h"
 #include "features/support/ticket_conversation.h"
@@ -209,21 +212,27 @@ class KeyboardUseTest : public QObject {
 
   // The code is sent with Enter in the phone field or with the button reached by Tab; then the
   // keyboard is in the code field (the button that sent it was disabled meanwhile), and Enter
-  // there verifies.
+  // there verifies. An account with two-step verification then asks for the authenticator's
+  // code, and the keyboard goes on to its field, where Enter signs in.
   void theCodeStepTakesTheFocusAndEnterVerifies_data() {
     QTest::addColumn<bool>("enterInThePhoneField");
-    QTest::newRow("Enter in the phone field") << true;
-    QTest::newRow("Tab to the button, Space") << false;
+    QTest::addColumn<QString>("phoneNumber");
+    QTest::addColumn<QString>("authenticatorCode");  // empty: none asked for
+    QTest::newRow("Enter in the phone field") << true << QStringLiteral("+38344123456") << QString();
+    QTest::newRow("Tab to the button, Space") << false << QStringLiteral("+38344123456") << QString();
+    QTest::newRow("two-step account") << true << QStringLiteral("+38344123457") << QStringLiteral("246810");
   }
 
   void theCodeStepTakesTheFocusAndEnterVerifies() {
     QFETCH(bool, enterInThePhoneField);
+    QFETCH(QString, phoneNumber);
+    QFETCH(QString, authenticatorCode);
     SignInFixture f;
     PhoneCard *card = f.screen->phoneCard();
     QLineEdit *phone = card->loginPhoneField();
     phone->setFocus(Qt::TabFocusReason);
     phone->selectAll();
-    QTest::keyClicks(phone, QStringLiteral("+38344123456"));
+    QTest::keyClicks(phone, phoneNumber);
     if (enterInThePhoneField) {
       QTest::keyClick(phone, Qt::Key_Return);
     } else {
@@ -236,6 +245,13 @@ class KeyboardUseTest : public QObject {
     card->codeField()->selectAll();
     QTest::keyClicks(card->codeField(), QStringLiteral("482913"));
     QTest::keyClick(card->codeField(), Qt::Key_Return);
+    if (!authenticatorCode.isEmpty()) {
+      QTRY_VERIFY(card->twoFactorField()->isVisible());
+      QTRY_COMPARE(QApplication::focusWidget(), card->twoFactorField());
+      QVERIFY(!f.state.state->session().user());
+      QTest::keyClicks(QApplication::focusWidget(), authenticatorCode);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
     QTRY_VERIFY(f.state.state->session().user());
   }
 
@@ -521,13 +537,15 @@ class KeyboardUseTest : public QObject {
 
   // Where a dialog opens or a shortcut sends the keyboard, the first keystrokes land in the field
   // that is meant, none lost: the posting dialogs open in their first field (without a draft
-  // saved for it), the new support ticket in its subject, and Ctrl+F on the board goes to its
-  // search.
+  // saved for it), the new support ticket in its subject, the feedback and the new campaign in
+  // their first choice, and Ctrl+F on the board goes to its search.
   void theFirstKeystrokesLand_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("load dialog") << QStringLiteral("load");
     QTest::newRow("vehicle dialog") << QStringLiteral("vehicle");
     QTest::newRow("new support ticket") << QStringLiteral("ticket");
+    QTest::newRow("feedback") << QStringLiteral("feedback");
+    QTest::newRow("new campaign") << QStringLiteral("campaign");
     QTest::newRow("board, Ctrl+F") << QStringLiteral("board");
   }
   void theFirstKeystrokesLand() {
@@ -570,6 +588,38 @@ class KeyboardUseTest : public QObject {
       dialog->reject();
       return;
     }
+    if (where == u"feedback" || where == u"campaign") {
+      ScreenFixture f;
+      QPushButton *opener = nullptr;
+      if (where == u"feedback") {
+        auto *screen = f.show(new FeedbackScreen({}, false, &f.root));
+        QTRY_VERIFY(!screen->isLoading());
+        opener = screen->sendButton();
+      } else {
+        auto *screen = f.show(new AdvertisementsScreen({}, false, &f.root));
+        QTRY_VERIFY(!screen->isLoading());
+        opener = screen->newCampaignButton();
+      }
+      QVERIFY(opener && opener->isVisible());
+      opener->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(opener, Qt::Key_Space);
+      QDialog *dialog = nullptr;
+      QTRY_VERIFY((dialog = f.root.findChild<QDialog *>()) && dialog->isVisible());
+      QApplication::setActiveWindow(dialog);
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      if (auto *feedback = qobject_cast<FeedbackDialog *>(dialog)) {
+        QVERIFY(feedback->categoryBox()->currentText() != u"Bug");
+        typeAtTheFocus(QStringLiteral("Bug"));
+        QCOMPARE(feedback->categoryBox()->currentText(), QStringLiteral("Bug"));
+      } else {
+        auto *campaign = qobject_cast<AdvertisementDialog *>(dialog);
+        QVERIFY(campaign);
+        typeAtTheFocus(QStringLiteral("Ban"));
+        QCOMPARE(campaign->type(), QStringLiteral("banner"));
+      }
+      dialog->reject();
+      return;
+    }
     PostingFixture f;
     if (where == u"load") {
       f.openLoad();
@@ -590,6 +640,88 @@ class KeyboardUseTest : public QObject {
       typeAtTheFocus(wanted.left(4));
       QCOMPARE(box->currentText(), wanted);
     }
+  }
+
+  // My posts by the keyboard: the list shows which card is current, the arrows move it, and
+  // Enter opens that post's actions.
+  void myPostsShowTheCurrentCardAndEnterOpensItsActions() {
+    ScreenFixture f;
+    auto *screen = f.show(new MyPostsScreen([] {}, &f.root));
+    PostListView *list = screen->page(0)->list();
+    QTRY_VERIFY(!screen->isLoading() && list->postModel()->postCount() > 2);
+    // The stop of Tab before the list.
+    QWidget *previous = list->previousInFocusChain();
+    while (!(previous->focusPolicy() & Qt::TabFocus) || !previous->isVisible())
+      previous = previous->previousInFocusChain();
+    for (const bool dark : {false, true}) {
+      applyThemeLive(dark);
+      previous->setFocus(Qt::TabFocusReason);
+      QTest::qWait(20);
+      const QColor ring = VemtorTheme::current().scheme.primary;
+      const int unfocused = pixelsNear(list->viewport(), ring);
+      QTest::keyClick(previous, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), list);
+      QTest::qWait(20);
+      QCOMPARE(list->currentIndex().row(), 0);
+      const int focused = pixelsNear(list->viewport(), ring);
+      QVERIFY2(focused > unfocused + list->viewport()->width(),
+               qPrintable(QStringLiteral("%1 ring pixels, %2 without").arg(focused).arg(unfocused)));
+      saveLook(list, QStringLiteral("focused-post-%1").arg(QLatin1String(dark ? "dark" : "light")));
+    }
+    applyThemeLive(false);
+    // The ring moves with the current card.
+    const auto ringAt = [&](int row) {
+      const QRect card = list->visualRect(list->model()->index(row, 0));
+      const QImage image = list->viewport()->grab(card).toImage();
+      const QColor ring = VemtorTheme::current().scheme.primary;
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+              24)
+            ++count;
+        }
+      return count;
+    };
+    const int before = ringAt(1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QVERIFY2(ringAt(1) > before + list->viewport()->width(), qPrintable(QString::number(ringAt(1))));
+    QTest::keyClick(list, Qt::Key_Return);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = screen->findChild<QMenu *>("postActionsMenu")) && menu->isVisible());
+    std::unique_ptr<QMenu> expected(screen->makeMenu(0, 1));
+    QCOMPARE(menu->actions().size(), expected->actions().size());
+    for (qsizetype i = 0; i < menu->actions().size(); ++i)
+      QCOMPARE(menu->actions().at(i)->text(), expected->actions().at(i)->text());
+    menu->close();
+  }
+
+  // A settings entry opens with Enter or Return as with Space: each section of the hub.
+  void aSettingsEntryOpensWithItsKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+  void aSettingsEntryOpensWithItsKeys() {
+    QFETCH(int, key);
+    settings_fixture::Fixture f;
+    SettingsScreen *screen = f.open();
+    QApplication::setActiveWindow(&f.root);
+    QVERIFY(QTest::qWaitForWindowActive(&f.root));
+    int opened = 0;
+    for (const SettingsSection section : kSettingsSections) {
+      SettingsTile *tile = screen->sectionTile(section);
+      if (!tile || !tile->isVisible()) continue;
+      tile->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(tile, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QCOMPARE(screen->selectedSection(), std::optional<SettingsSection>(section));
+      QVERIFY(screen->sectionTile(section)->isSelected());
+      ++opened;
+    }
+    QCOMPARE(opened, int(kSettingsSections.size()));
   }
 
   void ctrlFFindsTheSearchField() {

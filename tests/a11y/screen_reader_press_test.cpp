@@ -3,6 +3,8 @@
 // goes out, the owner hears the same signal, and the control reports the state it draws.
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/exchange/board_filters.h"
+#include "features/posts/my_posts_screen.h"
+#include "features/posts/post_list.h"
 #include "features/settings/general_settings.h"
 #include "features/settings/settings_fixture.h"
 #include "l10n/app_localizations_scope.h"
@@ -12,13 +14,23 @@
 #include "shared/toggle_switch.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-enum class Control { ThemeDark, StartAtLogin, KeepRunning, RefusedSwitch, AcceptedSwitch, ChatChip, UrgentChip };
+enum class Control {
+  ThemeDark,
+  StartAtLogin,
+  KeepRunning,
+  RefusedSwitch,
+  AcceptedSwitch,
+  ChatChip,
+  UrgentChip,
+  PostActions
+};
 enum class Way { Click, ScreenReader };
 
 // Presses `widget` as a mouse click would, or through the action a screen reader calls (the
@@ -73,7 +85,8 @@ class ScreenReaderPressTest : public QObject {
                                                            {"switch its owner refuses", Control::RefusedSwitch},
                                                            {"switch its owner accepts", Control::AcceptedSwitch},
                                                            {"chat filter chip", Control::ChatChip},
-                                                           {"urgent filter chip", Control::UrgentChip}};
+                                                           {"urgent filter chip", Control::UrgentChip},
+                                                           {"a post's actions", Control::PostActions}};
     for (const auto &[name, control] : controls) {
       QTest::newRow(qPrintable(QStringLiteral("%1, click").arg(QLatin1String(name)))) << control << Way::Click;
       QTest::newRow(qPrintable(QStringLiteral("%1, screen reader").arg(QLatin1String(name))))
@@ -186,6 +199,54 @@ class ScreenReaderPressTest : public QObject {
         press(filters->urgentChip(), way);
         QCOMPARE(urgent, (QList<std::optional<bool>>{true}));
         QVERIFY(reportsChecked(filters->urgentChip()));
+        break;
+      }
+      case Control::PostActions: {
+        // My posts paints its cards: the menu button of a card is a painted part, which a reader
+        // finds under the card and presses.
+        ChatFixture chats;
+        QWidget root;
+        new AppLocalizationsScope(&root);
+        AppState::provide(&root, chats.state.get());
+        root.resize(1200, 860);
+        auto *screen = new MyPostsScreen([] {}, &root);
+        screen->setGeometry(root.rect());
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        PostListView *list = screen->page(0)->list();
+        QTRY_VERIFY(!screen->isLoading() && list->postModel()->postCount() > 2);
+        const int row = 1;
+        const QModelIndex index = list->model()->index(row, 0);
+        if (way == Way::Click) {
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                            PostCardDelegate::menuButtonRect(list->visualRect(index)).center());
+        } else {
+          QAccessibleInterface *card = QAccessible::queryAccessibleInterface(list)->child(row);
+          QVERIFY(card);
+          QCOMPARE(card->role(), QAccessible::ListItem);
+          QCOMPARE(card->text(QAccessible::Name), index.data(Qt::AccessibleTextRole).toString());
+          // The card offers what its button does, and no action that does nothing.
+          QVERIFY(card->actionInterface());
+          QCOMPARE(card->actionInterface()->actionNames(), QStringList{QStringLiteral("Post actions")});
+          QCOMPARE(card->childCount(), 1);
+          QAccessibleInterface *button = card->child(0);
+          QCOMPARE(button->role(), QAccessible::ButtonMenu);
+          QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Post actions"));
+          QCOMPARE(button->parent(), card);
+          QVERIFY(card->rect().contains(button->rect()));
+          QVERIFY(button->actionInterface());
+          QCOMPARE(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+          button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = screen->findChild<QMenu *>("postActionsMenu")) && menu->isVisible());
+        // The menu of that post.
+        std::unique_ptr<QMenu> expected(screen->makeMenu(0, row));
+        QStringList shown, wanted;
+        for (QAction *a : menu->actions()) shown.append(a->text());
+        for (QAction *a : expected->actions()) wanted.append(a->text());
+        QCOMPARE(shown, wanted);
+        menu->close();
         break;
       }
     }

@@ -84,10 +84,13 @@ int main(int argc, char **argv) {
   }
   // Development runs can watch a switch of session: one token's answers late, or marked.
   token_answers::installFromEnvironment(server);
-  // Development runs can count the requests a screen sends: one line per request received.
+  // Development runs can count the requests a screen sends: one line per request received, with
+  // the mark of its session's token when VEMTOR_STANDIN_MARK_TOKEN gives it one.
   if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_LOG_REQUESTS") != 0)
     QObject::connect(&server, &StandinServer::requestReceived, &server, [](const StandinRequest &request) {
-      QTextStream(stdout) << "request " << request.method << ' ' << request.path << Qt::endl;
+      const QString mark = token_answers::markFromEnvironment(request);
+      QTextStream(stdout) << "request " << request.method << ' ' << request.path
+                          << (mark.isEmpty() ? QString() : QLatin1Char(' ') + mark) << Qt::endl;
     });
   // Development runs can try every screen with texts of a pasted log's length: messages,
   // descriptions, notes and reasons of that many kilobytes.

@@ -37,7 +37,9 @@ struct Account {
   QJsonArray blocked;
   std::shared_ptr<SampleTwoFactor> twoFactor = std::make_shared<SampleTwoFactor>();
   std::shared_ptr<SampleTeam> team = sample::sampleTeam();
-  QJsonObject deletionRequest;  // empty while none is pending
+  // Each account's own request, empty while none is pending: the administrator's is kept apart
+  // from the sample account's (which "Log in as user" acts as), as a real server keeps them.
+  QHash<bool, QJsonObject> deletionRequests;  // by whether the administrator asks
   qint64 nextDeletionRequestId = 41;
   qint64 nextDocumentId = 905;
   qint64 nextActivityId = 7120;
@@ -48,6 +50,10 @@ struct Account {
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+bool askedByAdministrator(const StandinRequest &request) {
+  return request.header("authorization") == QByteArray("Bearer ") + sample::kAdminToken;
+}
 
 StandinResponse message(const QString &text, int status = 200) {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), text}}, status);
@@ -430,36 +436,36 @@ void installSafety(StandinServer &server, const std::shared_ptr<Account> &accoun
       });
 
   sample::routeSignedIn(server, "GET", QStringLiteral("/api/account/deletion-request"),
-                        [account](const StandinRequest &) {
-                          const QJsonValue data =
-                              account->deletionRequest.isEmpty() ? QJsonValue() : QJsonValue(account->deletionRequest);
+                        [account](const StandinRequest &request) {
+                          const QJsonObject own = account->deletionRequests.value(askedByAdministrator(request));
+                          const QJsonValue data = own.isEmpty() ? QJsonValue() : QJsonValue(own);
                           return StandinResponse::json(QJsonObject{{QStringLiteral("data"), data}});
                         });
   sample::routeSignedIn(
       server, "POST", QStringLiteral("/api/account/deletion-request"), [account](const StandinRequest &request) {
         const QJsonObject body = request.json();
+        QJsonObject &own = account->deletionRequests[askedByAdministrator(request)];
         if (body.value(QStringLiteral("confirm")) != QJsonValue(true))
           return invalid(QStringLiteral("confirm"), QStringLiteral("The confirm field must be accepted."));
-        if (!account->deletionRequest.isEmpty())
-          return message(QStringLiteral("An account deletion request is already pending."), 422);
+        if (!own.isEmpty()) return message(QStringLiteral("An account deletion request is already pending."), 422);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        account->deletionRequest =
-            QJsonObject{{QStringLiteral("id"), account->nextDeletionRequestId++},
-                        {QStringLiteral("status"), QStringLiteral("pending")},
-                        {QStringLiteral("reason"), body.value(QStringLiteral("reason")).toString()},
-                        {QStringLiteral("requested_at"), now.toString(Qt::ISODate)},
-                        {QStringLiteral("scheduled_deletion_at"), now.addDays(30).toString(Qt::ISODate)}};
+        own = QJsonObject{{QStringLiteral("id"), account->nextDeletionRequestId++},
+                          {QStringLiteral("status"), QStringLiteral("pending")},
+                          {QStringLiteral("reason"), body.value(QStringLiteral("reason")).toString()},
+                          {QStringLiteral("requested_at"), now.toString(Qt::ISODate)},
+                          {QStringLiteral("scheduled_deletion_at"), now.addDays(30).toString(Qt::ISODate)}};
         addActivity(*account, QStringLiteral("Account deletion requested"));
         return StandinResponse::json(
             QJsonObject{{QStringLiteral("message"), QStringLiteral("Your deletion request was sent to support.")},
-                        {QStringLiteral("data"), account->deletionRequest}},
+                        {QStringLiteral("data"), own}},
             201);
       });
   sample::routeSignedIn(server, "DELETE", QStringLiteral("/api/account/deletion-request"),
-                        [account](const StandinRequest &) {
-                          if (account->deletionRequest.isEmpty())
+                        [account](const StandinRequest &request) {
+                          QJsonObject &own = account->deletionRequests[askedByAdministrator(request)];
+                          if (own.isEmpty())
                             return message(QStringLiteral("There is no pending deletion request."), 404);
-                          account->deletionRequest = QJsonObject();
+                          own = QJsonObject();
                           addActivity(*account, QStringLiteral("Account deletion request cancelled"));
                           return message(QStringLiteral("The deletion request was cancelled."));
                         });

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,19 @@ StandinResponse unauthenticated() {
 
 StandinResponse refused(const QString &message, int status = 422) {
   return StandinResponse::json(QJsonObject{{QStringLiteral("message"), message}}, status);
+}
+
+// A validation failure in the back end's usual shape: the message, and the same under the field.
+StandinResponse invalid(const QString &field, const QString &message) {
+  return StandinResponse::json(QJsonObject{{QStringLiteral("message"), message},
+                                           {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{message}}}}},
+                               422);
+}
+
+bool isWebAddress(const QString &text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https")) &&
+         !url.host().isEmpty();
 }
 
 QString daysFromNow(int days) {
@@ -297,17 +311,25 @@ void installSampleAdvertisements(StandinServer &server) {
     const std::optional<QDateTime> ends = localTime(fields.value(QStringLiteral("ends_at")));
     if (!QStringList{QStringLiteral("sponsored_load"), QStringLiteral("sponsored_vehicle"), QStringLiteral("banner")}
              .contains(type))
-      return refused(QStringLiteral("The selected type is invalid."));
-    if (title.isEmpty()) return refused(QStringLiteral("The title field is required."));
-    if (!whole || budget < 100) return refused(QStringLiteral("The budget must be at least 1 EUR."));
-    if (!starts || !ends || *ends <= *starts) return refused(QStringLiteral("The end must come after the start."));
+      return invalid(QStringLiteral("type"), QStringLiteral("The selected type is invalid."));
+    if (title.isEmpty()) return invalid(QStringLiteral("title"), QStringLiteral("The title field is required."));
+    if (!whole || budget < 100)
+      return invalid(QStringLiteral("budget_cents"), QStringLiteral("The budget must be at least 1 EUR."));
+    if (!starts || !ends || *ends <= *starts)
+      return invalid(QStringLiteral("ends_at"), QStringLiteral("The end must come after the start."));
     if (type == QLatin1StringView("sponsored_load") && !fields.contains(QStringLiteral("load_id")))
-      return refused(QStringLiteral("Choose the load to sponsor."));
+      return invalid(QStringLiteral("load_id"), QStringLiteral("Choose the load to sponsor."));
     if (type == QLatin1StringView("sponsored_vehicle") && !fields.contains(QStringLiteral("vehicle_id")))
-      return refused(QStringLiteral("Choose the vehicle posting to sponsor."));
-    if (type == QLatin1StringView("banner") && !creative) return refused(QStringLiteral("The creative is required."));
+      return invalid(QStringLiteral("vehicle_id"), QStringLiteral("Choose the vehicle posting to sponsor."));
+    if (type == QLatin1StringView("banner") && !creative)
+      return invalid(QStringLiteral("creative"), QStringLiteral("The creative is required."));
+    if (fields.contains(QStringLiteral("destination_url")) &&
+        !isWebAddress(fields.value(QStringLiteral("destination_url"))))
+      return invalid(QStringLiteral("destination_url"),
+                     QStringLiteral("The destination URL must be a valid web address."));
     if (budget > balanceOf(*store).value(QStringLiteral("available_cents")).toInteger())
-      return refused(QStringLiteral("Your advertising balance does not cover this budget."));
+      return invalid(QStringLiteral("budget_cents"),
+                     QStringLiteral("Your advertising balance does not cover this budget."));
 
     QJsonObject record{{QStringLiteral("id"), store->nextId++},
                        {QStringLiteral("type"), type},

@@ -73,4 +73,11 @@ void installFromEnvironment(StandinServer &server) {
   for (const auto &[token, mark] : pairs("VEMTOR_STANDIN_MARK_TOKEN")) markAnswers(server, token, mark);
 }
 
+QString markFromEnvironment(const StandinRequest &request) {
+  static const QList<QPair<QString, QString>> marks = pairs("VEMTOR_STANDIN_MARK_TOKEN");
+  for (const auto &[token, mark] : marks)
+    if (carries(request, token)) return mark;
+  return {};
+}
+
 }  // namespace token_answers

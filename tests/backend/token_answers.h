@@ -7,6 +7,7 @@
 #include <QString>
 
 class StandinServer;
+struct StandinRequest;
 
 namespace token_answers {
 
@@ -18,5 +19,8 @@ void markAnswers(StandinServer &server, const QString &token, const QString &mar
 // The same from the environment: VEMTOR_STANDIN_SLOW_TOKEN and VEMTOR_STANDIN_MARK_TOKEN, each
 // a comma-separated list of "<token>=<milliseconds>" or "<token>=<mark>".
 void installFromEnvironment(StandinServer &server);
+// The mark VEMTOR_STANDIN_MARK_TOKEN gives the bearer token of `request`, or none: the request
+// log names whose session sent a request without writing its token.
+QString markFromEnvironment(const StandinRequest &request);
 
 }  // namespace token_answers

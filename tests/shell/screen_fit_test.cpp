@@ -19,6 +19,7 @@
 #include "shell/app_shell.h"
 #include "shell/shell_hooks.h"
 #include "support/chat_fixture.h"
+#include "support/screen_checks.h"
 #include "support/theme_switch.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -55,74 +56,6 @@ void applyLook(const Look &look, QWidget *root) {
   qApp->setFont(theme.applicationFont(scaler));
   qApp->setStyleSheet(theme.styleSheet(scaler));
   MediaData::provide(root, MediaData{QSizeF(root->size()), scaler});
-}
-
-// Whether `widget` is a part of a stock control (a field's buttons, a list's scroll bars, a tab
-// bar's scroll arrows), which the control lays out itself.
-bool insideStockControl(const QWidget *widget) {
-  for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
-    if (qobject_cast<const QComboBox *>(up) || qobject_cast<const QLineEdit *>(up) ||
-        qobject_cast<const QAbstractSpinBox *>(up) || qobject_cast<const QTabBar *>(up) ||
-        qobject_cast<const QScrollBar *>(up) || qobject_cast<const QPlainTextEdit *>(up))
-      return true;
-  return false;
-}
-
-// A widget that lies in a scroll area's viewport which scrolls sideways on purpose.
-bool scrollsSideways(const QWidget *widget) {
-  const QWidget *viewport = widget->parentWidget();
-  const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
-  if (!area || area->viewport() != viewport) return false;
-  // The chat filter chips scroll with chevrons of their own instead of a bar.
-  const QWidget *owner = area->parentWidget();
-  return area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
-         (owner && owner->objectName() == QStringLiteral("chatFilterChips"));
-}
-
-QString describe(const QWidget *widget) {
-  QString text;
-  if (const auto *label = qobject_cast<const QLabel *>(widget)) text = label->text();
-  if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) text = button->text();
-  if (const auto *box = qobject_cast<const QComboBox *>(widget)) text = box->currentText();
-  return QStringLiteral("%1 %2 \"%3\"")
-      .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text.left(40));
-}
-
-// Every shown text of `top` that is cut, and every shown part that runs past its parent's
-// right edge.
-QStringList misfits(QWidget *top) {
-  QStringList found;
-  QList<QWidget *> widgets = top->findChildren<QWidget *>();
-  for (QWidget *widget : std::as_const(widgets)) {
-    if (!widget->isVisibleTo(top) || widget->isWindow() || insideStockControl(widget)) continue;
-    const QWidget *parent = widget->parentWidget();
-    // A page parked beside its parent (a sliding page that is not shown) starts past its edge.
-    if (!scrollsSideways(widget) && widget->x() < parent->width() &&
-        widget->geometry().right() > parent->rect().right())
-      found << describe(widget) + QStringLiteral(" ends at %1 in %2 px of %3")
-                                      .arg(widget->geometry().right() + 1)
-                                      .arg(parent->width())
-                                      .arg(describe(parent));
-    if (auto *label = qobject_cast<QLabel *>(widget)) {
-      if (label->text().isEmpty()) continue;
-      if (label->wordWrap()) {
-        const int needed = label->heightForWidth(label->width());
-        if (label->height() < needed)
-          found << describe(label) + QStringLiteral(" is %1 px high of %2").arg(label->height()).arg(needed);
-      } else if (label->width() < label->minimumSizeHint().width()) {
-        found << describe(label) +
-                     QStringLiteral(" is %1 px wide of %2").arg(label->width()).arg(label->minimumSizeHint().width());
-      }
-    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-      if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
-        found << describe(button) +
-                     QStringLiteral(" is %1 px wide of %2").arg(button->width()).arg(button->sizeHint().width());
-    } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
-      if (box->width() < box->sizeHint().width())
-        found << describe(box) + QStringLiteral(" is %1 px wide of %2").arg(box->width()).arg(box->sizeHint().width());
-    }
-  }
-  return found;
 }
 
 // A small picture for the crop dialog.
@@ -211,6 +144,8 @@ class ScreenFitTest : public QObject {
   void supportInSettingsGivesTheConversationRoom();
   void everyConsolePageFitsTheSmallestWindow_data();
   void everyConsolePageFitsTheSmallestWindow();
+  void everySettingsPageFitsTheSmallestWindow_data();
+  void everySettingsPageFitsTheSmallestWindow();
 };
 
 void ScreenFitTest::screensFitTheSmallestWindow_data() {
@@ -330,18 +265,7 @@ void ScreenFitTest::screensFitTheSmallestWindow() {
   }
   QTest::qWait(100);
   saveLook(shown->window(), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
-  QStringList found = misfits(shown);
-  // A dialog fits inside the window it opens over.
-  if (shown->isWindow() && shown->parentWidget()) {
-    const QSize room = shown->parentWidget()->window()->size();
-    if (shown->width() > room.width() || shown->height() > room.height())
-      found << QStringLiteral("%1 is %2x%3 over a %4x%5 window")
-                   .arg(describe(shown))
-                   .arg(shown->width())
-                   .arg(shown->height())
-                   .arg(room.width())
-                   .arg(room.height());
-  }
+  const QStringList found = screen_checks::fitProblems(shown);
   QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
   if (screen == Screen::Support) {
     // Too narrow for both panes: the open ticket alone, and back leads to the list first.
@@ -430,9 +354,46 @@ void ScreenFitTest::everyConsolePageFitsTheSmallestWindow() {
     // The page loads its list from the stand-in.
     QTest::qWait(300);
     saveLook(screen, QStringLiteral("console-%1-%2").arg(tab).arg(large ? "125-dark" : "100"));
-    for (const QString &misfit : misfits(screen)) found << QStringLiteral("page %1: %2").arg(tab).arg(misfit);
+    for (const QString &misfit : screen_checks::fitProblems(screen))
+      found << QStringLiteral("page %1: %2").arg(tab).arg(misfit);
   }
   applyLook(Look{QStringLiteral("en"), 100, false}, &f.root);
+  QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+}
+
+void ScreenFitTest::everySettingsPageFitsTheSmallestWindow_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("textPercent");
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("English 100 %") << QStringLiteral("en") << 100 << false;
+  QTest::newRow("German 125 %, dark") << QStringLiteral("de") << 125 << true;
+}
+
+void ScreenFitTest::everySettingsPageFitsTheSmallestWindow() {
+  QFETCH(QString, language);
+  QFETCH(int, textPercent);
+  QFETCH(bool, dark);
+  FitFixture f(Look{language, textPercent, dark}, QSize(900, 640));
+  SettingsScreen *settings = f.openSettings();
+  QVERIFY(settings);
+  QStringList found;
+  const auto look = [&](const QString &page) {
+    // The page loads what it shows from the stand-in.
+    QTest::qWait(300);
+    saveLook(&f.root, QStringLiteral("settings-%1-%2").arg(page, language));
+    for (const QString &misfit : screen_checks::fitProblems(settings))
+      found << QStringLiteral("%1: %2").arg(page, misfit);
+  };
+  for (const SettingsSection section : kSettingsSections) {
+    settings->openSection(section);
+    look(QStringLiteral("section-%1").arg(int(section)));
+  }
+  const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
+  for (int i = 0; i < pages.keyCount(); ++i) {
+    const auto page = SettingsSubPage(pages.value(i));
+    settings->openSubPage(page);
+    look(QStringLiteral("page-%1").arg(int(page)));
+  }
   QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 

@@ -1,13 +1,18 @@
 // test-label: session-switch
 // A switch of session (logging in as a user, the way back, signing out and in as another
 // account) as the screens that keep their own lists see it: afterwards none shows anything of
-// the account before, and each list comes from a request made with the new session's token.
-// While a slow way back runs, nothing of the user's screens reaches the server with the
-// administrator's token, and only one "Log in as user" runs at a time.
+// the account before, and each list comes from a request made with the new session's token; a
+// console page, which only an administrator may see, is dropped and loads nothing as anyone else.
+// The privacy pane's deletion row shows the state of the account signed in, and a question about
+// the user's request never goes out with the administrator's token. While a slow way back runs,
+// nothing of the user's screens reaches the server with the administrator's token, and only one
+// "Log in as user" runs at a time.
 #include "backend/sample_admin.h"
 #include "backend/sample_session.h"
 #include "backend/token_answers.h"
 #include "core/task_util.h"
+#include "features/admin/admin_screen.h"
+#include "features/admin/console/admin_pages.h"
 #include "features/admin/lists/admin_support_page.h"
 #include "features/admin/lists/admin_users_page.h"
 #include "features/advertisements/advertisements_screen.h"
@@ -15,14 +20,18 @@
 #include "features/chat/screen/chat_screen.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/posts/my_posts_screen.h"
+#include "features/settings/account_deletion_tile.h"
 #include "features/settings/account_dialogs.h"
+#include "features/settings/privacy_settings.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/accessible_parts.h"
+#include "shared/confirm_dialog.h"
 #include "shell/app_shell.h"
 #include "shell/hosted_screens.h"
 #include "shell/session_switch_cover.h"
 #include "shell/shell_hooks.h"
+#include "support/screen_checks.h"
 #include "support/state_fixture.h"
 #include "support/theme_switch.h"
 
@@ -30,10 +39,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace {
+
+using screen_checks::shownText;
 
 // Whose session an answer belongs to shows as a mark before its texts.
 const QString kAdminMark = QStringLiteral("[admin-account]");
@@ -44,35 +57,6 @@ QByteArray bearer(const char *token) { return QByteArray("Bearer ") + token; }
 
 enum class Screen { Advertising, Feedback, SettingsSupport, MyPosts, Team, ActivityLog, Devices, Users, Tickets };
 enum class Switch { LogInAsUser, ReturnToAdmin, SignOutAndIn };
-
-// What a screen reader hears of the painted parts; item views are read from their models,
-// whose accessible rows Qt keeps only while a screen reader listens.
-void collectSpoken(QAccessibleInterface *iface, QStringList &texts, int depth = 0) {
-  if (!iface || depth > 40 || iface->state().invisible) return;
-  if (qobject_cast<QAbstractItemView *>(iface->object())) return;
-  texts << iface->text(QAccessible::Name) << iface->text(QAccessible::Description) << iface->text(QAccessible::Value);
-  for (int i = 0, n = qMin(iface->childCount(), 200); i < n; ++i) collectSpoken(iface->child(i), texts, depth + 1);
-}
-
-// What `top` shows: its visible labels, buttons and item views' rows, and what its painted
-// parts tell a screen reader.
-QString shownText(QWidget *top) {
-  QStringList texts;
-  for (const QLabel *label : top->findChildren<QLabel *>())
-    if (label->isVisible()) texts << label->text();
-  for (const QAbstractButton *button : top->findChildren<QAbstractButton *>())
-    if (button->isVisible()) texts << button->text();
-  for (const QAbstractItemView *view : top->findChildren<QAbstractItemView *>()) {
-    if (!view->isVisible() || !view->model()) continue;
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-      const QModelIndex index = view->model()->index(row, 0);
-      for (const int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)})
-        texts << index.data(role).toString();
-    }
-  }
-  collectSpoken(QAccessible::queryAccessibleInterface(top), texts);
-  return texts.join(QLatin1Char('\n'));
-}
 
 struct Fixture {
   Fixture() {
@@ -168,6 +152,9 @@ class SessionSwitchTest : public QObject {
  private Q_SLOTS:
   void screensShowOnlyTheSessionSwitchedTo_data();
   void screensShowOnlyTheSessionSwitchedTo();
+  void theConsoleLoadsNothingAsTheUser();
+  void theDeletionRowFollowsTheAccount_data();
+  void theDeletionRowFollowsTheAccount();
   void nothingOfTheUserGoesOutWithTheAdministratorsTokenDuringASlowReturn();
   void oneLogInAsUserAtATime();
 };
@@ -225,14 +212,112 @@ void SessionSwitchTest::screensShowOnlyTheSessionSwitchedTo() {
                                                       QString::fromLatin1(sample::kPassword)));
       break;
   }
+  const qsizetype switched = screen_checks::requestLogMark(f.f.server);
   // Nothing of the account before stays on screen, not even while the new list loads.
   QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
-  // The new account's list (or its refusal, for a console page under a user's token) shows.
+  // The console is only an administrator's: as anyone else its pages stay dropped and ask nothing.
+  const bool forAdministrators = screen == Screen::Users || screen == Screen::Tickets;
+  if (forAdministrators && change != Switch::ReturnToAdmin) {
+    QTest::qWait(300);
+    QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
+    QVERIFY2(!shownText(shown).contains(after), qPrintable(shownText(shown)));
+    QStringList asked;
+    for (const QString &request : screen_checks::requestsWithToken(f.f.server, switched, afterBearer.mid(7)))
+      if (request.endsWith(listPath)) asked << request;
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+    return;
+  }
+  // The new account's list (or its refusal, for a console page opened under a user's token) shows.
   QTRY_VERIFY2(shownText(shown).contains(after), qPrintable(shownText(shown)));
   QVERIFY2(!shownText(shown).contains(before), qPrintable(shownText(shown)));
   const QList<StandinRequest> asked = f.f.server.requestsTo("GET", listPath);
   QVERIFY(!asked.isEmpty());
   QCOMPARE(asked.last().header("authorization"), afterBearer);
+}
+
+// "Log in as user" from the console, as the program runs it: the console goes with the switch, and
+// none of its pages loads again with the user's token before it goes.
+void SessionSwitchTest::theConsoleLoadsNothingAsTheUser() {
+  Fixture f;
+  ShellHooks::reset();
+  ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+  auto *shell = new AppShell(&f.root);
+  f.root.layout()->addWidget(shell);
+  f.root.show();
+  QVERIFY(QTest::qWaitFor([shell] { return shell->isWired(); }, 5000));
+  shell->setSection(ShellSection::Admin);
+  auto *console = qobject_cast<AdminScreen *>(shell->content());
+  QVERIFY(console);
+  // Every page has loaded once; the Users page, where the action is, stays on screen.
+  for (int tab = 0; tab < kAdminPageCount; ++tab) {
+    console->tabs()->setIndex(tab);
+    QTest::qWait(100);
+  }
+  console->tabs()->setIndex(kAdminUsersTab);
+  QTRY_VERIFY(shownText(console).contains(kAdminMark));
+  const qsizetype before = screen_checks::requestLogMark(f.f.server);
+  awaitTask(f.logInAsUser());
+  QTRY_VERIFY(!shell->findChild<AdminScreen *>());
+  QTest::qWait(300);
+  QStringList asked;
+  for (const QString &request :
+       screen_checks::requestsWithToken(f.f.server, before, QByteArray(sample::kImpersonationToken)))
+    if (request.contains(QLatin1String("/api/admin/"))) asked << request;
+  QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+  ShellHooks::reset();
+}
+
+// The privacy pane stays open from "Log in as user" to "Return to admin": the row shows the
+// user's request sent meanwhile, then the administrator's own state, loaded with the
+// administrator's token; a question about the user's request still open at the return goes
+// with it, and no withdrawal of it is ever sent with the administrator's token.
+void SessionSwitchTest::theDeletionRowFollowsTheAccount_data() {
+  QTest::addColumn<bool>("questionOpen");
+  QTest::newRow("nothing open at the return") << false;
+  QTest::newRow("Cancel's question open at the return") << true;
+}
+
+void SessionSwitchTest::theDeletionRowFollowsTheAccount() {
+  QFETCH(bool, questionOpen);
+  Fixture f;
+  awaitTask(f.logInAsUser());
+  auto *settings = new SettingsScreen({}, {}, makeSettingsSubPage, &f.root);
+  f.root.layout()->addWidget(settings);
+  f.root.show();
+  settings->openSection(SettingsSection::Privacy);
+  auto *privacy = qobject_cast<PrivacySettings *>(settings->sectionPane());
+  QVERIFY(privacy);
+  AccountDeletionTile *tile = privacy->deletionTile();
+  QTRY_VERIFY(!tile->loading());
+  QCOMPARE(tile->actionButton()->text(), QStringLiteral("Request"));
+  tile->actionButton()->click();
+  QDialog *asking = nullptr;
+  QTRY_VERIFY((asking = tile->findChild<QDialog *>()) && asking->isVisible());
+  for (QPushButton *button : asking->findChildren<QPushButton *>())
+    if (button->text() == QStringLiteral("Send request")) button->click();
+  QTRY_VERIFY(tile->pending() && !tile->busy());
+  QCOMPARE(tile->actionButton()->text(), QStringLiteral("Cancel"));
+  if (questionOpen) {
+    tile->actionButton()->click();
+    ConfirmDialog *confirm = nullptr;
+    QTRY_VERIFY((confirm = tile->findChild<ConfirmDialog *>()) && confirm->isVisible());
+  }
+
+  const qsizetype returned = screen_checks::requestLogMark(f.f.server);
+  awaitTask(f.state().session().endImpersonation());
+  // Were the question still open, its answer would go out now, as the administrator.
+  if (QPointer<ConfirmDialog> still = tile->findChild<ConfirmDialog *>(); still && still->isVisible())
+    still->confirmButton()->click();
+  QTRY_VERIFY(!tile->loading());
+  QTest::qWait(200);
+  QCOMPARE(tile->title(), QStringLiteral("Delete account and data"));
+  QCOMPARE(tile->actionButton()->text(), QStringLiteral("Request"));
+  const QStringList reloaded = screen_checks::requestsWithToken(f.f.server, returned, sample::kAdminToken);
+  QVERIFY2(reloaded.contains(QStringLiteral("GET /api/account/deletion-request")), qPrintable(reloaded.join(", ")));
+  for (const StandinRequest &request : f.f.server.requestsTo("DELETE", QStringLiteral("/api/account/deletion-request")))
+    QCOMPARE(request.header("authorization"), bearer(sample::kImpersonationToken));
+  // The user's request is still pending on the server.
+  QCOMPARE(f.f.server.requestsTo("DELETE", QStringLiteral("/api/account/deletion-request")).size(), 0);
 }
 
 // With the administrator's answers slow, the user's open chat is written to and a room action

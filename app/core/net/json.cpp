@@ -430,7 +430,72 @@ JsonValue parseUtf8(const char *data, size_t size) {
   return value;
 }
 
+// `value` with its member `member`, when a non-empty text, read as JSON.
+JsonValue withMemberRead(const JsonValue &value, QLatin1StringView member) {
+  if (!value.isMap()) return value;
+  JsonObject object = value.toMap();
+  const JsonValue text = object.value(member);
+  if (!text.isString() || text.toString().isEmpty()) return value;
+  object.insert(member, parseJson(QStringView(text.toString())));
+  return object;
+}
+
+JsonValue parseUtf8ReadingMember(const char *data, size_t size, QLatin1StringView member) {
+  refuseByteOrderMark(data, size);
+  simdjson::dom::parser &parser = readyParser(size);
+  simdjson::dom::element root;
+  if (parser.parse(data, size).get(root) != simdjson::SUCCESS || root.type() != simdjson::dom::element_type::OBJECT) {
+    // Any other value, an error or numbers the DOM reader refuses: the usual way.
+    releaseIfLarge(parser);
+    return withMemberRead(parseUtf8(data, size), member);
+  }
+  // The member's text (the last of repeated names, as in any object), copied out before the
+  // parser reads it; the object is written with that text left empty, and the text's value put
+  // in its place.
+  const std::string_view name(member.data(), size_t(member.size()));
+  std::optional<QByteArray> embedded;
+  const char *embeddedAt = nullptr;
+  struct Member {
+    std::string_view key;
+    simdjson::dom::element value;
+  };
+  QVarLengthArray<Member, 32> members;
+  for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+    members.append(Member{field.key, field.value});
+    if (field.key != name) continue;
+    embedded.reset();
+    embeddedAt = nullptr;
+    if (field.value.type() != simdjson::dom::element_type::STRING) continue;
+    const std::string_view text(field.value);
+    if (text.empty()) continue;
+    embedded = QByteArray(text.data(), qsizetype(text.size()));
+    embeddedAt = text.data();
+  }
+  JsonValue outer;
+  {
+    CborWriter out;
+    writeMembers(out, members, [&](simdjson::dom::element value) {
+      if (embeddedAt && value.type() == simdjson::dom::element_type::STRING &&
+          std::string_view(value).data() == embeddedAt)
+        out.text(std::string_view(""));  // not {}: its null data is no place to copy from
+      else
+        writeElement(out, value);
+    });
+    outer = out.finish();
+  }
+  releaseIfLarge(parser);
+  if (!embedded) return outer;
+  JsonObject object = outer.toMap();
+  object.insert(member, parseUtf8(embedded->constData(), size_t(embedded->size())));
+  return object;
+}
+
 }  // namespace
+
+JsonValue parseJson(QStringView text, QLatin1StringView member) {
+  const QByteArray utf8 = text.toUtf8();
+  return parseUtf8ReadingMember(utf8.constData(), size_t(utf8.size()), member);
+}
 
 JsonValue parseJson(QStringView text) {
   const QByteArray utf8 = text.toUtf8();

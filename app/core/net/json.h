@@ -19,6 +19,11 @@ using JsonArray = QCborArray;
 // and nesting deeper than 512 levels are refused. Throws JsonFormatException.
 JsonValue parseJson(QStringView text);
 JsonValue parseJson(const QByteArray &utf8);
+// As parseJson; when the value is an object whose member `member` is a non-empty text, that member
+// holds the value its text reads as (a realtime frame's "data" is JSON sent as a text). The text
+// is read from the frame's own bytes, never turned into a string of its own, so a frame carrying a
+// megabyte costs one reading of it. Throws JsonFormatException when that text is no JSON either.
+JsonValue parseJson(QStringView text, QLatin1StringView member);
 // As parseJson, and the result must be an object.
 JsonObject parseJsonObject(QStringView text);
 JsonObject parseJsonObject(const QByteArray &utf8);

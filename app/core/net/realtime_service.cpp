@@ -36,18 +36,9 @@ struct ReplyDeleter {
   }
 };
 
-// The "data" member of a frame: an object as it is, a text holding a JSON object decoded,
-// anything else empty. A text that is not JSON at all throws, which drops the frame.
-JsonObject decodePayload(const JsonValue &data) {
-  if (data.isMap()) return data.toMap();
-  if (data.isString()) {
-    const QString text = data.toString();
-    if (text.isEmpty()) return {};
-    const JsonValue decoded = parseJson(QStringView(text));
-    if (decoded.isMap()) return decoded.toMap();
-  }
-  return {};
-}
+// The "data" member of a frame, a text already read as JSON (parseJson with the member): an
+// object, anything else empty.
+JsonObject payloadOf(const JsonValue &data) { return data.isMap() ? data.toMap() : JsonObject(); }
 
 // The server said no to a private channel (the user left the chat, say): that channel only.
 class ChannelRefused : public AppError {
@@ -377,12 +368,13 @@ void RealtimeService::drainFrames() {
 
 void RealtimeService::handleMessage(const QString &text) {
   try {
-    const JsonValue frame = parseJson(QStringView(text));
+    // A text that is not JSON, the frame's or its data's, throws, which drops the frame.
+    const JsonValue frame = parseJson(QStringView(text), QLatin1StringView("data"));
     if (!frame.isMap()) return;
     const JsonObject message = frame.toMap();
     const JsonValue name = message.value(QStringLiteral("event"));
     const QString event = name.isString() ? name.toString() : QString();
-    const JsonObject payload = decodePayload(message.value(QStringLiteral("data")));
+    const JsonObject payload = payloadOf(message.value(QStringLiteral("data")));
 
     if (event == kEstablished) {
       socketId_ = textOf(payload.value(QStringLiteral("socket_id")));

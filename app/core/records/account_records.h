@@ -80,6 +80,8 @@ struct UserProfile {
   bool canCompany(const QString &permission) const { return companyPermissions.contains(permission); }
   // A ban time in the past still counts until the server stops sending it.
   bool isBanned() const { return bannedUntil.has_value() && !bannedUntil->isEmpty(); }
+  // An administrator of the marketplace, to whom the console is offered.
+  bool isAdministrator() const { return userType == QLatin1String("admin"); }
   UserProfile withCompany(Company newCompany) const;
   bool operator==(const UserProfile &) const = default;
 };

@@ -5,6 +5,7 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
 #include "shared/await_dialog.h"
+#include "shared/busy_spinner.h"
 #include "shared/date_time_picker.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
@@ -39,15 +40,35 @@ QLineEdit *lineEdit(const QString &name, const QString &text) {
 
 QColor primary() { return VemtorTheme::current().scheme.primary; }
 
+// A line for what the server said, in the error colour; hidden while it says nothing.
+QLabel *errorLine(const QString &name) {
+  auto *line = plainLabel();
+  line->setObjectName(name);
+  line->setWordWrap(true);
+  applyTextStyle(line, &AppTypography::bodySmall, TextTone::error);
+  line->hide();
+  return line;
+}
+
+// The server's words are bounded: an answer may hold any length of text.
+QString shownReason(const QString &text) {
+  return long_text::beginningOf(text, long_text::kRowChars, long_text::kRowLines).text;
+}
+
 }  // namespace
 
 AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<VehiclePost> vehicles, qint64 availableCents,
-                                         const std::optional<AdvertisementResult> &entries, QWidget *parent)
+                                         Send send, QWidget *parent)
     : QDialog(parent),
       loads_(std::move(loads)),
       vehicles_(std::move(vehicles)),
       availableCents_(availableCents),
+      type_(kTypes.first()),
+      startsAt_(QDateTime::currentDateTime()),
+      endsAt_(startsAt_.addSecs(kDefaultRunSeconds)),
+      send_(std::move(send)),
       balance_(plainLabel()),
+      refusal_(errorLine(QStringLiteral("advertisementRefusal"))),
       typeBox_(new QComboBox),
       loadBox_(new QComboBox),
       vehicleBox_(new QComboBox),
@@ -63,17 +84,6 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   setObjectName(QStringLiteral("advertisementDialog"));
   setWindowTitle(QStringLiteral("New advertisement"));
 
-  AdvertisementResult start;
-  start.type = kTypes.first();
-  start.budgetText = QStringLiteral("50.00");
-  start.startsAt = QDateTime::currentDateTime();
-  start.endsAt = start.startsAt.addSecs(kDefaultRunSeconds);
-  if (entries) start = *entries;
-  type_ = kTypes.contains(start.type) ? start.type : kTypes.first();
-  startsAt_ = start.startsAt;
-  endsAt_ = start.endsAt;
-  creative_ = start.creative;
-
   auto *content = new QWidget;
   content->setFixedWidth(kContentWidth);
   auto *column = new QVBoxLayout(content);
@@ -87,12 +97,18 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
   applyTextStyle(balance_, &AppTypography::cardTitle);
   column->addWidget(balance_, 0, Qt::AlignLeft);
+  // A refusal's reason, above the fields it may be about.
+  refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(refusal_, &AppTypography::bodyMedium, TextTone::error);
+  column->addWidget(refusal_);
 
   for (const QString &type : kTypes) typeBox_->addItem(advertising::humanize(type), type);
   typeBox_->setAccessibleName(QStringLiteral("Campaign type"));
   typeBox_->setCurrentIndex(int(kTypes.indexOf(type_)));
   connect(typeBox_, &QComboBox::activated, this, [this](int index) { setType(kTypes.value(index)); });
-  column->addWidget(labelledField(QStringLiteral("Campaign type"), typeBox_));
+  QWidget *typeField = labelledField(QStringLiteral("Campaign type"), typeBox_);
+  addFieldError({QStringLiteral("type")}, typeBox_, typeField->layout());
+  column->addWidget(typeField);
 
   loadBox_->setAccessibleName(QStringLiteral("Load"));
   loadBox_->setPlaceholderText(QStringLiteral("Load"));
@@ -104,6 +120,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   connect(loadBox_, &QComboBox::activated, this,
           [this](int index) { loadId_ = index >= 0 ? std::optional(loads_.at(index).id) : std::nullopt; });
   loadField_ = labelledField(QStringLiteral("Load"), loadBox_);
+  addFieldError({QStringLiteral("load_id")}, loadBox_, loadField_->layout());
   column->addWidget(loadField_);
 
   vehicleBox_->setAccessibleName(QStringLiteral("Vehicle"));
@@ -115,35 +132,26 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   connect(vehicleBox_, &QComboBox::activated, this,
           [this](int index) { vehicleId_ = index >= 0 ? std::optional(vehicles_.at(index).id) : std::nullopt; });
   vehicleField_ = labelledField(QStringLiteral("Vehicle"), vehicleBox_);
+  addFieldError({QStringLiteral("vehicle_id")}, vehicleBox_, vehicleField_->layout());
   column->addWidget(vehicleField_);
+  loadBox_->setCurrentIndex(-1);
+  vehicleBox_->setCurrentIndex(-1);
 
-  // Only a post that is still offered can be chosen again.
-  if (start.loadId)
-    for (qsizetype i = 0; i < loads_.size(); ++i)
-      if (loads_[i].id == *start.loadId) {
-        loadId_ = start.loadId;
-        loadBox_->setCurrentIndex(int(i));
-      }
-  if (start.vehicleId)
-    for (qsizetype i = 0; i < vehicles_.size(); ++i)
-      if (vehicles_[i].id == *start.vehicleId) {
-        vehicleId_ = start.vehicleId;
-        vehicleBox_->setCurrentIndex(int(i));
-      }
-  if (loadId_ == std::nullopt) loadBox_->setCurrentIndex(-1);
-  if (vehicleId_ == std::nullopt) vehicleBox_->setCurrentIndex(-1);
-
-  title_->setText(start.title);
-  column->addWidget(labelledField(QStringLiteral("Title"), title_));
-  destination_->setText(start.destinationUrl);
-  column->addWidget(labelledField(QStringLiteral("Destination URL"), destination_));
-  budget_->setText(start.budgetText);
+  QWidget *titleField = labelledField(QStringLiteral("Title"), title_);
+  addFieldError({QStringLiteral("title")}, title_, titleField->layout());
+  column->addWidget(titleField);
+  QWidget *destinationField = labelledField(QStringLiteral("Destination URL"), destination_);
+  addFieldError({QStringLiteral("destination_url")}, destination_, destinationField->layout());
+  column->addWidget(destinationField);
   budget_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  countries_->setText(start.countriesText);
   auto *money = new QHBoxLayout;
   money->setSpacing(10);
-  money->addWidget(labelledField(QStringLiteral("Budget (EUR)"), budget_), 1);
-  money->addWidget(labelledField(QStringLiteral("Country codes (DE, AT, HU)"), countries_), 1);
+  QWidget *budgetField = labelledField(QStringLiteral("Budget (EUR)"), budget_);
+  addFieldError({QStringLiteral("budget_cents"), QStringLiteral("budget")}, budget_, budgetField->layout());
+  money->addWidget(budgetField, 1, Qt::AlignTop);
+  QWidget *countriesField = labelledField(QStringLiteral("Country codes (DE, AT, HU)"), countries_);
+  addFieldError({QStringLiteral("target_countries")}, countries_, countriesField->layout());
+  money->addWidget(countriesField, 1, Qt::AlignTop);
   column->addLayout(money);
 
   auto *dates = new QHBoxLayout;
@@ -157,6 +165,9 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   dates->addWidget(start_, 1);
   dates->addWidget(end_, 1);
   column->addLayout(dates);
+  // The two days share one line: a refusal of either is about the pair.
+  QLabel *datesError = addFieldError({QStringLiteral("starts_at")}, start_, column);
+  fieldErrors_.append({{QStringLiteral("ends_at")}, end_, datesError});
 
   auto *creativeColumn = new QVBoxLayout(creativeSpace_);
   creativeColumn->setContentsMargins(0, 10, 0, 0);
@@ -166,6 +177,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   connect(creativeButton_, &QPushButton::clicked, this,
           [this] { runDetached(pickCreative(), QStringLiteral("pick a banner creative")); });
   creativeColumn->addWidget(creativeButton_, 0, Qt::AlignLeft);
+  addFieldError({QStringLiteral("creative")}, creativeButton_, creativeColumn);
   column->addWidget(creativeSpace_);
   column->addStretch(1);
 
@@ -173,8 +185,12 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   QScrollArea *scroll =
       dialogScrollBody(content, kContentWidth + content->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12,
                        qMin(content->sizeHint().height() + 60, 600));
+  // Its fields are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll_ = scroll;
 
   create_->setObjectName(QStringLiteral("advertisementCreate"));
+  createSpinner_ = new ButtonSpinner(create_, 18);
   connect(create_, &QPushButton::clicked, this, &AdvertisementDialog::submit);
   formDialogLayout(this, scroll, create_)->setObjectName(QStringLiteral("advertisementCancel"));
   showType();
@@ -247,10 +263,8 @@ AdvertisementResult AdvertisementDialog::result() const {
   r.type = type_;
   r.title = title_->text().trimmed();
   r.destinationUrl = destination_->text().trimmed();
-  r.budgetText = budget_->text();
-  r.budgetCents = advertising::readBudget(r.budgetText).cents;
-  r.countriesText = countries_->text();
-  r.targetCountries = advertising::countryCodes(r.countriesText);
+  r.budgetCents = advertising::readBudget(budget_->text()).cents;
+  r.targetCountries = advertising::countryCodes(countries_->text());
   r.startsAt = startsAt_;
   r.endsAt = endsAt_;
   r.loadId = loadId_;
@@ -260,6 +274,8 @@ AdvertisementResult AdvertisementDialog::result() const {
 }
 
 void AdvertisementDialog::submit() {
+  // One campaign per press: a second press while it is sent sends nothing.
+  if (sending_) return;
   const advertising::Budget budget = advertising::readBudget(budget_->text());
   const bool affordable = availableCents_ >= budget.cents;
   bool complete = !title_->text().trimmed().isEmpty() && budget.atLeastOneEuro && endsAt_ > startsAt_;
@@ -267,19 +283,109 @@ void AdvertisementDialog::submit() {
   if (type_ == QLatin1StringView("sponsored_vehicle")) complete = complete && vehicleId_.has_value();
   if (type_ == QLatin1StringView("banner")) complete = complete && creative_.has_value();
   if (affordable && complete) {
-    accept();
+    runDetached(sendEntered(), QStringLiteral("create a campaign"));
     return;
   }
   MessageBar::show(this, affordable ? QStringLiteral("Complete the required fields and use a budget of at least 1 EUR.")
                                     : QStringLiteral("Add more balance before creating this campaign."));
 }
 
-QCoro::Task<std::optional<AdvertisementResult>> AdvertisementDialog::ask(QWidget *parent, QList<FreightLoad> loads,
-                                                                         QList<VehiclePost> vehicles,
-                                                                         qint64 availableCents,
-                                                                         std::optional<AdvertisementResult> entries) {
-  auto *dialog = new AdvertisementDialog(std::move(loads), std::move(vehicles), availableCents, entries, parent);
-  auto read = [](const AdvertisementDialog *d) { return std::optional<AdvertisementResult>(d->result()); };
-  QCoro::Task<std::optional<AdvertisementResult>> answer = awaitDialog(dialog, read);
+QCoro::Task<> AdvertisementDialog::sendEntered() {
+  QPointer<AdvertisementDialog> self(this);
+  sending_ = true;
+  createSpinner_->setSpinning(true);
+  clearRefusal();
+  std::exception_ptr failure;
+  try {
+    if (send_) {
+      const AdvertisementResult entered = result();
+      QCoro::Task<> sending = send_(entered);
+      co_await std::move(sending);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Closed while it was sent: the screen has what became of it.
+  if (!self) co_return;
+  sending_ = false;
+  createSpinner_->setSpinning(false);
+  create_->setIcon(QIcon());
+  if (!failure) {
+    accept();
+    co_return;
+  }
+  showRefusal(failure);
+}
+
+QLabel *AdvertisementDialog::addFieldError(QStringList names, QWidget *field, QLayout *under) {
+  QLabel *line = errorLine(QStringLiteral("fieldError"));
+  under->addWidget(line);
+  fieldErrors_.append({std::move(names), field, line});
+  return line;
+}
+
+void AdvertisementDialog::clearRefusal() {
+  refusal_->hide();
+  refusal_->clear();
+  for (const FieldError &error : std::as_const(fieldErrors_)) {
+    error.line->hide();
+    error.line->clear();
+    error.field->setAccessibleDescription(QString());
+  }
+}
+
+void AdvertisementDialog::showRefusal(std::exception_ptr failure) {
+  clearRefusal();
+  const QString reason = errorText(failure);
+  const QHash<QString, QString> said = refusedFields(failure);
+  QStringList names = said.keys();
+  std::sort(names.begin(), names.end());
+  // What the server said of a field goes under it; of anything else, under the reason.
+  QStringList lines;
+  for (const QString &name : std::as_const(names)) {
+    const QString text = shownReason(said.value(name));
+    const auto matches = [&name](const FieldError &error) {
+      for (const QString &own : error.names)
+        if (name == own || name.startsWith(own + QLatin1Char('.'))) return true;
+      return false;
+    };
+    const auto at = std::find_if(fieldErrors_.cbegin(), fieldErrors_.cend(), matches);
+    if (at == fieldErrors_.cend()) {
+      if (!lines.contains(text)) lines.append(text);
+      continue;
+    }
+    const QString shown = at->line->text();
+    if (!shown.split(QLatin1Char('\n')).contains(text))
+      at->line->setText(shown.isEmpty() ? text : shown + QLatin1Char('\n') + text);
+    at->line->show();
+  }
+  // A screen reader hears a field's reason with its name; the keyboard goes to the first field
+  // the server named, in the order of the form.
+  QWidget *first = nullptr;
+  QStringList besideFields;
+  for (const FieldError &error : std::as_const(fieldErrors_)) {
+    if (error.line->isHidden()) continue;
+    error.field->setAccessibleDescription(error.line->text());
+    if (!error.field->isVisibleTo(this)) continue;
+    besideFields += error.line->text().split(QLatin1Char('\n'));
+    if (!first) first = error.field;
+  }
+  // The reason over the fields, unless it is what a shown field already says (the server's
+  // message is often its first field's).
+  if (!besideFields.contains(reason) && !lines.contains(reason)) lines.prepend(reason);
+  refusal_->setText(shownReason(lines.join(QLatin1Char('\n'))));
+  refusal_->setVisible(!lines.isEmpty());
+  if (!lines.isEmpty()) scroll_->ensureWidgetVisible(refusal_);
+  if (first) {
+    first->setFocus(Qt::OtherFocusReason);
+    scroll_->ensureWidgetVisible(first);
+  }
+}
+
+QCoro::Task<bool> AdvertisementDialog::ask(QWidget *parent, QList<FreightLoad> loads, QList<VehiclePost> vehicles,
+                                           qint64 availableCents, Send send) {
+  auto *dialog =
+      new AdvertisementDialog(std::move(loads), std::move(vehicles), availableCents, std::move(send), parent);
+  QCoro::Task<bool> answer = awaitDialog(dialog);
   co_return co_await std::move(answer);
 }

@@ -1,6 +1,7 @@
 // The dialog that creates a campaign: its type, the load, vehicle posting or banner image it
-// promotes, title, link, budget, target countries and the days it runs. It answers only a
-// campaign the available balance covers and whose required fields are filled.
+// promotes, title, link, budget, target countries and the days it runs. It sends only a
+// campaign the available balance covers and whose required fields are filled, and stays open
+// with what was entered while the server refuses it, the server's reasons beside the fields.
 #pragma once
 
 #include "core/net/api_client.h"
@@ -9,21 +10,22 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
 #include <optional>
 
+class ButtonSpinner;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 struct AdvertisementResult {
   QString type;
   QString title;           // trimmed
   QString destinationUrl;  // trimmed, may be empty
-  QString budgetText;      // as typed
   qint64 budgetCents = 0;
-  QString countriesText;  // as typed
   QStringList targetCountries;
   QDateTime startsAt;  // local
   QDateTime endsAt;    // local
@@ -38,14 +40,17 @@ class AdvertisementDialog : public QDialog {
   static inline const QStringList kTypes{QStringLiteral("sponsored_load"), QStringLiteral("sponsored_vehicle"),
                                          QStringLiteral("banner")};
 
-  // Starts with a sponsored load, a budget of 50.00, from now for seven days, or with `entries`.
-  AdvertisementDialog(QList<FreightLoad> loads, QList<VehiclePost> vehicles, qint64 availableCents,
-                      const std::optional<AdvertisementResult> &entries, QWidget *parent);
+  // Sends an accepted campaign; fails with the server's refusal.
+  using Send = std::function<QCoro::Task<>(AdvertisementResult)>;
 
-  // Opens the dialog over `parent` and waits; none for Cancel, closing or the parent's removal.
-  static QCoro::Task<std::optional<AdvertisementResult>> ask(QWidget *parent, QList<FreightLoad> loads,
-                                                             QList<VehiclePost> vehicles, qint64 availableCents,
-                                                             std::optional<AdvertisementResult> entries = std::nullopt);
+  // Starts with a sponsored load, a budget of 50.00, from now for seven days.
+  AdvertisementDialog(QList<FreightLoad> loads, QList<VehiclePost> vehicles, qint64 availableCents, Send send,
+                      QWidget *parent);
+
+  // Opens the dialog over `parent` and waits: true once `send` took a campaign, false for
+  // Cancel, closing or the parent's removal.
+  static QCoro::Task<bool> ask(QWidget *parent, QList<FreightLoad> loads, QList<VehiclePost> vehicles,
+                               qint64 availableCents, Send send);
 
   AdvertisementResult result() const;
   QString type() const { return type_; }
@@ -70,7 +75,19 @@ class AdvertisementDialog : public QDialog {
   QCoro::Task<> pickCreative();
 
  private:
+  // Where the server's word on a field shows: the names it gives the field (a name also covers
+  // its entries, "target_countries.2"), the control, and the line under it.
+  struct FieldError {
+    QStringList names;
+    QWidget *field;
+    QLabel *line;
+  };
+
   void submit();
+  QCoro::Task<> sendEntered();
+  void showRefusal(std::exception_ptr failure);
+  void clearRefusal();
+  QLabel *addFieldError(QStringList names, QWidget *field, QLayout *under);
   void showType();
   void showDates();
   void showCreative();
@@ -84,8 +101,12 @@ class AdvertisementDialog : public QDialog {
   QDateTime startsAt_;
   QDateTime endsAt_;
   std::optional<ApiUpload> creative_;
+  Send send_;
+  bool sending_ = false;
+  QList<FieldError> fieldErrors_;
 
   QLabel *balance_;
+  QLabel *refusal_;
   QComboBox *typeBox_;
   QWidget *loadField_;
   QComboBox *loadBox_;
@@ -100,4 +121,6 @@ class AdvertisementDialog : public QDialog {
   QWidget *creativeSpace_;
   QPushButton *creativeButton_;
   QPushButton *create_;
+  ButtonSpinner *createSpinner_;
+  QScrollArea *scroll_;
 };

@@ -261,38 +261,33 @@ QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString 
 }
 
 QCoro::Task<> AdvertisementsScreen::create() {
+  const qint64 available = balance_ ? advertising::cents(*balance_, QLatin1StringView("available_cents")) : qint64(0);
   QPointer<AdvertisementsScreen> self(this);
-  std::optional<AdvertisementResult> entries;
-  while (true) {
-    const qint64 available = balance_ ? advertising::cents(*balance_, QLatin1StringView("available_cents")) : qint64(0);
-    const std::optional<AdvertisementResult> result =
-        co_await AdvertisementDialog::ask(this, loads_, vehicles_, available, entries);
-    if (!result || !self) co_return;
-    QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
-    if (!api) co_return;
-    QueryMap fields{{QStringLiteral("type"), result->type},
-                    {QStringLiteral("title"), result->title},
-                    {QStringLiteral("budget_cents"), QString::number(result->budgetCents)},
-                    {QStringLiteral("starts_at"), advertising::wireDateTime(result->startsAt)},
-                    {QStringLiteral("ends_at"), advertising::wireDateTime(result->endsAt)}};
-    if (result->loadId) fields.insert(QStringLiteral("load_id"), QString::number(*result->loadId));
-    if (result->vehicleId) fields.insert(QStringLiteral("vehicle_id"), QString::number(*result->vehicleId));
-    if (!result->destinationUrl.isEmpty()) fields.insert(QStringLiteral("destination_url"), result->destinationUrl);
-    for (qsizetype i = 0; i < result->targetCountries.size(); ++i)
-      fields.insert(QStringLiteral("target_countries[%1]").arg(i), result->targetCountries.at(i));
-    QList<ApiUpload> uploads;
-    if (result->creative) uploads.append(*result->creative);
-    try {
-      co_await api->multipartPost(kCampaignsPath, uploads, fields);
-    } catch (const std::exception &failure) {
-      // Not taken: the message, then the dialog again with everything entered.
-      if (!self) co_return;
-      MessageBar::show(this, errorText(failure));
-      entries = result;
-      continue;
-    }
-    if (!self) co_return;
-    co_await load();
-    co_return;
-  }
+  AdvertisementDialog::Send send = [self](AdvertisementResult entered) {
+    return sendCampaign(self, std::move(entered));
+  };
+  // A refusal stays in the dialog, beside what was entered; a taken campaign reloads the list.
+  QCoro::Task<bool> asking = AdvertisementDialog::ask(this, loads_, vehicles_, available, std::move(send));
+  co_await std::move(asking);
+}
+
+QCoro::Task<> AdvertisementsScreen::sendCampaign(QPointer<AdvertisementsScreen> self, AdvertisementResult entered) {
+  QPointer<ApiClient> api = self && self->state_ ? self->state_->api() : nullptr;
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  QueryMap fields{{QStringLiteral("type"), entered.type},
+                  {QStringLiteral("title"), entered.title},
+                  {QStringLiteral("budget_cents"), QString::number(entered.budgetCents)},
+                  {QStringLiteral("starts_at"), advertising::wireDateTime(entered.startsAt)},
+                  {QStringLiteral("ends_at"), advertising::wireDateTime(entered.endsAt)}};
+  if (entered.loadId) fields.insert(QStringLiteral("load_id"), QString::number(*entered.loadId));
+  if (entered.vehicleId) fields.insert(QStringLiteral("vehicle_id"), QString::number(*entered.vehicleId));
+  if (!entered.destinationUrl.isEmpty()) fields.insert(QStringLiteral("destination_url"), entered.destinationUrl);
+  for (qsizetype i = 0; i < entered.targetCountries.size(); ++i)
+    fields.insert(QStringLiteral("target_countries[%1]").arg(i), entered.targetCountries.at(i));
+  QList<ApiUpload> uploads;
+  if (entered.creative) uploads.append(*entered.creative);
+  QCoro::Task<JsonObject> request = api->multipartPost(kCampaignsPath, uploads, fields);
+  co_await std::move(request);
+  // Taken, also when the dialog was closed meanwhile: the list shows the new campaign.
+  if (self) self->loader_->start();
 }

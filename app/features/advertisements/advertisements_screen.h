@@ -65,7 +65,7 @@ class AdvertisementsScreen : public QWidget {
   void closeDetails();
   // Sends "pause", "resume" or "complete" for a campaign and reloads.
   QCoro::Task<> campaignAction(JsonObject campaign, QString action);
-  // Runs the new-campaign dialog and sends what it answers.
+  // Runs the new-campaign dialog, which sends the campaign and stays open while it is refused.
   QCoro::Task<> create();
 
  protected:
@@ -82,6 +82,8 @@ class AdvertisementsScreen : public QWidget {
     QList<VehiclePost> vehicles;
   };
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
+  // Sends a new campaign as the dialog answered it, and reloads the list once it is taken.
+  static QCoro::Task<> sendCampaign(QPointer<AdvertisementsScreen> self, AdvertisementResult entered);
   void retranslate();
   void showLoaded(Loaded loaded);
   void dropForNewSession();

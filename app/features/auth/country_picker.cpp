@@ -1,5 +1,6 @@
 #include "features/auth/country_picker.h"
 
+#include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
@@ -261,6 +262,7 @@ CountryPickerDialog::CountryPickerDialog(QList<DialCountry> countries, std::opti
   const int height = window ? qRound(window->height() * 0.78) : 520;
   resize(420, std::max(240, height));
   setMaximumWidth(420);
+  keepDialogOnScreen(this);
   connect(panel_, &CountryPickerPanel::chosenCountry, this, &QDialog::accept);
   panel_->searchField()->setFocus();
 }

@@ -318,7 +318,12 @@ void PhoneCard::refresh() {
   resend_->setText(cooldown == 0 ? QStringLiteral("Resend code")
                                  : QStringLiteral("Resend in ") + QString::number(cooldown) + QLatin1Char('s'));
   resend_->setAccessibleName(resend_->text());
-  twoFactorFields_->setVisible(!registration && flow_->twoFactorRequired());
+  const bool twoFactor = !registration && flow_->twoFactorRequired();
+  twoFactorFields_->setVisible(twoFactor);
+  // The server asked for the authenticator's code too: the keyboard goes on to its field, or the
+  // code typed next would land in the filled SMS field and be lost.
+  if (twoFactor && !twoFactorStepShown_ && isVisible()) twoFactor_->setFocus(Qt::OtherFocusReason);
+  twoFactorStepShown_ = twoFactor;
 
   // The review sign-in is another way in; while a code waits to be entered it would push the
   // code's own button out of sight, so it steps aside until the code step is left.

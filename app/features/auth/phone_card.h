@@ -121,6 +121,7 @@ class PhoneCard : public FixedWidthCard {
   QWidget *twoFactorFields_ = nullptr;
   QLabel *twoFactorLabel_ = nullptr;
   QLineEdit *twoFactor_ = nullptr;
+  bool twoFactorStepShown_ = false;
   ReviewAccountCard *review_ = nullptr;
   // Outcome and actions.
   QLabel *message_ = nullptr;

@@ -12,8 +12,8 @@
 #include "shared/load_state_pages.h"
 #include "shared/long_text.h"
 #include "shared/message_bar.h"
+#include "shared/page_header.h"
 #include "shared/plain_text.h"
-#include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -90,6 +90,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
   column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
   QScrollArea *scroll = dialogScrollBody(content, 500 + 16, qMin(content->sizeHint().height(), 480));
+  // Its fields are the stops of Tab; the area follows the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   connect(submit_, &QPushButton::clicked, this, &FeedbackDialog::submit);
   formDialogLayout(this, scroll, submit_);
@@ -191,9 +193,7 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
     : QWidget(parent),
       onBack_(std::move(onBack)),
       compact_(compact),
-      title_(plainLabel()),
-      back_(roundIconButton(QStringLiteral("arrow_back"))),
-      refresh_(roundIconButton(QStringLiteral("refresh"))),
+      header_(new PageHeader(onBack_, PageHeader::Refresh::WithTooltip)),
       send_(new QPushButton),
       emptyText_(plainLabel()),
       listPage_(new QWidget),
@@ -205,28 +205,16 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(8, 8, 0, 8);
-  header->setSpacing(0);
-  back_->setObjectName(QStringLiteral("feedbackBack"));
-  back_->setVisible(bool(onBack_));
-  connect(back_, &QToolButton::clicked, this, [this] {
-    if (onBack_) onBack_();
-  });
-  header->addWidget(back_);
-  header->addSpacing(8);
-  title_->setObjectName(QStringLiteral("feedbackTitle"));
-  applyTextStyle(title_, &AppTypography::screenTitle);
-  header->addWidget(title_, 1);
-  refresh_->setObjectName(QStringLiteral("feedbackRefresh"));
-  header->addWidget(refresh_);
+  // The kit's header: where the title and "Send feedback" do not fit on one line (German at large
+  // text in the smallest window), the button moves under the title instead of being cut.
+  header_->backButton()->setObjectName(QStringLiteral("feedbackBack"));
+  header_->refreshButton()->setObjectName(QStringLiteral("feedbackRefresh"));
   send_->setObjectName(QStringLiteral("feedbackSend"));
   setButtonVariant(send_, ButtonVariant::Filled);
   setThemedIcon(send_, QStringLiteral("add"), icon_colour::onPrimary, 20);
   connect(send_, &QPushButton::clicked, this, [this] { runDetached(submit(), QStringLiteral("send feedback")); });
-  header->addWidget(send_);
-  header->addSpacing(12);
-  layout->addLayout(header);
+  header_->addAction(send_);
+  layout->addWidget(header_);
 
   // Loaded: the text for no entries, or the cards.
   auto *content = new QWidget;
@@ -253,7 +241,7 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   layout->addWidget(body_, 1);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load feedback"));
-  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
+  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
 
   retranslate();
   loader_->start();
@@ -261,11 +249,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
 
 void FeedbackScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  title_->setText(l10n.feedback());
-  back_->setToolTip(l10n.back());
-  back_->setAccessibleName(l10n.back());
-  refresh_->setToolTip(l10n.refresh());
-  refresh_->setAccessibleName(l10n.refresh());
+  header_->setTitle(l10n.feedback());
+  header_->retranslate();
   send_->setText(l10n.sendFeedback());
   send_->setAccessibleName(l10n.sendFeedback());
 }
@@ -274,6 +259,8 @@ void FeedbackScreen::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
 }
+
+QToolButton *FeedbackScreen::refreshButton() const { return header_->refreshButton(); }
 
 bool FeedbackScreen::isLoading() const { return loader_->isLoading(); }
 const std::optional<QString> &FeedbackScreen::error() const { return loader_->error(); }

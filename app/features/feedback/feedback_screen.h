@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class LoadStatePages;
+class PageHeader;
 class LongText;
 class QStackedLayout;
 class QToolButton;
@@ -98,7 +99,7 @@ class FeedbackScreen : public QWidget {
   QString bodyState() const;
   // The centred text of the body: the failure's text, else the text shown without entries.
   QLabel *bodyText() const;
-  QToolButton *refreshButton() const { return refresh_; }
+  QToolButton *refreshButton() const;
   QPushButton *sendButton() const { return send_; }
 
   // Reloads the entries; a load that a newer one overtook drops its answer.
@@ -118,9 +119,7 @@ class FeedbackScreen : public QWidget {
   QPointer<AppState> state_;
   QList<FeedbackEntry> entries_;
 
-  QLabel *title_;
-  QToolButton *back_;
-  QToolButton *refresh_;
+  PageHeader *header_;
   QPushButton *send_;
   QStackedLayout *content_;
   QLabel *emptyText_;

@@ -1,8 +1,10 @@
 #include "features/posts/post_list.h"
 
+#include "features/posts/post_list_accessible.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/focus_ring.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
@@ -188,11 +190,17 @@ void PostCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
       Qt::AlignLeft | Qt::AlignVCenter,
       long_text::elided(subtitleMetrics, index.data(PostListModel::SubtitleRole).toString(), right - left));
   painter->restore();
+  // The card that Enter acts on, while the keyboard is in the list; inside its edge, as the card
+  // fills the list's width.
+  if ((option.state & QStyle::State_HasFocus) && view && focus_ring::shows(view))
+    focus_ring::paintInside(*painter, QRectF(card), 12, theme.scheme.primary);
 }
 
 // ---- View.
 
 PostListView::PostListView(QWidget *parent) : QListView(parent), model_(new PostListModel(this)) {
+  // Before the model: a running screen reader asks for the list's interface as soon as it has one.
+  installPostListAccessibility();
   setModel(model_);
   setItemDelegate(new PostCardDelegate(this));
   setFrameShape(QFrame::NoFrame);
@@ -208,12 +216,19 @@ PostListView::PostListView(QWidget *parent) : QListView(parent), model_(new Post
   setViewportMargins(16, 16, 16, 16 - PostCardDelegate::kGap);
 }
 
+void PostListView::openMenu(int row) {
+  const QModelIndex index = model_->index(row, 0);
+  if (!index.isValid() || model_->isFooter(index)) return;
+  scrollTo(index);
+  Q_EMIT menuRequested(row, viewport()->mapToGlobal(PostCardDelegate::menuButtonRect(visualRect(index)).bottomRight()));
+}
+
 void PostListView::mouseReleaseEvent(QMouseEvent *event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (event->button() == Qt::LeftButton && index.isValid() && !model_->isFooter(index)) {
     const QRect menu = PostCardDelegate::menuButtonRect(visualRect(index));
     if (menu.contains(event->position().toPoint())) {
-      Q_EMIT menuRequested(index.row(), viewport()->mapToGlobal(menu.bottomRight()));
+      openMenu(index.row());
       return;
     }
   }
@@ -221,11 +236,12 @@ void PostListView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void PostListView::keyPressEvent(QKeyEvent *event) {
+  // The current card shows its ring from the first key on, also after a click gave the focus.
+  focus_ring::keyboardUsed(this);
   const QModelIndex index = currentIndex();
   if ((event->key() == Qt::Key_Menu || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       index.isValid() && !model_->isFooter(index)) {
-    Q_EMIT menuRequested(index.row(),
-                         viewport()->mapToGlobal(PostCardDelegate::menuButtonRect(visualRect(index)).bottomRight()));
+    openMenu(index.row());
     return;
   }
   QListView::keyPressEvent(event);

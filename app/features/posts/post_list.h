@@ -71,6 +71,9 @@ class PostListView : public QListView {
  public:
   explicit PostListView(QWidget *parent = nullptr);
   PostListModel *postModel() const { return model_; }
+  // Opens the post's action menu as its button does: the card comes into view first, as the menu
+  // opens under the button.
+  void openMenu(int row);
 
  Q_SIGNALS:
   // The card's menu button was pressed (or the menu key used on it); `anchor` is the bottom right

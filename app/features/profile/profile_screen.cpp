@@ -14,6 +14,7 @@
 #include "shared/message_bar.h"
 #include "shared/pick_upload_file.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -55,6 +56,15 @@ PictureSpec pictureSpec(ProfileScreen::Picture picture) {
 }
 
 bool hasCompany(const std::optional<UserProfile> &user) { return user && user->company.id != 0; }
+
+const QString kDocumentUploadKey = QStringLiteral("document upload");
+
+// The documents come with the signed-in user's company.
+QCoro::Task<> reloadProfileDocuments(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
 
 }  // namespace
 
@@ -112,6 +122,15 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
           [this] { runDetached(uploadPicture(Picture::Cover), QStringLiteral("upload the cover picture")); });
   connect(hero_, &ProfileHero::editPictureRequested, this,
           [this] { runDetached(uploadPicture(Picture::Profile), QStringLiteral("upload the profile picture")); });
+  // A failed document upload is told, and the documents load again: a server that failed late
+  // may have stored it.
+  QPointer<ProfileScreen> self(this);
+  documentUploads_ =
+      new RecordActions({[self]() -> QCoro::Task<> { return reloadProfileDocuments(self ? self->state_ : nullptr); },
+                         [self](const QString &text) {
+                           if (self) MessageBar::show(self, text);
+                         }},
+                        this);
   connect(verification_, &VerificationSection::uploadRequested, this, [this] { uploadDocument(nullptr); });
   connect(verification_, &VerificationSection::resubmitRequested, this,
           [this](const CompanyDocument &document) { uploadDocument(&document); });
@@ -226,8 +245,10 @@ void ProfileScreen::uploadDocument(const CompanyDocument *replaced) {
   if (uploading_) return;
   std::optional<CompanyDocument> target = replaced ? std::optional<CompanyDocument>(*replaced) : std::nullopt;
   std::function<void(bool)> setBusy = [this](bool on) { setUploading(on); };
-  runDetached(uploadCompanyDocument(this, std::move(target), DocumentTypeSheet::TypesOnly, std::move(setBusy)),
-              QStringLiteral("upload a verification document"));
+  std::function<QCoro::Task<>()> change = [this, target, setBusy] {
+    return uploadCompanyDocument(this, target, DocumentTypeSheet::TypesOnly, setBusy);
+  };
+  documentUploads_->start(kDocumentUploadKey, std::move(change), QStringLiteral("upload a verification document"));
 }
 
 QCoro::Task<> ProfileScreen::save() {

@@ -15,6 +15,7 @@
 class AppState;
 class ButtonSpinner;
 class ProfileHero;
+class RecordActions;
 class VerificationSection;
 struct CompanyDocument;
 class QLabel;
@@ -62,6 +63,7 @@ class ProfileScreen : public QWidget {
   bool hasCompany_ = false;
   bool saving_ = false;
   bool uploading_ = false;
+  RecordActions *documentUploads_ = nullptr;
 
   QToolButton *back_;
   QLabel *title_;

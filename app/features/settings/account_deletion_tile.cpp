@@ -5,6 +5,7 @@
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
@@ -12,16 +13,18 @@
 #include "shared/date_skeleton.h"
 #include "shared/dialog_layout.h"
 #include "shared/fixed_date_format.h"
+#include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "shared/record_actions.h"
+#include "shared/screen_loader.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
-#include <QDebug>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,6 +38,12 @@ const QString kPath = QStringLiteral("/account/deletion-request");
 const QString kRequestKey = QStringLiteral("request");
 
 QCoro::Task<> noTileReload() { co_return; }
+
+QCoro::Task<JsonObject> fetch(QPointer<ApiClient> api) {
+  if (!api) throw AppError(QStringLiteral("Unable to load the account deletion request."));
+  QCoro::Task<JsonObject> request = api->get(kPath);
+  co_return co_await std::move(request);
+}
 constexpr int kIcon = 26;
 constexpr int kBusyCircle = 22;
 
@@ -95,7 +104,8 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
   setObjectName(QStringLiteral("accountDeletionTile"));
   AppState *state = AppState::of(parent ? static_cast<QObject *>(parent) : this);
   api_ = state ? state->api() : nullptr;
-  auto *row = new QHBoxLayout(this);
+  auto *content = new QWidget;
+  auto *row = new QHBoxLayout(content);
   row->setContentsMargins(16, 14, 14, 14);
   row->setSpacing(14);
   row->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -120,17 +130,33 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
   row->addWidget(action_, 0, Qt::AlignVCenter);
   spinner_->setFixedSize(kBusyCircle, kBusyCircle);
   row->addWidget(spinner_, 0, Qt::AlignVCenter);
+  pages_ = new LoadStatePages(content, QStringLiteral("deletionError"));
+  auto *frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(pages_);
+  // The row stays while its request loads, with the thin bar under the title in place of the
+  // subtitle; a failed load shows its text with Retry, never an offer as if nothing were pending.
+  loader_ = new ScreenLoader(
+      pages_, [this] { return load(); }, QStringLiteral("load the account deletion request"),
+      ScreenLoader::WhileLoading::KeepContent);
+  connect(loader_, &ScreenLoader::stateChanged, this, &AccountDeletionTile::show);
+  connect(loader_, &ScreenLoader::sessionChanged, this, [this] {
+    // The request shown was the old session's, and so was a question about it still open.
+    request_.reset();
+    for (QDialog *dialog : findChildren<QDialog *>()) dialog->reject();
+    show();
+  });
   QPointer<AccountDeletionTile> self(this);
   // The request is the tile's one object: one change of it at a time, from its question until
   // the answer shows; after a failure it is loaded again, as the server may have taken it.
-  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load(false) : noTileReload(); },
+  changes_ = new RecordActions({[self]() -> QCoro::Task<> { return self ? self->load() : noTileReload(); },
                                 [self](const QString &text) {
                                   if (self) MessageBar::show(self, text);
                                 }},
                                this);
   connect(changes_, &RecordActions::busyChanged, this, &AccountDeletionTile::show);
   connect(action_, &QPushButton::clicked, this, [this] {
-    if (loading_) return;
+    if (loading()) return;
     if (pending())
       changes_->start(
           kRequestKey, [this] { return cancelRequest(); }, QStringLiteral("cancel the account deletion request"));
@@ -139,87 +165,86 @@ AccountDeletionTile::AccountDeletionTile(QWidget *parent)
           kRequestKey, [this] { return requestDeletion(); }, QStringLiteral("request the account deletion"));
   });
   show();
-  runDetached(load(), QStringLiteral("load the account deletion request"));
+  loader_->start();
 }
 
 QString AccountDeletionTile::title() const { return title_->text(); }
 QString AccountDeletionTile::subtitle() const { return subtitle_->text(); }
+bool AccountDeletionTile::loading() const { return !loader_ || loader_->isLoading(); }
 
-QString AccountDeletionTile::scheduledDate(const std::optional<QString> &scheduledAt) {
+QString AccountDeletionTile::scheduledDate(const std::optional<QString> &scheduledAt, const QString &languageCode) {
   if (!scheduledAt || scheduledAt->isEmpty()) return QStringLiteral("admin review");
   const QDateTime at = serverTimeToLocal(*scheduledAt);
   if (!at.isValid()) return *scheduledAt;
-  // The formatting locale is never set, so the form is the English one in every language.
-  return formatSkeleton(QStringLiteral("en-US"), "yMMMd", at);
+  return formatSkeleton(languageCode, "yMMMd", at);
 }
 
 void AccountDeletionTile::show() {
   const bool isPending = pending();
+  const bool isLoading = loading();
   icon_->setIcon(isPending ? QStringLiteral("schedule") : QStringLiteral("delete_forever"),
                  isPending ? IconColour(orangeAccent) : IconColour(redAccent));
   title_->setText(isPending ? QStringLiteral("Account deletion pending") : QStringLiteral("Delete account and data"));
-  subtitle_->setText(isPending ? QStringLiteral("Scheduled for review before ") +
-                                     scheduledDate(request_->scheduledDeletionAt) +
-                                     QStringLiteral(". You can cancel while it is pending.")
-                               : QStringLiteral("Request removal of your account, sessions, devices, preferences, "
-                                                "and associated personal data."));
-  subtitle_->setVisible(!loading_);
-  progress_->setVisible(loading_);
+  subtitle_->setText(isPending
+                         ? QStringLiteral("Scheduled for review before ") +
+                               scheduledDate(request_->scheduledDeletionAt, AppLocalizations::of(this).languageCode()) +
+                               QStringLiteral(". You can cancel while it is pending.")
+                         : QStringLiteral("Request removal of your account, sessions, devices, preferences, "
+                                          "and associated personal data."));
+  subtitle_->setVisible(!isLoading);
+  progress_->setVisible(isLoading);
   action_->setText(isPending ? QStringLiteral("Cancel") : QStringLiteral("Request"));
   action_->setAccessibleName(action_->text());
-  action_->setEnabled(!loading_);
+  action_->setEnabled(!isLoading);
   action_->setVisible(!busy());
   spinner_->setVisible(busy());
 }
 
-bool AccountDeletionTile::busy() const { return changes_->runs(kRequestKey); }
+void AccountDeletionTile::changeEvent(QEvent *event) {
+  // The scheduled day is written in the language shown.
+  if (event->type() == QEvent::LanguageChange) show();
+  RoundedPanel::changeEvent(event);
+}
 
-QCoro::Task<> AccountDeletionTile::load(bool tellFailure) {
-  QPointer<AccountDeletionTile> self(this);
-  try {
-    if (!api_) throw AppError(QStringLiteral("Unable to load the account deletion request."));
-    QCoro::Task<JsonObject> request = api_->get(kPath);
-    const JsonObject answer = co_await std::move(request);
-    if (!self) co_return;
-    request_ = requestOf(answer);
-  } catch (const std::exception &error) {
-    if (!self) co_return;
-    // After a failed change the change's own failure is what the user reads.
-    if (tellFailure)
-      MessageBar::show(this, errorText(error));
-    else
-      qDebug().noquote() << QStringLiteral("Unable to load the account deletion request: %1").arg(errorText(error));
-  }
-  loading_ = false;
-  show();
+bool AccountDeletionTile::busy() const { return changes_ && changes_->runs(kRequestKey); }
+
+QCoro::Task<> AccountDeletionTile::load() {
+  QCoro::Task<JsonObject> request = fetch(api_);
+  std::function<void(JsonObject)> take = [this](JsonObject answer) { request_ = requestOf(answer); };
+  QCoro::Task<> loading = loader_->run(std::move(request), std::move(take));
+  co_await std::move(loading);
 }
 
 QCoro::Task<> AccountDeletionTile::requestDeletion() {
   QPointer<AccountDeletionTile> self(this);
+  // The request goes only with the token of the session whose state the row shows.
+  const std::function<bool()> sameSession = loader_->currentLater();
   auto *dialog = new DeletionRequestDialog(this);
   QCoro::Task<std::optional<QString>> asking =
       awaitDialog(dialog, [](DeletionRequestDialog *d) { return std::optional<QString>(d->reason()); });
   const std::optional<QString> reason = co_await std::move(asking);
-  if (!self || !reason || !api_) co_return;
+  if (!self || !reason || !api_ || !sameSession()) co_return;
   const QJsonObject body{{QStringLiteral("confirm"), true}, {QStringLiteral("reason"), *reason}};
   QCoro::Task<JsonObject> request = api_->post(kPath, body);
   const JsonObject answer = co_await std::move(request);
-  if (!self) co_return;
+  if (!self || !sameSession()) co_return;
   if (std::optional<AccountDeletionRequestEntry> sent = requestOf(answer)) request_ = std::move(sent);
   MessageBar::show(this, QStringLiteral("Account deletion request submitted."));
 }
 
 QCoro::Task<> AccountDeletionTile::cancelRequest() {
   QPointer<AccountDeletionTile> self(this);
+  const std::function<bool()> sameSession = loader_->currentLater();
   QCoro::Task<bool> asking =
       confirmAction(this, QStringLiteral("Cancel deletion request?"),
                     QStringLiteral("Your account will stay active and support will no longer process this request."),
                     QStringLiteral("Cancel request"), QStringLiteral("Keep request"));
   const bool yes = co_await std::move(asking);
-  if (!self || !yes || !api_) co_return;
+  // Another session's Cancel would withdraw nothing of the request shown, and report success.
+  if (!self || !yes || !api_ || !sameSession()) co_return;
   QCoro::Task<JsonObject> request = api_->del(kPath);
   co_await std::move(request);
-  if (!self) co_return;
+  if (!self || !sameSession()) co_return;
   request_.reset();
   MessageBar::show(this, QStringLiteral("Account deletion request cancelled."));
 }

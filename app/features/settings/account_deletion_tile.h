@@ -1,6 +1,8 @@
 // The last row of the privacy pane: whether a request to delete the account is pending, with a
-// way to send one and to withdraw a pending one. It asks the server itself once it is made and
-// keeps the answer as long as it lives; its changes go through the kit's step.
+// way to send one and to withdraw a pending one. It loads the request through the kit's loader
+// once it is made, so it shows the request of the session signed in (a switch of account drops it
+// and loads again) and a failed load with Retry; its changes go through the kit's step, and only
+// with the token of the session whose request is shown.
 #pragma once
 
 #include "core/records/support_records.h"
@@ -13,10 +15,12 @@
 
 class ApiClient;
 class BusySpinner;
+class LoadStatePages;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class RecordActions;
+class ScreenLoader;
 class ThemedIcon;
 
 class AccountDeletionTile : public RoundedPanel {
@@ -25,7 +29,7 @@ class AccountDeletionTile : public RoundedPanel {
   explicit AccountDeletionTile(QWidget *parent = nullptr);
 
   const std::optional<AccountDeletionRequestEntry> &request() const { return request_; }
-  bool loading() const { return loading_; }
+  bool loading() const;
   // A change of the request runs, from its question on.
   bool busy() const;
   bool pending() const { return request_ && request_->isPending(); }
@@ -34,20 +38,22 @@ class AccountDeletionTile : public RoundedPanel {
   QPushButton *actionButton() const { return action_; }
 
   // "admin review" when there is no date, the text itself when it is no timestamp, else the
-  // local day in English's abbreviated year-month-day form ("Mar 5, 2025").
-  static QString scheduledDate(const std::optional<QString> &scheduledAt);
+  // local day in the language's abbreviated year-month-day form ("Mar 5, 2025", "5. März 2025").
+  static QString scheduledDate(const std::optional<QString> &scheduledAt, const QString &languageCode);
+
+ protected:
+  void changeEvent(QEvent *event) override;
 
  private:
-  // Without `tellFailure` a failed load is only logged (after a failed change, whose failure is
-  // what the user reads).
-  QCoro::Task<> load(bool tellFailure = true);
+  QCoro::Task<> load();
   QCoro::Task<> requestDeletion();
   QCoro::Task<> cancelRequest();
   void show();
 
   QPointer<ApiClient> api_;
   std::optional<AccountDeletionRequestEntry> request_;
-  bool loading_ = true;
+  LoadStatePages *pages_ = nullptr;
+  ScreenLoader *loader_ = nullptr;
   RecordActions *changes_ = nullptr;
 
   ThemedIcon *icon_;

@@ -20,6 +20,8 @@
 
 namespace {
 constexpr int kButtonIcon = 18;
+constexpr int kRowIcon = 24;
+constexpr int kRowSpacing = 16;
 
 void setCleaningIcon(QPushButton *button) {
   setThemedIcon(button, QStringLiteral("cleaning_services"), icon_colour::primary, kButtonIcon);
@@ -30,26 +32,26 @@ ChatCacheSettings::ChatCacheSettings(QWidget *parent)
     : QWidget(parent), title_(plainLabel()), subtitle_(plainLabel()), clear_(new QPushButton) {
   setObjectName(QStringLiteral("chatCacheSettings"));
   state_ = AppState::of(this);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 0, 0, 0);
-  row->setSpacing(16);
-  row->addWidget(new ThemedIcon(QStringLiteral("storage"), 24, icon_colour::muted), 0, Qt::AlignVCenter);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(4, 0, 0, 0);
+  row_->setSpacing(kRowSpacing);
+  row_->addWidget(new ThemedIcon(QStringLiteral("storage"), kRowIcon, icon_colour::muted), 0, Qt::AlignVCenter);
+  texts_ = new QVBoxLayout;
+  texts_->setSpacing(2);
   applyTextStyle(title_, &AppTypography::bodyLarge);
   applyTextWeight(title_, 600);
   title_->setWordWrap(true);
   subtitle_->setObjectName(QStringLiteral("cacheUsage"));
   applyTextStyle(subtitle_, &AppTypography::bodySmall, TextTone::muted);
   subtitle_->setWordWrap(true);
-  texts->addWidget(title_);
-  texts->addWidget(subtitle_);
-  row->addLayout(texts, 1);
+  texts_->addWidget(title_);
+  texts_->addWidget(subtitle_);
+  row_->addLayout(texts_, 1);
   clear_->setObjectName(QStringLiteral("clearCache"));
   setCleaningIcon(clear_);
   spinner_ = new ButtonSpinner(clear_, 16);
   connect(clear_, &QPushButton::clicked, this, [this] { runDetached(clear(), QStringLiteral("clear the cache")); });
-  row->addWidget(clear_, 0, Qt::AlignVCenter);
+  row_->addWidget(clear_, 0, Qt::AlignVCenter);
   retranslate();
   runDetached(refresh(), QStringLiteral("read the cache size"));
 }
@@ -104,6 +106,39 @@ void ChatCacheSettings::retranslate() {
   subtitle_->setText(loading_ || !info_
                          ? l10n.cacheLoading()
                          : l10n.cacheUsageDescription(formatFileSize(info_->totalBytes), int(info_->fileCount)));
+}
+
+int ChatCacheSettings::oneRowWidth() const {
+  const QMargins margins = row_->contentsMargins();
+  const int texts = qMax(title_->minimumSizeHint().width(), subtitle_->minimumSizeHint().width());
+  return margins.left() + margins.right() + kRowIcon + kRowSpacing + texts + kRowSpacing + clear_->sizeHint().width();
+}
+
+void ChatCacheSettings::placeButton() {
+  const bool below = width() > 0 && width() < oneRowWidth();
+  if (below == buttonBelow_) return;
+  buttonBelow_ = below;
+  if (below) {
+    row_->removeWidget(clear_);
+    texts_->addSpacing(8);
+    texts_->addWidget(clear_, 0, Qt::AlignRight);
+  } else {
+    texts_->removeWidget(clear_);
+    // The spacing before it goes with it.
+    delete texts_->takeAt(texts_->count() - 1);
+    row_->addWidget(clear_, 0, Qt::AlignVCenter);
+  }
+}
+
+void ChatCacheSettings::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placeButton();
+}
+
+bool ChatCacheSettings::event(QEvent *event) {
+  // A new text, language or text size changes what fits on one row.
+  if (event->type() == QEvent::LayoutRequest) placeButton();
+  return QWidget::event(event);
 }
 
 void ChatCacheSettings::changeEvent(QEvent *event) {

@@ -1,5 +1,6 @@
 // The storage card of the chat settings: how much the attachment cache on this computer holds,
-// and emptying it after a confirmation.
+// and emptying it after a confirmation. Where the texts and the button do not fit on one row (a
+// long language at large text in a narrow pane), the button moves under the texts whole.
 #pragma once
 
 #include "core/media/attachment_cache_info.h"
@@ -11,8 +12,10 @@
 
 class AppState;
 class ButtonSpinner;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 class ChatCacheSettings : public QWidget {
   Q_OBJECT
@@ -26,14 +29,22 @@ class ChatCacheSettings : public QWidget {
 
  protected:
   void changeEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   QCoro::Task<> refresh();
   QCoro::Task<> clear();
   void setClearing(bool clearing);
   void retranslate();
+  // The width the icon, the texts at their narrowest and the button need side by side.
+  int oneRowWidth() const;
+  void placeButton();
 
   QPointer<AppState> state_;
+  QHBoxLayout *row_;
+  QVBoxLayout *texts_;
+  bool buttonBelow_ = false;
   QLabel *title_;
   QLabel *subtitle_;
   QPushButton *clear_;

@@ -301,7 +301,7 @@ void SettingsScreen::sync() {
   const std::optional<UserProfile> user = state_ ? state_->session().user() : std::nullopt;
   profile_->setVisible(user.has_value());
   if (user) profile_->setUser(*user);
-  admin_->setVisible(user && user->userType == QLatin1String("admin"));
+  admin_->setVisible(user && user->isAdministrator());
 }
 
 void SettingsScreen::changeEvent(QEvent *event) {

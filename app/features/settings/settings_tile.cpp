@@ -7,6 +7,7 @@
 #include "theme/theme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -75,6 +76,16 @@ void SettingsTile::changeEvent(QEvent *event) {
   // A new theme or text size arrives as a style change: the height follows the fonts.
   if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) updateGeometry();
   QAbstractButton::changeEvent(event);
+}
+
+void SettingsTile::keyPressEvent(QKeyEvent *event) {
+  // Enter opens a row as Space does, as it opens a card; a button of Qt's own takes Space alone.
+  const bool plain = (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
+  if (plain && !event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsTile::enterEvent(QEnterEvent *event) {

@@ -11,6 +11,7 @@
 #include "shared/fixed_date_format.h"
 #include "shared/flow_layout.h"
 #include "shared/long_text.h"
+#include "shared/message_bar.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
@@ -227,6 +228,13 @@ QLabel *centred(const QString &name) {
 
 const QString kUploadKey = QStringLiteral("upload");
 
+// The documents come with the signed-in user's company.
+QCoro::Task<> reloadSettingsDocuments(QPointer<AppState> state) {
+  if (!state) co_return;
+  QCoro::Task<> refreshing = state->refreshAll();
+  co_await std::move(refreshing);
+}
+
 }  // namespace
 
 VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void()> onBack, bool /*compact*/,
@@ -247,9 +255,15 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
   setButtonVariant(upload_, ButtonVariant::Filled);
   setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
   uploadSpinner_ = new ButtonSpinner(upload_, kSpinner);
-  // One upload at a time, a new document or a resubmission: the kit's step for changes, whose
-  // failures the upload tells itself.
-  uploads_ = new RecordActions({}, this);
+  // One upload at a time, a new document or a resubmission: the kit's step for changes. A failed
+  // one is told, and the documents load again: a server that failed late may have stored it.
+  QPointer<VerificationDocumentsSettings> self(this);
+  uploads_ =
+      new RecordActions({[self]() -> QCoro::Task<> { return reloadSettingsDocuments(self ? self->state_ : nullptr); },
+                         [self](const QString &text) {
+                           if (self) MessageBar::show(self, text);
+                         }},
+                        this);
   connect(uploads_, &RecordActions::busyChanged, this, &VerificationDocumentsSettings::showBusy);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(nullptr); });
   header_->addAction(upload_);

@@ -132,6 +132,7 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   dialog->setModal(true);
   const QString title = QStringLiteral("Posting unavailable");
   dialog->setWindowTitle(title);
+  keepDialogOnScreen(dialog);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

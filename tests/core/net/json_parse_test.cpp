@@ -1,9 +1,11 @@
 // test-label: records rest
 // The JSON reader: numbers keep their kind (integer or decimal), malformed answers fail with a
-// JsonFormatException a user can read, and UTF-8 bytes and UTF-16 text read alike.
+// JsonFormatException a user can read, UTF-8 bytes and UTF-16 text read alike, and a member that
+// carries JSON as a text (a realtime frame's "data") reads as the value of that text.
 #include "core/net/json.h"
 #include "core/records/json_read.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <cmath>
@@ -11,6 +13,12 @@
 namespace {
 
 QByteArray nested(int depth) { return QByteArray(depth, '[') + "1" + QByteArray(depth, ']'); }
+
+// `json` written as a JSON text, as a realtime frame carries its data.
+QByteArray asText(const QByteArray &json) {
+  const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(json)}).toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2);
+}
 
 // The one member "v" of {"v": <number>}, read from bytes and from text; both must agree.
 JsonValue numberOf(const QByteArray &number) {
@@ -96,6 +104,43 @@ class JsonParseTest : public QObject {
     QCOMPARE((object.constBegin()).key().toString(), QStringLiteral("a"));
     QCOMPARE((object.constBegin() + 1).key().toString(), QStringLiteral("b"));
     QCOMPARE(object.value(QLatin1StringView("a")).toMap().value(QLatin1StringView("x")).toInteger(), 3);
+  }
+
+  void aMemberHoldingJsonTextReadsAsItsValue_data() {
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("expected");  // empty: the frame is refused
+    const QByteArray object = asText(R"({"a":1,"b":[2.0]})");
+    QTest::newRow("an object in the text")
+        << "{\"event\":\"e\",\"data\":" + object + "}" << QByteArray(R"({"event":"e","data":{"a":1,"b":[2.0]}})");
+    QTest::newRow("escapes in the text") << "{\"data\":" + asText("{\"t\":\"\\u00e9\\n\"}") + "}"
+                                         << QByteArray("{\"data\":{\"t\":\"\\u00e9\\n\"}}");
+    QTest::newRow("another value in the text") << "{\"data\":" + asText("[1]") + "}" << QByteArray(R"({"data":[1]})");
+    QTest::newRow("an empty text stays") << QByteArray(R"({"data":""})") << QByteArray(R"({"data":""})");
+    QTest::newRow("an object stays") << QByteArray(R"({"data":{"a":"{}"}})") << QByteArray(R"({"data":{"a":"{}"}})");
+    QTest::newRow("no such member") << QByteArray(R"({"event":"{}"})") << QByteArray(R"({"event":"{}"})");
+    QTest::newRow("repeated: the last text, in the first place")
+        << "{\"data\":" + asText(R"({"a":1})") + ",\"event\":\"e\",\"data\":" + asText(R"({"a":2})") + "}"
+        << QByteArray(R"({"data":{"a":2},"event":"e"})");
+    QTest::newRow("repeated: the last is no text")
+        << "{\"data\":" + asText(R"({"a":1})") + ",\"data\":5}" << QByteArray(R"({"data":5})");
+    QTest::newRow("an out-of-range number beside it")
+        << "{\"n\":1e400,\"data\":" + asText(R"({"a":1})") + "}" << QByteArray(R"({"n":1e400,"data":{"a":1}})");
+    QTest::newRow("an out-of-range number in it")
+        << "{\"data\":" + asText(R"({"a":1e400})") + "}" << QByteArray(R"({"data":{"a":1e400}})");
+    QTest::newRow("no object") << QByteArray(R"(["{}"])") << QByteArray(R"(["{}"])");
+    QTest::newRow("a text that is no JSON") << QByteArray(R"({"data":"hello"})") << QByteArray();
+  }
+
+  void aMemberHoldingJsonTextReadsAsItsValue() {
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, expected);
+    try {
+      const JsonValue value = parseJson(QStringView(QString::fromUtf8(frame)), QLatin1StringView("data"));
+      QVERIFY2(!expected.isEmpty(), "a frame whose data is no JSON was read");
+      QCOMPARE(value.toCbor(), parseJson(expected).toCbor());
+    } catch (const JsonFormatException &) {
+      QVERIFY2(expected.isEmpty(), "the frame was refused");
+    }
   }
 
   void malformedAnswersFail_data() {

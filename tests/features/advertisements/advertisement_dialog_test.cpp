@@ -1,6 +1,6 @@
 // test-label: advertising
 // The new-campaign dialog against the stand-in: what it refuses, its dates, the form it sends
-// for a banner and a sponsored post, and what a failed creation keeps.
+// for a banner and a sponsored post, and what a refused creation keeps and shows.
 #include "features/advertisements/advertising_fixture.h"
 
 using namespace advertising_fixture;
@@ -13,7 +13,8 @@ class AdvertisementDialogTest : public QObject {
   void dialogSendsBannerForm();
   void dialogTypeSwitchClearsPostKeepsCreative();
   void emptyCreativeIgnored();
-  void failedCreateReopensDialogFilled();
+  void aRefusedCampaignKeepsTheDialogWithItsReasons_data();
+  void aRefusedCampaignKeepsTheDialogWithItsReasons();
   void sponsoredVehicleCreatedAndBalanceReserved();
 };
 
@@ -221,13 +222,46 @@ void AdvertisementDialogTest::emptyCreativeIgnored() {
   QCOMPARE(dialog->creative()->filename, QStringLiteral("first.png"));
 }
 
-void AdvertisementDialogTest::failedCreateReopensDialogFilled() {
+void AdvertisementDialogTest::aRefusedCampaignKeepsTheDialogWithItsReasons_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QJsonObject>("answer");
+  QTest::addColumn<QString>("reason");          // over the fields
+  QTest::addColumn<QString>("titleError");      // under the title
+  QTest::addColumn<QString>("countriesError");  // under the country codes
+  QTest::newRow("server down") << 503 << QJsonObject{{"message", "Advertising is paused for maintenance."}}
+                               << QStringLiteral("Advertising is paused for maintenance.") << QString() << QString();
+  QTest::newRow("refused fields")
+      << 422
+      << QJsonObject{{"message", "The title has already been taken. (and 2 more errors)"},
+                     {"errors", QJsonObject{{"title", QJsonArray{"The title has already been taken."}},
+                                            {"target_countries.1", QJsonArray{"The selected country is invalid."}},
+                                            {"placement", QJsonArray{"The placement is full this week."}}}}}
+      << QStringLiteral("The title has already been taken. (and 2 more errors)\nThe placement is full this week.")
+      << QStringLiteral("The title has already been taken.") << QStringLiteral("The selected country is invalid.");
+  // The server's message is its field's: said once, under the field.
+  QTest::newRow("refused field") << 422
+                                 << QJsonObject{{"message", "The title has already been taken."},
+                                                {"errors", QJsonObject{{"title", "The title has already been taken."}}}}
+                                 << QString() << QStringLiteral("The title has already been taken.") << QString();
+}
+
+void AdvertisementDialogTest::aRefusedCampaignKeepsTheDialogWithItsReasons() {
+  QFETCH(int, status);
+  QFETCH(QJsonObject, answer);
+  QFETCH(QString, reason);
+  QFETCH(QString, titleError);
+  QFETCH(QString, countriesError);
   Fixture f;
   f.open();
-  f.chats.server.route("POST", "/api/advertisements",
-                       StandinResponse::json(QJsonObject{{"message", "Advertising is paused for maintenance."}}, 503));
+  // Refused once, then taken.
+  int posts = 0;
+  f.chats.server.route("POST", "/api/advertisements", [&posts, answer, status](const StandinRequest &) {
+    if (++posts == 1) return StandinResponse::json(answer, status);
+    return StandinResponse::json(QJsonObject{{"data", QJsonObject{{"id", 9001}, {"title", "Winter lines"}}}}, 201);
+  });
   f.screen->newCampaignButton()->click();
-  AdvertisementDialog *dialog = f.dialog();
+  // Held as a user sees it: a dialog that closes is gone.
+  QPointer<AdvertisementDialog> dialog(f.dialog());
   QVERIFY(dialog);
   Q_EMIT dialog->typeBox()->activated(2);
   f.pickNext(QStringLiteral("banner.jpg"), "jpeg bytes");
@@ -237,27 +271,51 @@ void AdvertisementDialogTest::failedCreateReopensDialogFilled() {
   dialog->budgetField()->setText(QStringLiteral("20,5"));
   dialog->createButton()->click();
   QCOMPARE(f.messageBar(dialog), QStringLiteral("Complete the required fields and use a budget of at least 1 EUR."));
+  // The server's reason over the fields, and what it said of a field on the line under it.
+  const auto shown = [](QLabel *line) { return line && !line->isHidden() ? line->text() : QString(); };
+  const auto reasonShown = [&] {
+    return dialog ? shown(dialog->findChild<QLabel *>("advertisementRefusal")) : QString();
+  };
+  const auto underField = [&](QWidget *field) {
+    return shown(field->parentWidget()->findChild<QLabel *>("fieldError", Qt::FindDirectChildrenOnly));
+  };
+  QCOMPARE(reasonShown(), QString());
   dialog->budgetField()->setText(QStringLiteral("20.5"));
   dialog->countriesField()->setText(QStringLiteral("de,fr"));
   const QDateTime starts = dialog->startsAt();
-  dialog->createButton()->click();
+  // Two fast clicks send one campaign.
+  QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+  QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+  QTRY_VERIFY(dialog && (!reasonShown().isEmpty() || !underField(dialog->titleField()).isEmpty()));
+  QCOMPARE(f.to("POST", "/advertisements").size(), 1);
 
-  QTRY_COMPARE(f.messageBar(f.screen), QStringLiteral("Advertising is paused for maintenance."));
-  AdvertisementDialog *again = f.dialog();
-  QVERIFY(again);
-  QVERIFY(again != dialog);
-  QCOMPARE(again->type(), QStringLiteral("banner"));
-  QCOMPARE(again->titleField()->text(), QStringLiteral("Winter lines"));
-  QCOMPARE(again->destinationField()->text(), QStringLiteral("https://example.com"));
-  QCOMPARE(again->budgetField()->text(), QStringLiteral("20.5"));
-  QCOMPARE(again->countriesField()->text(), QStringLiteral("de,fr"));
-  QCOMPARE(again->startsAt(), starts);
-  QCOMPARE(again->creative()->bytes, QByteArray("jpeg bytes"));
-  QCOMPARE(again->creativeButton()->text(), QStringLiteral("banner.jpg"));
+  // The same dialog, with what was entered and the server's reasons beside the fields.
+  QCOMPARE(f.dialog(), dialog.data());
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(reasonShown(), reason);
+  QCOMPARE(f.messageBar(f.screen), QString());
+  QCOMPARE(underField(dialog->titleField()), titleError);
+  QCOMPARE(underField(dialog->countriesField()), countriesError);
+  QCOMPARE(dialog->countriesField()->accessibleDescription(), countriesError);
+  QCOMPARE(underField(dialog->budgetField()), QString());
+  QCOMPARE(underField(dialog->creativeButton()), QString());
+  // The keyboard is at the first field the server named.
+  if (!titleError.isEmpty()) QTRY_VERIFY(dialog->titleField()->hasFocus());
+  QCOMPARE(dialog->type(), QStringLiteral("banner"));
+  QCOMPARE(dialog->titleField()->text(), QStringLiteral("Winter lines"));
+  QCOMPARE(dialog->destinationField()->text(), QStringLiteral("https://example.com"));
+  QCOMPARE(dialog->budgetField()->text(), QStringLiteral("20.5"));
+  QCOMPARE(dialog->countriesField()->text(), QStringLiteral("de,fr"));
+  QCOMPARE(dialog->startsAt(), starts);
+  QCOMPARE(dialog->creative()->bytes, QByteArray("jpeg bytes"));
+  QCOMPARE(dialog->creativeButton()->text(), QStringLiteral("banner.jpg"));
   QVERIFY(f.to("GET", "/advertisements").isEmpty());
-  again->reject();
-  QTest::qWait(100);
-  QVERIFY(!f.dialog());
+
+  // Once the server takes it, the dialog closes and the list is loaded again.
+  dialog->createButton()->click();
+  QTRY_VERIFY(!dialog || !dialog->isVisible());
+  QCOMPARE(f.to("POST", "/advertisements").size(), 2);
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
 }
 
 void AdvertisementDialogTest::sponsoredVehicleCreatedAndBalanceReserved() {

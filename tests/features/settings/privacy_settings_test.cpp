@@ -1,13 +1,15 @@
 // test-label: documents
 // The privacy pane against the stand-in: a visibility change sends only its own field, unblocking
 // empties the list (a refused unblock is told and the list loads again), and the account deletion row loads, requests
-// and cancels with the texts and bodies the server and the user expect.
+// and cancels with the texts and bodies the server and the user expect (a failed load shows with Retry, the
+// scheduled day in the language shown).
 #include "features/settings/privacy_settings.h"
 #include "documents_fixture.h"
 #include "features/settings/account_deletion_tile.h"
 #include "shared/brand_views.h"
 #include "shared/confirm_dialog.h"
 #include "shared/elided_text.h"
+#include "shared/load_state_pages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -186,8 +188,13 @@ void PrivacySettingsTest::loadedRequestDecidesTheRow_data() {
   QTest::newRow("pending without a date") << request("pending") << "en" << kPending.arg("admin review") << "Cancel";
   QTest::newRow("pending with an empty date")
       << request("pending", "") << "en" << kPending.arg("admin review") << "Cancel";
+  // The scheduled day is written in the language shown (Serbian in Latin script).
+  QTest::newRow("a date, English") << request("pending", "2025-03-05T12:00:00Z") << "en" << kPending.arg("Mar 5, 2025")
+                                   << "Cancel";
   QTest::newRow("a date, German selected")
-      << request("pending", "2025-03-05T12:00:00Z") << "de" << kPending.arg("Mar 5, 2025") << "Cancel";
+      << request("pending", "2025-03-05T12:00:00Z") << "de" << kPending.arg("5. März 2025") << "Cancel";
+  QTest::newRow("a date, Serbian selected")
+      << request("pending", "2025-03-05T12:00:00Z") << "sr" << kPending.arg("5. mar 2025.") << "Cancel";
   QTest::newRow("no timestamp") << request("pending", "next month") << "en" << kPending.arg("next month") << "Cancel";
   QTest::newRow("rejected") << request("rejected") << "en" << kOffer << "Request";
   QTest::newRow("completed") << request("completed") << "en" << kOffer << "Request";
@@ -215,17 +222,31 @@ void PrivacySettingsTest::refusalsKeepTheRow() {
   f.chats.server.route("GET", "/api/account/deletion-request",
                        StandinResponse::json(QJsonObject{{"message", "Deletion requests are paused."}}, 503));
   AccountDeletionTile *tile = openPrivacy(f)->deletionTile();
-  QTRY_COMPARE(f.messageBar(), QStringLiteral("Deletion requests are paused."));
-  QCOMPARE(tile->actionButton()->text(), QStringLiteral("Request"));
+  // A failed load is no answer: the row shows the failure with Retry, never an offer to request.
+  auto *pages = tile->findChild<LoadStatePages *>();
+  QVERIFY(pages);
+  QTRY_COMPARE(pages->page(), LoadStatePages::Page::Error);
+  QCOMPARE(pages->errorLabel()->text(), QStringLiteral("Deletion requests are paused."));
+  QVERIFY(!tile->actionButton()->isVisible());
+  QVERIFY(pages->retryButton()->isVisible());
+  // Retry asks again; a pending request answered now shows with Cancel.
+  f.chats.server.route(
+      "GET", "/api/account/deletion-request",
+      deletionAnswer(QJsonObject{{"id", 5}, {"status", "pending"}, {"requested_at", "2025-02-03T10:00:00Z"}}));
+  pages->retryButton()->click();
+  QTRY_VERIFY(tile->pending());
+  QCOMPARE(pages->page(), LoadStatePages::Page::Content);
+  QCOMPARE(tile->actionButton()->text(), QStringLiteral("Cancel"));
   QVERIFY(tile->actionButton()->isEnabled());
-  // A refused request keeps the row as it was.
-  f.chats.server.route("POST", "/api/account/deletion-request",
+  // A refused change keeps the row as it was.
+  f.chats.server.route("DELETE", "/api/account/deletion-request",
                        StandinResponse::json(QJsonObject{{"message", "Too many requests."}}, 429));
   tile->actionButton()->click();
-  dialogButton(settings_fixture::waitForDialog<QDialog>(&f.root), "Send request")->click();
+  settings_fixture::waitForDialog<ConfirmDialog>(&f.root)->confirmButton()->click();
   QTRY_COMPARE(f.messageBar(), QStringLiteral("Too many requests."));
   QTRY_VERIFY(!tile->busy());
-  QCOMPARE(tile->title(), QStringLiteral("Delete account and data"));
+  QTRY_VERIFY(!tile->loading());
+  QCOMPARE(tile->title(), QStringLiteral("Account deletion pending"));
   QVERIFY(tile->actionButton()->isVisible());
 }
 

@@ -46,7 +46,8 @@ class VerificationDocumentsTest : public QObject {
   void newDocumentFromTheTypeSheet();
   void stepsThatEndWithoutARequest_data();
   void stepsThatEndWithoutARequest();
-  void refusedUploadShowsTheServersText();
+  void failedUploadIsToldAndTheDocumentsLoadAgain_data();
+  void failedUploadIsToldAndTheDocumentsLoadAgain();
   void previewDownloadsFromTheDocumentsAddress_data();
   void previewDownloadsFromTheDocumentsAddress();
   void screenshots();
@@ -205,18 +206,59 @@ void VerificationDocumentsTest::stepsThatEndWithoutARequest() {
   QVERIFY(profile->verification()->uploadButton()->isEnabled());
 }
 
-void VerificationDocumentsTest::refusedUploadShowsTheServersText() {
+// A failed upload shows the server's text and loads the documents again, in the settings and in
+// the profile: a server that failed late may have stored the file.
+void VerificationDocumentsTest::failedUploadIsToldAndTheDocumentsLoadAgain_data() {
+  QTest::addColumn<bool>("inProfile");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("stored");
+  QTest::newRow("settings, refused") << false << 403 << QStringLiteral("This action is unauthorized.") << false;
+  QTest::newRow("settings, failed after storing it") << false << 500 << QStringLiteral("Server Error") << true;
+  QTest::newRow("profile, failed after storing it") << true << 500 << QStringLiteral("Server Error") << true;
+}
+
+void VerificationDocumentsTest::failedUploadIsToldAndTheDocumentsLoadAgain() {
+  QFETCH(bool, inProfile);
+  QFETCH(int, status);
+  QFETCH(QString, text);
+  QFETCH(bool, stored);
   Fixture f;
-  VerificationDocumentsSettings *page = f.openDocuments();
+  ProfileScreen *profile = inProfile ? f.openProfile() : nullptr;
+  VerificationDocumentsSettings *page = inProfile ? nullptr : f.openDocuments();
   const QList<CompanyDocument> before = f.chats.state->session().user()->company.documents;
-  f.chats.server.route("POST", "/api/company/documents",
-                       StandinResponse::json(QJsonObject{{"message", "This action is unauthorized."}}, 403));
+  // A server that stored the file before it failed holds it from now on.
+  if (stored) {
+    QJsonObject user = sample::profile();
+    QJsonObject company = user.value("company").toObject();
+    QJsonArray documents = company.value("documents").toArray();
+    documents.append(document(990, "VAT certificate", "pending", {{"created_at", "2099-01-01T09:00:00Z"}}));
+    company.insert("documents", documents);
+    user.insert("company", company);
+    f.chats.server.route("GET", "/api/me", StandinResponse::json(QJsonObject{{"data", user}}));
+  }
+  f.chats.server.route("POST", "/api/company/documents", StandinResponse::json(QJsonObject{{"message", text}}, status));
+  f.chats.server.clearLog();
   f.panels.picked = {f.file("vat.pdf", "%PDF-1.4 vat")};
-  page->uploadButton()->click();
+  if (profile)
+    profile->verification()->uploadButton()->click();
+  else
+    page->uploadButton()->click();
   f.entry(f.sheet(), "VAT certificate")->click();
-  QTRY_COMPARE(f.messageBar(), QStringLiteral("This action is unauthorized."));
-  QTRY_VERIFY(!page->busy());
-  QCOMPARE(f.chats.state->session().user()->company.documents, before);
+  QTRY_COMPARE(f.messageBar(), text);
+  QTRY_COMPARE(f.to("GET", "/me").size(), 1);
+  QTRY_VERIFY(profile ? !profile->uploading() : !page->busy());
+  QCOMPARE(f.to("POST", "/company/documents").size(), 1);
+  if (!stored) {
+    QCOMPARE(f.chats.state->session().user()->company.documents, before);
+    return;
+  }
+  // The profile's upload ends before the documents are loaded again.
+  QTRY_COMPARE(f.chats.state->session().user()->company.documents.last().id, 990);
+  // The list shows what the server holds.
+  const QString shown = QStringLiteral("VAT certificate · v1");
+  if (page) QTRY_COMPARE(titles(page->documentPanels()).value(0), shown);
+  if (profile) QTRY_VERIFY(titles(profile->verification()->rows()).contains(shown));
 }
 
 void VerificationDocumentsTest::previewDownloadsFromTheDocumentsAddress_data() {

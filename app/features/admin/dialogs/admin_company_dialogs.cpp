@@ -75,11 +75,8 @@ void CompanyVerificationDialog::followStatus() {
   if (rejected) reason_->setFocus();
   // Save follows the status as it follows the reason.
   setReady([this] { return ready(); });
-  // The body grows to show the field (or shrinks back) instead of scrolling.
-  if (auto *body = findChild<QScrollArea *>()) {
-    body->widget()->adjustSize();
-    body->setFixedHeight(qMin(body->widget()->sizeHint().height(), 520));
-  }
+  // The body grows to show the field (or shrinks back) as far as the screen leaves room, rather
+  // than scrolling.
   QTimer::singleShot(0, this, [this] { adjustSize(); });
 }
 

@@ -89,7 +89,7 @@ void AdminFormDialog::setComplete(std::function<bool()> complete) { complete_ = 
 void AdminFormDialog::updateReady() { primary_->setEnabled(!ready_ || ready_()); }
 
 void AdminFormDialog::finish() {
-  QScrollArea *body = dialogScrollBody(content_, width_ + 4, qMin(content_->sizeHint().height(), 520));
+  QScrollArea *body = dialogScrollBody(content_, width_ + 4, 520);
   cancel_ = formDialogLayout(this, body, primary_);
   // The first keystrokes go into the first field.
   if (firstField_) firstField_->setFocus();

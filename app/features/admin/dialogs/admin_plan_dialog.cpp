@@ -164,7 +164,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
 
   save_->setObjectName(QStringLiteral("planSave"));
   connect(save_, &QPushButton::clicked, this, &PlanDialog::save);
-  QScrollArea *body = dialogScrollBody(content, kWidth + 16, qMin(content->sizeHint().height(), 600));
+  QScrollArea *body = dialogScrollBody(content, kWidth + 16, 600);
   formDialogLayout(this, body, save_);
 }
 

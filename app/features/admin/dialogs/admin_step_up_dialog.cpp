@@ -66,6 +66,7 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
   const QString title = QStringLiteral("Verify administrator action");
   setWindowTitle(title);
   setFixedWidth(kWidth);
+  keepDialogOnScreen(this);
 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);

@@ -20,11 +20,8 @@
 namespace {
 
 constexpr int kDialogWidth = 620;
-// The detail dialog's body starts at most this tall, and at least this tall however short the
-// window; the dialog leaves this much free above and below itself in its window.
+// The detail dialog's body starts at most this tall.
 constexpr int kDialogMaxBody = 560;
-constexpr int kDialogMinBody = 160;
-constexpr int kDialogWindowMargin = 16;
 const QString kOpenKey = QStringLiteral("open");
 
 bool auditFilled(const std::optional<QString> &text) { return text.has_value() && !text->isEmpty(); }
@@ -148,21 +145,8 @@ AdminAuditEntryDialog::AdminAuditEntryDialog(const AuditEntry &entry, QWidget *p
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);
-  QScrollArea *body =
-      dialogScrollBody(content, kDialogWidth + 16, std::min(content->sizeHint().height(), kDialogMaxBody));
-  layout->addWidget(body, 1);
+  layout->addWidget(dialogScrollBody(content, kDialogWidth + 16, kDialogMaxBody), 1);
   layout->addLayout(dialogButtonRow({.primary = close, .primaryVariant = ButtonVariant::Text}));
-  // Close stays in reach: where the entry is taller than the window it opens over leaves room for,
-  // the dialog starts shorter and its body scrolls.
-  if (const QWidget *host = parent ? parent->window() : nullptr) {
-    ensurePolished();
-    const int most = host->height() - 2 * kDialogWindowMargin;
-    const int over = sizeHint().height() - most;
-    if (over > 0) {
-      body->setMinimumHeight(std::max(kDialogMinBody, body->minimumHeight() - over));
-      resize(sizeHint().width(), std::max(most, minimumSizeHint().height()));
-    }
-  }
 }
 
 void showAuditEntryDialog(QWidget *context, const AuditEntry &entry) {

@@ -292,7 +292,7 @@ AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWid
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);
-  layout->addWidget(dialogScrollBody(content, 720 + 16, qMin(content->sizeHint().height(), 560)), 1);
+  layout->addWidget(dialogScrollBody(content, 720 + 16, 560), 1);
   layout->addLayout(dialogButtonRow({.secondary = secondary, .primary = resolve, .primaryIsDefault = false}));
 }
 

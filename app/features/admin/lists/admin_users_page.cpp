@@ -17,7 +17,7 @@ bool present(const std::optional<QString> &text) { return text.has_value() && !t
 QList<AdminCard::Button> adminUserMenu(const UserProfile &user, const std::optional<UserProfile> &admin) {
   const bool own = admin && admin->id == user.id;
   const bool superAdmin = admin && admin->adminRole == QStringLiteral("super_admin");
-  const bool administrator = user.userType == QLatin1String("admin");
+  const bool administrator = user.isAdministrator();
   const bool banned = present(user.bannedUntil);
   return {
       {QStringLiteral("verify"), QStringLiteral("verified_outlined"), QStringLiteral("Verify company"),

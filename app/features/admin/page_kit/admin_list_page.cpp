@@ -4,6 +4,7 @@
 #include "core/net/api_client.h"
 #include "core/read_away.h"
 #include "core/records/json_read.h"
+#include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "features/admin/page_kit/admin_list_body.h"
 #include "features/admin/page_kit/admin_page_requests.h"
@@ -42,6 +43,11 @@ AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failur
   column_->addWidget(body_, 1);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, what);
+  // The console is an administrator's: after "Log in as user" its pages load nothing as the user.
+  loader_->setAudience([](const AppState &state) {
+    const std::optional<UserProfile> &user = state.session().user();
+    return user && user->isAdministrator();
+  });
   if (failureOnRetry_) body_->errorLabel()->hide();
   connect(loader_, &ScreenLoader::stateChanged, this, [this] {
     if (failureOnRetry_ && error()) {

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
 #include "shared/button_variant.h"
+#include "shared/dialog_layout.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
@@ -210,7 +211,10 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
       fade_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("forwardChatPicker"));
   setModal(true);
-  setFixedSize(kWidth, kHeight);
+  // The list gives way where the screen is shorter than the picker would be.
+  setFixedWidth(kWidth);
+  resize(kWidth, kHeight);
+  keepDialogOnScreen(this);
   const AppLocalizations &texts = AppLocalizations::of(parent);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 0);

@@ -7,6 +7,7 @@
 #include "features/chat/thread/chat_wallpaper.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
+#include "shared/dialog_layout.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -168,6 +169,7 @@ MessageInfoDialog::MessageInfoDialog(ChatMessage message, QWidget *parent)
       chip_(new DateChip) {
   setObjectName(QStringLiteral("messageInfoDialog"));
   setModal(true);
+  keepDialogOnScreen(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -130,8 +130,14 @@ QString messagePreview(const std::optional<ChatMessage> &message, const AppLocal
   return type;
 }
 
-// The labels below stand on one line: each part of any length is taken by its beginning.
+QString messageCopyText(const ChatMessage &message) {
+  if (!message.isDeletedForEveryone)
+    if (const QString body = message.body.value_or(QString()).trimmed(); !body.isEmpty()) return body;
+  return messagePreview(message);
+}
+
 QString chatContextLabel(const ChatRoom &chat) {
+  // One line of what the server sent, however long.
   using long_text::lineOf;
   if (chat.latestReference && !chat.latestReference->summary.isEmpty()) return lineOf(chat.latestReference->summary);
   if (chat.load) return lineOf(chat.load->originCity) + QStringLiteral(" to ") + lineOf(chat.load->destinationCity);
@@ -144,16 +150,20 @@ QString chatContextLabel(const ChatRoom &chat) {
 }
 
 namespace {
+// Names, titles and places stand on one line: a line's beginning is all of them a title holds,
+// however long the server's text.
+QString lineOfText(const QString &text) { return long_text::lineOf(text).trimmed(); }
+
 // A user without a company holds the empty company record.
 QString companyOf(const std::optional<UserProfile> &participant) {
   if (!participant || participant->company == Company()) return {};
-  return long_text::lineOf(participant->company.companyName).trimmed();
+  return lineOfText(participant->company.companyName);
 }
 }  // namespace
 
 QString chatDisplayTitle(const std::optional<UserProfile> &participant, const AppLocalizations &texts) {
   const QString company = companyOf(participant);
-  const QString name = participant ? long_text::lineOf(participant->name).trimmed() : QString();
+  const QString name = participant ? lineOfText(participant->name) : QString();
   if (!company.isEmpty() && !name.isEmpty() && company != name) return company + QStringLiteral(" - ") + name;
   if (!company.isEmpty()) return company;
   if (!name.isEmpty()) return name;
@@ -162,13 +172,13 @@ QString chatDisplayTitle(const std::optional<UserProfile> &participant, const Ap
 
 QString chatAvatarLabel(const std::optional<UserProfile> &participant) {
   if (const QString company = companyOf(participant); !company.isEmpty()) return company;
-  if (participant && !participant->name.trimmed().isEmpty()) return long_text::lineOf(participant->name).trimmed();
+  if (const QString name = participant ? lineOfText(participant->name) : QString(); !name.isEmpty()) return name;
   return QStringLiteral("?");
 }
 
 QString initials(const QString &text) {
-  // The first two words are near the beginning of a name of any length.
-  const QStringList words = text.left(200).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  // Only the first two words count: a line's beginning holds them.
+  const QStringList words = long_text::lineOf(text).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QString out;
   for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, words[i]);
@@ -221,9 +231,10 @@ const MessageFacts &factsOf(const ChatRoom &chat) {
 std::optional<ChatMessage> lastMessage(const ChatRoom &chat) { return factsOf(chat).last; }
 
 QString typingText(const QStringList &names) {
+  if (names.size() == 1) return lineOfText(names.first()) + QStringLiteral(" is typing...");
+  if (names.size() == 2)
+    return lineOfText(names[0]) + QStringLiteral(" and ") + lineOfText(names[1]) + QStringLiteral(" are typing...");
   if (names.isEmpty()) return {};
-  if (names.size() == 1) return names.first() + QStringLiteral(" is typing...");
-  if (names.size() == 2) return names[0] + QStringLiteral(" and ") + names[1] + QStringLiteral(" are typing...");
   return QString::number(names.size()) + QStringLiteral(" people are typing...");
 }
 

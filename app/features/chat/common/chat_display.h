@@ -59,6 +59,9 @@ bool isSameCalendarDay(const QDateTime &a, const QDateTime &b);
 // One line for a message: its text, else its file's name, else its kind; in the language of
 // `texts` where one is given.
 QString messagePreview(const std::optional<ChatMessage> &message, const AppLocalizations *texts = nullptr);
+// What copying a message takes: its whole trimmed text, of any length, where the preview shows
+// only a line's beginning; the preview for a message without text.
+QString messageCopyText(const ChatMessage &message);
 QString chatContextLabel(const ChatRoom &chat);
 QString chatDisplayTitle(const std::optional<UserProfile> &participant, const AppLocalizations &texts);
 QString chatAvatarLabel(const std::optional<UserProfile> &participant);

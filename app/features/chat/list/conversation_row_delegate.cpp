@@ -67,7 +67,8 @@ ConversationRowLook conversationRowLook(const ConversationRow &row, const AppLoc
   look.muted = chat.isMuted;
   look.context = chat_display::chatContextLabel(chat);
   const std::optional<ChatMessage> last = chat_display::lastMessage(chat);
-  const QString draft = chat.draft ? chat.draft->body.value_or(QString()).trimmed() : QString();
+  // The draft is one line of the row: its beginning is all the row shows.
+  const QString draft = chat.draft ? long_text::lineOf(chat.draft->body.value_or(QString())).trimmed() : QString();
   if (!row.typing.isEmpty()) {
     look.previewKind = ConversationRowLook::Preview::typing;
     look.preview = chat_display::typingText(row.typing);
@@ -293,7 +294,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
     painter.setFont(previewStrong_);
     painter.setPen(c.typing);
     painter.drawText(previewLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(previewStrong_).elidedText(look.preview, Qt::ElideRight, textWidth));
+                     long_text::elided(QFontMetrics(previewStrong_), look.preview, textWidth));
   } else {
     int x = textLeft;
     if (look.previewKind == ConversationRowLook::Preview::draft) {
@@ -307,7 +308,7 @@ void ConversationRowDelegate::paintContent(QPainter &painter, const QRect &card,
     painter.setPen(c.previewText);
     const int width = textLeft + textWidth - x;
     painter.drawText(QRect(x, y, std::max(0, width), previewMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     previewMetrics.elidedText(look.preview, Qt::ElideRight, std::max(0, width)));
+                     long_text::elided(previewMetrics, look.preview, std::max(0, width)));
   }
 
   // Meta column: time at the top right, the menu button, the badge left of it.

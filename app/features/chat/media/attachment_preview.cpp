@@ -269,6 +269,7 @@ QSize AttachmentPreview::layout(int maxWidth, const BubbleStyle &style, const Ap
   if (visual) {
     width = qMax(kMinVisualWidth, qMin(kMaxVisualWidth, maxWidth));
   } else {
+    // A file's name stands on one line: only a line's worth of it is measured.
     const qreal text =
         qMax(titleMetrics.horizontalAdvance(long_text::lineOf(title())), infoMetrics.horizontalAdvance(info));
     const int ring = pending ? kRingInset + kRingSize : 0;

@@ -512,7 +512,7 @@ void ChatScreen::focusComposer() {
 }
 
 void ChatScreen::copyMessage(const ChatMessage &message) {
-  QGuiApplication::clipboard()->setText(chat_display::messagePreview(message));
+  QGuiApplication::clipboard()->setText(chat_display::messageCopyText(message));
   showShortMessage(AppLocalizations::of(this).messageCopied());
 }
 
@@ -621,7 +621,7 @@ void ChatScreen::copySelectedMessages() {
   // Nothing of the open conversation is selected: the clipboard keeps what the user had there.
   if (!messages.isEmpty()) {
     QStringList previews;
-    for (const ChatMessage &m : messages) previews.append(chat_display::messagePreview(m));
+    for (const ChatMessage &m : messages) previews.append(chat_display::messageCopyText(m));
     QGuiApplication::clipboard()->setText(previews.join(QLatin1Char('\n')));
     showShortMessage(AppLocalizations::of(this).messageCopied());
   }

@@ -3,6 +3,7 @@
 #include "features/chat/common/chat_display.h"
 #include "features/chat/thread/message_bubble_rules.h"
 #include "l10n/app_localizations.h"
+#include "shared/long_text.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ QString attachmentText(const ChatMessage &m, const AppLocalizations &texts) {
   else if (m.hasAttachment())
     kind = texts.document();
   QStringList parts{kind};
-  if (m.attachmentName) parts.append(m.attachmentName->trimmed());
-  if (type == QLatin1String("location") && m.location) parts.append(m.location->label.trimmed());
+  if (m.attachmentName) parts.append(long_text::lineOf(*m.attachmentName).trimmed());
+  if (type == QLatin1String("location") && m.location) parts.append(long_text::lineOf(m.location->label).trimmed());
   parts.removeAll(QString());
   return parts.join(QStringLiteral(" "));
 }
@@ -54,11 +55,12 @@ QString timeOf(const ChatMessage &m, const AppLocalizations &texts) {
 
 QString chat_accessible::messageText(const ChatMessage &m, bool mine, bool readReceipts,
                                      const AppLocalizations *texts) {
-  QStringList parts{m.sender.name.trimmed()};
+  // What the bubble shows: a name's line, the text's beginning.
+  QStringList parts{long_text::lineOf(m.sender.name).trimmed()};
   if (m.isDeletedForEveryone || !texts) {
     parts.append(chat_display::messagePreview(m, texts));
   } else {
-    parts.append(m.body.value_or(QString()).trimmed());
+    parts.append(bubble_rules::shownText(m).text);
     parts.append(attachmentText(m, *texts));
     if (parts.size() == 3 && parts[1].isEmpty() && parts[2].isEmpty())
       parts.append(chat_display::messagePreview(m, texts));
@@ -74,7 +76,7 @@ QString chat_accessible::messageText(const ChatMessage &m, bool mine, bool readR
 QString chat_accessible::albumText(const QList<ChatMessage> &oldestFirst, const AppLocalizations *texts) {
   if (oldestFirst.isEmpty()) return {};
   const ChatMessage &newest = oldestFirst.last();
-  QStringList parts{newest.sender.name.trimmed()};
+  QStringList parts{long_text::lineOf(newest.sender.name).trimmed()};
   if (texts) {
     parts.append(texts->albumPhotos(int(oldestFirst.size())));
     parts.append(timeOf(newest, *texts));

@@ -1,6 +1,7 @@
-// What a screen reader hears of the thread's items: a message's sender, its text or the kind of
-// its attachment, its time and, for the user's own messages, how far it got; an album's sender,
-// photo count and time. Made from the records, so an item that was never laid out reads the same.
+// What a screen reader hears of the thread's items: a message's sender, its text (the beginning
+// the bubble shows; "Show all" reads the rest) or the kind of its attachment, its time and, for
+// the user's own messages, how far it got; an album's sender, photo count and time. Made from the
+// records, so an item that was never laid out reads the same.
 #pragma once
 
 #include "core/records/chat_records.h"

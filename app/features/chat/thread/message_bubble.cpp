@@ -9,6 +9,8 @@
 #include "features/chat/thread/message_bubble_cards.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/full_text_view.h"
+#include "shared/long_text.h"
 #include "shared/popup_placement.h"
 #include "shared/reaction_picker.h"
 #include "theme/theme.h"
@@ -36,6 +38,10 @@ constexpr int kReactionHeight = 24;
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteBarHeight = 32;
 constexpr int kMenuMinWidth = 310;
+// "Show all" under a text that goes on: its space above, and its padding, which a hover fills.
+constexpr int kShowAllGap = 2;
+constexpr int kShowAllPadX = 6;
+constexpr int kShowAllPadY = 3;
 
 bool hasText(const QString &s) { return !s.isEmpty(); }
 
@@ -94,6 +100,14 @@ QSizeF metaSize(const MetaPieces &m, const QFont &font) {
     w += kMarkIcon, ++pieces;
   if (pieces > 1) w += kMetaGap * (pieces - 1);
   return {std::ceil(w), std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : kMarkIcon))};
+}
+
+// `text` with its line ends as the breaks a text layout keeps (it runs "\n" into the next line).
+QString withLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  for (QChar &c : text)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator) c = QChar::LineSeparator;
+  return text;
 }
 
 // The picker's choice, handed on only when one was made.
@@ -175,6 +189,9 @@ void MessageBubble::build() {
   } else {
     location_->setLocation(*m.location);
   }
+  const long_text::Beginning shown = bubble_rules::shownText(m);
+  shown_ = shown.text;
+  cut_ = shown.cut;
   width_ = -1;
 }
 
@@ -229,13 +246,13 @@ int MessageBubble::layout(int width) {
   forwarded_ = texts.forwarded();
   deletedLabel_ = texts.deletedMessage();
   retryLabel_ = texts.retry();
+  showAllLabel_ = texts.showAll();
   reactLabel_ = texts.react();
   actionsLabel_ = texts.messageActions();
   // Only the zone matters for a time of day; the current time is not asked for.
   time_ = chat_display::messageBubbleTime(texts, m.createdAt, chat_display::ChatClock{{}, chat_display::systemZone()});
   placement_ = bubble_rules::metaPlacement(m, options_.isMine, time_);
-  body_ = m.body.value_or(QString()).trimmed();
-  note_ = options_.note.value_or(QString()).trimmed();
+  note_ = long_text::lineOf(options_.note.value_or(QString())).trimmed();
   chips_ = bubble_rules::reactionChips(m.reactions);
 
   const bool actions = !options_.previewOnly && bubble_rules::offersActions(m);
@@ -273,8 +290,9 @@ int MessageBubble::layout(int width) {
     pieces.append({QStringLiteral("forwarded"), QFontMetricsF(italicMeta).height(), 0});
   }
   if (m.replyTo) {
-    quoteName_ = m.replyTo->sender.name;
-    quoteText_ = chat_display::messagePreview(*m.replyTo, &texts);
+    // Both stand on one line: only a line's worth of them is measured.
+    quoteName_ = long_text::lineOf(m.replyTo->sender.name);
+    quoteText_ = long_text::lineOf(chat_display::messagePreview(*m.replyTo, &texts));
     const qreal w = kQuoteBar + 8 +
                     qMax(QFontMetricsF(style.semiBold).horizontalAdvance(quoteName_),
                          QFontMetricsF(style.small).horizontalAdvance(quoteText_)) +
@@ -291,10 +309,11 @@ int MessageBubble::layout(int width) {
     contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
     pieces.append({QStringLiteral("deleted"), QFontMetricsF(italicText).height(), pieces.isEmpty() ? 0.0 : 6.0});
     textAbove = true;
-  } else if (!body_.isEmpty()) {
-    // The text wraps in the widest content; the inline meta follows on its last line when it
-    // fits there (after two blanks), else on a line of its own.
-    text_ = std::make_unique<QTextLayout>(body_, style.text);
+  } else if (!shown_.isEmpty()) {
+    // The text's beginning wraps in the widest content; the inline meta follows on its last row
+    // (the last line, or "Show all" under a text that goes on) when it fits there (after two
+    // blanks), else on a line of its own.
+    text_ = std::make_unique<QTextLayout>(withLineBreaks(shown_), style.text);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setTextOption(option);
@@ -303,7 +322,8 @@ int MessageBubble::layout(int width) {
     qreal y = 0;
     qreal widest = 0;
     qreal lastWidth = 0;
-    const qreal lineHeight = QFontMetricsF(style.text).height();
+    const QFontMetricsF textMetrics(style.text);
+    const qreal lineHeight = textMetrics.height();
     while (true) {
       QTextLine line = text_->createLine();
       if (!line.isValid()) break;
@@ -315,9 +335,21 @@ int MessageBubble::layout(int width) {
     }
     text_->endLayout();
     qreal height = y;
+    lastBaseline_ = y - lineHeight + textMetrics.ascent();
+    showAllRow_ = QRectF();
+    if (cut_ && !options_.previewOnly) {
+      const QFontMetricsF link(style.semiBold);
+      const qreal linkWidth = link.horizontalAdvance(showAllLabel_);
+      const qreal rowHeight = qMax(link.height(), qreal(metaSize_.height())) + 2 * kShowAllPadY;
+      showAllRow_ = QRectF(-kShowAllPadX, height + kShowAllGap, linkWidth + 2 * kShowAllPadX, rowHeight);
+      lastBaseline_ = showAllRow_.center().y() - link.height() / 2 + link.ascent();
+      height = showAllRow_.bottom();
+      widest = qMax(widest, linkWidth);
+      lastWidth = linkWidth;
+    }
     qreal width = widest;
     if (placement_ == MetaPlacement::AfterText) {
-      const qreal gap = QFontMetricsF(style.text).horizontalAdvance(QStringLiteral("  "));
+      const qreal gap = textMetrics.horizontalAdvance(QStringLiteral("  "));
       if (lastWidth + gap + metaSize_.width() <= maxContent) {
         width = qMax(widest, lastWidth + gap + metaSize_.width());
         metaOrigin_ = QPoint(int(std::ceil(lastWidth + gap)), 0);  // x only; y set below
@@ -348,8 +380,8 @@ int MessageBubble::layout(int width) {
     pieces.append({QStringLiteral("attachment"), qreal(qMax(size.height(), metaRoom ? metaSize_.height() + 2 : 0)),
                    pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
   }
-  if (!deleted && body_.isEmpty() && !attachment_ && !link_ && !location_) {
-    rawType_ = m.messageType;
+  if (!deleted && shown_.isEmpty() && !attachment_ && !link_ && !location_) {
+    rawType_ = long_text::lineOf(m.messageType);
     contentWidth = qMax(contentWidth, qMin<qreal>(QFontMetricsF(style.text).horizontalAdvance(rawType_), maxContent));
     pieces.append({QStringLiteral("raw-type"), QFontMetricsF(style.text).height(), pieces.isEmpty() ? 0.0 : 6.0});
   }
@@ -392,23 +424,31 @@ int MessageBubble::layout(int width) {
                     QRect(content - metaSize_.width(), rect.top(), metaSize_.width(), metaSize_.height()));
     } else if (piece.name == QLatin1String("text")) {
       rects_.insert(piece.name, rect);
+      if (!showAllRow_.isNull())
+        rects_.insert(QStringLiteral("show-all"), showAllRow_.translated(rect.topLeft()).toAlignedRect());
       if (placement_ == MetaPlacement::AfterText) {
-        // On the text's last line, sitting on its baseline and nudged 2 down; else alone below.
-        const QFontMetricsF metrics(style.text);
+        // On the last row, sitting on its baseline and nudged 2 down; else alone below. After a
+        // cut text the meta keeps to the row's end, away from "Show all".
         const QFontMetricsF metaMetrics(style.meta);
-        const int lines = text_->lineCount();
         if (metaOrigin_.x() >= 0) {
-          const qreal baseline = rect.top() + (lines - 1) * metrics.height() + metrics.ascent();
-          rects_.insert(QStringLiteral("meta"), QRect(metaOrigin_.x(),
-                                                      int(baseline - metaMetrics.ascent() + 2 -
-                                                          (metaSize_.height() - metaMetrics.height()) / 2),
-                                                      metaSize_.width(), metaSize_.height()));
+          const qreal baseline = rect.top() + lastBaseline_;
+          const int x = showAllRow_.isNull() ? metaOrigin_.x() : content - metaSize_.width();
+          rects_.insert(
+              QStringLiteral("meta"),
+              QRect(x, int(baseline - metaMetrics.ascent() + 2 - (metaSize_.height() - metaMetrics.height()) / 2),
+                    metaSize_.width(), metaSize_.height()));
         } else {
           rects_.insert(QStringLiteral("meta"),
                         QRect(content - metaSize_.width(), rect.bottom() + 1 - metaSize_.height(), metaSize_.width(),
                               metaSize_.height()));
         }
       }
+    } else if (piece.name == QLatin1String("quote")) {
+      rects_.insert(piece.name, rect);
+      // As wide as paint leaves them beside the bar.
+      const qreal width = rect.right() - (rect.left() + 4 + kQuoteBar + 8) - 6;
+      quoteName_ = long_text::elided(QFontMetrics(style.semiBold), quoteName_, int(width));
+      quoteText_ = long_text::elided(QFontMetrics(style.small), quoteText_, int(width));
     } else if (piece.name == QLatin1String("attachment")) {
       const QSize size = attachment_->size();
       rects_.insert(piece.name, QRect(0, rect.top() + rect.height() - size.height(), size.width(), size.height()));
@@ -553,16 +593,15 @@ void MessageBubble::paint(QPainter &p) const {
     p.drawRoundedRect(QRectF(r.left() + 4, r.center().y() - kQuoteBarHeight / 2.0, kQuoteBar, kQuoteBarHeight), 1.5,
                       1.5);
     const qreal x = r.left() + 4 + kQuoteBar + 8;
-    const qreal w = r.right() - x - 6;
     const QFontMetricsF names(style.semiBold);
     const QFontMetricsF lines(style.small);
     const qreal top = r.center().y() - (names.height() + lines.height()) / 2;
     p.setFont(style.semiBold);
     p.setPen(style.primary);
-    p.drawText(QPointF(x, top + names.ascent()), names.elidedText(quoteName_, Qt::ElideRight, w));
+    p.drawText(QPointF(x, top + names.ascent()), quoteName_);
     p.setFont(style.small);
     p.setPen(withOpacity(content, 0.78));
-    p.drawText(QPointF(x, top + names.height() + lines.ascent()), lines.elidedText(quoteText_, Qt::ElideRight, w));
+    p.drawText(QPointF(x, top + names.height() + lines.ascent()), quoteText_);
   }
   if (const QRect r = rects_.value(QStringLiteral("deleted")); !r.isEmpty()) {
     const QColor ink = withOpacity(content, 0.72);
@@ -576,6 +615,17 @@ void MessageBubble::paint(QPainter &p) const {
   if (const QRect r = rects_.value(QStringLiteral("text")); !r.isEmpty() && text_) {
     p.setPen(content);
     text_->draw(&p, r.topLeft());
+  }
+  if (const QRect r = rects_.value(QStringLiteral("show-all")); !r.isEmpty()) {
+    // A text button in the bubble: the primary colour, filled lightly under the pointer.
+    if (hovered_ == QLatin1String("show-all")) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(withOpacity(style.primary, style.dark ? 0.22 : 0.10));
+      p.drawRoundedRect(QRectF(r), 6, 6);
+    }
+    p.setFont(style.semiBold);
+    p.setPen(style.dark ? style.primary.lighter(160) : style.primary);
+    p.drawText(QRectF(r).adjusted(kShowAllPadX, 0, -kShowAllPadX, 0), Qt::AlignLeft | Qt::AlignVCenter, showAllLabel_);
   }
   if (link_) link_->paint(p, rects_.value(QStringLiteral("link")).topLeft(), style);
   if (location_) location_->paint(p, rects_.value(QStringLiteral("location")).topLeft(), style);
@@ -674,7 +724,7 @@ void MessageBubble::paint(QPainter &p) const {
 
 QString MessageBubble::hitTest(QPoint point) const {
   if (options_.previewOnly) return {};
-  for (const char *part : {"retry", "react", "actions", "checkbox", "attachment", "link", "location"}) {
+  for (const char *part : {"retry", "react", "actions", "checkbox", "show-all", "attachment", "link", "location"}) {
     const QString name = QString::fromLatin1(part);
     if (!rects_.value(name).contains(point)) continue;
     if (name == QLatin1String("attachment") && !(attachment_ && attachment_->canOpen())) continue;
@@ -703,6 +753,7 @@ bool MessageBubble::click(QPoint point, Qt::MouseButton button) {
     if (options_.onRetry) options_.onRetry();
     return true;
   }
+  if (part == QLatin1String("show-all")) return showAll();
   if (part == QLatin1String("react")) {
     openReactMenu();
     return true;
@@ -748,6 +799,16 @@ bool MessageBubble::openActionOverlay(std::optional<QPoint> fallback) {
     anchor = fallback.value_or(QPoint());
   }
   if (options_.onOpenActions) options_.onOpenActions(anchor, windowColumn);
+  return true;
+}
+
+bool MessageBubble::showAll() {
+  QWidget *widget = host() ? host()->hostWidget() : nullptr;
+  if (!cut_ || options_.previewOnly || !widget) return false;
+  // Titled by whose text it is; the text as it was written.
+  QString title = long_text::lineOf(options_.message.sender.name).trimmed();
+  if (title.isEmpty()) title = AppLocalizationsScope::nearestOrEnglish(widget).showAll();
+  showFullText(widget, title, options_.message.body.value_or(QString()));
   return true;
 }
 

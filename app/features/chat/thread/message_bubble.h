@@ -2,6 +2,8 @@
 // forwarded label, reply quote, text or deleted placeholder, link and location cards,
 // attachment, time, edited and delivery marks, star and note chips, the reaction chips under
 // it, the react and actions buttons beside it and, while selecting, the checkbox before it.
+// A text of any length shows its beginning (shared/long_text.h) with "Show all" under it, which
+// opens the whole text; so laying out, painting and reading the bubble cost what it shows.
 #pragma once
 
 #include "core/records/chat_records.h"
@@ -85,8 +87,8 @@ class MessageBubble : public ChatThreadItem {
   QString timeText() const { return time_; }
   QStringList reactionChips() const { return chips_; }
   // Rectangles in item coordinates: "bubble", "column", "checkbox", "react", "actions", "retry",
-  // "meta", "forwarded", "quote", "text", "deleted", "link", "location", "attachment", "raw-type",
-  // "starred", "note", "reactions"; empty when the part is absent.
+  // "meta", "forwarded", "quote", "text", "show-all", "deleted", "link", "location", "attachment",
+  // "raw-type", "starred", "note", "reactions"; empty when the part is absent.
   QRect partRect(const QString &part) const;
   QStringList parts() const;
   AttachmentPreview *attachment() const { return attachment_; }
@@ -96,6 +98,10 @@ class MessageBubble : public ChatThreadItem {
   QMenu *reactMenu() const { return reactMenu_; }
   // Opens the action overlay as the actions button does; nothing for pending or failed messages.
   bool openActionOverlay(std::optional<QPoint> fallback);
+  // Whether the bubble shows only the beginning of the message's text, and "Show all".
+  bool showsBeginningOnly() const { return cut_; }
+  // Opens the whole text over the window, as "Show all" does; false when it is all shown.
+  bool showAll();
 
  private:
   void build();
@@ -115,17 +121,24 @@ class MessageBubble : public ChatThreadItem {
   BubbleStyle style_;
   bubble_rules::MetaPlacement placement_ = bubble_rules::MetaPlacement::None;
   QString time_;
-  QString forwarded_, reactLabel_, actionsLabel_, deletedLabel_, retryLabel_;
+  QString forwarded_, reactLabel_, actionsLabel_, deletedLabel_, retryLabel_, showAllLabel_;
   QString language_;
-  QString body_;
+  // What the bubble shows of the text (its beginning), and whether the text goes on.
+  QString shown_;
+  bool cut_ = false;
   QString rawType_;
   QString note_;
+  // The quote's lines as drawn, cut to the quote's width.
   QString quoteName_, quoteText_;
   QStringList chips_;
   QHash<QString, QRect> rects_;
   QList<QRect> chipRects_;
   std::unique_ptr<QTextLayout> text_;
   QPointF textOrigin_;
+  // Within the text piece: the "Show all" row, and the baseline of the last row (the text's last
+  // line, or "Show all") that an inline meta sits on.
+  QRectF showAllRow_;
+  qreal lastBaseline_ = 0;
   QSize metaSize_;
   QPoint metaOrigin_;
   QString hovered_;

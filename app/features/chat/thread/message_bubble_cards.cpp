@@ -143,7 +143,7 @@ QString LinkPreviewCard::titleText() const {
 qreal LinkPreviewCard::naturalWidth(const BubbleStyle &style) const {
   // Measured on what a line can hold.
   const qreal title = QFontMetricsF(style.semiBold).horizontalAdvance(long_text::lineOf(titleText()));
-  const qreal site = QFontMetricsF(style.small).horizontalAdvance(long_text::lineOf(preview_.siteName.toUpper()));
+  const qreal site = QFontMetricsF(style.small).horizontalAdvance(long_text::lineOf(preview_.siteName).toUpper());
   return qMax(title, site) + 2 * kCardPadding;
 }
 
@@ -152,7 +152,7 @@ int LinkPreviewCard::layout(int width, const BubbleStyle &style) {
   const qreal text = width - 2 * kCardPadding;
   QFont site = style.small;
   site.setWeight(QFont::DemiBold);
-  site_.layout(preview_.siteName.trimmed().toUpper(), site, text, 1);
+  site_.layout(long_text::lineOf(preview_.siteName).trimmed().toUpper(), site, text, 1);
   title_.layout(titleText(), style.semiBold, text, 2);
   description_.layout(preview_.description.trimmed(), style.small, text, 2);
   qreal y = picture_ ? kImageHeight : 0;
@@ -219,8 +219,9 @@ QString LocationPreviewCard::labelText() const {
 }
 
 qreal LocationPreviewCard::naturalWidth(const BubbleStyle &style) const {
-  const qreal text = qMax(QFontMetricsF(style.semiBold).horizontalAdvance(labelText()),
-                          QFontMetricsF(style.small).horizontalAdvance(addressText()));
+  // One line's worth of each is all the card can be wide for.
+  const qreal text = qMax(QFontMetricsF(style.semiBold).horizontalAdvance(long_text::lineOf(labelText())),
+                          QFontMetricsF(style.small).horizontalAdvance(long_text::lineOf(addressText())));
   return text + 2 * kCardPadding + kPinIcon + kOpenIcon + 16;
 }
 

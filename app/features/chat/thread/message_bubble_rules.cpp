@@ -1,12 +1,30 @@
 #include "features/chat/thread/message_bubble_rules.h"
 
+#include "shared/long_text.h"
+
 #include <QSize>
 
 namespace bubble_rules {
 
 namespace {
-bool hasBody(const ChatMessage &m) { return !m.body.value_or(QString()).trimmed().isEmpty(); }
+
+// Read up to its first character that is not a blank: a long text is not copied to be trimmed.
+bool hasBody(const ChatMessage &m) {
+  if (!m.body) return false;
+  for (const QChar c : *m.body)
+    if (!c.isSpace()) return true;
+  return false;
+}
+
+// More than any reaction (an emoji with its modifiers) holds.
+constexpr int kReactionChars = 32;
+
 }  // namespace
+
+long_text::Beginning shownText(const ChatMessage &m) {
+  if (m.isDeletedForEveryone || !hasBody(m)) return {};
+  return long_text::beginningOf(m.body->trimmed());
+}
 
 BubbleColors colors(bool isMine, bool isSelected, bool dark) {
   if (isSelected) return {dark ? QColor(0xFF31413D) : QColor(0xFFDDEAE3), QColor(0xFF0F5F4C)};
@@ -42,8 +60,10 @@ QStringList reactionChips(const QList<MessageReaction> &reactions) {
   QHash<QString, int> counts;
   for (const MessageReaction &r : reactions) {
     if (r.reaction.isEmpty()) continue;
-    if (!counts.contains(r.reaction)) order.append(r.reaction);
-    ++counts[r.reaction];
+    // A chip shows a reaction, not a text of any length that someone sent as one.
+    const QString reaction = long_text::lineOf(r.reaction, kReactionChars);
+    if (!counts.contains(reaction)) order.append(reaction);
+    ++counts[reaction];
   }
   QStringList chips;
   for (const QString &reaction : order) {

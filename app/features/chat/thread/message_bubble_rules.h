@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "shared/long_text.h"
 
 #include <QColor>
 #include <QList>
@@ -35,6 +36,11 @@ DeliveryMark deliveryMark(const ChatMessage &message, bool isMine, bool readRece
 
 // One pill per distinct reaction in first-seen order: the reaction, then " N" when N > 1.
 QStringList reactionChips(const QList<MessageReaction> &reactions);
+
+// What the bubble shows of the message's trimmed text: its beginning, the kit's bound of a
+// text another person wrote, and whether the text goes on ("Show all" opens the whole of it).
+// None for a message deleted for everyone or without text.
+long_text::Beginning shownText(const ChatMessage &message);
 
 // Whether the react and actions buttons and the action overlay are offered.
 bool offersActions(const ChatMessage &message);

@@ -14,17 +14,67 @@
 
 namespace {
 
-// One item of the thread, without parts of its own; it follows its item by key while pages
-// arrive above it.
-class ThreadItemAccessible : public PaintedItemAccessible<Messages> {
+// An item of the thread or a part of one: both follow the item by key while pages arrive above
+// it.
+class ThreadPartAccessible : public PaintedItemAccessible<Messages> {
  public:
   using PaintedItemAccessible::PaintedItemAccessible;
 
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
-  QAccessibleInterface *child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+ protected:
+  int itemCount() const override { return list_->itemCount(); }
+  QString keyAt(int row) const override { return list_->itemKey(row); }
+  ChatThreadItem *item() const { return list_ ? list_->item(row()) : nullptr; }
+  MessageBubble *bubble() const { return dynamic_cast<MessageBubble *>(item()); }
+  // A message's text shows only its beginning: "Show all" is one of its parts, as it is drawn.
+  bool offersShowAll() const {
+    const MessageBubble *b = bubble();
+    return b && b->showsBeginningOnly() && !b->options().previewOnly;
+  }
+};
+
+// "Show all" under a message's text, pressed as the mouse and the keyboard press it.
+class ShowAllAccessible : public PaintedPartAccessible<ThreadPartAccessible> {
+ public:
+  using PaintedPartAccessible::PaintedPartAccessible;
+
+  bool isValid() const override { return offersShowAll(); }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !offersShowAll()) return {};
+    return AppLocalizationsScope::nearestOrEnglish(list_.data()).showAll();
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!offersShowAll()) s.invalid = true;
+    return s;
+  }
+  QRect rect() const override {
+    const int r = row();
+    const MessageBubble *b = r < 0 ? nullptr : bubble();
+    if (!b || b->partRect(QStringLiteral("show-all")).isEmpty()) return {};
+    return painted_accessible::screenRect(
+        list_->viewport(), b->partRect(QStringLiteral("show-all")).translated(list_->itemRect(r).topLeft()));
+  }
+  QStringList actionNames() const override { return offersShowAll() ? QStringList{pressAction()} : QStringList(); }
+  void doAction(const QString &name) override {
+    if (!actionNames().contains(name)) return;
+    // As with the keyboard: the message comes into sight and takes the focus first; then as a
+    // click on it does.
+    list_->keyboard().setIndex(row());
+    if (MessageBubble *b = bubble()) b->showAll();
+  }
+};
+
+// One item of the thread: its name, and "Show all" as its part when its text goes on.
+class ThreadItemAccessible : public PaintedPartsOwnerAccessible<ThreadPartAccessible> {
+ public:
+  using PaintedPartsOwnerAccessible::PaintedPartsOwnerAccessible;
+
+  int childCount() const override { return offersShowAll() ? 1 : 0; }
+  QAccessibleInterface *child(int index) const override {
+    if (index != 0 || !offersShowAll()) return nullptr;
+    return parts_.child(QStringLiteral("show-all"), 1, [&] { return new ShowAllAccessible(list_, key_, row()); });
+  }
 
   QString text(QAccessible::Text t) const override {
     const ChatThreadItem *item = this->item();
@@ -64,7 +114,8 @@ class ThreadItemAccessible : public PaintedItemAccessible<Messages> {
     const auto *bubble = dynamic_cast<const MessageBubble *>(item);
     if (!bubble) return {};
     if (bubble->options().selectionMode) return {toggleAction()};
-    if (!bubble_rules::offersActions(bubble->message())) return {};
+    if (!bubble_rules::offersActions(bubble->message()))
+      return offersShowAll() ? QStringList{pressAction()} : QStringList();
     return {pressAction(), showMenuAction()};
   }
 
@@ -84,12 +135,8 @@ class ThreadItemAccessible : public PaintedItemAccessible<Messages> {
     return {QStringLiteral("Return")};
   }
 
- protected:
-  int itemCount() const override { return list_->itemCount(); }
-  QString keyAt(int row) const override { return list_->itemKey(row); }
-
  private:
-  ChatThreadItem *item() const { return list_ ? list_->item(row()) : nullptr; }
+  mutable PaintedAccessibleChildren parts_;
 };
 
 // The thread as a list of its items, oldest first.

@@ -101,7 +101,7 @@ bool ThreadKeyboard::keyPress(QKeyEvent *event) {
     case Qt::Key_Enter:
       if (dynamic_cast<PhotoAlbumItem *>(thread_->item(index())))
         press(thread_, index());
-      else
+      else if (!showAll(thread_, index()))
         openActions(thread_, index());
       break;
     case Qt::Key_Menu:
@@ -165,6 +165,11 @@ bool ThreadKeyboard::openActions(Messages *thread, int index) {
   return bubble->longPress(bubble->bubbleRect().center());
 }
 
+bool ThreadKeyboard::showAll(Messages *thread, int index) {
+  auto *bubble = dynamic_cast<MessageBubble *>(thread->item(index));
+  return bubble && !bubble->options().selectionMode && bubble->showAll();
+}
+
 bool ThreadKeyboard::press(Messages *thread, int index) {
   ChatThreadItem *item = thread->item(index);
   if (auto *album = dynamic_cast<PhotoAlbumItem *>(item)) {
@@ -180,5 +185,5 @@ bool ThreadKeyboard::press(Messages *thread, int index) {
     if (bubble->options().onSelect) bubble->options().onSelect();
     return true;
   }
-  return openActions(thread, index);
+  return showAll(thread, index) || openActions(thread, index);
 }

@@ -1,8 +1,9 @@
 // The keyboard in the message thread: Up and Down move through the messages and albums (the
-// thread scrolls to show the one reached), Home and End go to the oldest and the newest, and
+// thread scrolls to show the one reached), Home and End go to the oldest and the newest, Enter
+// opens the whole text of a message that shows only its beginning ("Show all"), and otherwise
 // Enter or the Menu key do what a long press does on a message (its actions) or a click on an
-// album (its gallery). The focused item is kept by its key, so it stays put while older pages
-// arrive; its ring shows while the keyboard is in use.
+// album (its gallery); the Menu key and Shift+F10 always open a message's actions. The focused item is kept by its key,
+// so it stays put while older pages arrive; its ring shows while the keyboard is in use.
 #pragma once
 
 #include <QString>
@@ -35,9 +36,12 @@ class ThreadKeyboard {
 
   // What the item's actions offer, as a long press does: a message opens its action overlay.
   static bool openActions(Messages *thread, int index);
-  // What a click on the item does: a message opens its actions too (a click on its text does
-  // nothing), or toggles its selection while selecting; an album opens its gallery.
+  // What a click on the item does: a message opens its whole text when it shows only its
+  // beginning, else its actions (a click on its text does nothing), or toggles its selection while
+  // selecting; an album opens its gallery.
   static bool press(Messages *thread, int index);
+  // "Show all" of a message that shows only the beginning of its text; false for any other item.
+  static bool showAll(Messages *thread, int index);
 
  private:
   void step(int direction);

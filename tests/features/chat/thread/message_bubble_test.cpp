@@ -405,6 +405,27 @@ class MessageBubbleTest : public QObject {
                  QStringLiteral("%1 and %2").arg(unsent->partRect(QStringLiteral("retry")).width()).arg(englishPill)));
   }
 
+  // ---- The text.
+
+  // Every kind of line end starts a new line of the text (a text layout would run them together).
+  void keepsTheTextsLineBreaks_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line") << QStringLiteral("Loading at ramp 4.") << 1;
+    QTest::newRow("a line feed") << QStringLiteral("Loading\nat ramp 4.") << 2;
+    QTest::newRow("a carriage return and line feed") << QStringLiteral("Loading\r\nat ramp 4.") << 2;
+    QTest::newRow("a blank line") << QStringLiteral("Loading\n\nat ramp 4.") << 3;
+  }
+  void keepsTheTextsLineBreaks() {
+    QFETCH(QString, body);
+    QFETCH(int, lines);
+    ChatMessage m = message(kFirst);
+    m.body = body;
+    MessageBubble *b = show(m);
+    const qreal lineHeight = QFontMetricsF(BubbleStyle::of(host_).text).height();
+    QCOMPARE(qRound(b->partRect(QStringLiteral("text")).height() / lineHeight), lines);
+  }
+
   // ---- Reactions.
 
   void countsReactionsInFirstSeenOrder() {

@@ -1,0 +1,119 @@
+// test-label: frame
+// The kit's dialog frame on a screen of the smallest size the program supports (900 x 640): a
+// dialog whose body is far taller than the screen stays inside the screen's available area, its
+// buttons in sight, and its body scrolls instead.
+#include "shared/dialog_layout.h"
+#include "support/theme_switch.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+enum class Frame { FormLayout, OwnFrameWithKitBody, Column };
+
+// A form far taller than any screen: forty labelled lines.
+QWidget *tallContent() {
+  auto *content = new QWidget;
+  content->setFixedWidth(520);
+  auto *column = new QVBoxLayout(content);
+  for (int i = 1; i <= 40; ++i) column->addWidget(new QLabel(QStringLiteral("Line %1 of a tall form").arg(i)));
+  return content;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Frame)
+
+class DialogFrameTest : public QObject {
+  Q_OBJECT
+ public:
+  // Before the application starts: the offscreen screen is made 900 x 640.
+  static void initMain() {
+    const QString config = QDir::temp().filePath(
+        QStringLiteral("vemtor-dialog-frame-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly))
+      file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 900, "height": 640}]})");
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+  }
+
+ private Q_SLOTS:
+  void tallDialogKeepsItsButtonsOnScreen_data();
+  void tallDialogKeepsItsButtonsOnScreen();
+};
+
+void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen_data() {
+  QTest::addColumn<Frame>("frame");
+  QTest::newRow("form layout") << Frame::FormLayout;
+  QTest::newRow("own frame around the kit's body") << Frame::OwnFrameWithKitBody;
+  QTest::newRow("column with the kit's body") << Frame::Column;
+}
+
+void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen() {
+  QFETCH(Frame, frame);
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  QCOMPARE(room.size(), QSize(900, 640));
+  QWidget window;
+  window.resize(900, 640);
+  window.show();
+  auto *dialog = new QDialog(&window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto *save = new QPushButton(QStringLiteral("Save"));
+  QPushButton *cancel = nullptr;
+  QScrollArea *body = dialogScrollBody(tallContent(), 540, 900);
+  switch (frame) {
+    case Frame::FormLayout:
+      cancel = formDialogLayout(dialog, body, save);
+      break;
+    case Frame::OwnFrameWithKitBody: {
+      // As the report review lays itself out: the body, then a row of its own buttons.
+      cancel = new QPushButton(QStringLiteral("Close"));
+      auto *layout = new QVBoxLayout(dialog);
+      layout->addWidget(body, 1);
+      layout->addLayout(dialogButtonRow({.secondary = {cancel}, .primary = save}));
+      break;
+    }
+    case Frame::Column: {
+      cancel = new QPushButton(QStringLiteral("Cancel"));
+      QVBoxLayout *column = dialogColumn(dialog, new QLabel(QStringLiteral("A tall question")));
+      column->addWidget(body, 1);
+      column->addLayout(dialogButtonRow({.secondary = {cancel}, .primary = save}));
+      break;
+    }
+  }
+  dialog->open();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog));
+  QTest::qWait(50);
+  saveLook(dialog, QStringLiteral("dialog-frame-tall-%1").arg(int(frame)));
+  const QRect placed = dialog->frameGeometry();
+  QVERIFY2(room.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 on a %5x%6 screen")
+                                                 .arg(placed.x())
+                                                 .arg(placed.y())
+                                                 .arg(placed.width())
+                                                 .arg(placed.height())
+                                                 .arg(room.width())
+                                                 .arg(room.height())));
+  for (QPushButton *button : {save, cancel}) {
+    QVERIFY(button->isVisible());
+    const QRect at(button->mapToGlobal(QPoint()), button->size());
+    QVERIFY2(room.contains(at) && dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())),
+             qPrintable(QStringLiteral("%1 at y %2..%3").arg(button->text()).arg(at.top()).arg(at.bottom())));
+  }
+  // The body gives way and scrolls to its last line.
+  QVERIFY(body->verticalScrollBar()->maximum() > 0);
+  QVERIFY(body->height() >= 120);
+  dialog->close();
+}
+
+QTEST_MAIN(DialogFrameTest)
+#include "dialog_frame_test.moc"

@@ -1,0 +1,46 @@
+// Checks that every screen and dialog must pass, for a test that opens one screen as much as for a
+// walk over all of them: whose account a screen shows (its texts, what a screen reader hears, the
+// tokens of the requests it sent) and whether it fits its window (no control cut or out of reach).
+// Each gives the findings as readable lines, empty when the screen passes, so that one failure
+// names every offender at once.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class StandinServer;
+
+namespace screen_checks {
+
+// What `top` shows: its visible labels, buttons and item views' rows, and what its parts tell a
+// screen reader (names, descriptions, values; painted parts through their accessible children).
+QString shownText(QWidget *top);
+
+// Every visible text and accessible name, description or value inside `top` that carries `mark`
+// (an account's mark from the stand-in's VEMTOR_STANDIN_MARK_TOKEN or token_answers::markAnswers),
+// one line per widget or accessible part: "QLabel bubbleBody: [user] Hello".
+QStringList markedTexts(QWidget *top, const QString &mark);
+
+// A place in the stand-in's request log: what it received before now. Take it right after a switch
+// of session has ended (its awaited task returned) and check the requests after it.
+qsizetype requestLogMark(const StandinServer &server);
+// Every request the stand-in received after `mark` whose bearer token is `token`, as
+// "GET /api/admin/users": none may carry the token of a session that has ended.
+QStringList requestsWithToken(const StandinServer &server, qsizetype mark, const QByteArray &token);
+
+// Every shown text of `top` that is cut (a label narrower or, when it wraps, lower than its text
+// needs, a button or drop-down narrower than its text), and every shown part that runs past its
+// parent's right edge, except inside stock controls and areas that scroll sideways on purpose.
+QStringList misfits(QWidget *top);
+// Every enabled control (button, field, drop-down, switch) shown in `top` whose place lies outside
+// its window, so that no scrolling brings it into view; controls inside a scroll area count where
+// the area itself lies, and a page parked beside its parent (a sliding pair's other page) is left
+// out. And when `top` is a dialog: a dialog taller or wider than its screen's available area or
+// than the window it opens over.
+QStringList outOfReach(QWidget *top);
+// Both of the above: what "fits the smallest window" means for a screen or a dialog.
+QStringList fitProblems(QWidget *top);
+
+}  // namespace screen_checks
