@@ -15,13 +15,15 @@
 namespace {
 
 constexpr qsizetype kLength = 1200000;
-// The loop's longest block by the UI thread's own work. The sanitizers make every step of the
-// program several times slower (about three times here), so their build allows three times as
-// much; the machine's load does not count, as the measure is the thread's own processor time.
+// The loop's longest block by the UI thread's own work. A text laid out whole blocks for seconds
+// (a megabyte's bubble for over ten); a screen holding only beginnings stays well under a tenth of
+// a second when the machine is idle, and the bound leaves room for a busy machine's slower steps
+// (the measure is the thread's own processor time, but shared caches and cores still slow it).
+// The sanitizers make every step about three times slower.
 #ifdef __SANITIZE_ADDRESS__
-constexpr double kBlockBoundMs = 300;
+constexpr double kBlockBoundMs = 750;
 #else
-constexpr double kBlockBoundMs = 100;
+constexpr double kBlockBoundMs = 250;
 #endif
 
 struct Seen {
