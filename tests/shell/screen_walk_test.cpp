@@ -19,9 +19,11 @@ constexpr qsizetype kLength = 1200000;
 // (a megabyte's bubble for over ten); a screen holding only beginnings stays well under a tenth of
 // a second when the machine is idle, and the bound leaves room for a busy machine's slower steps
 // (the measure is the thread's own processor time, but shared caches and cores still slow it).
-// The sanitizers make every step about three times slower.
+// The sanitizers' build checks every byte a string's copy moves, which makes a megabyte's copies
+// twenty to thirty times slower than in the other builds (up to about a second for a screen
+// here): its bound still stops a text laid out whole, which takes tens of seconds there.
 #ifdef __SANITIZE_ADDRESS__
-constexpr double kBlockBoundMs = 750;
+constexpr double kBlockBoundMs = 5000;
 #else
 constexpr double kBlockBoundMs = 250;
 #endif

@@ -59,6 +59,10 @@ QCoro::Task<> AppState::refreshAll() {
   refreshing_ = true;
   try {
     co_await runFullRefresh();
+  } catch (const SessionEnded &) {
+    // The session (or the state itself) is gone: this sweep's answers were dropped, and nothing
+    // of the state may be touched, as a sweep overtaken by a new session ends below.
+    co_return;
   } catch (...) {
     if (guard_.isCurrent(session)) refreshing_ = false;
     throw;
@@ -196,11 +200,13 @@ QCoro::Task<> AppState::runFullRefresh() {
   const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
   RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
-  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query), *api_);
+  QCoro::Task<QList<JsonDocument>> fetching = guard_.bind(fetchFullRefresh(std::move(query), *api_));
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  QCoro::Task<RefreshedData> reading = readFullRefreshAway(answers);
+  // The answers and their reading on a worker thread may end when the state has gone: both are
+  // awaited through the guard, which ends the sweep then without touching the state.
+  QCoro::Task<RefreshedData> reading = guard_.bind(readFullRefreshAway(answers));
   const RefreshedData read = co_await std::move(reading);
   if (!guard_.isCurrent(session)) co_return;
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
