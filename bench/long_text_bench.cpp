@@ -2,7 +2,9 @@
 // wrote, against the stand-in: a support ticket on the customer's side and in the console, a
 // feedback entry on both sides, the report review dialog, and the chat thread (a conversation
 // whose newest messages are that long, opened, and one such message arriving in it over the
-// realtime channel). Each is opened from its first show
+// realtime channel); and where the server's own words show: the Advertising screen with
+// campaign titles of that length, and a screen (feedback) whose load failed with a message of
+// that length, its Retry in sight. Each is opened from its first show
 // (the load included) until its text is painted; a 1 ms timer notes the event loop's longest
 // block meanwhile. Prints one line per screen and size: the worst block, and whether the text's
 // beginning shows (a visible label, or the painted card, with ink in it and within the painter's
@@ -16,6 +18,7 @@
 #include "features/admin/lists/admin_reports_page.h"
 #include "features/admin/lists/admin_support_page.h"
 #include "features/admin/page_kit/admin_card_list.h"
+#include "features/advertisements/advertisements_screen.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_bubble.h"
 #include "features/chat/thread/message_thread.h"
@@ -31,6 +34,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -210,6 +214,92 @@ void print(const char *screen, qsizetype size, const Opening &opening, bool show
               size >= 1000000 ? "1.2 MB" : "120 KB", opening.worstOwnMs, static_cast<long long>(opening.worstMs),
               shown && opening.inPlace ? "yes" : "no");
   std::fflush(stdout);
+}
+
+// ---- The Advertising screen with long campaign titles, and a screen showing a long failure.
+
+// The size of the campaigns' titles and of the feedback list's failure now (0: as they are).
+std::atomic<qsizetype> campaignTitleSize{0};
+std::atomic<qsizetype> failureSize{0};
+std::atomic<bool> feedbackFails{false};
+
+const QString kFailureText = QStringLiteral("The feedback service is unavailable, see the attached trace.");
+
+// The sample campaigns, each titled with a pasted log of that size; the feedback list, a failure
+// whose message is such a log. Installed after the other rows' routes, which they wrap.
+void installAdvertisingAndFailureRoutes(StandinServer &server) {
+  const StandinHandler campaigns = server.routeFor("GET", QStringLiteral("/api/advertisements"));
+  server.route("GET", QStringLiteral("/api/advertisements"), [campaigns](const StandinRequest &request) {
+    StandinResponse response = campaigns(request);
+    const qsizetype size = campaignTitleSize.load();
+    if (size == 0) return response;
+    QJsonObject answer = QJsonDocument::fromJson(response.body).object();
+    QJsonArray data = answer.value(QStringLiteral("data")).toArray();
+    for (QJsonValueRef campaign : data) {
+      QJsonObject record = campaign.toObject();
+      record.insert(QStringLiteral("title"),
+                    sample_long_texts::lengthened(record.value(QStringLiteral("title")).toString(), size));
+      campaign = record;
+    }
+    answer.insert(QStringLiteral("data"), data);
+    return StandinResponse::json(answer);
+  });
+  const StandinHandler feedbackList = server.routeFor("GET", QStringLiteral("/api/feedback"));
+  server.route("GET", QStringLiteral("/api/feedback"), [feedbackList](const StandinRequest &request) {
+    if (!feedbackFails.load()) return feedbackList(request);
+    const QString message = sample_long_texts::lengthened(kFailureText, failureSize.load());
+    return StandinResponse::json(QJsonObject{{"message", message}}, 503);
+  });
+}
+
+// The Advertising screen from its first show until its first campaign's title is painted.
+void openAdvertising(QWidget &root, qsizetype size) {
+  if (!wanted("advertising")) return;
+  campaignTitleSize = size;
+  AdvertisementsScreen *screen = nullptr;
+  const auto title = [&screen]() -> QLabel * {
+    for (QLabel *label : screen->findChildren<QLabel *>(QStringLiteral("campaignTitle")))
+      if (label->isVisible()) return label;
+    return nullptr;
+  };
+  const Opening opening = measure(
+      [&] {
+        screen = new AdvertisementsScreen({}, false, &root);
+        screen->setGeometry(root.rect());
+        screen->show();
+      },
+      [&] { return title() != nullptr; });
+  QLabel *shown = title();
+  print("advertising titles", size, opening, shown && labelsDrawn({shown}) && shown->width() <= root.width());
+  delete screen;
+  campaignTitleSize = 0;
+}
+
+// The feedback screen from its first show until the failure's text and Retry are painted.
+void openFailure(QWidget &root, qsizetype size) {
+  if (!wanted("failure page")) return;
+  failureSize = size;
+  feedbackFails = true;
+  FeedbackScreen *screen = nullptr;
+  const auto retry = [&screen]() -> QPushButton * {
+    for (QPushButton *button : screen->findChildren<QPushButton *>())
+      if (button->isVisible() && button->objectName().endsWith(QStringLiteral("Retry"))) return button;
+    return nullptr;
+  };
+  const Opening opening = measure(
+      [&] {
+        screen = new FeedbackScreen([] {}, false, &root);
+        screen->setGeometry(root.rect());
+        screen->show();
+      },
+      [&] { return retry() != nullptr && !labelsShowing(screen, {kFailureText}).isEmpty(); });
+  QPushButton *button = retry();
+  // The failure shows, and Retry stays inside the screen below it.
+  const bool inSight =
+      button && QRect(QPoint(), screen->size()).contains(QRect(button->mapTo(screen, QPoint()), button->size()));
+  print("failure page", size, opening, inSight && labelsDrawn(labelsShowing(screen, {kFailureText})));
+  delete screen;
+  feedbackFails = false;
 }
 
 // ---- The chat thread.
@@ -407,6 +497,7 @@ int main(int argc, char **argv) {
   f.server.route("GET", "/api/admin/support-tickets", answering(adminTickets));
   f.server.route("GET", "/api/feedback", answering(feedback));
   f.server.route("GET", "/api/admin/feedback", answering(adminFeedback));
+  installAdvertisingAndFailureRoutes(f.server);
   QThread serverThread;
   f.server.moveToThread(&serverThread);
   serverThread.start();
@@ -510,6 +601,8 @@ int main(int argc, char **argv) {
       print("report review dialog", size, opening, labelsDrawn(labelsShowing(dialog, {kReasonText, kEvidenceText})));
       delete dialog;
     }
+    openAdvertising(root, size);
+    openFailure(root, size);
   }
   QMetaObject::invokeMethod(
       &f.server, [&f] { f.server.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);

@@ -9,6 +9,7 @@
 #include "shared/file_viewer_parts.h"
 #include "shared/icons.h"
 #include "shared/image_decoder.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/page_stack.h"
 #include "shared/plain_text.h"
@@ -96,13 +97,13 @@ class ViewerTitle : public QWidget {
     p.setFont(titleFont);
     p.setPen(Qt::white);
     p.drawText(QRect(0, y, width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(title_, Qt::ElideRight, width()));
+               long_text::elided(tm, title_, width()));
     if (subtitle_.isEmpty()) return;
     y += tm.height() + 2;
     p.setFont(small);
     p.setPen(white(0.7));
     p.drawText(QRect(0, y, width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(subtitle_, Qt::ElideRight, width()));
+               long_text::elided(sm, subtitle_, width()));
   }
 
  private:

@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -50,13 +51,12 @@ class SuggestionDelegate : public QStyledItemDelegate {
     painter->setPen(option.palette.color(QPalette::Text));
     const QFontMetrics titleMetrics(title);
     painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-                      titleMetrics.elidedText(index.data(NameRole).toString(), Qt::ElideRight, text.width()));
+                      long_text::elided(titleMetrics, index.data(NameRole).toString(), text.width()));
     const QFont subtitle = scaledFont(option.font, 0.86);
     painter->setFont(subtitle);
     painter->setPen(theme.muted);
-    painter->drawText(
-        text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-        QFontMetrics(subtitle).elidedText(index.data(CountryRole).toString(), Qt::ElideRight, text.width()));
+    painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      long_text::elided(QFontMetrics(subtitle), index.data(CountryRole).toString(), text.width()));
     painter->restore();
   }
 };
@@ -95,7 +95,7 @@ CityAutocomplete::CityAutocomplete(const QString &label, std::function<void(cons
     : QWidget(parent),
       onSelected_(std::move(onSelected)),
       label_(plainLabel(label)),
-      edit_(new QLineEdit),
+      edit_(plainField()),
       list_(new SuggestionList),
       debounce_(new QTimer(this)),
       grace_(new QTimer(this)),
@@ -201,7 +201,8 @@ void CityAutocomplete::setSuggestions(QList<LocationOption> suggestions) {
     auto *item = new QListWidgetItem(option.name);
     item->setData(NameRole, option.name);
     item->setData(CountryRole, option.countryName);
-    item->setData(Qt::AccessibleTextRole, option.displayName.isEmpty() ? option.name : option.displayName);
+    item->setData(Qt::AccessibleTextRole,
+                  long_text::lineOf(option.displayName.isEmpty() ? option.name : option.displayName));
     list_->addItem(item);
   }
   updateList();

@@ -1,5 +1,6 @@
 #include "shared/collapsing_mobile_header.h"
 
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -44,7 +45,10 @@ void fadeTo(QVariantAnimation *fade, QLabel *label, bool shown, bool animate) {
   fade->start();
 }
 
-double textWidth(const QLabel *label, const QString &text) { return label->fontMetrics().horizontalAdvance(text); }
+// A title of any length is measured on its one line's beginning.
+double textWidth(const QLabel *label, const QString &text) {
+  return label->fontMetrics().horizontalAdvance(long_text::lineOf(text));
+}
 
 }  // namespace
 
@@ -181,7 +185,7 @@ void CollapsingMobileHeader::relayout() {
   const double largeWidth = std::min(textWidth(large_, title_) + 8, largeMax);
   const double largeHeight = type.largeTitle.scaledLineHeight(media.textScaler);
   large_->setGeometry(20, qRound(kTopInset + 66), qRound(largeWidth), qCeil(largeHeight));
-  large_->setText(large_->fontMetrics().elidedText(title_, Qt::ElideRight, qRound(largeWidth)));
+  large_->setText(long_text::elided(large_->fontMetrics(), title_, qRound(largeWidth)));
 
   // Compact title: centred, but kept inside the span between the action rows.
   double left = 56;
@@ -197,7 +201,7 @@ void CollapsingMobileHeader::relayout() {
   if (x + compactWidth > end) x = end - compactWidth;
   const double compactHeight = type.sectionTitle.scaledLineHeight(media.textScaler);
   compact_->setGeometry(qRound(x), qRound(kTopInset + 18), qRound(compactWidth), qCeil(compactHeight));
-  compact_->setText(compact_->fontMetrics().elidedText(title_, Qt::ElideRight, qRound(compactWidth)));
+  compact_->setText(long_text::elided(compact_->fontMetrics(), title_, qRound(compactWidth)));
 
   // Action rows.
   if (leadingCount > 0) {

@@ -41,7 +41,7 @@ QStringList ElidedText::linesFor(int width) const {
       // The last line takes the rest of the text, cut to fit.
       QString rest = flat.mid(line.textStart());
       rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-      lines.append(metrics.elidedText(rest.trimmed(), Qt::ElideRight, width));
+      lines.append(long_text::elided(metrics, rest.trimmed(), width));
       break;
     }
     lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());

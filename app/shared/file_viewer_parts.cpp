@@ -4,6 +4,7 @@
 #include "shared/file_viewer_video.h"
 #include "shared/icons.h"
 #include "shared/image_decoder.h"
+#include "shared/long_text.h"
 #include "shared/media_modules.h"
 #include "shared/swipe_page_view.h"
 
@@ -240,7 +241,7 @@ void UnsupportedFilePanel::paintEvent(QPaintEvent *) {
   p.setFont(titleFont);
   p.setPen(Qt::white);
   p.drawText(QRect(box.left() + textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             titleMetrics.elidedText(title_, Qt::ElideMiddle, textWidth));
+             long_text::elided(titleMetrics, title_, textWidth, Qt::ElideMiddle));
   p.setFont(font());
   p.setPen(white(0.6));
   p.drawText(QRect(box.left() + textLeft, top + titleMetrics.height() + 4, textWidth, subtitleBounds.height()),

@@ -44,6 +44,14 @@ FullTextView::FullTextView(const QString &text, QWidget *parent) : QPlainTextEdi
   feed();
 }
 
+void FullTextView::setFullText(const QString &text) {
+  text_ = text;
+  fed_ = 0;
+  starts_.clear();
+  document()->clear();
+  feed();
+}
+
 void FullTextView::feed() {
   if (isComplete()) return;
   const qsizetype until = qMin(text_.size(), fed_ + kPieceChars);

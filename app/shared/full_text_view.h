@@ -15,6 +15,8 @@ class FullTextView : public QPlainTextEdit {
  public:
   explicit FullTextView(const QString &text, QWidget *parent = nullptr);
   const QString &fullText() const { return text_; }
+  // Shows `text` in place of the text shown, taken in pieces as at the start.
+  void setFullText(const QString &text);
   // Every piece of the text is in the view.
   bool isComplete() const { return fed_ >= text_.size(); }
   // The place in the written text of a place in the view.

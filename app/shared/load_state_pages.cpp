@@ -2,6 +2,7 @@
 
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -52,7 +53,8 @@ LoadStatePages::Page LoadStatePages::page() const {
 void LoadStatePages::showLoading() { showPage(spinner_); }
 
 void LoadStatePages::showError(const QString &text) {
-  error_->setText(text);
+  // A failure's text of any length leaves Retry in sight below it.
+  error_->setText(long_text::beginningOf(text, long_text::kRowChars, long_text::kRowLines).text);
   showPage(errorPage_);
 }
 

@@ -27,6 +27,11 @@ inline constexpr int kRowLines = 6;
 // What a one-line text keeps (a preview, a subject, a screen reader's name): more than any line
 // shows.
 inline constexpr int kLineChars = 500;
+// What an entry of a drop-down shows: the drop-down is as wide as its longest entry.
+inline constexpr int kEntryChars = 80;
+// What a one-line field holds for editing: far more than any name, title or address, and a field
+// lays its whole text out at every change.
+inline constexpr int kFieldChars = 1000;
 
 struct Beginning {
   QString text;      // what is shown; it ends with "…" when the text goes on

@@ -1,6 +1,7 @@
 #include "shared/page_header.h"
 
 #include "l10n/app_localizations.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
@@ -57,7 +58,10 @@ PageHeader::PageHeader(std::function<void()> onBack, Refresh refresh, QWidget *p
   row_->addSpacing(12);
 }
 
-void PageHeader::setTitle(const QString &title) { title_->setText(title); }
+void PageHeader::setTitle(const QString &title) {
+  // A record's title of any length (a campaign's, a post's) within a title's bound.
+  title_->setText(long_text::beginningOf(title, long_text::kTitleChars, long_text::kTitleLines).text);
+}
 
 QString PageHeader::title() const { return title_->text(); }
 

@@ -2,17 +2,80 @@
 // other people) is shown as plain text. QLabel, tooltips and message boxes otherwise guess rich
 // text from what the text looks like, and Qt's rich text draws the markup and loads
 // `<img src>` from local files. Our own markup around such text takes it escaped.
+//
+// Such a text has no bound on its length either: a label of the kit shows it at the cost of what
+// it shows, whatever text it is given and however it is given (QLabel::setText is no virtual):
+// before the label is measured or painted, a text beyond its bound gives way to its beginning,
+// on one line for a label that does not wrap, within a few lines, with breaks in lines without a
+// blank, for one that wraps. A one-line text wider than its room is elided on its beginning, so
+// a name or a title of any length never pushes the controls beside it out of the window; a short
+// text keeps its whole width, as any label's (own texts are never cut).
 #pragma once
 
+#include <QFont>
+#include <QLabel>
+#include <QList>
+#include <QMargins>
 #include <QString>
+#include <utility>
 
 class QAbstractButton;
-class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
-// A label whose format is plain text, whatever text it is given later.
+class PlainLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit PlainLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+  // One line shorter than its text: it shows the beginning that fits, ending with "…".
+  bool isElided() const;
+  // The narrowest a one-line label becomes before its text is elided: a text shorter than this
+  // many average characters keeps its whole width.
+  static constexpr int kElideFromChars = 40;
+  // A stretch without a blank longer than this is no word (nor an address): a wrapping label
+  // breaks it anywhere.
+  static constexpr int kUnbrokenChars = 80;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  int heightForWidth(int width) const override;
+
+ protected:
+  bool event(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  // Puts the bounded form of a text given since in place of it, before anything measures it.
+  void keepBounded() const;
+  int oneLineWidth() const;
+  // Contents margins and the label's margin: what lies around the text.
+  QMargins frame() const;
+
+  mutable QString accepted_;
+  mutable bool acceptedWrap_ = false;
+  mutable bool accepting_ = false;
+  // The text holds a stretch without a blank: the label lays it out itself, breaking it anywhere
+  // (QLabel would not break it), without the selection a selectable label offers.
+  mutable bool breaksAnywhere_ = false;
+  // Heights at the widths asked last, for the text accepted and the font, margins and wrap below.
+  mutable QList<std::pair<int, int>> heights_;
+  mutable QFont measuredFont_;
+  mutable QMargins measuredMargins_;
+  mutable bool measuredWrap_ = false;
+};
+
+// A label whose format is plain text, whatever text it is given later, and bounded as above.
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
-// Makes an existing label plain text (for labels made elsewhere, such as a subclass's).
+// A one-line field for editing a text from the server: it holds at most long_text::kFieldChars
+// characters (a field lays its whole text out at every change; a megabyte takes seconds).
+QLineEdit *plainField(const QString &text = {}, QWidget *parent = nullptr);
+// A plain-text editor for a text from the server: its lines wrap at its width even without a
+// blank (a line of an encoded file), which also keeps the cost of its layout that of the text.
+QPlainTextEdit *plainEditor(const QString &text = {}, QWidget *parent = nullptr);
+// Makes an existing label plain text (for labels made elsewhere; a subclass that shows texts of
+// other people derives from PlainLabel instead, which bounds them).
 QLabel *showAsPlainText(QLabel *label);
 // `data` ready to sit inside our own markup: shown as typed, never read as tags.
 QString escapedForMarkup(const QString &data);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/task_util.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 #include "shared/session_follower.h"
 
 #include <QPointer>
@@ -61,7 +62,8 @@ QCoro::Task<> ScreenLoader::run(QCoro::Task<> request, std::function<void()> sho
   } catch (const SessionEnded &) {
     // The screen belongs to a session that is over; there is nothing to show or retry.
   } catch (const std::exception &error) {
-    failure = errorText(error);
+    // The server's message is anyone's length: the failure's text is its beginning.
+    failure = long_text::beginningOf(errorText(error), long_text::kRowChars, long_text::kRowLines).text;
   }
   // A load that a newer one overtook would bring back older data.
   if (!self || !latest_.isLatest(ticket)) co_return;

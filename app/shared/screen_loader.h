@@ -34,7 +34,7 @@ class ScreenLoader : public QObject {
 
   // True from construction until the latest load has ended.
   bool isLoading() const { return loading_; }
-  // The text of the latest load's failure, or none.
+  // The text of the latest load's failure (the beginning of a long one), or none.
   const std::optional<QString> &error() const { return error_; }
 
   // Starts the screen's load without waiting for it (constructor, refresh buttons, Retry).

@@ -2,6 +2,7 @@
 
 #include "shared/accessible_parts.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/theme.h"
 
 #include <QButtonGroup>
@@ -99,7 +100,7 @@ class Segment : public QAbstractButton {
     painter.setPen(ink);
     const QRect textBox(left + iconWidth, 0, width() - left - iconWidth - 8, height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(label).elidedText(text(), Qt::ElideRight, textBox.width()));
+                     long_text::elided(QFontMetrics(label), text(), textBox.width()));
   }
   void enterEvent(QEnterEvent *) override { update(); }
   void leaveEvent(QEvent *) override { update(); }

@@ -2,11 +2,20 @@
 // names. Pure functions, so the routing table can be checked without a window.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
-enum class ShellSection { Exchange, Chats, MyPosts, Notifications, Profile, Advertisements, Feedback, Admin, Settings };
+// The shell's sections. Their metaobject lists them all by name: the rail selects its entries
+// through it, and a check over every screen walks it, so a section added here is in both.
+class ShellSections {
+  Q_GADGET
+ public:
+  enum class Section { Exchange, Chats, MyPosts, Notifications, Profile, Advertisements, Feedback, Admin, Settings };
+  Q_ENUM(Section)
+};
+using ShellSection = ShellSections::Section;
 
 // A post that a link asks the board to open: exactly one of the two is set.
 struct ExchangeDeepLinkTarget {

@@ -9,6 +9,7 @@
 #include "theme/theme.h"
 
 #include <QEvent>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -160,14 +161,11 @@ void DesktopRail::addDivider(QVBoxLayout *layout) {
 }
 
 void DesktopRail::update(ShellSection current, int unreadNotifications, const std::optional<UserProfile> &user) {
-  entries_.value(QStringLiteral("exchange"))->setSelected(current == ShellSection::Exchange);
-  entries_.value(QStringLiteral("chats"))->setSelected(current == ShellSection::Chats);
-  entries_.value(QStringLiteral("notifications"))->setSelected(current == ShellSection::Notifications);
-  entries_.value(QStringLiteral("myPosts"))->setSelected(current == ShellSection::MyPosts);
-  entries_.value(QStringLiteral("advertising"))->setSelected(current == ShellSection::Advertisements);
-  entries_.value(QStringLiteral("admin"))->setSelected(current == ShellSection::Admin);
-  entries_.value(QStringLiteral("feedback"))->setSelected(current == ShellSection::Feedback);
-  entries_.value(QStringLiteral("settings"))->setSelected(current == ShellSection::Settings);
+  const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
+  for (int i = 0; i < sections.keyCount(); ++i) {
+    const auto section = ShellSection(sections.value(i));
+    if (RailButton *entry = entryFor(section)) entry->setSelected(current == section);
+  }
   RailButton *notifications = entries_.value(QStringLiteral("notifications"));
   notifications->setBadge(unreadNotifications);
   // The badge is drawn; a screen reader hears the count from the entry's description.
@@ -191,6 +189,32 @@ void DesktopRail::update(ShellSection current, int unreadNotifications, const st
   }
   retranslate();
 }
+
+QString DesktopRail::entryName(ShellSection section) {
+  switch (section) {
+    case ShellSection::Exchange:
+      return QStringLiteral("exchange");
+    case ShellSection::Chats:
+      return QStringLiteral("chats");
+    case ShellSection::MyPosts:
+      return QStringLiteral("myPosts");
+    case ShellSection::Notifications:
+      return QStringLiteral("notifications");
+    case ShellSection::Profile:
+      break;  // the avatar
+    case ShellSection::Advertisements:
+      return QStringLiteral("advertising");
+    case ShellSection::Feedback:
+      return QStringLiteral("feedback");
+    case ShellSection::Admin:
+      return QStringLiteral("admin");
+    case ShellSection::Settings:
+      return QStringLiteral("settings");
+  }
+  return {};
+}
+
+RailButton *DesktopRail::entryFor(ShellSection section) const { return entries_.value(entryName(section)); }
 
 void DesktopRail::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);

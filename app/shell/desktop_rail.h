@@ -55,6 +55,9 @@ class DesktopRail : public QWidget {
   // company's avatar and name.
   void update(ShellSection current, int unreadNotifications, const std::optional<UserProfile> &user);
   RailButton *entry(const QString &name) const { return entries_.value(name); }
+  // The entry that selects `section`; none for the profile, which the avatar opens.
+  RailButton *entryFor(ShellSection section) const;
+  static QString entryName(ShellSection section);
   QAbstractButton *avatarButton() const { return avatarButton_; }
   CompanyAvatar *avatar() const { return avatar_; }
 

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -53,12 +54,14 @@ void ImpersonationStrip::update(const std::optional<UserProfile> &user, const Js
 
 void ImpersonationStrip::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  title_ = l10n.viewingAs(user_ ? user_->name : l10n.anotherUser());
+  // The user's name and the administrator's reason are anyone's length: one line of each.
+  title_ = l10n.viewingAs(user_ ? long_text::lineOf(user_->name) : l10n.anotherUser());
   auto member = [this](const char *key) {
     const JsonValue value = details_.value(QLatin1StringView(key));
     return value.isUndefined() || value.isNull() ? QString() : json_read::textForm(value);
   };
-  subtitle_ = QStringLiteral("Admin: ") + member("admin_name") + QStringLiteral(" · ") + member("reason");
+  subtitle_ = QStringLiteral("Admin: ") + long_text::lineOf(member("admin_name")) + QStringLiteral(" · ") +
+              long_text::lineOf(member("reason"));
   return_->setText(l10n.returnToAdmin());
   setAccessibleName(title_);
   setAccessibleDescription(subtitle_);
@@ -86,9 +89,9 @@ void ImpersonationStrip::paintEvent(QPaintEvent *) {
   painter.setPen(ink);
   painter.setFont(titleFont);
   painter.drawText(QRect(kTextLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(title_, Qt::ElideRight, textWidth));
+                   long_text::elided(titleMetrics, title_, textWidth));
   painter.setFont(subtitleFont);
   painter.setPen(withOpacity(ink, 0.8));
   painter.drawText(QRect(kTextLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, textWidth));
+                   Qt::AlignLeft | Qt::AlignVCenter, long_text::elided(subtitleMetrics, subtitle_, textWidth));
 }

@@ -6,6 +6,7 @@
 #include "backend/sample_chat_list.h"
 #include "backend/sample_composer.h"
 #include "backend/sample_data.h"
+#include "backend/sample_long_strings.h"
 #include "backend/sample_long_texts.h"
 #include "backend/sample_markup.h"
 #include "backend/sample_message_actions.h"
@@ -95,6 +96,10 @@ int main(int argc, char **argv) {
   // descriptions, notes and reasons of that many kilobytes.
   if (const int kilobytes = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_TEXTS"); kilobytes > 0)
     sample_long_texts::install(server, &realtime, qsizetype(kilobytes) * 1000);
+  // ... and with every text people read that long: names, titles, company names, cities and the
+  // failures' messages too.
+  if (const int kilobytes = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_STRINGS"); kilobytes > 0)
+    sample_long_strings::install(server, &realtime, qsizetype(kilobytes) * 1000);
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

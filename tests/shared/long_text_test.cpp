@@ -3,16 +3,18 @@
 // without reading further, the one-line forms (an elided line, a few wrapped lines) cost what
 // they show, and "Show all" opens the whole text in a view that takes it in pieces, in
 // paragraphs of bounded length even when a megabyte stands on one line, and copies the text
-// exactly as written.
+// exactly as written. The kit's plain label bounds any text it is given the same way.
 #include "shared/long_text.h"
 #include "backend/sample_long_texts.h"
 #include "shared/elided_text.h"
 #include "shared/full_text_view.h"
+#include "shared/plain_text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,6 +43,8 @@ class LongTextTest : public QObject {
   void showAllOpensTheWholeTextAsWritten_data();
   void showAllOpensTheWholeTextAsWritten();
   void widthFollowsTheShownLines();
+  void plainLabelBoundsWhatItIsGiven_data();
+  void plainLabelBoundsWhatItIsGiven();
 };
 
 void LongTextTest::beginningReadsNoFurtherThanItsBound_data() {
@@ -175,6 +179,46 @@ void LongTextTest::widthFollowsTheShownLines() {
   QCOMPARE(wideHint.width(), 576);
   QVERIFY(wideHint.height() < kPainterRange);
   QVERIFY(!narrow->showAllButton()->isVisibleTo(&window));
+}
+
+void LongTextTest::plainLabelBoundsWhatItIsGiven_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("wraps");
+  const QString log = sample_long_texts::lengthened(QStringLiteral("Dardania Tyres"), 1200000);
+  QTest::newRow("a name of a pasted log's length") << log << false;
+  QTest::newRow("a megabyte on one line") << repeated(QStringLiteral("JVBERi0x"), 1200000) << false;
+  QTest::newRow("a wrapped note of a pasted log's length") << log << true;
+  QTest::newRow("a wrapped megabyte without a blank") << repeated(QStringLiteral("JVBERi0x"), 1200000) << true;
+}
+
+void LongTextTest::plainLabelBoundsWhatItIsGiven() {
+  QFETCH(QString, text);
+  QFETCH(bool, wraps);
+  // Given as screens give texts: through QLabel::setText, after the label was made.
+  QWidget window;
+  auto *row = new QHBoxLayout(&window);
+  QLabel *label = plainLabel();
+  label->setWordWrap(wraps);
+  label->setText(text);
+  auto *next = new QPushButton(QStringLiteral("Contact privately"));
+  row->addWidget(label, 1);
+  row->addWidget(next);
+  window.resize(600, 400);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // What it holds, measures and a screen reader hears is a beginning.
+  QVERIFY(label->text().size() <= long_text::kShownChars + 1);
+  QVERIFY(text.startsWith(label->text().left(12)));
+  // The button beside it stays in the window, and the label within the painter's range.
+  QVERIFY2(next->geometry().right() < window.width(), qPrintable(QString::number(next->geometry().right())));
+  QVERIFY(label->height() < kPainterRange);
+  QVERIFY(window.minimumSizeHint().width() < 600);
+  if (!wraps) QVERIFY(static_cast<PlainLabel *>(label)->isElided());
+  // A short text keeps its whole width, as any label's.
+  label->setText(QStringLiteral("Prishtinë"));
+  QTest::qWait(10);
+  QVERIFY(!static_cast<PlainLabel *>(label)->isElided());
+  QCOMPARE(label->minimumSizeHint().width(), label->sizeHint().width());
 }
 
 QTEST_MAIN(LongTextTest)

@@ -1,11 +1,13 @@
 // test-label: frame
 // The screen loader: an answer that a newer load overtook is dropped whichever way it ends,
 // a failure shows its text with Retry and Retry loads again, and content that the state keeps
-// stays in view while a load runs.
+// stays in view while a load runs; a failure of any length shows its beginning with Retry in sight.
 #include "shared/screen_loader.h"
+#include "backend/sample_long_texts.h"
 #include "core/errors.h"
 #include "core/task_util.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -133,6 +135,25 @@ class ScreenLoaderTest : public QObject {
     f.answers[1]->answer(7);
     QCOMPARE(f.shown, QList<int>{7});
     QCOMPARE(f.pages->page(), LoadStatePages::Page::Content);
+  }
+
+  void longFailureShowsItsBeginningWithRetryInSight() {
+    // A server's failure message of a pasted log's length, one line of it without a blank.
+    const QString message = sample_long_texts::lengthened(QStringLiteral("The upload service is down."), 1200000);
+    Fixture f;
+    f.pages->resize(640, 480);
+    f.pages->show();
+    f.loader->start();
+    f.answers[0]->fail(message);
+    QVERIFY(f.loader->error()->size() <= long_text::kRowChars + 1);
+    QVERIFY(message.startsWith(f.loader->error()->chopped(1)));
+    QVERIFY(f.pages->errorLabel()->text().startsWith(QStringLiteral("The upload service is down.")));
+    QVERIFY(QTest::qWaitForWindowExposed(f.pages));
+    const QRect retry(f.pages->retryButton()->mapTo(f.pages, QPoint()), f.pages->retryButton()->size());
+    QVERIFY2(
+        f.pages->rect().contains(retry),
+        qPrintable(
+            QStringLiteral("Retry at y %1..%2 of %3").arg(retry.top()).arg(retry.bottom()).arg(f.pages->height())));
   }
 
   void keptContentStaysWhileLoadingButAFailureGivesWay() {

@@ -388,7 +388,9 @@ void ScreenFitTest::everySettingsPageFitsTheSmallestWindow() {
     settings->openSection(section);
     look(QStringLiteral("section-%1").arg(int(section)));
   }
-  for (const SettingsSubPage page : kSettingsSubPages) {
+  const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
+  for (int i = 0; i < pages.keyCount(); ++i) {
+    const auto page = SettingsSubPage(pages.value(i));
     settings->openSubPage(page);
     look(QStringLiteral("page-%1").arg(int(page)));
   }

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -46,6 +48,24 @@ struct ReplyDeleter {
   }
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// What one turn of the loop takes of an answer, and the most a buffer is made ready for at once
+// (a longer answer grows its buffer as it comes).
+constexpr qint64 kPieceBytes = 512 * 1024;
+constexpr qint64 kReservedBytes = 256 * 1024 * 1024;
+constexpr std::chrono::milliseconds kNextTurn{0};
+
+// Moves at most a piece of what `reply` holds to the end of `into`; true when more is left.
+bool takePiece(QNetworkReply &reply, QByteArray &into) {
+  const qint64 piece = qMin(reply.bytesAvailable(), kPieceBytes);
+  if (piece > 0) {
+    const qsizetype at = into.size();
+    into.resize(at + piece);
+    const qint64 read = reply.read(into.data() + at, piece);
+    into.resize(at + qMax<qint64>(0, read));
+  }
+  return reply.bytesAvailable() > 0;
+}
 
 // Whether the reply's error is the network's own (no connection, a broken or stalled
 // exchange, a refused redirect) rather than the one Qt derives from an HTTP error status.
@@ -248,10 +268,23 @@ QCoro::Task<JsonDocument> ApiClient::sendJson(QByteArray verb, QUrl url, std::op
   // The request as asked (its token included), started when this turn has room for it.
   co_await pacer_->turn();
   ReplyPtr reply(body ? network_->sendCustomRequest(request, verb, *body) : network_->sendCustomRequest(request, verb));
+  // The answer is taken a piece per turn of the loop as it arrives, into one buffer of its
+  // announced length: taken whole at its end, a long one held the loop up while it was copied.
+  auto arrived = std::make_shared<QByteArray>();
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [arrived, from = reply.get()] {
+    const qint64 length = from->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (length > 0 && length <= kReservedBytes) arrived->reserve(length);
+  });
+  QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(),
+                   [arrived, from = reply.get()] { takePiece(*from, *arrived); });
   co_await reply.get();
   throwIfBroken(reply.get());
   const int status = statusOf(reply.get());
-  const QByteArray bytes = reply->readAll();
+  while (takePiece(*reply, *arrived)) {
+    QCoro::Task<> nextTurn = QCoro::sleepFor(kNextTurn);
+    co_await std::move(nextTurn);
+  }
+  const QByteArray bytes = std::move(*arrived);
   const QByteArray contentType = reply->rawHeader("Content-Type");
   if (bytes.size() < kReadAwayBytes) co_return checkApiAnswer(status, readJsonAnswer(bytes, contentType));
   // A long answer is parsed, and made into the map form its caller reads, on a worker thread.

@@ -1,5 +1,6 @@
 // The full refresh: every shared list reloaded in one coalesced sweep.
 #include "core/net/api_client.h"
+#include "core/read_away.h"
 #include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
@@ -58,6 +59,10 @@ QCoro::Task<> AppState::refreshAll() {
   refreshing_ = true;
   try {
     co_await runFullRefresh();
+  } catch (const SessionEnded &) {
+    // The session (or the state itself) is gone: this sweep's answers were dropped, and nothing
+    // of the state may be touched, as a sweep overtaken by a new session ends below.
+    co_return;
   } catch (...) {
     if (guard_.isCurrent(session)) refreshing_ = false;
     throw;
@@ -142,6 +147,10 @@ SweepMarks markSweepStart(PreferencesStore &preferences, ExchangeStore &exchange
 
 }  // namespace
 
+QCoro::Task<RefreshedData> AppState::readFullRefreshAway(QList<JsonDocument> answers) {
+  return readAway([answers = std::move(answers)] { return readFullRefresh(answers); });
+}
+
 // Every answer read before any store takes its part: one that cannot be read fails the sweep
 // and changes nothing.
 RefreshedData AppState::readFullRefresh(const QList<JsonDocument> &answers) {
@@ -191,11 +200,15 @@ QCoro::Task<> AppState::runFullRefresh() {
   const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
   RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
-  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query), *api_);
+  QCoro::Task<QList<JsonDocument>> fetching = guard_.bind(fetchFullRefresh(std::move(query), *api_));
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  const RefreshedData read = readFullRefresh(answers);
+  // The answers and their reading on a worker thread may end when the state has gone: both are
+  // awaited through the guard, which ends the sweep then without touching the state.
+  QCoro::Task<RefreshedData> reading = guard_.bind(readFullRefreshAway(answers));
+  const RefreshedData read = co_await std::move(reading);
+  if (!guard_.isCurrent(session)) co_return;
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   co_await subscribeRealtimeChannels();
   chats_.syncUnreadBadge();

@@ -32,7 +32,8 @@ QCoro::Task<RefreshedData> AreaStore::fetchNewSessionData(QString token) const {
   const std::unique_ptr<ApiClient> client = api()->withToken(std::move(token));
   QCoro::Task<QList<JsonDocument>> fetching = state_.fetchFullRefresh(AppState::RefreshQuery{}, *client);
   const QList<JsonDocument> answers = co_await std::move(fetching);
-  co_return AppState::readFullRefresh(answers);
+  QCoro::Task<RefreshedData> reading = AppState::readFullRefreshAway(answers);
+  co_return co_await std::move(reading);
 }
 
 SessionStore &AreaStore::session() const { return state_.session_; }

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/screen_loader.h"
 #include "theme/app_typography.h"
@@ -71,13 +72,13 @@ class ActivityDelegate : public QStyledItemDelegate {
     painter->setFont(title);
     painter->setPen(theme.ink);
     painter->drawText(QRect(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left));
+                      long_text::elided(titleMetrics, index.data(Qt::DisplayRole).toString(), right - left));
     painter->setFont(small);
     painter->setPen(theme.muted);
     painter->drawText(
         QRect(left, top + titleMetrics.height() + 2, right - left, smallMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
-        smallMetrics.elidedText(index.data(ActivityListModel::SubtitleRole).toString(), Qt::ElideRight, right - left));
+        long_text::elided(smallMetrics, index.data(ActivityListModel::SubtitleRole).toString(), right - left));
     if (!time.isEmpty())
       painter->drawText(QRect(row.right() - kRowPadding - timeWidth, row.top(), timeWidth, row.height()),
                         Qt::AlignRight | Qt::AlignVCenter, time);

@@ -26,10 +26,9 @@ QColor primary() { return VemtorTheme::current().scheme.primary; }
 constexpr int kBalanceTileHeight = 98;
 
 // The compact chip of a campaign's status: small text on a rounded tonal surface.
-class StatusChip : public QLabel {
+class StatusChip : public PlainLabel {
  public:
-  explicit StatusChip(const QString &text) {
-    showAsPlainText(this)->setText(text);
+  explicit StatusChip(const QString &text) : PlainLabel(text) {
     setObjectName(QStringLiteral("statusChip"));
     applyTextStyle(this, &AppTypography::chipLabel);
     setContentsMargins(10, 3, 10, 3);
@@ -46,20 +45,21 @@ class StatusChip : public QLabel {
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
     painter.drawPath(path);
     painter.end();
-    QLabel::paintEvent(event);
+    PlainLabel::paintEvent(event);
   }
 };
 
 // A wrapping title that asks for its one-line width, so that a line of the flow gives it all
-// the room there is before it wraps.
-class TitleLabel : public QLabel {
+// the room there is before it wraps. A title of any length shows its beginning within a title's
+// bound, which is all that is measured.
+class TitleLabel : public PlainLabel {
  public:
-  explicit TitleLabel(const QString &text) {
-    showAsPlainText(this)->setText(text);
+  explicit TitleLabel(const QString &text)
+      : PlainLabel(long_text::beginningOf(text, long_text::kTitleChars, long_text::kTitleLines).text) {
     setWordWrap(true);
   }
   QSize sizeHint() const override {
-    const QSize wrapped = QLabel::sizeHint();
+    const QSize wrapped = PlainLabel::sizeHint();
     const QMargins m = contentsMargins();
     return QSize(fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2, wrapped.height());
   }
@@ -222,7 +222,7 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   });
   const QString status = advertising::text(campaign, QLatin1StringView("status"));
   const QString titleText = advertising::text(campaign, QLatin1StringView("title"), QStringLiteral("Campaign"));
-  setAccessibleName(titleText);
+  setAccessibleName(long_text::lineOf(titleText));
 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(14, 14, 14, 14);

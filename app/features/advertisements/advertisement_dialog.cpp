@@ -33,7 +33,7 @@ constexpr qint64 kDefaultRunSeconds = 7 * 24 * 3600;
 constexpr qint64 kLastPickableSeconds = 730LL * 24 * 3600;
 
 QLineEdit *lineEdit(const QString &name, const QString &text) {
-  auto *field = new QLineEdit(text);
+  auto *field = plainField(text);
   field->setAccessibleName(name);
   return field;
 }
@@ -113,9 +113,10 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   loadBox_->setAccessibleName(QStringLiteral("Load"));
   loadBox_->setPlaceholderText(QStringLiteral("Load"));
   for (const FreightLoad &load : std::as_const(loads_))
-    loadBox_->addItem(
-        load.referenceNumber + QStringLiteral(": ") + load.originCity + QStringLiteral(" to ") + load.destinationCity,
-        load.id);
+    loadBox_->addItem(long_text::lineOf(load.referenceNumber + QStringLiteral(": ") + load.originCity +
+                                            QStringLiteral(" to ") + load.destinationCity,
+                                        long_text::kEntryChars),
+                      load.id);
   connect(loadBox_, &QComboBox::activated, this,
           [this](int index) { loadId_ = index >= 0 ? std::optional(loads_.at(index).id) : std::nullopt; });
   loadField_ = labelledField(QStringLiteral("Load"), loadBox_);
@@ -125,7 +126,9 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   vehicleBox_->setAccessibleName(QStringLiteral("Vehicle"));
   vehicleBox_->setPlaceholderText(QStringLiteral("Vehicle"));
   for (const VehiclePost &vehicle : std::as_const(vehicles_))
-    vehicleBox_->addItem(vehicle.truckType + QStringLiteral(": ") + vehicle.currentCity, vehicle.id);
+    vehicleBox_->addItem(
+        long_text::lineOf(vehicle.truckType + QStringLiteral(": ") + vehicle.currentCity, long_text::kEntryChars),
+        vehicle.id);
   connect(vehicleBox_, &QComboBox::activated, this,
           [this](int index) { vehicleId_ = index >= 0 ? std::optional(vehicles_.at(index).id) : std::nullopt; });
   vehicleField_ = labelledField(QStringLiteral("Vehicle"), vehicleBox_);

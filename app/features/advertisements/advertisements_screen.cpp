@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/net/api_client.h"
 #include "core/net/settled_answer.h"
+#include "core/read_away.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
@@ -205,14 +206,19 @@ QCoro::Task<AdvertisementsScreen::Loaded> AdvertisementsScreen::fetch(QPointer<A
   const SettledAnswer vehiclesAnswer = co_await std::move(vehiclesRequest);
   for (const SettledAnswer *settled : {&campaignsAnswer, &loadsAnswer, &vehiclesAnswer})
     if (settled->error) std::rethrow_exception(settled->error);
-  Loaded loaded;
-  loaded.campaigns = readCampaigns(campaignsAnswer.answer);
-  loaded.balance = readBalance(campaignsAnswer.answer);
-  loaded.loads =
-      json_read::Reader(loadsAnswer.answer).strictList<FreightLoad>(QLatin1StringView("data"), &FreightLoad::fromJson);
-  loaded.vehicles = json_read::Reader(vehiclesAnswer.answer)
-                        .strictList<VehiclePost>(QLatin1StringView("data"), &VehiclePost::fromJson);
-  co_return loaded;
+  // The records hold texts of any length: they are read on a worker thread.
+  QCoro::Task<Loaded> reading =
+      readAway([campaigns = campaignsAnswer.answer, loads = loadsAnswer.answer, vehicles = vehiclesAnswer.answer] {
+        Loaded loaded;
+        loaded.campaigns = readCampaigns(campaigns);
+        loaded.balance = readBalance(campaigns);
+        loaded.loads =
+            json_read::Reader(loads).strictList<FreightLoad>(QLatin1StringView("data"), &FreightLoad::fromJson);
+        loaded.vehicles =
+            json_read::Reader(vehicles).strictList<VehiclePost>(QLatin1StringView("data"), &VehiclePost::fromJson);
+        return loaded;
+      });
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<> AdvertisementsScreen::load() {

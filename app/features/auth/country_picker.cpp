@@ -2,6 +2,7 @@
 
 #include "shared/dialog_layout.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -75,7 +76,7 @@ class CountryRowDelegate : public QStyledItemDelegate {
     painter->setPen(theme.ink);
     painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2 + 2),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(country.name, Qt::ElideRight, text.width()));
+                      long_text::elided(QFontMetrics(nameFont), country.name, text.width()));
     painter->setFont(styled(view_, 13, 400));
     painter->setPen(theme.muted);
     painter->drawText(QRect(text.left(), text.center().y() + 1, text.width(), text.height() / 2),
@@ -171,7 +172,7 @@ void CountrySearchField::paintEvent(QPaintEvent *) {
   const int dialWidth = QFontMetrics(dialFont).horizontalAdvance(dial);
   const QFont nameFont = styled(this, 16, 700);
   const int nameSpace = std::max(0, content.right() - x - dialWidth);
-  const QString name = QFontMetrics(nameFont).elidedText(country_->name, Qt::ElideRight, nameSpace);
+  const QString name = long_text::elided(QFontMetrics(nameFont), country_->name, nameSpace);
   const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(name);
   painter.setPen(enabled ? theme.scheme.onSurface : disabled);
   painter.setFont(nameFont);

@@ -379,7 +379,7 @@ void BoardFilters::changeEvent(QEvent *event) {
 
 SaveLoadFilterDialog::SaveLoadFilterDialog(const QString &initialName, QWidget *parent)
     : QDialog(parent),
-      name_(new QLineEdit(initialName)),
+      name_(plainField(initialName)),
       nameLabel_(plainLabel()),
       push_(new QCheckBox),
       save_(new QPushButton),

@@ -3,6 +3,7 @@
 #include "shared/button_variant.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -66,7 +67,7 @@ void BoardModeItem::paintEvent(QPaintEvent *) {
   painter.setPen(ink);
   painter.drawText(QRect(left + iconSize + 8, 0, width() - left - iconSize - 8, height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(text(), Qt::ElideRight, width() - left - iconSize - 14));
+                   long_text::elided(metrics, text(), width() - left - iconSize - 14));
 }
 
 void BoardModeItem::changeEvent(QEvent *event) {
@@ -169,8 +170,7 @@ void BoardStatsStrip::paintEvent(QPaintEvent *) {
     painter.setFont(labelFont);
     painter.setPen(theme.muted);
     painter.drawText(QRect(inner.left(), inner.top() + valueMetrics.height() + 4, inner.width(), labelMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     labelMetrics.elidedText(stats_[i].label, Qt::ElideRight, inner.width()));
+                     Qt::AlignLeft | Qt::AlignVCenter, long_text::elided(labelMetrics, stats_[i].label, inner.width()));
   }
 }
 

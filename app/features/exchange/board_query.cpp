@@ -1,5 +1,7 @@
 #include "features/exchange/board_query.h"
 
+#include "shared/long_text.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -21,7 +23,15 @@ void addTrimmed(QueryMap &query, const QString &key, const QString &text) {
   if (!trimmed.isEmpty()) query.insert(key, trimmed);
 }
 
-QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QLatin1Char(' ')).toLower(); }
+// A field's beginning: what anyone types to find a post, however long the field (a city, a
+// company) the server sent.
+QString searched(const QString &field) { return field.left(long_text::kLineChars); }
+
+QString joined(std::initializer_list<QString> parts) {
+  QStringList fields;
+  for (const QString &part : parts) fields.append(searched(part));
+  return fields.join(QLatin1Char(' ')).toLower();
+}
 
 // A country's English name after its two-letter code: a user who types "Germany" means the
 // loads to "DE".
@@ -87,8 +97,8 @@ BoardPostKeys BoardPostKeys::of(const VehiclePost &vehicle) {
   keys.id = vehicle.id;
   const QString destination = vehicle.destinationPreference.value_or(QString());
   keys.search = joined({vehicle.truckType, vehicle.currentCity, destination, vehicle.company.companyName});
-  keys.origin = vehicle.currentCity.toLower();
-  keys.destination = destination.toLower();
+  keys.origin = searched(vehicle.currentCity).toLower();
+  keys.destination = searched(destination).toLower();
   keys.date = vehicle.availableDate;
   keys.equipment = vehicle.truckType;
   keys.capacity = vehicle.capacity;

@@ -293,7 +293,10 @@ void ExchangeBannerAd::retranslate() {
   chip->setHighlight(highlightOf(banner_));
   chip->updateGeometry();
   const QString company = banner_.companyName.value_or(QString()).trimmed();
-  company_->setText(company);
+  // The advertiser's name on one line: a long one is elided on its beginning, so the buttons
+  // below and the board beside stay in the window.
+  company_->setText(long_text::lineOf(company));
+  setPlainToolTip(company_, company);
   company_->setVisible(!company.isEmpty());
   // The advertiser's headline: its beginning within a title's bound.
   title_->setText(long_text::beginningOf(banner_.title, long_text::kTitleChars, long_text::kTitleLines).text);

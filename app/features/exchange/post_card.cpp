@@ -31,13 +31,14 @@ const QColor kRailLine(0x8A, 0xA0, 0x9A);
 const QColor kRailDestination(0xC6, 0x75, 0x21);
 
 QString place(const QString &city, const QString &country) {
-  return QStringList{city, country}.join(QStringLiteral(", "));
+  return QStringList{long_text::lineOf(city), long_text::lineOf(country)}.join(QStringLiteral(", "));
 }
 
 // A text's width in whole pixels, rounded up: the integral advance can be a fraction short of
 // what the eliding needs, which would cut a text that fits.
+// A text of any length (a city, a company) is measured on its one line's beginning.
 int textWidth(const QFont &font, const QString &text) {
-  return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+  return int(std::ceil(QFontMetricsF(font).horizontalAdvance(long_text::lineOf(text)))) + 1;
 }
 
 int chipHeight(const PostCardStyle &s) { return QFontMetrics(s.chip).height() + 8; }
@@ -67,8 +68,7 @@ void drawChip(QPainter &p, const PostCardStyle &s, const QRect &r, const Chip &c
   p.setFont(s.chip);
   p.setPen(chip.ink);
   const QRect text(x, r.top(), r.right() - 10 - x + 1, r.height());
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(s.chip).elidedText(chip.text, Qt::ElideRight, text.width()));
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, long_text::elided(QFontMetrics(s.chip), chip.text, text.width()));
 }
 
 void drawRail(QPainter &p, int x, int centreY) {
@@ -105,7 +105,7 @@ void drawTags(QPainter &p, const PostCardStyle &s, int left, int top, int width,
     const QRect text(x + 8 + kTagIcon + 6, top, w - (8 + kTagIcon + 6 + 10), h);
     p.setFont(s.tag);
     p.setPen(s.ink);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(tag.text, Qt::ElideRight, text.width()));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, long_text::elided(fm, tag.text, text.width()));
     x += w + kItemGap;
   }
 }
@@ -146,7 +146,7 @@ void drawTitleRow(QPainter &p, const PostCardStyle &s, const QRect &row, const Q
   for (int i = 0; i < texts.size(); ++i) {
     p.setPen(s.ink);
     p.drawText(QRect(x, row.top(), widths[i], row.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(texts[i], Qt::ElideRight, widths[i]));
+               long_text::elided(fm, texts[i], widths[i]));
     x += widths[i] + kItemGap;
     if (rail && i == 0) {
       drawRail(p, x, centre);
@@ -163,7 +163,8 @@ void drawTitleRow(QPainter &p, const PostCardStyle &s, const QRect &row, const Q
 }
 
 QString companyLine(const Company &company) {
-  return company.companyName + QStringLiteral(" - ") + company.verificationLevel.toUpper();
+  return long_text::lineOf(company.companyName) + QStringLiteral(" - ") +
+         long_text::lineOf(company.verificationLevel).toUpper();
 }
 
 void drawCompanyLine(QPainter &p, const PostCardStyle &s, const QRect &line, const Company &company) {
@@ -172,14 +173,13 @@ void drawCompanyLine(QPainter &p, const PostCardStyle &s, const QRect &line, con
   const QString value = companyLine(company);
   p.setFont(s.body);
   p.setPen(s.grey);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(s.body).elidedText(value, Qt::ElideRight, text.width()));
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, long_text::elided(QFontMetrics(s.body), value, text.width()));
 }
 
 template <typename Post>
 Chip featuredChip(const PostCardStyle &s, const Post &post, const QColor &card) {
   const QColor highlight = sponsoredHighlightColor(post.advertisementHighlightColor, s.primary);
-  const QString label = post.advertisementLabel.value_or(QString()).trimmed();
+  const QString label = long_text::lineOf(post.advertisementLabel.value_or(QString())).trimmed();
   return Chip{label.isEmpty() ? QStringLiteral("Featured") : label, blend(card, highlight, 0.18),
               withOpacity(highlight, 0.48), s.ink, QStringLiteral("campaign")};
 }
@@ -324,15 +324,15 @@ QString postCardAccessibleDescription(const BoardPost &post) {
   QStringList parts;
   if (const auto *load = std::get_if<FreightLoad>(&post)) {
     parts << (load->urgent ? QStringLiteral("Urgent") : QStringLiteral("Open")) << formatLoadDateRange(*load)
-          << rateText(*load) << companyLine(load->company) << load->equipmentType
-          << cardNumberText(load->weight) + QStringLiteral(" kg") << load->referenceNumber
+          << rateText(*load) << companyLine(load->company) << long_text::lineOf(load->equipmentType)
+          << cardNumberText(load->weight) + QStringLiteral(" kg") << long_text::lineOf(load->referenceNumber)
           << long_text::lineOf(load->notes.value_or(QString())).simplified();
   } else {
     const auto &vehicle = std::get<VehiclePost>(post);
-    parts << vehicle.status << vehicle.currentCity
+    parts << vehicle.status << long_text::lineOf(vehicle.currentCity)
           << formatFreightDateTime(vehicle.availableDate).value_or(vehicle.availableDate)
           << cardNumberText(vehicle.capacity) + QStringLiteral(" kg") << companyLine(vehicle.company)
-          << vehicle.destinationPreference.value_or(QString()).trimmed();
+          << long_text::lineOf(vehicle.destinationPreference.value_or(QString())).trimmed();
   }
   parts.removeAll(QString());
   return parts.join(QStringLiteral(", "));
@@ -407,7 +407,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
                     {QStringLiteral("calendar_today"),
                      formatFreightDateTime(vehicle.availableDate).value_or(vehicle.availableDate)},
                     {QStringLiteral("scale"), cardNumberText(vehicle.capacity) + QStringLiteral(" kg")}};
-    const QString destination = vehicle.destinationPreference.value_or(QString()).trimmed();
+    const QString destination = long_text::lineOf(vehicle.destinationPreference.value_or(QString())).trimmed();
     if (!destination.isEmpty()) tags.append({QStringLiteral("route"), destination});
     drawTags(p, s, left.left(), y, left.width(), tags);
     y += tagHeight(s) + 8;

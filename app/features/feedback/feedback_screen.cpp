@@ -90,7 +90,7 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   column->addWidget(labelledField(QStringLiteral("Rating"), rating_));
   column->addWidget(labelledField(QStringLiteral("Subject"), subject_));
   column->addWidget(labelledField(QStringLiteral("Feedback"), message_));
-  QScrollArea *scroll = dialogScrollBody(content, 500 + 4, qMin(content->sizeHint().height(), 480));
+  QScrollArea *scroll = dialogScrollBody(content, 500 + 16, qMin(content->sizeHint().height(), 480));
   // Its fields are the stops of Tab; the area follows the focus.
   scroll->setFocusPolicy(Qt::NoFocus);
 

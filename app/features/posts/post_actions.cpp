@@ -1,5 +1,7 @@
 #include "features/posts/post_actions.h"
 
+#include "shared/long_text.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -42,22 +44,24 @@ QString post_texts::expiryDate(const std::optional<QString> &expiresAt) {
   return QLocale::c().toString(date, QStringLiteral("d MMM yyyy"));
 }
 
+// The lines of a row are one line each: a part of any length (a city, a truck type the server
+// sent) is taken by its beginning.
 QString post_texts::loadTitle(const FreightLoad &load) {
-  return load.originCity + QStringLiteral(" to ") + load.destinationCity;
+  return long_text::lineOf(load.originCity) + QStringLiteral(" to ") + long_text::lineOf(load.destinationCity);
 }
 
 QString post_texts::loadSubtitle(const FreightLoad &load) {
-  return load.referenceNumber + QStringLiteral(" | ") + load.equipmentType + QStringLiteral(" | Expires ") +
-         expiryDate(load.expiresAt);
+  return long_text::lineOf(load.referenceNumber) + QStringLiteral(" | ") + long_text::lineOf(load.equipmentType) +
+         QStringLiteral(" | Expires ") + expiryDate(load.expiresAt);
 }
 
 QString post_texts::vehicleTitle(const VehiclePost &vehicle) {
-  return vehicle.truckType + QStringLiteral(" in ") + vehicle.currentCity;
+  return long_text::lineOf(vehicle.truckType) + QStringLiteral(" in ") + long_text::lineOf(vehicle.currentCity);
 }
 
 QString post_texts::vehicleSubtitle(const VehiclePost &vehicle) {
   // An empty preference says as little as a missing one.
-  const QString destination = vehicle.destinationPreference.value_or(QString());
+  const QString destination = long_text::lineOf(vehicle.destinationPreference.value_or(QString()));
   return (destination.trimmed().isEmpty() ? QStringLiteral("Any destination") : destination) +
          QStringLiteral(" | Expires ") + expiryDate(vehicle.expiresAt);
 }

@@ -5,6 +5,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/focus_ring.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
@@ -181,13 +182,13 @@ void PostCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   painter->setFont(title);
   painter->setPen(theme.ink);
   painter->drawText(QRect(left, top, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left));
+                    long_text::elided(titleMetrics, index.data(Qt::DisplayRole).toString(), right - left));
   painter->setFont(subtitle);
   painter->setPen(theme.muted);
   painter->drawText(
       QRect(left, top + titleMetrics.height() + 6, right - left, subtitleMetrics.height()),
       Qt::AlignLeft | Qt::AlignVCenter,
-      subtitleMetrics.elidedText(index.data(PostListModel::SubtitleRole).toString(), Qt::ElideRight, right - left));
+      long_text::elided(subtitleMetrics, index.data(PostListModel::SubtitleRole).toString(), right - left));
   painter->restore();
   // The card that Enter acts on, while the keyboard is in the list; inside its edge, as the card
   // fills the list's width.

@@ -90,6 +90,8 @@ class IconTextArea : public QPlainTextEdit {
  public:
   IconTextArea(const QString &icon, int lines) : lines_(lines) {
     setTabChangesFocus(true);
+    // As the kit's editor (plainEditor): a line without a blank wraps too.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setViewportMargins(kFieldIcon + 8, 0, 0, 0);
     icon_ = new ThemedIcon(icon, kFieldIcon, icon_colour::muted, this);
     setMinimumHeight(sizeHint().height());
@@ -127,7 +129,7 @@ QWidget *makeEditor(const FieldSpec &spec) {
     area->setAccessibleName(label);
     return area;
   }
-  auto *line = new QLineEdit;
+  auto *line = plainField();
   line->addAction(themedIcon(QString::fromLatin1(spec.icon), kFieldIcon, icon_colour::muted),
                   QLineEdit::LeadingPosition);
   line->setInputMethodHints(spec.hints);

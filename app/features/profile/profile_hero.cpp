@@ -5,6 +5,7 @@
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -111,7 +112,7 @@ class ProfileHero::Face : public QWidget {
     const QRect nameBox(kSideInset, top, width() - 2 * kSideInset, nameMetrics.height());
     painter.setFont(name);
     painter.setPen(Qt::white);
-    painter.drawText(nameBox, Qt::AlignCenter, nameMetrics.elidedText(hero_->name_, Qt::ElideRight, nameBox.width()));
+    painter.drawText(nameBox, Qt::AlignCenter, long_text::elided(nameMetrics, hero_->name_, nameBox.width()));
 
     const QString texts[] = {hero_->level_, hero_->status_};
     const QString icons[] = {QStringLiteral("workspace_premium"), QStringLiteral("verified_outlined")};

@@ -11,6 +11,7 @@
 #include "features/settings/two_factor_dialogs.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
@@ -146,7 +147,10 @@ void AccountSettings::sync() {
   if (user) profile_->setUser(*user);
   const QString phone = user && user->phone ? *user->phone : QString();
   phone_->setText(phone.isEmpty() ? QStringLiteral("-") : phone);
-  company_->setText(user ? user->company.companyName : QStringLiteral("-"));
+  // A company's name of any length within a title's bound: the pane keeps its width.
+  company_->setText(
+      user ? long_text::beginningOf(user->company.companyName, long_text::kTitleChars, long_text::kTitleLines).text
+           : QStringLiteral("-"));
   twoFactor_->setTexts(AppLocalizations::of(this).twoStepVerification(),
                        twoFactorEnabled() ? QStringLiteral("Enabled - recovery and disable options")
                                           : QStringLiteral("Set up an authenticator app code"));

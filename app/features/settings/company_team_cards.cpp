@@ -86,7 +86,8 @@ QString withoutAnyBlank(const QString &text) {
 
 QString company_team::initials(const QString &name) {
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  const QStringList parts = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+  // The first two words are near the beginning of a name of any length.
+  const QStringList parts = name.left(200).trimmed().split(blanks, Qt::SkipEmptyParts);
   if (parts.isEmpty()) return QStringLiteral("?");
   QString out;
   for (qsizetype i = 0; i < qMin<qsizetype>(2, parts.size()); ++i) out += parts[i].left(1).toUpper();

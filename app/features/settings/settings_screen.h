@@ -6,6 +6,7 @@
 
 #include "features/settings/settings_sections.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -20,12 +21,15 @@ class QStackedLayout;
 class SettingsTile;
 
 // The pages the settings open in the detail pane: their own verification documents and company
-// team, and the screens of other features.
-enum class SettingsSubPage { ActivityLog, VerificationDocuments, CompanyTeam, Advertising, Support, Feedback };
-inline constexpr std::array<SettingsSubPage, 6> kSettingsSubPages{
-    SettingsSubPage::ActivityLog, SettingsSubPage::VerificationDocuments,
-    SettingsSubPage::CompanyTeam, SettingsSubPage::Advertising,
-    SettingsSubPage::Support,     SettingsSubPage::Feedback};
+// team, and the screens of other features. Their metaobject lists them all by name, for checks
+// over every screen.
+class SettingsSubPages {
+  Q_GADGET
+ public:
+  enum class Page { ActivityLog, VerificationDocuments, CompanyTeam, Advertising, Support, Feedback };
+  Q_ENUM(Page)
+};
+using SettingsSubPage = SettingsSubPages::Page;
 // Makes one of other features' pages; the shell hands it down, so that the settings include no
 // other feature.
 // A screen with a header of its own gets a back action that calls `onBack`; the activity log

@@ -2,6 +2,7 @@
 
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -133,10 +134,10 @@ void SettingsTile::paintEvent(QPaintEvent *) {
   painter.setFont(title);
   painter.setPen(ink);
   painter.drawText(QRect(left, top, room, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(text(), Qt::ElideRight, room));
+                   long_text::elided(titleMetrics, text(), room));
   if (subtitle_.isEmpty()) return;
   painter.setFont(small);
   painter.setPen(theme.muted);
   painter.drawText(QRect(left, top + titleMetrics.height() + 2, room, smallMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(subtitle_, Qt::ElideRight, room));
+                   Qt::AlignLeft | Qt::AlignVCenter, long_text::elided(smallMetrics, subtitle_, room));
 }

@@ -141,7 +141,7 @@ void TicketRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
   for (const QString &line : index.data(TicketListModel::DetailsRole).toString().split(QLatin1Char('\n'))) {
     painter->drawText(QRect(left, y, right - left, smallMetrics.lineSpacing()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      smallMetrics.elidedText(line, Qt::ElideRight, right - left));
+                      long_text::elided(smallMetrics, line, right - left));
     y += smallMetrics.lineSpacing();
   }
   if (dateWidth)

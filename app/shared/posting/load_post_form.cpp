@@ -5,6 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
+#include "shared/long_text.h"
+#include "shared/plain_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "shared/posting/post_form_values.h"
 
@@ -28,17 +30,17 @@ QJsonValue idValue(const std::optional<qint64> &id) { return id ? QJsonValue(*id
 LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> load)
     : PostFormBase(frame, QStringLiteral("load"), load.has_value()),
       load_(std::move(load)),
-      reference_(new QLineEdit),
-      originCountry_(new QLineEdit),
-      destinationCountry_(new QLineEdit),
+      reference_(plainField()),
+      originCountry_(plainField()),
+      destinationCountry_(plainField()),
       pickup_(new PostDateField(true, false)),
       delivery_(new PostDateField(false, true)),
       expiry_(new PostDateField(true, false)),
       equipmentBox_(new QComboBox),
-      weight_(new QLineEdit),
-      loadingMeters_(new QLineEdit),
-      rate_(new QLineEdit),
-      notes_(new QLineEdit),
+      weight_(plainField()),
+      loadingMeters_(plainField()),
+      rate_(plainField()),
+      notes_(plainField()),
       urgentBox_(new QCheckBox) {
   setObjectName(QStringLiteral("loadPostForm"));
   originCity_ = new CityAutocomplete(QString(), [this](const LocationOption &option) {
@@ -183,7 +185,8 @@ void LoadPostForm::refreshEquipmentItems() {
   if (!same) {
     const QSignalBlocker block(equipmentBox_);
     equipmentBox_->clear();
-    for (const EquipmentOption &option : options) equipmentBox_->addItem(option.name, option.id);
+    for (const EquipmentOption &option : options)
+      equipmentBox_->addItem(long_text::lineOf(option.name, long_text::kEntryChars), option.id);
   }
   const std::optional<qint64> shown = shownEquipmentId();
   const QSignalBlocker block(equipmentBox_);

@@ -185,7 +185,7 @@ bool PostDialogFrame::focusNextPrevChild(bool next) {
 // ---- Date field.
 
 PostDateField::PostDateField(bool required, bool clearable, QWidget *parent)
-    : QWidget(parent), required_(required), label_(plainLabel()), edit_(new QLineEdit) {
+    : QWidget(parent), required_(required), label_(plainLabel()), edit_(plainField()) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);

@@ -5,6 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/city_autocomplete.h"
 #include "shared/date_time_picker.h"
+#include "shared/long_text.h"
+#include "shared/plain_text.h"
 #include "shared/posting/post_dialog_frame.h"
 #include "shared/posting/post_form_values.h"
 
@@ -32,7 +34,7 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     : PostFormBase(frame, QStringLiteral("vehicle"), vehicle.has_value()),
       vehicle_(std::move(vehicle)),
       truckBox_(new QComboBox),
-      capacity_(new QLineEdit),
+      capacity_(plainField()),
       // Both dates are required, and marked so as the load form marks its own.
       available_(new PostDateField(true, false)),
       expiry_(new PostDateField(true, false)) {
@@ -128,7 +130,8 @@ void VehiclePostForm::refreshEquipmentItems() {
   const QSignalBlocker block(truckBox_);
   if (!same) {
     truckBox_->clear();
-    for (const EquipmentOption &option : options) truckBox_->addItem(option.name, option.id);
+    for (const EquipmentOption &option : options)
+      truckBox_->addItem(long_text::lineOf(option.name, long_text::kEntryChars), option.id);
   }
   const std::optional<qint64> shown = equipment_ ? std::optional(equipment_->id)
                                       : vehicle_ ? vehicle_->equipmentTypeId

@@ -1,5 +1,6 @@
 #include "features/admin/dashboard/admin_dashboard_views.h"
 #include "features/admin/format/admin_colors.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
@@ -219,7 +220,8 @@ AdminStatusCard::AdminStatusCard(const QString &title, const QString &icon, cons
   column->addLayout(header);
   if (!message.isEmpty()) {
     column->addSpacing(10);
-    auto *text = plainLabel(message);
+    // The check's message is the server's, of any length: a card shows a few lines of it.
+    auto *text = plainLabel(long_text::beginningOf(message, long_text::kRowChars, long_text::kRowLines).text);
     text->setObjectName(QStringLiteral("adminStatusCardMessage"));
     text->setWordWrap(true);
     applyTextStyle(text, &AppTypography::bodyMedium);

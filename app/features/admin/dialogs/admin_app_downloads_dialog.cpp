@@ -4,6 +4,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -41,7 +42,7 @@ QString platformName(const QString &key) {
 }
 
 QLineEdit *urlField(const QString &label, const std::optional<QString> &url, const QString &name) {
-  auto *field = new QLineEdit(url.value_or(QString()));
+  auto *field = plainField(url.value_or(QString()));
   field->setObjectName(name);
   field->setAccessibleName(label);
   field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -72,7 +73,7 @@ QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject
   column->setSpacing(12);
 
   Platform platform{
-      key, new QLineEdit(entry.label), new QComboBox,
+      key, plainField(entry.label), new QComboBox,
       urlField(QStringLiteral("Store URL"), entry.storeUrl, QStringLiteral("storeUrl")),
       urlField(QStringLiteral("Direct app or installer URL"), entry.directUrl, QStringLiteral("directUrl"))};
   platform.label->setObjectName(QStringLiteral("label"));

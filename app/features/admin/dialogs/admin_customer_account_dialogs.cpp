@@ -1,4 +1,5 @@
 #include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 
 #include "core/records/json_read.h"
@@ -114,8 +115,9 @@ AdminPlanGrantDialog::AdminPlanGrantDialog(const JsonObject &account, const QLis
   plan_->setObjectName(QStringLiteral("adminGrantPlan"));
   plan_->setAccessibleName(QStringLiteral("Plan"));
   for (const JsonObject &plan : plans)
-    plan_->addItem(changeTextOr(changeText(plan, "name"), QStringLiteral("Plan")),
-                   admin_format::number(plan.value(QLatin1StringView("id"))));
+    plan_->addItem(
+        long_text::lineOf(changeTextOr(changeText(plan, "name"), QStringLiteral("Plan")), long_text::kEntryChars),
+        admin_format::number(plan.value(QLatin1StringView("id"))));
   addField(QStringLiteral("Plan"), plan_);
 
   auto *row = new QHBoxLayout;

@@ -38,14 +38,14 @@ QString planText(const std::optional<JsonObject> &plan, const char *key, const Q
 }
 
 QLineEdit *planLine(const QString &label, const QString &text, const char *name) {
-  auto *field = new QLineEdit(text);
+  auto *field = plainField(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
   return field;
 }
 
 QPlainTextEdit *planBox(const QString &label, const QString &text, const char *name, int minLines, int maxLines) {
-  auto *field = new QPlainTextEdit(text);
+  auto *field = plainEditor(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
   field->setTabChangesFocus(true);

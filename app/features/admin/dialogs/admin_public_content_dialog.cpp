@@ -101,12 +101,12 @@ QWidget *makePublicContentEditor(const PublicFieldSpec &spec, const QString &tex
   const QString label = QString::fromLatin1(spec.label);
   const QString name = QStringLiteral("publicContent_") + QLatin1String(spec.key);
   if (spec.maxLines == 1) {
-    auto *line = new QLineEdit(text);
+    auto *line = plainField(text);
     line->setObjectName(name);
     line->setAccessibleName(label);
     return line;
   }
-  auto *box = new QPlainTextEdit(text);
+  auto *box = plainEditor(text);
   box->setObjectName(name);
   box->setAccessibleName(label);
   box->setTabChangesFocus(true);

@@ -32,7 +32,7 @@ QString member(const JsonObject &account, const char *key, const QString &fallba
 }
 
 QLineEdit *lineField(const QString &label, const QString &text, const char *name) {
-  auto *field = new QLineEdit(text);
+  auto *field = plainField(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
   return field;
@@ -76,7 +76,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
       password_(lineField(QStringLiteral("Password"), QString(), "reviewPassword")),
       country_(lineField(QStringLiteral("Country"), member(account, "country"), "reviewCountry")),
       city_(lineField(QStringLiteral("City"), member(account, "city"), "reviewCity")),
-      notes_(new QPlainTextEdit(member(account, "notes"))),
+      notes_(plainEditor(member(account, "notes"))),
       save_(new QPushButton(QStringLiteral("Save"))) {
   setObjectName(QStringLiteral("reviewAccountDialog"));
   setWindowTitle(QStringLiteral("App store review account"));

@@ -80,7 +80,8 @@ QString humanize(const QString &text) {
 
 QString initials(const QString &name) {
   static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
-  const QStringList parts = name.trimmed().split(kBlanks, Qt::SkipEmptyParts);
+  // The first two words are near the beginning of a name of any length.
+  const QStringList parts = name.left(200).trimmed().split(kBlanks, Qt::SkipEmptyParts);
   if (parts.isEmpty()) return QStringLiteral("?");
   QString out;
   for (qsizetype i = 0; i < qMin<qsizetype>(2, parts.size()); ++i) out += parts[i].left(1).toUpper();

@@ -6,6 +6,7 @@
 #include "core/state/app_state.h"
 #include "core/task_util.h"
 #include "shared/busy_spinner.h"
+#include "shared/full_text_view.h"
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/themed_icon.h"
@@ -108,12 +109,12 @@ QWidget *AdminDocumentationView::makeContent() {
   documentCard->setObjectName(QStringLiteral("adminDocumentationDocument"));
   auto *documentColumn = new QVBoxLayout(documentCard);
   documentColumn->setContentsMargins(4, 4, 4, 4);
-  document_ = new QPlainTextEdit;
+  // The description is the server's, of any size: the kit's view takes it in pieces and lays
+  // out only what is in sight.
+  document_ = new FullTextView({});
   document_->setObjectName(QStringLiteral("adminDocumentationText"));
   document_->setAccessibleName(QStringLiteral("API description"));
-  document_->setReadOnly(true);
   document_->setFrameShape(QFrame::NoFrame);
-  document_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   applyTextStyle(document_, &AppTypography::bodySmall);
   documentColumn->addWidget(document_);
   column->addWidget(documentCard, 1);
@@ -142,7 +143,7 @@ QCoro::Task<> AdminDocumentationView::load() {
     pages_->setCurrentWidget(error_);
     co_return;
   }
-  document_->setPlainText(text);
+  document_->setFullText(text);
   pages_->setCurrentWidget(content_);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/admin/page_kit/admin_page_load.h"
+#include "shared/full_text_view.h"
 #include "shared/latest_request.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 class QStackedLayout;
 class QToolButton;
 
@@ -30,7 +30,7 @@ class AdminDocumentationView : public QWidget {
   QLabel *errorLabel() const { return error_; }
   QLabel *addressLabel() const { return address_; }
   QToolButton *copyButton() const { return copy_; }
-  QPlainTextEdit *document() const { return document_; }
+  FullTextView *document() const { return document_; }
 
  private:
   QCoro::Task<> load();
@@ -44,7 +44,7 @@ class AdminDocumentationView : public QWidget {
   QWidget *content_;
   QLabel *address_;
   QToolButton *copy_;
-  QPlainTextEdit *document_;
+  FullTextView *document_;
 };
 
 // The page in the console: a new view each time it is shown, none while hidden.

@@ -32,8 +32,9 @@ bool filled(const std::optional<QString> &text) { return text.has_value() && !te
 
 QString joinFilled(const QList<std::optional<QString>> &parts, const QString &separator) {
   QStringList out;
+  // The parts stand on one line: each of any length is taken by its beginning.
   for (const std::optional<QString> &part : parts)
-    if (filled(part)) out.append(*part);
+    if (filled(part)) out.append(long_text::lineOf(*part));
   return out.join(separator);
 }
 

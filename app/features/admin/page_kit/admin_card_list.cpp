@@ -85,7 +85,7 @@ QStringList linesOf(const QString &whole, const QFont &font, int width, int maxL
   *cut = beginning.cut;
   if (maxLines <= 1 || metrics.horizontalAdvance(text) <= width) {
     *cut = *cut || metrics.horizontalAdvance(text) > width;
-    return {metrics.elidedText(text, Qt::ElideRight, width)};
+    return {long_text::elided(metrics, text, width)};
   }
   QTextLayout layout(text, font);
   QTextOption option;
@@ -105,7 +105,7 @@ QStringList linesOf(const QString &whole, const QFont &font, int width, int maxL
   const QString rest = text.mid(start).trimmed();
   if (!lines.isEmpty() && metrics.horizontalAdvance(rest) > width) {
     *cut = true;
-    lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+    lines.last() = long_text::elided(metrics, rest, width);
   }
   return lines;
 }

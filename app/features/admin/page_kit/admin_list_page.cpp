@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
+#include "core/read_away.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
@@ -9,6 +10,7 @@
 #include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/divider.h"
 #include "shared/load_state_pages.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
@@ -22,6 +24,13 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The most of a failure's text that the Retry button carries: a button does not elide.
+constexpr int kRetryChars = 60;
+
+}  // namespace
 
 AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failureOnRetry, QWidget *content,
                              QAbstractScrollArea *pullArea, QWidget *parent)
@@ -40,8 +49,10 @@ AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failur
   if (failureOnRetry_) body_->errorLabel()->hide();
   connect(loader_, &ScreenLoader::stateChanged, this, [this] {
     if (failureOnRetry_ && error()) {
-      body_->retryButton()->setText(*error());
-      body_->retryButton()->setAccessibleName(*error());
+      // The failure's text on the button: one line of it, as typed, and all of it on hover.
+      body_->retryButton()->setText(buttonText(long_text::lineOf(*error(), kRetryChars)));
+      body_->retryButton()->setAccessibleName(long_text::lineOf(*error()));
+      setPlainToolTip(body_->retryButton(), *error());
     }
     loadStateChanged();
   });
@@ -159,21 +170,25 @@ QCoro::Task<AdminListPage::Read> AdminListPage::fetchAndRead(QCoro::Task<AdminLi
                                                              std::function<std::any(const JsonObject &)> read,
                                                              std::function<QString(const JsonObject &)> id) {
   AdminListAnswer answer = co_await std::move(request);
-  Read out;
-  out.beside = std::move(answer.beside);
-  QSet<QString> ids;
-  for (qsizetype row = 0; row < answer.records.size(); ++row) {
-    AdminRecord entry;
-    entry.json = answer.records.at(row);
-    // A record the tab cannot read fails the load rather than a card or an action later.
-    entry.read = read(entry.json);
-    entry.id = id(entry.json);
-    // A second record under the same id could take the first one's action: neither is sure.
-    entry.key = entry.id.isEmpty() || ids.contains(entry.id) ? QStringLiteral("#%1").arg(row) : entry.id;
-    ids.insert(entry.id);
-    out.entries.append(std::move(entry));
-  }
-  co_return out;
+  // A page of records holds texts of any length: they are read on a worker thread.
+  QCoro::Task<Read> reading = readAway([answer = std::move(answer), read, id] {
+    Read out;
+    out.beside = answer.beside;
+    QSet<QString> ids;
+    for (qsizetype row = 0; row < answer.records.size(); ++row) {
+      AdminRecord entry;
+      entry.json = answer.records.at(row);
+      // A record the tab cannot read fails the load rather than a card or an action later.
+      entry.read = read(entry.json);
+      entry.id = id(entry.json);
+      // A second record under the same id could take the first one's action: neither is sure.
+      entry.key = entry.id.isEmpty() || ids.contains(entry.id) ? QStringLiteral("#%1").arg(row) : entry.id;
+      ids.insert(entry.id);
+      out.entries.append(std::move(entry));
+    }
+    return out;
+  });
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<> AdminListPage::load() {

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kChipIcon = 13;
+constexpr int kChipTextMax = 280;
 const QColor kAmber(0xC6, 0x75, 0x21);
 
 QFont chipFont(const QWidget *context) {
@@ -74,8 +75,9 @@ void paintStatusAvatar(QPainter *painter, const QRect &rect, const QString &stat
 QSize tinyChipSize(const AdminCard::Chip &chip, const QWidget *context) {
   // Rounded up: a width rounded down would cut the text it was measured for.
   const QFontMetricsF metrics(chipFont(context));
-  return {8 + (chip.icon.isEmpty() ? 0 : kChipIcon + 4) + qCeil(metrics.horizontalAdvance(chip.text)) + 8,
-          qMax(kChipIcon, qCeil(metrics.height())) + 8};
+  // A chip's text from the server (a company, an e-mail) is elided beyond a chip's width.
+  const int text = qMin(kChipTextMax, qCeil(metrics.horizontalAdvance(long_text::lineOf(chip.text))));
+  return {8 + (chip.icon.isEmpty() ? 0 : kChipIcon + 4) + text + 8, qMax(kChipIcon, qCeil(metrics.height())) + 8};
 }
 
 void paintTinyChip(QPainter *painter, const QRect &rect, const AdminCard::Chip &chip, const QWidget *context,
@@ -99,14 +101,14 @@ void paintTinyChip(QPainter *painter, const QRect &rect, const AdminCard::Chip &
   painter->setPen(theme.muted);
   const QRect text(x, rect.top(), rect.right() - 8 - x + 1, rect.height());
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(chip.text, Qt::ElideRight, text.width()));
+                    long_text::elided(QFontMetrics(font), chip.text, text.width()));
   painter->restore();
 }
 
 AdminTinyChip::AdminTinyChip(const QString &icon, const QString &text, QWidget *parent)
     : QWidget(parent), chip_{icon, text} {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(text);
+  setAccessibleName(long_text::lineOf(text));
 }
 
 void AdminTinyChip::paintEvent(QPaintEvent *) {

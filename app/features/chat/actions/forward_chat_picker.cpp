@@ -9,6 +9,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/elided_text.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -165,13 +166,13 @@ class ForwardChatDelegate : public QStyledItemDelegate {
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QRect(left, inner.top(), width, titleMetrics.lineSpacing()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+                      long_text::elided(titleMetrics, index.data(Qt::DisplayRole).toString(), width));
     painter->setFont(small);
     painter->setPen(theme.muted);
     painter->drawText(
         QRect(left, inner.top() + titleMetrics.lineSpacing() + spare / 2 + 2, width, smallMetrics.lineSpacing()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        smallMetrics.elidedText(index.data(ForwardChatModel::ContextRole).toString(), Qt::ElideRight, width));
+        long_text::elided(smallMetrics, index.data(ForwardChatModel::ContextRole).toString(), width));
     painter->restore();
   }
 

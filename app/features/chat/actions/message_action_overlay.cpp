@@ -4,6 +4,7 @@
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/reaction_picker.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -248,7 +249,7 @@ void MessageActionTile::paintEvent(QPaintEvent *) {
   p.setPen(color);
   p.setFont(styleFont(this, &AppTypography::bodyMedium));
   p.drawText(rect().adjusted(48, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 64));
+             long_text::elided(p.fontMetrics(), text(), width() - 64));
 }
 
 // ---- Panel.

@@ -235,7 +235,7 @@ void ConversationRowDelegate::paintPanes(QPainter &painter, const QRect &card, d
     painter.setFont(pane_);
     painter.setPen(pane.ink);
     painter.drawText(QRectF(r.left() + 2, top + 26, r.width() - 4, metrics.height()), Qt::AlignCenter,
-                     metrics.elidedText(pane.label, Qt::ElideRight, int(r.width()) - 4));
+                     long_text::elided(metrics, pane.label, int(r.width()) - 4));
   }
   painter.restore();
 }

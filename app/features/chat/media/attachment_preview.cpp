@@ -398,7 +398,7 @@ void AttachmentPreview::paint(QPainter &p, QPointF origin, const BubbleStyle &st
       p.setFont(style.small);
       p.setPen(QColor::fromRgba(kInfoGrey));
       p.drawText(QRectF(left, y, textWidth, infoMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                 infoMetrics.elidedText(info, Qt::ElideRight, textWidth));
+                 long_text::elided(QFontMetrics(style.small), info, int(textWidth)));
     }
   }
   if (!ringRect_.isEmpty()) paintRing(p, ringRect_, uploadPercent(message_), infoRect_.isEmpty(), style);

@@ -8,6 +8,7 @@
 #include "shared/app_file_viewer.h"
 #include "shared/escape_to_close.h"
 #include "shared/file_viewer_parts.h"
+#include "shared/long_text.h"
 #include "shared/page_stack.h"
 #include "theme/app_typography.h"
 
@@ -55,11 +56,11 @@ class TwoLines : public QWidget {
     p.setFont(titleFont);
     p.setPen(Qt::white);
     p.drawText(QRect(0, top, width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(title_, Qt::ElideRight, width()));
+               long_text::elided(tm, title_, width()));
     p.setFont(small);
     p.setPen(white(bold_ ? 0.7 : 0.6));
     p.drawText(QRect(0, top + tm.height() + 2, width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(subtitle_, Qt::ElideRight, width()));
+               long_text::elided(sm, subtitle_, width()));
   }
 
  private:

@@ -1,0 +1,128 @@
+#include "backend/sample_long_strings.h"
+
+#include "backend/realtime_server.h"
+#include "backend/sample_long_texts.h"
+#include "backend/standin_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace sample_long_strings {
+namespace {
+
+// Members that hold data the client reads or compares, whatever their value looks like.
+bool isDataKey(const QString &key) {
+  static const QSet<QString> exact{
+      QStringLiteral("id"),       QStringLiteral("uuid"),     QStringLiteral("token"),     QStringLiteral("secret"),
+      QStringLiteral("password"), QStringLiteral("key"),      QStringLiteral("hash"),      QStringLiteral("signature"),
+      QStringLiteral("status"),   QStringLiteral("state"),    QStringLiteral("type"),      QStringLiteral("kind"),
+      QStringLiteral("role"),     QStringLiteral("currency"), QStringLiteral("code"),      QStringLiteral("date"),
+      QStringLiteral("time"),     QStringLiteral("url"),      QStringLiteral("uri"),       QStringLiteral("link"),
+      QStringLiteral("path"),     QStringLiteral("email"),    QStringLiteral("phone"),     QStringLiteral("mime"),
+      QStringLiteral("locale"),   QStringLiteral("language"), QStringLiteral("timezone"),  QStringLiteral("channel"),
+      QStringLiteral("event"),    QStringLiteral("auth"),     QStringLiteral("payload"),   QStringLiteral("category"),
+      QStringLiteral("priority"), QStringLiteral("format"),   QStringLiteral("platform"),  QStringLiteral("icon"),
+      QStringLiteral("color"),    QStringLiteral("colour"),   QStringLiteral("reference"), QStringLiteral("sort")};
+  if (exact.contains(key)) return true;
+  static const char *const kEndings[] = {"_id",    "_ids",   "_token",  "_secret", "_key",  "_hash",   "_status",
+                                         "_state", "_type",  "_kind",   "_role",   "_code", "_at",     "_date",
+                                         "_time",  "_url",   "_uri",    "_link",   "_path", "_email",  "_phone",
+                                         "_mime",  "_color", "_colour", "_locale", "_icon", "_number", "_currency"};
+  for (const char *ending : kEndings)
+    if (key.endsWith(QLatin1String(ending))) return true;
+  return false;
+}
+
+bool isFileNameKey(const QString &key) {
+  return key == QLatin1String("file_name") || key == QLatin1String("filename") ||
+         key == QLatin1String("original_name") || key == QLatin1String("attachment_name") ||
+         key == QLatin1String("document_name");
+}
+
+// The shape of words: a blank between letters, a letter beyond ASCII, or one capitalised word
+// ("Tirana", "Hohenzollern-Sigmaringen"); never an address, a path, an e-mail or a date.
+bool hasShapeOfWords(const QString &value) {
+  static const QRegularExpression kDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+  static const QRegularExpression kAddress(QStringLiteral("^[a-zA-Z][a-zA-Z0-9+.-]*:"));
+  static const QRegularExpression kWord(QStringLiteral("^[A-Z][a-z]+(-[A-Z]?[a-z]+)*$"));
+  bool letter = false, blank = false, beyondAscii = false;
+  for (const QChar c : value) {
+    if (c.isLetter()) {
+      letter = true;
+      if (c.unicode() > 0x7f) beyondAscii = true;
+    } else if (c.isSpace()) {
+      blank = true;
+    }
+  }
+  if (!letter || value.startsWith(QLatin1Char('/')) || kDate.match(value).hasMatch()) return false;
+  // "https://...", "data:...", "pusher:ping" without a blank are addresses and names of things.
+  if (!blank &&
+      (kAddress.match(value).hasMatch() || value.contains(QLatin1Char('@')) || value.contains(QLatin1Char('/'))))
+    return false;
+  return blank || beyondAscii || kWord.match(value).hasMatch();
+}
+
+// A file name lengthened before its extension, which stays last.
+QString lengthenedFileName(const QString &name, qsizetype size) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) return sample_long_texts::lengthened(name, size);
+  return sample_long_texts::lengthened(name.left(dot), size) + name.mid(dot);
+}
+
+struct Budget {
+  int left;
+  QSet<QString> lengthenedKeys;
+};
+
+QJsonValue rewrite(const QString &key, const QJsonValue &value, qsizetype size, Budget &budget) {
+  if (value.isArray()) {
+    QJsonArray out;
+    for (const QJsonValue &item : value.toArray()) out.append(rewrite(key, item, size, budget));
+    return out;
+  }
+  if (value.isObject()) {
+    QJsonObject out = value.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it) it.value() = rewrite(it.key(), it.value(), size, budget);
+    return out;
+  }
+  if (budget.left <= 0 || !value.isString() || budget.lengthenedKeys.contains(key)) return value;
+  const QString text = value.toString();
+  if (!isPeoplesText(key, text)) return value;
+  --budget.left;
+  budget.lengthenedKeys.insert(key);
+  return isFileNameKey(key) ? lengthenedFileName(text, size) : sample_long_texts::lengthened(text, size);
+}
+
+QJsonDocument documentOf(const QJsonValue &value) {
+  return value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+}
+
+}  // namespace
+
+bool isPeoplesText(const QString &key, const QString &value) {
+  return !value.isEmpty() && !isDataKey(key) && hasShapeOfWords(value);
+}
+
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget) {
+  Budget left{budget, {}};
+  return rewrite({}, value, size, left);
+}
+
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
+  StandinServer::AnswerFilter before = server.answerFilter();
+  server.setAnswerFilter([before, size](const QJsonDocument &answer) {
+    const QJsonDocument earlier = before ? before(answer) : answer;
+    return documentOf(
+        withLongStrings(earlier.isArray() ? QJsonValue(earlier.array()) : QJsonValue(earlier.object()), size));
+  });
+  if (!realtime) return;
+  RealtimeStandin::DataFilter earlier = realtime->dataFilter();
+  realtime->setDataFilter([earlier, size](const QJsonObject &data) {
+    return withLongStrings(earlier ? earlier(data) : data, size).toObject();
+  });
+}
+
+}  // namespace sample_long_strings

@@ -1,0 +1,30 @@
+// The long-strings switch: every text a person reads (names, titles, company names, cities,
+// messages, reasons, failure messages) reaches the client lengthened to a given size, so every
+// screen can be tried with an attacker's megabytes wherever the server's words are shown. What
+// the client reads as data stays as it is: ids, tokens, states, types, roles, currencies, dates,
+// addresses, paths, phone numbers, e-mails and codes, or the program could not even sign in.
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+class RealtimeStandin;
+class StandinServer;
+
+namespace sample_long_strings {
+
+// Whether the string `value` under `key` is a text for people: a member whose name does not
+// say data (an id, a token, a state, a date, an address...) and whose value has the shape of
+// words (a blank, a letter beyond ASCII, or a capitalised word), never that of an identifier,
+// a date, an address, an e-mail or a number.
+bool isPeoplesText(const QString &key, const QString &value);
+// A copy of `value` in which the first of each member's texts for people, and at most `budget`
+// in all, in the order they are met, are lengthened to `size` (a list's first rows carry every
+// kind of text; the rest stay, so that a list of hundreds stays a list the program can load).
+// A file name keeps its extension last.
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget = 16);
+// Every JSON answer of `server` (error answers' "message" included) and every event's data of
+// `realtime` (when given) from now on, after any filter already in place.
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size);
+
+}  // namespace sample_long_strings

@@ -1,0 +1,598 @@
+// The walk of every screen: the program's root view, signed in with a saved session against the
+// stand-in back end (which answers from a thread of its own, as the real server is another
+// process, so its work never counts as the program's), opens every section the rail offers,
+// every settings section and sub-page, every console page, a conversation with its thread, a
+// post's details and the dialogs that the main actions open. Its lists are the program's own
+// (the sections' and sub-pages' metaobjects, the settings' list of sections, the console's
+// factories), so a screen added to them is walked without a line added here. For each screen
+// or dialog reached, once it has settled, a visitor gets its name and its window; checks over
+// every screen are visitors. Header only, so a test links the program's layers it includes.
+#pragma once
+
+#include "backend/realtime_server.h"
+#include "backend/sample_admin.h"
+#include "backend/sample_data.h"
+#include "backend/standin_server.h"
+#include "core/app_config.h"
+#include "core/net/api_client.h"
+#include "core/net/realtime_service.h"
+#include "core/state/app_state.h"
+#include "features/admin/admin_screen.h"
+#include "features/admin/console/admin_navigation.h"
+#include "features/admin/console/admin_pages.h"
+#include "features/admin/page_kit/admin_card_list.h"
+#include "features/advertisements/advertisement_cards.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_tile.h"
+#include "features/support/support_screen.h"
+#include "platform/memory_secure_store.h"
+#include "shared/busy_spinner.h"
+#include "shared/load_state_pages.h"
+#include "shared/modal_sheet.h"
+#include "shared/window_overlay.h"
+#include "shell/app_shell.h"
+#include "shell/desktop_rail.h"
+#include "vemtor_app.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMetaEnum>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace screen_walk {
+
+// The painter's coordinates are 16-bit: a widget larger than this is drawn empty.
+inline constexpr int kPainterRange = 32767;
+// How long a pressed action may take to open its dialog.
+inline constexpr int kDialogWaitMs = 10000;
+
+// ---- The stand-in in a thread of its own.
+
+// The sample back end (as `vemtor-standin` serves it) answering from its own thread. `setUp`
+// runs in that thread before the first request (the switches: long strings, marks).
+class StandinThread {
+ public:
+  using Work = std::function<void(StandinServer &, RealtimeStandin &)>;
+
+  explicit StandinThread(const Work &setUp) {
+    thread_.start();
+    context_->moveToThread(&thread_);
+    run([&setUp](StandinServer &server, RealtimeStandin &realtime) {
+      installSampleData(server, /*moreConversations=*/true, /*threadSamples=*/true);
+      server.start();
+      realtime.start();
+      installRealtimeAuth(server, realtime);
+      if (setUp) setUp(server, realtime);
+    });
+  }
+  ~StandinThread() {
+    run([this](StandinServer &, RealtimeStandin &) {
+      server_.reset();
+      realtime_.reset();
+    });
+    // The context goes in its own thread, which deletes what is left to delete as it ends.
+    context_->deleteLater();
+    thread_.quit();
+    thread_.wait();
+  }
+
+  // Runs `work` in the stand-in's thread and waits for it.
+  void run(const Work &work) {
+    QMetaObject::invokeMethod(
+        context_,
+        [this, &work] {
+          if (!server_) {
+            server_ = std::make_unique<StandinServer>();
+            realtime_ = std::make_unique<RealtimeStandin>();
+            QObject::connect(server_.get(), &StandinServer::requestReceived, server_.get(),
+                             [this](const StandinRequest &) { ++received_; });
+            server_->addAnswerHook([this](const StandinRequest &, StandinResponse &) { ++answered_; });
+          }
+          if (server_) work(*server_, *realtime_);
+        },
+        Qt::BlockingQueuedConnection);
+  }
+
+  QString apiBaseUrl() {
+    QString url;
+    run([&url](StandinServer &server, RealtimeStandin &) { url = server.apiBaseUrl(); });
+    return url;
+  }
+  AppConfig config() {
+    AppConfig config;
+    run([&config](StandinServer &server, RealtimeStandin &realtime) {
+      config.apiBaseUrl = QUrl(server.apiBaseUrl());
+      config.realtimeScheme = QStringLiteral("ws");
+      config.realtimeHost = QStringLiteral("127.0.0.1");
+      config.realtimePort = realtime.port();
+      config.realtimeKey = realtime.key();
+    });
+    return config;
+  }
+  QList<StandinRequest> requests() {
+    QList<StandinRequest> log;
+    run([&log](StandinServer &server, RealtimeStandin &) { log = server.requests(); });
+    return log;
+  }
+  // Requests received and answered so far.
+  int received() const { return received_; }
+  int answered() const { return answered_; }
+
+ private:
+  QThread thread_;
+  // What the work is sent to in the stand-in's thread.
+  QObject *context_ = new QObject;
+  std::unique_ptr<StandinServer> server_;
+  std::unique_ptr<RealtimeStandin> realtime_;
+  std::atomic<int> received_{0};
+  std::atomic<int> answered_{0};
+};
+
+// ---- The event loop's longest block.
+
+// A timer on the UI thread notes the gaps between its ticks; a gap counts the UI thread's own
+// processor time in it (what the program did there, not a wait for a core on a machine busy
+// with other work), and its time on the clock for the report.
+class LoopWatch {
+ public:
+  struct Block {
+    double ownMs = 0;  // the UI thread's processor time in the longest gap
+    qint64 clockMs = 0;
+  };
+
+  LoopWatch() {
+    ticks_.setInterval(2);
+    QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
+  }
+  void start() {
+    reset();
+    ticks_.start();
+  }
+  void stop() {
+    tick();
+    ticks_.stop();
+  }
+  // The longest block since the last reset.
+  Block worst() {
+    tick();
+    return worst_;
+  }
+  void reset() {
+    worst_ = {};
+    clock_.start();
+    lastClock_ = 0;
+    lastCpu_ = threadCpuMs();
+  }
+
+ private:
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  }
+  void tick() {
+    const qint64 now = clock_.elapsed();
+    const double cpu = threadCpuMs();
+    if (cpu - lastCpu_ > worst_.ownMs) worst_ = {cpu - lastCpu_, now - lastClock_};
+    lastClock_ = now;
+    lastCpu_ = cpu;
+  }
+
+  QTimer ticks_;
+  QElapsedTimer clock_;
+  qint64 lastClock_ = 0;
+  double lastCpu_ = 0;
+  Block worst_;
+};
+
+// ---- Checks every screen can share.
+
+inline QString describe(const QWidget *widget) {
+  QString text;
+  if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) text = button->text();
+  return QStringLiteral("%1 %2 \"%3\"")
+      .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text.left(40));
+}
+
+// The widgets of `window` (itself included) larger than the painter can draw.
+inline QStringList beyondThePainter(QWidget *window) {
+  QStringList found;
+  QList<QWidget *> widgets = window->findChildren<QWidget *>();
+  widgets.prepend(window);
+  for (QWidget *widget : std::as_const(widgets))
+    if (widget->width() > kPainterRange || widget->height() > kPainterRange)
+      found << describe(widget) + QStringLiteral(" is %1 x %2 px").arg(widget->width()).arg(widget->height());
+  return found;
+}
+
+// A control: what a user presses, types into or chooses from.
+inline bool isControl(const QWidget *widget) {
+  return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+         qobject_cast<const QComboBox *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+         qobject_cast<const QTextEdit *>(widget);
+}
+
+// Whether `widget` is part of a stock control (a field's buttons, a list's scroll bars), which the
+// control places itself.
+inline bool insideStockControl(const QWidget *widget) {
+  for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+    if (qobject_cast<const QComboBox *>(up) || qobject_cast<const QLineEdit *>(up) ||
+        qobject_cast<const QScrollBar *>(up) || qobject_cast<const QAbstractItemView *>(up) ||
+        qobject_cast<const QPlainTextEdit *>(up) || qobject_cast<const QTextEdit *>(up))
+      return true;
+  return false;
+}
+
+// The visible controls of `window` that lie outside it: past its right or left edge, or below
+// it where nothing scrolls. A control inside a scroll area may lie below the area's view (it
+// scrolls there), but not sideways past it, unless the area scrolls sideways within a window's
+// width; a page parked beside its parent (a sliding page not shown) is left out.
+inline QStringList controlsOutside(QWidget *window) {
+  QStringList found;
+  const QRect room = window->rect();
+  for (QWidget *widget : window->findChildren<QWidget *>()) {
+    if (!isControl(widget) || !widget->isVisibleTo(window) || insideStockControl(widget)) continue;
+    // Clipped by the nearest scroll area's view, or by the window.
+    QRect clip = room;
+    const QWidget *clipper = window;
+    bool scrollsDown = false;
+    bool parked = false;
+    for (const QWidget *up = widget; up && up != window; up = up->parentWidget()) {
+      const QWidget *parent = up->parentWidget();
+      if (parent && parent != window && (up->x() >= parent->width() || up->geometry().right() < 0)) parked = true;
+      const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+      if (area && area->viewport() == parent && clipper == window) {
+        clipper = parent;
+        scrollsDown = true;
+        // An area scrolls sideways on purpose when it shows its bar, or (the chat list's filter
+        // chips) scrolls with chevrons of its own; never further than a window's width.
+        const QWidget *owner = area->parentWidget();
+        const bool sideways = (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+                               (owner && owner->objectName() == QLatin1String("chatFilterChips"))) &&
+                              area->horizontalScrollBar()->maximum() <= room.width();
+        clip = QRect(parent->mapTo(window, QPoint()), parent->size());
+        if (sideways) clip.setWidth(clip.width() + area->horizontalScrollBar()->maximum());
+      }
+    }
+    if (parked) continue;
+    const QRect at(widget->mapTo(window, QPoint()), widget->size());
+    const bool sideways = at.left() < clip.left() - 1 || at.right() > clip.right() + 1 || at.right() > room.right() + 1;
+    const bool below = !scrollsDown && (at.top() < room.top() - 1 || at.bottom() > room.bottom() + 1);
+    if (sideways || below)
+      found << describe(widget) + QStringLiteral(" at x %1..%2, y %3..%4 of a %5 x %6 window")
+                                      .arg(at.left())
+                                      .arg(at.right())
+                                      .arg(at.top())
+                                      .arg(at.bottom())
+                                      .arg(room.width())
+                                      .arg(room.height());
+  }
+  return found;
+}
+
+// ---- The walk.
+
+struct WalkOptions {
+  QSize window{1280, 860};
+  // The saved session the program starts with: the sample account's by default; the
+  // administrator's rail offers the console too (the stand-in answers the administrator's other
+  // requests as it answers the sample account's, but the administrator has no company).
+  QByteArray token = sample::kToken;
+  // Runs in the stand-in's thread before its first answer: the switches of a walk.
+  StandinThread::Work standin;
+  // How long the loop must have been idle, with no request under way, before a screen counts
+  // as settled; and how long a screen may take at most.
+  int quietMs = 200;
+  int settleCapMs = 60000;
+};
+
+class ScreenWalk {
+ public:
+  using Options = WalkOptions;
+  // A screen or dialog reached: its name ("section Advertisements", "console 7 Reports",
+  // "dialog new campaign") and the window it shows in (the program's window, or the dialog).
+  using Visitor = std::function<void(const QString &name, QWidget *window)>;
+
+  explicit ScreenWalk(Options options = WalkOptions()) : options_(std::move(options)), standin_(options_.standin) {}
+  ~ScreenWalk() {
+    delete window_.data();
+    state_ = nullptr;
+    realtime_.reset();
+    api_.reset();
+  }
+
+  // Starts the program signed in with the saved session and waits for its shell to show;
+  // false when it did not come.
+  bool start() {
+    QApplication::setApplicationName(QStringLiteral("Vemtor"));
+    const AppConfig config = standin_.config();
+    store_.values.insert(ApiClient::kTokenKey, QString::fromLatin1(options_.token));
+    api_ = std::make_unique<ApiClient>(config.apiBaseUrl, &store_);
+    realtime_ = std::make_unique<RealtimeService>(api_.get(), config);
+    window_ = new QWidget;
+    window_->setObjectName(QStringLiteral("walkWindow"));
+    auto *layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    VemtorApp::Options options;
+    options.settings = &settings_;
+    options.systemTextScale = 1.0;
+    root_ = new VemtorApp(api_.get(), realtime_.get(), options, window_);
+    layout->addWidget(root_);
+    state_ = root_->state();
+    window_->resize(options_.window);
+    window_->show();
+    if (!QTest::qWaitFor([this] { return shell() && shell()->isWired(); }, options_.settleCapMs)) return false;
+    settle();
+    return true;
+  }
+
+  QWidget *window() const { return window_; }
+  VemtorApp *root() const { return root_; }
+  AppState *state() const { return state_; }
+  AppShell *shell() const { return window_ ? window_->findChild<AppShell *>() : nullptr; }
+  StandinThread &standin() { return standin_; }
+
+  // Lets the program finish what the last step started: until every request has its answer, no
+  // visible page is loading and the loop has been idle (each short wait ended on time) for the
+  // quiet time, at most the cap.
+  void settle() {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 quietSince = 0;
+    int seen = standin_.received();
+    while (clock.elapsed() < options_.settleCapMs) {
+      const qint64 before = clock.elapsed();
+      QTest::qWait(20);
+      const qint64 after = clock.elapsed();
+      const int received = standin_.received();
+      if (after - before > 60 || received != seen || received != standin_.answered() || anyLoading()) {
+        seen = received;
+        quietSince = after;
+      } else if (after - quietSince >= options_.quietMs) {
+        return;
+      }
+    }
+  }
+
+  // Walks every screen the rail offers and the dialogs of the main actions; `wanted`, when
+  // given, leaves out the sections it refuses (those an earlier walk went through). Returns the
+  // sections walked.
+  QList<ShellSection> walk(const Visitor &visit, const std::function<bool(ShellSection)> &wanted = {}) {
+    QList<ShellSection> walked;
+    AppShell *frame = shell();
+    if (!frame) return walked;
+    const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
+    for (int i = 0; i < sections.keyCount(); ++i) {
+      const auto section = ShellSection(sections.value(i));
+      if (wanted && !wanted(section)) continue;
+      // A section the rail does not offer this account (the console) is not walked.
+      if (RailButton *entry = frame->rail()->entryFor(section); entry && entry->isHidden()) continue;
+      walked.append(section);
+      frame->setSection(section);
+      settle();
+      visit(QStringLiteral("section ") + QString::fromLatin1(sections.key(i)), window_);
+      walkInside(section, visit);
+    }
+    frame->setSection(ShellSection::Exchange);
+    settle();
+    return walked;
+  }
+
+ private:
+  // What a section holds beyond its first view.
+  void walkInside(ShellSection section, const Visitor &visit) {
+    switch (section) {
+      case ShellSection::Exchange:
+        if (const std::optional<qint64> load = firstLoad()) {
+          shell()->handleDeepLink(QStringLiteral("/exchange/loads/%1").arg(*load));
+          settle();
+          visit(QStringLiteral("post details"), window_);
+          closeOverlays();
+        }
+        // The rail's posting actions.
+        openDialog(QStringLiteral("new load"), visit, [this] { return clickNamed(QStringLiteral("rail_postLoad")); });
+        openDialog(QStringLiteral("new vehicle"), visit,
+                   [this] { return clickNamed(QStringLiteral("rail_postVehicle")); });
+        break;
+      case ShellSection::Chats:
+        if (!state_->chats().list().isEmpty()) {
+          shell()->handleDeepLink(QStringLiteral("/chats/%1").arg(state_->chats().list().first().id));
+          settle();
+          visit(QStringLiteral("conversation"), window_);
+        }
+        break;
+      case ShellSection::Advertisements:
+        openDialog(QStringLiteral("new campaign"), visit, [this] { return clickNamed(QStringLiteral("newCampaign")); });
+        if (auto *card = shown<AdvertisementCard>()) {
+          card->press();
+          settle();
+          visit(QStringLiteral("campaign details"), window_);
+        }
+        break;
+      case ShellSection::Feedback:
+        openDialog(QStringLiteral("feedback"), visit, [this] { return clickNamed(QStringLiteral("feedbackSend")); });
+        break;
+      case ShellSection::Settings:
+        walkSettings(visit);
+        break;
+      case ShellSection::Admin:
+        walkConsole(visit);
+        break;
+      case ShellSection::MyPosts:
+      case ShellSection::Notifications:
+      case ShellSection::Profile:
+        break;
+    }
+  }
+
+  void walkSettings(const Visitor &visit) {
+    auto *settings = shell()->findChild<SettingsScreen *>();
+    if (!settings) return;
+    for (const SettingsSection section : kSettingsSections) {
+      settings->openSection(section);
+      settle();
+      const QString title = settings->sectionTile(section) ? settings->sectionTile(section)->text() : QString();
+      visit(QStringLiteral("settings ") + title, window_);
+      if (section == SettingsSection::Account)
+        for (const char *entry : {"passwordEntry", "devicesEntry", "passkeysEntry"})
+          openDialog(QStringLiteral("settings ") + QString::fromLatin1(entry), visit,
+                     [this, entry] { return clickNamed(QString::fromLatin1(entry)); });
+    }
+    const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
+    for (int i = 0; i < pages.keyCount(); ++i) {
+      const auto page = SettingsSubPage(pages.value(i));
+      settings->openSubPage(page);
+      settle();
+      visit(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i)), window_);
+      if (page == SettingsSubPage::Support) {
+        openDialog(QStringLiteral("new ticket"), visit,
+                   [this] { return clickNamed(QStringLiteral("supportNewTicket")); });
+        auto *support = qobject_cast<SupportScreen *>(settings->subPage());
+        if (support && !support->tickets().isEmpty()) {
+          support->select(support->tickets().first().id);
+          settle();
+          visit(QStringLiteral("support ticket"), window_);
+        }
+      }
+      if (page == SettingsSubPage::CompanyTeam)
+        openDialog(QStringLiteral("invite member"), visit,
+                   [this] { return clickNamed(QStringLiteral("inviteMember")); });
+      settings->closeSubPage();
+    }
+  }
+
+  void walkConsole(const Visitor &visit) {
+    auto *console = shell()->findChild<AdminScreen *>();
+    if (!console) return;
+    for (int tab = 0; tab < kAdminPageCount; ++tab) {
+      console->tabs()->setIndex(tab);
+      settle();
+      const QString label = console->page(tab) ? console->page(tab)->objectName() : QString();
+      visit(QStringLiteral("console %1 %2").arg(tab).arg(label), window_);
+      // The console's editors and the report review.
+      for (const char *editor : {"adminReviewEdit", "adminPublicContentEdit", "adminDownloadsEdit", "adminPlansNew"})
+        if (shownIn(console->page(tab), QString::fromLatin1(editor)))
+          openDialog(QStringLiteral("console ") + QString::fromLatin1(editor), visit,
+                     [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
+      if (tab == kAdminReportsTab)
+        openDialog(QStringLiteral("report review"), visit, [console, tab] {
+          auto *list = console->page(tab) ? console->page(tab)->findChild<AdminCardList *>() : nullptr;
+          if (!list || list->cardModel()->cards().isEmpty()) return false;
+          Q_EMIT list->buttonClicked(list->cardModel()->cards().first().key, QStringLiteral("review"));
+          return true;
+        });
+    }
+  }
+
+  // Presses what `press` presses and visits the dialog that opens (a dialog window, or a layer
+  // over the program's window such as the posting forms), then closes it.
+  void openDialog(const QString &name, const Visitor &visit, const std::function<bool()> &press) {
+    const QList<QWidget *> before = openDialogs();
+    if (!press()) return;
+    QWidget *dialog = nullptr;
+    // A press that opens nothing leaves the dialog unvisited, which the caller's list shows.
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget *d : openDialogs())
+            if (!before.contains(d)) dialog = d;
+          return dialog != nullptr;
+        },
+        kDialogWaitMs);
+    settle();
+    if (dialog) visit(QStringLiteral("dialog ") + name, dialog->isWindow() ? dialog : window_.data());
+    for (QWidget *d : openDialogs()) {
+      if (before.contains(d)) continue;
+      if (auto *box = qobject_cast<QDialog *>(d))
+        box->reject();
+      else if (!QMetaObject::invokeMethod(d, "dismiss"))
+        QMetaObject::invokeMethod(d, "close");
+    }
+    settle();
+  }
+
+  // The dialogs open now: dialog windows, and the layers over the program's window.
+  QList<QWidget *> openDialogs() const {
+    QList<QWidget *> dialogs;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog *>(top) && top->isVisible()) dialogs.append(top);
+    for (WindowOverlay *layer : window_->findChildren<WindowOverlay *>())
+      if (layer->isVisible()) dialogs.append(layer);
+    return dialogs;
+  }
+
+  // Closes the sheets laid over the window.
+  void closeOverlays() {
+    for (ModalSheet *sheet : window_->findChildren<ModalSheet *>()) sheet->dismiss();
+    settle();
+  }
+
+  bool clickNamed(const QString &name) {
+    for (auto *button : window_->findChildren<QAbstractButton *>(name))
+      if (button->isVisible() && button->isEnabled()) {
+        button->click();
+        return true;
+      }
+    return false;
+  }
+  static bool shownIn(QWidget *page, const QString &name) {
+    if (!page) return false;
+    for (auto *button : page->findChildren<QAbstractButton *>(name))
+      if (button->isVisible()) return true;
+    return false;
+  }
+  template <typename T>
+  T *shown() const {
+    for (T *widget : window_->findChildren<T *>())
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+
+  std::optional<qint64> firstLoad() const {
+    const QList<FreightLoad> &loads = state_->exchange().loads();
+    if (loads.isEmpty()) return std::nullopt;
+    return loads.first().id;
+  }
+
+  // A page still loading, or any spinner in sight (a board's first page, a button's step).
+  bool anyLoading() const {
+    for (const LoadStatePages *pages : window_->findChildren<LoadStatePages *>())
+      if (pages->isVisible() && pages->page() == LoadStatePages::Page::Loading) return true;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      for (const BusySpinner *spinner : top->findChildren<BusySpinner *>())
+        if (spinner->isVisible()) return true;
+    return false;
+  }
+
+  Options options_;
+  StandinThread standin_;
+  QTemporaryDir home_;
+  QSettings settings_{home_.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
+  MemorySecureStore store_;
+  std::unique_ptr<ApiClient> api_;
+  std::unique_ptr<RealtimeService> realtime_;
+  QPointer<QWidget> window_;
+  QPointer<VemtorApp> root_;
+  AppState *state_ = nullptr;
+};
+
+}  // namespace screen_walk
