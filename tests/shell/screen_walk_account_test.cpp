@@ -6,8 +6,9 @@
 // screen again, the console too; and as a first account, walk every screen, log out in the
 // settings, sign in as another account with a code from the phone card and walk again. After the
 // switch no visible text, accessible name, description or value of any widget carries the mark,
-// and no request the stand-in receives carries the token of the session left. One row per screen
-// walked after a switch, named by the walk.
+// and no request the stand-in receives carries the token of the session left; and the console,
+// which the user may not see, asks nothing with the user's token once "Log in as user" was
+// chosen in it. One row per screen walked after a switch, named by the walk.
 #include "backend/sample_admin.h"
 #include "backend/sample_data.h"
 #include "backend/sample_session.h"
@@ -201,11 +202,22 @@ void ScreenWalkAccountTest::walkSwitch(const Switch &change) {
   };
 
   // The first session's screens, each with its lists loaded.
+  const qsizetype beforeLogIn = logMark();
   if (change.change == Change::ReturnToAdmin) QVERIFY(logInAsUser(walk));
   int marked = 0;
   walk.walk(
       [&](const QString &, QWidget *window) { marked += screen_checks::markedTexts(window, change.mark).size(); });
   markedBefore_.insert(name, marked);
+  if (change.change == Change::ReturnToAdmin) {
+    // The console, where "Log in as user" was chosen, is the administrator's only: it goes with the
+    // switch and asks nothing with the user's token.
+    QStringList asked;
+    for (const QString &request : sentSince(beforeLogIn))
+      if (request.contains(QLatin1String(" /api/admin/"))) asked << request + QStringLiteral(" with the user's token");
+    const QString key = QStringLiteral("log in as user: the console it was chosen in");
+    order_ << key;
+    leaks_.insert(key, asked);
+  }
 
   // The switch, as a user makes it; what the session left sent while it ran was its own.
   if (change.change == Change::ReturnToAdmin) {
