@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,7 +117,10 @@ QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeigh
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(minimumWidth);
+  // The bar shows over the viewport's right edge once the body scrolls (the dialog's height is
+  // capped at the screen's): content of a set width keeps the bar's room beside it.
+  const int bar = scroll->verticalScrollBar()->sizeHint().width();
+  scroll->setMinimumWidth(qMax(minimumWidth, content->minimumWidth() + bar));
   scroll->setMinimumHeight(qMin(startHeight, kLeastBodyHeight));
   return scroll;
 }

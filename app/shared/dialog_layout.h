@@ -39,9 +39,10 @@ QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title)
 // The buttons are named for screen readers by their own texts.
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);
 
-// A frameless vertical scroll area around `content`, at least `minimumWidth` wide (the content's
-// width and the room of the scroll bar). It asks to be as tall as the content, at most
-// `startHeight`, and gives way down to a few lines where the screen is shorter.
+// A frameless vertical scroll area around `content`, at least `minimumWidth` wide and never
+// narrower than the content's own minimum width with the scroll bar's room beside it, so that the
+// bar never covers the content. It asks to be as tall as the content, at most `startHeight`, and
+// gives way down to a few lines where the screen is shorter.
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight);
 
 // A form dialog's whole layout: `body` (from dialogScrollBody) fills the dialog above a row of

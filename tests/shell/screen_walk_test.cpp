@@ -104,26 +104,7 @@ void ScreenWalkTest::initTestCase() {
 void ScreenWalkTest::cleanupTestCase() { walk_.reset(); }
 
 void ScreenWalkTest::walkReachesEveryListedScreen() {
-  // Every section (the console as the administrator), every settings section and sub-page and
-  // every console page, a conversation and a post's details.
-  QStringList missing;
-  const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
-  for (int i = 0; i < sections.keyCount(); ++i)
-    if (!seen_.contains(QStringLiteral("section ") + QString::fromLatin1(sections.key(i))))
-      missing << QString::fromLatin1(sections.key(i));
-  const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
-  for (int i = 0; i < pages.keyCount(); ++i)
-    if (!seen_.contains(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i))))
-      missing << QString::fromLatin1(pages.key(i));
-  const auto count = [this](const QString &prefix) {
-    return std::count_if(order_.cbegin(), order_.cend(), [&](const QString &name) { return name.startsWith(prefix); });
-  };
-  if (count(QStringLiteral("settings ")) - count(QStringLiteral("settings page ")) <
-      qsizetype(kSettingsSections.size()))
-    missing << QStringLiteral("a settings section");
-  if (count(QStringLiteral("console ")) < kAdminPageCount) missing << QStringLiteral("a console page");
-  for (const char *screen : {"conversation", "post details", "dialog new campaign", "dialog report review"})
-    if (!seen_.contains(QString::fromLatin1(screen))) missing << QString::fromLatin1(screen);
+  const QStringList missing = screen_walk::notReached(order_);
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 

@@ -53,6 +53,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -288,6 +289,31 @@ inline QStringList controlsOutside(QWidget *window) {
                                       .arg(room.height());
   }
   return found;
+}
+
+// The screens of the program's lists that a walk reaching `names` (as its visitor got them) did
+// not reach: a section (the console as an administrator), a settings section or sub-page, a
+// console page, a conversation, a post's details, and the dialogs the walk must open.
+inline QStringList notReached(const QStringList &names) {
+  QStringList missing;
+  const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
+  for (int i = 0; i < sections.keyCount(); ++i)
+    if (!names.contains(QStringLiteral("section ") + QString::fromLatin1(sections.key(i))))
+      missing << QString::fromLatin1(sections.key(i));
+  const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
+  for (int i = 0; i < pages.keyCount(); ++i)
+    if (!names.contains(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i))))
+      missing << QString::fromLatin1(pages.key(i));
+  const auto count = [&names](const QString &prefix) {
+    return std::count_if(names.cbegin(), names.cend(), [&](const QString &name) { return name.startsWith(prefix); });
+  };
+  if (count(QStringLiteral("settings ")) - count(QStringLiteral("settings page ")) <
+      qsizetype(kSettingsSections.size()))
+    missing << QStringLiteral("a settings section");
+  if (count(QStringLiteral("console ")) < kAdminPageCount) missing << QStringLiteral("a console page");
+  for (const char *screen : {"conversation", "post details", "dialog new campaign", "dialog report review"})
+    if (!names.contains(QString::fromLatin1(screen))) missing << QString::fromLatin1(screen);
+  return missing;
 }
 
 // ---- The walk.

@@ -20,9 +20,10 @@
 using namespace post_form;
 
 namespace {
-constexpr int kContentWidth = 720;
 constexpr int kFieldWidth = 290;
 constexpr int kGap = 10;
+// Two columns of fields: a form no wider than them fits the dialog's body on the smallest window.
+constexpr int kContentWidth = 2 * kFieldWidth + kGap;
 
 QJsonValue idValue(const std::optional<qint64> &id) { return id ? QJsonValue(*id) : QJsonValue(); }
 }  // namespace

@@ -19,9 +19,10 @@
 using namespace post_form;
 
 namespace {
-constexpr int kContentWidth = 520;
 constexpr int kFieldWidth = 240;
 constexpr int kGap = 10;
+// Two columns of fields: a form no wider than them fits the dialog's body on the smallest window.
+constexpr int kContentWidth = 2 * kFieldWidth + kGap;
 
 QJsonValue idValue(const std::optional<qint64> &id) { return id ? QJsonValue(*id) : QJsonValue(); }
 std::optional<QDate> storedDate(const QString &text) {

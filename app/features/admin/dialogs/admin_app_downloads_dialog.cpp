@@ -83,7 +83,8 @@ QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject
   platform.primary->addItem(QStringLiteral("Store link"), kStoreLink);
   platform.primary->addItem(QStringLiteral("Direct app link"), kDirectLink);
   platform.primary->setCurrentIndex(entry.preferredLinkType == AppDownloadLinkType::Store ? 0 : 1);
-  platform.primary->setFixedWidth(210);
+  // As wide as its longest choice needs at the text size chosen, never narrower than the usual.
+  platform.primary->setMinimumWidth(210);
 
   auto *row = new QHBoxLayout;
   row->setSpacing(12);

@@ -139,6 +139,8 @@ AdminDetailLine::AdminDetailLine(const QString &label, const QString &value, QWi
   row->setSpacing(0);
   auto *name = mutedLabel(label);
   name->setFixedWidth(130);
+  // A longer name ("Chat participants" at the largest text) takes a second line rather than being cut.
+  name->setWordWrap(true);
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   row->addWidget(name);
   const QString trimmed = value.trimmed();

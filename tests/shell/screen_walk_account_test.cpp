@@ -1,0 +1,275 @@
+// test-label: walk session-switch
+// Whose account every screen shows after a switch of session, over the walk of every screen. The
+// stand-in marks the names, titles and messages of its answers to the session that is left (as
+// VEMTOR_STANDIN_MARK_TOKEN does). As the administrator, "Log in as user" from the console's
+// users, walk every screen the user's rail offers, "Return to admin" from the strip and walk every
+// screen again, the console too; and as a first account, walk every screen, log out in the
+// settings, sign in as another account with a code from the phone card and walk again. After the
+// switch no visible text, accessible name, description or value of any widget carries the mark,
+// and no request the stand-in receives carries the token of the session left; and the console,
+// which the user may not see, asks nothing with the user's token once "Log in as user" was
+// chosen in it. One row per screen walked after a switch, named by the walk.
+#include "backend/sample_admin.h"
+#include "backend/sample_data.h"
+#include "backend/sample_session.h"
+#include "backend/token_answers.h"
+#include "features/admin/dialogs/admin_form_dialog.h"
+#include "features/admin/lists/admin_users_page.h"
+#include "features/auth/auth_screen.h"
+#include "features/auth/phone_card.h"
+#include "features/auth/phone_sign_in_flow.h"
+#include "shell/impersonation_strip.h"
+#include "support/screen_checks.h"
+#include "support/screen_walk.h"
+#include "support/theme_switch.h"
+
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// How the program leaves the first session and reaches the next.
+enum class Change { ReturnToAdmin, SignInAsAnother };
+
+struct Switch {
+  const char *name;
+  Change change;
+  QByteArray startToken;
+  // The token of the session left, whose answers the stand-in marks.
+  QByteArray leftToken;
+  QString mark;
+};
+
+const QList<Switch> &switches() {
+  static const QList<Switch> all{
+      {"return to admin", Change::ReturnToAdmin, sample::kAdminToken, sample::kImpersonationToken,
+       QStringLiteral("[acted-as-user]")},
+      {"sign in as another account", Change::SignInAsAnother, sample::kToken, sample::kToken,
+       QStringLiteral("[first-account]")},
+  };
+  return all;
+}
+
+// A visible dialog window that was not open before, or null.
+QDialog *newDialog(const QList<QWidget *> &before) {
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible() && !before.contains(top))
+      return dialog;
+  return nullptr;
+}
+
+// "Log in as user" as an administrator does it: the console's users, a user's menu opened from the
+// keyboard, its entry clicked, the reason and the administrator's code typed, "Start session".
+bool logInAsUser(screen_walk::ScreenWalk &walk) {
+  AppShell *shell = walk.shell();
+  shell->setSection(ShellSection::Admin);
+  auto *console = shell->findChild<AdminScreen *>();
+  if (!console) return false;
+  console->tabs()->setIndex(kAdminUsersTab);
+  walk.settle();
+  auto *users = qobject_cast<AdminUsersPage *>(console->page(kAdminUsersTab));
+  if (!users) return false;
+  AdminCardList *list = users->list();
+  const QList<AdminCard> &cards = list->cardModel()->cards();
+  const auto offered = [](const AdminCard &card) {
+    return std::any_of(card.menu.cbegin(), card.menu.cend(), [](const AdminCard::Button &entry) {
+      return entry.key == QLatin1String("impersonate") && entry.enabled;
+    });
+  };
+  const auto user = std::find_if(cards.cbegin(), cards.cend(), offered);
+  if (user == cards.cend()) return false;
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(int(user - cards.cbegin()), 0));
+  QTest::keyClick(list, Qt::Key_Menu);
+  QMenu *menu = nullptr;
+  if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000))
+    return false;
+  QAction *entry = nullptr;
+  for (QAction *action : menu->actions())
+    if (action->text().remove(QLatin1Char('&')) == QLatin1String("Log in as user")) entry = action;
+  if (!entry) return false;
+  const QList<QWidget *> before = QApplication::topLevelWidgets();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+  AdminFormDialog *form = nullptr;
+  if (!QTest::qWaitFor([&] { return (form = qobject_cast<AdminFormDialog *>(newDialog(before))); }, 5000)) return false;
+  form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Ticket 4711: cannot post loads"));
+  form->findChild<QLineEdit *>()->setText(QString::fromLatin1(sample::kAdminAuthenticatorCode));
+  form->primaryButton()->click();
+  const SessionStore &session = walk.state()->session();
+  if (!QTest::qWaitFor([&] { return session.impersonation() && !session.switching(); }, 15000)) return false;
+  walk.settle();
+  return true;
+}
+
+// "Return to admin" on the strip over the user's screens.
+bool returnToAdmin(screen_walk::ScreenWalk &walk) {
+  auto *back = walk.shell()->strip()->findChild<QPushButton *>(QStringLiteral("returnToAdmin"));
+  if (!back || !back->isVisible()) return false;
+  back->click();
+  const SessionStore &session = walk.state()->session();
+  return QTest::qWaitFor([&] { return !session.impersonation() && !session.switching(); }, 15000);
+}
+
+// "Log out" at the foot of the settings' sections; the sign-in screen follows.
+bool logOut(screen_walk::ScreenWalk &walk) {
+  walk.shell()->setSection(ShellSection::Settings);
+  walk.settle();
+  auto *tile = walk.shell()->findChild<QAbstractButton *>(QStringLiteral("settingsLogOut"));
+  if (!tile || !tile->isVisible()) return false;
+  tile->click();
+  return QTest::qWaitFor(
+      [&] { return walk.root()->firstScreen() == FirstScreen::signIn && !walk.state()->session().busy(); }, 15000);
+}
+
+// Signs in with the phone number's code, as someone at the sign-in screen does.
+bool signInWithCode(screen_walk::ScreenWalk &walk, const QString &phone) {
+  auto *screen = qobject_cast<AuthScreen *>(walk.root()->firstScreenWidget());
+  if (!screen) return false;
+  for (QPushButton *button : screen->findChildren<QPushButton *>())
+    if (button->text() == QLatin1String("Log in with phone number")) button->click();
+  PhoneCard *card = screen->phoneCard();
+  if (!card->isVisible()) return false;
+  card->loginPhoneField()->setText(phone);
+  card->mainButton()->click();
+  const SessionStore &session = walk.state()->session();
+  if (!QTest::qWaitFor([&] { return card->flow()->codeRequested() && !session.busy(); }, 10000)) return false;
+  card->mainButton()->click();
+  if (!QTest::qWaitFor([&] { return walk.shell() && walk.shell()->isWired(); }, 15000)) return false;
+  walk.settle();
+  return true;
+}
+
+}  // namespace
+
+class ScreenWalkAccountTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void eachWalkReachesEveryListedScreen_data();
+  void eachWalkReachesEveryListedScreen();
+  void everyScreenShowsOnlyTheAccountSwitchedTo_data();
+  void everyScreenShowsOnlyTheAccountSwitchedTo();
+
+ private:
+  void walkSwitch(const Switch &change);
+
+  // Per switch: how many texts carried the mark before it (the mark must show for its absence
+  // afterwards to mean anything), and what the walk after it reached.
+  QMap<QString, int> markedBefore_;
+  QMap<QString, QStringList> reachedAfter_;
+  // In the order met, "<switch>: <screen>", with what each showed or sent of the session left.
+  QStringList order_;
+  QMap<QString, QStringList> leaks_;
+};
+
+void ScreenWalkAccountTest::initTestCase() {
+  for (const Switch &change : switches()) {
+    QElapsedTimer clock;
+    clock.start();
+    walkSwitch(change);
+    qInfo().noquote() << QStringLiteral("%1: both walks in %2 s; %3 marked texts before the switch")
+                             .arg(QString::fromLatin1(change.name))
+                             .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                             .arg(markedBefore_.value(QString::fromLatin1(change.name)));
+  }
+}
+
+void ScreenWalkAccountTest::walkSwitch(const Switch &change) {
+  const QString name = QString::fromLatin1(change.name);
+  screen_walk::ScreenWalk::Options options;
+  options.token = change.startToken;
+  options.standin = [change](StandinServer &server, RealtimeStandin &) {
+    token_answers::markAnswers(server, QString::fromLatin1(change.leftToken), change.mark);
+  };
+  screen_walk::ScreenWalk walk(options);
+  QVERIFY(walk.start());
+  const auto logMark = [&walk] {
+    qsizetype mark = 0;
+    walk.standin().run(
+        [&mark](StandinServer &server, RealtimeStandin &) { mark = screen_checks::requestLogMark(server); });
+    return mark;
+  };
+  const auto sentSince = [&walk, &change](qsizetype mark) {
+    QStringList sent;
+    walk.standin().run([&](StandinServer &server, RealtimeStandin &) {
+      sent = screen_checks::requestsWithToken(server, mark, change.leftToken);
+    });
+    return sent;
+  };
+
+  // The first session's screens, each with its lists loaded.
+  const qsizetype beforeLogIn = logMark();
+  if (change.change == Change::ReturnToAdmin) QVERIFY(logInAsUser(walk));
+  int marked = 0;
+  walk.walk(
+      [&](const QString &, QWidget *window) { marked += screen_checks::markedTexts(window, change.mark).size(); });
+  markedBefore_.insert(name, marked);
+  if (change.change == Change::ReturnToAdmin) {
+    // The console, where "Log in as user" was chosen, is the administrator's only: it goes with the
+    // switch and asks nothing with the user's token.
+    QStringList asked;
+    for (const QString &request : sentSince(beforeLogIn))
+      if (request.contains(QLatin1String(" /api/admin/"))) asked << request + QStringLiteral(" with the user's token");
+    const QString key = QStringLiteral("log in as user: the console it was chosen in");
+    order_ << key;
+    leaks_.insert(key, asked);
+  }
+
+  // The switch, as a user makes it; what the session left sent while it ran was its own.
+  if (change.change == Change::ReturnToAdmin) {
+    QVERIFY(returnToAdmin(walk));
+  } else {
+    QVERIFY(logOut(walk));
+    QVERIFY(signInWithCode(walk, QString::fromLatin1(sample::kAdminPhone)));
+  }
+  QCOMPARE(walk.state()->api()->token(), QString::fromLatin1(sample::kAdminToken));
+  qsizetype since = logMark();
+
+  const auto visit = [&](const QString &screen, QWidget *window) {
+    QString key = name + QStringLiteral(": ") + screen;
+    for (int n = 2; leaks_.contains(key); ++n) key = name + QStringLiteral(": %1 (%2)").arg(screen).arg(n);
+    QStringList found = screen_checks::markedTexts(window, change.mark);
+    // The requests since the screen before are this screen's.
+    for (const QString &request : sentSince(since))
+      found << request + QStringLiteral(" with the token of the session left");
+    since = logMark();
+    order_ << key;
+    leaks_.insert(key, found);
+    reachedAfter_[name] << screen;
+    saveLook(window, QStringLiteral("walk-account-") + QString(key).replace(QLatin1Char(' '), QLatin1Char('-')));
+  };
+  walk.walk(visit);
+  // What the last steps of the walk sent counts too.
+  visit(QStringLiteral("the walk's end"), walk.window());
+}
+
+void ScreenWalkAccountTest::eachWalkReachesEveryListedScreen_data() {
+  QTest::addColumn<QString>("change");
+  for (const Switch &change : switches()) QTest::newRow(change.name) << QString::fromLatin1(change.name);
+}
+
+void ScreenWalkAccountTest::eachWalkReachesEveryListedScreen() {
+  QFETCH(QString, change);
+  // Before the switch the mark shows, so that its absence afterwards means something.
+  QVERIFY2(markedBefore_.value(change) > 0, "nothing of the first session showed its mark");
+  const QStringList missing = screen_walk::notReached(reachedAfter_.value(change));
+  QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
+}
+
+void ScreenWalkAccountTest::everyScreenShowsOnlyTheAccountSwitchedTo_data() {
+  QTest::addColumn<QString>("screen");
+  for (const QString &key : std::as_const(order_)) QTest::newRow(qPrintable(key)) << key;
+}
+
+void ScreenWalkAccountTest::everyScreenShowsOnlyTheAccountSwitchedTo() {
+  QFETCH(QString, screen);
+  const QStringList found = leaks_.value(screen);
+  QVERIFY2(found.isEmpty(), qPrintable(screen + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+}
+
+QTEST_MAIN(ScreenWalkAccountTest)
+#include "screen_walk_account_test.moc"

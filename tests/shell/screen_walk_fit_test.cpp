@@ -1,0 +1,112 @@
+// test-label: walk
+// Every screen and every dialog the walk opens, at the smallest window the host allows (900 x 640,
+// on a screen of that size) with the largest text (125 %), in English and in German: every control
+// lies inside its window and none is cut, and no dialog grows past the screen. One row per
+// language and screen the walk reaches; the walk's lists are the program's own.
+#include "backend/sample_admin.h"
+#include "support/screen_checks.h"
+#include "support/screen_walk.h"
+#include "support/test_support.h"
+#include "support/theme_switch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+constexpr QSize kSmallestWindow{900, 640};
+constexpr int kLargestText = 125;
+
+}  // namespace
+
+class ScreenWalkFitTest : public QObject {
+  Q_OBJECT
+ public:
+  // The offscreen screen is the smallest window's size, so that a dialog's room is what a small
+  // laptop's screen gives it.
+  static void initMain() {
+    const QString config =
+        QDir::temp().filePath(QStringLiteral("vemtor-walk-fit-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly))
+      file.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                     .arg(kSmallestWindow.width())
+                     .arg(kSmallestWindow.height())
+                     .toLatin1());
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+  }
+
+ private Q_SLOTS:
+  void initTestCase();
+  void walkReachesEveryListedScreen_data();
+  void walkReachesEveryListedScreen();
+  void everyScreenFitsTheSmallestWindow_data();
+  void everyScreenFitsTheSmallestWindow();
+
+ private:
+  // In the order met, "<language>, <screen>".
+  QStringList order_;
+  QMap<QString, QStringList> problems_;
+  // The screens each language's walk reached.
+  QMap<QString, QStringList> reached_;
+};
+
+void ScreenWalkFitTest::initTestCase() {
+  QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kSmallestWindow);
+  QElapsedTimer clock;
+  clock.start();
+  for (const auto &[language, name] : {std::pair{"en", QStringLiteral("English")}, {"de", QStringLiteral("German")}}) {
+    const auto visit = [&](const QString &screen, QWidget *window) {
+      QString key = name + QStringLiteral(", ") + screen;
+      for (int n = 2; problems_.contains(key); ++n) key = name + QStringLiteral(", %1 (%2)").arg(screen).arg(n);
+      order_ << key;
+      reached_[name] << screen;
+      problems_.insert(key, screen_checks::fitProblems(window));
+    };
+    // The sample account walks every section its rail offers; the administrator then walks what
+    // the account's rail does not offer (the console).
+    QList<ShellSection> walked;
+    for (const char *token : {sample::kToken, sample::kAdminToken}) {
+      screen_walk::ScreenWalk::Options options;
+      options.token = token;
+      options.window = kSmallestWindow;
+      screen_walk::ScreenWalk walk(options);
+      QVERIFY(walk.start());
+      // Chosen in the settings as a user would; the saves reach the stand-in's preferences.
+      awaitTask(walk.state()->preferences().setFontScale(kLargestText));
+      awaitTask(walk.state()->preferences().setLanguage(QString::fromLatin1(language)));
+      walk.settle();
+      walked << walk.walk(visit, [&walked](ShellSection section) { return !walked.contains(section); });
+    }
+  }
+  qInfo().noquote() << QStringLiteral("walked %1 screens in %2 s").arg(order_.size()).arg(clock.elapsed() / 1000.0);
+}
+
+void ScreenWalkFitTest::walkReachesEveryListedScreen_data() {
+  QTest::addColumn<QString>("language");
+  for (const QString &language : reached_.keys()) QTest::newRow(qPrintable(language)) << language;
+}
+
+void ScreenWalkFitTest::walkReachesEveryListedScreen() {
+  QFETCH(QString, language);
+  const QStringList missing = screen_walk::notReached(reached_.value(language));
+  QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
+}
+
+void ScreenWalkFitTest::everyScreenFitsTheSmallestWindow_data() {
+  QTest::addColumn<QString>("screen");
+  for (const QString &key : std::as_const(order_)) QTest::newRow(qPrintable(key)) << key;
+}
+
+void ScreenWalkFitTest::everyScreenFitsTheSmallestWindow() {
+  QFETCH(QString, screen);
+  const QStringList found = problems_.value(screen);
+  QVERIFY2(found.isEmpty(), qPrintable(screen + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+}
+
+QTEST_MAIN(ScreenWalkFitTest)
+#include "screen_walk_fit_test.moc"
