@@ -1,5 +1,6 @@
 #include "shared/item_activation.h"
 
+#include "shared/long_text.h"
 #include "shared/painted_accessible.h"
 
 #include <QAbstractItemView>
@@ -63,11 +64,12 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
 
   QString text(QAccessible::Text t) const override {
     const QModelIndex i = index();
+    // A screen reader reads a row's texts whole at every move: a line's beginning of each.
     if (t == QAccessible::Name) {
       const QString name = i.data(Qt::AccessibleTextRole).toString();
-      return name.isEmpty() ? i.data(Qt::DisplayRole).toString() : name;
+      return long_text::lineOf(name.isEmpty() ? i.data(Qt::DisplayRole).toString() : name);
     }
-    if (t == QAccessible::Description) return i.data(Qt::AccessibleDescriptionRole).toString();
+    if (t == QAccessible::Description) return long_text::lineOf(i.data(Qt::AccessibleDescriptionRole).toString());
     return {};
   }
 

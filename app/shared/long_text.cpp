@@ -57,12 +57,21 @@ Beginning beginningOf(const QString &text, int maxChars, int maxLines) {
   return {shown, true};
 }
 
-QString lineOf(const QString &text, int maxChars) {
-  const bool cut = text.size() > maxChars;
-  QString line = headOf(text, qMax(0, maxChars));
-  for (QChar &c : line)
+namespace {
+
+// `text` with its line breaks as blanks.
+QString onOneLine(QString text) {
+  for (QChar &c : text)
     if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
       c = QLatin1Char(' ');
+  return text;
+}
+
+}  // namespace
+
+QString lineOf(const QString &text, int maxChars) {
+  const bool cut = text.size() > maxChars;
+  QString line = onOneLine(headOf(text, qMax(0, maxChars)));
   if (cut) line.append(kEllipsis);
   return line;
 }
@@ -90,8 +99,10 @@ QString elisionStandIn(const QString &text, int width, Qt::TextElideMode mode) {
 
 }  // namespace
 
+// Qt elides a text with line breaks but keeps them, and a painter then draws what follows each
+// break on a line of its own, spilling out of a one-line room.
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode) {
-  return metrics.elidedText(elisionStandIn(text, width, mode), mode, width);
+  return metrics.elidedText(onOneLine(elisionStandIn(text, width, mode)), mode, width);
 }
 
 }  // namespace long_text

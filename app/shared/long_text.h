@@ -45,7 +45,8 @@ QString lineOf(const QString &text, int maxChars = kLineChars);
 // The most characters that `lines` lines of `width` pixels can show: no glyph we draw is
 // narrower than two pixels (zero-width ones only make the shown part shorter).
 int charsFor(int lines, int width);
-// `text` elided to `width` pixels on one line; only what can fit is measured.
+// `text` elided to `width` pixels on one line, line breaks as blanks; only what can fit is
+// measured.
 QString elided(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideRight);
 
 }  // namespace long_text

@@ -4,6 +4,7 @@
 #include "shared/brand_views.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shell/desktop_window_shell.h"
 #include "theme/theme.h"
@@ -230,7 +231,7 @@ void DesktopRail::retranslate() {
   entries_.value(QStringLiteral("settings"))->setLabel(l10n.settings());
   const QString avatarLabel = user_ ? user_->company.companyName : l10n.profile();
   setPlainToolTip(avatarButton_, avatarLabel);
-  avatarButton_->setAccessibleName(avatarLabel);
+  avatarButton_->setAccessibleName(long_text::lineOf(avatarLabel));
 }
 
 void DesktopRail::changeEvent(QEvent *event) {

@@ -101,6 +101,10 @@ void LongTextTest::oneLineFormsCostWhatTheyShow() {
   QCOMPARE(lines.size(), 3);
   QVERIFY(lines.last().endsWith(kEllipsis));
   QVERIFY(wrapped->accessibleName().size() <= long_text::kLineChars + 1);
+  // On one line: a painter draws what follows a kept line break below, out of a one-line room.
+  const QString city =
+      long_text::elided(metrics, sample_long_texts::lengthened(QStringLiteral("Skopje"), 1200000), 300);
+  QVERIFY2(city.startsWith(QStringLiteral("Skopje")) && !city.contains(QLatin1Char('\n')), qPrintable(city));
   // Short texts elide as Qt does.
   QCOMPARE(long_text::elided(metrics, QStringLiteral("Prishtinë"), 300), QStringLiteral("Prishtinë"));
   QCOMPARE(long_text::lineOf(QStringLiteral("a\nb")), QStringLiteral("a b"));

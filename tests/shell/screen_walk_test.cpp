@@ -7,8 +7,10 @@
 #include "support/screen_walk.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
+#include "shared/long_text.h"
 #include "support/theme_switch.h"
 
+#include <QAccessible>
 #include <QMap>
 #include <QTest>
 
@@ -27,6 +29,39 @@ constexpr double kBlockBoundMs = 5000;
 #else
 constexpr double kBlockBoundMs = 250;
 #endif
+
+// A screen reader reads a name or a description whole, each time the focus reaches it: the kit
+// gives it a line's beginning (long_text::lineOf), a tooltip's beginning or, for a painted card,
+// a few such lines; a text passed on whole is hundreds of times longer.
+constexpr qsizetype kReadBound = 4 * long_text::kShownChars;
+
+// The names and descriptions in `window` longer than a screen reader should read: of every
+// widget, and of the children without a widget of their own (painted items and their parts,
+// a list's cells).
+QStringList namesTooLong(QWidget *window) {
+  QStringList found;
+  const std::function<void(QAccessibleInterface *, const QString &)> check = [&](QAccessibleInterface *node,
+                                                                                 const QString &where) {
+    if (!node || !node->isValid()) return;
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+      const QString text = node->text(kind);
+      if (text.size() > kReadBound)
+        found << QStringLiteral("%1 has a %2 of %3 characters \"%4\"")
+                     .arg(where, kind == QAccessible::Name ? QStringLiteral("name") : QStringLiteral("description"))
+                     .arg(text.size())
+                     .arg(text.left(40));
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface *child = node->child(i);
+      if (child && !child->object()) check(child, where + QStringLiteral(" > item %1").arg(i));
+    }
+  };
+  QList<QWidget *> widgets = window->findChildren<QWidget *>();
+  widgets.prepend(window);
+  for (QWidget *widget : std::as_const(widgets))
+    check(QAccessible::queryAccessibleInterface(widget), screen_walk::describe(widget));
+  return found;
+}
 
 struct Seen {
   QStringList faults;
@@ -63,6 +98,7 @@ void ScreenWalkTest::initTestCase() {
                          .arg(qRound(block.ownMs))
                          .arg(block.clockMs);
     seen.faults << screen_walk::beyondThePainter(window);
+    seen.faults << namesTooLong(window);
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
     saveLook(window, QStringLiteral("walk-") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-')));

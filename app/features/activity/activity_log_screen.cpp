@@ -126,7 +126,9 @@ QVariant ActivityListModel::data(const QModelIndex &index, int role) const {
     case TimeRole:
       return activity_texts::time(item.createdAt);
     case Qt::AccessibleTextRole:
-      return QString(activity_texts::title(item) + QStringLiteral(", ") + activity_texts::subtitle(item));
+      // A screen reader reads it whole at every move: a line's beginning of each.
+      return QString(long_text::lineOf(activity_texts::title(item)) + QStringLiteral(", ") +
+                     long_text::lineOf(activity_texts::subtitle(item)));
     default:
       return {};
   }

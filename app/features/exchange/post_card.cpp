@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,26 +88,67 @@ struct Tag {
   QString text;
 };
 
-// A row of tags from `left`, as many as fit; the last one that does not fit whole is elided.
-void drawTags(QPainter &p, const PostCardStyle &s, int left, int top, int width, const QList<Tag> &tags) {
+constexpr int kTagChrome = 8 + kTagIcon + 6 + 10;  // around a tag's text: its icon and margins
+constexpr int kNarrowestTag = 48;
+
+// Widths of a row of tags within `width`: each as wide as its text where all fit; where they do
+// not, the widest give way first, down to a width they share, so a long text (a city of any
+// length) never leaves the others out. Tags that cannot have the narrowest width are dropped
+// from the end.
+QList<int> tagWidths(const PostCardStyle &s, const QList<Tag> &tags, int width) {
+  QList<int> natural;
+  for (const Tag &tag : tags) natural.append(kTagChrome + textWidth(s.tag, tag.text));
+  while (!natural.isEmpty()) {
+    const int room = width - kItemGap * int(natural.size() - 1);
+    QList<int> ascending = natural;
+    std::sort(ascending.begin(), ascending.end());
+    // The widest a tag may be: what is left shared by those wider than what is left to share.
+    int left = room;
+    int widest = ascending.last();
+    for (int i = 0; i < ascending.size(); ++i) {
+      const int share = left / int(ascending.size() - i);
+      if (ascending[i] > share) {
+        widest = share;
+        break;
+      }
+      left -= ascending[i];
+    }
+    if (widest >= kNarrowestTag) {
+      for (int &w : natural) w = std::min(w, widest);
+      return natural;
+    }
+    natural.removeLast();
+  }
+  return natural;
+}
+
+QList<Tag> tagsOf(const BoardPost &post) {
+  if (const auto *load = std::get_if<FreightLoad>(&post))
+    return {{QStringLiteral("calendar_today"), formatLoadDateRange(*load)},
+            {QStringLiteral("inventory"), load->equipmentType},
+            {QStringLiteral("scale"), cardNumberText(load->weight) + QStringLiteral(" kg")}};
+  const auto &vehicle = std::get<VehiclePost>(post);
+  QList<Tag> tags{
+      {QStringLiteral("location_city"), vehicle.currentCity},
+      {QStringLiteral("calendar_today"), formatFreightDateTime(vehicle.availableDate).value_or(vehicle.availableDate)},
+      {QStringLiteral("scale"), cardNumberText(vehicle.capacity) + QStringLiteral(" kg")}};
+  const QString destination = long_text::lineOf(vehicle.destinationPreference.value_or(QString())).trimmed();
+  if (!destination.isEmpty()) tags.append({QStringLiteral("route"), destination});
+  return tags;
+}
+
+void drawTags(QPainter &p, const PostCardStyle &s, const QList<QRect> &rects, const QList<Tag> &tags) {
   const QFontMetrics fm(s.tag);
-  const int h = tagHeight(s);
-  int x = left;
-  for (const Tag &tag : tags) {
-    const int room = left + width - x;
-    if (room < 48) break;
-    const int natural = 8 + kTagIcon + 6 + textWidth(s.tag, tag.text) + 10;
-    const int w = std::min(natural, room);
-    const QRect r(x, top, w, h);
+  p.setFont(s.tag);
+  for (int i = 0; i < rects.size(); ++i) {
+    const QRect &r = rects[i];
     p.setPen(Qt::NoPen);
     p.setBrush(s.tagFill);
-    p.drawRoundedRect(QRectF(r), h / 2.0, h / 2.0);
-    p.drawPixmap(x + 8, top + (h - kTagIcon) / 2, s.icon(tag.icon));
-    const QRect text(x + 8 + kTagIcon + 6, top, w - (8 + kTagIcon + 6 + 10), h);
-    p.setFont(s.tag);
+    p.drawRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
+    p.drawPixmap(r.left() + 8, r.top() + (r.height() - kTagIcon) / 2, s.icon(tags[i].icon));
+    const QRect text(r.left() + 8 + kTagIcon + 6, r.top(), r.width() - kTagChrome, r.height());
     p.setPen(s.ink);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, long_text::elided(fm, tag.text, text.width()));
-    x += w + kItemGap;
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, long_text::elided(fm, tags[i].text, text.width()));
   }
 }
 
@@ -197,6 +239,13 @@ int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
   int w = contactButtonWidth(s, post);
   if (const auto *load = std::get_if<FreightLoad>(&post)) w = std::max(w, textWidth(s.rate, rateText(*load)));
   return w;
+}
+
+// The card's texts and tags, beside the right column of the rate and the buttons.
+QRect leftColumn(const QRect &card, const BoardPost &post, const PostCardStyle &s) {
+  const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
+  return QRect(inner.left(), inner.top(), std::max(0, inner.width() - rightColumnWidth(s, post) - kColumnGap),
+               inner.height());
 }
 
 // The fonts and the measures that follow from them.
@@ -298,6 +347,19 @@ PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const 
   return b;
 }
 
+QList<QRect> postCardTags(const QRect &card, const BoardPost &post, const PostCardStyle &s) {
+  const QRect left = leftColumn(card, post, s);
+  const int top = left.top() + titleRowHeight(s) + 10;
+  const int h = tagHeight(s);
+  QList<QRect> rects;
+  int x = left.left();
+  for (const int w : tagWidths(s, tagsOf(post), left.width())) {
+    rects.append(QRect(x, top, w, h));
+    x += w + kItemGap;
+  }
+  return rects;
+}
+
 PostCardTexts PostCardTexts::of(const QObject *place) {
   const AppLocalizations &l10n = AppLocalizationsScope::nearestOrEnglish(place);
   return PostCardTexts{l10n.contactPrivately(), l10n.yourLoad(), l10n.yourVehicle(), l10n.shareLoad(),
@@ -363,7 +425,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
 
   const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
   const int right = rightColumnWidth(s, post);
-  const QRect left(inner.left(), inner.top(), std::max(0, inner.width() - right - kColumnGap), inner.height());
+  const QRect left = leftColumn(card, post, s);
   const int titleH = titleRowHeight(s);
   const int bodyLine = QFontMetrics(s.body).height();
   int y = left.top();
@@ -378,10 +440,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
                  {place(load->originCity, load->originCountry), place(load->destinationCity, load->destinationCountry)},
                  true, chips);
     y += titleH + 10;
-    drawTags(p, s, left.left(), y, left.width(),
-             {{QStringLiteral("calendar_today"), formatLoadDateRange(*load)},
-              {QStringLiteral("inventory"), load->equipmentType},
-              {QStringLiteral("scale"), cardNumberText(load->weight) + QStringLiteral(" kg")}});
+    drawTags(p, s, postCardTags(card, post, s), tagsOf(post));
     y += tagHeight(s) + 8;
     const QString notes = load->notes.value_or(QString());
     if (!notes.isEmpty()) {
@@ -403,13 +462,7 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
     if (vehicle.featured) chips.append(featuredChip(s, vehicle, background));
     drawTitleRow(p, s, QRect(left.left(), y, left.width(), titleH), {vehicle.truckType}, false, chips);
     y += titleH + 10;
-    QList<Tag> tags{{QStringLiteral("location_city"), vehicle.currentCity},
-                    {QStringLiteral("calendar_today"),
-                     formatFreightDateTime(vehicle.availableDate).value_or(vehicle.availableDate)},
-                    {QStringLiteral("scale"), cardNumberText(vehicle.capacity) + QStringLiteral(" kg")}};
-    const QString destination = long_text::lineOf(vehicle.destinationPreference.value_or(QString())).trimmed();
-    if (!destination.isEmpty()) tags.append({QStringLiteral("route"), destination});
-    drawTags(p, s, left.left(), y, left.width(), tags);
+    drawTags(p, s, postCardTags(card, post, s), tagsOf(post));
     y += tagHeight(s) + 8;
     drawCompanyLine(p, s, QRect(left.left(), y, left.width(), bodyLine), vehicle.company);
     p.drawPixmap(inner.right() + 1 - 28, inner.top(), s.icon(QStringLiteral("truck")));

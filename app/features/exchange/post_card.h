@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <functional>
@@ -66,6 +67,10 @@ struct PostCardState {
 };
 
 PostCardButtons postCardButtons(const QRect &card, const BoardPost &post, const PostCardStyle &style);
+// Where the card's tags are, left to right (a load's dates, equipment and weight; a vehicle's
+// place, date, capacity and destination): each as wide as its text where all fit, the widest
+// giving way first where they do not; the ones that cannot fit at all are left out from the end.
+QList<QRect> postCardTags(const QRect &card, const BoardPost &post, const PostCardStyle &style);
 void paintPostCard(QPainter &painter, const QRect &card, const BoardPost &post, const PostCardStyle &style,
                    const PostCardState &state);
 

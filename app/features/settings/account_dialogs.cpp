@@ -8,6 +8,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
@@ -174,7 +175,7 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
   texts->addWidget(name);
   texts->addWidget(details);
   line->addLayout(texts, 1);
-  row->setAccessibleName(session.deviceName);
+  row->setAccessibleName(long_text::lineOf(session.deviceName));
   if (session.isCurrent) {
     line->addWidget(new ThemedIcon(QStringLiteral("check_circle"), 24, icon_colour::primary), 0, Qt::AlignVCenter);
     return row;

@@ -6,6 +6,7 @@
 #include "features/settings/settings_sections.h"
 #include "features/settings/settings_tile.h"
 #include "l10n/app_localizations.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "shared/themed_icon.h"
@@ -88,7 +89,7 @@ void SavedFilterCard::show(const SavedLoadFilter &filter) {
   name_->setText(filter.name);
   summary_->setText(savedFilterSummary(filter.filters));
   push_->setOn(filter.pushEnabled);
-  push_->setAccessibleName(filter.name);
+  push_->setAccessibleName(long_text::lineOf(filter.name));
 }
 
 QString SavedFilterCard::name() const { return name_->text(); }

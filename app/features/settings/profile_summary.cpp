@@ -5,6 +5,7 @@
 #include "core/records/account_records.h"
 #include "shared/brand_views.h"
 #include "shared/elided_text.h"
+#include "shared/long_text.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -52,7 +53,7 @@ void ProfileSummary::setUser(const UserProfile &user) {
   avatar_->setCompany(user.company);
   title_->setText(user.company.companyName);
   subtitle_->setText(contactOf(user));
-  setAccessibleName(user.company.companyName);
+  setAccessibleName(long_text::lineOf(user.company.companyName));
   setAccessibleDescription(subtitle_->text());
 }
 

@@ -33,7 +33,7 @@ void SettingsTile::setTexts(const QString &title, const QString &subtitle) {
   if (title == text() && subtitle == subtitle_) return;
   setText(title);
   subtitle_ = subtitle;
-  setAccessibleDescription(subtitle);
+  setAccessibleDescription(long_text::lineOf(subtitle));
   updateGeometry();
   update();
 }

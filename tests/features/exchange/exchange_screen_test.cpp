@@ -3,6 +3,7 @@
 // the debounced board query with the client-side narrowing, live updates, paging and the
 // deep-linked post.
 #include "features/exchange/exchange_screen.h"
+#include "backend/sample_long_texts.h"
 #include "core/state/app_state.h"
 #include "features/exchange/board_column.h"
 #include "features/exchange/board_filter_proxy.h"
@@ -18,6 +19,7 @@
 #include "shared/modal_sheet.h"
 #include "shell/hosted_screens.h"
 #include "support/chat_fixture.h"
+#include "support/theme_switch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -484,6 +486,61 @@ class ExchangeScreenTest : public QObject {
     QCOMPARE(screen->mode(), Mode::vehicles);
     QCOMPARE(screen->pagerPage(), 1);
     QCOMPARE(screen->mobileHeader()->largeTitleLabel()->text(), QStringLiteral("Vehicles"));
+  }
+
+  // A vehicle card lays its tags out as with short texts whatever a city or a destination holds
+  // (a pasted log after "Skopje"): every tag stays, each on one line inside the card's text column,
+  // and the short ones keep their own widths.
+  void vehicleCardKeepsItsTagsWithTextsOfAnyLength_data() {
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("destination");
+    const QString longCity = sample_long_texts::lengthened(QStringLiteral("Skopje"), 1200000);
+    const QString longDestination = sample_long_texts::lengthened(QStringLiteral("Germany, Austria"), 1200000);
+    QTest::newRow("short texts") << QStringLiteral("Skopje") << QStringLiteral("Germany, Austria");
+    QTest::newRow("long city") << longCity << QStringLiteral("Germany, Austria");
+    QTest::newRow("long destination") << QStringLiteral("Skopje") << longDestination;
+    QTest::newRow("both long") << longCity << longDestination;
+  }
+  void vehicleCardKeepsItsTagsWithTextsOfAnyLength() {
+    QFETCH(QString, city);
+    QFETCH(QString, destination);
+    const auto vehicle = [](const QString &city, const QString &destination) {
+      VehiclePost post;
+      post.id = 1;
+      post.truckType = QStringLiteral("Mega trailer");
+      post.currentCity = city;
+      post.destinationPreference = destination;
+      post.capacity = 24;
+      post.availableDate = QStringLiteral("2025-06-12T08:00:00Z");
+      post.company.companyName = QStringLiteral("Trans Kosova");
+      return BoardPost(post);
+    };
+    const BoardPost post = vehicle(city, destination);
+    PostCardView view(post, {});
+    // As wide as a card on the board in a window of 1280 pixels.
+    view.resize(900, view.sizeHint().height());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    saveLook(&view, QStringLiteral("vehicle-card-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    const PostCardStyle style = PostCardStyle::of(&view);
+    const QRect card = view.rect();
+    const QList<QRect> tags = postCardTags(card, post, style);
+    const QList<QRect> shortTags =
+        postCardTags(card, vehicle(QStringLiteral("Skopje"), QStringLiteral("Germany, Austria")), style);
+    // Place, date, capacity and destination, left to right inside the card's text column (which
+    // ends before the share button).
+    QCOMPARE(tags.size(), 4);
+    QCOMPARE(shortTags.size(), 4);
+    const QRect textColumn(card.left(), card.top(), postCardButtons(card, post, style).share.left(), card.height());
+    for (int i = 0; i < tags.size(); ++i) {
+      QVERIFY2(textColumn.contains(tags[i]), qPrintable(QStringLiteral("tag %1 leaves the card").arg(i)));
+      QCOMPARE(tags[i].top(), shortTags[i].top());
+      QCOMPARE(tags[i].height(), shortTags[i].height());
+      if (i > 0) QVERIFY(tags[i].left() > tags[i - 1].right());
+    }
+    // The date and the capacity are as wide as with short texts.
+    QCOMPARE(tags[1].width(), shortTags[1].width());
+    QCOMPARE(tags[2].width(), shortTags[2].width());
   }
 };
 

@@ -9,6 +9,7 @@
 #include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/divider.h"
 #include "shared/elided_text.h"
+#include "shared/long_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -108,7 +109,7 @@ QWidget *dashboardListEntry(const DashboardEntryIcon &leading, const QString &ti
                             int subtitleLines, QWidget *trailing) {
   auto *entry = new QWidget;
   entry->setObjectName(QStringLiteral("adminListEntry"));
-  entry->setAccessibleName(title);
+  entry->setAccessibleName(long_text::lineOf(title));
   auto *column = new QVBoxLayout(entry);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -168,12 +168,13 @@ class AdminCardAccessible : public PaintedPartsOwnerAccessible<AdminPartAccessib
     // The name is what the model reads out for the row, so a card reads the same everywhere.
     if (t == QAccessible::Name) return list_->model()->data(indexAt(r), Qt::AccessibleTextRole).toString();
     if (t != QAccessible::Description) return {};
+    // Each part a line's beginning: a screen reader reads the description whole.
     QStringList parts;
-    for (const AdminCard::Chip &chip : card.chips) parts.append(chip.text);
-    if (card.trailingChip) parts.append(card.trailingChip->text);
-    if (!card.groupTitle.isEmpty()) parts.append(card.groupTitle);
+    for (const AdminCard::Chip &chip : card.chips) parts.append(long_text::lineOf(chip.text));
+    if (card.trailingChip) parts.append(long_text::lineOf(card.trailingChip->text));
+    if (!card.groupTitle.isEmpty()) parts.append(long_text::lineOf(card.groupTitle));
     for (const AdminCard::Button &chip : card.groupChips)
-      if (chip.key.isEmpty()) parts.append(chip.tooltip);
+      if (chip.key.isEmpty()) parts.append(long_text::lineOf(chip.tooltip));
     if (list_->cardModel()->isOpen(card.key)) parts.append(long_text::beginningOf(card.body).text);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(", "));
