@@ -68,16 +68,17 @@ class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleAct
   }
   QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
-  // The item's row now; -1 once it is gone.
+  // The item's row now; -1 once it is gone, and while its list is not on screen (its tab or page
+  // is not the one shown): a reader must not press what the user cannot see.
   int row() const {
-    if (!list_) return -1;
+    if (!list_ || !list_->isVisible()) return -1;
     const int found = painted_accessible::findNear(itemCount(), cached_, [&](int r) { return keyAt(r) == key_; });
     if (found >= 0) cached_ = found;
     return found;
   }
 
  protected:
-  // The list's items now (none while it cannot show them), and the key of the item at `row`.
+  // The list's items now, and the key of the item at `row`.
   virtual int itemCount() const = 0;
   virtual QString keyAt(int row) const = 0;
 
@@ -109,6 +110,9 @@ class PaintedListAccessible : public QAccessibleWidget {
 
  protected:
   View *list() const { return static_cast<View *>(widget()); }
+  // What the list offers of its `count` items: none while it is not on screen, as its items' own
+  // interfaces say.
+  int offered(int count) const { return list()->isVisible() ? count : 0; }
   // The key of the item at `row`, one of the children.
   virtual QString keyAt(int row) const = 0;
 

@@ -12,6 +12,11 @@ constexpr qreal kDragStart = 10;
 constexpr qreal kFlipShare = 0.2;
 }  // namespace
 
+void placeSidePage(QWidget *page, qreal fromView, const QSize &view) {
+  page->setGeometry(int(std::lround(fromView * view.width())), 0, view.width(), view.height());
+  page->setVisible(std::abs(fromView) < 1.0);
+}
+
 SwipePageView::SwipePageView(int count, std::function<QWidget *(int)> build, int initialPage, QWidget *parent)
     : QWidget(parent),
       count_(count),
@@ -68,15 +73,13 @@ void SwipePageView::layoutPages() {
       ++it;
     }
   }
-  const int w = width();
   for (int i = first; i <= last; ++i) {
     QPointer<QWidget> &page = pages_[i];
     if (!page) {
       page = build_(i);
       page->setParent(this);
     }
-    page->setGeometry(int(std::lround((i - position_) * w)), 0, w, height());
-    page->setVisible(std::abs(i - position_) < 1.0);
+    placeSidePage(page, i - position_, size());
   }
 }
 

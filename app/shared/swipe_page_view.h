@@ -10,6 +10,12 @@
 
 class QVariantAnimation;
 
+// Places `page` in a view of `view`'s size, `fromView` page widths right of it (left where
+// negative), shown only while some of it is in view: a page parked beside the view would still
+// take the keyboard's Tab and reach screen readers, though the user cannot see it. Every pager
+// places its pages through it.
+void placeSidePage(QWidget *page, qreal fromView, const QSize &view);
+
 class SwipePageView : public QWidget {
   Q_OBJECT
  public:

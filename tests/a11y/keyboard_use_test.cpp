@@ -1,8 +1,8 @@
 // test-label: a11y
 // The program with the keyboard alone: Tab walks the sign-in screen, the posting dialog and the
-// console's list pages in reading order, a city suggestion is picked with the arrows and Enter,
-// a support ticket, a feedback entry and a campaign open with Enter, and Ctrl+F finds a list's
-// search field.
+// console's list pages in reading order and stays on My posts' tab shown, a city suggestion is
+// picked with the arrows and Enter, a support ticket, a feedback entry and a campaign open with
+// Enter, and Ctrl+F finds a list's search field.
 #include "a11y/a11y_screen_fixture.h"
 #include "backend/sample_chats.h"
 #include "features/admin/admin_fixture.h"
@@ -23,6 +23,7 @@
 #include "features/notifications/notification_inbox_screen.h"
 #include "features/posts/my_posts_screen.h"
 #include "features/posts/post_list.h"
+#include "features/posts/sliding_pages.h"
 #include "features/settings/settings_fixture.h"
 #include "features/settings/settings_sections.h"
 #include "features/support/new_ticket_dialog.h"
@@ -696,6 +697,39 @@ class KeyboardUseTest : public QObject {
     for (qsizetype i = 0; i < menu->actions().size(); ++i)
       QCOMPARE(menu->actions().at(i)->text(), expected->actions().at(i)->text());
     menu->close();
+  }
+
+  // Tab walks what is on screen: the page of My posts' other tab, parked beside the view, has no
+  // stop, whichever tab shows.
+  void tabStaysOnTheTabShown_data() {
+    QTest::addColumn<int>("shown");
+    QTest::newRow("loads") << 0;
+    QTest::newRow("vehicles") << 1;
+  }
+  void tabStaysOnTheTabShown() {
+    QFETCH(int, shown);
+    ScreenFixture f;
+    auto *screen = f.show(new MyPostsScreen([] {}, &f.root));
+    QWidget *parked = screen->page(1 - shown);
+    QTRY_VERIFY(!screen->isLoading() && screen->page(0)->list()->postModel()->postCount() > 0 &&
+                screen->page(1)->list()->postModel()->postCount() > 0);
+    screen->tabBar()->setCurrentIndex(shown);
+    QTRY_COMPARE(screen->page(shown)->pos(), QPoint(0, 0));
+    QTest::qWait(SlidingPages::kSlideMs);
+    screen->tabBar()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget *focus = QApplication::focusWidget();
+      const QRect at(focus->mapTo(&f.root, QPoint()), focus->size());
+      QVERIFY2(!parked->isAncestorOf(focus) && f.root.rect().intersects(at),
+               qPrintable(QStringLiteral("stop %1: %2 at %3,%4 in %5x%6")
+                              .arg(i)
+                              .arg(focusedName())
+                              .arg(at.x())
+                              .arg(at.y())
+                              .arg(f.root.width())
+                              .arg(f.root.height())));
+    }
   }
 
   // A settings entry opens with Enter or Return as with Space: each section of the hub.

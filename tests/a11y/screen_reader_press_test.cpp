@@ -1,10 +1,12 @@
 // test-label: a11y settings
 // A screen reader's press on one of our own controls does what a click does: the same request
-// goes out, the owner hears the same signal, and the control reports the state it draws.
+// goes out, the owner hears the same signal, and the control reports the state it draws; what
+// is not on screen cannot be pressed.
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/exchange/board_filters.h"
 #include "features/posts/my_posts_screen.h"
 #include "features/posts/post_list.h"
+#include "features/posts/sliding_pages.h"
 #include "features/settings/general_settings.h"
 #include "features/settings/settings_fixture.h"
 #include "l10n/app_localizations_scope.h"
@@ -250,6 +252,52 @@ class ScreenReaderPressTest : public QObject {
         break;
       }
     }
+  }
+
+  // My posts slides between its tabs' pages: the page of the tab not shown, parked beside the
+  // view, says it is not showing, offers no posts, and a post's button a reader found while that
+  // tab showed presses nothing now, whichever tab it is.
+  void onlyTheTabShownReachesAReader_data() {
+    QTest::addColumn<int>("hidden");
+    QTest::newRow("vehicles while loads show") << 1;
+    QTest::newRow("loads while vehicles show") << 0;
+  }
+  void onlyTheTabShownReachesAReader() {
+    QFETCH(int, hidden);
+    ChatFixture chats;
+    QWidget root;
+    new AppLocalizationsScope(&root);
+    AppState::provide(&root, chats.state.get());
+    root.resize(900, 640);
+    auto *screen = new MyPostsScreen([] {}, &root);
+    screen->setGeometry(root.rect());
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    const auto showTab = [&](int tab) {
+      screen->tabBar()->setCurrentIndex(tab);
+      if (!QTest::qWaitFor([&] { return screen->page(tab)->pos() == QPoint(0, 0); }, 5000)) return false;
+      // The last steps of the slide.
+      QTest::qWait(SlidingPages::kSlideMs);
+      return true;
+    };
+    PostListView *list = screen->page(hidden)->list();
+    QTRY_VERIFY(!screen->isLoading() && list->postModel()->postCount() > 0);
+    QVERIFY(showTab(hidden));
+    QAccessibleInterface *card = QAccessible::queryAccessibleInterface(list)->child(0);
+    QVERIFY(card && card->childCount() == 1);
+    const QString name = card->text(QAccessible::Name);
+    const QAccessible::Id button = QAccessible::uniqueId(card->child(0));
+
+    QVERIFY(showTab(1 - hidden));
+    QAccessibleActionInterface *press = QAccessible::accessibleInterface(button)->actionInterface();
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
+    QMenu *menu = screen->findChild<QMenu *>("postActionsMenu");
+    QVERIFY2(!menu || !menu->isVisible(), qPrintable(name + QStringLiteral(" opened its menu")));
+    QVERIFY(press->actionNames().isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(list)->childCount(), 0);
+    QAccessibleInterface *page = QAccessible::queryAccessibleInterface(screen->page(hidden));
+    QVERIFY2(page->state().invisible, qPrintable(QStringLiteral("the page at x %1").arg(screen->page(hidden)->x())));
   }
 
   // A button's text marks its shortcut with "&"; what a screen reader hears is the text as

@@ -378,8 +378,9 @@ void ScreenFitTest::everySettingsPageFitsTheSmallestWindow() {
   QVERIFY(settings);
   QStringList found;
   const auto look = [&](const QString &page) {
-    // The page loads what it shows from the stand-in.
+    // The page loads what it shows from the stand-in, and lays out what arrived.
     QTest::qWait(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveLook(&f.root, QStringLiteral("settings-%1-%2").arg(page, language));
     for (const QString &misfit : screen_checks::fitProblems(settings))
       found << QStringLiteral("%1: %2").arg(page, misfit);

@@ -85,16 +85,6 @@ bool scrollsSideways(const QWidget *widget) {
          (owner && owner->objectName() == QStringLiteral("chatFilterChips"));
 }
 
-// Whether `widget` lies on a page parked wholly beside its parent (the other page of a sliding
-// pair, reached by sliding rather than scrolling), as misfits() also leaves it.
-bool parkedBeside(const QWidget *widget, const QWidget *window) {
-  for (const QWidget *page = widget; page && page != window; page = page->parentWidget()) {
-    const QWidget *parent = page->parentWidget();
-    if (parent && (page->x() >= parent->width() || page->geometry().right() < 0)) return true;
-  }
-  return false;
-}
-
 bool isControl(const QWidget *widget) {
   return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
          qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
@@ -204,7 +194,6 @@ QStringList outOfReach(QWidget *top) {
     const QWidget *anchor = widget;
     for (const QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
       if (const QAbstractScrollArea *area = areaOfViewport(up)) anchor = area;
-    if (parkedBeside(anchor, window)) continue;
     // What of it shows through every widget above it, up to its window.
     const QRect whole(anchor->mapTo(window, QPoint()), anchor->size());
     QRect shown = whole;

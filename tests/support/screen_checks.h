@@ -36,9 +36,9 @@ QStringList requestsWithToken(const StandinServer &server, qsizetype mark, const
 QStringList misfits(QWidget *top);
 // Every enabled control (button, field, drop-down, switch) shown in `top` whose place lies outside
 // its window, so that no scrolling brings it into view; controls inside a scroll area count where
-// the area itself lies, and a page parked beside its parent (a sliding pair's other page) is left
-// out. And when `top` is a dialog: a dialog taller or wider than its screen's available area or
-// than the window it opens over.
+// the area itself lies, and a page parked beside the view counts (it must be hidden). And when
+// `top` is a dialog: a dialog taller or wider than its screen's available area or than the window
+// it opens over.
 QStringList outOfReach(QWidget *top);
 // Both of the above: what "fits the smallest window" means for a screen or a dialog.
 QStringList fitProblems(QWidget *top);

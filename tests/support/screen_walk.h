@@ -247,7 +247,8 @@ inline bool insideStockControl(const QWidget *widget) {
 // The visible controls of `window` that lie outside it: past its right or left edge, or below
 // it where nothing scrolls. A control inside a scroll area may lie below the area's view (it
 // scrolls there), but not sideways past it, unless the area scrolls sideways within a window's
-// width; a page parked beside its parent (a sliding page not shown) is left out.
+// width. A page parked beside the view (a sliding page not shown) must be hidden: shown there, it
+// would take the keyboard's Tab and reach screen readers.
 inline QStringList controlsOutside(QWidget *window) {
   QStringList found;
   const QRect room = window->rect();
@@ -257,10 +258,8 @@ inline QStringList controlsOutside(QWidget *window) {
     QRect clip = room;
     const QWidget *clipper = window;
     bool scrollsDown = false;
-    bool parked = false;
     for (const QWidget *up = widget; up && up != window; up = up->parentWidget()) {
       const QWidget *parent = up->parentWidget();
-      if (parent && parent != window && (up->x() >= parent->width() || up->geometry().right() < 0)) parked = true;
       const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
       if (area && area->viewport() == parent && clipper == window) {
         clipper = parent;
@@ -275,7 +274,6 @@ inline QStringList controlsOutside(QWidget *window) {
         if (sideways) clip.setWidth(clip.width() + area->horizontalScrollBar()->maximum());
       }
     }
-    if (parked) continue;
     const QRect at(widget->mapTo(window, QPoint()), widget->size());
     const bool sideways = at.left() < clip.left() - 1 || at.right() > clip.right() + 1 || at.right() > room.right() + 1;
     const bool below = !scrollsDown && (at.top() < room.top() - 1 || at.bottom() > room.bottom() + 1);

@@ -130,7 +130,7 @@ class BoardListAccessible : public PaintedListAccessible<BoardCardList, BoardCar
  public:
   using PaintedListAccessible::PaintedListAccessible;
 
-  int childCount() const override { return delegate() ? list()->model()->rowCount() : 0; }
+  int childCount() const override { return delegate() ? offered(list()->model()->rowCount()) : 0; }
   QAccessibleInterface *focusChild() const override {
     const int r = list()->focusedRow();
     if (r < 0) return nullptr;

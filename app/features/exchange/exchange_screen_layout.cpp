@@ -21,6 +21,7 @@
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/plain_text.h"
+#include "shared/swipe_page_view.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -300,7 +301,7 @@ void ExchangeScreen::placePager(double offset) {
   if (!pagerView_) return;
   const int w = pagerView_->width();
   for (int page = 0; page < 2; ++page)
-    if (pages_[page]) pages_[page]->setGeometry(qRound(page * w - offset), 0, w, pagerView_->height());
+    if (pages_[page]) placeSidePage(pages_[page], w > 0 ? page - offset / w : page - pagerPage_, pagerView_->size());
 }
 
 void ExchangeScreen::placeOverlays() {

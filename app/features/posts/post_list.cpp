@@ -14,6 +14,7 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -376,6 +377,9 @@ QPushButton *PostsPage::loadMoreButton() const {
 void PostsPage::updateFooter() {
   PostListModel *model = list_->postModel();
   if (!model->hasFooter()) return;
+  // The footer a user tabbed to goes (its page is loading): the keyboard stays in the list.
+  const QWidget *before = list_->indexWidget(model->index(model->postCount(), 0));
+  if (before && before->isAncestorOf(QApplication::focusWidget())) list_->setFocus(Qt::OtherFocusReason);
   auto *footer = new QWidget;
   footer->setAutoFillBackground(false);
   auto *row = new QHBoxLayout(footer);
@@ -388,9 +392,18 @@ void PostsPage::updateFooter() {
     setButtonVariant(more, ButtonVariant::Text);
     more->setIcon(themedIcon(QStringLiteral("expand_more"), 18, icon_colour::primary));
     connect(more, &QPushButton::clicked, this, &PostsPage::loadMoreRequested);
+    more->installEventFilter(this);
     row->addWidget(more, 0, Qt::AlignCenter);
   }
   list_->setIndexWidget(model->index(model->postCount(), 0), footer);
+}
+
+bool PostsPage::eventFilter(QObject *watched, QEvent *event) {
+  // Tab comes to "Load more" from the list, whose cards may go on far below the view: the list
+  // scrolls to it, as it does to the card the arrows move to.
+  if (event->type() == QEvent::FocusIn && list_->postModel()->hasFooter())
+    list_->scrollTo(list_->model()->index(list_->postModel()->postCount(), 0));
+  return QStackedWidget::eventFilter(watched, event);
 }
 
 void PostsPage::checkLoadMore() {

@@ -148,6 +148,7 @@ class PostsPage : public QStackedWidget {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void updateFooter();

@@ -103,9 +103,10 @@ class PostListAccessible : public PaintedListAccessible<PostListView, PostCardAc
  public:
   using PaintedListAccessible::PaintedListAccessible;
 
-  int childCount() const override { return cardCount() + (footer() ? 1 : 0); }
+  int childCount() const override { return offered(cardCount() + (footer() ? 1 : 0)); }
   QAccessibleInterface *child(int index) const override {
-    if (index == cardCount()) return footer() ? QAccessible::queryAccessibleInterface(footer()) : nullptr;
+    if (index == cardCount())
+      return footer() && index < childCount() ? QAccessible::queryAccessibleInterface(footer()) : nullptr;
     return PaintedListAccessible::child(index);
   }
   int indexOfChild(const QAccessibleInterface *child) const override {

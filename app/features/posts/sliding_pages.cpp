@@ -1,5 +1,7 @@
 #include "features/posts/sliding_pages.h"
 
+#include "shared/swipe_page_view.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -9,6 +11,7 @@ SlidingPages::SlidingPages(QWidget *parent) : QWidget(parent), slide_(new QVaria
   slide_->setDuration(kSlideMs);
   slide_->setEasingCurve(QEasingCurve::OutCubic);
   connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { place(value.toDouble()); });
+  connect(slide_, &QVariantAnimation::finished, this, [this] { place(current_); });
 }
 
 void SlidingPages::addPage(QWidget *page) {
@@ -18,7 +21,6 @@ void SlidingPages::addPage(QWidget *page) {
   page->installEventFilter(this);
   for (QWidget *child : page->findChildren<QWidget *>()) child->installEventFilter(this);
   place(offset_);
-  page->show();
 }
 
 void SlidingPages::slideTo(int index, bool animate) {
@@ -36,7 +38,7 @@ void SlidingPages::slideTo(int index, bool animate) {
 
 void SlidingPages::place(double offset) {
   offset_ = offset;
-  for (int i = 0; i < pages_.size(); ++i) pages_[i]->setGeometry(qRound((i - offset) * width()), 0, width(), height());
+  for (int i = 0; i < pages_.size(); ++i) placeSidePage(pages_[i], i - offset, size());
 }
 
 void SlidingPages::resizeEvent(QResizeEvent *event) {

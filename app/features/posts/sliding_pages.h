@@ -1,5 +1,6 @@
 // Pages side by side, one filling the view at a time: the screen slides to a page, and a
-// horizontal swipe (two-finger scroll or a sideways drag) settles on the next one.
+// horizontal swipe (two-finger scroll or a sideways drag) settles on the next one; a page out of
+// view is hidden.
 #pragma once
 
 #include <QList>

@@ -45,9 +45,7 @@ class AdminPartAccessible : public PaintedItemAccessible<AdminCardList> {
     return list_->cardDelegate()->layoutFor(card, list_->cardModel()->isOpen(card.key),
                                             list_->visualRect(indexAt(r)).width());
   }
-  // A list that is not on screen (its tab or page is not the one shown) has no cards to offer: a
-  // reader would find and press cards the user cannot see.
-  int itemCount() const override { return list_->isVisible() ? int(list_->cardModel()->cards().size()) : 0; }
+  int itemCount() const override { return int(list_->cardModel()->cards().size()); }
   QString keyAt(int r) const override { return cardAt(r).key; }
 };
 
@@ -243,8 +241,7 @@ class AdminCardListAccessible : public PaintedListAccessible<AdminCardList, Admi
     return {};
   }
 
-  // Only a list on screen has cards to offer, as its cards' own interfaces say.
-  int childCount() const override { return list()->isVisible() ? int(list()->cardModel()->cards().size()) : 0; }
+  int childCount() const override { return offered(int(list()->cardModel()->cards().size())); }
   QAccessibleInterface *focusChild() const override {
     const QModelIndex current = list()->currentIndex();
     return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;

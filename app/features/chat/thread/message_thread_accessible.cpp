@@ -144,7 +144,8 @@ class ThreadAccessible : public QAccessibleWidget {
  public:
   explicit ThreadAccessible(Messages *thread) : QAccessibleWidget(thread, QAccessible::List) {}
 
-  int childCount() const override { return thread()->itemCount(); }
+  // None while the thread is not on screen, as its items' own interfaces say.
+  int childCount() const override { return thread()->isVisible() ? thread()->itemCount() : 0; }
 
   QAccessibleInterface *child(int index) const override {
     const QString key = thread()->itemKey(index);
