@@ -204,11 +204,9 @@ QCoro::Task<> AppState::runFullRefresh() {
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  // The answers and their reading on a worker thread may end when the state has gone: both are
-  // awaited through the guard, which ends the sweep then without touching the state.
-  QCoro::Task<RefreshedData> reading = guard_.bind(readFullRefreshAway(answers));
-  const RefreshedData read = co_await std::move(reading);
-  if (!guard_.isCurrent(session)) co_return;
+  // Read here rather than on a worker thread: the sweep's locals hold the stores, and a reading
+  // that ends after the state has gone would resume into them.
+  const RefreshedData read = readFullRefresh(answers);
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   co_await subscribeRealtimeChannels();
   chats_.syncUnreadBadge();
