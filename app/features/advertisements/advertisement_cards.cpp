@@ -9,6 +9,7 @@
 #include "shared/long_text.h"
 #include "shared/money_text.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -18,10 +19,34 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 QColor primary() { return VemtorTheme::current().scheme.primary; }
+
+// Sends one of a campaign's actions: POST /advertisements/{id}/{action} with {}.
+QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  const QString path = QStringLiteral("/advertisements/%1/%2").arg(id).arg(action);
+  const QJsonObject emptyBody;
+  QCoro::Task<JsonObject> request = api->post(path, emptyBody);
+  co_await std::move(request);
+}
+
+// An action a campaign's status may allow, and its button (in the card's order: Pause, Resume, End).
+struct CampaignAction {
+  const char *action;
+  const char *objectName;
+  const char *text;
+  const char *icon;
+  std::initializer_list<const char *> statuses;
+};
+const CampaignAction kCampaignActions[] = {
+    {"pause", "campaignPause", "Pause", "pause", {"active", "approved", "pending_review"}},
+    {"resume", "campaignResume", "Resume", "play_arrow", {"paused"}},
+    {"complete", "campaignEnd", "End", "stop_circle", {"active", "approved", "paused", "pending_review"}},
+};
 
 constexpr int kBalanceTileHeight = 98;
 
@@ -162,28 +187,6 @@ void BalanceCard::fitTiles() {
   }
 }
 
-AdvertisementCard::Actions campaignActions(const QString &status, const std::function<void(QString)> &run) {
-  const auto is = [&status](std::initializer_list<const char *> statuses) {
-    for (const char *s : statuses)
-      if (status == QLatin1StringView(s)) return true;
-    return false;
-  };
-  const auto send = [run](const char *action) { return [run, action] { run(QString::fromLatin1(action)); }; };
-  AdvertisementCard::Actions actions;
-  if (is({"active", "approved", "pending_review"})) actions.onPause = send("pause");
-  if (is({"paused"})) actions.onResume = send("resume");
-  if (is({"active", "approved", "paused", "pending_review"})) actions.onEnd = send("complete");
-  return actions;
-}
-
-QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action) {
-  if (!api) throw AppError(QStringLiteral("Not signed in."));
-  const QString path = QStringLiteral("/advertisements/%1/%2").arg(id).arg(action);
-  const QJsonObject emptyBody;
-  QCoro::Task<JsonObject> request = api->post(path, emptyBody);
-  co_await std::move(request);
-}
-
 QStringList campaignLines(const JsonObject &campaign) {
   using namespace advertising;
   const QString status = text(campaign, QLatin1StringView("status"));
@@ -213,12 +216,13 @@ QStringList campaignLines(const JsonObject &campaign) {
   return lines;
 }
 
-AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent)
-    : PressableCard(parent), campaign_(campaign), actions_(std::move(actions)) {
+AdvertisementCard::AdvertisementCard(const JsonObject &campaign, std::function<void()> onOpen,
+                                     const CampaignChanges &changes, QWidget *parent)
+    : PressableCard(parent), campaign_(campaign), onOpen_(std::move(onOpen)) {
   setObjectName(QStringLiteral("advertisementCard"));
   setProperty("card", true);
   connect(this, &PressableCard::pressed, this, [this] {
-    if (actions_.onOpen) actions_.onOpen();
+    if (onOpen_) onOpen_();
   });
   const QString status = advertising::text(campaign, QLatin1StringView("status"));
   const QString titleText = advertising::text(campaign, QLatin1StringView("title"), QStringLiteral("Campaign"));
@@ -251,15 +255,7 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   column->addWidget(details_);
 
   auto *buttons = new FlowLayout(8, 8);
-  if (actions_.onPause)
-    buttons->addWidget(pause_ = actionButton(QStringLiteral("campaignPause"), QStringLiteral("Pause"),
-                                             QStringLiteral("pause"), actions_.onPause));
-  if (actions_.onResume)
-    buttons->addWidget(resume_ = actionButton(QStringLiteral("campaignResume"), QStringLiteral("Resume"),
-                                              QStringLiteral("play_arrow"), actions_.onResume));
-  if (actions_.onEnd)
-    buttons->addWidget(end_ = actionButton(QStringLiteral("campaignEnd"), QStringLiteral("End"),
-                                           QStringLiteral("stop_circle"), actions_.onEnd));
+  addActions(status, changes, buttons);
   if (buttons->count() > 0) {
     column->addSpacing(12);
     column->addLayout(buttons);
@@ -269,20 +265,34 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, Actions actions
   row->addLayout(column, 1);
 }
 
-QPushButton *AdvertisementCard::actionButton(const QString &objectName, const QString &text, const QString &icon,
-                                             std::function<void()> run) {
-  auto *button = new QPushButton(text);
-  button->setObjectName(objectName);
-  button->setAccessibleName(text);
-  button->setCursor(Qt::ArrowCursor);
-  setThemedIcon(button, icon, primary);
-  connect(button, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
-  return button;
-}
-
-void AdvertisementCard::setBusy(bool busy) {
-  for (QPushButton *button : {pause_, resume_, end_})
-    if (button) button->setEnabled(!busy);
+void AdvertisementCard::addActions(const QString &status, const CampaignChanges &changes, QLayout *buttons) {
+  // Only a campaign named by a whole number can be addressed in a request.
+  const std::optional<qint64> id = advertising::campaignId(campaign_);
+  if (!id || !changes.step) return;
+  QPushButton **places[] = {&pause_, &resume_, &end_};
+  for (std::size_t i = 0; i < std::size(kCampaignActions); ++i) {
+    const CampaignAction &allowed = kCampaignActions[i];
+    if (std::none_of(allowed.statuses.begin(), allowed.statuses.end(),
+                     [&status](const char *s) { return status == QLatin1StringView(s); }))
+      continue;
+    const QString text = QString::fromLatin1(allowed.text);
+    auto *button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(allowed.objectName));
+    button->setAccessibleName(text);
+    button->setCursor(Qt::ArrowCursor);
+    setThemedIcon(button, QString::fromLatin1(allowed.icon), primary);
+    std::function<QCoro::Task<>()> change = [api = changes.api, reload = changes.reload, id = *id,
+                                             action = QString::fromLatin1(allowed.action)]() -> QCoro::Task<> {
+      QCoro::Task<> sending = sendCampaignAction(api(), id, action);
+      co_await std::move(sending);
+      QCoro::Task<> loading = reload();
+      co_await std::move(loading);
+    };
+    pressThroughStep(button, changes.step, QString::number(*id), std::move(change),
+                     QStringLiteral("change a campaign"));
+    buttons->addWidget(button);
+    *places[i] = button;
+  }
 }
 
 QString AdvertisementCard::title() const { return title_->text(); }

@@ -14,6 +14,8 @@
 #include <functional>
 
 class ApiClient;
+class QLayout;
+class RecordActions;
 class LongText;
 class QPushButton;
 
@@ -55,18 +57,25 @@ class BalanceCard : public QFrame {
   QList<BalanceTile *> tiles_;
 };
 
+// How a campaign's card sends its actions: through a screen's step on campaigns
+// (record_actions.h), on the campaign's own key, so its buttons are off while the campaign is
+// busy in any view and a double-click acts once. `api` is the signed-in client; `reload` loads
+// the screen's view again once the server took the change.
+struct CampaignChanges {
+  RecordActions *step = nullptr;
+  std::function<QPointer<ApiClient>()> api;
+  std::function<QCoro::Task<>()> reload;
+};
+
 // A campaign: its status, title, type, money, dates, counters, countries and rejection reason.
-// The whole card opens it; each action whose callback is set has a button.
+// The whole card opens it (`onOpen`); the actions its status allows have a button each (Pause
+// while it runs or waits to, Resume while paused, End for all of these), sent through `changes`
+// when the campaign is named by a whole number.
 class AdvertisementCard : public PressableCard {
   Q_OBJECT
  public:
-  struct Actions {
-    std::function<void()> onOpen;
-    std::function<void()> onPause;
-    std::function<void()> onResume;
-    std::function<void()> onEnd;
-  };
-  AdvertisementCard(const JsonObject &campaign, Actions actions, QWidget *parent = nullptr);
+  AdvertisementCard(const JsonObject &campaign, std::function<void()> onOpen, const CampaignChanges &changes,
+                    QWidget *parent = nullptr);
 
   // The campaign as the server sent it.
   const JsonObject &campaign() const { return campaign_; }
@@ -79,15 +88,13 @@ class AdvertisementCard : public PressableCard {
   QPushButton *pauseButton() const { return pause_; }
   QPushButton *resumeButton() const { return resume_; }
   QPushButton *endButton() const { return end_; }
-  // While a change of the campaign runs, its buttons are off.
-  void setBusy(bool busy);
 
  private:
-  QPushButton *actionButton(const QString &objectName, const QString &text, const QString &icon,
-                            std::function<void()> run);
+  // The buttons of the actions `status` allows, in `buttons`.
+  void addActions(const QString &status, const CampaignChanges &changes, QLayout *buttons);
 
   JsonObject campaign_;
-  Actions actions_;
+  std::function<void()> onOpen_;
   ThemedIcon *icon_;
   QLabel *title_;
   QLabel *status_;
@@ -103,12 +110,6 @@ class EmptyCampaignsCard : public QFrame {
  public:
   explicit EmptyCampaignsCard(QWidget *parent = nullptr);
 };
-
-// The buttons a status allows: Pause while it runs or waits to, Resume while paused, End for
-// all of these; `run` gets "pause", "resume" or "complete". `onOpen` is left empty.
-AdvertisementCard::Actions campaignActions(const QString &status, const std::function<void(QString)> &run);
-// Sends one of those actions for the campaign `id`: POST /advertisements/{id}/{action} with {}.
-QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action);
 
 // The text lines of a campaign card, in order (also read by the detail).
 QStringList campaignLines(const JsonObject &campaign);

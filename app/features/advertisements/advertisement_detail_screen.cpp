@@ -91,7 +91,6 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
                                 },
                                 /*ownCopy=*/true},
                                this);
-  connect(changes_, &RecordActions::busyChanged, this, &AdvertisementDetailScreen::showBusy);
 
   header_->retranslate();
   showTitle();
@@ -129,11 +128,6 @@ void AdvertisementDetailScreen::showLoaded(Loaded loaded) {
   content_ = makeContent();
   contentHolder_->addWidget(content_);
   content_->show();
-  showBusy();
-}
-
-void AdvertisementDetailScreen::showBusy() {
-  if (card_) card_->setBusy(changes_->isBusy(QString::number(campaignId_)));
 }
 
 QWidget *AdvertisementDetailScreen::makeContent() {
@@ -145,11 +139,10 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   column->setSpacing(0);
 
   QPointer<AdvertisementDetailScreen> self(this);
-  AdvertisementCard::Actions actions = campaignActions(status, [self](QString action) {
-    if (self) runDetached(self->action(std::move(action)), QStringLiteral("change a campaign"));
-  });
-  actions.onOpen = [] {};
-  card_ = new AdvertisementCard(campaign, actions);
+  CampaignChanges changes{
+      changes_, [self]() -> QPointer<ApiClient> { return self && self->state_ ? self->state_->api() : nullptr; },
+      [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); }};
+  card_ = new AdvertisementCard(campaign, {}, changes);
   card_->setCursor(Qt::ArrowCursor);
   column->addWidget(card_);
   column->addSpacing(12);
@@ -240,19 +233,4 @@ QCoro::Task<> AdvertisementDetailScreen::load() {
   std::function<void(Loaded)> show = [this](Loaded loaded) { showLoaded(std::move(loaded)); };
   QCoro::Task<> loading = loader_->run(std::move(request), std::move(show));
   co_await std::move(loading);
-}
-
-QCoro::Task<> AdvertisementDetailScreen::action(QString action) {
-  QPointer<AdvertisementDetailScreen> self(this);
-  std::function<QCoro::Task<>()> change = [self, id = campaignId_, action]() -> QCoro::Task<> {
-    QPointer<ApiClient> api = self && self->state_ ? self->state_->api() : nullptr;
-    if (!api) co_return;
-    QCoro::Task<> sending = sendCampaignAction(api, id, action);
-    co_await std::move(sending);
-    if (!self) co_return;
-    QCoro::Task<> loading = self->load();
-    co_await std::move(loading);
-  };
-  QCoro::Task<bool> running = changes_->run(QString::number(campaignId_), std::move(change));
-  co_await std::move(running);
 }

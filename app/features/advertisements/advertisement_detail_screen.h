@@ -39,9 +39,6 @@ class AdvertisementDetailScreen : public QWidget {
 
   // Loads the campaign; an answer that a newer load overtook is dropped.
   QCoro::Task<> load();
-  // Sends "pause", "resume" or "complete" for the campaign, then loads it again, through the
-  // step the campaigns' list shares: the campaign is busy here and on its card alike.
-  QCoro::Task<> action(QString action);
 
  protected:
   void changeEvent(QEvent *event) override;
@@ -56,7 +53,6 @@ class AdvertisementDetailScreen : public QWidget {
   void showLoaded(Loaded loaded);
   void showTitle();
   QWidget *makeContent();
-  void showBusy();
 
   qint64 campaignId_;
   bool compact_;

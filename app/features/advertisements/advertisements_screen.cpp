@@ -19,6 +19,7 @@
 #include "shared/pull_to_refresh.h"
 #include "shared/record_actions.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -74,10 +75,6 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   newCampaign_->setObjectName(QStringLiteral("newCampaign"));
   setButtonVariant(newCampaign_, ButtonVariant::Filled);
   setThemedIcon(newCampaign_, QStringLiteral("add"), [] { return VemtorTheme::current().scheme.onPrimary; });
-  connect(newCampaign_, &QPushButton::clicked, this, [this] {
-    changes_->start(
-        kNewCampaign, [this] { return create(); }, QStringLiteral("create a campaign"));
-  });
   header_->addAction(newCampaign_);
   column->addWidget(header_);
 
@@ -123,7 +120,9 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
                                 },
                                 /*ownCopy=*/true},
                                this);
-  connect(changes_, &RecordActions::busyChanged, this, &AdvertisementsScreen::showBusy);
+  pressThroughStep(
+      newCampaign_, changes_, kNewCampaign, [self]() -> QCoro::Task<> { return self ? self->create() : nothingToDo(); },
+      QStringLiteral("create a campaign"));
 
   retranslate();
   loader_->start();
@@ -169,29 +168,19 @@ void AdvertisementsScreen::showLoaded(Loaded loaded) {
       [](const JsonObject &campaign) { return json_read::textForm(campaign.value(QLatin1StringView("id"))); },
       [this](const JsonObject &campaign) { return makeCard(campaign); },
       [](AdvertisementCard *card, const JsonObject &campaign) { return card->campaign() == campaign; });
-  showBusy();
-}
-
-void AdvertisementsScreen::showBusy() {
-  newCampaign_->setEnabled(!changes_->isBusy(kNewCampaign));
-  for (AdvertisementCard *card : cards_.rows())
-    if (const std::optional<qint64> id = advertising::campaignId(card->campaign()))
-      card->setBusy(changes_->isBusy(QString::number(*id)));
 }
 
 AdvertisementCard *AdvertisementsScreen::makeCard(const JsonObject &campaign) {
   QPointer<AdvertisementsScreen> self(this);
-  const QString status = advertising::text(campaign, QLatin1StringView("status"));
-  AdvertisementCard::Actions actions;
-  // Only a campaign named by a whole number can be addressed in a request.
-  if (advertising::campaignId(campaign))
-    actions = campaignActions(status, [self, campaign](QString action) {
-      if (self) runDetached(self->campaignAction(campaign, std::move(action)), QStringLiteral("change a campaign"));
-    });
-  actions.onOpen = [self, campaign] {
-    if (self) self->openDetails(campaign);
-  };
-  return new AdvertisementCard(campaign, actions);
+  CampaignChanges changes{
+      changes_, [self]() -> QPointer<ApiClient> { return self && self->state_ ? self->state_->api() : nullptr; },
+      [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); }};
+  return new AdvertisementCard(
+      campaign,
+      [self, campaign] {
+        if (self) self->openDetails(campaign);
+      },
+      changes);
 }
 
 QCoro::Task<AdvertisementsScreen::Loaded> AdvertisementsScreen::fetch(QPointer<ApiClient> api) {
@@ -265,23 +254,6 @@ void AdvertisementsScreen::dropForNewSession() {
   balance_.reset();
   loads_.clear();
   vehicles_.clear();
-}
-
-QCoro::Task<> AdvertisementsScreen::campaignAction(JsonObject campaign, QString action) {
-  const std::optional<qint64> id = advertising::campaignId(campaign);
-  if (!id) co_return;
-  QPointer<AdvertisementsScreen> self(this);
-  std::function<QCoro::Task<>()> change = [self, id = *id, action]() -> QCoro::Task<> {
-    QPointer<ApiClient> api = self && self->state_ ? self->state_->api() : nullptr;
-    if (!api) co_return;
-    QCoro::Task<> sending = sendCampaignAction(api, id, action);
-    co_await std::move(sending);
-    if (!self) co_return;
-    QCoro::Task<> loading = self->load();
-    co_await std::move(loading);
-  };
-  QCoro::Task<bool> running = changes_->run(QString::number(*id), std::move(change));
-  co_await std::move(running);
 }
 
 QCoro::Task<> AdvertisementsScreen::create() {

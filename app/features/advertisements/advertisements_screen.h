@@ -64,9 +64,6 @@ class AdvertisementsScreen : public QWidget {
   QCoro::Task<> load();
   void openDetails(const JsonObject &campaign);
   void closeDetails();
-  // Sends "pause", "resume" or "complete" for a campaign and reloads, through the step: one
-  // change at a time per campaign, wherever it is shown.
-  QCoro::Task<> campaignAction(JsonObject campaign, QString action);
   // The step of the campaigns' changes, shared with the open campaign's details.
   RecordActions *changes() const { return changes_; }
   // Runs the new-campaign dialog, which sends the campaign and stays open while it is refused.
@@ -92,7 +89,6 @@ class AdvertisementsScreen : public QWidget {
   void showLoaded(Loaded loaded);
   void dropForNewSession();
   AdvertisementCard *makeCard(const JsonObject &campaign);
-  void showBusy();
 
   QPointer<AppState> state_;
   QList<JsonObject> campaigns_;

@@ -6,7 +6,7 @@
 #include "features/settings/chat_wallpaper_picker.h"
 #include "l10n/app_localizations.h"
 #include "shared/record_actions.h"
-#include "shared/switch_step.h"
+#include "shared/step_controls.h"
 #include "shared/toggle_switch.h"
 
 #include <QEvent>

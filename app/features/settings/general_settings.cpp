@@ -7,7 +7,7 @@
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "shared/segmented_selector.h"
-#include "shared/switch_step.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/theme.h"

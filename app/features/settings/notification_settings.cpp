@@ -9,7 +9,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
-#include "shared/switch_step.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
