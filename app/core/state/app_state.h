@@ -135,8 +135,9 @@ class AppState : public QObject {
   // Fails when an answer cannot be read.
   static RefreshedData readFullRefresh(const QList<JsonDocument> &answers);
   // The same on a worker thread: the records of a sweep's answers are many, and their texts of
-  // any length (nothing of the state is touched there).
-  static QCoro::Task<RefreshedData> readFullRefreshAway(QList<JsonDocument> answers);
+  // any length (nothing of the state is touched there). Its answer is taken only while `owner`
+  // (the state) lives.
+  static QCoro::Task<RefreshedData> readFullRefreshAway(QList<JsonDocument> answers, const QObject *owner);
   // The data of a switch's sweep, taken by the session just started (no await in between).
   void applyNewSessionRefresh(const RefreshedData &read);
 

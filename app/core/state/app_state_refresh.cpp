@@ -59,10 +59,6 @@ QCoro::Task<> AppState::refreshAll() {
   refreshing_ = true;
   try {
     co_await runFullRefresh();
-  } catch (const SessionEnded &) {
-    // The session (or the state itself) is gone: this sweep's answers were dropped, and nothing
-    // of the state may be touched, as a sweep overtaken by a new session ends below.
-    co_return;
   } catch (...) {
     if (guard_.isCurrent(session)) refreshing_ = false;
     throw;
@@ -147,8 +143,8 @@ SweepMarks markSweepStart(PreferencesStore &preferences, ExchangeStore &exchange
 
 }  // namespace
 
-QCoro::Task<RefreshedData> AppState::readFullRefreshAway(QList<JsonDocument> answers) {
-  return readAway([answers = std::move(answers)] { return readFullRefresh(answers); });
+QCoro::Task<RefreshedData> AppState::readFullRefreshAway(QList<JsonDocument> answers, const QObject *owner) {
+  return readAway([answers = std::move(answers)] { return readFullRefresh(answers); }, owner);
 }
 
 // Every answer read before any store takes its part: one that cannot be read fails the sweep
@@ -200,13 +196,14 @@ QCoro::Task<> AppState::runFullRefresh() {
   const SweepMarks marks = markSweepStart(preferences_, exchange_, chats_, inbox_, inboxReload);
   RefreshQuery query{exchange_.loadBoardFilters(), exchange_.vehicleBoardFilters(), marks.chatQuery};
   const quint64 session = guard_.generation();
-  QCoro::Task<QList<JsonDocument>> fetching = guard_.bind(fetchFullRefresh(std::move(query), *api_));
+  QCoro::Task<QList<JsonDocument>> fetching = fetchFullRefresh(std::move(query), *api_);
   const QList<JsonDocument> answers = co_await std::move(fetching);
   // Signed out or into another session meanwhile: these answers belong to the previous user.
   if (!guard_.isCurrent(session)) co_return;
-  // Read here rather than on a worker thread: the sweep's locals hold the stores, and a reading
-  // that ends after the state has gone would resume into them.
-  const RefreshedData read = readFullRefresh(answers);
+  // A state gone before the reading ends is not resumed into.
+  QCoro::Task<RefreshedData> reading = readFullRefreshAway(answers, this);
+  const RefreshedData read = co_await std::move(reading);
+  if (!guard_.isCurrent(session)) co_return;
   handOver(session_, preferences_, chats_, exchange_, inbox_, account_, read, marks);
   co_await subscribeRealtimeChannels();
   chats_.syncUnreadBadge();

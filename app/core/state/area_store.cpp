@@ -32,7 +32,7 @@ QCoro::Task<RefreshedData> AreaStore::fetchNewSessionData(QString token) const {
   const std::unique_ptr<ApiClient> client = api()->withToken(std::move(token));
   QCoro::Task<QList<JsonDocument>> fetching = state_.fetchFullRefresh(AppState::RefreshQuery{}, *client);
   const QList<JsonDocument> answers = co_await std::move(fetching);
-  QCoro::Task<RefreshedData> reading = AppState::readFullRefreshAway(answers);
+  QCoro::Task<RefreshedData> reading = AppState::readFullRefreshAway(answers, &state_);
   co_return co_await std::move(reading);
 }
 
