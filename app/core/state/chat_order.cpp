@@ -1,29 +1,6 @@
 #include "core/state/chat_order.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
-
-void sortInChatOrder(QList<ChatRoom> &chats) {
-  const QList<ChatRoom> &rooms = chats;
-  if (std::is_sorted(rooms.cbegin(), rooms.cend(), chatBefore)) return;
-  std::vector<qsizetype> order(rooms.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](qsizetype a, qsizetype b) { return chatBefore(rooms[a], rooms[b]); });
-  // Room `order[i]` belongs at `i`: each cycle of the permutation is closed with swaps, in place,
-  // so no second list of rooms is allocated.
-  for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
-    qsizetype at = start;
-    while (order[at] != start) {
-      const qsizetype from = order[at];
-      std::swap(chats[at], chats[from]);
-      order[at] = at;
-      at = from;
-    }
-    order[at] = at;
-  }
-}
 
 namespace {
 
@@ -44,22 +21,16 @@ void shiftRoom(QList<ChatRoom> &chats, qsizetype from, qsizetype to) {
 
 void placeInChatOrder(QList<ChatRoom> &chats, qsizetype changed) {
   const QList<ChatRoom> &rooms = chats;
-  if (changed < 0 || changed >= rooms.size()) {
-    sortInChatOrder(chats);
-    return;
-  }
+  if (changed < 0 || changed >= rooms.size()) return;
   const ChatRoom &room = rooms[changed];
-  // Where a stable sort puts it: after the rooms of its time that stood before it, before those
-  // that stood after it.
-  const auto before = rooms.cbegin() + changed;
-  qsizetype to = std::upper_bound(rooms.cbegin(), before, room, chatBefore) - rooms.cbegin();
-  if (to == changed) to = std::lower_bound(before + 1, rooms.cend(), room, chatBefore) - rooms.cbegin() - 1;
+  // Up past the rooms it comes before; on a tie it stays after the rooms that stood before it.
+  qsizetype to = changed;
+  while (to > 0 && chatBefore(room, rooms[to - 1])) --to;
+  // Otherwise down past the rooms that come before it, staying before a tie that stood after it.
+  if (to == changed)
+    while (to + 1 < rooms.size() && chatBefore(rooms[to + 1], room)) ++to;
+  // The rooms passed are moved one step each, so a search for the place would save nothing.
   shiftRoom(chats, changed, to);
-  if (std::is_sorted(rooms.cbegin(), rooms.cend(), chatBefore)) return;
-  // The searches assumed an order that was not there: back as it was, then a whole sort, so that
-  // rooms of equal time keep the order they had.
-  shiftRoom(chats, to, changed);
-  sortInChatOrder(chats);
 }
 
 ChatMessageList inMessageOrder(ChatMessageList messages) {

@@ -16,22 +16,20 @@ inline bool messageBefore(const ChatMessage &a, const ChatMessage &b) {
   return aLocal ? a.id > b.id : a.id < b.id;
 }
 
-// Newest last message first, the times compared as text; a room without one sorts last.
+// The server's grouping: pinned chats first, then newest last message first within each group,
+// the times compared as text; a room without one sorts last of its group.
 inline bool chatBefore(const ChatRoom &a, const ChatRoom &b) {
+  if (a.isPinned != b.isPinned) return a.isPinned;
   // Compared where they are: a copy per comparison is a reference count changed twice.
   if (!b.lastMessageAt) return a.lastMessageAt && !a.lastMessageAt->isEmpty();
   if (!a.lastMessageAt) return false;
   return *a.lastMessageAt > *b.lastMessageAt;
 }
 
-// Sorts the rooms in chat order (stable). Most changes move one room, so an ordered list costs
-// one pass; otherwise the order is found on indices and every room is moved once, because a
-// room is a large record and a sort's temporary buffer of rooms costs more than the sort.
-void sortInChatOrder(QList<ChatRoom> &chats);
-
-// The same order after one room, `changed`, got a new time: that room alone is moved to its
-// place, a binary search and one shift instead of a sort per message of a flood. The result is
-// what sortInChatOrder gives; when the other rooms are not in order either, it sorts them all.
+// After one room, `changed`, got a new time (or was added): that room alone moves, up past the
+// rooms it now comes before or down past those that now come before it, and every other room
+// keeps its place and its order (the server's, after a refresh). On a list in chat order this is
+// where a stable sort puts it. An index outside the list changes nothing.
 void placeInChatOrder(QList<ChatRoom> &chats, qsizetype changed);
 
 // The union of `current` and `incoming` by identifier (incoming wins), in message order.

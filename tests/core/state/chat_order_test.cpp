@@ -6,13 +6,18 @@
 
 namespace {
 
-// Rooms named by id, each with the given last-message time (empty: none).
-QList<ChatRoom> rooms(const QList<QPair<qint64, QString>> &spec) {
+// A room of a table: "7" is room 7 without a message, "7@09" room 7 with its last message at
+// "09", "7*@09" the same room pinned.
+QList<ChatRoom> rooms(const QStringList &spec) {
   QList<ChatRoom> out;
-  for (const auto &[id, at] : spec) {
+  for (const QString &entry : spec) {
+    const QStringList parts = entry.split(QLatin1Char('@'));
+    QString id = parts.first();
     ChatRoom room;
-    room.id = id;
-    if (!at.isEmpty()) room.lastMessageAt = at;
+    room.isPinned = id.endsWith(QLatin1Char('*'));
+    if (room.isPinned) id.chop(1);
+    room.id = id.toLongLong();
+    if (parts.size() > 1) room.lastMessageAt = parts.at(1);
     out.append(room);
   }
   return out;
@@ -24,71 +29,77 @@ QList<qint64> ids(const QList<ChatRoom> &list) {
   return out;
 }
 
+// The order a whole sort gives, for comparison.
+QList<qint64> sortedIds(QList<ChatRoom> list) {
+  std::stable_sort(list.begin(), list.end(), chatBefore);
+  return ids(list);
+}
+
 }  // namespace
 
 class ChatOrderTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  // The in-place sort puts every room where a stable sort of the rooms would, whatever the cycles
-  // of the permutation, and keeps rooms of equal time in their order.
-  void sortsInPlaceAsAStableSort_data() {
-    QTest::addColumn<QList<QPair<qint64, QString>>>("spec");
-    QTest::addColumn<QList<qint64>>("expected");
-    QTest::newRow("already in order") << QList<QPair<qint64, QString>>{{1, "09"}, {2, "08"}, {3, ""}}
-                                      << QList<qint64>{1, 2, 3};
-    QTest::newRow("the last room got the newest message")
-        << QList<QPair<qint64, QString>>{{1, "05"}, {2, "04"}, {3, "03"}, {4, "06"}} << QList<qint64>{4, 1, 2, 3};
-    QTest::newRow("one cycle of three") << QList<QPair<qint64, QString>>{{1, "02"}, {2, "01"}, {3, "03"}}
-                                        << QList<qint64>{3, 1, 2};
-    QTest::newRow("two cycles and ties") << QList<QPair<qint64, QString>>{{1, ""},   {2, "07"}, {3, "07"},
-                                                                          {4, "09"}, {5, ""},   {6, "08"}}
-                                         << QList<qint64>{4, 6, 2, 3, 1, 5};
-    QTest::newRow("reversed") << QList<QPair<qint64, QString>>{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}}
-                              << QList<qint64>{5, 4, 3, 2, 1};
-  }
-  void sortsInPlaceAsAStableSort() {
-    using Spec = QList<QPair<qint64, QString>>;
-    QFETCH(Spec, spec);
-    QFETCH(QList<qint64>, expected);
-    QList<ChatRoom> list = rooms(spec);
-    sortInChatOrder(list);
-    QCOMPARE(ids(list), expected);
-  }
-
-  // Moving the one room whose time changed gives exactly what sorting the whole list gives: for
-  // every room of an ordered list with ties and rooms without a time, moved to every time
-  // (newer than all, tied, between, older than all, none), and for a list that was not in order.
+  // On a list in chat order (pinned first, then newest first, ties, rooms without a message last
+  // of their group) moving the one room whose time changed gives what a stable sort of the whole
+  // list gives: every room moved to every time, pinned and not.
   void placingOneRoomMatchesTheStableSort_data() {
-    using Spec = QList<QPair<qint64, QString>>;
-    QTest::addColumn<Spec>("spec");
-    QTest::newRow("in order, ties and no time")
-        << Spec{{1, "09"}, {2, "07"}, {3, "07"}, {4, "07"}, {5, "04"}, {6, ""}, {7, ""}};
-    QTest::newRow("one room") << Spec{{1, "05"}};
-    QTest::newRow("others out of order") << Spec{{1, "02"}, {2, "08"}, {3, "05"}, {4, ""}, {5, "09"}};
+    QTest::addColumn<QStringList>("spec");
+    QTest::newRow("ties and no time") << QStringList{"1@09", "2@07", "3@07", "4@07", "5@04", "6", "7"};
+    QTest::newRow("pinned first") << QStringList{"1*@05", "2*@03", "3*", "4@09", "5@07", "6@07", "7"};
+    QTest::newRow("one room") << QStringList{"1@05"};
   }
   void placingOneRoomMatchesTheStableSort() {
-    using Spec = QList<QPair<qint64, QString>>;
-    QFETCH(Spec, spec);
-    const QStringList times{"10", "09", "08", "07", "06", "04", "03", "", "00"};
+    QFETCH(QStringList, spec);
+    QVERIFY(ids(rooms(spec)) == sortedIds(rooms(spec)));
+    const QStringList times{"@10", "@09", "@08", "@07", "@06", "@04", "@03", "", "@00"};
     for (qsizetype changed = 0; changed < spec.size(); ++changed) {
       for (const QString &time : times) {
-        Spec moved = spec;
-        moved[changed].second = time;
-        QList<ChatRoom> expected = rooms(moved);
-        sortInChatOrder(expected);
+        QStringList moved = spec;
+        moved[changed] = moved[changed].section(QLatin1Char('@'), 0, 0) + time;
         QList<ChatRoom> placed = rooms(moved);
         placeInChatOrder(placed, changed);
-        QVERIFY2(ids(placed) == ids(expected),
-                 qPrintable(QStringLiteral("room %1 at \"%2\"").arg(spec[changed].first).arg(time)));
+        QVERIFY2(ids(placed) == sortedIds(rooms(moved)),
+                 qPrintable(QStringLiteral("room %1 at \"%2\"").arg(moved[changed], time)));
       }
     }
   }
 
-  // Observers keep the list they hold: sorting a shared list changes only the state's copy.
+  // A message sent or received moves only its own chat: to the top of its group, a pinned chat
+  // to the very top, an unpinned one below every pinned chat; every other chat keeps its place,
+  // also where the server's order differs from the client's (pinned chats by when they were
+  // pinned, a server that ties times otherwise).
+  void aMessageMovesOnlyItsOwnChat_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QList<qint64>>("expected");
+    const QStringList server{"1*@03", "2*@08", "3@07", "4@06", "5@05", "6@04"};
+    QTest::newRow("unpinned chat, newest message") << server << 4 << "@09" << QList<qint64>{1, 2, 5, 3, 4, 6};
+    QTest::newRow("pinned chat, newest message") << server << 1 << "@09" << QList<qint64>{2, 1, 3, 4, 5, 6};
+    QTest::newRow("top unpinned chat, newest message") << server << 2 << "@09" << QList<qint64>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("first chat, no pinned chats")
+        << QStringList{"3@07", "4@06", "5@05"} << 0 << "@09" << QList<qint64>{3, 4, 5};
+    QTest::newRow("last message gone: down its group") << server << 2 << "@045" << QList<qint64>{1, 2, 4, 5, 3, 6};
+    QTest::newRow("opened by link, appended")
+        << QStringList{"1*@03", "3@07", "4@06", "9@065"} << 3 << "@065" << QList<qint64>{1, 3, 9, 4};
+  }
+  void aMessageMovesOnlyItsOwnChat() {
+    QFETCH(QStringList, before);
+    QFETCH(int, changed);
+    QFETCH(QString, at);
+    QFETCH(QList<qint64>, expected);
+    QList<ChatRoom> list = rooms(before);
+    list[changed].lastMessageAt = at.mid(1);
+    placeInChatOrder(list, changed);
+    QCOMPARE(ids(list), expected);
+  }
+
+  // Observers keep the list they hold: placing a room of a shared list changes only the state's copy.
   void aSharedListIsLeftAsItWas() {
-    QList<ChatRoom> list = rooms({{1, "01"}, {2, "02"}});
+    QList<ChatRoom> list = rooms({"1@01", "2@02"});
     const QList<ChatRoom> held = list;
-    sortInChatOrder(list);
+    placeInChatOrder(list, 1);
     QCOMPARE(ids(list), (QList<qint64>{2, 1}));
     QCOMPARE(ids(held), (QList<qint64>{1, 2}));
   }

@@ -39,22 +39,64 @@ class ChatsStoreTest : public QObject {
     QCOMPARE(f.state->inbox().unreadNotificationCount(), 2);
   }
 
-  // The server's order stands after a refresh; a local merge sorts by the last message time as
-  // text, newest first, a chat without one last.
-  void localMergeSortsByLastMessageTimeAsText() {
+  // A chat placed locally (opened by its link) is placed by its last message time compared as
+  // text, newest first: "…00Z" is above "…00.500Z", which is above "…00.000Z".
+  void localPlacementComparesTimesAsText() {
     ChatFixture f;
     f.server.route("GET", "/api/chats",
-                   list({room(1, QJsonValue::Null), room(2, "2026-12-14T09:00:00.000Z"),
-                         room(3, "2026-12-14T09:00:00Z"), room(4, "2026-12-13T23:59:59Z")}));
+                   list({room(3, "2026-12-14T09:00:00Z"), room(2, "2026-12-14T09:00:00.000Z"),
+                         room(4, "2026-12-13T23:59:59Z"), room(1, QJsonValue::Null)}));
     awaitTask(f.state->chats().refreshChats());
-    QCOMPARE(f.chatIds(), (QList<qint64>{1, 2, 3, 4}));
+    QCOMPARE(f.chatIds(), (QList<qint64>{3, 2, 4, 1}));
 
-    f.server.route("GET", "/api/chats/7", data(room(7, "2026-12-14T08:00:00Z")));
+    f.server.route("GET", "/api/chats/7", data(room(7, "2026-12-14T09:00:00.500Z")));
     awaitTask(f.state->chats().openChatById(7));
-    // "…00Z" is above "…00.000Z" as text.
-    QCOMPARE(f.chatIds(), (QList<qint64>{3, 2, 7, 4, 1}));
+    QCOMPARE(f.chatIds(), (QList<qint64>{3, 7, 2, 4, 1}));
     QCOMPARE(f.state->chats().activeChatId(), 7);
     QCOMPARE(f.hooks.activeConversations.last(), 7);
+  }
+
+  // Pinned chats stay first through every local change, and a message moves only its own chat
+  // (to the top of the unpinned chats); the server's order, pinned chats by when they were
+  // pinned, stands after a refresh.
+  void pinnedChatsStayFirstAndAMessageMovesOnlyItsChat_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("a message sent") << "send" << QList<qint64>{1, 2, 5, 3, 4};
+    QTest::newRow("a message received") << "sync" << QList<qint64>{1, 2, 5, 3, 4};
+    QTest::newRow("a full refresh") << "refresh" << QList<qint64>{2, 1, 4, 5, 3};
+  }
+  void pinnedChatsStayFirstAndAMessageMovesOnlyItsChat() {
+    QFETCH(QString, change);
+    QFETCH(QList<qint64>, expected);
+    ChatFixture f;
+    const auto pinned = [](QJsonObject r) {
+      r.insert("is_pinned", true);
+      return r;
+    };
+    f.server.route(
+        "GET", "/api/chats",
+        list({pinned(room(1, "2026-12-13T08:00:00Z")), pinned(room(2, "2026-12-14T07:00:00Z")),
+              room(3, "2026-12-14T09:00:00Z"), room(4, "2026-12-14T08:00:00Z"), room(5, "2026-12-14T06:00:00Z")}));
+    awaitTask(f.state->chats().refreshChats());
+    QCOMPARE(f.chatIds(), (QList<qint64>{1, 2, 3, 4, 5}));
+    if (change == u"send") {
+      f.server.route("POST", "/api/chats/5/messages", failure(400));
+      const Started sending = start(f.state->chats().sendMessage(5, QStringLiteral("On my way")));
+      QCOMPARE(f.chatIds(), expected);
+      QTRY_VERIFY(*sending.done);
+    } else if (change == u"sync") {
+      f.server.route("GET", "/api/chats/5", data(room(5, "x", {message(9700, 5, 34, "2026-12-14T10:00:00Z")})));
+      awaitTask(f.state->chats().syncChatMessages(5));
+      QCOMPARE(f.chatIds(), expected);
+    } else {
+      f.server.route(
+          "GET", "/api/chats",
+          list({pinned(room(2, "2026-12-14T07:00:00Z")), pinned(room(1, "2026-12-13T08:00:00Z")),
+                room(4, "2026-12-14T08:00:00Z"), room(5, "2026-12-14T06:00:00Z"), room(3, "2026-12-14T09:00:00Z")}));
+      awaitTask(f.state->chats().refreshChats());
+      QCOMPARE(f.chatIds(), expected);
+    }
   }
 
   void openByIdIgnoresNonPositiveIdentifiers_data() {
