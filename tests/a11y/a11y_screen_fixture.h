@@ -1,12 +1,35 @@
-// A screen of the signed-in sample account in an active window, for the keyboard's tests.
+// A screen of the signed-in sample account in an active window, and what the keyboard meets on
+// it, for the keyboard's tests.
 #pragma once
 
 #include "l10n/app_localizations_scope.h"
 #include "support/chat_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+// What a screen reader says of the widget that has the focus: its accessible name.
+inline QString focusedName() {
+  QWidget *w = QApplication::focusWidget();
+  if (!w) return QStringLiteral("<none>");
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+  const QString name = iface ? iface->text(QAccessible::Name) : QString();
+  return name.isEmpty()
+             ? QStringLiteral("<unnamed %1 %2>").arg(QLatin1String(w->metaObject()->className()), w->objectName())
+             : name;
+}
+
+// The names met pressing Tab `count` times, starting at the focus of the moment.
+inline QStringList tabWalk(int count) {
+  QStringList names{focusedName()};
+  for (int i = 0; i < count; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    names.append(focusedName());
+  }
+  return names;
+}
 
 // A screen of the signed-in sample account, loaded, in an active window.
 struct ScreenFixture {

@@ -1,12 +1,14 @@
 // test-label: a11y
-// What a screen reader meets on the sign-in screen, the signed-in screens, each settings pane, the
-// posting dialogs and each page of the console: every control it can press, tick or type into,
-// and every other stop of Tab, has a name, in English and after a live switch to German; and every switch, segment and
-// checkable chip changes through its toggle action as through a click.
+// What a screen reader meets on the sign-in screen, the forced password reset, the signed-in
+// screens, each settings pane, the posting dialogs and each page of the console: every control it
+// can press, tick or type into, and every other stop of Tab, has a name, in English and after a
+// live switch to German; and every switch, segment and checkable chip changes through its toggle
+// action as through a click.
 #include "core/state/app_state.h"
 #include "features/admin/admin_fixture.h"
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/auth/auth_screen.h"
+#include "features/auth/forced_password_reset_screen.h"
 #include "features/exchange/post_card_view.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_sections.h"
@@ -106,6 +108,7 @@ Walk walkControls(QWidget *root) {
 enum class Screen {
   SignIn,
   SignInWithPhone,
+  ForcedPasswordReset,
   Board,
   Chats,
   MyPosts,
@@ -178,6 +181,9 @@ struct Fixture {
         content = auth;
         break;
       }
+      case Screen::ForcedPasswordReset:
+        content = new ForcedPasswordResetScreen(state, &root);
+        break;
       case Screen::Support:
         content = new SupportScreen([] {}, false, &root);
         break;
@@ -240,6 +246,7 @@ void AccessibleNamesTest::everyControlIsNamedInBothLanguages_data() {
   QTest::addColumn<Screen>("screen");
   QTest::newRow("sign-in, QR") << Screen::SignIn;
   QTest::newRow("sign-in, phone") << Screen::SignInWithPhone;
+  QTest::newRow("forced password reset") << Screen::ForcedPasswordReset;
   QTest::newRow("board") << Screen::Board;
   QTest::newRow("chats") << Screen::Chats;
   QTest::newRow("my posts") << Screen::MyPosts;

@@ -8,6 +8,7 @@
 #include "shared/brand_views.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/fixed_width_card.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
@@ -15,6 +16,7 @@
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -113,6 +115,9 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   connect(save_, &QPushButton::clicked, this, [this] {
     if (!saving_) runDetached(save(), QStringLiteral("save the new password"));
   });
+  // Return in either field submits, as the button does.
+  for (QLineEdit *field : {password_, confirmation_})
+    connect(field, &QLineEdit::returnPressed, save_, &QPushButton::click);
   layout->addWidget(save_);
   setButtonVariant(logOut_, ButtonVariant::Text);
   logOut_->setCursor(Qt::PointingHandCursor);
@@ -127,12 +132,9 @@ ForcedPasswordResetScreen::ForcedPasswordResetScreen(AppState *state, QWidget *p
   centre->addStretch(1);
   centre->addWidget(card, 0, Qt::AlignHCenter);
   centre->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
-  scroll->setWidget(content);
+  QScrollArea *scroll = contentScrollArea(content);
+  scroll->viewport()->setAutoFillBackground(false);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
@@ -197,6 +199,13 @@ void ForcedPasswordResetScreen::setSaveIcon() {
 void ForcedPasswordResetScreen::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void ForcedPasswordResetScreen::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // The screen is there to take a new password: the keyboard starts in its first field, unless
+  // the user has already moved it within the screen.
+  if (!isAncestorOf(QApplication::focusWidget())) password_->setFocus(Qt::OtherFocusReason);
 }
 
 void ForcedPasswordResetScreen::paintEvent(QPaintEvent *) { paintSignInBackdrop(this); }

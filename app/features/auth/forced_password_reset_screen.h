@@ -29,6 +29,7 @@ class ForcedPasswordResetScreen : public QWidget {
  protected:
   void changeEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   QCoro::Task<> save();
