@@ -114,6 +114,15 @@ bool NotificationService::signedIn(ApiClient *client) const {
   return client && client == client_ && client->token().has_value();
 }
 
+QCoro::Task<> NotificationService::checkPushSupport() {
+  if (pushSupported_) co_return;
+  QPointer<NotificationService> self(this);
+  const bool supported = co_await messaging_->isSupported();
+  if (!self || pushSupported_) co_return;
+  pushSupported_ = supported;
+  Q_EMIT pushSupportKnown(supported);
+}
+
 QCoro::Task<> NotificationService::registerDevice(ApiClient *client) {
   QPointer<ApiClient> guarded(client);
   try {
@@ -121,8 +130,8 @@ QCoro::Task<> NotificationService::registerDevice(ApiClient *client) {
     installNativeHandler();
     co_await ensureFirebaseInitialized(messaging_);
     co_await coordinator_.initialize();
-    const bool supported = co_await messaging_->isSupported();
-    if (!supported) {
+    co_await checkPushSupport();
+    if (!pushSupported_.value_or(false)) {
       // Nothing to retry: this computer has no push service for the program.
       lastError_ = kNotAvailableHere;
       co_return;

@@ -64,6 +64,12 @@ class NotificationService : public QObject, public NotificationHooks {
   void playNotification(bool enabled) override;
   QCoro::Task<> cancelConversationNotification(QString conversationId);
 
+  // Whether push can work on this computer at all: none until the push client has answered,
+  // false where no push service serves the program (nothing the user does changes that).
+  std::optional<bool> pushSupported() const { return pushSupported_; }
+  // Asks the push client once and keeps its answer; pushSupportKnown tells it.
+  QCoro::Task<> checkPushSupport();
+
   bool isRegistered() const { return registered_; }
   const std::optional<QString> &lastError() const { return lastError_; }
   NotificationCoordinator &coordinator() { return coordinator_; }
@@ -76,6 +82,7 @@ class NotificationService : public QObject, public NotificationHooks {
   void deepLinks(const QString &path);
   // Every token store under way has ended (for the sign-out, which waits for them).
   void tokenStoresEnded();
+  void pushSupportKnown(bool supported);
 
  private:
   QCoro::Task<> registerCurrentToken(QPointer<ApiClient> client);
@@ -102,6 +109,7 @@ class NotificationService : public QObject, public NotificationHooks {
   bool initialMessageRead_ = false;
   bool registered_ = false;
   std::optional<QString> lastError_;
+  std::optional<bool> pushSupported_;
   bool observingLifecycle_ = false;
   int attempt_ = 0;
   // Raised by every sign-out: registration work begun before it plans nothing after it.

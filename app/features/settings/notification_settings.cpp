@@ -113,7 +113,26 @@ QWidget *NotificationSettings::deviceCard() {
   column->addSpacing(6);
   column->addWidget(enable_, 0, Qt::AlignLeft);
   row->addLayout(column, 1);
+  // Where push cannot work the card says so before anything is pressed. The push client of a
+  // computer without a push service answers at once.
+  if (NotificationService *service = state_ ? NotificationService::of(state_) : nullptr) {
+    connect(service, &NotificationService::pushSupportKnown, this, &NotificationSettings::showDeviceSupport);
+    if (!service->pushSupported()) runDetached(service->checkPushSupport(), QStringLiteral("check push support"));
+  }
   return new SoftPanel(card);
+}
+
+bool NotificationSettings::pushUnavailable() const {
+  const NotificationService *service = state_ ? NotificationService::of(state_) : nullptr;
+  return service && service->pushSupported() == false;
+}
+
+void NotificationSettings::showDeviceSupport() {
+  const bool unavailable = pushUnavailable();
+  deviceText_->setText(unavailable ? NotificationService::kNotAvailableHere
+                                   : QStringLiteral("Grant system permission and securely register this device for "
+                                                    "push notifications."));
+  enable_->setVisible(!unavailable);
 }
 
 ToggleSwitch *NotificationSettings::flagSwitch(const char *key) const {
@@ -126,8 +145,7 @@ void NotificationSettings::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
   // The device card's texts read the same in every language.
   deviceTitle_->setText(QStringLiteral("Enable notifications on this device"));
-  deviceText_->setText(
-      QStringLiteral("Grant system permission and securely register this device for push notifications."));
+  showDeviceSupport();
   if (!busy()) enable_->setText(QStringLiteral("Enable"));
   enable_->setAccessibleName(QStringLiteral("Enable"));
   channels_->setText(l10n.channels());

@@ -44,6 +44,9 @@ class NotificationSettings : public SettingsDetail {
   QCoro::Task<> flip(bool NotificationPreferences::*member);
   QCoro::Task<> enableForCurrentDevice();
   void showBusy();
+  // Whether push is known not to work on this computer.
+  bool pushUnavailable() const;
+  void showDeviceSupport();
 
   QPointer<AppState> state_;
   QLabel *deviceTitle_ = nullptr;

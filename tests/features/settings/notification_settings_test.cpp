@@ -7,6 +7,7 @@
 #include "settings_fixture.h"
 #include "shared/toggle_switch.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace settings_fixture;
@@ -34,6 +35,7 @@ class NotificationSettingsTest : public QObject {
   void aRefusedSaveUndoesOnlyItsOwnSwitch();
   void enableOutcomes_data();
   void enableOutcomes();
+  void anUnsupportedComputerSaysSoAtOnce();
   void screenshots();
 };
 
@@ -108,7 +110,6 @@ void NotificationSettingsTest::enableOutcomes_data() {
   QTest::newRow("registered") << "registers"
                               << "Notifications are enabled on this device.";
   QTest::newRow("no push token") << "no token" << NotificationService::kNoTokenYet;
-  QTest::newRow("this computer") << "unsupported" << NotificationService::kNotAvailableHere;
   QTest::newRow("no reason") << "none"
                              << "Notifications could not be enabled. Allow them in your browser or system settings, "
                                 "then try again.";
@@ -120,7 +121,6 @@ void NotificationSettingsTest::enableOutcomes() {
   NotificationPane f;
   FakePushMessaging messaging;
   if (service == "no token") messaging.tokenValue.reset();
-  messaging.supported = service != "unsupported";
   NotificationService::Timings timings;
   timings.enablePasses = {std::chrono::milliseconds(5)};
   if (service != "none") new NotificationService(&f.chats.settings, &messaging, timings, {}, {}, f.chats.state.get());
@@ -143,6 +143,25 @@ void NotificationSettingsTest::enableOutcomes() {
   QVERIFY(pane->enableButton()->isEnabled());
   QCOMPARE(pane->enableButton()->text(), QStringLiteral("Enable"));
   QCOMPARE(f.to("POST", "/device-tokens").size(), service == "registers" ? 1 : 0);
+}
+
+// On a computer without a push service (this computer's own push client) the card says so as
+// it opens and offers no button that can only fail.
+void NotificationSettingsTest::anUnsupportedComputerSaysSoAtOnce() {
+  NotificationPane f;
+  NotificationService::Timings timings;
+  timings.enablePasses = {std::chrono::milliseconds(5)};
+  new NotificationService(&f.chats.settings, nullptr, timings, {}, {}, f.chats.state.get());
+  f.chats.server.clearLog();
+  NotificationSettings *pane = f.open();
+  const auto *card = pane->findChild<QWidget *>(QStringLiteral("notificationDeviceCard"));
+  QVERIFY(card);
+  QStringList texts;
+  for (const QLabel *label : card->findChildren<QLabel *>()) texts << label->text();
+  QVERIFY2(texts.contains(NotificationService::kNotAvailableHere), qPrintable(texts.join(" | ")));
+  QVERIFY(!pane->enableButton()->isVisibleTo(pane));
+  QTest::qWait(50);
+  QCOMPARE(f.to("POST", "/device-tokens").size(), 0);
 }
 
 void NotificationSettingsTest::screenshots() {
