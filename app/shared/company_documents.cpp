@@ -53,7 +53,7 @@ QPushButton *addNotedEntry(ModalSheet *sheet, const CompanyDocumentType &type, s
 }
 
 QCoro::Task<std::optional<QString>> chooseType(QWidget *context, DocumentTypeSheet kind) {
-  auto *sheet = new ModalSheet(context);
+  auto *sheet = new ModalSheet(context, QStringLiteral("Document type"));
   sheet->setObjectName(QStringLiteral("documentTypeSheet"));
   auto chosen = std::make_shared<std::optional<QString>>();
   for (const CompanyDocumentType &type : companyDocumentTypes()) {

@@ -1,5 +1,6 @@
 #include "shared/dialog_layout.h"
 
+#include "shared/content_scroll_area.h"
 #include "shared/plain_text.h"
 #include "theme/theme.h"
 
@@ -64,7 +65,7 @@ class ScreenCap : public QObject {
 // The scrolling body: as tall as its content up to `most`, giving way where the screen is shorter.
 class DialogScrollBody : public QScrollArea {
  public:
-  explicit DialogScrollBody(int most) : most_(most) {}
+  explicit DialogScrollBody(int most) : most_(most) { scrollOnlyToControls(this); }
 
   QSize sizeHint() const override {
     QSize hint = QScrollArea::sizeHint();

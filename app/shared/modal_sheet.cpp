@@ -2,6 +2,7 @@
 
 #include "shared/button_variant.h"
 #include "shared/icons.h"
+#include "shared/long_text.h"
 #include "theme/theme.h"
 
 #include <QKeyEvent>
@@ -34,8 +35,9 @@ class SheetPanel : public QWidget {
 };
 }  // namespace
 
-ModalSheet::ModalSheet(QWidget *context) : WindowOverlay(context), panel_(new SheetPanel(this)) {
+ModalSheet::ModalSheet(QWidget *context, const QString &name) : WindowOverlay(context), panel_(new SheetPanel(this)) {
   setObjectName(QStringLiteral("modalSheet"));
+  setAccessibleName(long_text::lineOf(name));
   setFocusPolicy(Qt::StrongFocus);
   content_ = new QVBoxLayout(panel_);
   content_->setContentsMargins(16, 44, 16, 24);

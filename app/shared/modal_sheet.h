@@ -11,7 +11,8 @@ class ModalSheet : public WindowOverlay {
   Q_OBJECT
  public:
   // Opens an empty sheet over `context`'s window; add entries or any content, then it shows.
-  explicit ModalSheet(QWidget *context);
+  // The sheet holds the keyboard while it is open: `name` is what a screen reader says of it.
+  ModalSheet(QWidget *context, const QString &name);
   // A sheet that goes without dismiss() (its window closing) still says so.
   ~ModalSheet() override;
 

@@ -170,8 +170,8 @@ void AppShell::clearExchangeTarget() {
 }
 
 void AppShell::showCreateSheet() {
-  auto *sheet = new ModalSheet(this);
   const AppLocalizations &l10n = AppLocalizations::of(this);
+  auto *sheet = new ModalSheet(this, l10n.createPost());
   QPointer<AppShell> self(this);
   sheet->addEntry(QStringLiteral("add_box_outlined"), l10n.postLoad(), [self] {
     if (self) ShellHooks::instance()->showPostLoadDialog(self);

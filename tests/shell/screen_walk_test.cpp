@@ -2,7 +2,8 @@
 // Every screen and the dialogs of the main actions, walked as a user would while every text
 // that people read (names, titles, company names, cities, messages, failures) is a pasted log's
 // length, 1.2 MB: opening none blocks the event loop for more than a moment, none holds a widget
-// larger than the painter can draw, and every control stays inside the window. One row per
+// larger than the painter can draw, every control stays inside the window, and a screen reader
+// can name every stop of Tab, none reading a whole text. One row per
 // screen the walk reaches; the walk's lists are the program's own.
 #include "support/screen_walk.h"
 #include "backend/sample_admin.h"
@@ -99,6 +100,7 @@ void ScreenWalkTest::initTestCase() {
                          .arg(block.clockMs);
     seen.faults << screen_walk::beyondThePainter(window);
     seen.faults << namesTooLong(window);
+    seen.faults << screen_walk::namelessTabStops(window);
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
     saveLook(window, QStringLiteral("walk-") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-')));

@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -285,6 +286,24 @@ inline QStringList controlsOutside(QWidget *window) {
                                       .arg(at.bottom())
                                       .arg(room.width())
                                       .arg(room.height());
+  }
+  return found;
+}
+
+// The shown stops of Tab in `window` without an accessible name: a screen reader meets them
+// and can say nothing (a scroll area left focusable, a bare frame or list).
+inline QStringList namelessTabStops(QWidget *window) {
+  QStringList found;
+  for (QWidget *widget : window->findChildren<QWidget *>()) {
+    // A part of a stock control takes the focus for it and is named through it.
+    if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window) || !widget->isEnabled() ||
+        widget->focusProxy() || insideStockControl(widget))
+      continue;
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    if (node && node->text(QAccessible::Name).trimmed().isEmpty())
+      found << describe(widget) + QStringLiteral(" at %1 x %2 is a stop of Tab without a name")
+                                      .arg(widget->width())
+                                      .arg(widget->height());
   }
   return found;
 }

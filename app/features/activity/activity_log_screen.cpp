@@ -207,7 +207,12 @@ void ActivityLogScreen::rebuild() {
   stack_->setCurrentIndex(items.isEmpty() ? 1 : 0);
 }
 
-void ActivityLogScreen::retranslate() { empty_->setText(AppLocalizations::of(this).noActivity()); }
+void ActivityLogScreen::retranslate() {
+  const AppLocalizations &l10n = AppLocalizations::of(this);
+  empty_->setText(l10n.noActivity());
+  // The list is a stop of Tab, where the keyboard scrolls the log.
+  list_->setAccessibleName(l10n.activityLog());
+}
 
 void ActivityLogScreen::updateInsets() {
   body_->setContentsMargins(kInset, kInset, kInset, kInset);

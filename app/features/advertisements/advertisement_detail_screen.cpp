@@ -6,6 +6,7 @@
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
+#include "shared/content_scroll_area.h"
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
@@ -209,12 +210,9 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   column->addWidget(daily);
   column->addStretch(1);
 
-  auto *scroll = new QScrollArea;
+  QScrollArea *scroll = contentScrollArea(rows);
   scroll->setObjectName(QStringLiteral("detailList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(rows);
   return scroll;
 }
 

@@ -14,6 +14,7 @@
 #include "shared/await_dialog.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/plain_text.h"
 #include "shared/qr_code_view.h"
 #include "shared/themed_icon.h"
@@ -105,11 +106,7 @@ AuthScreen::AuthScreen(AppState *state, std::function<void()> onBack, QWidget *p
       countries_(builtInDialCountries()) {
   setObjectName(QStringLiteral("signInScreen"));
 
-  auto *scroll = new QScrollArea;
-  // Tab goes from control to control; the area only follows the focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  QScrollArea *scroll = contentScrollArea();
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto *content = new QWidget;

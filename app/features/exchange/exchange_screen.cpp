@@ -15,6 +15,7 @@
 #include "shared/app_canvas.h"
 #include "shared/await_dialog.h"
 #include "shared/collapsing_mobile_header.h"
+#include "shared/content_scroll_area.h"
 #include "shared/expanding_search_action.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
@@ -487,14 +488,15 @@ QCoro::Task<> ExchangeScreen::openDeepLinkedExchangePost() {
 }
 
 QCoro::Task<> ExchangeScreen::showSharedSheet(std::optional<FreightLoad> load, std::optional<VehiclePost> vehicle) {
-  auto *sheet = new ModalSheet(this);
+  const QString heading = load ? QStringLiteral("Shared load") : QStringLiteral("Shared vehicle");
+  auto *sheet = new ModalSheet(this, heading);
   sheet->setObjectName(QStringLiteral("sharedPostSheet"));
   sheet->setMaxHeightFraction(kSheetHeightFraction);
   auto *inner = new QWidget;
   auto *column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto *title = plainLabel(load ? QStringLiteral("Shared load") : QStringLiteral("Shared vehicle"));
+  auto *title = plainLabel(heading);
   title->setObjectName(QStringLiteral("sharedPostTitle"));
   applyTextStyle(title, &AppTypography::sectionTitle);
   column->addWidget(title);
@@ -505,6 +507,7 @@ QCoro::Task<> ExchangeScreen::showSharedSheet(std::optional<FreightLoad> load, s
   };
   column->addWidget(load ? new PostCardView(*load, close) : new PostCardView(*vehicle, close));
   auto *scroll = new FittingScroll;
+  scrollOnlyToControls(scroll);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,6 +10,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
+#include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/message_bar.h"
 #include "shared/pick_upload_file.h"
@@ -70,7 +71,7 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
       back_(roundIconButton(QStringLiteral("arrow_back"))),
       title_(plainLabel()),
       save_(new QPushButton),
-      scroll_(new QScrollArea),
+      scroll_(contentScrollArea()),
       hero_(new ProfileHero(this)),
       form_(new ProfileForm(this)),
       verification_(new VerificationSection(this)) {
@@ -82,8 +83,6 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   column->addWidget(divider(Qt::Horizontal));
 
   scroll_->setObjectName(QStringLiteral("profileBody"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   auto *content = new QWidget;

@@ -10,6 +10,7 @@
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
 #include "shared/confirm_dialog.h"
+#include "shared/content_scroll_area.h"
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
@@ -60,7 +61,7 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
     : QWidget(parent),
       state_(AppState::of(parent ? static_cast<QObject *>(parent) : this)),
       header_(new PageHeader(std::move(onBack), PageHeader::Refresh::WithTooltip)),
-      list_(new QScrollArea),
+      list_(contentScrollArea()),
       rows_(new QVBoxLayout(new QWidget)),
       invite_(new QPushButton(QStringLiteral("Invite"))),
       count_(new SettingsChip(QStringLiteral("teamCountChip"), QStringLiteral("people_outline"),
@@ -131,8 +132,6 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
   rows_->addStretch(1);
 
   list_->setObjectName(QStringLiteral("teamList"));
-  list_->setWidgetResizable(true);
-  list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
   list_->setWidget(rows_->parentWidget());

@@ -8,6 +8,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/company_documents.h"
+#include "shared/content_scroll_area.h"
 #include "shared/fixed_date_format.h"
 #include "shared/flow_layout.h"
 #include "shared/long_text.h"
@@ -239,7 +240,7 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
       body_(new QStackedLayout),
       noCompany_(centred(QStringLiteral("documentsNoCompany"))),
       noDocuments_(centred(QStringLiteral("documentsNone"))),
-      scroll_(new QScrollArea) {
+      scroll_(contentScrollArea()) {
   setObjectName(QStringLiteral("verificationDocumentsSettings"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -266,8 +267,6 @@ VerificationDocumentsSettings::VerificationDocumentsSettings(std::function<void(
   body_->addWidget(noCompany_);
   body_->addWidget(noDocuments_);
   scroll_->setObjectName(QStringLiteral("documentsList"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   auto *content = new QWidget;

@@ -68,6 +68,8 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   list->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("ticketMessages"));
+  // A stop of Tab, so that the keyboard scrolls the conversation: named by the ticket.
+  scroll->setAccessibleName(long_text::lineOf(ticket_.subject));
   scroll->setWidgetResizable(true);
   // The bubbles wrap to the conversation's width; nothing scrolls sideways.
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

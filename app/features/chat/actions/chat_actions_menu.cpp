@@ -152,7 +152,7 @@ QMenu *ChatActionsMenu::buildMenu(const ChatActionsMenuConfig &config, QWidget *
 
 ModalSheet *ChatActionsMenu::showMobileActions(QWidget *context, const ChatActionsMenuConfig &config) {
   const AppLocalizations &texts = AppLocalizations::of(context);
-  auto *sheet = new ModalSheet(context);
+  auto *sheet = new ModalSheet(context, texts.chatActions());
   sheet->setObjectName(QStringLiteral("chatActionsSheet"));
   ChatParticipantAvatar *avatar = nullptr;
   if (config.avatar) {
@@ -196,7 +196,7 @@ ModalSheet *ChatActionsMenu::showMobileActions(QWidget *context, const ChatActio
 ModalSheet *ChatActionsMenu::showMobileMuteOptions(QWidget *context,
                                                    std::function<void(bool mute, std::optional<int> minutes)> onMute) {
   const AppLocalizations &texts = AppLocalizations::of(context);
-  auto *sheet = new ModalSheet(context);
+  auto *sheet = new ModalSheet(context, texts.muteNotifications());
   sheet->setObjectName(QStringLiteral("chatMuteSheet"));
   sheet->addContent(sheetHeader(nullptr, texts.muteNotifications(), sheet));
   const std::pair<QString, std::optional<int>> options[] = {
