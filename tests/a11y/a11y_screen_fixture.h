@@ -3,12 +3,22 @@
 #pragma once
 
 #include "l10n/app_localizations_scope.h"
+#include "shared/accessible_parts.h"
+#include "shared/button_variant.h"
 #include "support/chat_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+// What the program's root installs for the keyboard and screen readers (the accessible parts of
+// painted controls, the buttons' focus ring), and English dates, for a keyboard test's start.
+inline void installKeyboardParts() {
+  installAccessibleParts();
+  installButtonFocusRing();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
 
 // What a screen reader says of the widget that has the focus: its accessible name.
 inline QString focusedName() {

@@ -18,11 +18,7 @@
 class FocusRingTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() {
-    installAccessibleParts();
-    installButtonFocusRing();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  }
+  void initTestCase() { installKeyboardParts(); }
 
   // A filled part's keyboard focus shows as a ring of its label's colour inside its edge: the
   // primary ring of the other controls would not show on the primary fill.

@@ -53,11 +53,7 @@ struct SignInFixture {
 class KeyboardFirstKeysTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() {
-    installAccessibleParts();
-    installButtonFocusRing();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  }
+  void initTestCase() { installKeyboardParts(); }
 
   void tabWalksTheSignInScreenInReadingOrder() {
     SignInFixture f;
@@ -191,28 +187,14 @@ class KeyboardFirstKeysTest : public QObject {
       QCOMPARE(sent.first().json().value("password").toString(), QStringLiteral("harbour-crane-7"));
       return;
     }
-    if (where == u"ticket") {
-      ScreenFixture f;
-      auto *screen = f.show(new SupportScreen({}, false, &f.root));
-      QTRY_VERIFY(!screen->isLoading());
-      auto *newTicket = screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
-      QVERIFY(newTicket && newTicket->isVisible());
-      newTicket->setFocus(Qt::TabFocusReason);
-      QTest::keyClick(newTicket, Qt::Key_Space);
-      NewTicketDialog *dialog = nullptr;
-      QTRY_VERIFY((dialog = f.root.findChild<NewTicketDialog *>()) && dialog->isVisible());
-      // The window manager hands the keyboard to the new dialog.
-      QApplication::setActiveWindow(dialog);
-      QVERIFY(QTest::qWaitForWindowActive(dialog));
-      typeAtTheFocus(QStringLiteral("Invoice missing"));
-      QCOMPARE(dialog->subjectField()->text(), QStringLiteral("Invoice missing"));
-      dialog->reject();
-      return;
-    }
-    if (where == u"feedback" || where == u"campaign") {
+    if (where == u"ticket" || where == u"feedback" || where == u"campaign") {
       ScreenFixture f;
       QPushButton *opener = nullptr;
-      if (where == u"feedback") {
+      if (where == u"ticket") {
+        auto *screen = f.show(new SupportScreen({}, false, &f.root));
+        QTRY_VERIFY(!screen->isLoading());
+        opener = screen->findChild<QPushButton *>(QStringLiteral("supportNewTicket"));
+      } else if (where == u"feedback") {
         auto *screen = f.show(new FeedbackScreen({}, false, &f.root));
         QTRY_VERIFY(!screen->isLoading());
         opener = screen->sendButton();
@@ -226,9 +208,13 @@ class KeyboardFirstKeysTest : public QObject {
       QTest::keyClick(opener, Qt::Key_Space);
       QDialog *dialog = nullptr;
       QTRY_VERIFY((dialog = f.root.findChild<QDialog *>()) && dialog->isVisible());
+      // The window manager hands the keyboard to the new dialog.
       QApplication::setActiveWindow(dialog);
       QVERIFY(QTest::qWaitForWindowActive(dialog));
-      if (auto *feedback = qobject_cast<FeedbackDialog *>(dialog)) {
+      if (auto *ticket = qobject_cast<NewTicketDialog *>(dialog)) {
+        typeAtTheFocus(QStringLiteral("Invoice missing"));
+        QCOMPARE(ticket->subjectField()->text(), QStringLiteral("Invoice missing"));
+      } else if (auto *feedback = qobject_cast<FeedbackDialog *>(dialog)) {
         QVERIFY(feedback->categoryBox()->currentText() != u"Bug");
         typeAtTheFocus(QStringLiteral("Bug"));
         QCOMPARE(feedback->categoryBox()->currentText(), QStringLiteral("Bug"));

@@ -61,11 +61,7 @@ enum class CardList { Feedback, Campaigns, Inbox };
 class KeyboardUseTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() {
-    installAccessibleParts();
-    installButtonFocusRing();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  }
+  void initTestCase() { installKeyboardParts(); }
 
   void tabWalksThePostingDialogInReadingOrder() {
     PostingFixture f;
