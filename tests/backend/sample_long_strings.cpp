@@ -72,34 +72,6 @@ QString lengthenedFileName(const QString &name, qsizetype size) {
   return sample_long_texts::lengthened(name.left(dot), size) + name.mid(dot);
 }
 
-struct Budget {
-  int left;
-  QSet<QString> lengthenedKeys;
-};
-
-QJsonValue rewrite(const QString &key, const QJsonValue &value, qsizetype size, Budget &budget) {
-  if (value.isArray()) {
-    QJsonArray out;
-    for (const QJsonValue &item : value.toArray()) out.append(rewrite(key, item, size, budget));
-    return out;
-  }
-  if (value.isObject()) {
-    QJsonObject out = value.toObject();
-    for (auto it = out.begin(); it != out.end(); ++it) it.value() = rewrite(it.key(), it.value(), size, budget);
-    return out;
-  }
-  if (budget.left <= 0 || !value.isString() || budget.lengthenedKeys.contains(key)) return value;
-  const QString text = value.toString();
-  if (!isPeoplesText(key, text)) return value;
-  --budget.left;
-  budget.lengthenedKeys.insert(key);
-  return isFileNameKey(key) ? lengthenedFileName(text, size) : sample_long_texts::lengthened(text, size);
-}
-
-QJsonDocument documentOf(const QJsonValue &value) {
-  return value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-}
-
 }  // namespace
 
 bool isPeoplesText(const QString &key, const QString &value) {
@@ -107,22 +79,20 @@ bool isPeoplesText(const QString &key, const QString &value) {
 }
 
 QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget) {
-  Budget left{budget, {}};
-  return rewrite({}, value, size, left);
+  // One text per key: a list of hundreds keeps one lengthened name, not hundreds.
+  QSet<QString> lengthenedKeys;
+  return sample_long_texts::withStringsChanged(
+      value, [&](const QString &key, const QString &text) -> std::optional<QString> {
+        if (budget <= 0 || lengthenedKeys.contains(key) || !isPeoplesText(key, text)) return std::nullopt;
+        --budget;
+        lengthenedKeys.insert(key);
+        return isFileNameKey(key) ? lengthenedFileName(text, size) : sample_long_texts::lengthened(text, size);
+      });
 }
 
 void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
-  StandinServer::AnswerFilter before = server.answerFilter();
-  server.setAnswerFilter([before, size](const QJsonDocument &answer) {
-    const QJsonDocument earlier = before ? before(answer) : answer;
-    return documentOf(
-        withLongStrings(earlier.isArray() ? QJsonValue(earlier.array()) : QJsonValue(earlier.object()), size));
-  });
-  if (!realtime) return;
-  RealtimeStandin::DataFilter earlier = realtime->dataFilter();
-  realtime->setDataFilter([earlier, size](const QJsonObject &data) {
-    return withLongStrings(earlier ? earlier(data) : data, size).toObject();
-  });
+  sample_long_texts::rewriteEveryAnswer(server, realtime,
+                                        [size](const QJsonValue &value) { return withLongStrings(value, size); });
 }
 
 }  // namespace sample_long_strings

@@ -23,22 +23,20 @@ const QSet<QString> &longKeys() {
   return keys;
 }
 
-QJsonValue rewrite(const QString &key, const QJsonValue &value, qsizetype size, int &budget) {
+QJsonValue changeStrings(const QString &key, const QJsonValue &value, const StringChange &change) {
   if (value.isArray()) {
     QJsonArray out;
-    for (const QJsonValue &item : value.toArray()) out.append(rewrite(key, item, size, budget));
+    for (const QJsonValue &item : value.toArray()) out.append(changeStrings(key, item, change));
     return out;
   }
   if (value.isObject()) {
     QJsonObject out = value.toObject();
-    for (auto it = out.begin(); it != out.end(); ++it) it.value() = rewrite(it.key(), it.value(), size, budget);
+    for (auto it = out.begin(); it != out.end(); ++it) it.value() = changeStrings(it.key(), it.value(), change);
     return out;
   }
-  if (budget > 0 && value.isString() && !value.toString().isEmpty() && longKeys().contains(key)) {
-    --budget;
-    return lengthened(value.toString(), size);
-  }
-  return value;
+  if (!value.isString()) return value;
+  const std::optional<QString> changed = change(key, value.toString());
+  return changed ? QJsonValue(*changed) : value;
 }
 
 void appendLogLines(QString &out, qsizetype until, int &line) {
@@ -80,23 +78,34 @@ QString lengthened(const QString &text, qsizetype size) {
   return out;
 }
 
-QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget) {
-  return rewrite({}, value, size, budget);
+QJsonValue withStringsChanged(const QJsonValue &value, const StringChange &change) {
+  return changeStrings({}, value, change);
 }
 
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
+void rewriteEveryAnswer(StandinServer &server, RealtimeStandin *realtime,
+                        std::function<QJsonValue(const QJsonValue &)> rewrite) {
   StandinServer::AnswerFilter before = server.answerFilter();
-  server.setAnswerFilter([before, size](const QJsonDocument &answer) {
+  server.setAnswerFilter([before, rewrite](const QJsonDocument &answer) {
     const QJsonDocument earlier = before ? before(answer) : answer;
-    const QJsonValue body = earlier.isArray() ? QJsonValue(earlier.array()) : QJsonValue(earlier.object());
-    const QJsonValue longer = withLongTexts(body, size);
-    return longer.isArray() ? QJsonDocument(longer.toArray()) : QJsonDocument(longer.toObject());
+    const QJsonValue changed = rewrite(earlier.isArray() ? QJsonValue(earlier.array()) : QJsonValue(earlier.object()));
+    return changed.isArray() ? QJsonDocument(changed.toArray()) : QJsonDocument(changed.toObject());
   });
   if (!realtime) return;
   RealtimeStandin::DataFilter earlier = realtime->dataFilter();
-  realtime->setDataFilter([earlier, size](const QJsonObject &data) {
-    return withLongTexts(earlier ? earlier(data) : data, size).toObject();
+  realtime->setDataFilter(
+      [earlier, rewrite](const QJsonObject &data) { return rewrite(earlier ? earlier(data) : data).toObject(); });
+}
+
+QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget) {
+  return withStringsChanged(value, [size, &budget](const QString &key, const QString &text) -> std::optional<QString> {
+    if (budget <= 0 || text.isEmpty() || !longKeys().contains(key)) return std::nullopt;
+    --budget;
+    return lengthened(text, size);
   });
+}
+
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
+  rewriteEveryAnswer(server, realtime, [size](const QJsonValue &value) { return withLongTexts(value, size); });
 }
 
 }  // namespace sample_long_texts

@@ -5,6 +5,8 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class RealtimeStandin;
 class StandinServer;
@@ -21,5 +23,15 @@ QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget = 8
 // Every JSON answer of `server` and every event's data of `realtime` (when given) from now on,
 // after any filter already in place.
 void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size);
+
+// The lengthening switches' shared parts. A copy of `value` in which each string, given with the
+// key it stands under (an array's items under the array's key) in the order met, is replaced by
+// what `change` answers for it, or kept when it answers nothing.
+using StringChange = std::function<std::optional<QString>(const QString &key, const QString &text)>;
+QJsonValue withStringsChanged(const QJsonValue &value, const StringChange &change);
+// Every JSON answer of `server` and every event's data of `realtime` (when given) from now on
+// passes through `rewrite`, after any filter already in place.
+void rewriteEveryAnswer(StandinServer &server, RealtimeStandin *realtime,
+                        std::function<QJsonValue(const QJsonValue &)> rewrite);
 
 }  // namespace sample_long_texts
