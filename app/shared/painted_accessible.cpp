@@ -59,6 +59,18 @@ QRect painted_accessible::screenRect(const QWidget *widget, const QRect &local) 
   return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
 
+QAccessible::State painted_accessible::cardState(const QAbstractItemView *view, int row, const QRect &rect) {
+  QAccessible::State s;
+  if (row < 0) {
+    s.invalid = true;
+    return s;
+  }
+  s.focusable = true;
+  s.focused = view->hasFocus() && view->currentIndex().row() == row;
+  s.offscreen = !rect.intersects(view->viewport()->rect());
+  return s;
+}
+
 int painted_accessible::rowAt(const QAbstractItemView *view, int x, int y) {
   const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
   return index.isValid() ? index.row() : -1;

@@ -48,6 +48,10 @@ QRect screenRect(const QWidget *widget, const QRect &local);
 
 // The row under the screen point (x, y) of a list view's items; -1 where there is none.
 int rowAt(const QAbstractItemView *view, int x, int y);
+// The state of a painted card of a list view: at `row` (-1: gone), drawn in `rect` of the view's
+// viewport; focusable, focused where the list's current row has the keyboard, and off screen
+// where it lies outside the viewport.
+QAccessible::State cardState(const QAbstractItemView *view, int row, const QRect &rect);
 
 }  // namespace painted_accessible
 

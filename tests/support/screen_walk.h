@@ -32,6 +32,7 @@
 #include "shared/window_overlay.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
+#include "support/state_fixture.h"
 #include "vemtor_app.h"
 
 #include <QAbstractButton>
@@ -123,11 +124,7 @@ class StandinThread {
   AppConfig config() {
     AppConfig config;
     run([&config](StandinServer &server, RealtimeStandin &realtime) {
-      config.apiBaseUrl = QUrl(server.apiBaseUrl());
-      config.realtimeScheme = QStringLiteral("ws");
-      config.realtimeHost = QStringLiteral("127.0.0.1");
-      config.realtimePort = realtime.port();
-      config.realtimeKey = realtime.key();
+      config = standinRealtimeConfig(server, realtime);
     });
     return config;
   }

@@ -67,16 +67,8 @@ class PostCardAccessible : public PaintedPartsOwnerAccessible<PostPartAccessible
   }
 
   QAccessible::State state() const override {
-    QAccessible::State s;
     const int r = row();
-    if (r < 0) {
-      s.invalid = true;
-      return s;
-    }
-    s.focusable = true;
-    s.focused = list_->hasFocus() && list_->currentIndex().row() == r;
-    s.offscreen = !cardRect(r).intersects(list_->viewport()->rect());
-    return s;
+    return painted_accessible::cardState(list_, r, r < 0 ? QRect() : cardRect(r));
   }
 
   QRect rect() const override {

@@ -179,17 +179,8 @@ class AdminCardAccessible : public PaintedPartsOwnerAccessible<AdminPartAccessib
   }
 
   QAccessible::State state() const override {
-    QAccessible::State s;
     const int r = row();
-    if (r < 0) {
-      s.invalid = true;
-      return s;
-    }
-    s.focusable = true;
-    s.focused = list_->hasFocus() && list_->currentIndex().row() == r;
-    const QRect row = list_->visualRect(indexAt(r));
-    s.offscreen = !row.intersects(list_->viewport()->rect());
-    return s;
+    return painted_accessible::cardState(list_, r, r < 0 ? QRect() : list_->visualRect(indexAt(r)));
   }
 
   QRect rect() const override {
