@@ -365,8 +365,7 @@ inline std::unique_ptr<Scene> savedFilterSave() {
   s->method = "POST";
   s->route = "/api/saved-load-filters";
   s->path = "/api/saved-load-filters";
-  s->press = [board] { board->filters()->saveButton()->click(); };
-  s->locate = [board] { return centreOf(board->filters()->saveButton()); };
+  s->presses([board] { return board->filters()->saveButton(); });
   s->dialogs = countOf<SaveLoadFilterDialog>(&board->window);
   s->answer =
       answerEach<SaveLoadFilterDialog>(&board->window, [](SaveLoadFilterDialog *d) { d->saveButton()->click(); });
@@ -436,8 +435,7 @@ inline std::unique_ptr<Scene> campaignCreate() {
   s->method = "POST";
   s->route = "/api/advertisements";
   s->path = "/api/advertisements";
-  s->press = [screen] { screen->newCampaignButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->newCampaignButton()); };
+  s->presses([screen] { return screen->newCampaignButton(); });
   s->dialogs = countOf<AdvertisementDialog>(&scene->f.root);
   s->answer = answerEach<AdvertisementDialog>(&scene->f.root, [](AdvertisementDialog *d) {
     d->titleField()->setText("Weekly groupage");

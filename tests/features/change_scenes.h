@@ -49,6 +49,9 @@ struct SentRequest {
 };
 
 // One action that sends a change, as a user reaches it, on a screen against the stand-in.
+// The centre of a widget, as the pointer finds it.
+inline Control centreOf(QWidget *widget) { return {widget, widget ? widget->rect().center() : QPoint()}; }
+
 struct Scene {
   virtual ~Scene() = default;
   virtual StandinServer &server() = 0;
@@ -79,10 +82,15 @@ struct Scene {
   std::function<void()> after;
 
   int sent() const { return int(const_cast<Scene *>(this)->server().requestsTo(method, path).size()); }
-};
 
-// The centre of a widget, as the pointer finds it.
-inline Control centreOf(QWidget *widget) { return {widget, widget ? widget->rect().center() : QPoint()}; }
+  // The control is a button that `find` answers when asked (it may be made again meanwhile):
+  // pressed by a click, found at its centre.
+  template <typename Find>
+  void presses(Find find) {
+    press = [find] { find()->click(); };
+    locate = [find] { return centreOf(find()); };
+  }
+};
 
 // The entry `action` of `menu`, opened at `where` (the menu's button) without waiting in a loop of
 // its own, as the pointer finds it.

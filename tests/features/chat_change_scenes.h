@@ -55,8 +55,7 @@ inline std::unique_ptr<Scene> messageSend() {
   s->method = "POST";
   s->route = "/api/chats/{id}/messages";
   s->path = QStringLiteral("/api/chats/%1/messages").arg(sample_message_actions::kChatId);
-  s->press = [composer] { composer->sendButton()->click(); };
-  s->locate = [composer] { return centreOf(composer->sendButton()); };
+  s->presses([composer] { return composer->sendButton(); });
   s->settled = [scene] {
     const ChatRoom *room = scene->f.chats.room(sample_message_actions::kChatId);
     return room && room->messages.last().id > 0 && room->messages.last().body == QStringLiteral("Loading at 7:30");

@@ -54,8 +54,7 @@ inline std::unique_ptr<Scene> inboxMarkAllRead() {
   s->method = "POST";
   s->route = "/api/notifications/read-all";
   s->path = "/api/notifications/read-all";
-  s->press = [screen] { screen->markAllReadButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->markAllReadButton()); };
+  s->presses([screen] { return screen->markAllReadButton(); });
   s->settled = [state] { return state->inbox().unreadNotificationCount() == 0; };
   return s;
 }
@@ -67,8 +66,7 @@ inline std::unique_ptr<Scene> inboxDeleteAll() {
   s->method = "DELETE";
   s->route = "/api/notifications";
   s->path = "/api/notifications";
-  s->press = [screen] { screen->deleteAllButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->deleteAllButton()); };
+  s->presses([screen] { return screen->deleteAllButton(); });
   s->dialogs = countOf<ConfirmDialog>(&s->window);
   s->answer = confirmEach(&s->window);
   s->settled = [state] { return state->inbox().notifications().isEmpty(); };
@@ -121,8 +119,7 @@ inline std::unique_ptr<Scene> supportNewTicket() {
   s->method = "POST";
   s->route = "/api/support/tickets";
   s->path = "/api/support/tickets";
-  s->press = [screen] { screen->newTicketButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->newTicketButton()); };
+  s->presses([screen] { return screen->newTicketButton(); });
   s->dialogs = countOf<NewTicketDialog>(&s->window);
   s->answer = answerEach<NewTicketDialog>(&s->window, [](NewTicketDialog *d) {
     d->subjectField()->setText("Invoice missing");
@@ -164,8 +161,7 @@ inline std::unique_ptr<Scene> feedbackSend() {
   s->method = "POST";
   s->route = "/api/feedback";
   s->path = "/api/feedback";
-  s->press = [screen] { screen->sendButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->sendButton()); };
+  s->presses([screen] { return screen->sendButton(); });
   s->dialogs = countOf<FeedbackDialog>(&s->window);
   s->answer = answerEach<FeedbackDialog>(&s->window, [](FeedbackDialog *d) {
     d->subjectField()->setText("Routes");

@@ -187,8 +187,7 @@ inline std::unique_ptr<Scene> profileSave() {
   s->method = "PUT";
   s->route = "/api/company";
   s->path = "/api/company";
-  s->press = [screen] { screen->saveButton()->click(); };
-  s->locate = [screen] { return centreOf(screen->saveButton()); };
+  s->presses([screen] { return screen->saveButton(); });
   s->pressElsewhere = [s = s.get()] {
     ProfileScreen other({}, true, &s->f.root);
     other.show();
@@ -220,8 +219,7 @@ inline std::unique_ptr<Scene> passwordChange() {
   s->method = "PUT";
   s->route = "/api/account/password";
   s->path = "/api/account/password";
-  s->press = [pane] { pane->passwordEntry()->click(); };
-  s->locate = [pane] { return centreOf(pane->passwordEntry()); };
+  s->presses([pane] { return pane->passwordEntry(); });
   s->dialogs = countOf<PasswordDialog>(root);
   s->answer = answerEach<PasswordDialog>(root, [](PasswordDialog *d) {
     d->currentField()->setText("vemtor-demo");
@@ -248,8 +246,7 @@ inline std::unique_ptr<Scene> twoFactorEnable() {
   s->method = "POST";
   s->route = "/api/auth/2fa/enable";
   s->path = "/api/auth/2fa/enable";
-  s->press = [pane] { pane->twoFactorEntry()->click(); };
-  s->locate = [pane] { return centreOf(pane->twoFactorEntry()); };
+  s->presses([pane] { return pane->twoFactorEntry(); });
   s->settled = [root] { return shown<TwoFactorSetupDialog>(root); };
   return s;
 }
@@ -323,8 +320,7 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
   s->path = s->route;
   const QString other = options ? "/api/passkeys/register" : "/api/passkeys/register/options";
   s->alongside = {{"POST", other, other}};
-  s->press = [dialog] { dialog->createButton()->click(); };
-  s->locate = [dialog] { return centreOf(dialog->createButton()); };
+  s->presses([dialog] { return dialog->createButton(); });
   QWidget *root = &s->f.root;
   s->dialogs = countOf<PasskeyNamePrompt>(root);
   s->answer = answerEach<PasskeyNamePrompt>(root, [](PasskeyNamePrompt *d) {
@@ -344,8 +340,7 @@ inline std::unique_ptr<Scene> teamInvite() {
   s->method = "POST";
   s->route = "/api/company/invitations";
   s->path = "/api/company/invitations";
-  s->press = [page] { page->inviteButton()->click(); };
-  s->locate = [page] { return centreOf(page->inviteButton()); };
+  s->presses([page] { return page->inviteButton(); });
   s->dialogs = countOf<InviteMemberDialog>(root);
   s->answer = answerEach<InviteMemberDialog>(root, [](InviteMemberDialog *d) {
     d->phoneField()->setText("+383 44 555 777");
@@ -420,8 +415,7 @@ inline std::unique_ptr<Scene> accountDeletion(bool request) {
   s->method = request ? "POST" : "DELETE";
   s->route = "/api/account/deletion-request";
   s->path = "/api/account/deletion-request";
-  s->press = [tile] { tile->actionButton()->click(); };
-  s->locate = [tile] { return centreOf(tile->actionButton()); };
+  s->presses([tile] { return tile->actionButton(); });
   if (request) {
     s->dialogs = [root] {
       int open = 0;
@@ -453,8 +447,7 @@ inline std::unique_ptr<Scene> preferencesSwitch() {
   s->method = "PUT";
   s->route = "/api/preferences";
   s->path = "/api/preferences";
-  s->press = [pane] { pane->keepRunningSwitch()->click(); };
-  s->locate = [pane] { return centreOf(pane->keepRunningSwitch()); };
+  s->presses([pane] { return pane->keepRunningSwitch(); });
   s->settled = [pane, was] {
     return pane->keepRunningSwitch()->isOn() != was && pane->keepRunningSwitch()->isEnabled();
   };
@@ -471,8 +464,7 @@ inline std::unique_ptr<Scene> notificationSwitch() {
   s->method = "PUT";
   s->route = "/api/notification-preferences";
   s->path = "/api/notification-preferences";
-  s->press = [pane] { pane->flagSwitch("email_enabled")->click(); };
-  s->locate = [pane] { return centreOf(pane->flagSwitch("email_enabled")); };
+  s->presses([pane] { return pane->flagSwitch("email_enabled"); });
   s->settled = [pane, was] {
     ToggleSwitch *toggle = pane->flagSwitch("email_enabled");
     return toggle->isOn() != was && toggle->isEnabled();
@@ -499,8 +491,7 @@ inline std::unique_ptr<Scene> pushRegistration() {
   s->method = "POST";
   s->route = "/api/device-tokens";
   s->path = "/api/device-tokens";
-  s->press = [pane] { pane->enableButton()->click(); };
-  s->locate = [pane] { return centreOf(pane->enableButton()); };
+  s->presses([pane] { return pane->enableButton(); });
   s->settled = [pane] { return pane->enableButton()->isEnabled(); };
   s->after = [pane] { QCOMPARE(shownMessage(pane), "Notifications are enabled on this device."); };
   return s;
@@ -597,8 +588,7 @@ inline std::unique_ptr<Scene> pictureUpload(bool cover) {
   const auto button = [profile, cover] {
     return cover ? profile->hero()->editCoverButton() : profile->hero()->editPictureButton();
   };
-  s->press = [button] { button()->click(); };
-  s->locate = [button] { return centreOf(button()); };
+  s->presses([button] { return button(); });
   s->dialogs = countOf<ImageCropDialog>(&scene->f.root);
   s->answer = answerEach<ImageCropDialog>(&scene->f.root, [](ImageCropDialog *d) {
     QVERIFY(QTest::qWaitFor([d] { return d->preview()->hasPicture(); }, 5000));
@@ -621,8 +611,7 @@ inline std::unique_ptr<Scene> documentUpload() {
   s->method = "POST";
   s->route = "/api/company/documents";
   s->path = "/api/company/documents";
-  s->press = [page] { page->uploadButton()->click(); };
-  s->locate = [page] { return centreOf(page->uploadButton()); };
+  s->presses([page] { return page->uploadButton(); });
   // The profile shows the company's documents too: its upload waits while this one runs.
   s->pressElsewhere = [scene] {
     scene->profile->show();

@@ -82,8 +82,7 @@ inline std::unique_ptr<Scene> codeSignIn(bool verify) {
   s->method = "POST";
   s->route = verify ? "/api/auth/otp/verify" : "/api/auth/otp/request";
   s->path = s->route;
-  s->press = [card] { card->mainButton()->click(); };
-  s->locate = [card] { return centreOf(card->mainButton()); };
+  s->presses([card] { return card->mainButton(); });
   s->settled = [card, scene, verify] {
     return verify ? scene->signedIn() : card->flow()->codeRequested() && !scene->state->session().busy();
   };
@@ -108,8 +107,7 @@ inline std::unique_ptr<Scene> registration() {
   s->method = "POST";
   s->route = "/api/auth/register";
   s->path = "/api/auth/register";
-  s->press = [card] { card->mainButton()->click(); };
-  s->locate = [card] { return centreOf(card->mainButton()); };
+  s->presses([card] { return card->mainButton(); });
   s->settled = [scene] { return scene->signedIn(); };
   return s;
 }
@@ -130,8 +128,7 @@ inline std::unique_ptr<Scene> reviewSignIn() {
   s->method = "POST";
   s->route = "/api/auth/login";
   s->path = "/api/auth/login";
-  s->press = [review] { review->signInButton()->click(); };
-  s->locate = [review] { return centreOf(review->signInButton()); };
+  s->presses([review] { return review->signInButton(); });
   s->settled = [scene] { return scene->signedIn(); };
   return s;
 }
@@ -146,8 +143,7 @@ inline std::unique_ptr<Scene> passkeySignIn() {
   s->route = "/api/auth/passkeys/verify";
   s->path = "/api/auth/passkeys/verify";
   s->alongside = {{"POST", "/api/auth/passkeys/options", "/api/auth/passkeys/options"}};
-  s->press = [card] { card->passkeyButton()->click(); };
-  s->locate = [card] { return centreOf(card->passkeyButton()); };
+  s->presses([card] { return card->passkeyButton(); });
   s->settled = [scene] { return scene->signedIn(); };
   return s;
 }
