@@ -7,6 +7,7 @@
 #include "features/chat/media/attachment_preview.h"
 #include "features/chat/thread/chat_accessible_texts.h"
 #include "features/chat/thread/message_bubble_cards.h"
+#include "features/chat/thread/message_bubble_measures.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/full_text_view.h"
@@ -19,33 +20,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 using bubble_rules::DeliveryMark;
 using bubble_rules::MetaPlacement;
+namespace measure = bubble_measures;
 
 namespace {
-
-constexpr int kMetaGap = 4;
-constexpr int kMarkIcon = 16;
-constexpr int kCardGap = 8;
-constexpr int kCardMinWidth = 240;
-constexpr int kChipHeight = 22;
-constexpr int kReactionHeight = 24;
-constexpr int kQuoteBar = 3;
-constexpr int kQuoteBarHeight = 32;
-constexpr int kMenuMinWidth = 310;
-// "Show all" under a text that goes on: its space above, and its padding, which a hover fills.
-constexpr int kShowAllGap = 2;
-constexpr int kShowAllPadX = 6;
-constexpr int kShowAllPadY = 3;
-
-bool hasText(const QString &s) { return !s.isEmpty(); }
-
-QColor redAccent() { return VemtorTheme::current().scheme.error; }
 
 // The meta line's pieces, measured with the meta font.
 struct MetaPieces {
@@ -61,45 +41,21 @@ qreal retryPillWidth(const QFont &font, const QString &label) {
   return 6 + 14 + 3 + QFontMetricsF(bold).horizontalAdvance(label) + 8;
 }
 
-// A reaction chip ("❤" or "❤ 3"): the emoji in the colour emoji font, as the picker draws it,
-// and the count in the chip's own font (the emoji font's digits are not the text's).
-struct ReactionChipText {
-  QString emoji;
-  QString count;  // with its leading blank, or empty
-  QFont emojiFont;
-  QFont countFont;
-  qreal emojiWidth = 0;
-  qreal countWidth = 0;
-};
-
-ReactionChipText reactionChipText(const QString &chip, const QFont &chipFont) {
-  ReactionChipText text;
-  const qsizetype blank = chip.lastIndexOf(u' ');
-  bool counted = false;
-  if (blank > 0) chip.sliced(blank + 1).toInt(&counted);
-  text.emoji = counted ? chip.left(blank) : chip;
-  text.count = counted ? chip.sliced(blank) : QString();
-  text.countFont = chipFont;
-  text.emojiFont = reaction_catalogue::emojiFont(chipFont, qMax(1, QFontInfo(chipFont).pixelSize()));
-  text.emojiWidth = QFontMetricsF(text.emojiFont).horizontalAdvance(text.emoji);
-  text.countWidth = text.count.isEmpty() ? 0 : QFontMetricsF(chipFont).horizontalAdvance(text.count);
-  return text;
-}
-
 QSizeF metaSize(const MetaPieces &m, const QFont &font) {
   QFont italic = font;
   italic.setItalic(true);
   const QFontMetricsF metrics(font);
   qreal w = 0;
   int pieces = 0;
-  if (hasText(m.edited)) w += QFontMetricsF(italic).horizontalAdvance(m.edited), ++pieces;
-  if (hasText(m.time)) w += metrics.horizontalAdvance(m.time), ++pieces;
+  if (measure::hasText(m.edited)) w += QFontMetricsF(italic).horizontalAdvance(m.edited), ++pieces;
+  if (measure::hasText(m.time)) w += metrics.horizontalAdvance(m.time), ++pieces;
   if (m.mark == DeliveryMark::Retry)
     w += retryPillWidth(font, m.retry), ++pieces;
   else if (m.mark != DeliveryMark::None)
-    w += kMarkIcon, ++pieces;
-  if (pieces > 1) w += kMetaGap * (pieces - 1);
-  return {std::ceil(w), std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : kMarkIcon))};
+    w += measure::kMarkIcon, ++pieces;
+  if (pieces > 1) w += measure::kMetaGap * (pieces - 1);
+  return {std::ceil(w),
+          std::ceil(qMax<qreal>(metrics.height(), m.mark == DeliveryMark::Retry ? 20 : measure::kMarkIcon))};
 }
 
 // `text` with its line ends as the breaks a text layout keeps (it runs "\n" into the next line).
@@ -293,13 +249,14 @@ int MessageBubble::layout(int width) {
     // Both stand on one line: only a line's worth of them is measured.
     quoteName_ = long_text::lineOf(m.replyTo->sender.name);
     quoteText_ = long_text::lineOf(chat_display::messagePreview(*m.replyTo, &texts));
-    const qreal w = kQuoteBar + 8 +
+    const qreal w = measure::kQuoteBar + 8 +
                     qMax(QFontMetricsF(style.semiBold).horizontalAdvance(quoteName_),
                          QFontMetricsF(style.small).horizontalAdvance(quoteText_)) +
                     8;
     contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
-    const qreal h =
-        qMax<qreal>(kQuoteBarHeight, QFontMetricsF(style.semiBold).height() + QFontMetricsF(style.small).height()) + 8;
+    const qreal h = qMax<qreal>(measure::kQuoteBarHeight,
+                                QFontMetricsF(style.semiBold).height() + QFontMetricsF(style.small).height()) +
+                    8;
     pieces.append({QStringLiteral("quote"), h, pieces.isEmpty() ? 0.0 : 4.0});
   }
   bool textAbove = false;
@@ -340,8 +297,9 @@ int MessageBubble::layout(int width) {
     if (cut_ && !options_.previewOnly) {
       const QFontMetricsF link(style.semiBold);
       const qreal linkWidth = link.horizontalAdvance(showAllLabel_);
-      const qreal rowHeight = qMax(link.height(), qreal(metaSize_.height())) + 2 * kShowAllPadY;
-      showAllRow_ = QRectF(-kShowAllPadX, height + kShowAllGap, linkWidth + 2 * kShowAllPadX, rowHeight);
+      const qreal rowHeight = qMax(link.height(), qreal(metaSize_.height())) + 2 * measure::kShowAllPadY;
+      showAllRow_ = QRectF(-measure::kShowAllPadX, height + measure::kShowAllGap, linkWidth + 2 * measure::kShowAllPadX,
+                           rowHeight);
       lastBaseline_ = showAllRow_.center().y() - link.height() / 2 + link.ascent();
       height = showAllRow_.bottom();
       widest = qMax(widest, linkWidth);
@@ -363,22 +321,23 @@ int MessageBubble::layout(int width) {
     pieces.append({QStringLiteral("text"), height, pieces.isEmpty() ? 0.0 : 6.0});
     textAbove = true;
   }
-  const qreal cardGap = textAbove ? kCardGap : (pieces.isEmpty() ? 0 : 6);
+  const qreal cardGap = textAbove ? measure::kCardGap : (pieces.isEmpty() ? 0 : 6);
   if (link_) {
-    contentWidth = qMax(contentWidth, qMin<qreal>(qMax<qreal>(kCardMinWidth, link_->naturalWidth(style)), maxContent));
+    contentWidth =
+        qMax(contentWidth, qMin<qreal>(qMax<qreal>(measure::kCardMinWidth, link_->naturalWidth(style)), maxContent));
     pieces.append({QStringLiteral("link"), 0, cardGap});
   }
   if (location_) {
-    contentWidth =
-        qMax(contentWidth, qMin<qreal>(qMax<qreal>(kCardMinWidth, location_->naturalWidth(style)), maxContent));
-    pieces.append({QStringLiteral("location"), 0, pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
+    contentWidth = qMax(contentWidth,
+                        qMin<qreal>(qMax<qreal>(measure::kCardMinWidth, location_->naturalWidth(style)), maxContent));
+    pieces.append({QStringLiteral("location"), 0, pieces.isEmpty() ? 0.0 : (textAbove ? measure::kCardGap : 6.0)});
   }
   if (attachment_) {
     const int metaRoom = placement_ == MetaPlacement::InAttachment ? 5 + metaSize_.width() : 0;
     const QSize size = attachment_->layout(maxContent - metaRoom, style, &texts);
     contentWidth = qMax(contentWidth, qreal(size.width() + metaRoom));
     pieces.append({QStringLiteral("attachment"), qreal(qMax(size.height(), metaRoom ? metaSize_.height() + 2 : 0)),
-                   pieces.isEmpty() ? 0.0 : (textAbove ? kCardGap : 6.0)});
+                   pieces.isEmpty() ? 0.0 : (textAbove ? measure::kCardGap : 6.0)});
   }
   if (!deleted && shown_.isEmpty() && !attachment_ && !link_ && !location_) {
     rawType_ = long_text::lineOf(m.messageType);
@@ -396,7 +355,7 @@ int MessageBubble::layout(int width) {
     if (starred) w += 8 + 14 + 4 + QFontMetricsF(style.small).horizontalAdvance(QStringLiteral("Starred")) + 8;
     if (noted) w += (starred ? 6 : 0) + 8 + 14 + 4 + QFontMetricsF(style.small).horizontalAdvance(note_) + 8;
     contentWidth = qMax(contentWidth, qMin<qreal>(w, maxContent));
-    pieces.append({QStringLiteral("chips"), kChipHeight, pieces.isEmpty() ? 0.0 : 6.0});
+    pieces.append({QStringLiteral("chips"), measure::kChipHeight, pieces.isEmpty() ? 0.0 : 6.0});
   }
   const int content = int(std::ceil(qMin<qreal>(contentWidth, maxContent)));
 
@@ -412,12 +371,12 @@ int MessageBubble::layout(int width) {
       const QFontMetricsF metrics(style.small);
       if (starred) {
         const int w = int(std::ceil(8 + 14 + 4 + metrics.horizontalAdvance(QStringLiteral("Starred")) + 8));
-        rects_.insert(QStringLiteral("starred"), QRect(x, rect.top(), qMin(w, content), kChipHeight));
+        rects_.insert(QStringLiteral("starred"), QRect(x, rect.top(), qMin(w, content), measure::kChipHeight));
         x += w + 6;
       }
       if (noted) {
         const int w = qMax(0, qMin(int(std::ceil(8 + 14 + 4 + metrics.horizontalAdvance(note_) + 8)), content - x));
-        rects_.insert(QStringLiteral("note"), QRect(x, rect.top(), w, kChipHeight));
+        rects_.insert(QStringLiteral("note"), QRect(x, rect.top(), w, measure::kChipHeight));
       }
     } else if (piece.name == QLatin1String("meta")) {
       rects_.insert(QStringLiteral("meta"),
@@ -446,7 +405,7 @@ int MessageBubble::layout(int width) {
     } else if (piece.name == QLatin1String("quote")) {
       rects_.insert(piece.name, rect);
       // As wide as paint leaves them beside the bar.
-      const qreal width = rect.right() - (rect.left() + 4 + kQuoteBar + 8) - 6;
+      const qreal width = rect.right() - (rect.left() + 4 + measure::kQuoteBar + 8) - 6;
       quoteName_ = long_text::elided(QFontMetrics(style.semiBold), quoteName_, int(width));
       quoteText_ = long_text::elided(QFontMetrics(style.small), quoteText_, int(width));
     } else if (piece.name == QLatin1String("attachment")) {
@@ -470,7 +429,7 @@ int MessageBubble::layout(int width) {
     QFont chipFont = style.meta;
     chipFont.setWeight(QFont::DemiBold);
     for (const QString &chip : chips_) {
-      const ReactionChipText text = reactionChipText(chip, chipFont);
+      const measure::ReactionChipText text = measure::reactionChipText(chip, chipFont);
       chipWidths.append(int(std::ceil(text.emojiWidth + text.countWidth + 18)));
     }
   }
@@ -494,9 +453,9 @@ int MessageBubble::layout(int width) {
     for (int w : chipWidths) {
       if (x + w > rowLeft + column && x > rowLeft) {
         x = rowLeft;
-        rowTop += kReactionHeight + 4;
+        rowTop += measure::kReactionHeight + 4;
       }
-      chipRects_.append(QRect(x, rowTop, w, kReactionHeight));
+      chipRects_.append(QRect(x, rowTop, w, measure::kReactionHeight));
       x += w + 4;
     }
     QRect all;
@@ -530,196 +489,6 @@ int MessageBubble::layout(int width) {
   }
   height_ = bottom + kRowPadding;
   return height_;
-}
-
-namespace {
-
-void paintChip(QPainter &p, const QRect &rect, const QString &icon, const QString &label, const BubbleStyle &style) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(style.content, 0.08));
-  p.drawRoundedRect(QRectF(rect), kChipHeight / 2.0, kChipHeight / 2.0);
-  const QColor ink = withOpacity(style.content, 0.78);
-  p.drawPixmap(QPointF(rect.left() + 8, rect.center().y() - 6.5), bubbleIcon(icon, 14, ink, style.dpr));
-  p.setFont(style.small);
-  p.setPen(ink);
-  const QRectF text(rect.left() + 26, rect.top(), qMax(0, rect.width() - 34), rect.height());
-  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetricsF(style.small).elidedText(label, Qt::ElideRight, text.width()));
-}
-
-void paintRoundButton(QPainter &p, const QRect &rect, const QString &icon, bool hovered, const BubbleStyle &style) {
-  p.drawPixmap(rect.topLeft(), bubbleRoundButton(icon, rect.size(), withOpacity(style.content, hovered ? 0.14 : 0.06),
-                                                 withOpacity(style.content, 0.7), style.dpr));
-}
-
-}  // namespace
-
-void MessageBubble::paint(QPainter &p) const {
-  const BubbleStyle &style = style_;
-  const ChatMessage &m = options_.message;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-
-  if (rects_.contains(QStringLiteral("checkbox"))) {
-    QStyleOptionButton box;
-    box.rect = rects_.value(QStringLiteral("checkbox"));
-    box.state = QStyle::State_Enabled | (options_.isSelected ? QStyle::State_On : QStyle::State_Off);
-    QWidget *widget = host() ? host()->hostWidget() : nullptr;
-    (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
-  }
-
-  const QRect bubble = rects_.value(QStringLiteral("bubble"));
-  const bubble_rules::BubbleColors colors = bubble_rules::colors(options_.isMine, options_.isSelected, style.dark);
-  p.setBrush(colors.fill);
-  p.setPen(colors.border ? QPen(*colors.border, 1.2) : Qt::NoPen);
-  p.drawRoundedRect(QRectF(bubble).adjusted(0.6, 0.6, -0.6, -0.6), bubble_rules::kRadius, bubble_rules::kRadius);
-
-  const QColor content = style.content;
-  if (const QRect r = rects_.value(QStringLiteral("forwarded")); !r.isEmpty()) {
-    const QColor ink = withOpacity(content, 0.68);
-    p.drawPixmap(QPointF(r.left(), r.center().y() - 7), bubbleIcon(QStringLiteral("forward"), 14, ink, style.dpr));
-    QFont italic = style.meta;
-    italic.setItalic(true);
-    p.setFont(italic);
-    p.setPen(ink);
-    p.drawText(QRectF(r).adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, forwarded_);
-  }
-  if (const QRect r = rects_.value(QStringLiteral("quote")); !r.isEmpty()) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(content, style.dark ? 0.10 : 0.06));
-    p.drawRoundedRect(QRectF(r), 6, 6);
-    p.setBrush(QColor::fromRgba(kBubbleAccent));
-    p.drawRoundedRect(QRectF(r.left() + 4, r.center().y() - kQuoteBarHeight / 2.0, kQuoteBar, kQuoteBarHeight), 1.5,
-                      1.5);
-    const qreal x = r.left() + 4 + kQuoteBar + 8;
-    const QFontMetricsF names(style.semiBold);
-    const QFontMetricsF lines(style.small);
-    const qreal top = r.center().y() - (names.height() + lines.height()) / 2;
-    p.setFont(style.semiBold);
-    p.setPen(style.primary);
-    p.drawText(QPointF(x, top + names.ascent()), quoteName_);
-    p.setFont(style.small);
-    p.setPen(withOpacity(content, 0.78));
-    p.drawText(QPointF(x, top + names.height() + lines.ascent()), quoteText_);
-  }
-  if (const QRect r = rects_.value(QStringLiteral("deleted")); !r.isEmpty()) {
-    const QColor ink = withOpacity(content, 0.72);
-    p.drawPixmap(QPointF(r.left(), r.center().y() - 8), bubbleIcon(QStringLiteral("block"), 16, ink, style.dpr));
-    QFont italic = style.text;
-    italic.setItalic(true);
-    p.setFont(italic);
-    p.setPen(ink);
-    p.drawText(QRectF(r).adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, deletedLabel_);
-  }
-  if (const QRect r = rects_.value(QStringLiteral("text")); !r.isEmpty() && text_) {
-    p.setPen(content);
-    text_->draw(&p, r.topLeft());
-  }
-  if (const QRect r = rects_.value(QStringLiteral("show-all")); !r.isEmpty()) {
-    // A text button in the bubble: the primary colour, filled lightly under the pointer.
-    if (hovered_ == QLatin1String("show-all")) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(withOpacity(style.primary, style.dark ? 0.22 : 0.10));
-      p.drawRoundedRect(QRectF(r), 6, 6);
-    }
-    p.setFont(style.semiBold);
-    p.setPen(style.dark ? style.primary.lighter(160) : style.primary);
-    p.drawText(QRectF(r).adjusted(kShowAllPadX, 0, -kShowAllPadX, 0), Qt::AlignLeft | Qt::AlignVCenter, showAllLabel_);
-  }
-  if (link_) link_->paint(p, rects_.value(QStringLiteral("link")).topLeft(), style);
-  if (location_) location_->paint(p, rects_.value(QStringLiteral("location")).topLeft(), style);
-  if (attachment_) attachment_->paint(p, rects_.value(QStringLiteral("attachment")).topLeft(), style);
-  if (const QRect r = rects_.value(QStringLiteral("raw-type")); !r.isEmpty()) {
-    p.setFont(style.text);
-    p.setPen(content);
-    p.drawText(QRectF(r), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(style.text).elidedText(rawType_, Qt::ElideRight, r.width()));
-  }
-  if (const QRect r = rects_.value(QStringLiteral("meta")); !r.isEmpty()) {
-    qreal x = r.left();
-    const QFontMetricsF metrics(style.meta);
-    const qreal baseline = r.center().y() - metrics.height() / 2 + metrics.ascent();
-    if (m.wasEdited() && !m.isDeletedForEveryone) {
-      QFont italic = style.meta;
-      italic.setItalic(true);
-      p.setFont(italic);
-      p.setPen(withOpacity(content, 0.65));
-      p.drawText(QPointF(x, baseline), QStringLiteral("Edited"));
-      x += QFontMetricsF(italic).horizontalAdvance(QStringLiteral("Edited")) + kMetaGap;
-    }
-    if (!time_.isEmpty()) {
-      p.setFont(style.meta);
-      p.setPen(withOpacity(content, 0.68));
-      p.drawText(QPointF(x, baseline), time_);
-      x += metrics.horizontalAdvance(time_) + kMetaGap;
-    }
-    const DeliveryMark mark = deliveryMark();
-    const QColor grey = withOpacity(content, 0.62);
-    switch (mark) {
-      case DeliveryMark::None:
-        break;
-      case DeliveryMark::Retry: {
-        const QRect pill = rects_.value(QStringLiteral("retry"));
-        const QColor red = redAccent();
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(red, hovered_ == QLatin1String("retry") ? 0.22 : 0.12));
-        p.drawRoundedRect(QRectF(pill), 10, 10);
-        p.drawPixmap(QPointF(pill.left() + 6, pill.center().y() - 6.5),
-                     bubbleIcon(QStringLiteral("error_outline"), 14, red, style.dpr));
-        QFont bold = style.meta;
-        bold.setWeight(QFont::DemiBold);
-        p.setFont(bold);
-        p.setPen(red);
-        p.drawText(QRectF(pill).adjusted(23, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, retryLabel_);
-        break;
-      }
-      case DeliveryMark::Clock:
-        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
-                     bubbleIcon(QStringLiteral("schedule"), kMarkIcon, grey, style.dpr));
-        break;
-      case DeliveryMark::SingleTick:
-        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
-                     bubbleIcon(QStringLiteral("check"), kMarkIcon, grey, style.dpr));
-        break;
-      case DeliveryMark::DoubleTick:
-      case DeliveryMark::ReadTick:
-        p.drawPixmap(QPointF(x, r.center().y() - kMarkIcon / 2.0),
-                     bubbleIcon(QStringLiteral("done_all"), kMarkIcon,
-                                mark == DeliveryMark::ReadTick ? QColor::fromRgba(kReadTick) : grey, style.dpr));
-        break;
-    }
-  }
-  if (const QRect r = rects_.value(QStringLiteral("starred")); !r.isEmpty())
-    paintChip(p, r, QStringLiteral("star"), QStringLiteral("Starred"), style);
-  if (const QRect r = rects_.value(QStringLiteral("note")); !r.isEmpty())
-    paintChip(p, r, QStringLiteral("sticky_note"), note_, style);
-
-  if (!chipRects_.isEmpty()) {
-    QFont chipFont = style.meta;
-    chipFont.setWeight(QFont::DemiBold);
-    for (int i = 0; i < chipRects_.size(); ++i) {
-      const QRectF r(chipRects_[i]);
-      p.setPen(QPen(withOpacity(style.divider, 0.8), 1));
-      p.setBrush(style.dark ? QColor(0xFF2B3936) : style.surface);
-      p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
-      p.setPen(content);
-      const ReactionChipText text = reactionChipText(chips_[i], chipFont);
-      const qreal left = r.center().x() - (text.emojiWidth + text.countWidth) / 2;
-      p.setFont(text.emojiFont);
-      p.drawText(QRectF(left, r.top(), text.emojiWidth, r.height()), Qt::AlignCenter, text.emoji);
-      if (!text.count.isEmpty()) {
-        p.setFont(text.countFont);
-        p.drawText(QRectF(left + text.emojiWidth, r.top(), text.countWidth, r.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text.count);
-      }
-    }
-  }
-  if (const QRect r = rects_.value(QStringLiteral("react")); !r.isEmpty())
-    paintRoundButton(p, r, QStringLiteral("add_reaction"), hovered_ == QLatin1String("react"), style);
-  if (const QRect r = rects_.value(QStringLiteral("actions")); !r.isEmpty())
-    paintRoundButton(p, r, QStringLiteral("expand_more"), hovered_ == QLatin1String("actions"), style);
-  p.restore();
 }
 
 QString MessageBubble::hitTest(QPoint point) const {
@@ -819,7 +588,7 @@ void MessageBubble::openReactMenu() {
   auto *menu = new QMenu(widget);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("messageReactMenu"));
-  menu->setMinimumWidth(kMenuMinWidth);
+  menu->setMinimumWidth(measure::kMenuMinWidth);
   auto *entry = new ReactionPopupEntry(menu);
   // The reaction may rebuild the thread and with it this bubble: the handler holds copies only.
   QObject::connect(entry, &ReactionPopupEntry::chosen, menu,
