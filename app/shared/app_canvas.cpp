@@ -1,5 +1,7 @@
 #include "shared/app_canvas.h"
 
+#include "shared/content_scroll_area.h"
+
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -48,9 +50,7 @@ AppCanvas::AppCanvas(QWidget *parent)
       overlayH_(new QScrollBar(Qt::Horizontal, this)),
       overlayV_(new QScrollBar(Qt::Vertical, this)) {
   setObjectName(QStringLiteral("appCanvas"));
-  // The screens' controls are the stops of Tab; the canvas is none (a nameless stop the size of
-  // the window) and follows the focus.
-  setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(this);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -20,6 +20,7 @@
 #include "features/admin/admin_screen.h"
 #include "features/admin/console/admin_navigation.h"
 #include "features/admin/console/admin_pages.h"
+#include "features/admin/lists/admin_support_page.h"
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/settings/settings_screen.h"
@@ -325,7 +326,8 @@ inline QStringList notReached(const QStringList &names) {
       qsizetype(kSettingsSections.size()))
     missing << QStringLiteral("a settings section");
   if (count(QStringLiteral("console ")) < kAdminPageCount) missing << QStringLiteral("a console page");
-  for (const char *screen : {"conversation", "post details", "dialog new campaign", "dialog report review"})
+  for (const char *screen :
+       {"conversation", "post details", "dialog new campaign", "dialog report review", "console support ticket"})
     if (!names.contains(QString::fromLatin1(screen))) missing << QString::fromLatin1(screen);
   return missing;
 }
@@ -534,6 +536,12 @@ class ScreenWalk {
         if (shownIn(console->page(tab), QString::fromLatin1(editor)))
           openDialog(QStringLiteral("console ") + QString::fromLatin1(editor), visit,
                      [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
+      if (auto *support = qobject_cast<AdminSupportPage *>(console->page(tab));
+          support && !support->tickets().isEmpty()) {
+        support->select(support->tickets().first().id);
+        settle();
+        visit(QStringLiteral("console support ticket"), window_);
+      }
       if (tab == kAdminReportsTab)
         openDialog(QStringLiteral("report review"), visit, [console, tab] {
           auto *list = console->page(tab) ? console->page(tab)->findChild<AdminCardList *>() : nullptr;

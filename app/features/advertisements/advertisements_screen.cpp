@@ -12,6 +12,7 @@
 #include "features/advertisements/advertising_format.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/load_state_pages.h"
 #include "shared/message_bar.h"
 #include "shared/page_header.h"
@@ -96,8 +97,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   rows_->addWidget(emptyCard_);
   rows_->addStretch(1);
   list_->setObjectName(QStringLiteral("campaignList"));
-  // Its cards and controls are the stops of Tab; the area follows the focus.
-  list_->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(list_);
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

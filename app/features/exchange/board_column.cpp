@@ -9,6 +9,7 @@
 #include "features/exchange/post_card_view.h"
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
+#include "shared/content_scroll_area.h"
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
@@ -147,8 +148,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   });
 
   scroll_->setObjectName(QStringLiteral("postScroll"));
-  // Its cards and controls are the stops of Tab; the area follows the focus.
-  scroll_->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

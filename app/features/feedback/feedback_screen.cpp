@@ -7,6 +7,7 @@
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
+#include "shared/content_scroll_area.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/load_state_pages.h"
@@ -235,8 +236,7 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   list_->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("feedbackList"));
-  // Its cards and controls are the stops of Tab; the area follows the focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

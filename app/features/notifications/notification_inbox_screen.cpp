@@ -6,6 +6,7 @@
 #include "shared/button_variant.h"
 #include "shared/cached_profile_picture.h"
 #include "shared/confirm_dialog.h"
+#include "shared/content_scroll_area.h"
 #include "shared/elided_text.h"
 #include "shared/load_state_pages.h"
 #include "shared/long_text.h"
@@ -181,8 +182,7 @@ NotificationInboxScreen::NotificationInboxScreen(std::function<void(const QStrin
       emptyText_(plainLabel()) {
   setObjectName(QStringLiteral("notificationInboxScreen"));
   auto *scroll = new QScrollArea(this);
-  // Its cards and controls are the stops of Tab; the area follows the focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->viewport()->setAutoFillBackground(false);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/focus_ring.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
@@ -340,6 +341,7 @@ PostsPage::PostsPage(std::function<QCoro::Task<>()> refresh, QWidget *parent)
   row->addStretch(0);
   row->addWidget(empty_, 1, Qt::AlignTop);
   row->addStretch(0);
+  scrollOnlyToControls(emptyArea_);
   emptyArea_->setWidget(holder);
   emptyArea_->setWidgetResizable(true);
   emptyArea_->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 #include "features/settings/verification_documents_settings.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
@@ -82,8 +83,7 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
 QWidget *SettingsScreen::buildList() {
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("settingsList"));
-  // Its cards and controls are the stops of Tab; the area follows the focus.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   scroll->setFixedWidth(kListWidth);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

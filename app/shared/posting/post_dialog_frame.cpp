@@ -2,6 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
+#include "shared/content_scroll_area.h"
 #include "shared/dialog_layout.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
@@ -71,8 +72,7 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   title_->setWordWrap(true);
   layout->addWidget(title_);
   scroll_->setWidgetResizable(true);
-  // The fields take the focus; the scroll area follows it.
-  scroll_->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);

@@ -1,6 +1,7 @@
 #include "features/admin/console/admin_navigation.h"
 
 #include "features/admin/page_kit/admin_views.h"
+#include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/icons.h"
 #include "theme/app_typography.h"
@@ -31,7 +32,7 @@ constexpr int kDestinationRowHeight = 58;
 QScrollArea *chipRow(QHBoxLayout *&row, int height, int padV) {
   auto *area = new QScrollArea;
   area->setFrameShape(QFrame::NoFrame);
-  area->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(area);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setWidgetResizable(true);

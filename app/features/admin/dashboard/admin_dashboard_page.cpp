@@ -7,6 +7,7 @@
 #include "core/task_util.h"
 #include "features/admin/dashboard/admin_dashboard_views.h"
 #include "features/admin/page_kit/admin_page_requests.h"
+#include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/elided_text.h"
 #include "shared/long_text.h"
@@ -28,7 +29,7 @@ QScrollArea *AdminDashboardPage::makeScrollArea() {
   rows->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("adminTabScroll"));
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

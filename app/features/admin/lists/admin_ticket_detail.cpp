@@ -203,6 +203,8 @@ void AdminTicketDetail::showTicket(const SupportTicket &ticket, std::shared_ptr<
   if (AppState *state = AppState::of(this); state && state->session().user()) adminId_ = state->session().user()->id;
   icon_->setIconName(adminTicketStatusIcon(ticket_.status));
   title_->setText(ticket_.subject);
+  // A stop of Tab, so that the keyboard scrolls the conversation: named by the ticket.
+  scroll_->setAccessibleName(long_text::lineOf(ticket_.subject));
   QStringList parts;
   const QString name = ticket_.user ? ticket_.user->name : QStringLiteral("Unknown user");
   const QString company = ticket_.user ? ticket_.user->company.companyName : QString();
