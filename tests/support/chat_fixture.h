@@ -22,9 +22,13 @@ struct ChatFixture : StateFixture {
                                                              2 + state->chats().list().size();
                              },
                              10000);
-    // The acknowledgements of those subscriptions cause one more sweep (restore, sign-in, that).
+    // The acknowledgements of those subscriptions cause one more sweep (restore, sign-in, that),
+    // which must have ended (its answers read and handed over) before a test begins: on a busy
+    // machine it may still be on its way when its requests are all out.
     const bool settled =
-        !withRealtime || QTest::qWaitFor([&] { return server.requestsTo("GET", "/api/me").size() == 3; }, 10000);
+        !withRealtime ||
+        QTest::qWaitFor([&] { return server.requestsTo("GET", "/api/me").size() == 3 && !state->refreshPending(); },
+                        20000);
     if (withRealtime) QTest::qWait(100);
     if (!started || !subscribed || !settled) qWarning("The sample account did not sign in completely");
   }

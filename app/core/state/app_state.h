@@ -79,6 +79,8 @@ class AppState : public QObject {
   // Reloads all shared data in one sweep. While one runs, further calls complete at once and
   // cause exactly one more sweep after it succeeds. Fails with the first error of the sweep.
   QCoro::Task<> refreshAll();
+  // A sweep runs or one is due (the realtime channel's debounce): what is shown may still change.
+  bool refreshPending() const;
 
   // Which session the shown data belongs to: it changes at every sign-in, sign-out and switch
   // of user. A screen that loads its own lists compares it with the one it loaded for.

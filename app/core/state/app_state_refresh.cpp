@@ -7,6 +7,7 @@
 #include "core/state/notification_hooks.h"
 #include "core/task_util.h"
 
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -48,6 +49,10 @@ QCoro::Task<QList<JsonDocument>> allAnswers(std::vector<QCoro::Task<JsonDocument
 }
 
 }  // namespace
+
+bool AppState::refreshPending() const {
+  return refreshing_ || refreshQueued_ || (fullRefreshTimer_ && fullRefreshTimer_->isActive());
+}
 
 QCoro::Task<> AppState::refreshAll() {
   // Coalescing: a call during a sweep asks for one more and returns at once.
