@@ -1,8 +1,9 @@
 // test-label: a11y
-// The program with the keyboard alone: Tab walks the sign-in screen, the posting dialog and the
-// console's list pages in reading order and stays on My posts' tab shown, a city suggestion is
-// picked with the arrows and Enter, a support ticket, a feedback entry and a campaign open with
-// Enter, and Ctrl+F finds a list's search field.
+// The program with the keyboard alone: Tab walks the posting dialog and the console's list pages
+// in reading order and stays on My posts' tab shown, a city suggestion is picked with the arrows
+// and Enter, a support ticket, a feedback entry and a campaign open with Enter, a settings entry
+// opens with its keys, and Ctrl+F finds a list's search field. Where typing lands first (the
+// sign-in screen, dialogs, the forced password reset) is keyboard_first_keys_test's.
 #include "a11y/a11y_screen_fixture.h"
 #include "backend/sample_chats.h"
 #include "features/admin/admin_fixture.h"
