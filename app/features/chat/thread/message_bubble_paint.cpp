@@ -34,6 +34,18 @@ void paintChip(QPainter &p, const QRect &rect, const QString &icon, const QStrin
              QFontMetricsF(style.small).elidedText(label, Qt::ElideRight, text.width()));
 }
 
+// A line of a bubble's own (forwarded, deleted): an icon of `size`, then `text` in italics from
+// `textLeft` on.
+void paintItalicNote(QPainter &p, const QRect &r, const QString &icon, int size, int textLeft, const QFont &font,
+                     const QColor &ink, const QString &text, const BubbleStyle &style) {
+  p.drawPixmap(QPointF(r.left(), r.center().y() - size / 2.0), bubbleIcon(icon, size, ink, style.dpr));
+  QFont italic = font;
+  italic.setItalic(true);
+  p.setFont(italic);
+  p.setPen(ink);
+  p.drawText(QRectF(r).adjusted(textLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
 void paintRoundButton(QPainter &p, const QRect &rect, const QString &icon, bool hovered, const BubbleStyle &style) {
   p.drawPixmap(rect.topLeft(), bubbleRoundButton(icon, rect.size(), withOpacity(style.content, hovered ? 0.14 : 0.06),
                                                  withOpacity(style.content, 0.7), style.dpr));
@@ -63,15 +75,8 @@ void MessageBubble::paint(QPainter &p) const {
   p.drawRoundedRect(QRectF(bubble).adjusted(0.6, 0.6, -0.6, -0.6), bubble_rules::kRadius, bubble_rules::kRadius);
 
   const QColor content = style.content;
-  if (const QRect r = rects_.value(QStringLiteral("forwarded")); !r.isEmpty()) {
-    const QColor ink = withOpacity(content, 0.68);
-    p.drawPixmap(QPointF(r.left(), r.center().y() - 7), bubbleIcon(QStringLiteral("forward"), 14, ink, style.dpr));
-    QFont italic = style.meta;
-    italic.setItalic(true);
-    p.setFont(italic);
-    p.setPen(ink);
-    p.drawText(QRectF(r).adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, forwarded_);
-  }
+  if (const QRect r = rects_.value(QStringLiteral("forwarded")); !r.isEmpty())
+    paintItalicNote(p, r, QStringLiteral("forward"), 14, 18, style.meta, withOpacity(content, 0.68), forwarded_, style);
   if (const QRect r = rects_.value(QStringLiteral("quote")); !r.isEmpty()) {
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(content, style.dark ? 0.10 : 0.06));
@@ -91,15 +96,9 @@ void MessageBubble::paint(QPainter &p) const {
     p.setPen(withOpacity(content, 0.78));
     p.drawText(QPointF(x, top + names.height() + lines.ascent()), quoteText_);
   }
-  if (const QRect r = rects_.value(QStringLiteral("deleted")); !r.isEmpty()) {
-    const QColor ink = withOpacity(content, 0.72);
-    p.drawPixmap(QPointF(r.left(), r.center().y() - 8), bubbleIcon(QStringLiteral("block"), 16, ink, style.dpr));
-    QFont italic = style.text;
-    italic.setItalic(true);
-    p.setFont(italic);
-    p.setPen(ink);
-    p.drawText(QRectF(r).adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, deletedLabel_);
-  }
+  if (const QRect r = rects_.value(QStringLiteral("deleted")); !r.isEmpty())
+    paintItalicNote(p, r, QStringLiteral("block"), 16, 22, style.text, withOpacity(content, 0.72), deletedLabel_,
+                    style);
   if (const QRect r = rects_.value(QStringLiteral("text")); !r.isEmpty() && text_) {
     p.setPen(content);
     text_->draw(&p, r.topLeft());
