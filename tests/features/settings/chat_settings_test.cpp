@@ -73,8 +73,13 @@ void ChatSettingsTest::switchesFollowAndChangeThePreferences() {
   QTRY_COMPARE(f.to("PUT", "/preferences").size(), 2);
   QCOMPARE(f.to("PUT", "/preferences").last().json().value("enter_is_send").toBool(true), false);
   QCOMPARE(f.to("PUT", "/preferences").last().json().value("read_receipts_enabled").toBool(true), false);
-  // A refused save puts the switch back.
-  f.chats.server.route("PUT", QStringLiteral("/api/preferences"), StandinResponse::empty(500));
+  // A refused save puts the switch back. The refusal comes late enough that the switch is seen on
+  // first, however slow the machine is to poll.
+  StandinResponse refusal = StandinResponse::empty(500);
+  refusal.delayMs = 500;
+  f.chats.server.route("PUT", QStringLiteral("/api/preferences"), refusal);
+  // The switch takes a press again once its last change has its answer.
+  QTRY_VERIFY(pane->readReceiptsSwitch()->isEnabled());
   pane->readReceiptsSwitch()->click();
   QTRY_VERIFY(pane->readReceiptsSwitch()->isOn());
   QTRY_VERIFY(!pane->readReceiptsSwitch()->isOn());
