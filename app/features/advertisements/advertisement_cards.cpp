@@ -1,15 +1,13 @@
 #include "features/advertisements/advertisement_cards.h"
 
-#include "core/errors.h"
-#include "core/net/api_client.h"
 #include "core/records/json_read.h"
 #include "features/advertisements/advertising_format.h"
+#include "features/advertisements/campaign_changes.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
 #include "shared/money_text.h"
 #include "shared/plain_text.h"
-#include "shared/step_controls.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -24,15 +22,6 @@
 namespace {
 
 QColor primary() { return VemtorTheme::current().scheme.primary; }
-
-// Sends one of a campaign's actions: POST /advertisements/{id}/{action} with {}.
-QCoro::Task<> sendCampaignAction(QPointer<ApiClient> api, qint64 id, QString action) {
-  if (!api) throw AppError(QStringLiteral("Not signed in."));
-  const QString path = QStringLiteral("/advertisements/%1/%2").arg(id).arg(action);
-  const QJsonObject emptyBody;
-  QCoro::Task<JsonObject> request = api->post(path, emptyBody);
-  co_await std::move(request);
-}
 
 // An action a campaign's status may allow, and its button (in the card's order: Pause, Resume, End).
 struct CampaignAction {
@@ -217,7 +206,7 @@ QStringList campaignLines(const JsonObject &campaign) {
 }
 
 AdvertisementCard::AdvertisementCard(const JsonObject &campaign, std::function<void()> onOpen,
-                                     const CampaignChanges &changes, QWidget *parent)
+                                     const CampaignChanges *changes, QWidget *parent)
     : PressableCard(parent), campaign_(campaign), onOpen_(std::move(onOpen)) {
   setObjectName(QStringLiteral("advertisementCard"));
   setProperty("card", true);
@@ -265,10 +254,10 @@ AdvertisementCard::AdvertisementCard(const JsonObject &campaign, std::function<v
   row->addLayout(column, 1);
 }
 
-void AdvertisementCard::addActions(const QString &status, const CampaignChanges &changes, QLayout *buttons) {
+void AdvertisementCard::addActions(const QString &status, const CampaignChanges *changes, QLayout *buttons) {
   // Only a campaign named by a whole number can be addressed in a request.
   const std::optional<qint64> id = advertising::campaignId(campaign_);
-  if (!id || !changes.step) return;
+  if (!id || !changes) return;
   QPushButton **places[] = {&pause_, &resume_, &end_};
   for (std::size_t i = 0; i < std::size(kCampaignActions); ++i) {
     const CampaignAction &allowed = kCampaignActions[i];
@@ -281,15 +270,7 @@ void AdvertisementCard::addActions(const QString &status, const CampaignChanges 
     button->setAccessibleName(text);
     button->setCursor(Qt::ArrowCursor);
     setThemedIcon(button, QString::fromLatin1(allowed.icon), primary);
-    std::function<QCoro::Task<>()> change = [api = changes.api, reload = changes.reload, id = *id,
-                                             action = QString::fromLatin1(allowed.action)]() -> QCoro::Task<> {
-      QCoro::Task<> sending = sendCampaignAction(api(), id, action);
-      co_await std::move(sending);
-      QCoro::Task<> loading = reload();
-      co_await std::move(loading);
-    };
-    pressThroughStep(button, changes.step, QString::number(*id), std::move(change),
-                     QStringLiteral("change a campaign"));
+    changes->bind(button, *id, QString::fromLatin1(allowed.action));
     buttons->addWidget(button);
     *places[i] = button;
   }

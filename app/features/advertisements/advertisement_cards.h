@@ -13,9 +13,8 @@
 #include <QPointer>
 #include <functional>
 
-class ApiClient;
+class CampaignChanges;
 class QLayout;
-class RecordActions;
 class LongText;
 class QPushButton;
 
@@ -57,24 +56,14 @@ class BalanceCard : public QFrame {
   QList<BalanceTile *> tiles_;
 };
 
-// How a campaign's card sends its actions: through a screen's step on campaigns
-// (record_actions.h), on the campaign's own key, so its buttons are off while the campaign is
-// busy in any view and a double-click acts once. `api` is the signed-in client; `reload` loads
-// the screen's view again once the server took the change.
-struct CampaignChanges {
-  RecordActions *step = nullptr;
-  std::function<QPointer<ApiClient>()> api;
-  std::function<QCoro::Task<>()> reload;
-};
-
 // A campaign: its status, title, type, money, dates, counters, countries and rejection reason.
 // The whole card opens it (`onOpen`); the actions its status allows have a button each (Pause
-// while it runs or waits to, Resume while paused, End for all of these), sent through `changes`
-// when the campaign is named by a whole number.
+// while it runs or waits to, Resume while paused, End for all of these), sent through the
+// screen's `changes` when the campaign is named by a whole number.
 class AdvertisementCard : public PressableCard {
   Q_OBJECT
  public:
-  AdvertisementCard(const JsonObject &campaign, std::function<void()> onOpen, const CampaignChanges &changes,
+  AdvertisementCard(const JsonObject &campaign, std::function<void()> onOpen, const CampaignChanges *changes,
                     QWidget *parent = nullptr);
 
   // The campaign as the server sent it.
@@ -91,7 +80,7 @@ class AdvertisementCard : public PressableCard {
 
  private:
   // The buttons of the actions `status` allows, in `buttons`.
-  void addActions(const QString &status, const CampaignChanges &changes, QLayout *buttons);
+  void addActions(const QString &status, const CampaignChanges *changes, QLayout *buttons);
 
   JsonObject campaign_;
   std::function<void()> onOpen_;

@@ -6,14 +6,13 @@
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
+#include "features/advertisements/campaign_changes.h"
 #include "shared/content_scroll_area.h"
 #include "shared/flow_layout.h"
 #include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
 #include "shared/money_text.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
-#include "shared/record_actions.h"
 #include "shared/screen_loader.h"
 #include "theme/theme.h"
 
@@ -85,13 +84,7 @@ AdvertisementDetailScreen::AdvertisementDetailScreen(qint64 campaignId, bool com
       body_, [this] { return load(); }, QStringLiteral("load a campaign"));
   connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
   QPointer<AdvertisementDetailScreen> self(this);
-  changes_ = new RecordActions(record_kind::kCampaign,
-                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
-                                [self](const QString &text) {
-                                  if (self) MessageBar::show(self, text);
-                                },
-                                /*ownCopy=*/true},
-                               this);
+  changes_ = new CampaignChanges(this, [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); });
 
   header_->retranslate();
   showTitle();
@@ -139,11 +132,7 @@ QWidget *AdvertisementDetailScreen::makeContent() {
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(0);
 
-  QPointer<AdvertisementDetailScreen> self(this);
-  CampaignChanges changes{
-      changes_, [self]() -> QPointer<ApiClient> { return self && self->state_ ? self->state_->api() : nullptr; },
-      [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); }};
-  card_ = new AdvertisementCard(campaign, {}, changes);
+  card_ = new AdvertisementCard(campaign, {}, changes_);
   card_->setCursor(Qt::ArrowCursor);
   column->addWidget(card_);
   column->addSpacing(12);

@@ -17,7 +17,7 @@ class ApiClient;
 class AppState;
 class QStackedLayout;
 class QVBoxLayout;
-class RecordActions;
+class CampaignChanges;
 class ScreenLoader;
 
 class AdvertisementDetailScreen : public QWidget {
@@ -64,7 +64,7 @@ class AdvertisementDetailScreen : public QWidget {
   PageHeader *header_;
   LoadStatePages *body_;
   ScreenLoader *loader_;
-  RecordActions *changes_;
+  CampaignChanges *changes_;
   QVBoxLayout *contentHolder_;
   QPointer<QWidget> content_;
   QPointer<AdvertisementCard> card_;

@@ -10,11 +10,11 @@
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertisement_detail_screen.h"
 #include "features/advertisements/advertising_format.h"
+#include "features/advertisements/campaign_changes.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_variant.h"
 #include "shared/content_scroll_area.h"
 #include "shared/load_state_pages.h"
-#include "shared/message_bar.h"
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
@@ -113,20 +113,16 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   // The campaigns' changes go through the kit's step: a campaign is busy on its card and in its
   // details (and in another advertising screen) from the press until the lists hold the answer.
   QPointer<AdvertisementsScreen> self(this);
-  changes_ = new RecordActions(record_kind::kCampaign,
-                               {[self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); },
-                                [self](const QString &text) {
-                                  if (self) MessageBar::show(self, text, MessageBar::kDefaultDuration);
-                                },
-                                /*ownCopy=*/true},
-                               this);
+  changes_ = new CampaignChanges(this, [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); });
   pressThroughStep(
-      newCampaign_, changes_, kNewCampaign, [self]() -> QCoro::Task<> { return self ? self->create() : nothingToDo(); },
-      QStringLiteral("create a campaign"));
+      newCampaign_, changes_->step(), kNewCampaign,
+      [self]() -> QCoro::Task<> { return self ? self->create() : nothingToDo(); }, QStringLiteral("create a campaign"));
 
   retranslate();
   loader_->start();
 }
+
+RecordActions *AdvertisementsScreen::changes() const { return changes_->step(); }
 
 bool AdvertisementsScreen::isLoading() const { return loader_->isLoading(); }
 const std::optional<QString> &AdvertisementsScreen::error() const { return loader_->error(); }
@@ -172,15 +168,12 @@ void AdvertisementsScreen::showLoaded(Loaded loaded) {
 
 AdvertisementCard *AdvertisementsScreen::makeCard(const JsonObject &campaign) {
   QPointer<AdvertisementsScreen> self(this);
-  CampaignChanges changes{
-      changes_, [self]() -> QPointer<ApiClient> { return self && self->state_ ? self->state_->api() : nullptr; },
-      [self]() -> QCoro::Task<> { return self ? self->load() : nothingToDo(); }};
   return new AdvertisementCard(
       campaign,
       [self, campaign] {
         if (self) self->openDetails(campaign);
       },
-      changes);
+      changes_);
 }
 
 QCoro::Task<AdvertisementsScreen::Loaded> AdvertisementsScreen::fetch(QPointer<ApiClient> api) {

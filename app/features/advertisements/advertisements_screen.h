@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class CampaignChanges;
 class RecordActions;
 class ScreenLoader;
 
@@ -65,7 +66,7 @@ class AdvertisementsScreen : public QWidget {
   void openDetails(const JsonObject &campaign);
   void closeDetails();
   // The step of the campaigns' changes, shared with the open campaign's details.
-  RecordActions *changes() const { return changes_; }
+  RecordActions *changes() const;
   // Runs the new-campaign dialog, which sends the campaign and stays open while it is refused.
   QCoro::Task<> create();
 
@@ -109,7 +110,7 @@ class AdvertisementsScreen : public QWidget {
   KeyedRows<AdvertisementCard> cards_;
   LoadStatePages *body_;
   ScreenLoader *loader_;
-  RecordActions *changes_;
+  CampaignChanges *changes_;
   PullToRefresh *pull_;
   QPointer<AdvertisementDetailScreen> detail_;
 };
