@@ -7,10 +7,8 @@
 #include "shared/pressable_card.h"
 #include "shared/themed_icon.h"
 
-#include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <functional>
 
 class CampaignChanges;

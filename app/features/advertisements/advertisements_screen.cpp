@@ -61,7 +61,7 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
       listPage_(new QWidget),
       header_(new PageHeader(this->onBack, PageHeader::Refresh::WithTooltip)),
       newCampaign_(new QPushButton),
-      list_(new QScrollArea),
+      list_(contentScrollArea()),
       rows_(new QVBoxLayout(new QWidget)),
       total_(plainLabel()),
       emptyCard_(new EmptyCampaignsCard),
@@ -97,9 +97,6 @@ AdvertisementsScreen::AdvertisementsScreen(std::function<void()> onBack, bool co
   rows_->addWidget(emptyCard_);
   rows_->addStretch(1);
   list_->setObjectName(QStringLiteral("campaignList"));
-  scrollOnlyToControls(list_);
-  list_->setWidgetResizable(true);
-  list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setWidget(rows_->parentWidget());
   column->addWidget(body_, 1);

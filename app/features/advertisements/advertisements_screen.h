@@ -65,7 +65,8 @@ class AdvertisementsScreen : public QWidget {
   QCoro::Task<> load();
   void openDetails(const JsonObject &campaign);
   void closeDetails();
-  // The step of the campaigns' changes, shared with the open campaign's details.
+  // The step of the campaigns' changes (its busy marks are the application state's, which the
+  // open campaign's details share).
   RecordActions *changes() const;
   // Runs the new-campaign dialog, which sends the campaign and stays open while it is refused.
   QCoro::Task<> create();

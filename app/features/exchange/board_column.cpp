@@ -87,7 +87,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
       filterSlot_(new QWidget),
       stats_(new BoardStatsStrip),
       bannerSlot_(new QWidget),
-      scroll_(new QScrollArea),
+      scroll_(contentScrollArea()),
       list_(new BoardCardList),
       noMatch_(plainLabel()),
       loading_(new BusySpinner(32)),
@@ -148,9 +148,6 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
   });
 
   scroll_->setObjectName(QStringLiteral("postScroll"));
-  scrollOnlyToControls(scroll_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   auto *inner = new QWidget;

@@ -234,11 +234,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   list_->setContentsMargins(16, 16, 16, 16);
   list_->setSpacing(10);
   list_->addStretch(1);
-  auto *scroll = new QScrollArea;
+  auto *scroll = contentScrollArea();
   scroll->setObjectName(QStringLiteral("feedbackList"));
-  scrollOnlyToControls(scroll);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(listPage_);
   content_->addWidget(emptyText_);

@@ -333,7 +333,10 @@ void PostsEmptyPanel::paintEvent(QPaintEvent *) {
 // ---- Page.
 
 PostsPage::PostsPage(std::function<QCoro::Task<>()> refresh, QWidget *parent)
-    : QStackedWidget(parent), list_(new PostListView), emptyArea_(new QScrollArea), empty_(new PostsEmptyPanel(this)) {
+    : QStackedWidget(parent),
+      list_(new PostListView),
+      emptyArea_(contentScrollArea()),
+      empty_(new PostsEmptyPanel(this)) {
   addWidget(list_);
   auto *holder = new QWidget;
   auto *row = new QHBoxLayout(holder);
@@ -341,10 +344,7 @@ PostsPage::PostsPage(std::function<QCoro::Task<>()> refresh, QWidget *parent)
   row->addStretch(0);
   row->addWidget(empty_, 1, Qt::AlignTop);
   row->addStretch(0);
-  scrollOnlyToControls(emptyArea_);
   emptyArea_->setWidget(holder);
-  emptyArea_->setWidgetResizable(true);
-  emptyArea_->setFrameShape(QFrame::NoFrame);
   emptyArea_->viewport()->setAutoFillBackground(false);
   holder->setAutoFillBackground(false);
   addWidget(emptyArea_);

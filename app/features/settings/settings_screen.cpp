@@ -81,12 +81,9 @@ SettingsScreen::SettingsScreen(std::function<void()> onOpenProfile, std::functio
 }
 
 QWidget *SettingsScreen::buildList() {
-  auto *scroll = new QScrollArea;
+  auto *scroll = contentScrollArea();
   scroll->setObjectName(QStringLiteral("settingsList"));
-  scrollOnlyToControls(scroll);
   scroll->setFixedWidth(kListWidth);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   auto *content = new QWidget;

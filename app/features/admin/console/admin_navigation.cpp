@@ -30,12 +30,9 @@ constexpr int kDestinationRowHeight = 58;
 
 // A row of chips that scrolls sideways when it is wider than the console.
 QScrollArea *chipRow(QHBoxLayout *&row, int height, int padV) {
-  auto *area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  scrollOnlyToControls(area);
+  auto *area = contentScrollArea();
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setWidgetResizable(true);
   area->setFixedHeight(height);
   auto *strip = new QWidget;
   row = new QHBoxLayout(strip);

@@ -27,11 +27,8 @@ QScrollArea *AdminDashboardPage::makeScrollArea() {
   rows->setContentsMargins(0, 0, 4, 16);
   rows->setSpacing(0);
   rows->addStretch(1);
-  auto *scroll = new QScrollArea;
+  auto *scroll = contentScrollArea();
   scroll->setObjectName(QStringLiteral("adminTabScroll"));
-  scrollOnlyToControls(scroll);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(rows->parentWidget());
   scroll->widget()->setAutoFillBackground(false);

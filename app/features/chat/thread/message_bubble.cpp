@@ -17,7 +17,6 @@
 #include "theme/theme.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 
