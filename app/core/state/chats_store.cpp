@@ -52,6 +52,7 @@ void ChatsStore::applyChatPage(const QList<ChatRoom> &incoming) {
     }
   }
   chats_ = std::move(next);
+  for (qsizetype at = 0; at < chats_.size() && !unanswered_.isEmpty(); ++at) giveWayToServerCopies(at);
 }
 
 qsizetype ChatsStore::indexOfChat(qint64 chatId) const {
@@ -193,5 +194,6 @@ void ChatsStore::reset() {
   loadingInitialMessages_.clear();
   loadingOlderMessages_.clear();
   uploads_.clear();
+  unanswered_.clear();
   deliveredWaiting_.clear();
 }

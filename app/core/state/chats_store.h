@@ -62,10 +62,10 @@ class ChatsStore : public AreaStore {
   QCoro::Task<> loadInitialChatMessages(qint64 chatId);
   // The next older page (50) while the server says there are more; failures are logged.
   QCoro::Task<> loadOlderChatMessages(qint64 chatId);
-  // The messages after the newest one present (at most 100); counts the other party's as
-  // unread unless the chat is open and sends the receipts. Refreshes the list instead when the
-  // chat is not listed.
-  QCoro::Task<> syncChatMessages(qint64 chatId);
+  // The messages after the newest one present, or after `after` when given (at most 100);
+  // counts the other party's new ones as unread unless the chat is open and sends the receipts.
+  // Refreshes the list instead when the chat is not listed.
+  QCoro::Task<> syncChatMessages(qint64 chatId, std::optional<qint64> after = std::nullopt);
   // Clears the chat's unread state and its message notifications at once; a refused request
   // undoes exactly what this call changed and raises the error.
   QCoro::Task<> markRead(qint64 chatId);
@@ -76,7 +76,10 @@ class ChatsStore : public AreaStore {
 
   // ---- Messages. Texts and files show at once as pending messages with temporary negative
   // identifiers (-1, -2, ... for the life of the state); the server's answer replaces them, a
-  // refusal marks them "failed" and raises.
+  // refusal marks them "failed" and raises. A send without an answer (a time-out, a lost
+  // connection) may have been stored: the server's messages since it began are fetched first,
+  // and it fails only when they lack its copy, which any later load or announcement still puts
+  // in its place.
   QCoro::Task<> sendMessage(qint64 chatId, QString text, std::optional<qint64> replyToMessageId = std::nullopt);
   // Multipart with the upload as its one file part; the pending message shows at once, and the
   // upload's progress is kept beside it (uploadProgress) until the answer replaces it.
@@ -90,7 +93,8 @@ class ChatsStore : public AreaStore {
   // The progress (0 to 1) of the upload of a pending message, while it runs. Kept apart from the
   // chat's messages so that a step costs no copy of a long chat and announces only Uploads.
   std::optional<double> uploadProgress(qint64 messageId) const;
-  // Sends a failed message again as a new pending one; any other message is left alone.
+  // Sends a failed message again as a new pending one; any other message is left alone. One whose
+  // send got no answer is looked for on the server first and not sent again when it is there.
   QCoro::Task<> retryMessage(ChatMessage message);
   // One request per message, in order; a refusal stops the rest.
   QCoro::Task<> forwardMessages(qint64 targetChatId, QList<qint64> sourceMessageIds);
@@ -163,7 +167,14 @@ class ChatsStore : public AreaStore {
   ChatMessage newOptimisticMessage(qint64 chatId, std::optional<QString> body, std::optional<qint64> replyToMessageId);
   void showOptimisticMessage(const ChatMessage &message);
   void replaceOptimisticMessage(qint64 temporaryId, const JsonObject &answer);
-  void markOptimisticMessageFailed(qint64 temporaryId);
+  // Sets the status ("pending", "failed") of this client's unsent message.
+  void setOptimisticStatus(qint64 temporaryId, const QString &status);
+  // After a failed send: true when the server turned out to hold the message, whose copy then
+  // stands in the pending one's place; otherwise the pending one is marked failed.
+  QCoro::Task<bool> settleFailedSend(qint64 chatId, qint64 temporaryId, qint64 newestBefore, bool refused);
+  // The unsent messages of the listed room at `at` whose send got no answer give way to the
+  // server's copies the room now holds.
+  void giveWayToServerCopies(qsizetype at);
   // The highest message identifier the listed chat holds (0 when none).
   qint64 newestMessageId(qint64 chatId) const;
   // When the chat holds a newer own message than `newestBefore` that is this pending one (same
@@ -201,6 +212,9 @@ class ChatsStore : public AreaStore {
   QSet<qint64> loadingOlderMessages_;
   // The uploads under way, by their pending message's temporary identifier.
   QHash<qint64, double> uploads_;
+  // This client's messages whose send got no answer, by temporary identifier: the newest
+  // message identifier their chat held when the send began.
+  QHash<qint64, qint64> unanswered_;
   quint64 chatListRequests_ = 0;
   quint64 chatListApplied_ = 0;
   quint64 openChatRequests_ = 0;

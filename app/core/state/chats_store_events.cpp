@@ -93,6 +93,7 @@ bool ChatsStore::mergeIncomingMessage(const ChatMessage &message) {
   chats_[at] = room.copyWith({.messages = mergeMessages(std::move(room.messages), {message}),
                               .unreadCount = room.unreadCount + (mine || isActive ? 0 : 1),
                               .lastMessageAt = message.createdAt});
+  giveWayToServerCopies(at);
   sortChats(at);
   syncUnreadBadge();
   notify(StateArea::ChatList | StateChanges::thread(message.chatRoomId));

@@ -30,6 +30,27 @@ std::optional<ChatMessage> messageOf(const JsonObject &answer) {
   }
 }
 
+// Whether the server refused a send with an error answer, after which it holds nothing. Without
+// an answer (a time-out, a lost connection) or with one that could not be read, it may hold it.
+bool refusedByServer(const std::exception_ptr &failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException &) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Whether `m` is the server's copy of this client's unsent `pending`: a message of the same
+// sender, kind, text and file, stored after the newest one the chat held when the send began.
+// A send carries no identifier of the client's, so this is how its copy is known.
+bool isServerCopyOf(const ChatMessage &m, const ChatMessage &pending, qint64 newestBefore) {
+  return m.id > newestBefore && m.sender.id == pending.sender.id && m.messageType == pending.messageType &&
+         m.body.value_or(QString()).trimmed() == pending.body.value_or(QString()).trimmed() &&
+         m.attachmentName == pending.attachmentName;
+}
+
 }  // namespace
 
 std::optional<ChatMessage> ChatsStore::findMessageById(std::optional<qint64> messageId) const {
@@ -115,24 +136,63 @@ bool ChatsStore::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefor
   if (!place) return false;
   const ChatRoom &room = chats_[place->first];
   const ChatMessage &pending = room.messages[place->second];
-  const auto isTheDeliveredCopy = [&](const ChatMessage &m) {
-    return m.id > newestBefore && m.sender.id == pending.sender.id && m.messageType == pending.messageType &&
-           m.body.value_or(QString()).trimmed() == pending.body.value_or(QString()).trimmed() &&
-           m.attachmentName == pending.attachmentName;
-  };
-  if (std::none_of(room.messages.cbegin(), room.messages.cend(), isTheDeliveredCopy)) return false;
+  if (std::none_of(room.messages.cbegin(), room.messages.cend(),
+                   [&](const ChatMessage &m) { return isServerCopyOf(m, pending, newestBefore); }))
+    return false;
   removeMessage(temporaryId);
   return true;
 }
 
-void ChatsStore::markOptimisticMessageFailed(qint64 temporaryId) {
+void ChatsStore::giveWayToServerCopies(qsizetype at) {
+  if (unanswered_.isEmpty() || at < 0) return;
+  const ChatRoom &room = chats_[at];
+  // Two unanswered sends of the same text are two messages: each takes a copy of its own, the
+  // oldest unsent one the oldest copy.
+  QSet<qint64> claimed;
+  QSet<qint64> gone;
+  for (const ChatMessage &pending : room.messages) {
+    const auto waiting = unanswered_.constFind(pending.id);
+    if (pending.id >= 0 || waiting == unanswered_.cend()) continue;
+    for (const ChatMessage &m : room.messages) {
+      if (claimed.contains(m.id) || !isServerCopyOf(m, pending, *waiting)) continue;
+      claimed.insert(m.id);
+      gone.insert(pending.id);
+      break;
+    }
+  }
+  if (gone.isEmpty()) return;
+  ChatMessageList kept;
+  kept.reserve(room.messages.size() - gone.size());
+  for (qsizetype i = 0; i < room.messages.size(); ++i)
+    if (!gone.contains(room.messages[i].id)) kept.append(room.messages.record(i));
+  for (const qint64 id : std::as_const(gone)) unanswered_.remove(id);
+  chats_[at] = room.copyWith({.messages = std::move(kept)});
+  notify(StateArea::ChatList | StateChanges::thread(chats_[at].id));
+}
+
+void ChatsStore::setOptimisticStatus(qint64 temporaryId, const QString &status) {
   const auto place = locateMessage(temporaryId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
   ChatMessageList messages = room.messages;
-  messages.replace(place->second, messages[place->second].copyWith({.status = kFailed}));
+  messages.replace(place->second, messages[place->second].copyWith({.status = status}));
   chats_[place->first] = room.copyWith({.messages = std::move(messages)});
   notify(StateArea::ChatList | StateChanges::thread(room.id));
+}
+
+QCoro::Task<bool> ChatsStore::settleFailedSend(qint64 chatId, qint64 temporaryId, qint64 newestBefore, bool refused) {
+  // The realtime copy of this very message came while the answer failed: it was sent.
+  if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return true;
+  if (!refused) {
+    // No answer tells nothing of what the server did: the message stays pending while the
+    // messages stored since it began are fetched, and its copy among them takes its place.
+    unanswered_.insert(temporaryId, newestBefore);
+    QCoro::Task<> lookup = syncChatMessages(chatId, newestBefore);
+    co_await guard().tolerate(std::move(lookup), QStringLiteral("look for an unanswered message"));
+    if (!unanswered_.contains(temporaryId)) co_return true;
+  }
+  setOptimisticStatus(temporaryId, kFailed);
+  co_return false;
 }
 
 std::optional<double> ChatsStore::uploadProgress(qint64 messageId) const {
@@ -152,6 +212,7 @@ void ChatsStore::updateOptimisticUploadProgress(qint64 temporaryId, double fract
 }
 
 void ChatsStore::removeMessage(qint64 messageId) {
+  unanswered_.remove(messageId);
   const auto place = locateMessage(messageId);
   if (!place) return;
   const ChatRoom &room = chats_[place->first];
@@ -178,9 +239,9 @@ QCoro::Task<> ChatsStore::sendMessage(qint64 chatId, QString text, std::optional
     failure = std::current_exception();
   }
   if (failure) {
-    // The realtime copy of this very message came while the answer failed: it was sent.
-    if (dropIfDeliveredMeanwhile(pending.id, newestBefore)) co_return;
-    markOptimisticMessageFailed(pending.id);
+    QCoro::Task<bool> settling = settleFailedSend(chatId, pending.id, newestBefore, refusedByServer(failure));
+    const bool held = co_await std::move(settling);
+    if (held) co_return;
     std::rethrow_exception(failure);
   }
   replaceOptimisticMessage(pending.id, answer);
@@ -249,8 +310,9 @@ QCoro::Task<> ChatsStore::sendAttachment(qint64 chatId, ApiUpload upload, std::o
   }
   uploads_.remove(temporaryId);
   if (failure) {
-    if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return;
-    markOptimisticMessageFailed(temporaryId);
+    QCoro::Task<bool> settling = settleFailedSend(chatId, temporaryId, newestBefore, refusedByServer(failure));
+    const bool held = co_await std::move(settling);
+    if (held) co_return;
     std::rethrow_exception(failure);
   }
   replaceOptimisticMessage(temporaryId, answer);
@@ -272,7 +334,21 @@ QCoro::Task<> ChatsStore::sendLocation(qint64 chatId, QString address, QString l
 }
 
 QCoro::Task<> ChatsStore::retryMessage(ChatMessage message) {
-  if (message.status != kFailed) co_return;
+  // The thread's own copy decides: a second press while a retry runs, or one on a message that
+  // has gone meanwhile, sends nothing.
+  const auto place = locateMessage(message.id);
+  if (!place || chats_[place->first].messages[place->second].status != kFailed) co_return;
+  if (const auto waiting = unanswered_.constFind(message.id); waiting != unanswered_.cend()) {
+    // Its send got no answer, so the server may hold it since: look before sending it again,
+    // and send nothing when the server cannot say.
+    const qint64 newestBefore = *waiting;
+    setOptimisticStatus(message.id, kPending);
+    QCoro::Task<> lookup = syncChatMessages(message.chatRoomId, newestBefore);
+    const std::exception_ptr failure = co_await guard().attempt(std::move(lookup));
+    if (!unanswered_.contains(message.id)) co_return;
+    setOptimisticStatus(message.id, kFailed);
+    if (failure) std::rethrow_exception(failure);
+  }
   const std::optional<qint64> replyTo = message.replyTo ? std::optional<qint64>(message.replyTo->id) : std::nullopt;
   if (message.hasAttachment() && message.localBytes && !message.localBytes->isEmpty()) {
     removeMessage(message.id);

@@ -39,6 +39,7 @@ void ChatsStore::mergeMessagePage(qint64 chatId, const ChatRoom &page, bool repl
                               .messagesLoaded = true,
                               .hasOlderMessages = page.hasOlderMessages,
                               .olderMessagesCursor = page.olderMessagesCursor});
+  giveWayToServerCopies(at);
 }
 
 QCoro::Task<> ChatsStore::loadInitialChatMessages(qint64 chatId) {
@@ -89,15 +90,17 @@ QCoro::Task<> ChatsStore::loadOlderChatMessages(qint64 chatId) {
   notify(StateChanges::thread(chatId));
 }
 
-QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
+QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId, std::optional<qint64> after) {
   if (indexOfChat(chatId) < 0) {
     co_await refreshChats();
     co_return;
   }
-  qint64 newest = 0;
-  for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) newest = std::max(newest, m.id);
+  // The messages after this one are asked for: by default the newest present.
+  qint64 from = 0;
+  for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) from = std::max(from, m.id);
+  if (after) from = std::max<qint64>(0, *after);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
-  if (newest > 0) query.insert(QStringLiteral("last_message_id"), QString::number(newest));
+  if (from > 0) query.insert(QStringLiteral("last_message_id"), QString::number(from));
   const quint64 session = guard().generation();
   QCoro::Task<JsonDocument> request = guard().getDocument(QStringLiteral("/chats/%1").arg(chatId), query);
   const JsonDocument answer = co_await std::move(request);
@@ -116,9 +119,9 @@ QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
   // travelled is in the answer as well.
   QSet<qint64> present;
   for (const ChatMessage &m : room.messages)
-    if (m.id > newest) present.insert(m.id);
+    if (m.id > from) present.insert(m.id);
   for (const ChatMessage &m : fetched.messages) {
-    if (m.sender.id == me || m.id <= newest || present.contains(m.id)) continue;
+    if (m.sender.id == me || m.id <= from || present.contains(m.id)) continue;
     ++fromOthers;
     newestFromOthers = std::max(newestFromOthers, m.id);
   }
@@ -135,6 +138,7 @@ QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId) {
   chats_[at] = room.copyWith({.messages = std::move(messages),
                               .unreadCount = room.unreadCount + (isActive ? 0 : fromOthers),
                               .lastMessageAt = lastAt});
+  giveWayToServerCopies(at);
   sortChats(at);
   syncUnreadBadge();
   notify(StateArea::ChatList | StateChanges::thread(chatId));

@@ -74,6 +74,8 @@ class ChatsStoreMessagesTest : public QObject {
     const ChatMessage failed = f.room(42)->messages.last();
     QCOMPARE(failed.status, QStringLiteral("failed"));
     QVERIFY(failed.id < 0);
+    // A refusal is an answer: the server holds nothing to look for.
+    QVERIFY(f.to("GET", "/chats/42").isEmpty());
     // Pending ones keep the newest end, in the order they were written.
     const Started other = start(f.state->chats().sendMessage(42, QStringLiteral("Hello?")));
     QCOMPARE(idsOf(f.room(42)).mid(idsOf(f.room(42)).size() - 2), (QList<qint64>{failed.id, failed.id - 1}));
@@ -268,6 +270,62 @@ class ChatsStoreMessagesTest : public QObject {
     QTRY_VERIFY(*failing.done);
     QCOMPARE(*failing.error, QStringLiteral("Server error"));
     QCOMPARE(f.room(42)->messages.last().status, QStringLiteral("failed"));
+  }
+
+  // A send whose answer never comes while the server stores the message, at once or only after
+  // the client's look-up: once the server's copy is known (the look-up, its announcement, the
+  // thread's or the list's next load, a retry) no "Not sent" copy remains, and nothing is sent
+  // twice. One the server never got is sent again by Retry.
+  void anUnansweredSendTheServerStoredShowsOnce_data() {
+    QTest::addColumn<QString>("known");
+    QTest::newRow("stored before the time-out") << "look-up";
+    QTest::newRow("stored later, announced") << "announcement";
+    QTest::newRow("stored later, thread sync") << "sync";
+    QTest::newRow("stored later, list refresh") << "list";
+    QTest::newRow("stored later, retried") << "retry";
+    QTest::newRow("never stored, retried") << "resend";
+  }
+  void anUnansweredSendTheServerStoredShowsOnce() {
+    QFETCH(QString, known);
+    ChatFixture f(true, shortDelays);
+    awaitTask(f.state->chats().loadInitialChatMessages(42));
+    f.api->setIdleTimeout(std::chrono::milliseconds(300));
+    // The server takes the first send (now, or when the test says) and answers it long after
+    // the client stopped waiting; a later one it answers at once.
+    const StandinHandler store = f.server.routeFor("POST", "/api/chats/{id}/messages");
+    QList<StandinRequest> held;
+    f.server.route("POST", "/api/chats/{id}/messages", [&](const StandinRequest &request) {
+      if (!held.isEmpty()) return store(request);
+      held.append(request);
+      return delayed(known == "look-up" ? store(request) : StandinResponse::empty(503), 3000);
+    });
+    const QString text = QStringLiteral("Truck arrives at 6:00");
+    const Started sending = start(f.state->chats().sendMessage(42, text));
+    QTRY_VERIFY(*sending.done);
+    if (known != "look-up") {
+      // Not there when the client looked: "Not sent", with Retry.
+      QVERIFY(!sending.error->isEmpty());
+      const ChatMessage failed = f.room(42)->messages.last();
+      QCOMPARE(failed.status, QStringLiteral("failed"));
+      const QJsonObject copy =
+          known == "resend" ? QJsonObject()
+                            : QJsonDocument::fromJson(store(held.first()).body).object().value("data").toObject();
+      if (known == "announcement")
+        f.realtimeServer.trigger("private-chat.42", "message.sent", QJsonObject{{"message", copy}});
+      if (known == "sync") awaitTask(f.state->chats().syncChatMessages(42));
+      if (known == "list") awaitTask(f.state->chats().refreshChats());
+      if (known == "retry" || known == "resend") QCOMPARE(failureOf(f.state->chats().retryMessage(failed)), QString());
+    } else {
+      QCOMPARE(*sending.error, QString());
+    }
+    const auto copiesOfText = [&] {
+      const ChatMessageList &messages = f.room(42)->messages;
+      return std::count_if(messages.cbegin(), messages.cend(), [&](const ChatMessage &m) { return m.body == text; });
+    };
+    QTRY_VERIFY(std::none_of(f.room(42)->messages.cbegin(), f.room(42)->messages.cend(),
+                             [](const ChatMessage &m) { return m.id < 0; }));
+    QCOMPARE(copiesOfText(), 1);
+    QCOMPARE(f.to("POST", "/chats/42/messages").size(), known == "resend" ? 2 : 1);
   }
 
   void muteAndDeleteRequests_data() {
