@@ -289,7 +289,7 @@ class ChatsStoreMessagesTest : public QObject {
     QFETCH(QString, known);
     ChatFixture f(true, shortDelays);
     awaitTask(f.state->chats().loadInitialChatMessages(42));
-    f.api->setIdleTimeout(std::chrono::milliseconds(300));
+    f.api->setIdleTimeout(std::chrono::milliseconds(1000));
     // The server takes the first send (now, or when the test says) and answers it long after
     // the client stopped waiting; a later one it answers at once.
     const StandinHandler store = f.server.routeFor("POST", "/api/chats/{id}/messages");
@@ -297,7 +297,7 @@ class ChatsStoreMessagesTest : public QObject {
     f.server.route("POST", "/api/chats/{id}/messages", [&](const StandinRequest &request) {
       if (!held.isEmpty()) return store(request);
       held.append(request);
-      return delayed(known == "look-up" ? store(request) : StandinResponse::empty(503), 3000);
+      return delayed(known == "look-up" ? store(request) : StandinResponse::empty(503), 6000);
     });
     const QString text = QStringLiteral("Truck arrives at 6:00");
     const Started sending = start(f.state->chats().sendMessage(42, text));
