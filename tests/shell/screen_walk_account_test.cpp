@@ -312,8 +312,9 @@ void ScreenWalkAccountTest::chatActionsAcrossSwitch(screen_walk::ScreenWalk &wal
     if (chats.isEmpty()) return nullptr;
     walk.shell()->handleDeepLink(QStringLiteral("/chats/%1").arg(chats.first().id));
     walk.settle();
+    // The conversation's own, in its header (the list's rows have theirs too).
     for (ChatActionsMenu *actions : walk.window()->findChildren<ChatActionsMenu *>())
-      if (actions->isVisible() && actions->isEnabled()) return actions;
+      if (actions->isVisible() && actions->isEnabled() && actions->config().showCloseChat) return actions;
     return nullptr;
   };
   const auto openMenu = [&walk](ChatActionsMenu *actions) -> QMenu * {
