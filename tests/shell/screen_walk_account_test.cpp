@@ -318,9 +318,12 @@ void ScreenWalkAccountTest::chatActionsAcrossSwitch(screen_walk::ScreenWalk &wal
     return nullptr;
   };
   const auto openMenu = [&walk](ChatActionsMenu *actions) -> QMenu * {
-    actions->click();
+    // A press right after an entry's own has closed the menu may only close it again.
     QMenu *menu = nullptr;
-    (void)QTest::qWaitFor([&] { return (menu = actions->openMenu()); }, 5000);
+    for (int tries = 0; tries < 3 && !menu; ++tries) {
+      actions->click();
+      (void)QTest::qWaitFor([&] { return (menu = actions->openMenu()); }, 1500);
+    }
     walk.settle();
     return menu;
   };
