@@ -15,6 +15,7 @@
 #include "shared/button_variant.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
+#include "shared/session_scope.h"
 #include "shared/wheel_past_fields.h"
 #include "shell/app_shell.h"
 #include "theme/theme.h"
@@ -91,6 +92,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   installAccessibleParts();
   installButtonFocusRing();
   installWheelPastFields();
+  installSessionScope();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.
   auto *notifications = new NotificationService(options.settings);

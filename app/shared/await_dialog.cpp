@@ -1,5 +1,7 @@
 #include "shared/await_dialog.h"
 
+#include "shared/session_scope.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -43,9 +45,13 @@ QCoro::Task<bool> waitFor(Waiter *waiter, QObject *watched) {
 namespace dialog_wait {
 
 QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
+  installSessionScope();
+  // An answer that comes once another session is signed in is none: what follows it would act
+  // for the new session.
+  std::function<bool()> sameSession = session_scope::sameSessionLater(dialog);
   auto *waiter = new Waiter;
-  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted](int result) {
-    const bool accepted = result == QDialog::Accepted;
+  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted, sameSession](int result) {
+    const bool accepted = result == QDialog::Accepted && sameSession();
     if (accepted && onAccepted) onAccepted();
     dialog->deleteLater();
     waiter->send(accepted);

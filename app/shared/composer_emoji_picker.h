@@ -69,7 +69,7 @@ class ComposerEmojiOverlay : public WindowOverlay {
   ~ComposerEmojiOverlay() override;
   ComposerEmojiPickerPanel *panel() const { return panel_; }
   // Hides the layer and deletes it later, hearing nothing more.
-  void dismiss();
+  Q_INVOKABLE void dismiss();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;

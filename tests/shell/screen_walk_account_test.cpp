@@ -9,15 +9,25 @@
 // and no request the stand-in receives carries the token of the session left; and the console,
 // which the user may not see, asks nothing with the user's token once "Log in as user" was
 // chosen in it. One row per screen walked after a switch, named by the walk.
+//
+// And the windows a session opens end with it: as the user, the walk opens each dialog, sheet
+// and page it reaches, and in a conversation the chat actions' menu, each of its entries' dialogs
+// and its sheet; with each one open, "Return to admin" from the strip. The window must be gone,
+// and where it is still there its confirm is pressed: nothing it sends may go out, with either
+// token. One row per window, named by the walk.
 #include "backend/sample_admin.h"
 #include "backend/sample_data.h"
 #include "backend/sample_session.h"
 #include "backend/token_answers.h"
+#include "core/task_util.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "features/admin/lists/admin_users_page.h"
 #include "features/auth/auth_screen.h"
 #include "features/auth/phone_card.h"
 #include "features/auth/phone_sign_in_flow.h"
+#include "features/chat/actions/chat_actions_menu.h"
+#include "shared/page_stack.h"
+#include "shared/posting/post_dialog_frame.h"
 #include "shell/impersonation_strip.h"
 #include "support/screen_checks.h"
 #include "support/screen_walk.h"
@@ -114,6 +124,48 @@ bool returnToAdmin(screen_walk::ScreenWalk &walk) {
   return QTest::qWaitFor([&] { return !session.impersonation() && !session.switching(); }, 15000);
 }
 
+// Acts as the user again, as "Log in as user" did with `request` ("POST /api/admin/users/7/impersonate"),
+// without leaving the section shown: the walk goes on where it was.
+bool actAsUserAgain(screen_walk::ScreenWalk &walk, const QString &request) {
+  QString path = request.section(QLatin1Char(' '), 1);
+  if (!path.startsWith(QLatin1String("/api/"))) return false;
+  path.remove(0, 4);
+  const QJsonObject body{{QStringLiteral("reason"), QStringLiteral("Ticket 4711: cannot post loads")},
+                         {QStringLiteral("two_factor_code"), QString::fromLatin1(sample::kAdminAuthenticatorCode)}};
+  runDetached(walk.state()->session().impersonate(path, body), QStringLiteral("log in as user again"));
+  const SessionStore &session = walk.state()->session();
+  if (!QTest::qWaitFor([&] { return session.impersonation() && !session.switching(); }, 15000)) return false;
+  walk.settle();
+  return true;
+}
+
+// The windows open over the program now: dialog and menu windows, and the layers over its window
+// (sheets, posting forms, pages).
+QList<QPointer<QWidget>> openWindows(QWidget *window) {
+  QList<QPointer<QWidget>> open;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if ((qobject_cast<QDialog *>(top) || qobject_cast<QMenu *>(top)) && top->isVisible()) open << top;
+  for (WindowOverlay *layer : window->findChildren<WindowOverlay *>()) {
+    const auto *stack = qobject_cast<PageStack *>(layer);
+    if (layer->isVisible() && (!stack || stack->depth() > 0)) open << layer;
+  }
+  return open;
+}
+
+// Presses what confirms `window`: the posting form's publish, else its default button, else the
+// last button of its row. A menu, a sheet or a page has none.
+void pressConfirm(QWidget *window) {
+  if (auto *frame = qobject_cast<PostDialogFrame *>(window)) {
+    frame->publishButton()->click();
+    return;
+  }
+  if (!qobject_cast<QDialog *>(window)) return;
+  QPushButton *confirm = nullptr;
+  for (QPushButton *button : window->findChildren<QPushButton *>())
+    if (button->isVisible() && button->isEnabled() && (!confirm || !confirm->isDefault())) confirm = button;
+  if (confirm) confirm->click();
+}
+
 // "Log out" at the foot of the settings' sections; the sign-in screen follows.
 bool logOut(screen_walk::ScreenWalk &walk) {
   walk.shell()->setSection(ShellSection::Settings);
@@ -153,9 +205,18 @@ class ScreenWalkAccountTest : public QObject {
   void eachWalkReachesEveryListedScreen();
   void everyScreenShowsOnlyTheAccountSwitchedTo_data();
   void everyScreenShowsOnlyTheAccountSwitchedTo();
+  void nothingOpenedAsTheUserActsAfterReturnToAdmin_data();
+  void nothingOpenedAsTheUserActsAfterReturnToAdmin();
 
  private:
   void walkSwitch(const Switch &change);
+  void walkLeavingOpen();
+  // With `window` open as the user: "Return to admin", then its confirm if it is still there;
+  // notes under `name` what stayed open and what went out.
+  void returnWithOpen(screen_walk::ScreenWalk &walk, const QString &name, const QPointer<QWidget> &window);
+  // In the conversation open now: the chat actions' menu, each of its entries that opens a dialog,
+  // and its sheet, each across a switch.
+  void chatActionsAcrossSwitch(screen_walk::ScreenWalk &walk);
 
   // Per switch: how many texts carried the mark before it (the mark must show for its absence
   // afterwards to mean anything), and what the walk after it reached.
@@ -164,6 +225,11 @@ class ScreenWalkAccountTest : public QObject {
   // In the order met, "<switch>: <screen>", with what each showed or sent of the session left.
   QStringList order_;
   QMap<QString, QStringList> leaks_;
+  // The windows opened as the user, in the order met, with what each did after "Return to admin".
+  QStringList opened_;
+  QMap<QString, QStringList> actedAfter_;
+  // The request that logged in as the user, sent again to go back to the user after each row.
+  QString actAsUser_;
 };
 
 void ScreenWalkAccountTest::initTestCase() {
@@ -176,6 +242,130 @@ void ScreenWalkAccountTest::initTestCase() {
                              .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                              .arg(markedBefore_.value(QString::fromLatin1(change.name)));
   }
+  walkLeavingOpen();
+}
+
+void ScreenWalkAccountTest::walkLeavingOpen() {
+  screen_walk::ScreenWalk::Options options;
+  options.token = sample::kAdminToken;
+  screen_walk::ScreenWalk walk(options);
+  QVERIFY(walk.start());
+  qsizetype before = 0;
+  walk.standin().run([&](StandinServer &server, RealtimeStandin &) { before = screen_checks::requestLogMark(server); });
+  QVERIFY(logInAsUser(walk));
+  walk.standin().run([&](StandinServer &server, RealtimeStandin &) {
+    for (const QString &request : screen_checks::requestsWithToken(server, before, sample::kAdminToken))
+      if (request.startsWith(QLatin1String("POST ")) && request.endsWith(QLatin1String("/impersonate")))
+        actAsUser_ = request;
+  });
+  QVERIFY(!actAsUser_.isEmpty());
+  walk.walk([&](const QString &screen, QWidget *) {
+    if (screen == QLatin1String("conversation")) chatActionsAcrossSwitch(walk);
+    const QList<QPointer<QWidget>> open = openWindows(walk.window());
+    if (!open.isEmpty()) returnWithOpen(walk, screen, open.last());
+  });
+}
+
+void ScreenWalkAccountTest::returnWithOpen(screen_walk::ScreenWalk &walk, const QString &name,
+                                           const QPointer<QWidget> &window) {
+  QString key = name;
+  for (int n = 2; actedAfter_.contains(key); ++n) key = name + QStringLiteral(" (%1)").arg(n);
+  opened_ << key;
+  QStringList &found = actedAfter_[key];
+  if (!returnToAdmin(walk)) found << QStringLiteral("\"Return to admin\" did not end");
+  walk.settle();
+  qsizetype since = 0;
+  walk.standin().run([&](StandinServer &server, RealtimeStandin &) { since = screen_checks::requestLogMark(server); });
+  if (window && window->isVisible()) {
+    found << QStringLiteral("%1 still open over the administrator's screens").arg(window->metaObject()->className());
+    pressConfirm(window);
+    walk.settle();
+  }
+  walk.standin().run([&](StandinServer &server, RealtimeStandin &) {
+    const QList<StandinRequest> &log = server.requests();
+    for (qsizetype i = since; i < log.size(); ++i) {
+      const StandinRequest &request = log.at(i);
+      if (request.method == "GET") continue;
+      const QByteArray bearer = request.header("authorization");
+      const QString whose = bearer.endsWith(sample::kImpersonationToken) ? QStringLiteral("the user's")
+                                                                         : QStringLiteral("the administrator's");
+      found << QStringLiteral("%1 %2 went out with %3 token")
+                   .arg(QString::fromLatin1(request.method), request.path, whose);
+    }
+  });
+  // What is left open goes as the walk closes it; then the user again, where the walk was.
+  for (const QPointer<QWidget> &left : openWindows(walk.window())) {
+    if (auto *dialog = qobject_cast<QDialog *>(left.data()))
+      dialog->reject();
+    else if (auto *stack = qobject_cast<PageStack *>(left.data()))
+      while (stack->depth() > 0) stack->pop();
+    else if (!QMetaObject::invokeMethod(left, "dismiss"))
+      QMetaObject::invokeMethod(left, "close");
+  }
+  walk.settle();
+  if (!actAsUserAgain(walk, actAsUser_)) found << QStringLiteral("could not act as the user again");
+}
+
+void ScreenWalkAccountTest::chatActionsAcrossSwitch(screen_walk::ScreenWalk &walk) {
+  const auto reopen = [&walk]() -> ChatActionsMenu * {
+    const QList<ChatRoom> &chats = walk.state()->chats().list();
+    if (chats.isEmpty()) return nullptr;
+    walk.shell()->handleDeepLink(QStringLiteral("/chats/%1").arg(chats.first().id));
+    walk.settle();
+    // The conversation's own, in its header (the list's rows have theirs too).
+    for (ChatActionsMenu *actions : walk.window()->findChildren<ChatActionsMenu *>())
+      if (actions->isVisible() && actions->isEnabled() && actions->config().showCloseChat) return actions;
+    return nullptr;
+  };
+  const auto openMenu = [&walk](ChatActionsMenu *actions) -> QMenu * {
+    // A press right after an entry's own has closed the menu may only close it again.
+    QMenu *menu = nullptr;
+    for (int tries = 0; tries < 3 && !menu; ++tries) {
+      actions->click();
+      (void)QTest::qWaitFor([&] { return (menu = actions->openMenu()); }, 1500);
+    }
+    walk.settle();
+    return menu;
+  };
+  ChatActionsMenu *actions = reopen();
+  QMenu *menu = actions ? openMenu(actions) : nullptr;
+  if (!menu) {
+    opened_ << QStringLiteral("chat actions");
+    actedAfter_[QStringLiteral("chat actions")] << QStringLiteral("the conversation's chat actions did not open");
+    return;
+  }
+  const int entries = int(menu->actions().size());
+  returnWithOpen(walk, QStringLiteral("menu chat actions"), menu);
+  // Each entry of the menu; one that acts at once opens nothing and is no row.
+  for (int i = 0; i < entries; ++i) {
+    actions = reopen();
+    menu = actions ? openMenu(actions) : nullptr;
+    if (!menu || i >= menu->actions().size()) continue;
+    QAction *entry = menu->actions().at(i);
+    if (entry->isSeparator() || entry->menu() || !entry->isEnabled()) {
+      menu->close();
+      continue;
+    }
+    const QString text = entry->text().remove(QLatin1Char('&'));
+    const QList<QPointer<QWidget>> before = openWindows(walk.window());
+    entry->trigger();
+    QPointer<QWidget> dialog;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (const QPointer<QWidget> &open : openWindows(walk.window()))
+            if (!before.contains(open) && qobject_cast<QDialog *>(open.data())) dialog = open;
+          return bool(dialog);
+        },
+        1500);
+    walk.settle();
+    if (dialog) returnWithOpen(walk, QStringLiteral("chat actions: ") + text, dialog);
+  }
+  actions = reopen();
+  if (!actions) return;
+  ModalSheet *sheet = ChatActionsMenu::showMobileActions(actions, actions->config());
+  walk.settle();
+  returnWithOpen(walk, QStringLiteral("sheet chat actions"), sheet);
+  reopen();
 }
 
 void ScreenWalkAccountTest::walkSwitch(const Switch &change) {
@@ -269,6 +459,18 @@ void ScreenWalkAccountTest::everyScreenShowsOnlyTheAccountSwitchedTo() {
   QFETCH(QString, screen);
   const QStringList found = leaks_.value(screen);
   QVERIFY2(found.isEmpty(), qPrintable(screen + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
+}
+
+void ScreenWalkAccountTest::nothingOpenedAsTheUserActsAfterReturnToAdmin_data() {
+  QTest::addColumn<QString>("window");
+  QVERIFY2(!opened_.isEmpty(), "the walk as the user opened nothing");
+  for (const QString &key : std::as_const(opened_)) QTest::newRow(qPrintable(key)) << key;
+}
+
+void ScreenWalkAccountTest::nothingOpenedAsTheUserActsAfterReturnToAdmin() {
+  QFETCH(QString, window);
+  const QStringList found = actedAfter_.value(window);
+  QVERIFY2(found.isEmpty(), qPrintable(window + QStringLiteral(":\n  ") + found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(ScreenWalkAccountTest)

@@ -6,7 +6,8 @@
 // The privacy pane's deletion row shows the state of the account signed in, and a question about
 // the user's request never goes out with the administrator's token. While a slow way back runs,
 // nothing of the user's screens reaches the server with the administrator's token, and only one
-// "Log in as user" runs at a time.
+// "Log in as user" runs at a time. A confirmation opened in a session that has ended sends
+// nothing: it closes with the switch, and a press that reaches it before it closed is no answer.
 #include "backend/sample_admin.h"
 #include "backend/sample_session.h"
 #include "backend/token_answers.h"
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -157,6 +159,8 @@ class SessionSwitchTest : public QObject {
   void theDeletionRowFollowsTheAccount();
   void nothingOfTheUserGoesOutWithTheAdministratorsTokenDuringASlowReturn();
   void oneLogInAsUserAtATime();
+  void aConfirmationOfTheSessionLeftSendsNothing_data();
+  void aConfirmationOfTheSessionLeftSendsNothing();
 };
 
 void SessionSwitchTest::screensShowOnlyTheSessionSwitchedTo_data() {
@@ -405,6 +409,45 @@ void SessionSwitchTest::oneLogInAsUserAtATime() {
   QVERIFY(f.state().session().impersonation());
   QCOMPARE(f.state().api()->token(), QString::fromLatin1(sample::kImpersonationToken));
   QCOMPARE(f.f.server.requestsTo("POST", QStringLiteral("/api/auth/impersonation/end")).size(), 0);
+}
+
+void SessionSwitchTest::aConfirmationOfTheSessionLeftSendsNothing_data() {
+  QTest::addColumn<bool>("pressedAtOnce");
+  // Between the switch and its announcement, before anything could close the dialog.
+  QTest::newRow("confirmed as the switch begins") << true;
+  QTest::newRow("left open until the switch has ended") << false;
+}
+
+void SessionSwitchTest::aConfirmationOfTheSessionLeftSendsNothing() {
+  QFETCH(bool, pressedAtOnce);
+  Fixture f;
+  f.root.show();
+  QTRY_VERIFY(!f.state().chats().list().isEmpty());
+  const qint64 chatId = f.state().chats().list().first().id;
+  // Built as the room actions are: the confirmation, then the change.
+  std::optional<bool> answer;
+  auto clearing = [&]() -> QCoro::Task<> {
+    QCoro::Task<bool> asking = confirmAction(&f.root, QStringLiteral("Clear chat?"), QStringLiteral("For you only."),
+                                             QStringLiteral("Clear"), QStringLiteral("Cancel"));
+    answer = co_await std::move(asking);
+    if (!*answer) co_return;
+    QCoro::Task<> sending = f.state().chats().clearChat(chatId);
+    co_await std::move(sending);
+  };
+  QCoro::Task<> running = clearing();
+  ConfirmDialog *dialog = nullptr;
+  QTRY_VERIFY((dialog = f.root.findChild<ConfirmDialog *>()) && dialog->isVisible());
+  QPointer<ConfirmDialog> open(dialog);
+
+  QCoro::Task<> leaving = f.state().session().logout();
+  if (pressedAtOnce) dialog->confirmButton()->click();
+  awaitTask(std::move(leaving));
+  QTRY_VERIFY(answer.has_value());
+  QVERIFY(!*answer);
+  QTRY_VERIFY(!open);
+  awaitTask(std::move(running));
+  QTest::qWait(100);
+  QCOMPARE(f.f.server.requestsTo("POST", QStringLiteral("/api/chats/%1/clear").arg(chatId)).size(), 0);
 }
 
 QTEST_MAIN(SessionSwitchTest)

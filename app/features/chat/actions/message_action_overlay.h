@@ -141,7 +141,7 @@ class MessageActionOverlay : public WindowOverlay {
   MessageActionPanel *panel() const { return panel_; }
   const MessageActionPlacement &placement() const { return placement_; }
   // Closes as a click outside the stack does.
-  void dismiss();
+  Q_INVOKABLE void dismiss();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
