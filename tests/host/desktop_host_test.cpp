@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSettings>
@@ -408,6 +409,31 @@ class DesktopHostTest : public QObject {
     QTest::keyClick(dialog->findChild<QLineEdit *>(), Qt::Key_Return);
     QTRY_COMPARE(app_->calls.size(), 1);
     QCOMPARE(app_->calls[0].arguments.toMap().value("reply_text"), QVariant("Yes"));
+  }
+
+  // A sender's name and a message of a megabyte: the desktop gets their beginnings, the title on
+  // one line, and the reply window names the sender within its width.
+  void longTextsReachTheDesktopAndTheReplyWindowBounded() {
+    const QString name = QStringLiteral("Ana\nTransport ") + QString(1200000, QLatin1Char('n'));
+    const QString message = QString(1200000, QLatin1Char('m'));
+    const auto notify = post({{"title", name}, {"body", message}, {"conversation_id", "42"}});
+    QVERIFY(notify.summary.size() <= 201);
+    QVERIFY(notify.summary.startsWith(QStringLiteral("Ana Transport nnn")));
+    QVERIFY(notify.body.size() <= 1001);
+    QVERIFY(notify.body.startsWith(QStringLiteral("mmm")));
+    server_->invokeAction(notify.id, "CHAT_REPLY");
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
+          dialog = qobject_cast<QDialog *>(w);
+      return dialog != nullptr;
+    }());
+    const QLabel *to = dialog->findChild<QLabel *>();
+    QVERIFY(to->text().startsWith(QStringLiteral("Ana Transport")));
+    QVERIFY(to->text().size() <= 201);
+    QVERIFY(dialog->width() < 800);
+    dialog->close();
   }
 
   void onlyTheServerMayRespond() {

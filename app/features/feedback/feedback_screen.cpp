@@ -64,8 +64,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
     : QDialog(parent),
       category_(new QComboBox),
       rating_(new QComboBox),
-      subject_(new QLineEdit),
-      message_(new QPlainTextEdit),
+      subject_(plainField()),
+      message_(plainEditor()),
       submit_(new QPushButton(QStringLiteral("Submit"))) {
   setObjectName(QStringLiteral("feedbackDialog"));
   setWindowTitle(QStringLiteral("Send feedback"));
