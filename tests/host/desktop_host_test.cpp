@@ -117,6 +117,20 @@ class DesktopHostTest : public QObject {
     return server_->notified.last();
   }
 
+  // Chooses Reply on the notification `id` where the server has no field of its own, and waits
+  // for the reply window it opens.
+  QDialog *replyWindow(uint id) {
+    server_->invokeAction(id, "CHAT_REPLY");
+    QDialog *dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
+          dialog = qobject_cast<QDialog *>(w);
+      return dialog != nullptr;
+    });
+    return dialog;
+  }
+
  private Q_SLOTS:
   void initTestCase() {
     QVERIFY(config_.isValid());
@@ -395,14 +409,8 @@ class DesktopHostTest : public QObject {
 
   void replyWithoutAFieldOfTheServerOpensAReplyWindow() {
     const auto notify = post({{"title", "Ana"}, {"body", "Hi"}, {"conversation_id", "42"}});
-    server_->invokeAction(notify.id, "CHAT_REPLY");
-    QDialog *dialog = nullptr;
-    QTRY_VERIFY([&] {
-      for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
-          dialog = qobject_cast<QDialog *>(w);
-      return dialog != nullptr;
-    }());
+    QDialog *dialog = replyWindow(notify.id);
+    QVERIFY(dialog);
     QVERIFY(app_->calls.isEmpty());
     dialog->findChild<QLineEdit *>()->setText("  Yes  ");
     dialog->grab().save(QDir::temp().filePath("vemtor-reply-dialog.png"));
@@ -421,14 +429,8 @@ class DesktopHostTest : public QObject {
     QVERIFY(notify.summary.startsWith(QStringLiteral("Ana Transport nnn")));
     QVERIFY(notify.body.size() <= 1001);
     QVERIFY(notify.body.startsWith(QStringLiteral("mmm")));
-    server_->invokeAction(notify.id, "CHAT_REPLY");
-    QDialog *dialog = nullptr;
-    QTRY_VERIFY([&] {
-      for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
-          dialog = qobject_cast<QDialog *>(w);
-      return dialog != nullptr;
-    }());
+    QDialog *dialog = replyWindow(notify.id);
+    QVERIFY(dialog);
     const QLabel *to = dialog->findChild<QLabel *>();
     QVERIFY(to->text().startsWith(QStringLiteral("Ana Transport")));
     QVERIFY(to->text().size() <= 201);
