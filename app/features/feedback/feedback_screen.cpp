@@ -185,7 +185,8 @@ void FeedbackCard::setExpanded(bool expanded) { message_->setVisible(expanded); 
 // ---- Screen.
 
 QString FeedbackScreen::humanize(const QString &value) {
-  QStringList pieces = value.split(QLatin1Char('_'));
+  // A longer value the server sends shows its beginning, on one line, wherever it is shown.
+  QStringList pieces = long_text::lineOf(value, long_text::kEntryChars).split(QLatin1Char('_'));
   for (QString &piece : pieces)
     if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
   return pieces.join(QLatin1Char(' '));
