@@ -11,31 +11,44 @@
 // range). Goal: 50 ms at 120 KB and 100 ms at 1.2 MB. The stand-in answers from a thread of its
 // own, so that it is not counted. A first round with short texts warms the screens up. An
 // argument opens only the screens whose name holds it.
+//
+// And what the user pastes: 1 MB without a blank (an encoded file) and with blanks (a log)
+// pasted with Ctrl+V into the chat's composer, a support ticket's reply, the feedback message and
+// the console's reply to a ticket, then one key typed after it; each until the field holds it.
+// Goal: 100 ms for the paste and 50 ms for the key.
 #include "backend/sample_chats.h"
 #include "backend/sample_long_texts.h"
 #include "core/records/support_records.h"
 #include "features/admin/lists/admin_feedback_page.h"
 #include "features/admin/lists/admin_reports_page.h"
 #include "features/admin/lists/admin_support_page.h"
+#include "features/admin/lists/admin_ticket_detail.h"
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/advertisements/advertisements_screen.h"
+#include "features/chat/composer/message_composer.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_bubble.h"
 #include "features/chat/thread/message_thread.h"
 #include "features/feedback/feedback_screen.h"
 #include "features/support/support_screen.h"
+#include "features/support/ticket_conversation.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/text_entry.h"
 #include "support/chat_fixture.h"
 #include "support/theme_switch.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -216,6 +229,44 @@ void print(const char *screen, qsizetype size, const Opening &opening, bool show
   std::fflush(stdout);
 }
 
+// ---- Pastes.
+
+// A paste of 1 MB: with a blank after every nine characters, or none at all.
+QString pastedText(bool blanks) {
+  QString text;
+  text.reserve(1000000);
+  for (int i = 0; i < 1000000; ++i) text.append(blanks && i % 10 == 9 ? QChar(u' ') : QChar(u'a' + i % 26));
+  return text;
+}
+
+qsizetype lengthOf(QPlainTextEdit *field) { return field->document()->characterCount() - 1; }
+
+// Pastes 1 MB with and without blanks into `field` (emptied first), then types a key after it,
+// each until the field holds what it took; prints a line for each.
+void pasteRows(const char *place, QPlainTextEdit *field) {
+  if (!wanted(place)) return;
+  for (const bool blanks : {false, true}) {
+    field->window()->activateWindow();
+    field->setFocus();
+    field->clear();
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->setText(pastedText(blanks));
+    const Opening paste =
+        measure([&] { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); }, [&] { return lengthOf(field) > 0; });
+    const qsizetype taken = lengthOf(field);
+    const Opening key =
+        measure([&] { QTest::keyClick(field, Qt::Key_Backspace); }, [&] { return lengthOf(field) == taken - 1; });
+    std::printf(
+        "%-24s 1 MB %s: paste: own work %3.0f ms, worst block %lld ms; next key: own work %3.0f ms, worst "
+        "block %lld ms; kept %lld characters, cut told: %s\n",
+        place, blanks ? "with blanks  " : "without blank", paste.worstOwnMs, static_cast<long long>(paste.worstMs),
+        key.worstOwnMs, static_cast<long long>(key.worstMs), static_cast<long long>(taken),
+        text_entry::cutNote(field) ? "yes" : "no");
+    std::fflush(stdout);
+    field->clear();
+  }
+}
+
 // ---- The Advertising screen with long campaign titles, and a screen showing a long failure.
 
 // The size of the campaigns' titles and of the feedback list's failure now (0: as they are).
@@ -360,7 +411,7 @@ bool threadHolds(Messages *thread, qint64 id) {
 void chatThreadRows(const QList<qsizetype> &sizes) {
   const bool opening = wanted("chat thread opened");
   const bool arriving = wanted("chat thread arriving");
-  if (!opening && !arriving) return;
+  if (!opening && !arriving && !wanted("composer paste")) return;
   ChatFixture f(true);
   installSampleChats(f.server, true, false);
   awaitTask(f.state->chats().refreshChats());
@@ -455,6 +506,7 @@ void chatThreadRows(const QList<qsizetype> &sizes) {
         [&] { return threadHolds(thread, id) && longBubbleLaidOut(thread, size); });
     print("chat thread arriving", size, arrived, threadHolds(thread, id) && longBubbleShown(thread, size));
   }
+  pasteRows("composer paste", screen->composer()->field());
   delete screen;
   QMetaObject::invokeMethod(
       &f.server,
@@ -511,7 +563,7 @@ int main(int argc, char **argv) {
 
   for (qsizetype size : sizes) {
     current = size;
-    if (wanted("customer support ticket")) {
+    if (wanted("customer support ticket") || (size == 0 && wanted("support reply paste"))) {
       SupportScreen *screen = nullptr;
       const Opening opening = measure(
           [&] {
@@ -524,9 +576,10 @@ int main(int argc, char **argv) {
             return screen->conversation() && !labelsShowing(screen, {kCustomerText, kStaffText}).isEmpty();
           });
       print("customer support ticket", size, opening, labelsDrawn(labelsShowing(screen, {kCustomerText, kStaffText})));
+      if (size == 0 && screen->conversation()) pasteRows("support reply paste", screen->conversation()->replyField());
       delete screen;
     }
-    if (wanted("console support ticket")) {
+    if (wanted("console support ticket") || (size == 0 && wanted("console reply paste"))) {
       AdminSupportPage *page = nullptr;
       const Opening opening = measure(
           [&] {
@@ -541,6 +594,7 @@ int main(int argc, char **argv) {
             return page->detail() && !labelsShowing(page, {kCustomerText, kStaffText}).isEmpty();
           });
       print("console support ticket", size, opening, labelsDrawn(labelsShowing(page, {kCustomerText, kStaffText})));
+      if (size == 0 && page->detail()) pasteRows("console reply paste", page->detail()->field());
       delete page;
     }
     if (wanted("feedback entry")) {
@@ -599,6 +653,12 @@ int main(int argc, char **argv) {
             return dialog && !labelsShowing(dialog, {kReasonText, kEvidenceText}).isEmpty();
           });
       print("report review dialog", size, opening, labelsDrawn(labelsShowing(dialog, {kReasonText, kEvidenceText})));
+      delete dialog;
+    }
+    if (size == 0 && wanted("feedback message paste")) {
+      auto *dialog = new FeedbackDialog(std::nullopt, &root);
+      dialog->show();
+      pasteRows("feedback message paste", dialog->messageField());
       delete dialog;
     }
     openAdvertising(root, size);

@@ -1,6 +1,7 @@
 #include "host/chat_notifications.h"
 
 #include "host/notification_image.h"
+#include "host/notification_text.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -27,8 +28,8 @@ void ChatNotifications::showNotification(QString title, QString body, QString me
                                          QString conversationId, QString messageId, bool sound) {
   conversationId = conversationId.trimmed();
   NotificationContent content;
-  content.title = orNewMessage(title);
-  content.body = orNewMessage(body);
+  content.title = notification_text::titleOf(orNewMessage(title));
+  content.body = notification_text::bodyOf(orNewMessage(body));
   content.categoryIdentifier = QString::fromLatin1(kCategory);
   content.threadIdentifier = conversationId;
   content.userInfo = {{QStringLiteral("deep_link"), deepLink.trimmed()},

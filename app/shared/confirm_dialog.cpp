@@ -18,7 +18,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
                              const QString &cancelLabel, QWidget *parent)
     : QDialog(parent), confirm_(new QPushButton(confirmLabel)), cancel_(new QPushButton(cancelLabel)) {
   setObjectName(QStringLiteral("confirmDialog"));
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   setModal(true);
   keepDialogOnScreen(this);
   auto *layout = new QVBoxLayout(this);

@@ -21,7 +21,7 @@ namespace {
 
 // The heading, the chooser and Cancel / OK under it.
 void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
-  dialog->setWindowTitle(title);
+  setPlainWindowTitle(dialog, title);
   dialog->setModal(true);
   keepDialogOnScreen(dialog);
   auto *layout = new QVBoxLayout(dialog);

@@ -2,6 +2,7 @@
 
 #include "shared/adaptive_ios_glass_icon_button.h"
 #include "shared/app_canvas.h"
+#include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -22,7 +23,7 @@ ExpandingSearchAction::ExpandingSearchAction(QWidget *parent)
       expandedView_(new QWidget(this)),
       openButton_(new QToolButton),
       searchIcon_(new ThemedIcon(QStringLiteral("search"), 20, icon_colour::role(&ColorScheme::onSurfaceVariant))),
-      field_(new QLineEdit),
+      field_(plainField()),
       closeButton_(new QToolButton),
       resize_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("expandingSearchAction"));

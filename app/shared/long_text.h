@@ -32,6 +32,9 @@ inline constexpr int kEntryChars = 80;
 // What a one-line field holds for editing: far more than any name, title or address, and a field
 // lays its whole text out at every change.
 inline constexpr int kFieldChars = 1000;
+// What a multi-line editor holds (a message, a reply, a reason): pages of what people write by
+// hand, and an editor lays the paragraph it changes out whole at every key.
+inline constexpr int kEditorChars = 10000;
 
 struct Beginning {
   QString text;      // what is shown; it ends with "…" when the text goes on

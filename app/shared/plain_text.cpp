@@ -1,8 +1,10 @@
 #include "shared/plain_text.h"
 
 #include "shared/long_text.h"
+#include "shared/text_entry.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -177,17 +179,28 @@ void PlainLabel::paintEvent(QPaintEvent *event) {
 QLabel *plainLabel(const QString &text, QWidget *parent) { return new PlainLabel(text, parent); }
 
 QLineEdit *plainField(const QString &text, QWidget *parent) {
-  auto *field = new QLineEdit(parent);
-  field->setMaxLength(long_text::kFieldChars);
+  auto *field = new PlainField(parent);
   field->setText(text);
   return field;
 }
 
 QPlainTextEdit *plainEditor(const QString &text, QWidget *parent) {
-  auto *editor = new QPlainTextEdit(parent);
-  editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  editor->setPlainText(text);
+  auto *editor = new PlainEditor(parent);
+  editor->setHeldText(text);
   return editor;
+}
+
+int entryIndex(QComboBox *box, const QVariant &value, const QString &shown) {
+  const int index = box->findData(value);
+  if (index >= 0) return index;
+  const QString line = long_text::lineOf(shown, long_text::kEntryChars);
+  box->addItem(line, value);
+  if (shown.size() > long_text::kEntryChars) box->setItemData(box->count() - 1, plainToolTip(shown), Qt::ToolTipRole);
+  return box->count() - 1;
+}
+
+void setPlainWindowTitle(QWidget *window, const QString &title) {
+  window->setWindowTitle(long_text::lineOf(title, long_text::kTitleChars));
 }
 
 QLabel *showAsPlainText(QLabel *label) {

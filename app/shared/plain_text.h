@@ -17,9 +17,11 @@
 #include <QList>
 #include <QMargins>
 #include <QString>
+#include <QVariant>
 #include <utility>
 
 class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -68,12 +70,22 @@ class PlainLabel : public QLabel {
 
 // A label whose format is plain text, whatever text it is given later, and bounded as above.
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
-// A one-line field for editing a text from the server: it holds at most long_text::kFieldChars
-// characters (a field lays its whole text out at every change; a megabyte takes seconds).
+// A one-line field: it holds at most long_text::kFieldChars characters (a field lays its whole
+// text out at every change; a megabyte takes seconds) and says so when a paste did not fit
+// (shared/text_entry.h).
 QLineEdit *plainField(const QString &text = {}, QWidget *parent = nullptr);
-// A plain-text editor for a text from the server: its lines wrap at its width even without a
-// blank (a line of an encoded file), which also keeps the cost of its layout that of the text.
+// A plain-text editor: its lines wrap at its width even without a blank (a line of an encoded
+// file), and it holds at most long_text::kEditorChars characters, or the whole of a longer `text`
+// from the server, saying so when a paste did not fit (shared/text_entry.h).
 QPlainTextEdit *plainEditor(const QString &text = {}, QWidget *parent = nullptr);
+// The index of the entry of `box` whose data is `value`. A value the box does not offer (the
+// server's own) is added first as an entry of its own, showing `shown` on one line of at most
+// long_text::kEntryChars characters (a drop-down is as wide as its longest entry) with the
+// beginning of the rest as its tooltip; its data stays the whole value, which is what is sent.
+int entryIndex(QComboBox *box, const QVariant &value, const QString &shown);
+// Titles `window` with a text that holds the server's (a name, an action): one line of at most
+// long_text::kTitleChars characters, which is also what screen readers read as its name.
+void setPlainWindowTitle(QWidget *window, const QString &title);
 // Makes an existing label plain text (for labels made elsewhere; a subclass that shows texts of
 // other people derives from PlainLabel instead, which bounds them).
 QLabel *showAsPlainText(QLabel *label);

@@ -307,7 +307,7 @@ QToolButton *makeCategoryButton(const QString &category, int iconSize, const QSt
 
 CategorySearch::CategorySearch(int iconSize, const QString &buttonPrefix, const QString &searchName,
                                const QString &searchHint, QWidget *owner)
-    : QObject(owner), iconSize_(iconSize), bar_(new QWidget), search_(new QLineEdit) {
+    : QObject(owner), iconSize_(iconSize), bar_(new QWidget), search_(plainField()) {
   auto *row = new QHBoxLayout(bar_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

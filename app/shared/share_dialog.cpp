@@ -4,6 +4,8 @@
 #include "core/task_util.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
+#include "shared/full_text_view.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "theme/text_style_rules.h"
@@ -58,7 +60,7 @@ QString ShareDialog::linkIn(const QString &text) {
 }
 
 ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent), request_(std::move(request)) {
-  setWindowTitle(request_.title);
+  setPlainWindowTitle(this, request_.title);
   setModal(true);
   const SheetTexts texts = textsFor(locale());
   setMinimumWidth(380);
@@ -73,9 +75,9 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
     layout->addWidget(subject);
   }
   if (!request_.text.isEmpty()) {
-    auto *text = new QPlainTextEdit(request_.text, this);
-    text->setReadOnly(true);
-    text->setAccessibleName(request_.title);
+    // The text to share may be as long as any other person's: the view takes it in pieces.
+    auto *text = new FullTextView(request_.text, this);
+    text->setAccessibleName(long_text::lineOf(request_.title));
     text->setTabChangesFocus(true);
     text->setMinimumWidth(420);
     text->setFixedHeight(plainTextHeight(text, 5));

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSettings>
@@ -114,6 +115,20 @@ class DesktopHostTest : public QObject {
     if (!answer.isSuccess() || answer.value != QVariant(true)) return {};
     if (!QTest::qWaitFor([&] { return server_->notified.size() > before; }, 5000)) return {};
     return server_->notified.last();
+  }
+
+  // Chooses Reply on the notification `id` where the server has no field of its own, and waits
+  // for the reply window it opens.
+  QDialog *replyWindow(uint id) {
+    server_->invokeAction(id, "CHAT_REPLY");
+    QDialog *dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
+          dialog = qobject_cast<QDialog *>(w);
+      return dialog != nullptr;
+    });
+    return dialog;
   }
 
  private Q_SLOTS:
@@ -394,20 +409,33 @@ class DesktopHostTest : public QObject {
 
   void replyWithoutAFieldOfTheServerOpensAReplyWindow() {
     const auto notify = post({{"title", "Ana"}, {"body", "Hi"}, {"conversation_id", "42"}});
-    server_->invokeAction(notify.id, "CHAT_REPLY");
-    QDialog *dialog = nullptr;
-    QTRY_VERIFY([&] {
-      for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("notificationReplyDialog") && w->isVisible())
-          dialog = qobject_cast<QDialog *>(w);
-      return dialog != nullptr;
-    }());
+    QDialog *dialog = replyWindow(notify.id);
+    QVERIFY(dialog);
     QVERIFY(app_->calls.isEmpty());
     dialog->findChild<QLineEdit *>()->setText("  Yes  ");
     dialog->grab().save(QDir::temp().filePath("vemtor-reply-dialog.png"));
     QTest::keyClick(dialog->findChild<QLineEdit *>(), Qt::Key_Return);
     QTRY_COMPARE(app_->calls.size(), 1);
     QCOMPARE(app_->calls[0].arguments.toMap().value("reply_text"), QVariant("Yes"));
+  }
+
+  // A sender's name and a message of a megabyte: the desktop gets their beginnings, the title on
+  // one line, and the reply window names the sender within its width.
+  void longTextsReachTheDesktopAndTheReplyWindowBounded() {
+    const QString name = QStringLiteral("Ana\nTransport ") + QString(1200000, QLatin1Char('n'));
+    const QString message = QString(1200000, QLatin1Char('m'));
+    const auto notify = post({{"title", name}, {"body", message}, {"conversation_id", "42"}});
+    QVERIFY(notify.summary.size() <= 201);
+    QVERIFY(notify.summary.startsWith(QStringLiteral("Ana Transport nnn")));
+    QVERIFY(notify.body.size() <= 1001);
+    QVERIFY(notify.body.startsWith(QStringLiteral("mmm")));
+    QDialog *dialog = replyWindow(notify.id);
+    QVERIFY(dialog);
+    const QLabel *to = dialog->findChild<QLabel *>();
+    QVERIFY(to->text().startsWith(QStringLiteral("Ana Transport")));
+    QVERIFY(to->text().size() <= 201);
+    QVERIFY(dialog->width() < 800);
+    dialog->close();
   }
 
   void onlyTheServerMayRespond() {

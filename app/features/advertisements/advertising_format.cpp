@@ -2,6 +2,7 @@
 
 #include "core/records/json_read.h"
 #include "shared/decimal_cents.h"
+#include "shared/long_text.h"
 #include "shared/money_text.h"
 
 #include <QLocale>
@@ -32,7 +33,8 @@ QString date(const QString &text) {
 }
 
 QString humanize(const QString &value) {
-  QStringList pieces = value.split(QLatin1Char('_'));
+  // A longer value the server sends shows its beginning, on one line, wherever it is shown.
+  QStringList pieces = long_text::lineOf(value, long_text::kEntryChars).split(QLatin1Char('_'));
   for (QString &piece : pieces)
     if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
   return pieces.join(QLatin1Char(' '));

@@ -187,7 +187,7 @@ CountryPickerPanel::CountryPickerPanel(QList<DialCountry> countries, std::option
     : QWidget(parent),
       countries_(std::move(countries)),
       selected_(std::move(selected)),
-      search_(new QLineEdit),
+      search_(plainField()),
       list_(new QListWidget),
       empty_(plainLabel(QStringLiteral("No countries found"))) {
   setObjectName(QStringLiteral("countryPickerPanel"));

@@ -35,7 +35,7 @@ constexpr int kCardWidth = 460;
 constexpr int kIcon = 44;
 
 QLineEdit *passwordField() {
-  auto *field = new QLineEdit;
+  auto *field = plainField();
   field->setEchoMode(QLineEdit::Password);
   // A new password: no suggestions, no changes by the input method.
   field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |

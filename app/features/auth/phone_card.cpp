@@ -54,7 +54,7 @@ void setLabelled(QLabel *label, QLineEdit *field, const QString &text) {
 }
 
 QLineEdit *newCodeField() {
-  auto *field = new QLineEdit;
+  auto *field = plainField();
   field->setMaxLength(PhoneSignInFlow::kCodeLength);
   field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
   field->addAction(themedIcon(QStringLiteral("sms"), 20, icon_colour::muted), QLineEdit::LeadingPosition);
@@ -185,7 +185,7 @@ PhoneCard::PhoneCard(AppState *state, QWidget *backButton, QWidget *parent)
 QLineEdit *PhoneCard::addField(QLayout *layout, QLabel *&label) {
   if (!label) label = plainLabel();
   applyTextStyle(label, &AppTypography::fieldLabel);
-  auto *field = new QLineEdit;
+  auto *field = plainField();
   label->setBuddy(field);
   layout->addWidget(label);
   layout->addWidget(field);

@@ -22,7 +22,7 @@ ReviewAccountCard::ReviewAccountCard(QWidget *parent)
       shield_(new ThemedIcon(QStringLiteral("security"), 20, icon_colour::primary)),
       title_(plainLabel(QStringLiteral("App review account"))),
       reviewer_(plainLabel()),
-      password_(new QLineEdit),
+      password_(plainField()),
       signIn_(new QPushButton(QStringLiteral("Sign in for review"))),
       spinner_(new ButtonSpinner(signIn_, 16)) {
   setObjectName(QStringLiteral("reviewAccountCard"));

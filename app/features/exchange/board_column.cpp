@@ -201,7 +201,7 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
         if (actions_.setMode) actions_.setMode(kind);
       });
     }
-    search_ = new QLineEdit;
+    search_ = plainField();
     search_->setObjectName(QStringLiteral("boardSearch"));
     search_->setFixedWidth(kSearchWidth);
     focusOnFind(search_);

@@ -3,6 +3,7 @@
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/dialog_layout.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -64,7 +65,8 @@ QWidgetAction *menuEntry(QMenu *menu, const QString &icon, const QString &text, 
   layout->addLayout(texts, 1);
   row->setAttribute(Qt::WA_Hover);
   action->setDefaultWidget(row);
-  action->setText(below.isEmpty() ? text : text + QLatin1Char('\n') + below);
+  // What screen readers read of the entry: the filter's name is the user's, of any length.
+  action->setText(below.isEmpty() ? long_text::lineOf(text) : long_text::lineOf(text) + QLatin1Char('\n') + below);
   return action;
 }
 
@@ -90,7 +92,7 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
   for (int i = 0; i < 6; ++i) fields_.append({nullptr, nullptr});
   const auto addField = [&](BoardTextField which, bool numeric) {
     auto *label = plainLabel();
-    auto *edit = new QLineEdit;
+    auto *edit = plainField();
     edit->setObjectName(QStringLiteral("filterField%1").arg(int(which)));
     if (numeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(edit, &QLineEdit::textEdited, this, [this, which](const QString &text) {
@@ -107,10 +109,10 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     items_.append({wrapped, true});
   };
   equipment_->setObjectName(QStringLiteral("equipmentFilter"));
-  equipment_->addItems(equipmentTypes());
+  for (const QString &type : equipmentTypes()) equipment_->addItem(type, type);
   equipment_->setCurrentIndex(-1);
   connect(equipment_, &QComboBox::activated, this, [this](int index) {
-    if (actions_.setEquipment) actions_.setEquipment(equipment_->itemText(index));
+    if (actions_.setEquipment) actions_.setEquipment(equipment_->itemData(index).toString());
   });
   sort_->setObjectName(QStringLiteral("sortFilter"));
   connect(sort_, &QComboBox::activated, this, [this](int index) {
@@ -231,11 +233,10 @@ void BoardFilters::setValues(const BoardFilterValues &values, const QList<SavedL
     // panel shows every filter the board applies.
     const QSignalBlocker block(equipment_);
     const qsizetype fixed = equipmentTypes().size();
-    while (equipment_->count() > fixed && equipment_->itemText(equipment_->count() - 1) != values.equipment)
+    while (equipment_->count() > fixed && equipment_->itemData(equipment_->count() - 1).toString() != values.equipment)
       equipment_->removeItem(equipment_->count() - 1);
-    if (!values.equipment.isEmpty() && equipment_->findText(values.equipment) < 0)
-      equipment_->addItem(values.equipment);
-    equipment_->setCurrentIndex(values.equipment.isEmpty() ? -1 : equipment_->findText(values.equipment));
+    equipment_->setCurrentIndex(
+        values.equipment.isEmpty() ? -1 : entryIndex(equipment_, values.equipment, values.equipment));
   }
   {
     // A key the board does not offer shows as "newest"; the key itself stays as it is.

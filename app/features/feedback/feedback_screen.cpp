@@ -64,8 +64,8 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
     : QDialog(parent),
       category_(new QComboBox),
       rating_(new QComboBox),
-      subject_(new QLineEdit),
-      message_(new QPlainTextEdit),
+      subject_(plainField()),
+      message_(plainEditor()),
       submit_(new QPushButton(QStringLiteral("Submit"))) {
   setObjectName(QStringLiteral("feedbackDialog"));
   setWindowTitle(QStringLiteral("Send feedback"));
@@ -185,7 +185,8 @@ void FeedbackCard::setExpanded(bool expanded) { message_->setVisible(expanded); 
 // ---- Screen.
 
 QString FeedbackScreen::humanize(const QString &value) {
-  QStringList pieces = value.split(QLatin1Char('_'));
+  // A longer value the server sends shows its beginning, on one line, wherever it is shown.
+  QStringList pieces = long_text::lineOf(value, long_text::kEntryChars).split(QLatin1Char('_'));
   for (QString &piece : pieces)
     if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
   return pieces.join(QLatin1Char(' '));

@@ -110,7 +110,7 @@ MyPostsScreen::MyPostsScreen(std::function<void()> onCreatePost, QWidget *parent
       refreshButton_(headerButton(QStringLiteral("refresh"))),
       tabs_(new QTabBar),
       toolbar_(new Toolbar),
-      search_(new QLineEdit),
+      search_(plainField()),
       statusLabel_(plainLabel()),
       status_(new QComboBox),
       progress_(new QProgressBar),

@@ -188,7 +188,7 @@ void ImageCropDialog::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
   const QString title = options_.title ? options_.title(l10n) : QString();
   title_->setText(title);
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   cancel_->setText(l10n.cancel());
   cancel_->setAccessibleName(l10n.cancel());
   save_->setText(l10n.save());

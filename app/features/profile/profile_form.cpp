@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/flow_layout.h"
 #include "shared/plain_text.h"
+#include "shared/text_entry.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -86,12 +87,10 @@ class FieldBox : public QWidget {
 
 // The multi-line field with its icon at the top of the leading edge, as the single-line fields
 // show theirs.
-class IconTextArea : public QPlainTextEdit {
+class IconTextArea : public PlainEditor {
  public:
   IconTextArea(const QString &icon, int lines) : lines_(lines) {
     setTabChangesFocus(true);
-    // As the kit's editor (plainEditor): a line without a blank wraps too.
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setViewportMargins(kFieldIcon + 8, 0, 0, 0);
     icon_ = new ThemedIcon(icon, kFieldIcon, icon_colour::muted, this);
     setMinimumHeight(sizeHint().height());
@@ -200,8 +199,8 @@ QString ProfileForm::text(ProfileField field) const {
 
 void ProfileForm::setText(ProfileField field, const QString &text) {
   QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<QPlainTextEdit *>(editor))
-    area->setPlainText(text);
+  if (auto *area = qobject_cast<PlainEditor *>(editor))
+    area->setHeldText(text);
   else {
     auto *line = static_cast<QLineEdit *>(editor);
     line->setText(text);

@@ -60,7 +60,7 @@ std::optional<AccountDeletionRequestEntry> requestOf(const JsonObject &answer) {
 // The request dialog: the consequences, an optional reason and the two buttons.
 class DeletionRequestDialog : public QDialog {
  public:
-  explicit DeletionRequestDialog(QWidget *parent) : QDialog(parent), reason_(new QPlainTextEdit) {
+  explicit DeletionRequestDialog(QWidget *parent) : QDialog(parent), reason_(plainEditor()) {
     setObjectName(QStringLiteral("deletionRequestDialog"));
     setWindowTitle(QStringLiteral("Request account deletion"));
     QVBoxLayout *column = dialogColumn(this, plainLabel(windowTitle()));

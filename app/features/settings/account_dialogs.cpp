@@ -29,7 +29,7 @@
 namespace {
 
 QLineEdit *passwordField(const QString &name) {
-  auto *field = new QLineEdit;
+  auto *field = plainField();
   field->setEchoMode(QLineEdit::Password);
   field->setAccessibleName(name);
   return field;

@@ -26,7 +26,7 @@ const QList<CompanyRoleOption> &companyRoleOptions() {
 }
 
 InviteMemberDialog::InviteMemberDialog(QWidget *parent)
-    : QDialog(parent), phone_(new QLineEdit), name_(new QLineEdit), role_(new QComboBox) {
+    : QDialog(parent), phone_(plainField()), name_(plainField()), role_(new QComboBox) {
   setObjectName(QStringLiteral("inviteMemberDialog"));
   setWindowTitle(QStringLiteral("Invite operator"));
   auto *content = new QWidget;

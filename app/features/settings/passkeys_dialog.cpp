@@ -324,7 +324,7 @@ QAbstractButton *PasskeysDialog::deleteButton(const QString &id) const {
 
 PasskeyNamePrompt::PasskeyNamePrompt(QWidget *parent)
     : QDialog(parent),
-      field_(new QLineEdit(QStringLiteral("My device"))),
+      field_(plainField(QStringLiteral("My device"))),
       counter_(plainLabel()),
       continue_(new QPushButton(QStringLiteral("Continue"))) {
   setObjectName(QStringLiteral("passkeyNamePrompt"));

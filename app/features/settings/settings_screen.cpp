@@ -98,7 +98,7 @@ QWidget *SettingsScreen::buildList() {
   title_->setContentsMargins(4, 0, 0, 6);
   column->addWidget(title_);
 
-  search_ = new QLineEdit;
+  search_ = plainField();
   search_->setObjectName(QStringLiteral("settingsSearch"));
   focusOnFind(search_);
   search_->setClearButtonEnabled(true);

@@ -63,7 +63,7 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
       setup_(std::move(setup)),
       secret_(plainLabel()),
       copyLink_(copyAction(QStringLiteral("Copy setup link"))),
-      code_(new QLineEdit),
+      code_(plainField()),
       verify_(new QPushButton(QStringLiteral("Verify"))),
       spinner_(new ButtonSpinner(verify_, 18)) {
   setObjectName(QStringLiteral("twoFactorSetupDialog"));
@@ -251,9 +251,9 @@ QCoro::Task<std::optional<TwoFactorManagementDialog::Choice>> TwoFactorManagemen
   co_return co_await std::move(answer);
 }
 
-SecurityCodePrompt::SecurityCodePrompt(const QString &title, QWidget *parent) : QDialog(parent), field_(new QLineEdit) {
+SecurityCodePrompt::SecurityCodePrompt(const QString &title, QWidget *parent) : QDialog(parent), field_(plainField()) {
   setObjectName(QStringLiteral("securityCodePrompt"));
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   auto *content = new QWidget;
   QVBoxLayout *column = dialogFormColumn(content, 400, title);
   field_->setObjectName(QStringLiteral("securityCode"));

@@ -34,8 +34,8 @@ QComboBox *valueBox(const QStringList &values, const QString &selected, const QS
 
 NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, QWidget *parent)
     : QDialog(parent),
-      subject_(new QLineEdit),
-      message_(new QPlainTextEdit),
+      subject_(plainField()),
+      message_(plainEditor()),
       attach_(new QPushButton),
       clearAttachment_(new QToolButton),
       create_(new QPushButton(QStringLiteral("Create ticket"))) {

@@ -198,7 +198,7 @@ QWidget *TicketConversation::replyBox() {
   connect(attach_, &QToolButton::clicked, this, [this] { runDetached(pickFile(), QStringLiteral("pick a file")); });
   row->addWidget(attach_, 0, Qt::AlignBottom);
 
-  field_ = new QPlainTextEdit;
+  field_ = plainEditor();
   field_->setObjectName(QStringLiteral("replyField"));
   field_->setPlaceholderText(QStringLiteral("Reply to support"));
   field_->setAccessibleName(QStringLiteral("Reply to support"));

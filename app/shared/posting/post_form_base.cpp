@@ -131,7 +131,7 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setModal(true);
   const QString title = QStringLiteral("Posting unavailable");
-  dialog->setWindowTitle(title);
+  setPlainWindowTitle(dialog, title);
   keepDialogOnScreen(dialog);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);

@@ -60,6 +60,9 @@ void AdminFormatTest::words_data() {
   QTest::newRow("humanize double") << "humanize"
                                    << "a__b"
                                    << "A  b";
+  // A status the server sends as a megabyte reads as its beginning on one line.
+  QTest::newRow("humanize a megabyte") << "humanize" << QString(1000000, QLatin1Char('a'))
+                                       << QStringLiteral("A") + QString(79, QLatin1Char('a')) + QChar(0x2026);
   QTest::newRow("initials empty") << "initials"
                                   << ""
                                   << "?";

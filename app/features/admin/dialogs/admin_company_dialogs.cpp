@@ -96,7 +96,7 @@ QCoro::Task<std::optional<CompanyVerificationResult>> askCompanyVerification(QWi
 AdminOptionDialog::AdminOptionDialog(const QString &title, const QList<Option> &options, QWidget *parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("adminOptionDialog"));
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   auto *heading = plainLabel(title);
   heading->setWordWrap(true);
   heading->setMinimumWidth(300);

@@ -109,7 +109,7 @@ AdminPlanGrantDialog::AdminPlanGrantDialog(const JsonObject &account, const QLis
                          "expires."),
           parent),
       plan_(new QComboBox),
-      period_(new QLineEdit(QStringLiteral("1"))),
+      period_(plainField(QStringLiteral("1"))),
       unit_(new QComboBox) {
   setObjectName(QStringLiteral("adminPlanGrantDialog"));
   plan_->setObjectName(QStringLiteral("adminGrantPlan"));
@@ -163,7 +163,7 @@ AdminBalanceDialog::AdminBalanceDialog(const JsonObject &account, QWidget *paren
           QStringLiteral("This is a company-wide advertising credit and is recorded separately from customer "
                          "payments."),
           parent),
-      amount_(new QLineEdit) {
+      amount_(plainField()) {
   setObjectName(QStringLiteral("adminBalanceDialog"));
   amount_->setObjectName(QStringLiteral("admin-balance-amount"));
   amount_->setAccessibleName(QStringLiteral("Amount"));

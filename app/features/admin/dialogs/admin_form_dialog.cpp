@@ -1,4 +1,5 @@
 #include "features/admin/dialogs/admin_form_dialog.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 
 #include "features/admin/format/admin_format.h"
@@ -18,7 +19,7 @@
 AdminFormDialog::AdminFormDialog(const QString &title, int width, const QString &primaryText, QWidget *parent)
     : QDialog(parent), width_(width), content_(new QWidget), primary_(new QPushButton(primaryText)) {
   setObjectName(QStringLiteral("adminFormDialog"));
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   content_->setFixedWidth(width);
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -44,19 +45,14 @@ void AdminFormDialog::addNote(const QString &text) {
 QComboBox *AdminFormDialog::addChoice(const QString &label, const Choices &choices, const QString &start) {
   auto *box = new QComboBox;
   box->setAccessibleName(label);
-  for (const auto &[shown, value] : choices) box->addItem(shown, value);
-  int index = box->findData(start);
-  if (index < 0) {
-    box->addItem(admin_format::humanize(start), start);
-    index = box->count() - 1;
-  }
-  box->setCurrentIndex(index);
+  for (const auto &[shown, value] : choices) box->addItem(long_text::lineOf(shown, long_text::kEntryChars), value);
+  box->setCurrentIndex(entryIndex(box, start, admin_format::humanize(start)));
   addField(label, box);
   return box;
 }
 
 QPlainTextEdit *AdminFormDialog::addText(const QString &label, int minLines, int maxLines, const QString &help) {
-  auto *field = new QPlainTextEdit;
+  QPlainTextEdit *field = plainEditor();
   field->setAccessibleName(label);
   field->setTabChangesFocus(true);
   addField(label, field, help);
@@ -67,7 +63,7 @@ QPlainTextEdit *AdminFormDialog::addText(const QString &label, int minLines, int
 }
 
 QLineEdit *AdminFormDialog::addLine(const QString &label) {
-  auto *field = new QLineEdit;
+  auto *field = plainField();
   field->setAccessibleName(label);
   addField(label, field);
   connect(field, &QLineEdit::textChanged, this, &AdminFormDialog::updateReady);

@@ -114,8 +114,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
   // A stored interval the drop-down does not offer stays a choice of its own and is sent back
   // unless another is picked.
   const QString interval = planText(plan, "billing_interval");
-  if (!interval.isEmpty() && interval_->findData(interval) < 0) interval_->addItem(interval, interval);
-  interval_->setCurrentIndex(std::max(0, interval_->findData(interval)));
+  interval_->setCurrentIndex(interval.isEmpty() ? 0 : entryIndex(interval_, interval, interval));
   auto *pricing = new QHBoxLayout;
   pricing->setSpacing(12);
   pricing->addWidget(fieldOf(price_), 1);

@@ -28,7 +28,7 @@ qint64 refundAmountCents(const QString &text) { return decimal_cents::parse(text
 RefundDialog::RefundDialog(const JsonObject &payment, QWidget *parent)
     : AdminFormDialog(QStringLiteral("Refund payment"), kWidth, QStringLiteral("Refund"), parent),
       remaining_(refundableCents(payment)),
-      amount_(new QLineEdit(centsText(remaining_))),
+      amount_(plainField(centsText(remaining_))),
       reason_(nullptr) {
   setObjectName(QStringLiteral("refundDialog"));
   const QString currency = paymentCurrency(payment);

@@ -114,8 +114,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   const QString startType = type.isEmpty() ? kTransportCompany : type;
   // A stored type the drop-down does not offer stays a choice of its own, and is sent back
   // unless another is picked.
-  if (userType_->findData(startType) < 0) userType_->addItem(admin_format::humanize(startType), startType);
-  userType_->setCurrentIndex(userType_->findData(startType));
+  userType_->setCurrentIndex(entryIndex(userType_, startType, admin_format::humanize(startType)));
   column->addWidget(labelledField(userType_->accessibleName(), userType_));
 
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -61,14 +61,14 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
       send_(new QPushButton),
       spinner_(new ButtonSpinner(send_, 18)),
       sent_(plainLabel()),
-      code_(new QLineEdit),
+      code_(plainField()),
       error_(plainLabel()),
       cancel_(new QPushButton(QStringLiteral("Cancel"))),
       verify_(new QPushButton(QStringLiteral("Verify and apply"))) {
   sms_ = new RecordActions(QStringLiteral("admin.stepUpSms"), {}, this);
   setObjectName(QStringLiteral("admin-step-up-dialog"));
   const QString title = QStringLiteral("Verify administrator action");
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   setFixedWidth(kWidth);
   keepDialogOnScreen(this);
 

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/records/json_read.h"
 #include "shared/fixed_date_format.h"
+#include "shared/long_text.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -72,7 +73,9 @@ QString shortDate(const std::optional<QString> &text) {
 
 QString humanize(const QString &text) {
   if (text.isEmpty()) return text;
-  QString out = text;
+  // A status, a type or a key reads as a few words; a longer one the server sends shows its
+  // beginning, on one line, wherever it is shown (a chip, an entry, a screen reader's name).
+  QString out = long_text::lineOf(text, long_text::kEntryChars);
   out.replace(QLatin1Char('_'), QLatin1Char(' '));
   out[0] = out[0].toUpper();
   return out;

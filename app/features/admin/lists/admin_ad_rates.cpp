@@ -180,8 +180,7 @@ AdRatesDialog::AdRatesDialog(const JsonObject &rates, QWidget *parent)
 
   const JsonValue colour = rates.value(QLatin1StringView(kHighlightColor));
   const QString colourLabel = QStringLiteral("Sponsored highlight color");
-  highlightColor_ =
-      new QLineEdit(json_read::isAbsent(colour) ? kDefaultSponsoredHighlight : json_read::textForm(colour));
+  highlightColor_ = plainField(json_read::isAbsent(colour) ? kDefaultSponsoredHighlight : json_read::textForm(colour));
   highlightColor_->setObjectName(QStringLiteral("adRatesHighlight"));
   highlightColor_->setAccessibleName(colourLabel);
   swatchAction_ = highlightColor_->addAction(QIcon(), QLineEdit::LeadingPosition);
@@ -194,7 +193,7 @@ AdRatesDialog::AdRatesDialog(const JsonObject &rates, QWidget *parent)
 }
 
 QLineEdit *AdRatesDialog::rateField(const JsonObject &rates, const char *key, const QString &label) {
-  auto *field = new QLineEdit(QString::number(admin_format::number(rates.value(QLatin1StringView(key)))));
+  auto *field = plainField(QString::number(admin_format::number(rates.value(QLatin1StringView(key)))));
   field->setObjectName(QStringLiteral("adRatesField"));
   field->setAccessibleName(label);
   field->setInputMethodHints(Qt::ImhDigitsOnly);

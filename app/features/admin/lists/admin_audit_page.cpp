@@ -120,7 +120,7 @@ AdminAuditPage::AdminAuditPage(QWidget *parent) : AdminListPage(tab(this), paren
 
 AdminAuditEntryDialog::AdminAuditEntryDialog(const AuditEntry &entry, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("adminAuditEntry"));
-  setWindowTitle(entry.action);
+  setPlainWindowTitle(this, entry.action);
   auto *content = new QWidget;
   content->setFixedWidth(kDialogWidth);
   auto *column = new QVBoxLayout(content);

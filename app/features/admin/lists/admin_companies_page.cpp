@@ -8,6 +8,7 @@
 #include "features/admin/page_kit/admin_page_requests.h"
 #include "features/admin/page_kit/admin_search_field.h"
 #include "shared/labelled_field.h"
+#include "shared/plain_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -143,7 +144,7 @@ AdminListPage::Tab AdminCompaniesPage::tab(AdminCompaniesPage *page) {
 }
 
 AdminCompaniesPage::AdminCompaniesPage(QWidget *parent)
-    : AdminListPage(tab(this), parent), search_(new QLineEdit), filter_(new QComboBox) {
+    : AdminListPage(tab(this), parent), search_(plainField()), filter_(new QComboBox) {
   setObjectName(QStringLiteral("admin-page-companies"));
   list()->setObjectName(QStringLiteral("adminCompanyList"));
   const QString searchLabel = QStringLiteral("Search company, VAT or EORI");

@@ -143,7 +143,7 @@ QCoro::Task<AdminListAnswer> AdminCustomerAccountsPage::fetchAccounts(QPointer<A
 }
 
 AdminCustomerAccountsPage::AdminCustomerAccountsPage(QWidget *parent)
-    : AdminListPage(tab(this), parent), search_(new QLineEdit) {
+    : AdminListPage(tab(this), parent), search_(plainField()) {
   setObjectName(QStringLiteral("admin-page-access"));
   list()->setObjectName(QStringLiteral("adminAccountList"));
   auto *column = qobject_cast<QVBoxLayout *>(layout());

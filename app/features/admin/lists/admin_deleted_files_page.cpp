@@ -258,7 +258,7 @@ QWidget *AdminDeletedFilesPage::makeToolbar() {
     flow->addWidget(metric);
   }
 
-  search_ = new QLineEdit;
+  search_ = plainField();
   search_->setObjectName(QStringLiteral("adminDeletedFilesSearch"));
   focusOnFind(search_);
   search_->setAccessibleName(QStringLiteral("Search deleted files"));

@@ -12,6 +12,7 @@
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/money_text.h"
+#include "shared/plain_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ AdminListPage::Tab AdminPaymentsPage::tab(AdminPaymentsPage *page) {
 }
 
 AdminPaymentsPage::AdminPaymentsPage(QWidget *parent)
-    : AdminListPage(tab(this), parent), search_(new QLineEdit), filter_(new QComboBox) {
+    : AdminListPage(tab(this), parent), search_(plainField()), filter_(new QComboBox) {
   setObjectName(QStringLiteral("admin-page-payments"));
   list()->setObjectName(QStringLiteral("adminPaymentList"));
   const QString searchLabel = QStringLiteral("Search company or payment intent");

@@ -56,12 +56,7 @@ QComboBox *choiceBox(const QString &name, const QStringList &values) {
 
 // Selects `value`; a value the list does not offer is added, so that the ticket's own value shows.
 void selectValue(QComboBox *box, const QString &value) {
-  int index = box->findData(value);
-  if (index < 0) {
-    box->addItem(admin_format::humanize(value), value);
-    index = box->count() - 1;
-  }
-  box->setCurrentIndex(index);
+  box->setCurrentIndex(entryIndex(box, value, admin_format::humanize(value)));
 }
 
 }  // namespace
@@ -170,7 +165,7 @@ QWidget *AdminTicketDetail::makeComposer() {
 
   auto *row = new QHBoxLayout;
   row->setSpacing(8);
-  field_ = new QPlainTextEdit;
+  field_ = plainEditor();
   field_->setObjectName(QStringLiteral("adminTicketField"));
   field_->setAccessibleName(QStringLiteral("Reply to the customer"));
   field_->setTabChangesFocus(true);

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
-    : QDialog(parent), field_(new QPlainTextEdit), cancel_(new QPushButton), save_(new QPushButton) {
+    : QDialog(parent), field_(plainEditor(note)), cancel_(new QPushButton), save_(new QPushButton) {
   setObjectName(QStringLiteral("chatNoteDialog"));
   const AppLocalizations &texts = AppLocalizations::of(parent);
   setWindowTitle(texts.addTextToNote());
@@ -27,7 +27,6 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   label->setBuddy(field_);
   column->addWidget(label);
   field_->setAccessibleName(texts.note());
-  field_->setPlainText(note);
   field_->setTabChangesFocus(true);
   // Up to four lines are shown; longer notes scroll.
   field_->setFixedHeight(plainTextHeight(field_, 4));

@@ -28,13 +28,13 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
     : QDialog(parent),
       onSubmit_(std::move(submit)),
       reason_(new QComboBox),
-      details_(new QPlainTextEdit),
+      details_(plainEditor()),
       cancel_(new QPushButton),
       submit_(new QPushButton) {
   setObjectName(QStringLiteral("chatReportDialog"));
   const AppLocalizations &texts = AppLocalizations::of(parent);
   const QString title = texts.reportUserNamed(participantName);
-  setWindowTitle(title);
+  setPlainWindowTitle(this, title);
   setModal(true);
   auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("chatReportTitle"));

@@ -202,7 +202,7 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
       userId_(currentUserId),
       close_(new ChatIconButton(QStringLiteral("close"))),
       title_(plainLabel()),
-      search_(new QLineEdit),
+      search_(plainField()),
       body_(new QStackedWidget),
       list_(new QListView),
       empty_(plainLabel()),

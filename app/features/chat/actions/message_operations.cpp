@@ -113,7 +113,7 @@ bool canEditMessage(const ChatMessage &message, const chat_display::ChatClock &c
 EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent)
     : QDialog(parent),
       original_(message.body.value_or(QString()).trimmed()),
-      field_(new QPlainTextEdit),
+      field_(plainEditor(original_)),
       cancel_(new QPushButton),
       save_(new QPushButton) {
   setObjectName(QStringLiteral("editMessageDialog"));
@@ -127,7 +127,6 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   label->setBuddy(field_);
   column->addWidget(label);
   field_->setAccessibleName(QStringLiteral("Message"));
-  field_->setPlainText(original_);
   field_->setTabChangesFocus(true);
   field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   column->addWidget(field_);

@@ -86,7 +86,7 @@ class SendButton : public QAbstractButton {
 // ---- Text field.
 
 ComposerTextField::ComposerTextField(std::function<void(const QString &)> onEmoji, QWidget *parent)
-    : QPlainTextEdit(parent), emoji_(new ComposerEmojiButton(std::move(onEmoji), this)) {
+    : PlainEditor(parent), emoji_(new ComposerEmojiButton(std::move(onEmoji), this)) {
   setObjectName(QStringLiteral("composerField"));
   applyTextStyle(this, &AppTypography::composerText);
   setTabChangesFocus(true);
@@ -301,7 +301,7 @@ std::optional<qint64> MessageComposer::replyTargetId() const {
 
 void MessageComposer::refill(const QString &text) {
   quiet_ = true;
-  field_->setPlainText(text);
+  field_->setHeldText(text);
   field_->moveCursor(QTextCursor::End);
   quiet_ = false;
 }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/records/chat_records.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -25,7 +25,7 @@ class QMenu;
 class QToolButton;
 
 // The text field: one to five lines, growing with its text, the emoji button at its start.
-class ComposerTextField : public QPlainTextEdit {
+class ComposerTextField : public PlainEditor {
   Q_OBJECT
  public:
   explicit ComposerTextField(std::function<void(const QString &)> onEmoji, QWidget *parent = nullptr);

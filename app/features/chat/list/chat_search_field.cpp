@@ -5,6 +5,7 @@
 #include "features/chat/common/chat_widgets.h"
 #include "l10n/app_localizations.h"
 #include "shared/icons.h"
+#include "shared/plain_text.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@
 
 ChatSearchField::ChatSearchField(QWidget *parent)
     : QWidget(parent),
-      field_(new QLineEdit),
+      field_(plainField()),
       clear_(new ChatIconButton(QStringLiteral("close"))),
       debounce_(new QTimer(this)) {
   setObjectName(QStringLiteral("chatSearchField"));

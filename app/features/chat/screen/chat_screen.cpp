@@ -233,7 +233,7 @@ QWidget *ChatScreen::buildConversationColumn() {
   searchRow_ = new QWidget;
   auto *searchLayout = new QHBoxLayout(searchRow_);
   searchLayout->setContentsMargins(16, 4, 8, 8);
-  search_ = new QLineEdit;
+  search_ = plainField();
   search_->setObjectName(QStringLiteral("desktop-conversation-message-search"));
   search_->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
   searchLayout->addWidget(search_, 1);

@@ -1,0 +1,239 @@
+#include "shared/text_entry.h"
+
+#include "l10n/app_localizations_scope.h"
+#include "shared/long_text.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+// A small window under the field, as a tooltip is: it lies over what follows the field without
+// moving it, and goes when the field loses the keyboard, hides, or after a while.
+class CutNote : public QLabel {
+ public:
+  explicit CutNote(QWidget *field) : QLabel(field, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), field_(field) {
+    setObjectName(QLatin1String(text_entry::kCutNoteName));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setMargin(6);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Box);
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setInterval(text_entry::kCutNoteMs);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    field->installEventFilter(this);
+  }
+
+  void showFor(int maxChars) {
+    const QString text = AppLocalizationsScope::nearestOrEnglish(field_).textCut(QString::number(maxChars));
+    setText(text);
+    setAccessibleName(text);
+    place();
+    show();
+    raise();
+    hideTimer_.start();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == field_) {
+      const QEvent::Type type = event->type();
+      if (type == QEvent::FocusOut || type == QEvent::Hide) hide();
+      // A field that grows with its text (the composer) moves once the paste is in.
+      if ((type == QEvent::Move || type == QEvent::Resize) && isVisible()) place();
+    }
+    return QLabel::eventFilter(watched, event);
+  }
+
+ private:
+  // Under the field, or above it where the screen ends first; within the screen's width.
+  void place() {
+    setMaximumWidth(std::max(field_->width(), 260));
+    adjustSize();
+    QPoint at = field_->mapToGlobal(QPoint(0, field_->height() + 2));
+    if (const QScreen *screen = field_->screen()) {
+      const QRect area = screen->availableGeometry();
+      if (at.y() + height() > area.bottom()) at.setY(field_->mapToGlobal(QPoint()).y() - height() - 2);
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+    }
+    move(at);
+  }
+
+  QWidget *field_;
+  QTimer hideTimer_;
+};
+
+// A key that adds its text where the caret is: a printable character or a line break, without
+// the Control or Meta key that makes it a shortcut.
+qsizetype insertedByKey(const QKeyEvent *event, bool lineBreaks) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return 0;
+  if (lineBreaks && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) return 1;
+  const QString text = event->text();
+  return !text.isEmpty() && text.front().isPrint() ? text.size() : 0;
+}
+
+}  // namespace
+
+namespace text_entry {
+
+void showCutNote(QWidget *field, int maxChars) {
+  // A text put in a field not yet shown is the program's, not a paste.
+  if (!field->isVisible()) return;
+  auto *note = field->findChild<CutNote *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!note) note = new CutNote(field);
+  note->showFor(maxChars);
+}
+
+QLabel *cutNote(const QWidget *field) {
+  auto *note = field->findChild<CutNote *>(QString(), Qt::FindDirectChildrenOnly);
+  return note && note->isVisible() ? note : nullptr;
+}
+
+QString fitting(const QString &text, qsizetype room) {
+  if (text.size() <= room) return text;
+  if (room <= 0) return {};
+  if (text.at(room - 1).isHighSurrogate()) --room;
+  return text.left(room);
+}
+
+}  // namespace text_entry
+
+// ---- The editor.
+
+PlainEditor::PlainEditor(QWidget *parent) : QPlainTextEdit(parent), maxLength_(long_text::kEditorChars) {
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // The document tells of a change before it lays the change out, so a text cut here is laid
+  // out only as far as it is kept.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int added) { keepBounded(position, added); });
+}
+
+void PlainEditor::setMaxLength(int maxLength) {
+  maxLength_ = std::max(0, maxLength);
+  keepBounded(0, length());
+}
+
+void PlainEditor::setHeldText(const QString &text) {
+  maxLength_ = std::max<int>(long_text::kEditorChars, text.size());
+  setPlainText(text);
+}
+
+int PlainEditor::length() const { return std::max(0, document()->characterCount() - 1); }
+
+int PlainEditor::room() const {
+  const QTextCursor cursor = textCursor();
+  return maxLength_ - (length() - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void PlainEditor::insertFromMimeData(const QMimeData *source) {
+  if (isReadOnly() || !source || !source->hasText()) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  const QString text = source->text();
+  const int room = this->room();
+  if (text.size() <= room) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  QMimeData kept;
+  kept.setText(text_entry::fitting(text, room));
+  if (kept.hasText() && !kept.text().isEmpty()) QPlainTextEdit::insertFromMimeData(&kept);
+  text_entry::showCutNote(this, maxLength_);
+}
+
+void PlainEditor::keyPressEvent(QKeyEvent *event) {
+  const qsizetype inserted = isReadOnly() ? 0 : insertedByKey(event, true);
+  if (inserted > room()) {
+    event->accept();
+    text_entry::showCutNote(this, maxLength_);
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void PlainEditor::keepBounded(int position, int added) {
+  const int excess = length() - maxLength_;
+  if (cutting_ || excess <= 0) return;
+  cutting_ = true;
+  // What just arrived gives way from its end; when it is shorter than the excess (the bound
+  // lowered), the text's own end.
+  int end = std::min(position + added, length());
+  int start = std::max(position, end - excess);
+  if (end - start < excess) {
+    end = length();
+    start = maxLength_;
+  }
+  QTextCursor cursor(document());
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cutting_ = false;
+  text_entry::showCutNote(this, maxLength_);
+}
+
+// ---- The one-line field.
+
+PlainField::PlainField(QWidget *parent) : QLineEdit(parent) { setMaxLength(long_text::kFieldChars); }
+
+qsizetype PlainField::room() const { return maxLength() - (text().size() - selectionLength()); }
+
+void PlainField::noteIfCut(qsizetype incoming, qsizetype room) {
+  if (!isReadOnly() && incoming > room) text_entry::showCutNote(this, maxLength());
+}
+
+void PlainField::keyPressEvent(QKeyEvent *event) {
+  const qsizetype room = this->room();
+  const qsizetype incoming = event->matches(QKeySequence::Paste)
+                                 ? QGuiApplication::clipboard()->text(QClipboard::Clipboard).size()
+                                 : insertedByKey(event, false);
+  QLineEdit::keyPressEvent(event);
+  noteIfCut(incoming, room);
+}
+
+void PlainField::mouseReleaseEvent(QMouseEvent *event) {
+  const qsizetype room = this->room();
+  const bool pastes = event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
+  const qsizetype incoming = pastes ? QGuiApplication::clipboard()->text(QClipboard::Selection).size() : 0;
+  QLineEdit::mouseReleaseEvent(event);
+  noteIfCut(incoming, room);
+}
+
+void PlainField::dropEvent(QDropEvent *event) {
+  // A drop replaces no selection: it goes where it lands.
+  const qsizetype room = maxLength() - text().size();
+  const qsizetype incoming = event->mimeData() ? event->mimeData()->text().size() : 0;
+  QLineEdit::dropEvent(event);
+  noteIfCut(incoming, room);
+}
+
+void PlainField::contextMenuEvent(QContextMenuEvent *event) {
+  QMenu *menu = createStandardContextMenu();
+  if (!menu) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QString pasteText = QLineEdit::tr("&Paste");
+  for (QAction *action : menu->actions()) {
+    if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText)) continue;
+    // The menu's own connection pastes first; the room is what there was before it.
+    const qsizetype room = this->room();
+    connect(action, &QAction::triggered, this,
+            [this, room] { noteIfCut(QGuiApplication::clipboard()->text(QClipboard::Clipboard).size(), room); });
+  }
+  menu->popup(event->globalPos());
+}

@@ -1,0 +1,157 @@
+// test-label: long-text
+// Text of any length in the kit's places. What a user pastes into a field or an editor is taken
+// at once and so is the next key, because what does not fit is cut before the editor lays it out,
+// and a note beside the field says so. A value from the server shown in a drop-down shows one
+// bounded line and keeps the whole value as the entry's data; a window titled with a server's
+// text shows one bounded line.
+#include "features/admin/dialogs/admin_form_dialog.h"
+#include "shared/confirm_dialog.h"
+#include "shared/long_text.h"
+#include "shared/plain_text.h"
+#include "shared/share_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+// A paste of `size` characters, with a blank after every `word` of them (0: none at all), as a
+// pasted log or a line of encoded data.
+QString pasted(qsizetype size, int word) {
+  QString text;
+  text.reserve(size);
+  for (qsizetype i = 0; i < size; ++i)
+    text.append(word > 0 && i % (word + 1) == word ? QChar(u' ') : QChar(u'a' + int(i % 26)));
+  return text;
+}
+
+// The text an editor or a field holds.
+QString textOf(QWidget *field) {
+  if (auto *editor = qobject_cast<QPlainTextEdit *>(field)) return editor->toPlainText();
+  return static_cast<QLineEdit *>(field)->text();
+}
+
+// How long `step` holds the program up, in milliseconds.
+qint64 timed(const std::function<void()> &step) {
+  QElapsedTimer clock;
+  clock.start();
+  step();
+  QCoreApplication::processEvents();
+  return clock.elapsed();
+}
+
+// The note beside `field` that tells what fits, while it shows.
+QLabel *cutNote(QWidget *field) {
+  auto *note = field->findChild<QLabel *>(QStringLiteral("textCutNote"), Qt::FindDirectChildrenOnly);
+  return note && note->isVisible() ? note : nullptr;
+}
+
+// A paste takes this long at most, and a key after it.
+constexpr qint64 kPasteMs = 100;
+constexpr qint64 kKeyMs = 50;
+
+}  // namespace
+
+// Makes the field of a row inside `parent` (or a window of its own that it shows).
+using FieldMaker = std::function<QWidget *(QWidget *parent)>;
+Q_DECLARE_METATYPE(FieldMaker)
+
+class TextBoundsTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void pasteIsTakenAtOnceAndACutIsTold_data();
+  void pasteIsTakenAtOnceAndACutIsTold();
+  void serverValuesShowBoundedAndAreKeptWhole();
+};
+
+void TextBoundsTest::pasteIsTakenAtOnceAndACutIsTold_data() {
+  QTest::addColumn<FieldMaker>("make");
+  QTest::addColumn<QString>("paste");
+  QTest::addColumn<int>("bound");
+
+  const FieldMaker editor = [](QWidget *parent) { return plainEditor({}, parent); };
+  const FieldMaker field = [](QWidget *parent) { return plainField({}, parent); };
+  // A console form's text field, as every form dialog builds it.
+  const FieldMaker formText = [](QWidget *parent) {
+    auto *dialog = new AdminFormDialog(QStringLiteral("Reason"), 400, QStringLiteral("Save"), parent);
+    QPlainTextEdit *text = dialog->addText(QStringLiteral("Reason"), 3, 5);
+    dialog->finish();
+    dialog->show();
+    return text;
+  };
+  QTest::newRow("editor, 1 MB with blanks") << editor << pasted(1000000, 9) << long_text::kEditorChars;
+  // Much more than this holds the editor of before up for minutes.
+  QTest::newRow("editor, 100 KB without a blank") << editor << pasted(100000, 0) << long_text::kEditorChars;
+  QTest::newRow("field, 1 MB without a blank") << field << pasted(1000000, 0) << long_text::kFieldChars;
+  QTest::newRow("form dialog's text, 1 MB with blanks") << formText << pasted(1000000, 9) << long_text::kEditorChars;
+}
+
+void TextBoundsTest::pasteIsTakenAtOnceAndACutIsTold() {
+  QFETCH(FieldMaker, make);
+  QFETCH(QString, paste);
+  QFETCH(int, bound);
+
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  QWidget *field = make(&window);
+  if (field->window() == &window) column->addWidget(field);
+  window.resize(640, 300);
+  window.show();
+  field->window()->activateWindow();
+  field->setFocus();
+  QVERIFY(QTest::qWaitForWindowExposed(field->window()));
+  QGuiApplication::clipboard()->setText(paste);
+
+  const qint64 pasting = timed([&] { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); });
+  // The beginning of the paste, as much as fits, and a note that says the rest was not added.
+  QCOMPARE(textOf(field).size(), bound);
+  QVERIFY(paste.startsWith(textOf(field)));
+  QLabel *note = cutNote(field);
+  QVERIFY2(note, "no note tells that the paste was cut");
+  QVERIFY(note->text().contains(QString::number(bound)));
+  QVERIFY2(pasting <= kPasteMs, qPrintable(QStringLiteral("the paste took %1 ms").arg(pasting)));
+
+  // A key with no room left adds nothing; one after making room is taken, each at once.
+  const qint64 full = timed([&] { QTest::keyClick(field, Qt::Key_X); });
+  QCOMPARE(textOf(field).size(), bound);
+  QVERIFY(!textOf(field).endsWith(QLatin1Char('x')) || paste.at(bound - 1) == QLatin1Char('x'));
+  const qint64 erasing = timed([&] { QTest::keyClick(field, Qt::Key_Backspace); });
+  const qint64 typing = timed([&] { QTest::keyClick(field, Qt::Key_Y); });
+  QCOMPARE(textOf(field).size(), bound);
+  QVERIFY(textOf(field).endsWith(QLatin1Char('y')));
+  const qint64 worstKey = std::max({full, erasing, typing});
+  QVERIFY2(worstKey <= kKeyMs, qPrintable(QStringLiteral("a key took %1 ms").arg(worstKey)));
+}
+
+void TextBoundsTest::serverValuesShowBoundedAndAreKeptWhole() {
+  const QString value = pasted(1200000, 0);
+  QWidget parent;
+
+  // A drop-down: a console form's choice started at a value it does not offer.
+  AdminFormDialog form(value, 400, QStringLiteral("Save"), &parent);
+  QComboBox *choice =
+      form.addChoice(QStringLiteral("Status"), {{QStringLiteral("Open"), QStringLiteral("open")}}, value);
+  QVERIFY(choice->currentText().size() <= long_text::kEntryChars + 1);
+  QCOMPARE(choice->currentData().toString(), value);
+  QVERIFY(choice->sizeHint().width() < 2000);
+
+  // Titles: a console form's, a confirmation's and a share sheet's, and the share sheet's text box
+  // named after its title.
+  ConfirmDialog confirm(value, QStringLiteral("Block?"), QStringLiteral("Block"), QStringLiteral("Cancel"), &parent);
+  ShareDialog share(ShareRequest{value, {}, value, std::nullopt}, &parent);
+  for (QWidget *window : QList<QWidget *>{&form, &confirm, &share})
+    QVERIFY2(window->windowTitle().size() <= long_text::kTitleChars + 1, window->metaObject()->className());
+  for (QWidget *child : share.findChildren<QWidget *>())
+    QVERIFY2(child->accessibleName().size() <= long_text::kLineChars + 1, child->metaObject()->className());
+}
+
+QTEST_MAIN(TextBoundsTest)
+#include "text_bounds_test.moc"
