@@ -88,6 +88,12 @@ qsizetype insertedByKey(const QKeyEvent *event, bool lineBreaks) {
   return !text.isEmpty() && text.front().isPrint() ? text.size() : 0;
 }
 
+// The field's note, found by its name: CutNote has no metaobject of its own, so a search by its
+// type would take any label the field holds (an editor's placeholder or counter, say).
+QLabel *noteOf(const QWidget *field) {
+  return field->findChild<QLabel *>(QLatin1String(text_entry::kCutNoteName), Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 namespace text_entry {
@@ -95,13 +101,13 @@ namespace text_entry {
 void showCutNote(QWidget *field, int maxChars) {
   // A text put in a field not yet shown is the program's, not a paste.
   if (!field->isVisible()) return;
-  auto *note = field->findChild<CutNote *>(QString(), Qt::FindDirectChildrenOnly);
+  auto *note = static_cast<CutNote *>(noteOf(field));
   if (!note) note = new CutNote(field);
   note->showFor(maxChars);
 }
 
 QLabel *cutNote(const QWidget *field) {
-  auto *note = field->findChild<CutNote *>(QString(), Qt::FindDirectChildrenOnly);
+  QLabel *note = noteOf(field);
   return note && note->isVisible() ? note : nullptr;
 }
 
