@@ -111,7 +111,7 @@ struct PostingFixture {
   }
   void publish() { QTest::mouseClick(frame->publishButton(), Qt::LeftButton); }
   QString message() const {
-    MessageBar *bar = MessageBar::current(const_cast<QWidget *>(&root));
+    MessageBar *bar = frame ? MessageBar::current(frame->card()) : nullptr;
     return bar ? bar->text() : QString();
   }
   QList<QJsonObject> draftSaves(const QString &kind) const {
