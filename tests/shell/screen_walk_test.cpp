@@ -126,6 +126,7 @@ void ScreenWalkTest::initTestCase() {
   for (const char *token : {sample::kToken, sample::kAdminToken}) {
     screen_walk::ScreenWalk::Options options;
     options.token = token;
+    options.boardFilters = true;
     options.standin = [](StandinServer &server, RealtimeStandin &realtime) {
       sample_long_strings::install(server, &realtime, kLength);
     };
