@@ -414,6 +414,12 @@ void EmojiCell::keyPressEvent(QKeyEvent *event) {
     if (item && item->widget()) {
       item->widget()->setFocus(Qt::TabFocusReason);
       focus_ring::keyboardUsed(item->widget());
+      // A row below the picker's view scrolls in, as Tab's next stop does.
+      for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+          area->ensureWidgetVisible(item->widget());
+          break;
+        }
     }
     event->accept();
     return;
