@@ -4,6 +4,7 @@
 #include "shared/plain_text.h"
 #include "theme/theme.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,9 +16,13 @@
 namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kMargin = 16;
+constexpr char kInside[] = "messageBarInside";
+
+bool isDialog(const QWidget *host) { return qobject_cast<const QDialog *>(host) || host->property(kInside).toBool(); }
 }  // namespace
 
-MessageBar::MessageBar(QWidget *window) : QWidget(window), label_(plainLabel({}, this)), timer_(new QTimer(this)) {
+MessageBar::MessageBar(QWidget *host, bool inDialog)
+    : QWidget(host), label_(plainLabel({}, this)), timer_(new QTimer(this)), inDialog_(inDialog) {
   setObjectName(QStringLiteral("messageBar"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *layout = new QHBoxLayout(this);
@@ -27,18 +32,39 @@ MessageBar::MessageBar(QWidget *window) : QWidget(window), label_(plainLabel({},
   layout->addWidget(label_);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &QWidget::deleteLater);
-  window->installEventFilter(this);
+  if (inDialog) {
+    // Above the dialog's last row, its buttons; its body gives way while the bar shows (and
+    // takes the room back when the bar goes, as a deleted widget leaves its layout).
+    auto *column = qobject_cast<QBoxLayout *>(host->layout());
+    if (column) {
+      column->insertWidget(std::max(0, column->count() - 1), this);
+      return;
+    }
+    // A dialog without a column of its own: the bar floats at its top.
+    inDialog_ = false;
+  }
+  host->installEventFilter(this);
+}
+
+QWidget *MessageBar::hostOf(QWidget *context) {
+  for (QWidget *w = context; w; w = w->parentWidget()) {
+    if (isDialog(w)) return w;
+    if (w->isWindow()) return w;
+  }
+  return context->window();
 }
 
 MessageBar *MessageBar::current(QWidget *context) {
-  return context ? context->window()->findChild<MessageBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  return context ? hostOf(context)->findChild<MessageBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void MessageBar::showInside(QWidget *box) { box->setProperty(kInside, true); }
+
 MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono::milliseconds duration) {
-  QWidget *window = context->window();
+  QWidget *host = hostOf(context);
   MessageBar *bar = current(context);
   // Reusing the bar keeps one on screen; a bar already being deleted is not reused.
-  if (!bar) bar = new MessageBar(window);
+  if (!bar) bar = new MessageBar(host, isDialog(host));
   // A notice of a few lines, whatever the server's message holds.
   bar->label_->setText(long_text::beginningOf(text, 1000, 10).text);
   bar->duration_ = duration;
@@ -52,6 +78,7 @@ MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono:
 QString MessageBar::text() const { return label_->text(); }
 
 void MessageBar::place() {
+  if (inDialog_) return;
   QWidget *window = parentWidget();
   const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();

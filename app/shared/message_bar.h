@@ -1,5 +1,6 @@
-// The short message bar: one line of text at the bottom of the window for a few seconds (at the
-// top of a dialog, whose buttons are at the bottom).
+// The short message bar: one line of text at the bottom of the window for a few seconds. In a
+// dialog it takes a place of its own above the dialog's buttons, so it covers none of its
+// controls and no title: the dialog's body gives way while it shows.
 // A new message replaces the one shown.
 #pragma once
 
@@ -17,8 +18,11 @@ class MessageBar : public QWidget {
 
   // Shows `text` over `context`'s window for `duration`; returns the bar shown.
   static MessageBar *show(QWidget *context, const QString &text, std::chrono::milliseconds duration = kDefaultDuration);
-  // The bar shown over `context`'s window, or null.
+  // The bar shown for `context` (over its window, or in its dialog), or null.
   static MessageBar *current(QWidget *context);
+  // Makes `box` (the card of a dialog laid over the window, whose column ends with its buttons)
+  // a dialog for the bar: the messages of what it holds show inside it, above its buttons.
+  static void showInside(QWidget *box);
 
   QString text() const;
   std::chrono::milliseconds duration() const { return duration_; }
@@ -28,10 +32,14 @@ class MessageBar : public QWidget {
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  explicit MessageBar(QWidget *window);
+  MessageBar(QWidget *host, bool inDialog);
+  // Where the messages of `context` show: its dialog, or else its window.
+  static QWidget *hostOf(QWidget *context);
   void place();
 
   QLabel *label_;
   QTimer *timer_;
   std::chrono::milliseconds duration_{kDefaultDuration};
+  // In a dialog's column rather than floating over the window.
+  bool inDialog_ = false;
 };

@@ -1,6 +1,7 @@
 #include "shared/reaction_picker.h"
 
 #include "core/task_util.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
 #include "shared/window_overlay.h"
@@ -110,6 +111,13 @@ constexpr Row kRows[] = {
 
 QString text(const char16_t *s) { return QString::fromUtf16(s); }
 
+// Return and Enter choose a focused button as Space does.
+bool chooseOnReturn(QAbstractButton *button, QKeyEvent *event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  button->click();
+  return true;
+}
+
 }  // namespace
 
 bool ReactionOption::matches(const QString &query) const {
@@ -205,7 +213,6 @@ QAction *setUpSearchField(QLineEdit *field, const QString &hint) {
   field->setPlaceholderText(hint);
   field->setAccessibleName(hint);
   field->setProperty("emojiSearch", true);
-  field->setFocusPolicy(Qt::ClickFocus);
   field->addAction(themedIcon(QStringLiteral("search"), 18, icon_colour::muted), QLineEdit::LeadingPosition);
   auto *clear =
       new QAction(themedIcon(QStringLiteral("close"), 18, icon_colour::muted), QStringLiteral("Clear search"), field);
@@ -285,6 +292,10 @@ class CategoryButton : public QToolButton {
     }
     const QSize size = iconSize();
     icon().paint(&painter, QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    if (focus_ring::shows(this)) focus_ring::paintInside(painter, area, 12, s.primary);
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    if (!chooseOnReturn(this, event)) QToolButton::keyPressEvent(event);
   }
 };
 
@@ -296,7 +307,8 @@ QToolButton *makeCategoryButton(const QString &category, int iconSize, const QSt
   button->setCheckable(true);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab and the arrows; a click leaves the keyboard where it was.
+  button->setFocusPolicy(Qt::TabFocus);
   button->setIconSize(QSize(iconSize, iconSize));
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   button->setProperty("category", category);
@@ -370,7 +382,7 @@ EmojiCell::EmojiCell(const ReactionOption &option, int emojiSize, int radius, QW
   setToolTip(option.name);
   setAccessibleName(option.name);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -388,6 +400,31 @@ void EmojiCell::paintEvent(QPaintEvent *) {
   painter.setFont(reaction_catalogue::emojiFont(font(), emojiSize_));
   painter.setPen(theme.scheme.onSurface);
   painter.drawText(rect(), Qt::AlignCenter, text());
+  if (focus_ring::shows(this)) focus_ring::paintInside(painter, QRectF(rect()), radius_, theme.scheme.primary);
+}
+
+void EmojiCell::keyPressEvent(QKeyEvent *event) {
+  if (chooseOnReturn(this, event)) return;
+  // In a grid, Up and Down go to the cell above or below; elsewhere the arrows step along.
+  const auto *grid = parentWidget() ? qobject_cast<QGridLayout *>(parentWidget()->layout()) : nullptr;
+  if (grid && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(this), &row, &column, &rows, &columns);
+    QLayoutItem *item = grid->itemAtPosition(row + (event->key() == Qt::Key_Down ? 1 : -1), column);
+    if (item && item->widget()) {
+      item->widget()->setFocus(Qt::TabFocusReason);
+      focus_ring::keyboardUsed(item->widget());
+      // A row below the picker's view scrolls in, as Tab's next stop does.
+      for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+          area->ensureWidgetVisible(item->widget());
+          break;
+        }
+    }
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void EmojiCell::enterEvent(QEnterEvent *event) {
@@ -458,6 +495,8 @@ ReactionPickerSurface::ReactionPickerSurface(std::function<void(const QString &)
   choice_->bar()->setFixedHeight(46);
   column->addWidget(choice_->bar());
   scroll_->setWidgetResizable(true);
+  // The emoji take Tab; the area around them is no stop of its own.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
@@ -553,7 +592,9 @@ QuickReactionBar::QuickReactionBar(QStringList reactions, std::function<void(con
   more_->setFixedSize(28, 28);
   more_->setIconSize(QSize(17, 17));
   more_->setCursor(Qt::PointingHandCursor);
-  more_->setFocusPolicy(Qt::NoFocus);
+  // Its focus shows as a ring around the round background the bar paints, and Return presses it.
+  more_->setFocusPolicy(Qt::TabFocus);
+  more_->installEventFilter(this);
   // The bar paints the round background; the button draws no frame of its own.
   more_->setAutoRaise(true);
   row->addWidget(more_, 0, Qt::AlignVCenter);
@@ -586,7 +627,17 @@ void QuickReactionBar::paintEvent(QPaintEvent *) {
   painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
   painter.setPen(Qt::NoPen);
   painter.setBrush(withOpacity(theme.scheme.surfaceContainerHighest, 0.82));
-  painter.drawEllipse(QRectF(more_->geometry()));
+  const QRectF more(more_->geometry());
+  painter.drawEllipse(more);
+  if (focus_ring::shows(more_)) focus_ring::paint(painter, more, more.height() / 2);
+}
+
+bool QuickReactionBar::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == more_) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+    if (event->type() == QEvent::KeyPress && chooseOnReturn(more_, static_cast<QKeyEvent *>(event))) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---- The picker over the window.
@@ -644,6 +695,8 @@ class ReactionPickerOverlay : public WindowOverlay {
     if (!surface_->geometry().contains(event->position().toPoint())) finish(std::nullopt);
   }
   void windowResized() override { place(); }
+  // Tab walks the picker only: the search, the categories and the emoji.
+  bool focusNextPrevChild(bool next) override { return moveFocusWithin(surface_, next); }
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {

@@ -56,7 +56,9 @@ QString sectionTitle(const QString &category);
 
 }  // namespace reaction_catalogue
 
-// One emoji to click: the emoji centred at a fixed size on a rounded hover area.
+// One emoji to click: the emoji centred at a fixed size on a rounded hover area. Tab and the
+// arrows reach it (in a grid, Up and Down go a row up or down) and Space or Return choose it;
+// a click leaves the keyboard where it was (the composer's field).
 class EmojiCell : public QAbstractButton {
   Q_OBJECT
  public:
@@ -65,6 +67,7 @@ class EmojiCell : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
@@ -161,7 +164,8 @@ class ReactionPickerSurface : public QWidget {
   QWidget *content_ = nullptr;
 };
 
-// The pill of quick reactions over a message, with a more button that opens the picker.
+// The pill of quick reactions over a message, with a more button that opens the picker. Each
+// is a stop of Tab and the arrows, chosen with Space or Return.
 class QuickReactionBar : public QWidget {
   Q_OBJECT
  public:
@@ -171,6 +175,7 @@ class QuickReactionBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   QToolButton *more_;

@@ -13,6 +13,11 @@ class WindowOverlay : public QWidget {
   // Puts the layer above every sibling again (a later overlay may have covered it).
   void raiseToTop();
 
+  // Moves the keyboard to the next (or previous) stop of Tab inside `box`, from the focus of the
+  // moment, round and round: a layer that holds the keyboard keeps Tab inside it, the page under
+  // it out of reach. Returns true, as Tab is taken either way.
+  static bool moveFocusWithin(QWidget *box, bool next);
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   // Called after the layer took the window's new size.

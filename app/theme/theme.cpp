@@ -151,16 +151,32 @@ QString VemtorTheme::styleSheet(const DesktopPreferenceTextScaler &scaler) const
   const QColor pressedTint = withOpacity(s.primary, 0.12);
 
   QString css;
-  // Buttons: outlined by default; "filled" for the main action, "text" for quiet ones.
+  // Buttons: outlined by default; "filled" for the main action, "text" for quiet ones. A tool
+  // button marked as a chip (one that opens a menu beside the filter chips) looks like them,
+  // disabled included, where the base style drew a solid box over its text.
   css += QStringLiteral(
-             "QPushButton { min-height: 46px; min-width: 46px; padding: 0 23px; border-radius: 24px;"
-             " border: 1px solid %1; background: transparent; color: %2; font-size: %3; font-weight: 600; }"
-             "QPushButton:hover { background: %4; }"
-             "QPushButton:pressed { background: %5; }"
-             "QPushButton:focus { border-color: %2; }"
-             "QPushButton:disabled { color: %6; border-color: %7; }")
+             "QPushButton, QToolButton[chip=\"true\"] { min-height: 46px; min-width: 46px; padding: 0 23px;"
+             " border-radius: 24px; border: 1px solid %1; background: transparent; color: %2; font-size: %3;"
+             " font-weight: 600; }"
+             "QPushButton:hover, QToolButton[chip=\"true\"]:hover { background: %4; }"
+             "QPushButton:pressed, QToolButton[chip=\"true\"]:pressed { background: %5; }"
+             "QPushButton:focus, QToolButton[chip=\"true\"]:focus { border-color: %2; }"
+             "QPushButton:disabled, QToolButton[chip=\"true\"]:disabled { color: %6; border-color: %7; }"
+             "QToolButton[chip=\"true\"]::menu-indicator { image: none; width: 0; }")
              .arg(rgba(s.outline), rgba(s.primary), label, rgba(hoverTint), rgba(pressedTint), rgba(disabledText),
                   rgba(disabledFill));
+  // A checkable button (a filter chip) shows its state by its fill, not only by the focus ring:
+  // on, it takes the secondary container's tone and drops its outline; off, it stays outlined.
+  // Disabled, it keeps the fill's shape in the disabled tone, with its text still readable.
+  css +=
+      QStringLiteral(
+          "QPushButton:checked { background: %1; color: %2; border-color: %1; }"
+          "QPushButton:checked:hover { background: %3; border-color: %3; }"
+          "QPushButton:checked:pressed { background: %4; border-color: %4; }"
+          "QPushButton:checked:disabled { background: %5; color: %6; border-color: %5; }")
+          .arg(rgba(s.secondaryContainer), rgba(s.onSecondaryContainer),
+               rgba(blend(s.secondaryContainer, s.onSecondaryContainer, 0.08)),
+               rgba(blend(s.secondaryContainer, s.onSecondaryContainer, 0.12)), rgba(disabledFill), rgba(disabledText));
   css += QStringLiteral(
              "QPushButton[variant=\"filled\"] { min-height: 48px; padding: 0 24px; border: none; background: %1;"
              " color: %2; }"

@@ -3,7 +3,8 @@
 // in reading order and stays on My posts' tab shown, a city suggestion is picked with the arrows
 // and Enter, a support ticket, a feedback entry and a campaign open with Enter, a settings entry
 // opens with its keys, and Ctrl+F finds a list's search field. Where typing lands first (the
-// sign-in screen, dialogs, the forced password reset) is keyboard_first_keys_test's.
+// sign-in screen, dialogs, the forced password reset) is keyboard_first_keys_test's. A message's
+// reaction is chosen from its overlay, and from the full picker, with the keys alone.
 #include "a11y/a11y_screen_fixture.h"
 #include "backend/sample_chats.h"
 #include "features/admin/admin_fixture.h"
@@ -12,6 +13,7 @@
 #include "features/auth/auth_screen.h"
 #include "features/auth/country_picker.h"
 #include "features/auth/phone_card.h"
+#include "features/chat/actions/message_action_overlay.h"
 #include "features/chat/composer/message_composer.h"
 #include "features/chat/list/chat_filter_chips.h"
 #include "features/chat/list/chat_search_field.h"
@@ -35,6 +37,7 @@
 #include "shared/item_activation.h"
 #include "shared/posting/post_form_base.h"
 #include "shared/posting/posting_fixture.h"
+#include "shared/reaction_picker.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 #include "shell/shell_hooks.h"
@@ -56,6 +59,9 @@
 namespace {
 
 enum class CardList { Feedback, Campaigns, Inbox };
+
+QString reactionOf(int index) { return reaction_catalogue::quickReactions().at(index); }
+QString reactionName(int index) { return reaction_catalogue::optionFor(reactionOf(index))->name; }
 
 }  // namespace
 
@@ -532,6 +538,80 @@ class KeyboardUseTest : public QObject {
       ++opened;
     }
     QCOMPARE(opened, int(kSettingsSections.size()));
+  }
+
+  // The overlay of a message by the keyboard alone: Tab reaches its quick reactions and "More
+  // reactions", the arrows step along them (and through the picker's grid), Space, Return or
+  // Enter chooses, and Tab never leaves the overlay for the chat under it.
+  void aReactionIsChosenFromTheMessageOverlayByKeys_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("reaction");  // empty: none is chosen, the overlay stays open
+    const QList<int> toMore(8, Qt::Key_Tab);
+    QTest::newRow("Tab, Space: the first") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << reactionOf(0);
+    QTest::newRow("Tab, Right, Return: the second")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Return} << reactionOf(1);
+    QTest::newRow("Tab, Tab, Tab, Enter: the third")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter} << reactionOf(2);
+    QTest::newRow("Tab around and around stays inside") << QList<int>(40, Qt::Key_Tab) << QString();
+    QTest::newRow("Backtab around stays inside") << QList<int>(25, Qt::Key_Backtab) << QString();
+    // "More reactions" with Return, then in the picker: past the search and the seven categories
+    // to the first emoji of "Recent", a row down and Return.
+    QTest::newRow("More reactions, then the picker's grid")
+        << (toMore + QList<int>{Qt::Key_Return} + QList<int>(9, Qt::Key_Tab) + QList<int>{Qt::Key_Down, Qt::Key_Return})
+        << reaction_catalogue::recentEmoji().at(7);
+  }
+  void aReactionIsChosenFromTheMessageOverlayByKeys() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, reaction);
+    MessageActionOverlay::setAnimationDuration(0);
+    ScreenFixture f;
+    auto *page = new QWidget(&f.root);
+    page->setGeometry(f.root.rect());
+    auto *before = new QPushButton(QStringLiteral("Under the overlay"), page);
+    f.show(page);
+    before->setFocus(Qt::TabFocusReason);
+    ChatMessage message;
+    message.id = 41;
+    message.status = QStringLiteral("sent");
+    message.messageType = QStringLiteral("text");
+    message.body = QStringLiteral("Loading at 7:30");
+    MessageActionOverlay::Options options;
+    options.look = MessagePreviewLook{.message = message, .isMine = false};
+    options.bubbleRect = QRect(300, 360, 260, 60);
+    QStringList reacted;
+    QStringList ran;
+    MessageActions actions;
+    actions.onReact = [&](const QString &emoji) { reacted.append(emoji); };
+    actions.onReply = [&] { ran.append(QStringLiteral("reply")); };
+    actions.onCopy = [&] { ran.append(QStringLiteral("copy")); };
+    QPointer<MessageActionOverlay> overlay = MessageActionOverlay::open(page, options, actions);
+    QVERIFY(overlay);
+    QStringList met;
+    for (int key : keys) {
+      QWidget *focus = QApplication::focusWidget();
+      QVERIFY2(focus, qPrintable(met.join(u'|')));
+      QTest::keyClick(focus, Qt::Key(key));
+      if (!overlay) break;
+      // Every stop is a named control of the overlay, or of the picker opened over it.
+      auto *picker = f.root.findChild<QWidget *>(QStringLiteral("reactionPickerOverlay"));
+      QWidget *now = QApplication::focusWidget();
+      QVERIFY2(now && (overlay->isAncestorOf(now) || (picker && picker->isAncestorOf(now))),
+               qPrintable(QStringLiteral("%1 left the overlay after %2").arg(focusedName(), met.join(u'|'))));
+      met.append(focusedName());
+    }
+    if (reaction.isEmpty()) {
+      QVERIFY(overlay && overlay->isVisible());
+      // The walk met the reactions, "More reactions" and the entries, and came round again.
+      QVERIFY2(met.contains(QStringLiteral("More reactions")) && met.contains(QStringLiteral("Reply")) &&
+                   met.count(reactionName(0)) >= 2,
+               qPrintable(met.join(u'|')));
+      overlay->dismiss();
+      QTRY_VERIFY(!overlay);
+      return;
+    }
+    QTRY_COMPARE(reacted, QStringList{reaction});
+    QVERIFY(!overlay);
+    QCOMPARE(ran, QStringList());
   }
 
   void ctrlFFindsTheSearchField() {

@@ -9,6 +9,7 @@
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
 #include "shared/long_text.h"
+#include "support/checkable_looks.h"
 #include "support/theme_switch.h"
 
 #include <QAccessible>
@@ -101,6 +102,7 @@ void ScreenWalkTest::initTestCase() {
     seen.faults << screen_walk::beyondThePainter(window);
     seen.faults << namesTooLong(window);
     seen.faults << screen_walk::namelessTabStops(window);
+    seen.faults << checkable_looks::sameOnAndOff(window);
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
     saveLook(window, QStringLiteral("walk-") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-')));
@@ -124,6 +126,7 @@ void ScreenWalkTest::initTestCase() {
   for (const char *token : {sample::kToken, sample::kAdminToken}) {
     screen_walk::ScreenWalk::Options options;
     options.token = token;
+    options.boardFilters = true;
     options.standin = [](StandinServer &server, RealtimeStandin &realtime) {
       sample_long_strings::install(server, &realtime, kLength);
     };

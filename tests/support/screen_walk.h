@@ -346,6 +346,8 @@ struct WalkOptions {
   // as settled; and how long a screen may take at most.
   int quietMs = 200;
   int settleCapMs = 60000;
+  // Also opens the board's filter panel, as a screen of its own ("board filters").
+  bool boardFilters = false;
 };
 
 class ScreenWalk {
@@ -450,6 +452,13 @@ class ScreenWalk {
           settle();
           visit(QStringLiteral("post details"), window_);
           closeOverlays();
+        }
+        // The board's filter panel, shown only when asked for.
+        if (options_.boardFilters && clickNamed(QStringLiteral("filtersToggle"))) {
+          settle();
+          visit(QStringLiteral("board filters"), window_);
+          clickNamed(QStringLiteral("filtersToggle"));
+          settle();
         }
         // The rail's posting actions.
         openDialog(QStringLiteral("new load"), visit, [this] { return clickNamed(QStringLiteral("rail_postLoad")); });

@@ -1,10 +1,10 @@
 // The full refresh: every shared list reloaded in one coalesced sweep.
 #include "core/net/api_client.h"
-#include "core/read_away.h"
 #include "core/records/record_readers.h"
 #include "core/state/app_state.h"
 #include "core/state/list_reading.h"
 #include "core/state/notification_hooks.h"
+#include "core/state/read_away.h"
 #include "core/task_util.h"
 
 #include <QTimer>

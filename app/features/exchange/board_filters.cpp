@@ -3,6 +3,7 @@
 #include "features/exchange/saved_load_filters.h"
 #include "l10n/app_localizations.h"
 #include "shared/dialog_layout.h"
+#include "shared/filter_chip.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
@@ -131,10 +132,9 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
   }
   addCombo(sortLabel_, sort_);
   if (loads) {
-    urgent_ = new QPushButton(this);
+    // Filled with a check mark while on, so a saved filter's "Urgent only" shows at a glance.
+    urgent_ = new FilterChip(QStringLiteral("priority_high"), icon_colour::role(&ColorScheme::error), this);
     urgent_->setObjectName(QStringLiteral("urgentChip"));
-    urgent_->setCheckable(true);
-    urgent_->setIcon(themedIcon(QStringLiteral("priority_high"), 18, icon_colour::role(&ColorScheme::error)));
     connect(urgent_, &QPushButton::clicked, this, [this](bool checked) {
       if (actions_.setUrgentOnly) actions_.setUrgentOnly(checked);
     });
@@ -149,6 +149,8 @@ BoardFilters::BoardFilters(BoardKind mode, Actions actions, QWidget *parent)
     items_.append({save_, false});
     saved_ = new QToolButton(this);
     saved_->setObjectName(QStringLiteral("savedFiltersButton"));
+    // Drawn as the chips beside it; disabled (no saved filter yet) its text stays readable.
+    saved_->setProperty("chip", true);
     saved_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saved_->setIcon(themedIcon(QStringLiteral("bookmarks"), 18, icon_colour::primary));
     saved_->setPopupMode(QToolButton::InstantPopup);

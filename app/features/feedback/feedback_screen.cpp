@@ -173,8 +173,8 @@ QString FeedbackCard::subtitleFor(const FeedbackEntry &entry) {
   QStringList parts{FeedbackScreen::humanize(entry.category), FeedbackScreen::humanize(entry.status)};
   if (entry.rating) parts.append(QStringLiteral("%1/5").arg(*entry.rating));
   const QDateTime created = QDateTime::fromString(entry.createdAt.trimmed(), Qt::ISODateWithMs);
-  parts.append(created.isValid() ? QLocale::c().toString(created.toLocalTime(), QStringLiteral("d MMM yyyy"))
-                                 : QString());
+  // An entry without a readable date ends with its rating, not with a separator.
+  if (created.isValid()) parts.append(QLocale::c().toString(created.toLocalTime(), QStringLiteral("d MMM yyyy")));
   return parts.join(QStringLiteral(" · "));
 }
 

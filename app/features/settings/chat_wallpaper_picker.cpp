@@ -100,10 +100,13 @@ WallpaperSwatch::WallpaperSwatch(const ChatWallpaperOption &option, QWidget *par
     update();
     if (parentWidget()) parentWidget()->update(geometry().adjusted(-12, -12, 12, 16));
   });
+  // The look follows the checked state, the state a screen reader hears, whatever set it.
+  connect(this, &QAbstractButton::toggled, this, &WallpaperSwatch::showSelection);
 }
 
-void WallpaperSwatch::setSelected(bool selected) {
-  setChecked(selected);
+void WallpaperSwatch::setSelected(bool selected) { setChecked(selected); }
+
+void WallpaperSwatch::showSelection(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
   fade_->stop();

@@ -34,8 +34,12 @@ class WallpaperSwatch : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  // The selection changes only through setSelected, which the owner calls for a click.
+  void nextCheckState() override {}
 
  private:
+  void showSelection(bool selected);
+
   const ChatWallpaperOption &option_;
   QVariantAnimation *fade_;
   bool selected_ = false;

@@ -5,6 +5,7 @@
 #include "shared/content_scroll_area.h"
 #include "shared/dialog_layout.h"
 #include "shared/icons.h"
+#include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
@@ -80,6 +81,7 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   cancel_->setObjectName(QStringLiteral("postCancel"));
   publish_->setObjectName(QStringLiteral("postPublish"));
   layout->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = publish_, .primaryIsDefault = false}));
+  MessageBar::showInside(card_);
   connect(cancel_, &QPushButton::clicked, this, [this] {
     if (!busy_) close();
   });
@@ -169,17 +171,7 @@ void PostDialogFrame::keyPressEvent(QKeyEvent *event) {
 
 bool PostDialogFrame::focusNextPrevChild(bool next) {
   // Tab cycles through the card only: the page under the dimmed layer is out of reach.
-  QWidget *from = QApplication::focusWidget();
-  if (!from || !card_->isAncestorOf(from)) from = card_;
-  QWidget *w = from;
-  do {
-    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (w != from && card_->isAncestorOf(w) && isTabStop(w, card_)) {
-      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      return true;
-    }
-  } while (w != from);
-  return true;
+  return moveFocusWithin(card_, next);
 }
 
 // ---- Date field.

@@ -63,7 +63,8 @@ void PostFormBase::saveDraftNow() {
   runDetached(s->ownPosts().saveDraft(kind_, draft()), QStringLiteral("save the %1 draft").arg(kind_));
 }
 
-void PostFormBase::showError(const QString &text) { MessageBar::show(frame_ ? frame_->context() : this, text); }
+// Inside the dialog's card, above its buttons: a bar over the window would cover Publish.
+void PostFormBase::showError(const QString &text) { MessageBar::show(frame_ ? frame_->card() : this, text); }
 
 QCoro::Task<std::optional<QJsonObject>> PostFormBase::readDraft() {
   AppState *s = state();

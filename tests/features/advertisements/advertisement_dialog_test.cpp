@@ -2,6 +2,7 @@
 // The new-campaign dialog against the stand-in: what it refuses, its dates, the form it sends
 // for a banner and a sponsored post, and what a refused creation keeps and shows.
 #include "features/advertisements/advertising_fixture.h"
+#include "support/covered_controls.h"
 
 using namespace advertising_fixture;
 
@@ -40,6 +41,12 @@ void AdvertisementDialogTest::dialogRefusals() {
   dialog->budgetField()->setText(QStringLiteral("1620.21"));
   dialog->createButton()->click();
   QCOMPARE(f.messageBar(dialog), unaffordable);
+  // The message shows in the dialog above its buttons, over no title, field or button.
+  QTest::qWait(50);
+  QVERIFY(MessageBar::current(dialog));
+  const QStringList covered = controlsCoveredBy(MessageBar::current(dialog), dialog);
+  QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+  f.screenshot(dialog, QStringLiteral("campaign-dialog-message.png"));
   dialog->budgetField()->setText(QStringLiteral("1620.20"));
   dialog->createButton()->click();
   QCOMPARE(f.messageBar(dialog), incomplete);

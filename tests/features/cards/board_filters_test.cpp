@@ -447,6 +447,19 @@ class BoardFiltersTest : public QObject {
       QTest::qWait(50);
       QVERIFY(f.root.grab().save(
           QDir::temp().filePath(QStringLiteral("cards_filters_%1.png").arg(dark ? "dark" : "light"))));
+      // The chips as a saved filter with "Urgent only" leaves them, without any saved filter
+      // (Saved disabled), and with the urgent chip off.
+      for (const bool urgent : {true, false}) {
+        BoardFilters panel(BoardKind::loads, {}, &f.root);
+        BoardFilterValues values;
+        values.urgentOnly = urgent;
+        panel.setValues(values, {});
+        panel.resize(1000, panel.heightForWidth(1000));
+        panel.show();
+        QTest::qWait(20);
+        QVERIFY(panel.grab().save(QDir::temp().filePath(
+            QStringLiteral("cards_filter_chips_%1_%2.png").arg(urgent ? "on" : "off", dark ? "dark" : "light"))));
+      }
     }
     CardsFixture::applyTheme(false);
   }

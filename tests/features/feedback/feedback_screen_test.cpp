@@ -117,8 +117,8 @@ void FeedbackScreenTest::subtitle_data() {
   const QString noon = QDateTime(QDate(2025, 3, 5), QTime(12, 0)).toUTC().toString(Qt::ISODate);
   QTest::newRow("rated") << entry("bug", "planned", 4, noon) << "Bug · Planned · 4/5 · 5 Mar 2025";
   QTest::newRow("no rating") << entry("idea", "new", std::nullopt, noon) << "Idea · New · 5 Mar 2025";
-  QTest::newRow("unreadable time") << entry("other", "in_review", 2, "soon") << "Other · In Review · 2/5 · ";
-  QTest::newRow("neither") << entry("experience", "resolved", std::nullopt, "") << "Experience · Resolved · ";
+  QTest::newRow("unreadable time") << entry("other", "in_review", 2, "soon") << "Other · In Review · 2/5";
+  QTest::newRow("neither") << entry("experience", "resolved", std::nullopt, "") << "Experience · Resolved";
 }
 
 void FeedbackScreenTest::subtitle() {
@@ -150,7 +150,8 @@ void FeedbackScreenTest::cardsExpandToTheirMessage() {
   QCOMPARE(cards.size(), 5);
   QVERIFY(cards[2]->subtitle().startsWith(QStringLiteral("Idea · Planned · ")));
   QVERIFY(!cards[2]->subtitle().contains(QStringLiteral("/5")));
-  QVERIFY(cards[4]->subtitle().endsWith(QStringLiteral(" · ")));
+  // Without a date, the line ends with what it has, not with a lone separator.
+  QVERIFY2(!cards[4]->subtitle().trimmed().endsWith(QStringLiteral("·")), qPrintable(cards[4]->subtitle()));
   QVERIFY(!cards[1]->isExpanded());
   QTest::mouseClick(cards[1], Qt::LeftButton, {}, QPoint(40, 20));
   QVERIFY(cards[1]->isExpanded());

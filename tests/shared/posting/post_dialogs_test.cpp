@@ -3,6 +3,7 @@
 // payloads and drafts, the autosave, refusals and failures, editing, and how the form looks.
 #include "posting_fixture.h"
 #include "shared/posting/post_form_base.h"
+#include "support/covered_controls.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -92,6 +93,8 @@ class PostDialogsTest : public QObject {
     QFETCH(bool, chooseDates);
     QFETCH(QString, expected);
     PostingFixture f;
+    // The smallest window, where the card reaches down to the window's foot.
+    f.root.resize(900, 640);
     if (!draft.isEmpty())
       f.chats.server.route("GET", "/api/drafts/load/default",
                            chat_json::data(QJsonObject{{"kind", "load"}, {"payload", draft}}));
@@ -106,6 +109,11 @@ class PostDialogsTest : public QObject {
     f.chats.server.clearLog();
     f.publish();
     QCOMPARE(f.message(), expected);
+    // The message shows in the dialog without covering Publish, Cancel or any field.
+    QTest::qWait(50);
+    QVERIFY(MessageBar::current(f.frame->card()));
+    const QStringList covered = controlsCoveredBy(MessageBar::current(f.frame->card()), &f.root);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
     QTest::qWait(50);
     QVERIFY(f.chats.to("POST", "/loads").isEmpty());
     QVERIFY(f.chats.to("PUT", "/loads/611").isEmpty());

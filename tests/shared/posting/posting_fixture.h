@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 struct ScriptedPicker : DateTimePicker {
@@ -111,7 +112,8 @@ struct PostingFixture {
   }
   void publish() { QTest::mouseClick(frame->publishButton(), Qt::LeftButton); }
   QString message() const {
-    MessageBar *bar = MessageBar::current(const_cast<QWidget *>(&root));
+    // The form's messages show in its card; once it is gone, over the window.
+    MessageBar *bar = MessageBar::current(frame ? frame->card() : const_cast<QWidget *>(&root));
     return bar ? bar->text() : QString();
   }
   QList<QJsonObject> draftSaves(const QString &kind) const {
@@ -131,6 +133,6 @@ struct PostingFixture {
   ChatFixture chats;
   ScriptedPicker picker;
   QWidget root;
-  PostDialogFrame *frame = nullptr;
+  QPointer<PostDialogFrame> frame;
   std::shared_ptr<test_detail::Outcome> closed;
 };

@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
-#include "core/read_away.h"
 #include "core/records/json_read.h"
 #include "core/state/app_state.h"
+#include "core/state/read_away.h"
 #include "core/task_util.h"
 #include "features/admin/page_kit/admin_list_body.h"
 #include "features/admin/page_kit/admin_page_requests.h"

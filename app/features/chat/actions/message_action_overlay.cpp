@@ -3,6 +3,7 @@
 #include "features/chat/actions/message_operations.h"
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
 #include "shared/reaction_picker.h"
@@ -250,6 +251,15 @@ void MessageActionTile::paintEvent(QPaintEvent *) {
   p.setFont(styleFont(this, &AppTypography::bodyMedium));
   p.drawText(rect().adjusted(48, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
              long_text::elided(p.fontMetrics(), text(), width() - 64));
+  if (focus_ring::shows(this)) focus_ring::paintInside(p, QRectF(rect()), 10, theme.scheme.primary);
+}
+
+void MessageActionTile::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 // ---- Panel.
@@ -274,6 +284,8 @@ MessageActionPanel::MessageActionPanel(ChatMessage message, bool isMine, bool is
 }
 
 void MessageActionPanel::build() {
+  // The keyboard stays on "More..." as the page flips under it.
+  const bool hadFocus = entries_ && entries_->isAncestorOf(QApplication::focusWidget());
   delete entries_;
   entries_ = new QWidget(this);
   layout()->addWidget(entries_);
@@ -324,6 +336,7 @@ void MessageActionPanel::build() {
     });
   });
   entries_->show();
+  if (hadFocus && !tiles().isEmpty()) tiles().last()->setFocus(Qt::TabFocusReason);
 }
 
 QList<MessageActionTile *> MessageActionPanel::tiles() const {
@@ -403,6 +416,8 @@ MessageActionOverlay::MessageActionOverlay(QWidget *context, Options options, Me
   // quick reaction does, and a dismissed picker leaves the layer open.
   column->addWidget(new QuickReactionBar(reaction_catalogue::quickReactions(), run.onReact));
   auto *scroll = new QScrollArea(stack_);
+  // The entries take Tab; the area around them is no stop of its own.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -555,6 +570,11 @@ bool MessageActionOverlay::eventFilter(QObject *watched, QEvent *event) {
     return true;
   }
   return WindowOverlay::eventFilter(watched, event);
+}
+
+bool MessageActionOverlay::focusNextPrevChild(bool next) {
+  // Tab and the arrows walk the reactions and the entries, never the chat under the layer.
+  return moveFocusWithin(stack_, next);
 }
 
 void MessageActionOverlay::keyPressEvent(QKeyEvent *event) {

@@ -81,6 +81,7 @@ MessageActionPlacement placeMessageActionStack(QSize canvas, QMargins safeArea, 
                                                bool isMine);
 
 // One entry of the panel: icon, label; a disabled tile is drawn at 35 % and does not react.
+// Space or Return runs it from the keyboard.
 class MessageActionTile : public QAbstractButton {
   Q_OBJECT
  public:
@@ -90,6 +91,7 @@ class MessageActionTile : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   QString icon_;
@@ -148,6 +150,7 @@ class MessageActionOverlay : public WindowOverlay {
   void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  bool focusNextPrevChild(bool next) override;
   void windowResized() override;
 
  private:

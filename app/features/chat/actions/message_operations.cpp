@@ -138,6 +138,8 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   connect(field_, &QPlainTextEdit::textChanged, this, &EditMessageDialog::fitHeight);
   fitHeight();
   resize(440, sizeHint().height());
+  // Editing goes on from the end of the text, where a correction or an addition usually goes.
+  field_->moveCursor(QTextCursor::End);
   field_->setFocus();
 }
 

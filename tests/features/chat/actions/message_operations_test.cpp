@@ -110,6 +110,9 @@ void MessageOperationsTest::editDialogReturnsOnlyRealChanges() {
     // Offered without the blanks around it.
     if (dialog->field()->toPlainText() != QStringLiteral("Plate KS-482-TR"))
       return std::optional<QString>(QStringLiteral("<not trimmed>"));
+    // The caret waits at the end of the text, where typing goes on.
+    if (field->textCursor().position() != field->toPlainText().size())
+      return std::optional<QString>(QStringLiteral("<caret at %1>").arg(field->textCursor().position()));
     if (typed) dialog->field()->setPlainText(*typed);
     (save ? dialog->saveButton() : dialog->cancelButton())->click();
     return running.result();
