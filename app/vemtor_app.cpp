@@ -15,6 +15,7 @@
 #include "shared/button_variant.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
+#include "shared/press_burst.h"
 #include "shared/wheel_past_fields.h"
 #include "shell/app_shell.h"
 #include "theme/theme.h"
@@ -89,6 +90,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
   installAccessibleParts();
+  press_burst::watch();
   installButtonFocusRing();
   installWheelPastFields();
   // The one AppState for the whole run, with the push service that lives as long as it; the host

@@ -1,6 +1,8 @@
 #include "shared/await_dialog.h"
 
-#include <QCoreApplication>
+#include "shared/step_controls.h"
+
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
@@ -44,9 +46,14 @@ namespace dialog_wait {
 
 QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
   auto *waiter = new Waiter;
-  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted](int result) {
+  // The control that opened the dialog has the keyboard back when it closes, however it closed;
+  // a control made anew meanwhile has it from its list already (record_focus.h).
+  QPointer<QWidget> opener = QApplication::focusWidget();
+  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted, opener](int result) {
     const bool accepted = result == QDialog::Accepted;
     if (accepted && onAccepted) onAccepted();
+    if (opener && opener->isVisible() && !dialog->isAncestorOf(opener) && takeKeyboardWhileBusy(opener))
+      opener->setFocus(Qt::OtherFocusReason);
     dialog->deleteLater();
     waiter->send(accepted);
   });
