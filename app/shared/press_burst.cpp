@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QStackedLayout>
 #include <QStyleHints>
 #include <QWidget>
 
@@ -53,10 +54,14 @@ class PressBurst : public QObject {
         return true;
       }
       case QEvent::Show:
-      case QEvent::Hide:
-        // A dialog, menu or list of its own opened or closed: whatever pressed it is done.
-        if (!event->spontaneous() && opensOrCloses(static_cast<const QWidget *>(watched))) spend();
+      case QEvent::Hide: {
+        // A dialog, menu or list of its own opened or closed, or a screen turned to another page:
+        // whatever pressed it is done.
+        const auto *widget = static_cast<const QWidget *>(watched);
+        if (!event->spontaneous() && (opensOrCloses(widget) || (event->type() == QEvent::Show && isPage(widget))))
+          spend();
         return false;
+      }
       default:
         return false;
     }
@@ -80,6 +85,13 @@ class PressBurst : public QObject {
     if (!widget->isWindow()) return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup;
+  }
+
+  // A page of a stack of pages (a screen's list and its details, a section of the shell).
+  static bool isPage(const QWidget *widget) {
+    const QWidget *parent = widget->parentWidget();
+    const auto *pages = parent ? qobject_cast<const QStackedLayout *>(parent->layout()) : nullptr;
+    return pages && pages->indexOf(widget) >= 0;
   }
 
   static quint64 interval() { return quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }

@@ -8,7 +8,8 @@
 // interval, another key or another button begins a new burst and acts as usual.
 //
 // The kit's step, the page stack and the modal sheet spend the burst; a window of its own (a
-// dialog, a menu, a drop-down's list) spends it when it opens or closes.
+// dialog, a menu, a drop-down's list) spends it when it opens or closes, and a page of a stack of
+// pages (a screen's details, a shell section) when it shows.
 #pragma once
 
 namespace press_burst {

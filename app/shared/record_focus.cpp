@@ -7,6 +7,18 @@
 namespace {
 
 const char *const kRecordKey = "recordKey";
+const QString kParked = QStringLiteral("parkedKeyboard");
+
+// Where a parked keyboard belongs: a child of its holder.
+class Parked : public QObject {
+ public:
+  Parked(QWidget *holder, QWidget *from) : QObject(holder), from(from) { setObjectName(kParked); }
+  QPointer<QWidget> from;
+};
+
+Parked *parkedOn(const QWidget *holder) {
+  return holder ? holder->findChild<Parked *>(kParked, Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 bool takesTab(const QWidget *widget) { return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy(); }
 
@@ -56,6 +68,11 @@ void orderTabs(QWidget *list, const QList<QWidget *> &rows) {
 // Answers false when `target` cannot take the keyboard (it is off).
 bool giveKeyboard(QWidget *target) {
   if (!takeKeyboardWhileBusy(target)) return false;
+  // The rows are out of sight behind a parked keyboard: it goes to them when they show again.
+  if (Parked *parked = parkedOn(target->window()->focusWidget()); parked && !target->isVisible()) {
+    parked->from = target;
+    return true;
+  }
   if (target->isVisible() || !target->window()->isVisible()) {
     target->setFocus(Qt::OtherFocusReason);
     return true;
@@ -69,8 +86,26 @@ bool giveKeyboard(QWidget *target) {
 
 void RecordFocus::markRow(QWidget *row, const QString &key) { row->setProperty(kRecordKey, key); }
 
+void RecordFocus::park(QWidget *holder, QWidget *from) {
+  if (Parked *parked = parkedOn(holder))
+    parked->from = from;
+  else
+    new Parked(holder, from);
+  holder->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordFocus::unpark(QWidget *holder) {
+  Parked *parked = parkedOn(holder);
+  if (!parked) return;
+  QPointer<QWidget> back = parked->from;
+  delete parked;
+  if (back && back->isVisible() && holder->window()->focusWidget() == holder && takeKeyboardWhileBusy(back))
+    back->setFocus(Qt::OtherFocusReason);
+}
+
 RecordFocus::RecordFocus(QWidget *list, const QList<QWidget *> &rows) : list_(list) {
   QWidget *focus = list->window()->focusWidget();
+  if (const Parked *parked = parkedOn(focus); parked && parked->from) focus = parked->from;
   if (!focus || !within(list, focus)) return;
   focus_ = focus;
   kept_ = true;

@@ -23,6 +23,12 @@ class RecordFocus {
   // After it: `rows` are the list's rows now, in their order.
   void restore(const QList<QWidget *> &rows);
 
+  // A view that hides its rows for a while (a spinner over a reload) parks the keyboard on
+  // `holder` rather than let Qt hand it to the next control: a rebuild meanwhile finds the record
+  // that held it, and unpark() gives it back to that record's control once the rows show again.
+  static void park(QWidget *holder, QWidget *from);
+  static void unpark(QWidget *holder);
+
   // The same for a list whose rows are QWidget subclasses.
   template <typename Row>
   static QList<QWidget *> widgets(const QList<Row *> &rows) {
