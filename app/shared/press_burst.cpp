@@ -30,6 +30,8 @@ class PressBurst : public QObject {
     if (burst_.kind != Kind::None) burst_.spent = true;
   }
 
+  bool latestByKeyboard() const { return burst_.kind == Kind::Key; }
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     // The widgets' own events: a window's event reaches its widget as one of these again.
@@ -177,6 +179,11 @@ void watch() { PressBurst::instance(); }
 
 void spend() {
   if (PressBurst *burst = PressBurst::instance()) burst->spend();
+}
+
+bool latestByKeyboard() {
+  const PressBurst *burst = PressBurst::instance();
+  return burst && burst->latestByKeyboard();
 }
 
 }  // namespace press_burst

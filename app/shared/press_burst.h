@@ -21,4 +21,7 @@ void watch();
 // The burst of the latest press has begun or confirmed something: the rest of it reaches nothing.
 void spend();
 
+// Whether the latest press was made with the keyboard (Space, Return or Enter).
+bool latestByKeyboard();
+
 }  // namespace press_burst

@@ -86,6 +86,8 @@ bool giveKeyboard(QWidget *target) {
 
 void RecordFocus::markRow(QWidget *row, const QString &key) { row->setProperty(kRecordKey, key); }
 
+bool RecordFocus::isRow(const QWidget *widget) { return widget->property(kRecordKey).isValid(); }
+
 void RecordFocus::park(QWidget *holder, QWidget *from) {
   if (Parked *parked = parkedOn(holder))
     parked->from = from;

@@ -17,6 +17,7 @@ class RecordFocus {
  public:
   // Marks `row` as the row of the record `key` among the rows of its list.
   static void markRow(QWidget *row, const QString &key);
+  static bool isRow(const QWidget *widget);
 
   // Before the change: `rows` are the rows of `list` in their order, each marked.
   RecordFocus(QWidget *list, const QList<QWidget *> &rows);
