@@ -60,7 +60,11 @@ void orderTabs(QWidget *list, const QList<QWidget *> &rows) {
   }
   QList<QWidget *> chain;
   if (before) chain.append(before);
-  for (QWidget *row : rows) chain += controlsOf(row);
+  for (QWidget *row : rows) {
+    // A row that held the keyboard comes before its controls: Tab goes on from there.
+    if (row->focusPolicy() != Qt::NoFocus) chain.append(row);
+    chain += controlsOf(row);
+  }
   chain += after;
   for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -128,8 +132,8 @@ void RecordFocus::restore(const QList<QWidget *> &rows) {
   for (QWidget *row : rows)
     if (!explicitlyHidden(row) && !row->isVisible() && row->parentWidget() && row->parentWidget()->isVisible())
       row->show();
-  orderTabs(list_, rows);
   if (!kept_ || row_ < 0) {
+    orderTabs(list_, rows);
     // The keyboard was on the list itself, not on a record: it stays there.
     if (kept_ && focus_ && !explicitlyHidden(focus_) && list_->window()->focusWidget() != focus_) giveKeyboard(focus_);
     return;
@@ -151,7 +155,13 @@ void RecordFocus::restore(const QList<QWidget *> &rows) {
   if (!target && row) target = row;
   if (!target && !rows.isEmpty()) target = rows[qMin(row_, rows.size() - 1)];
   if (!target) target = list_;
+  // A row takes the keyboard by a click's rule only, never by Tab, and keeps its place in the chain.
+  if (rows.contains(target) && target->focusPolicy() == Qt::NoFocus) target->setFocusPolicy(Qt::ClickFocus);
+  orderTabs(list_, rows);
   if (list_->window()->focusWidget() == target || giveKeyboard(target)) return;
   // The control is off: the keyboard waits on its row.
-  if (row && target != row) giveKeyboard(row);
+  if (row && target != row) {
+    if (row->focusPolicy() == Qt::NoFocus) row->setFocusPolicy(Qt::ClickFocus);
+    giveKeyboard(row);
+  }
 }

@@ -67,7 +67,10 @@ void showBusy(QWidget *control, bool busy) {
   if (busy && !marked && holdsKeyboard(control) && !press_burst::latestByKeyboard()) {
     // Pressed with the pointer: the control goes off, as a clicked control does, and the keyboard
     // it held only by the click waits on its record rather than on the next control.
-    if (QWidget *record = recordOf(control)) record->setFocus(Qt::OtherFocusReason);
+    if (QWidget *record = recordOf(control)) {
+      if (record->focusPolicy() == Qt::NoFocus) record->setFocusPolicy(Qt::ClickFocus);
+      record->setFocus(Qt::OtherFocusReason);
+    }
   } else if (busy && (marked || holdsKeyboard(control))) {
     if (!marked) markBusy(control, true);
     control->setEnabled(true);

@@ -214,6 +214,9 @@ void RecordFocusTest::aRecordThatLeavesLeavesTheKeyboardOnTheRowInItsPlace() {
   screen.answer.arrive();
   QTRY_VERIFY(screen.step.isIdle());
   QTRY_COMPARE(screen.keyboardOn(), QStringLiteral("card 3"));
+  // Tab goes on from the row to its own controls.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(screen.keyboardOn(), QStringLiteral("pause 3"));
   // The last record leaves: the row before it.
   waitPastTheInterval();
   QPushButton *delete3 = screen.control(QStringLiteral("3"), "delete");
