@@ -1,5 +1,6 @@
 #include "shared/await_dialog.h"
 
+#include "shared/press_burst.h"
 #include "shared/step_controls.h"
 
 #include <QApplication>
@@ -66,7 +67,16 @@ QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
 
 QCoro::Task<> untilClosed(QObject *object, ConnectClosing connectClosing) {
   auto *waiter = new Waiter;
-  connectClosing(waiter, [waiter] { waiter->send(false); });
+  // As a dialog's: the overlay's closing spends the presses that closed it, and the keyboard goes
+  // back to the control that opened it.
+  QPointer<QWidget> opener = QApplication::focusWidget();
+  QPointer<QWidget> overlay = qobject_cast<QWidget *>(object);
+  connectClosing(waiter, [waiter, opener, overlay] {
+    press_burst::spend();
+    if (opener && opener->isVisible() && !(overlay && overlay->isAncestorOf(opener)) && takeKeyboardWhileBusy(opener))
+      opener->setFocus(Qt::OtherFocusReason);
+    waiter->send(false);
+  });
   QObject::connect(object, &QObject::destroyed, waiter, [waiter] { waiter->send(false); });
   QCoro::Task<bool> waiting = waitFor(waiter, object);
   co_await std::move(waiting);
