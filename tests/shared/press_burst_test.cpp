@@ -151,11 +151,13 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
       QPushButton *target = list.first();
       target->setFocus();
       key(target, QEvent::KeyPress, Qt::Key_Return, false);
+      // The repeats reach the next record's button, or the window once no record is left.
+      const auto holder = [&list]() -> QWidget * { return list.first() ? list.first() : &list.window; };
       for (int i = 0; i < 3; ++i) {
-        key(list.first(), QEvent::KeyRelease, Qt::Key_Return, true);
-        key(list.first(), QEvent::KeyPress, Qt::Key_Return, true);
+        key(holder(), QEvent::KeyRelease, Qt::Key_Return, true);
+        key(holder(), QEvent::KeyPress, Qt::Key_Return, true);
       }
-      key(list.first(), QEvent::KeyRelease, Qt::Key_Return, false);
+      key(holder(), QEvent::KeyRelease, Qt::Key_Return, false);
       break;
     }
   }
