@@ -15,6 +15,7 @@
 #include "shared/button_variant.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
+#include "shared/press_burst.h"
 #include "shared/session_scope.h"
 #include "shared/wheel_past_fields.h"
 #include "shell/app_shell.h"
@@ -90,6 +91,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
       fixedSystemTextScale_(options.systemTextScale) {
   setObjectName(QStringLiteral("vemtorApp"));
   installAccessibleParts();
+  press_burst::watch();
   installButtonFocusRing();
   installWheelPastFields();
   installSessionScope();

@@ -87,6 +87,8 @@ class ClickPathButtonAccessible : public QAccessibleWidget {
       s.checked = b->isChecked();
     }
     if (b->isDown()) s.pressed = true;
+    // A control whose change runs keeps the keyboard and refuses presses (step_controls.h).
+    if (b->property("busy").toBool()) s.busy = true;
     if (const auto *push = qobject_cast<const QPushButton *>(b); push && push->isDefault()) s.defaultButton = true;
     return s;
   }

@@ -1,8 +1,10 @@
 #include "shared/await_dialog.h"
 
+#include "shared/press_burst.h"
 #include "shared/session_scope.h"
+#include "shared/step_controls.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
@@ -50,9 +52,14 @@ QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
   // for the new session.
   std::function<bool()> sameSession = session_scope::sameSessionLater(dialog);
   auto *waiter = new Waiter;
-  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted, sameSession](int result) {
+  // The control that opened the dialog has the keyboard back when it closes, however it closed;
+  // a control made anew meanwhile has it from its list already (record_focus.h).
+  QPointer<QWidget> opener = QApplication::focusWidget();
+  QObject::connect(dialog, &QDialog::finished, waiter, [waiter, dialog, onAccepted, sameSession, opener](int result) {
     const bool accepted = result == QDialog::Accepted && sameSession();
     if (accepted && onAccepted) onAccepted();
+    if (opener && opener->isVisible() && !dialog->isAncestorOf(opener) && takeKeyboardWhileBusy(opener))
+      opener->setFocus(Qt::OtherFocusReason);
     dialog->deleteLater();
     waiter->send(accepted);
   });
@@ -65,7 +72,16 @@ QCoro::Task<bool> open(QDialog *dialog, std::function<void()> onAccepted) {
 
 QCoro::Task<> untilClosed(QObject *object, ConnectClosing connectClosing) {
   auto *waiter = new Waiter;
-  connectClosing(waiter, [waiter] { waiter->send(false); });
+  // As a dialog's: the overlay's closing spends the presses that closed it, and the keyboard goes
+  // back to the control that opened it.
+  QPointer<QWidget> opener = QApplication::focusWidget();
+  QPointer<QWidget> overlay = qobject_cast<QWidget *>(object);
+  connectClosing(waiter, [waiter, opener, overlay] {
+    press_burst::spend();
+    if (opener && opener->isVisible() && !(overlay && overlay->isAncestorOf(opener)) && takeKeyboardWhileBusy(opener))
+      opener->setFocus(Qt::OtherFocusReason);
+    waiter->send(false);
+  });
   QObject::connect(object, &QObject::destroyed, waiter, [waiter] { waiter->send(false); });
   QCoro::Task<bool> waiting = waitFor(waiter, object);
   co_await std::move(waiting);

@@ -1,8 +1,11 @@
 // The rows of a short list as widgets in a column, kept per key: showing a new list reuses the
 // row of every key still listed (updated in place, or replaced when it cannot show its item
 // any more), makes rows for new keys, drops the rows of keys that left and puts the rows in the
-// list's order. A reload or a theme change thus leaves an open row open and builds nothing.
+// list's order. A reload or a theme change thus leaves an open row open and builds nothing. The
+// keyboard stays with its record meanwhile (record_focus.h).
 #pragma once
+
+#include "shared/record_focus.h"
 
 #include <QBoxLayout>
 #include <QHash>
@@ -22,6 +25,7 @@ class KeyedRows {
   // existing row show `item` and answers false when the row must be built anew instead.
   template <typename Item, typename KeyOf, typename Make, typename Reuse>
   void show(const QList<Item> &items, KeyOf keyOf, Make make, Reuse reuse) {
+    RecordFocus focus(column_->parentWidget(), RecordFocus::widgets(rows_));
     QHash<QString, QList<Row *>> spare;
     for (qsizetype i = 0; i < rows_.size(); ++i) spare[keys_[i]].append(rows_[i]);
     QList<Row *> rows;
@@ -35,6 +39,7 @@ class KeyedRows {
         row = nullptr;
       }
       if (!row) row = make(item);
+      RecordFocus::markRow(row, key);
       rows.append(row);
       keys.append(key);
     }
@@ -46,6 +51,7 @@ class KeyedRows {
     }
     rows_ = rows;
     keys_ = keys;
+    focus.restore(RecordFocus::widgets(rows_));
   }
 
  private:

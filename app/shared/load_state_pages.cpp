@@ -4,6 +4,7 @@
 #include "shared/button_variant.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
+#include "shared/record_focus.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -62,7 +63,12 @@ void LoadStatePages::showContent() { showPage(content_); }
 
 void LoadStatePages::showPage(QWidget *page) {
   if (pages_->currentWidget() == page) return;
+  // The keyboard stays with the content while a reload hides it, and goes back to the same
+  // record's control once it shows again (record_focus.h).
+  QWidget *focus = window()->focusWidget();
+  if (pages_->currentWidget() == content_ && focus && content_->isAncestorOf(focus)) RecordFocus::park(this, focus);
   pages_->setCurrentWidget(page);
+  if (page == content_) RecordFocus::unpark(this);
   updateGeometry();
 }
 

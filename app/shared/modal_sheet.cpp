@@ -1,5 +1,7 @@
 #include "shared/modal_sheet.h"
 
+#include "shared/press_burst.h"
+
 #include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
@@ -44,6 +46,7 @@ ModalSheet::ModalSheet(QWidget *context, const QString &name) : WindowOverlay(co
   content_->setSpacing(4);
   // Content that grows after it was added (shown late, an image loaded) gets its room.
   panel_->installEventFilter(this);
+  press_burst::spend();
   show();
   setFocus();
 }
@@ -92,6 +95,7 @@ QPushButton *ModalSheet::addEntry(const QString &icon, const QString &label, std
 void ModalSheet::dismiss() {
   if (dismissed_) return;
   dismissed_ = true;
+  press_burst::spend();
   hide();
   Q_EMIT dismissed();
   deleteLater();

@@ -1,5 +1,7 @@
 #include "shared/page_stack.h"
 
+#include "shared/press_burst.h"
+
 #include <QKeyEvent>
 
 PageStack::PageStack(QWidget *context) : WindowOverlay(context) {
@@ -23,6 +25,7 @@ PageStack *PageStack::of(QWidget *context) {
 }
 
 void PageStack::push(QWidget *page) {
+  press_burst::spend();
   if (QWidget *below = top()) below->hide();
   page->setParent(this);
   page->setGeometry(rect());
@@ -43,6 +46,7 @@ void PageStack::push(QWidget *page) {
 
 void PageStack::pop() {
   if (pages_.isEmpty()) return;
+  press_burst::spend();
   QPointer<QWidget> page = pages_.takeLast();
   if (page) {
     page->disconnect(this);

@@ -3,97 +3,15 @@
 #include "core/errors.h"
 #include "core/state/app_state.h"
 #include "core/task_util.h"
+#include "shared/press_burst.h"
 
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QStyleHints>
-#include <optional>
-
-namespace {
-
-// Keeps the second click of a double-click from acting once the first one has begun an action.
-// The list the first click changed may be drawn again before the second click arrives (a fast
-// answer), putting another record's control under the pointer; the second click is no new
-// intent, whatever it lands on. Which press is the second one is told by the event's own time
-// and place, as the desktop tells a double-click: within its interval and distance of the press
-// that began the action.
-class DoubleClickGuard : public QObject {
- public:
-  // The application's guard; none without a graphical application (no clicks to guard).
-  static DoubleClickGuard *instance() {
-    static QPointer<DoubleClickGuard> guard;
-    if (!guard && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-      guard = new DoubleClickGuard(QCoreApplication::instance());
-      QCoreApplication::instance()->installEventFilter(guard);
-    }
-    return guard;
-  }
-
-  // An action begins: the latest press is the one that began it.
-  static void arm() {
-    if (DoubleClickGuard *guard = instance()) guard->armed_ = guard->lastPress_;
-  }
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    // The widgets' own events: a window's event reaches its widget as one of these again.
-    if (!watched->isWidgetType()) return false;
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<const QMouseEvent *>(event);
-        const Press press{mouse->timestamp(), mouse->globalPosition(), mouse->button()};
-        swallowRelease_ = false;
-        if (armed_ && isSecondClick(*armed_, press, event->type())) {
-          armed_.reset();
-          swallowRelease_ = true;
-          return true;
-        }
-        lastPress_ = press;
-        return false;
-      }
-      case QEvent::MouseButtonRelease:
-        if (!swallowRelease_) return false;
-        swallowRelease_ = false;
-        return true;
-      default:
-        return false;
-    }
-  }
-
- private:
-  struct Press {
-    quint64 timestamp;
-    QPointF place;
-    Qt::MouseButton button;
-  };
-
-  using QObject::QObject;
-
-  static bool isSecondClick(const Press &first, const Press &next, QEvent::Type type) {
-    // The first press again, passed on to a parent widget that its child left it to.
-    if (type == QEvent::MouseButtonPress && next.timestamp == first.timestamp && next.place == first.place)
-      return false;
-    const QStyleHints *hints = QGuiApplication::styleHints();
-    const QPointF moved = next.place - first.place;
-    return next.button == first.button && next.timestamp >= first.timestamp &&
-           next.timestamp - first.timestamp < quint64(hints->mouseDoubleClickInterval()) &&
-           qAbs(moved.x()) <= hints->mouseDoubleClickDistance() && qAbs(moved.y()) <= hints->mouseDoubleClickDistance();
-  }
-
-  std::optional<Press> lastPress_;
-  std::optional<Press> armed_;
-  bool swallowRelease_ = false;
-};
-
-}  // namespace
 
 RecordActions::RecordActions(QString kind, Hooks hooks, QObject *parent)
     : QObject(parent), kind_(std::move(kind)), hooks_(std::move(hooks)), own_(new RecordMarks(this)) {
   connect(own_, &RecordMarks::busyChanged, this, &RecordActions::busyChanged);
   // Present before the first press that may begin an action.
-  DoubleClickGuard::instance();
+  press_burst::watch();
   marks();
 }
 
@@ -126,7 +44,7 @@ QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()>
   // dialog or screen that began it has gone.
   QPointer<RecordMarks> marks = this->marks();
   if (!marks->mark(key)) co_return false;
-  DoubleClickGuard::arm();
+  press_burst::spend();
   QPointer<RecordActions> self(this);
   std::exception_ptr failed;
   bool sessionEnded = false;

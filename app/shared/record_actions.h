@@ -10,9 +10,10 @@
 // that answer left it. After a change fails, the list is loaded again: a request the client gave
 // up on may still have been carried out.
 //
-// A double-click acts once, on what was clicked: once an action has begun from a click, the
-// second click of that double-click reaches nothing, neither the same control nor one that moved
-// or appeared under the pointer when the list was drawn again with the answer.
+// A burst of presses acts once, on what was pressed: an action that begins spends the burst of
+// presses that began it (press_burst.h), so the rest of a double- or triple-click, or a second
+// Space, reaches nothing, neither the same control nor one that moved or appeared under the
+// pointer or took the keyboard when the list was drawn again with the answer.
 #pragma once
 
 #include "core/state/record_marks.h"

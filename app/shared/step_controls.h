@@ -1,5 +1,5 @@
-// Controls whose press is a change through the kit's step (record_actions.h): the control is off
-// while its record is busy, wherever the record is shown, and a double-click acts once.
+// Controls whose press is a change through the kit's step (record_actions.h): the control shows
+// its record busy wherever the record is shown, and a burst of presses acts once.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QWidget;
 class RecordActions;
 class ToggleSwitch;
 
@@ -18,3 +19,17 @@ void changeThroughStep(ToggleSwitch *toggle, RecordActions *step, const QString 
 // Each click of `button` runs `change` as the action on `key` of `step`; `what` as above.
 void pressThroughStep(QAbstractButton *button, RecordActions *step, const QString &key,
                       std::function<QCoro::Task<>()> change, const QString &what);
+
+// `control` shows the record `key` of `step` busy while its change runs (as showBusy): for a
+// control whose press begins the change in its own way.
+void busyWhileRunning(QWidget *control, RecordActions *step, const QString &key);
+
+// Shows `control` busy while its record's change runs, free otherwise. A busy control that holds
+// the keyboard keeps it: it stays on, looks busy (dimmed, a busy pointer), says so to screen
+// readers, and its step refuses its presses; turning it off would hand the keyboard to the next
+// control, often another record's. A busy control without the keyboard is off. Free, it is on.
+void showBusy(QWidget *control, bool busy);
+
+// Lets `control`, off while its record is busy, take the keyboard: shown busy instead (the
+// keyboard comes back to it after a rebuild or a dialog). Answers whether it can take it.
+bool takeKeyboardWhileBusy(QWidget *control);

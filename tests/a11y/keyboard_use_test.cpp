@@ -52,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -532,6 +533,9 @@ class KeyboardUseTest : public QObject {
       SettingsTile *tile = screen->sectionTile(section);
       if (!tile || !tile->isVisible()) continue;
       tile->setFocus(Qt::TabFocusReason);
+      // A press of its own: presses of one key within the double-click interval are one intent,
+      // and the section's page opening spends it.
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
       QTest::keyClick(tile, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
       QCOMPARE(screen->selectedSection(), std::optional<SettingsSection>(section));
       QVERIFY(screen->sectionTile(section)->isSelected());

@@ -17,6 +17,7 @@
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -217,10 +218,8 @@ FeedbackScreen::FeedbackScreen(std::function<void()> onBack, bool compact, QWidg
   setThemedIcon(send_, QStringLiteral("add"), icon_colour::onPrimary, 20);
   // Sending goes through the kit's step: one dialog and one entry per press.
   changes_ = new RecordActions(QStringLiteral("feedback"), {}, this);
-  connect(send_, &QPushButton::clicked, this, [this] {
-    changes_->start(
-        QStringLiteral("new"), [this] { return submit(); }, QStringLiteral("send feedback"));
-  });
+  pressThroughStep(
+      send_, changes_, QStringLiteral("new"), [this] { return submit(); }, QStringLiteral("send feedback"));
   header_->addAction(send_);
   layout->addWidget(header_);
 

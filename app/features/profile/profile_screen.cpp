@@ -18,6 +18,7 @@
 #include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -241,7 +242,8 @@ bool ProfileScreen::uploading() const { return uploads_->runs(kUploadKey); }
 
 void ProfileScreen::showBusy() {
   const bool busy = changes_->isBusy(companyKey());
-  save_->setEnabled(hasCompany_ && !busy);
+  ::showBusy(save_, busy);
+  if (!hasCompany_) save_->setEnabled(false);
   saveSpinner_->setSpinning(saving());
   if (!saving()) setThemedIcon(save_, QStringLiteral("check"), icon_colour::primary, kSaveSpinner);
   hero_->setUploading(uploading());

@@ -12,8 +12,10 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/round_icon_button.h"
 #include "shared/session_follower.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -140,6 +142,7 @@ QCoro::Task<> SessionsDialog::show(AppState *state, QWidget *parent) {
 void SessionsDialog::sync() {
   if (!state_ || state_->account().sessions() == shown_) return;
   shown_ = state_->account().sessions();
+  RecordFocus focus(list_->parentWidget(), rows());
   // A handful of rows: they are made again when the list changes.
   while (QLayoutItem *item = list_->takeAt(0)) {
     // Gone from sight at once: the rows may be another account's.
@@ -151,12 +154,14 @@ void SessionsDialog::sync() {
     if (i > 0) list_->addWidget(divider(Qt::Horizontal));
     list_->addWidget(sessionRow(shown_[i]));
   }
+  focus.restore(rows());
 }
 
 QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
   auto *row = new QWidget;
   row->setObjectName(QStringLiteral("session:") + session.id);
   row->setProperty("sessionId", session.id);
+  RecordFocus::markRow(row, session.id);
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(8, 10, 8, 10);
   line->setSpacing(16);
@@ -184,7 +189,7 @@ QWidget *SessionsDialog::sessionRow(const DeviceSession &session) {
   button->setObjectName(QStringLiteral("revokeSession"));
   button->setToolTip(QStringLiteral("Log out this device"));
   button->setAccessibleName(QStringLiteral("Log out this device"));
-  button->setEnabled(!changes_->isBusy(session.id));
+  ::showBusy(button, changes_->isBusy(session.id));
   connect(button, &QToolButton::clicked, this, [this, id = session.id] { revoke(id); });
   line->addWidget(button, 0, Qt::AlignVCenter);
   return row;
@@ -219,8 +224,8 @@ void SessionsDialog::revoke(const QString &id) {
 }
 
 void SessionsDialog::showBusy() {
-  revokeOthers_->setEnabled(!changes_->isBusy(RecordActions::kWholeList));
+  ::showBusy(revokeOthers_, changes_->isBusy(RecordActions::kWholeList));
   for (QWidget *row : rows())
     if (auto *button = row->findChild<QAbstractButton *>(QStringLiteral("revokeSession")))
-      button->setEnabled(!changes_->isBusy(row->property("sessionId").toString()));
+      ::showBusy(button, changes_->isBusy(row->property("sessionId").toString()));
 }

@@ -9,6 +9,7 @@
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "shared/toggle_switch.h"
 #include "theme/text_style_rules.h"
@@ -199,8 +200,8 @@ void BusinessToolsSettings::syncFilters() {
 void BusinessToolsSettings::showBusy() {
   for (SavedFilterCard *card : cards_.rows()) {
     const bool busy = changes_->isBusy(card->property("filterKey").toString());
-    card->pushSwitch()->setEnabled(!busy);
-    card->deleteButton()->setEnabled(!busy);
+    ::showBusy(card->pushSwitch(), busy);
+    ::showBusy(card->deleteButton(), busy);
   }
 }
 

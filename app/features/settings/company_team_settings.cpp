@@ -19,6 +19,7 @@
 #include "shared/pull_to_refresh.h"
 #include "shared/record_actions.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -297,11 +298,11 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
 }
 
 void CompanyTeamSettings::showBusy() {
-  invite_->setEnabled(!changes_->isBusy(kInviteKey));
+  ::showBusy(invite_, changes_->isBusy(kInviteKey));
   for (TeamMemberCard *card : std::as_const(members_))
-    if (card->menuButton()) card->menuButton()->setEnabled(!changes_->isBusy(card->objectName()));
+    if (card->menuButton()) ::showBusy(card->menuButton(), changes_->isBusy(card->objectName()));
   for (TeamInvitationCard *card : std::as_const(invitations_))
-    if (card->joinButton()) card->joinButton()->setEnabled(!changes_->isBusy(card->objectName()));
+    if (card->joinButton()) ::showBusy(card->joinButton(), changes_->isBusy(card->objectName()));
 }
 
 QCoro::Task<> CompanyTeamSettings::thenReload(QCoro::Task<JsonObject> request, Refresh refresh) {

@@ -172,7 +172,7 @@ QCoro::Task<> NotificationSettings::flip(bool NotificationPreferences::*member) 
 bool NotificationSettings::busy() const { return changes_ && changes_->runs(kDeviceKey); }
 
 void NotificationSettings::showBusy() {
-  enable_->setEnabled(!busy());
+  ::showBusy(enable_, busy());
   showButtonBusy(enable_, spinner_, busy(), QStringLiteral("Enable"));
 }
 

@@ -15,6 +15,7 @@
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -166,7 +167,7 @@ bool PasskeysDialog::creating() const { return changes_->runs(kCreateKey); }
 void PasskeysDialog::showBusy() {
   const bool busy = creating();
   close_->setEnabled(!busy);
-  create_->setEnabled(!busy);
+  ::showBusy(create_, busy);
   if (spinner_->spinning() != busy) {
     spinner_->setSpinning(busy);
     // The ring takes the icon's place; the label stays.
@@ -174,7 +175,7 @@ void PasskeysDialog::showBusy() {
   }
   for (QWidget *row : rows())
     if (QAbstractButton *remove = row->findChild<QAbstractButton *>(QStringLiteral("deletePasskey")))
-      remove->setEnabled(!changes_->isBusy(row->property("passkeyId").toString()));
+      ::showBusy(remove, changes_->isBusy(row->property("passkeyId").toString()));
 }
 
 QCoro::Task<> PasskeysDialog::fetch() {
@@ -301,7 +302,7 @@ QWidget *PasskeysDialog::passkeyRow(const JsonObject &passkey) {
   button->setObjectName(QStringLiteral("deletePasskey"));
   button->setToolTip(QStringLiteral("Delete passkey"));
   button->setAccessibleName(QStringLiteral("Delete passkey"));
-  button->setEnabled(!changes_->isBusy(id));
+  ::showBusy(button, changes_->isBusy(id));
   connect(button, &QToolButton::clicked, this, [this, id] { run(remove(id), QStringLiteral("delete a passkey")); });
   line->addWidget(button, 0, Qt::AlignVCenter);
   return row;

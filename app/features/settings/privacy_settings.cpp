@@ -10,6 +10,8 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
+#include "shared/step_controls.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -167,7 +169,7 @@ PrivacySettings::PrivacySettings(QWidget *parent)
                                 this);
   connect(unblocks_, &RecordActions::busyChanged, this, [this] {
     for (QPushButton *button : blocked_->findChildren<QPushButton *>(QStringLiteral("unblock")))
-      button->setEnabled(!unblocks_->isBusy(button->property("userKey").toString()));
+      showBusy(button, unblocks_->isBusy(button->property("userKey").toString()));
   });
   if (state_)
     connect(state_, &AppState::changed, this, [this](const StateChanges &changes) {
@@ -197,6 +199,11 @@ void PrivacySettings::syncVisibilities() {
 }
 
 void PrivacySettings::syncBlocked() {
+  QList<QWidget *> rows;
+  for (int i = 0; i < blockedColumn_->count(); ++i)
+    if (QWidget *row = blockedColumn_->itemAt(i)->widget(); row && row->property("userKey").isValid()) rows.append(row);
+  RecordFocus focus(blocked_, rows);
+  rows.clear();
   while (QLayoutItem *item = blockedColumn_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -208,6 +215,7 @@ void PrivacySettings::syncBlocked() {
     none->setObjectName(QStringLiteral("noBlockedUsers"));
     applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
     blockedColumn_->addWidget(new SoftPanel(none));
+    focus.restore(rows);
     return;
   }
   for (const UserProfile &user : users) {
@@ -218,9 +226,13 @@ void PrivacySettings::syncBlocked() {
     });
     auto *button = card->findChild<QPushButton *>(QStringLiteral("unblock"));
     button->setProperty("userKey", key);
-    button->setEnabled(!unblocks_->isBusy(key));
+    showBusy(button, unblocks_->isBusy(key));
+    card->setProperty("userKey", key);
+    RecordFocus::markRow(card, key);
     blockedColumn_->addWidget(card);
+    rows.append(card);
   }
+  focus.restore(rows);
 }
 
 void PrivacySettings::retranslate() {

@@ -18,6 +18,7 @@
 #include "shared/record_actions.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -69,9 +70,9 @@ QCoro::Task<QByteArray> downloadAttachment(QPointer<ApiClient> api, qint64 messa
 
 // The panel shown while there is no ticket or none is selected; only the list pane's offers
 // to open a ticket.
-QWidget *makeSupportEmpty(std::function<void()> onCreate) {
+QWidget *makeSupportEmpty(bool offersNewTicket) {
   auto *panel = new QWidget;
-  panel->setObjectName(onCreate ? QStringLiteral("supportEmptyWithButton") : QStringLiteral("supportEmpty"));
+  panel->setObjectName(offersNewTicket ? QStringLiteral("supportEmptyWithButton") : QStringLiteral("supportEmpty"));
   auto *column = new QVBoxLayout(panel);
   column->addStretch(1);
   column->addWidget(new ThemedIcon(QStringLiteral("support_agent"), 54, icon_colour::primary), 0, Qt::AlignCenter);
@@ -86,13 +87,12 @@ QWidget *makeSupportEmpty(std::function<void()> onCreate) {
   text->setWordWrap(true);
   applyTextStyle(text, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text);
-  if (onCreate) {
+  if (offersNewTicket) {
     column->addSpacing(16);
     auto *button = new QPushButton(QStringLiteral("New ticket"));
     button->setObjectName(QStringLiteral("emptyNewTicket"));
     setButtonVariant(button, ButtonVariant::Filled);
     setThemedIcon(button, QStringLiteral("add"), icon_colour::onPrimary, 20);
-    QObject::connect(button, &QPushButton::clicked, panel, [onCreate] { onCreate(); });
     column->addWidget(button, 0, Qt::AlignCenter);
   }
   column->addStretch(1);
@@ -128,7 +128,9 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   listPane_->setObjectName(QStringLiteral("ticketListPane"));
   listPane_->setFixedWidth(kListWidth);
   listPages_ = new QStackedLayout(listPane_);
-  listPages_->addWidget(makeSupportEmpty([this] { startNewTicket(); }));
+  QWidget *empty = makeSupportEmpty(true);
+  listPages_->addWidget(empty);
+  bindNewTicket(empty->findChild<QPushButton *>(QStringLiteral("emptyNewTicket")));
   list_->setObjectName(QStringLiteral("ticketList"));
   list_->setModel(model_);
   list_->setItemDelegate(new TicketRowDelegate(list_));
@@ -209,7 +211,7 @@ QWidget *SupportScreen::makeHeader() {
   newTicket_->setObjectName(QStringLiteral("supportNewTicket"));
   setButtonVariant(newTicket_, ButtonVariant::Filled);
   setThemedIcon(newTicket_, QStringLiteral("add"), icon_colour::onPrimary, 20);
-  connect(newTicket_, &QPushButton::clicked, this, &SupportScreen::startNewTicket);
+  bindNewTicket(newTicket_);
   row->addWidget(newTicket_);
   row->addSpacing(12);
   return header;
@@ -256,9 +258,9 @@ void SupportScreen::placePanes() {
   back_->setVisible(bool(onBack_) || (onePane_ && selectedId_));
 }
 
-void SupportScreen::startNewTicket() {
-  changes_->start(
-      kNewTicket, [this] { return createTicket(); }, QStringLiteral("create a support ticket"));
+void SupportScreen::bindNewTicket(QPushButton *button) {
+  pressThroughStep(
+      button, changes_, kNewTicket, [this] { return createTicket(); }, QStringLiteral("create a support ticket"));
 }
 
 bool SupportScreen::isLoading() const { return loader_->isLoading(); }
@@ -301,7 +303,7 @@ void SupportScreen::renderConversation() {
       break;
     }
   if (!selected) {
-    conversationContent_ = makeSupportEmpty({});
+    conversationContent_ = makeSupportEmpty(false);
   } else {
     auto onReply = [this](SupportTicket ticket, QString text, std::optional<ApiUpload> attachment) {
       return reply(std::move(ticket), std::move(text), std::move(attachment));

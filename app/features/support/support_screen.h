@@ -52,8 +52,8 @@ class SupportScreen : public QWidget {
   void select(qint64 ticketId);
   // Runs the new-ticket dialog and sends what it answers.
   QCoro::Task<> createTicket();
-  // The new-ticket button's press: createTicket() through the kit's step.
-  void startNewTicket();
+  // `button` opens a new ticket: createTicket() through the kit's step, the button busy meanwhile.
+  void bindNewTicket(QPushButton *button);
   // Sends a reply and reloads; a failure shows in the screen's message bar.
   QCoro::Task<> reply(SupportTicket ticket, QString text, std::optional<ApiUpload> attachment);
   QCoro::Task<> openAttachment(SupportMessage message);

@@ -1,4 +1,5 @@
 #include "shared/posting/post_dialog_frame.h"
+#include "shared/step_controls.h"
 
 #include "core/state/app_state.h"
 #include "shared/busy_spinner.h"
@@ -119,7 +120,7 @@ void PostDialogFrame::setTitle(const QString &title) {
 
 void PostDialogFrame::setBusy(bool busy) {
   busy_ = busy;
-  publish_->setEnabled(!busy);
+  showBusy(publish_, busy);
   cancel_->setEnabled(!busy);
   publishSpinner_->setSpinning(busy);
   if (!busy) publish_->setIcon(QIcon());

@@ -8,6 +8,8 @@
 #include "shared/record_actions.h"
 #include "shell/hosted_screens.h"
 
+#include <QApplication>
+
 using namespace advertising_fixture;
 
 class AdvertisementsScreenTest : public QObject {
@@ -26,6 +28,7 @@ class AdvertisementsScreenTest : public QObject {
   void cardsByStatus();
   void cardButtonsPostByIntegerIdAndReload();
   void failedActionShowsItsTextAndLoadsTheListAgain();
+  void spaceTwiceActsOnceAndTheKeyboardStaysWithTheCampaign();
   void campaignWithoutIntegerIdOffersNoActions();
   void slowOlderLoadIsDropped();
   void failedLoadShowsItsText();
@@ -247,6 +250,25 @@ void AdvertisementsScreenTest::cardButtonsPostByIntegerIdAndReload() {
   QTRY_COMPARE(f.to("GET", "/advertisements").size(), 3);
   f.settle();
   QCOMPARE(f.cardOf(511)->statusText(), QStringLiteral("Paused"));
+}
+
+void AdvertisementsScreenTest::spaceTwiceActsOnceAndTheKeyboardStaysWithTheCampaign() {
+  Fixture f;
+  f.open();
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  QPushButton *pause = f.cardOf(512)->pauseButton();
+  pause->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(pause, Qt::Key_Space);
+  // The second Space of the burst lands wherever the keyboard is by then.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTRY_COMPARE(f.to("POST", "/advertisements/512/pause").size(), 1);
+  QTRY_COMPARE(f.to("GET", "/advertisements").size(), 1);
+  f.settle();
+  QCOMPARE(f.cardOf(512)->statusText(), QStringLiteral("Paused"));
+  // The card was made anew with the answer: the keyboard is on its Resume, in Pause's place.
+  QTRY_COMPARE(QApplication::focusWidget(), f.cardOf(512)->resumeButton());
+  QCOMPARE(f.to("POST", "/advertisements/512/resume").size(), 0);
+  QVERIFY(!f.screen->detail() || !f.screen->detail()->isVisible());
 }
 
 void AdvertisementsScreenTest::failedActionShowsItsTextAndLoadsTheListAgain() {

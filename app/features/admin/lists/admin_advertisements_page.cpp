@@ -1,6 +1,7 @@
 #include "features/admin/lists/admin_advertisements_page.h"
 #include "features/admin/page_kit/admin_search_field.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
@@ -187,7 +188,8 @@ void AdminAdvertisementsPage::showRates() {
     shownRates_ = *shown;
     ratesCard_->setRates(*shown);
   }
-  ratesCard_->editButton()->setEnabled(shown && !changes()->isBusy(kRatesKey));
+  showBusy(ratesCard_->editButton(), changes()->isBusy(kRatesKey));
+  if (!shown) ratesCard_->editButton()->setEnabled(false);
 }
 
 QCoro::Task<std::optional<AdminChange>> AdminAdvertisementsPage::askReview(AdminRecord campaign, QString status) {

@@ -1,6 +1,7 @@
 #include "features/admin/lists/admin_deleted_files_page.h"
 #include "features/admin/page_kit/admin_search_field.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 
 #include "core/net/api_client.h"
 #include "core/records/json_read.h"
@@ -429,9 +430,10 @@ void AdminDeletedFilesPage::sync() {
                               : QStringLiteral("Select all shown (%1)").arg(shown));
   selectVisible_->setEnabled(canSelect);
   deleteSelected_->setText(QStringLiteral("Delete selected (%1)").arg(selected_.size()));
-  deleteSelected_->setEnabled(!isBusy && !selected_.isEmpty());
+  showBusy(deleteSelected_, isBusy);
+  if (selected_.isEmpty()) deleteSelected_->setEnabled(false);
   purgeAll_->setText(QStringLiteral("Purge all (%1)").arg(pendingCount_));
-  purgeAll_->setEnabled(!isBusy);
+  showBusy(purgeAll_, isBusy);
   const bool purging = isPurging();
   if (purgeSpinner_->spinning() != purging) {
     purgeSpinner_->setSpinning(purging);

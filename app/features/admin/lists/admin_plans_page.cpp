@@ -7,6 +7,7 @@
 #include "features/admin/format/admin_format.h"
 #include "features/admin/page_kit/admin_page_requests.h"
 #include "shared/button_variant.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ AdminPlansPage::AdminPlansPage(QWidget *parent) : AdminListPage(tab(this), paren
   setThemedIcon(newPlan_, QStringLiteral("add"), icon_colour::onPrimary);
   connect(newPlan_, &QPushButton::clicked, this, [this] { runDetached(create(), QStringLiteral("create a plan")); });
   header()->addWidget(newPlan_);
-  const auto follow = [this] { newPlan_->setEnabled(!changes()->isBusy(kNewPlan)); };
+  const auto follow = [this] { showBusy(newPlan_, changes()->isBusy(kNewPlan)); };
   connect(changes(), &RecordActions::busyChanged, this, follow);
 }
 

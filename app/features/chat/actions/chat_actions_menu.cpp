@@ -31,6 +31,8 @@ void run(const ChatActionsMenuConfig::Action &action) {
   if (action) action();
 }
 
+bool runs(const std::function<bool()> &busy) { return busy && busy(); }
+
 QString standardCloseText() { return QCoreApplication::translate("QPlatformTheme", "Close").remove(QLatin1Char('&')); }
 
 // The header of a sheet: a leading view, the title and a round close button.
@@ -109,28 +111,33 @@ QMenu *ChatActionsMenu::buildMenu(const ChatActionsMenuConfig &config, QWidget *
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setMinimumWidth(kMenuMinWidth);
   // Each entry runs after the menu has closed, from the event loop, as a tap would.
-  const auto add = [&](QMenu *into, const QString &icon, const QString &text, ChatActionsMenuConfig::Action action) {
+  const auto add = [&](QMenu *into, const QString &icon, const QString &text, ChatActionsMenuConfig::Action action,
+                       const std::function<bool()> &busy) {
     QAction *entry = into->addAction(menuIcon(icon, parent), text);
-    entry->setEnabled(bool(action));
+    entry->setEnabled(bool(action) && !runs(busy));
     QObject::connect(entry, &QAction::triggered, parent, [action] { run(action); });
     return entry;
   };
   if (config.showCloseChat)
-    add(menu, QStringLiteral("close_fullscreen"), QStringLiteral("Close chat"), config.onCloseChat);
+    add(menu, QStringLiteral("close_fullscreen"), QStringLiteral("Close chat"), config.onCloseChat, {});
   if (config.isArchived)
-    add(menu, QStringLiteral("unarchive"), QStringLiteral("Move to inbox"), config.onUnarchive);
+    add(menu, QStringLiteral("unarchive"), QStringLiteral("Move to inbox"), config.onUnarchive, config.chatBusy);
   else
-    add(menu, QStringLiteral("archive"), texts.archiveChat(), config.onArchive);
+    add(menu, QStringLiteral("archive"), texts.archiveChat(), config.onArchive, config.chatBusy);
   add(menu, config.isPinned ? QStringLiteral("push_pin_filled") : QStringLiteral("push_pin"),
-      config.isPinned ? texts.unpinChat() : texts.pinChat(), config.onTogglePin);
+      config.isPinned ? texts.unpinChat() : texts.pinChat(), config.onTogglePin, config.chatBusy);
   const auto mute = config.onMute;
   if (config.isMuted) {
-    add(menu, QStringLiteral("notifications_active"), texts.unmuteNotifications(), [mute] {
-      if (mute) mute(false, std::nullopt);
-    });
+    add(
+        menu, QStringLiteral("notifications_active"), texts.unmuteNotifications(),
+        [mute] {
+          if (mute) mute(false, std::nullopt);
+        },
+        config.chatBusy);
   } else {
     QMenu *choices = menu->addMenu(menuIcon(QStringLiteral("notifications_off"), parent), texts.muteNotifications());
     choices->setObjectName(QStringLiteral("chatMuteSubmenu"));
+    choices->setEnabled(!runs(config.chatBusy));
     const std::pair<QString, std::optional<int>> options[] = {{texts.muteForEightHours(), kEightHours},
                                                               {texts.muteForOneWeek(), kOneWeek},
                                                               {texts.muteAlways(), std::nullopt}};
@@ -141,12 +148,12 @@ QMenu *ChatActionsMenu::buildMenu(const ChatActionsMenuConfig &config, QWidget *
       });
     }
   }
-  add(menu, QStringLiteral("mark_chat_unread"), texts.markAsUnread(), config.onMarkUnread);
-  add(menu, QStringLiteral("flag"), texts.reportUser(), config.onReport);
+  add(menu, QStringLiteral("mark_chat_unread"), texts.markAsUnread(), config.onMarkUnread, config.chatBusy);
+  add(menu, QStringLiteral("flag"), texts.reportUser(), config.onReport, config.reportBusy);
   menu->addSeparator();
-  add(menu, QStringLiteral("block"), texts.block(), config.onBlock);
-  add(menu, QStringLiteral("clear_all"), texts.clearChat(), config.onClear);
-  add(menu, QStringLiteral("delete_outline"), texts.deleteChatQuestion(), config.onDelete);
+  add(menu, QStringLiteral("block"), texts.block(), config.onBlock, config.blockBusy);
+  add(menu, QStringLiteral("clear_all"), texts.clearChat(), config.onClear, config.chatBusy);
+  add(menu, QStringLiteral("delete_outline"), texts.deleteChatQuestion(), config.onDelete, config.chatBusy);
   return menu;
 }
 
@@ -161,35 +168,41 @@ ModalSheet *ChatActionsMenu::showMobileActions(QWidget *context, const ChatActio
   }
   sheet->addContent(sheetHeader(avatar, config.title, sheet));
   QPointer<QWidget> opener(context);
+  // The entries of the chat's own changes; off while one runs.
+  QList<QPushButton *> chatEntries;
   const auto mute = config.onMute;
   if (config.isMuted) {
-    sheet->addEntry(QStringLiteral("notifications_active"), texts.unmuteNotifications(), [mute] {
+    chatEntries << sheet->addEntry(QStringLiteral("notifications_active"), texts.unmuteNotifications(), [mute] {
       if (mute) mute(false, std::nullopt);
     });
   } else {
     // The choices come in a sheet of their own once this one has gone, and only while the row
     // that opened it is still there.
-    sheet->addEntry(QStringLiteral("notifications_off"), texts.muteNotifications(), [opener, mute] {
+    chatEntries << sheet->addEntry(QStringLiteral("notifications_off"), texts.muteNotifications(), [opener, mute] {
       QTimer::singleShot(0, opener, [opener, mute] {
         if (opener) showMobileMuteOptions(opener, mute);
       });
     });
   }
-  sheet->addEntry(QStringLiteral("mark_chat_unread"), texts.markAsUnread(), config.onMarkUnread);
-  sheet->addEntry(config.isPinned ? QStringLiteral("push_pin_filled") : QStringLiteral("push_pin"),
-                  config.isPinned ? texts.unpinChat() : texts.pinChat(), config.onTogglePin);
+  chatEntries << sheet->addEntry(QStringLiteral("mark_chat_unread"), texts.markAsUnread(), config.onMarkUnread);
+  chatEntries << sheet->addEntry(config.isPinned ? QStringLiteral("push_pin_filled") : QStringLiteral("push_pin"),
+                                 config.isPinned ? texts.unpinChat() : texts.pinChat(), config.onTogglePin);
   if (config.isArchived)
-    sheet->addEntry(QStringLiteral("unarchive"), QStringLiteral("Move to inbox"), config.onUnarchive);
+    chatEntries << sheet->addEntry(QStringLiteral("unarchive"), QStringLiteral("Move to inbox"), config.onUnarchive);
   else
-    sheet->addEntry(QStringLiteral("archive"), texts.archiveChat(), config.onArchive);
-  sheet->addEntry(QStringLiteral("clear_all"), texts.clearChat(), config.onClear);
+    chatEntries << sheet->addEntry(QStringLiteral("archive"), texts.archiveChat(), config.onArchive);
+  chatEntries << sheet->addEntry(QStringLiteral("clear_all"), texts.clearChat(), config.onClear);
   sheet->addContent(sheetDivider());
-  sheet->addEntry(QStringLiteral("flag"), texts.reportUser(), config.onReport)->setEnabled(bool(config.onReport));
+  sheet->addEntry(QStringLiteral("flag"), texts.reportUser(), config.onReport)
+      ->setEnabled(bool(config.onReport) && !runs(config.reportBusy));
   QPushButton *block = sheet->addEntry(QStringLiteral("block"), texts.block(), config.onBlock);
-  block->setEnabled(bool(config.onBlock));
+  block->setEnabled(bool(config.onBlock) && !runs(config.blockBusy));
   block->setProperty("tone", QStringLiteral("error"));
-  sheet->addEntry(QStringLiteral("delete_outline"), texts.deleteChatQuestion(), config.onDelete)
-      ->setProperty("tone", QStringLiteral("error"));
+  QPushButton *remove = sheet->addEntry(QStringLiteral("delete_outline"), texts.deleteChatQuestion(), config.onDelete);
+  remove->setProperty("tone", QStringLiteral("error"));
+  chatEntries << remove;
+  if (runs(config.chatBusy))
+    for (QPushButton *entry : std::as_const(chatEntries)) entry->setEnabled(false);
   return sheet;
 }
 

@@ -27,6 +27,11 @@ struct ChatActionsMenuConfig {
   Action onClear;
   Action onBlock;  // the entry is disabled without it
   Action onDelete;
+  // Whether a change of the chat, a block or a report of its participant runs (none: never): its
+  // entries show it, off, in a menu or sheet opened meanwhile.
+  std::function<bool()> chatBusy;
+  std::function<bool()> blockBusy;
+  std::function<bool()> reportBusy;
   bool isPinned = false;
   bool isMuted = false;
   bool isArchived = false;

@@ -7,6 +7,8 @@
 #include "shared/labelled_field.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
+#include "shared/record_actions.h"
+#include "shared/step_controls.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -50,8 +52,13 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   submit_->setText(texts.submit());
   column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = submit_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  // A second press sends a second report, as nothing is disabled while one travels.
-  connect(submit_, &QPushButton::clicked, this, [this] { runDetached(send(), QStringLiteral("submit a report")); });
+  // One report per intent: the filing goes through the kit's step, so a second press while it
+  // travels sends nothing and Submit shows it busy.
+  auto *filing = new RecordActions(QStringLiteral("userReportFiling"), {}, this);
+  QPointer<ChatReportDialog> self(this);
+  pressThroughStep(
+      submit_, filing, QStringLiteral("report"), [self] { return self ? self->send() : nothingToDo(); },
+      QStringLiteral("submit a report"));
   setFixedWidth(420 + 48);
 }
 

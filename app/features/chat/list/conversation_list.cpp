@@ -203,6 +203,15 @@ void ChatRoomSteps::onReport(qint64 userId, std::function<QCoro::Task<>()> actio
   reports_->start(QString::number(userId), std::move(action), what);
 }
 
+void ChatRoomSteps::showBusyIn(ChatActionsMenuConfig &config, qint64 chatId, qint64 userId) const {
+  const auto busy = [](QPointer<RecordActions> step, qint64 key) {
+    return [step, key] { return step && step->isBusy(QString::number(key)); };
+  };
+  config.chatBusy = busy(chats_, chatId);
+  config.blockBusy = busy(blocks_, userId);
+  config.reportBusy = busy(reports_, userId);
+}
+
 ChatActionsMenuConfig ConversationList::rowMenuConfig(const ConversationRow &row) {
   QPointer<ConversationList> self(this);
   QPointer<AppState> state = AppState::of(this);
@@ -247,6 +256,7 @@ ChatActionsMenuConfig ConversationList::rowMenuConfig(const ConversationRow &row
         &ChatRoomSteps::onBlock, other.id, [handlers, other](QWidget *w) { return handlers.block(w, other); },
         "block user");
   config.onDelete = onChat([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, "delete chat");
+  steps_.showBusyIn(config, chat.id, other.id);
   config.isPinned = chat.isPinned;
   config.isMuted = chat.isMuted;
   config.isArchived = chat.isArchived;

@@ -47,6 +47,8 @@ class ChatRoomSteps {
   void onChat(qint64 chatId, std::function<QCoro::Task<>()> action, const QString &what) const;
   void onBlock(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const;
   void onReport(qint64 userId, std::function<QCoro::Task<>()> action, const QString &what) const;
+  // Gives `config` the busy marks of these changes for chat `chatId` and its participant `userId`.
+  void showBusyIn(ChatActionsMenuConfig &config, qint64 chatId, qint64 userId) const;
 
  private:
   RecordActions *chats_;

@@ -198,6 +198,7 @@ void ChatScreen::configureHeaderActions(const ChatRoom &chat, const UserProfile 
       onChat([handlers, chat](QWidget *w) { return handlers.clear(w, chat); }, QStringLiteral("clear chat"));
   config.onDelete =
       onChat([handlers, chat](QWidget *w) { return handlers.remove(w, chat); }, QStringLiteral("delete chat"));
+  roomSteps_.showBusyIn(config, chat.id, participant.id);
   config.isPinned = chat.isPinned;
   config.isMuted = chat.isMuted;
   config.isArchived = chat.isArchived;

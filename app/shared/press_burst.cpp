@@ -1,0 +1,189 @@
+#include "shared/press_burst.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSet>
+#include <QStackedLayout>
+#include <QStyleHints>
+#include <QWidget>
+
+namespace {
+
+// Tells bursts apart as the desktop tells a double-click: by the presses' own times (the window
+// system's clock) and places. A key event made by the program itself carries no time; the
+// moment it is seen stands in for it.
+class PressBurst : public QObject {
+ public:
+  static PressBurst *instance() {
+    static QPointer<PressBurst> burst;
+    if (!burst && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+      burst = new PressBurst(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(burst);
+    }
+    return burst;
+  }
+
+  void spend() {
+    if (burst_.kind != Kind::None) burst_.spent = true;
+  }
+
+  bool latestByKeyboard() const { return burst_.kind == Kind::Key; }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    // The widgets' own events: a window's event reaches its widget as one of these again.
+    if (!watched->isWidgetType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        return mousePress(static_cast<const QMouseEvent *>(event));
+      case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<const QMouseEvent *>(event)->button();
+        if (!(swallowedButtons_ & button)) return false;
+        swallowedButtons_ &= ~button;
+        return true;
+      }
+      case QEvent::KeyPress:
+        return keyPress(static_cast<QWidget *>(watched), static_cast<const QKeyEvent *>(event));
+      case QEvent::KeyRelease: {
+        lastKey_ = nullptr;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (!swallowedKeys_.contains(key->key())) return false;
+        if (!key->isAutoRepeat()) swallowedKeys_.remove(key->key());
+        return true;
+      }
+      case QEvent::Show:
+      case QEvent::Hide: {
+        // A dialog, menu or list of its own opened or closed, or a screen turned to another page:
+        // whatever pressed it is done.
+        const auto *widget = static_cast<const QWidget *>(watched);
+        if (!event->spontaneous() && (opensOrCloses(widget) || (event->type() == QEvent::Show && isPage(widget))))
+          spend();
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  enum class Kind { None, Mouse, Key };
+  struct Burst {
+    Kind kind = Kind::None;
+    Qt::MouseButton button = Qt::NoButton;
+    int key = 0;
+    QPointF place;
+    quint64 time = 0;
+    bool timedBySystem = false;
+    bool spent = false;
+  };
+
+  explicit PressBurst(QObject *parent) : QObject(parent) { clock_.start(); }
+
+  static bool opensOrCloses(const QWidget *widget) {
+    if (!widget->isWindow()) return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup;
+  }
+
+  // A page of a stack of pages (a screen's list and its details, a section of the shell).
+  static bool isPage(const QWidget *widget) {
+    const QWidget *parent = widget->parentWidget();
+    const auto *pages = parent ? qobject_cast<const QStackedLayout *>(parent->layout()) : nullptr;
+    return pages && pages->indexOf(widget) >= 0;
+  }
+
+  static quint64 interval() { return quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
+
+  static bool soon(quint64 before, quint64 now) { return now >= before && now - before < interval(); }
+
+  bool mousePress(const QMouseEvent *mouse) {
+    const QPointF place = mouse->globalPosition();
+    const quint64 time = mouse->timestamp();
+    // The same press again: passed on to a parent that its child left it to, or told once more
+    // as the second press of a double-click.
+    if (burst_.kind == Kind::Mouse && time == burst_.time && place == burst_.place && mouse->button() == burst_.button)
+      return swallow(lastMouseSwallowed_, mouse->button());
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const QPointF moved = place - burst_.place;
+    const bool follows = burst_.kind == Kind::Mouse && mouse->button() == burst_.button && soon(burst_.time, time) &&
+                         qAbs(moved.x()) <= distance && qAbs(moved.y()) <= distance;
+    if (!follows) burst_ = {.kind = Kind::Mouse, .button = mouse->button()};
+    burst_.place = place;
+    burst_.time = time;
+    lastMouseSwallowed_ = follows && burst_.spent;
+    return swallow(lastMouseSwallowed_, mouse->button());
+  }
+
+  bool swallow(bool yes, Qt::MouseButton button) {
+    if (yes) swallowedButtons_ |= button;
+    return yes;
+  }
+
+  bool keyPress(QWidget *target, const QKeyEvent *key) {
+    // The same press passed on to a parent that its child left it to.
+    if (key == lastKey_ && key->key() == lastKeyCode_) return lastKeySwallowed_;
+    lastKey_ = key;
+    lastKeyCode_ = key->key();
+    lastKeySwallowed_ = false;
+    if (isModifier(key->key())) return false;
+    // Another key, or a blank typed into a text, ends the burst: what follows is a new intent.
+    if (!pressesControl(target, key->key())) {
+      burst_ = {};
+      return false;
+    }
+    const bool timedBySystem = key->timestamp() != 0;
+    const quint64 time = timedBySystem ? key->timestamp() : quint64(clock_.elapsed());
+    // Return and Enter are one key: a keyboard has both, and either confirms.
+    const int code = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
+    const bool follows = burst_.kind == Kind::Key && burst_.key == code &&
+                         (key->isAutoRepeat() || (timedBySystem == burst_.timedBySystem && soon(burst_.time, time)));
+    if (!follows) burst_ = {.kind = Kind::Key, .key = code};
+    burst_.time = time;
+    burst_.timedBySystem = timedBySystem;
+    lastKeySwallowed_ = follows && burst_.spent;
+    if (lastKeySwallowed_) swallowedKeys_.insert(key->key());
+    return lastKeySwallowed_;
+  }
+
+  static bool isModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr;
+  }
+
+  static bool pressesControl(const QWidget *target, int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+    return !target->testAttribute(Qt::WA_InputMethodEnabled);
+  }
+
+  QElapsedTimer clock_;
+  Burst burst_;
+  bool lastMouseSwallowed_ = false;
+  Qt::MouseButtons swallowedButtons_;
+  // The key press seen last, until a release: a press passed on to parents is seen once each.
+  const QKeyEvent *lastKey_ = nullptr;
+  int lastKeyCode_ = 0;
+  bool lastKeySwallowed_ = false;
+  QSet<int> swallowedKeys_;
+};
+
+}  // namespace
+
+namespace press_burst {
+
+void watch() { PressBurst::instance(); }
+
+void spend() {
+  if (PressBurst *burst = PressBurst::instance()) burst->spend();
+}
+
+bool latestByKeyboard() {
+  const PressBurst *burst = PressBurst::instance();
+  return burst && burst->latestByKeyboard();
+}
+
+}  // namespace press_burst

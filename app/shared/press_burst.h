@@ -1,0 +1,27 @@
+// One burst of presses is one intent. Presses that follow each other within the desktop's
+// double-click interval form a burst: clicks of one mouse button, each within the double-click
+// distance of the one before, or presses of one key of Space, Return and Enter on a control (a
+// held key's repeats included). Once a press of a burst has begun or confirmed anything (a change through the step,
+// a dialog accepted, rejected or closed, a menu, dialog or page opened or closed), the rest of the
+// burst reaches nothing, wherever it lands: by then the list may have been drawn again under the
+// pointer, or the keyboard may sit on another control. A press after a pause longer than the
+// interval, another key or another button begins a new burst and acts as usual.
+//
+// The kit's step, the page stack and the modal sheet spend the burst; a window of its own (a
+// dialog, a menu, a drop-down's list) spends it when it opens or closes, and a page of a stack of
+// pages (a screen's details, a shell section) when it shows.
+#pragma once
+
+namespace press_burst {
+
+// Watches the application's presses from now on; the kit calls it before the first press that
+// may begin anything. Without a graphical application it does nothing.
+void watch();
+
+// The burst of the latest press has begun or confirmed something: the rest of it reaches nothing.
+void spend();
+
+// Whether the latest press was made with the keyboard (Space, Return or Enter).
+bool latestByKeyboard();
+
+}  // namespace press_burst

@@ -1,0 +1,231 @@
+// test-label: frame
+// One burst of presses is one intent, however it is pressed. A list whose rows each remove their
+// record through the kit's step, with a fast answer: the list is drawn again before the next press
+// of the burst, and the next record's button lies where the pressed one was (under the pointer,
+// or holding the keyboard as Qt would hand it on). A triple click, Space or Return twice and a
+// held key act once, on the record pressed; a press after the double-click interval is a new
+// intent. A dialog's confirm double-clicked, triple-clicked or confirmed with Return twice
+// accepts once, and the rest of the burst reaches nothing under the closed dialog.
+#include "shared/await_dialog.h"
+#include "shared/confirm_dialog.h"
+#include "shared/keyed_rows.h"
+#include "shared/record_actions.h"
+#include "shared/step_controls.h"
+#include "support/user_clicks.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+enum class Press { DoubleClick, TripleClick, SpaceTwice, ReturnTwice, HeldReturn, ClickAfterTheInterval };
+
+void key(QWidget *target, QEvent::Type type, Qt::Key code, bool autoRepeat) {
+  const QString text = code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+  QKeyEvent event(type, code, Qt::NoModifier, text, autoRepeat);
+  QApplication::sendEvent(target, &event);
+  QCoreApplication::processEvents();
+}
+
+int interval() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+QCoro::Task<> answerOf(QDialog *dialog, std::optional<bool> *answer) {
+  QCoro::Task<bool> waiting = awaitDialog(dialog);
+  *answer = co_await std::move(waiting);
+}
+
+// Rows of records, each a button that removes its record through the step; the answer is in
+// at once and the rows are drawn again.
+struct RecordList {
+  RecordList() : step(QStringLiteral("burstRecord"), {}, &window), rows(column) {
+    window.resize(320, 260);
+    column->setAlignment(Qt::AlignTop);
+    draw();
+    window.show();
+  }
+
+  void draw() {
+    rows.show(
+        records, [](const QString &id) { return id; },
+        [this](const QString &id) {
+          auto *button = new QPushButton(QStringLiteral("Remove ") + id);
+          button->setObjectName(id);
+          button->setFixedSize(200, 40);
+          // Return presses it on its own, as a dialog's buttons and the program's cards do.
+          button->setAutoDefault(true);
+          pressThroughStep(
+              button, &step, id,
+              [this, id]() -> QCoro::Task<> {
+                acted.append(id);
+                records.removeAll(id);
+                draw();
+                co_return;
+              },
+              QStringLiteral("remove a record"));
+          return button;
+        },
+        [](QPushButton *, const QString &) { return true; });
+  }
+
+  // The button at the first row's place now.
+  QPushButton *first() const { return rows.rows().isEmpty() ? nullptr : rows.rows().first(); }
+
+  QWidget window;
+  QVBoxLayout *column = new QVBoxLayout(&window);
+  RecordActions step;
+  KeyedRows<QPushButton> rows;
+  QStringList records{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
+  QStringList acted;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Press)
+
+class PressBurstTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Each case begins with a press of its own, past the last case's burst.
+  void init() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
+  void aBurstActsOnceOnTheRecordPressed_data();
+  void aBurstActsOnceOnTheRecordPressed();
+  void aConfirmActsOnceAndNothingBelowItHears_data();
+  void aConfirmActsOnceAndNothingBelowItHears();
+};
+
+void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
+  QTest::addColumn<Press>("press");
+  QTest::addColumn<QStringList>("acted");
+  const QStringList once{QStringLiteral("7")};
+  QTest::newRow("double click") << Press::DoubleClick << once;
+  QTest::newRow("triple click") << Press::TripleClick << once;
+  QTest::newRow("Space twice") << Press::SpaceTwice << once;
+  QTest::newRow("Return twice") << Press::ReturnTwice << once;
+  QTest::newRow("held Return") << Press::HeldReturn << once;
+  QTest::newRow("a click after the interval is a new intent")
+      << Press::ClickAfterTheInterval << QStringList{QStringLiteral("7"), QStringLiteral("8")};
+}
+
+void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
+  QFETCH(Press, press);
+  QFETCH(QStringList, acted);
+  RecordList list;
+  QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+  const QPoint place = user_clicks::placeOf(list.first(), {});
+  const auto pressKey = [&list](Qt::Key code, int times) {
+    for (int i = 0; i < times; ++i) {
+      // Wherever the keyboard went, the worst place is the next record's button.
+      QPushButton *target = list.first();
+      if (!target) return;
+      target->setFocus();
+      QTest::keyClick(target, code);
+    }
+  };
+  switch (press) {
+    case Press::DoubleClick:
+    case Press::TripleClick:
+    case Press::ClickAfterTheInterval: {
+      const int first = user_clicks::freshClickTime();
+      const int clicks = press == Press::TripleClick ? 3 : 2;
+      const int gap = press == Press::ClickAfterTheInterval ? interval() + 50 : 60;
+      for (int i = 0; i < clicks; ++i) {
+        user_clicks::clickAtScreen(place, first + i * gap);
+        // The rows are laid out again before the next click: it lands on the next record's button.
+        QTRY_VERIFY(!list.first() || list.window.childAt(list.window.mapFromGlobal(place)) == list.first());
+      }
+      QTest::lastMouseTimestamp = first + (clicks - 1) * gap;
+      break;
+    }
+    case Press::SpaceTwice:
+      pressKey(Qt::Key_Space, 2);
+      break;
+    case Press::ReturnTwice:
+      pressKey(Qt::Key_Return, 2);
+      break;
+    case Press::HeldReturn: {
+      QPushButton *target = list.first();
+      target->setFocus();
+      key(target, QEvent::KeyPress, Qt::Key_Return, false);
+      // The repeats reach the next record's button, or the window once no record is left.
+      const auto holder = [&list]() -> QWidget * { return list.first() ? list.first() : &list.window; };
+      for (int i = 0; i < 3; ++i) {
+        key(holder(), QEvent::KeyRelease, Qt::Key_Return, true);
+        key(holder(), QEvent::KeyPress, Qt::Key_Return, true);
+      }
+      key(holder(), QEvent::KeyRelease, Qt::Key_Return, false);
+      break;
+    }
+  }
+  QTest::qWait(50);
+  QCOMPARE(list.acted, acted);
+  QVERIFY(list.step.isIdle());
+}
+
+void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears_data() {
+  QTest::addColumn<Press>("press");
+  QTest::newRow("double click") << Press::DoubleClick;
+  QTest::newRow("triple click") << Press::TripleClick;
+  QTest::newRow("Return twice") << Press::ReturnTwice;
+}
+
+void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
+  QFETCH(Press, press);
+  // A window wholly covered by one button: whatever the rest of the burst reaches below the
+  // dialog, it presses that button.
+  QWidget window;
+  window.resize(700, 500);
+  auto *column = new QVBoxLayout(&window);
+  auto *below = new QPushButton(QStringLiteral("Below"));
+  below->setAutoDefault(true);
+  below->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  column->addWidget(below);
+  int belowPressed = 0;
+  QObject::connect(below, &QPushButton::clicked, &window, [&belowPressed] { ++belowPressed; });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  below->setFocus();
+
+  std::optional<bool> answer;
+  int accepted = 0;
+  QPointer<ConfirmDialog> dialog = new ConfirmDialog(QStringLiteral("Remove?"), QStringLiteral("It goes."),
+                                                     QStringLiteral("Remove"), QStringLiteral("Cancel"), &window);
+  QObject::connect(dialog, &QDialog::accepted, &window, [&accepted] { ++accepted; });
+  QCoro::Task<> waiting = answerOf(dialog, &answer);
+  QVERIFY(QTest::qWaitForWindowExposed(dialog));
+  dialog->move(window.geometry().center() - dialog->rect().center());
+  QTRY_VERIFY(window.geometry().contains(dialog->geometry()));
+
+  if (press == Press::ReturnTwice) {
+    dialog->confirmButton()->setFocus();
+    QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
+    QTRY_VERIFY(answer.has_value());
+    // The keyboard is back below, on what opened the dialog.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : below, Qt::Key_Return);
+  } else {
+    const QPoint place = user_clicks::placeOf(dialog->confirmButton(), {});
+    const int first = user_clicks::freshClickTime();
+    const int clicks = press == Press::TripleClick ? 3 : 2;
+    for (int i = 0; i < clicks; ++i) {
+      user_clicks::clickAtScreen(place, first + i * 60);
+      // The dialog has gone before the next click: it lands on the window below.
+      QTRY_VERIFY(!dialog || !dialog->isVisible());
+    }
+    QTest::lastMouseTimestamp = first + (clicks - 1) * 60;
+  }
+  QTRY_VERIFY(answer.has_value());
+  QTest::qWait(50);
+  QCOMPARE(*answer, true);
+  QCOMPARE(accepted, 1);
+  QCOMPARE(belowPressed, 0);
+  // A press of its own, later, reaches the window again.
+  user_clicks::click(below);
+  QTRY_COMPARE(belowPressed, 1);
+}
+
+QTEST_MAIN(PressBurstTest)
+#include "press_burst_test.moc"
