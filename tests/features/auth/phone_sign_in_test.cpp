@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
@@ -641,6 +642,9 @@ void PhoneSignInTest::reviewAccount() {
   if (!shown) return;
   QCOMPARE(review->reviewerText(), reviewer);
   review->passwordField()->setText(password);
+  // The rows follow each other faster than a person types: the last row's Return would still be
+  // one burst of presses with this one, and a burst acts once.
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
   QTest::keyClick(review->passwordField(), Qt::Key_Return);
   // Enter again while the first sign-in runs sends nothing more.
   QTest::keyClick(review->passwordField(), Qt::Key_Return);
