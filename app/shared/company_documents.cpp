@@ -7,6 +7,7 @@
 #include "shared/await_dialog.h"
 #include "shared/date_time_picker.h"
 #include "shared/fixed_date_format.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/pick_upload_file.h"
@@ -93,7 +94,8 @@ bool documentTypeNeedsExpiry(const QString &type) {
 }
 
 QString documentStatusText(const QString &status) {
-  return QString(status).replace(QLatin1Char('_'), QLatin1Char(' '));
+  // A review state reads as a few words; a longer one the server sends shows its beginning.
+  return long_text::lineOf(status, long_text::kEntryChars).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 bool isDocumentExpired(const CompanyDocument &document) { return document.expiryStatus == QLatin1String("expired"); }

@@ -2,10 +2,12 @@
 
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -82,6 +84,9 @@ DatePickerDialog::DatePickerDialog(const QString &title, QDate initial, QDate fi
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar_->setGridVisible(false);
   calendar_->setSelectedDate(initial.isValid() ? initial : first);
+  // The days' grid takes the keyboard: a screen reader names it by the dialog's question.
+  if (auto *days = calendar_->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview")))
+    days->setAccessibleName(long_text::lineOf(title));
   buildDialog(this, title, calendar_);
   // A double click or Enter on a day chooses it at once.
   connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);

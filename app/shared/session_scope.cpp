@@ -49,11 +49,16 @@ class SessionScope : public QObject {
   }
 
   // The state of the views `widget` opened over. A layer lies over the program's window, beside
-  // the root view that provides the state rather than below it: the state is the root's, found
-  // among the window's first levels.
+  // the root view that provides the state rather than below it, and so does a dialog opened over
+  // the window itself (the share sheet): the state is the root's, found among the window's first
+  // levels.
   static AppState *stateOf(QWidget *widget) {
-    if (AppState *state = AppState::of(widget); state || widget->isWindow()) return state;
-    QList<QWidget *> level{widget->window()};
+    if (AppState *state = AppState::of(widget)) return state;
+    QWidget *over = !widget->isWindow()      ? widget->window()
+                    : widget->parentWidget() ? widget->parentWidget()->window()
+                                             : nullptr;
+    if (!over) return nullptr;
+    QList<QWidget *> level{over};
     for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
       QList<QWidget *> next;
       for (QWidget *parent : std::as_const(level))

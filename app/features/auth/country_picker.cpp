@@ -207,9 +207,12 @@ CountryPickerPanel::CountryPickerPanel(QList<DialCountry> countries, std::option
   list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
   list_->setItemDelegate(new CountryRowDelegate(&countries_, selected_, list_));
   for (int i = 0; i < countries_.size(); ++i) {
-    auto *item = new QListWidgetItem(countries_.at(i).name, list_);
+    // The names come from the server: the row paints its own, and the item keeps a line's
+    // beginning, which is what a screen reader reads.
+    const QString name = long_text::lineOf(countries_.at(i).name);
+    auto *item = new QListWidgetItem(name, list_);
     item->setData(CountryIndexRole, i);
-    item->setData(Qt::AccessibleTextRole, countries_.at(i).name);
+    item->setData(Qt::AccessibleTextRole, name);
   }
   layout->addWidget(list_, 1);
   empty_->setAlignment(Qt::AlignCenter);

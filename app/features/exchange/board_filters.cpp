@@ -31,6 +31,9 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kSpacing = 10;
 constexpr int kMenuEntryHeight = 48;
+// The most an entry's lines take of the saved-filter menu's width: a longer name is elided, so the
+// menu stays a menu beside its button instead of a band across the screen.
+constexpr int kMenuTextWidth = 320;
 
 // A field with its small label above it.
 QWidget *labelled(QLabel *label, QWidget *field) {
@@ -57,10 +60,12 @@ QWidgetAction *menuEntry(QMenu *menu, const QString &icon, const QString &text, 
   texts->setSpacing(0);
   auto *top = plainLabel(text);
   applyTextStyle(top, &AppTypography::bodyMedium);
+  top->setMaximumWidth(kMenuTextWidth);
   texts->addWidget(top);
   if (!below.isEmpty()) {
     auto *second = plainLabel(below);
     applyTextStyle(second, &AppTypography::captionText, TextTone::muted);
+    second->setMaximumWidth(kMenuTextWidth);
     texts->addWidget(second);
   }
   layout->addLayout(texts, 1);

@@ -228,7 +228,11 @@ Chip featuredChip(const PostCardStyle &s, const Post &post, const QColor &card) 
 
 int contactWidth(const PostCardStyle &s, const QString &text) { return 16 + 18 + 8 + textWidth(s.button, text) + 20; }
 
-QString rateText(const FreightLoad &load) { return cardNumberText(load.rate) + QLatin1Char(' ') + load.currency; }
+// A currency is a code of a few letters, but the server may send any text: the rate keeps a
+// line's beginning of it, and its column is never wider than two contact buttons.
+QString rateText(const FreightLoad &load) {
+  return cardNumberText(load.rate) + QLatin1Char(' ') + long_text::lineOf(load.currency);
+}
 
 // Wide enough for either contact text, so a card keeps its shape when the owner changes.
 int contactButtonWidth(const PostCardStyle &s, const BoardPost &post) {
@@ -237,7 +241,7 @@ int contactButtonWidth(const PostCardStyle &s, const BoardPost &post) {
 
 int rightColumnWidth(const PostCardStyle &s, const BoardPost &post) {
   int w = contactButtonWidth(s, post);
-  if (const auto *load = std::get_if<FreightLoad>(&post)) w = std::max(w, textWidth(s.rate, rateText(*load)));
+  if (const auto *load = std::get_if<FreightLoad>(&post)) w = std::clamp(textWidth(s.rate, rateText(*load)), w, 2 * w);
   return w;
 }
 
@@ -379,7 +383,7 @@ QString postCardAccessibleName(const BoardPost &post) {
   if (const auto *load = std::get_if<FreightLoad>(&post))
     return place(load->originCity, load->originCountry) + QStringLiteral(" → ") +
            place(load->destinationCity, load->destinationCountry);
-  return std::get<VehiclePost>(post).truckType;
+  return long_text::lineOf(std::get<VehiclePost>(post).truckType);
 }
 
 QString postCardAccessibleDescription(const BoardPost &post) {
@@ -396,6 +400,9 @@ QString postCardAccessibleDescription(const BoardPost &post) {
           << cardNumberText(vehicle.capacity) + QStringLiteral(" kg") << companyLine(vehicle.company)
           << long_text::lineOf(vehicle.destinationPreference.value_or(QString())).trimmed();
   }
+  // Each part is a line's beginning, whatever the server sent (a status, a currency, a date it
+  // could not read): a screen reader reads the description whole at each visit.
+  for (QString &part : parts) part = long_text::lineOf(part);
   parts.removeAll(QString());
   return parts.join(QStringLiteral(", "));
 }
@@ -455,10 +462,10 @@ void paintPostCard(QPainter &p, const QRect &card, const BoardPost &post, const 
     p.setFont(s.rate);
     p.setPen(s.ink);
     p.drawText(QRect(inner.right() + 1 - right, inner.top(), right, QFontMetrics(s.rate).height()),
-               Qt::AlignRight | Qt::AlignVCenter, rateText(*load));
+               Qt::AlignRight | Qt::AlignVCenter, long_text::elided(QFontMetrics(s.rate), rateText(*load), right));
   } else {
     const auto &vehicle = std::get<VehiclePost>(post);
-    QList<Chip> chips{Chip{vehicle.status.toUpper(), s.statusFill, QColor(), s.statusInk, {}}};
+    QList<Chip> chips{Chip{long_text::lineOf(vehicle.status).toUpper(), s.statusFill, QColor(), s.statusInk, {}}};
     if (vehicle.featured) chips.append(featuredChip(s, vehicle, background));
     drawTitleRow(p, s, QRect(left.left(), y, left.width(), titleH), {vehicle.truckType}, false, chips);
     y += titleH + 10;

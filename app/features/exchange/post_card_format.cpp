@@ -71,7 +71,11 @@ QString cardNumberText(const std::optional<double> &value) {
 }
 
 QColor sponsoredHighlightColor(const std::optional<QString> &text, const QColor &primary) {
-  QString hex = text.value_or(QString()).trimmed();
+  // A colour is a handful of characters: a longer text is no colour, and is not read through at
+  // every paint of every card.
+  constexpr qsizetype kLongestColour = 64;
+  if (!text || text->size() > kLongestColour) return primary;
+  QString hex = text->trimmed();
   const qsizetype hash = hex.indexOf(QLatin1Char('#'));
   if (hash >= 0) hex.remove(hash, 1);
   static const QRegularExpression sixDigits(QStringLiteral("^[0-9A-Fa-f]{6}$"));

@@ -9,6 +9,7 @@
 #include "features/exchange/board_filter_proxy.h"
 #include "features/exchange/board_post_model.h"
 #include "shared/focus_ring.h"
+#include "shared/long_text.h"
 #include "shared/message_bar.h"
 #include "shared/record_actions.h"
 
@@ -349,9 +350,9 @@ PostCardView::PostCardView(BoardPost post, std::function<void()> onContacted, QW
   setAccessibleName(std::visit(
       [](const auto &p) {
         if constexpr (std::is_same_v<std::decay_t<decltype(p)>, FreightLoad>)
-          return p.referenceNumber;
+          return long_text::lineOf(p.referenceNumber);
         else
-          return p.truckType;
+          return long_text::lineOf(p.truckType);
       },
       post_));
 }

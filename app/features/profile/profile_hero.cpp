@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -117,20 +118,24 @@ class ProfileHero::Face : public QWidget {
     const QString texts[] = {hero_->level_, hero_->status_};
     const QString icons[] = {QStringLiteral("workspace_premium"), QStringLiteral("verified_outlined")};
     const int height = badgeHeight(this);
-    const int total = badgeWidth(this, texts[0]) + kBadgeGap + badgeWidth(this, texts[1]);
+    // Each badge within half the hero's width, its text elided, so both stay on the cover.
+    const int widest = (width() - 2 * kSideInset - kBadgeGap) / 2;
+    const int widths[] = {std::min(badgeWidth(this, texts[0]), widest), std::min(badgeWidth(this, texts[1]), widest)};
+    const int total = widths[0] + kBadgeGap + widths[1];
     int x = (width() - total) / 2;
     const int y = nameBox.bottom() + 1 + kAboveBadges;
     const QFont font = badgeFont(this);
     painter.setFont(font);
     for (int i = 0; i < 2; ++i) {
-      const QRect chip(x, y, badgeWidth(this, texts[i]), height);
+      const QRect chip(x, y, widths[i], height);
       QPainterPath shape;
       shape.addRoundedRect(QRectF(chip), 8, 8);
       painter.fillPath(shape, withOpacity(QColor::fromRgba(kBadgeFill), 0.82));
       painter.drawPixmap(QPointF(chip.left() + kBadgePadX, chip.top() + (height - kBadgeIcon) / 2.0),
                          tintedIcon(icons[i], kBadgeIcon, Qt::white, devicePixelRatioF()));
       const QRect label = chip.adjusted(kBadgePadX + kBadgeIcon + 6, 0, -kBadgePadX, 0);
-      painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+      painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                       long_text::elided(painter.fontMetrics(), texts[i], label.width()));
       x = chip.right() + 1 + kBadgeGap;
     }
   }
@@ -158,8 +163,10 @@ ProfileHero::ProfileHero(QWidget *parent)
 
 void ProfileHero::setCompany(const Company &company) {
   name_ = company.companyName;
-  level_ = company.verificationLevel.toUpper();
-  status_ = QString(company.verificationStatus).replace(QLatin1Char('_'), QLatin1Char(' '));
+  // A level and a status read as a word or two; a longer one the server sends shows its beginning.
+  level_ = long_text::lineOf(company.verificationLevel, long_text::kEntryChars).toUpper();
+  status_ =
+      long_text::lineOf(company.verificationStatus, long_text::kEntryChars).replace(QLatin1Char('_'), QLatin1Char(' '));
   avatar_->setCompany(company);
   // The cover view fetches its picture once; a new picture or name gets a new view.
   const QString url = company.coverPictureUrl.value_or(QString());

@@ -85,7 +85,7 @@ class DocumentRow : public QAbstractButton {
     }
     row->addLayout(texts, 1);
     if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
-    setAccessibleName(title);
+    setAccessibleName(long_text::lineOf(title));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   QSize sizeHint() const override { return QSize(kRowWidth, layout()->heightForWidth(kRowWidth)); }

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The most of a filter's name its card shows: more than any name a user gives a filter.
+constexpr int kNameChars = 80;
+
 QCoro::Task<> changePush(QPointer<AppState> state, qint64 id, bool on) {
   if (!state) co_return;
   // The filter as the state holds it now, so that a rename elsewhere is kept.
@@ -57,7 +60,8 @@ SavedFilterCard::SavedFilterCard(const SavedLoadFilter &filter, std::function<vo
   auto *row = new QHBoxLayout;
   row->setContentsMargins(4, 0, 0, 0);
   row->setSpacing(16);
-  row->addWidget(new ThemedIcon(QStringLiteral("tune"), 24, icon_colour::muted), 0, Qt::AlignVCenter);
+  // The controls stay at the card's top, beside the name, however many lines the summary takes.
+  row->addWidget(new ThemedIcon(QStringLiteral("tune"), 24, icon_colour::muted), 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   name_->setObjectName(QStringLiteral("savedFilterName"));
@@ -72,7 +76,7 @@ SavedFilterCard::SavedFilterCard(const SavedLoadFilter &filter, std::function<vo
   row->addLayout(texts, 1);
   push_->setObjectName(QStringLiteral("savedFilterPush"));
   connect(push_, &ToggleSwitch::toggleRequested, this, std::move(onPush));
-  row->addWidget(push_, 0, Qt::AlignVCenter);
+  row->addWidget(push_, 0, Qt::AlignTop);
   delete_->setObjectName(QStringLiteral("savedFilterDelete"));
   delete_->setAutoRaise(true);
   delete_->setFixedSize(40, 40);
@@ -81,14 +85,18 @@ SavedFilterCard::SavedFilterCard(const SavedLoadFilter &filter, std::function<vo
   delete_->setToolTip(QStringLiteral("Delete filter"));
   delete_->setAccessibleName(QStringLiteral("Delete filter"));
   connect(delete_, &QToolButton::clicked, this, std::move(onDelete));
-  row->addWidget(delete_, 0, Qt::AlignVCenter);
+  row->addWidget(delete_, 0, Qt::AlignTop);
   column()->addLayout(row);
   show(filter);
 }
 
 void SavedFilterCard::show(const SavedLoadFilter &filter) {
-  name_->setText(filter.name);
-  summary_->setText(savedFilterSummary(filter.filters));
+  // A name wraps within a narrow card, and a longer one than a name needs shows its beginning:
+  // the card stays a few lines tall beside its switch and delete button.
+  name_->setText(long_text::beginningOf(filter.name, kNameChars, long_text::kTitleLines).text);
+  // A summary of values from the server reads as a title does: a few lines at most.
+  summary_->setText(
+      long_text::beginningOf(savedFilterSummary(filter.filters), long_text::kTitleChars, long_text::kTitleLines).text);
   push_->setOn(filter.pushEnabled);
   push_->setAccessibleName(long_text::lineOf(filter.name));
 }

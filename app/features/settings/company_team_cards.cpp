@@ -51,7 +51,9 @@ class TeamInitialsCircle : public QLabel {
 QLabel *teamTitleLabel(const QString &name, const QString &text) {
   auto *label = plainLabel(text);
   label->setObjectName(name);
-  label->setWordWrap(true);
+  // A name on one line, elided where the card is narrower: the card stays a row's height and
+  // its menu beside the name.
+  label->setMinimumWidth(1);
   applyTextStyle(label, &AppTypography::bodyLarge);
   applyTextWeight(label, 900);
   return label;

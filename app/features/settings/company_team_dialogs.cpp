@@ -79,7 +79,8 @@ ChooseRoleDialog::ChooseRoleDialog(const QString &current, QWidget *parent) : QD
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   column->addLayout(dialogButtonRow({.secondary = {cancel}}));
-  setFixedWidth(360);
+  // The team's dialogs share one width, which holds a role's tile at the largest text too.
+  setFixedWidth(kInviteDialogWidth);
 }
 
 void ChooseRoleDialog::choose(const QString &value) {

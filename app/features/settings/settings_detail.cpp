@@ -119,6 +119,9 @@ SettingsChip::SettingsChip(const QString &name, const QString &icon, IconColour 
   row->addWidget(new ThemedIcon(icon, 16, colour));
   applyTextStyle(label_, &AppTypography::bodySmall);
   applyTextWeight(label_, 700);
+  // A chip names a state in a few words: a longer text from the server (a role, a review state) is
+  // elided, so that the chip never widens its row past the window.
+  label_->setMaximumWidth(kTextWidth);
   row->addWidget(label_);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }

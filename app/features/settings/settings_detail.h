@@ -67,6 +67,8 @@ QWidget *settingsInfoRow(const QString &icon, QLabel *title, QLabel *value);
 // that colour at 35 % opacity.
 class SettingsChip : public QWidget {
  public:
+  // The widest a chip's text becomes before it is elided.
+  static constexpr int kTextWidth = 260;
   SettingsChip(const QString &name, const QString &icon, IconColour colour, const QString &text,
                QWidget *parent = nullptr);
   QString text() const;

@@ -81,6 +81,15 @@ QLabel *line(const QString &text, TextTone tone = TextTone::muted) {
   return label;
 }
 
+// A name or a type from the server on one line, elided where the pane is narrow: wrapped, a
+// long word of it (a file name, a code) would make the row wider than the pane, and the preview
+// button beside it would leave the window.
+void oneLineName(QLabel *label) {
+  constexpr int kLeastWidth = 120;
+  label->setWordWrap(false);
+  label->setMinimumWidth(kLeastWidth);
+}
+
 // One document: its row (icon, title, the lines that have a value, preview and resubmit) over
 // the review and expiry chips. The chips wrap onto further lines, and where the row leaves its
 // texts too little room (a narrow pane, large text) Resubmit moves down after the chips.
@@ -114,7 +123,7 @@ DocumentPanel::DocumentPanel(const CompanyDocument &document, const QString &res
   texts->setSpacing(2);
   auto *title = plainLabel(document.documentType + QStringLiteral(" · v") + QString::number(document.version));
   title->setObjectName(QStringLiteral("documentTitle"));
-  title->setWordWrap(true);
+  oneLineName(title);
   applyTextStyle(title, &AppTypography::bodyLarge);
   applyTextWeight(title, 900);
   texts->addWidget(title);
@@ -207,12 +216,14 @@ QWidget *companyPanel(const Company &company) {
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto *name = plainLabel(company.companyName);
-  name->setWordWrap(true);
+  oneLineName(name);
   applyTextStyle(name, &AppTypography::bodyLarge);
   applyTextWeight(name, 900);
   texts->addWidget(name);
-  texts->addWidget(line(company.verificationLevel.toUpper() + QStringLiteral(" · ") +
-                        documentStatusText(company.verificationStatus)));
+  QLabel *state = line(long_text::lineOf(company.verificationLevel).toUpper() + QStringLiteral(" · ") +
+                       documentStatusText(company.verificationStatus));
+  oneLineName(state);
+  texts->addWidget(state);
   row->addLayout(texts, 1);
   panel->column()->addLayout(row);
   return panel;

@@ -1,5 +1,6 @@
 #include "features/support/support_format.h"
 
+#include "shared/long_text.h"
 #include "shared/pick_upload_file.h"
 
 #include <QDateTime>
@@ -22,7 +23,9 @@ QString shortDate(const QString &serverTime) { return localTime(serverTime, QStr
 QString shortDateTime(const QString &serverTime) { return localTime(serverTime, QStringLiteral("d MMM, HH:mm")); }
 
 QString humanize(const QString &value) {
-  QStringList pieces = value.split(QLatin1Char('_'));
+  // A status, a category or a priority reads as a few words; a longer one the server sends shows
+  // its beginning, on one line, wherever it is shown (a row, a chip, a screen reader's text).
+  QStringList pieces = long_text::lineOf(value, long_text::kEntryChars).split(QLatin1Char('_'));
   for (QString &piece : pieces)
     if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
   return pieces.join(QLatin1Char(' '));

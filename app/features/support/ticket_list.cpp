@@ -70,8 +70,9 @@ QVariant TicketListModel::data(const QModelIndex &index, int role) const {
   const SupportTicket &ticket = tickets_[index.row()];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
       return ticket.subject;
+    case Qt::AccessibleTextRole:
+      return long_text::lineOf(ticket.subject);
     case Qt::AccessibleDescriptionRole:
       return QStringList{ticket.reference, support::humanize(ticket.status), support::humanize(ticket.priority),
                          support::shortDate(ticket.createdAt)}

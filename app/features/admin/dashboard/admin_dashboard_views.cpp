@@ -124,7 +124,12 @@ AdminMetricGrid::AdminMetricGrid(const QList<MetricData> &metrics, QWidget *pare
 }
 
 AdminStatusBadge::AdminStatusBadge(const QString &status, QWidget *parent)
-    : QWidget(parent), text_(admin_format::humanize(status)), colour_(statusColor(status)) {
+    // A state's name is a word or two: one the client does not know, of any length, shows its
+    // beginning, and the pill stays a pill.
+    : QWidget(parent),
+      text_(long_text::lineOf(admin_format::humanize(status.left(long_text::kEntryChars + 1)),
+                              long_text::kEntryChars / 2)),
+      colour_(statusColor(status)) {
   setObjectName(QStringLiteral("adminStatusBadge"));
   setAccessibleName(text_);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

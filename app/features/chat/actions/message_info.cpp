@@ -184,6 +184,8 @@ MessageInfoDialog::MessageInfoDialog(ChatMessage message, QWidget *parent)
 
   // Made with their parents, so the texts in scope are found while they are built.
   auto *scroll = new QScrollArea(this);
+  // The wheel and the bar scroll it; Tab goes through what it holds, not through the area.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto *body = new QWidget(scroll->viewport());
   body->setObjectName(QStringLiteral("messageInfoBody"));
   auto *bodyLayout = new QVBoxLayout(body);
