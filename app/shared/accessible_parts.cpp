@@ -170,6 +170,50 @@ class ComboBoxAccessible : public QAccessibleWidget {
   QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// A tool button whose menu opens at the press (the board's "Saved" chip). Qt offers a reader
+// only "show menu" for it and then does nothing with it, so a reader could not open the menu a
+// click opens. Here both the press and "show menu" open it, as a click does; the menu runs its
+// own loop, so it is opened from the event loop and the reader's call returns at once.
+class InstantMenuButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit InstantMenuButtonAccessible(QToolButton *button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+  QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.hasPopup = true;
+    if (button()->isDown()) s.pressed = true;
+    if (button()->property("busy").toBool()) s.busy = true;
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      if (!button()->text().isEmpty()) return withoutMnemonic(button()->text());
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    if (!widget()->isEnabled()) return QAccessibleWidget::actionNames();
+    return {showMenuAction(), pressAction()};
+  }
+
+  void doAction(const QString &name) override {
+    if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
+    QToolButton *b = button();
+    if (!b->isEnabled() || !b->menu() || b->menu()->isVisible()) return;
+    QMetaObject::invokeMethod(b, &QToolButton::showMenu, Qt::QueuedConnection);
+  }
+
+  QStringList keyBindingsForAction(const QString &name) const override {
+    if (name == pressAction() || name == showMenuAction()) return {QKeySequence(Qt::Key_Space).toString()};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+};
+
 // Our own controls are plain QAbstractButtons; a QPushButton is ours to speak for once it can be
 // checked. Qt's check boxes, radio buttons and tool buttons keep Qt's own interfaces.
 bool speaksThroughItsClick(QAbstractButton *button) {
@@ -217,6 +261,9 @@ QAccessibleInterface *accessiblePart(const QString &className, QObject *object) 
     return new PressableAccessible(card, [card] { card->press(); });
   if (auto *button = qobject_cast<QAbstractButton *>(object); button && speaksThroughItsClick(button))
     return new ClickPathButtonAccessible(button);
+  if (auto *tool = qobject_cast<QToolButton *>(object);
+      tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup)
+    return new InstantMenuButtonAccessible(tool);
   if (auto *box = qobject_cast<QComboBox *>(object)) return new ComboBoxAccessible(box);
   if (className == QLatin1String("QLineEditIconButton"))
     if (auto *button = qobject_cast<QToolButton *>(object); button && qobject_cast<QLineEdit *>(button->parentWidget()))

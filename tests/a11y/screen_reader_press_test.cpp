@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -31,6 +33,7 @@ enum class Control {
   AcceptedSwitch,
   ChatChip,
   UrgentChip,
+  SavedFilters,
   PostActions
 };
 enum class Way { Click, ScreenReader };
@@ -45,9 +48,12 @@ void press(QWidget *widget, Way way) {
   QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(iface && iface->actionInterface());
   const QStringList actions = iface->actionInterface()->actionNames();
-  const QString action = actions.contains(QAccessibleActionInterface::toggleAction())
-                             ? QAccessibleActionInterface::toggleAction()
-                             : QAccessibleActionInterface::pressAction();
+  // A button that only opens a menu may offer "show menu" alone, which a reader then calls.
+  QString action = actions.contains(QAccessibleActionInterface::toggleAction())
+                       ? QAccessibleActionInterface::toggleAction()
+                       : QAccessibleActionInterface::pressAction();
+  if (!actions.contains(action) && actions == QStringList{QAccessibleActionInterface::showMenuAction()})
+    action = QAccessibleActionInterface::showMenuAction();
   QVERIFY2(actions.contains(action), qPrintable(actions.join(u',')));
   iface->actionInterface()->doAction(action);
 }
@@ -88,6 +94,7 @@ class ScreenReaderPressTest : public QObject {
                                                            {"switch its owner accepts", Control::AcceptedSwitch},
                                                            {"chat filter chip", Control::ChatChip},
                                                            {"urgent filter chip", Control::UrgentChip},
+                                                           {"saved filters menu", Control::SavedFilters},
                                                            {"a post's actions", Control::PostActions}};
     for (const auto &[name, control] : controls) {
       QTest::newRow(qPrintable(QStringLiteral("%1, click").arg(QLatin1String(name)))) << control << Way::Click;
@@ -201,6 +208,37 @@ class ScreenReaderPressTest : public QObject {
         press(filters->urgentChip(), way);
         QCOMPARE(urgent, (QList<std::optional<bool>>{true}));
         QVERIFY(reportsChecked(filters->urgentChip()));
+        break;
+      }
+      case Control::SavedFilters: {
+        // The chip opens its menu at the press; the menu runs its own loop while it is open, so
+        // it is looked at and closed from inside that loop.
+        QWidget root;
+        new AppLocalizationsScope(&root);
+        auto *filters = new BoardFilters(BoardKind::loads, {}, &root);
+        SavedLoadFilter reefer;
+        reefer.id = 2;
+        reefer.name = QStringLiteral("Urgent reefer loads");
+        filters->setValues({}, {reefer});
+        root.resize(900, 300);
+        filters->resize(root.size());
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, &root, [&] {
+          if (!filters->savedMenu()->isVisible()) return;
+          for (QAction *a : filters->savedMenu()->actions()) shown.append(a->text());
+          filters->savedMenu()->close();
+        });
+        watch.start();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(filters->savedButton());
+        QCOMPARE(iface->role(), QAccessible::ButtonMenu);
+        QVERIFY(iface->state().hasPopup);
+        press(filters->savedButton(), way);
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.join(u'|').contains(reefer.name), qPrintable(shown.join(u'|')));
         break;
       }
       case Control::PostActions: {
