@@ -124,10 +124,16 @@ class PressBurst : public QObject {
   }
 
   bool keyPress(QWidget *target, const QKeyEvent *key) {
-    // The same press passed on to a parent that its child left it to.
-    if (key == lastKey_ && key->key() == lastKeyCode_) return lastKeySwallowed_;
+    // The same press passed on to a parent that its child left it to. A later press's event may
+    // lie where the last one did when the last one's release reached no widget (its window
+    // closed under the key): that one goes to another widget, not up the same chain.
+    if (key == lastKey_ && key->key() == lastKeyCode_ && key->timestamp() == lastKeyTime_ && lastKeyTarget_ &&
+        (target == lastKeyTarget_ || target->isAncestorOf(lastKeyTarget_)))
+      return lastKeySwallowed_;
     lastKey_ = key;
     lastKeyCode_ = key->key();
+    lastKeyTime_ = key->timestamp();
+    lastKeyTarget_ = target;
     lastKeySwallowed_ = false;
     if (isModifier(key->key())) return false;
     // Another key, or a blank typed into a text, ends the burst: what follows is a new intent.
@@ -167,6 +173,8 @@ class PressBurst : public QObject {
   // The key press seen last, until a release: a press passed on to parents is seen once each.
   const QKeyEvent *lastKey_ = nullptr;
   int lastKeyCode_ = 0;
+  quint64 lastKeyTime_ = 0;
+  QPointer<QWidget> lastKeyTarget_;
   bool lastKeySwallowed_ = false;
   QSet<int> swallowedKeys_;
 };

@@ -23,11 +23,28 @@
 
 namespace {
 
-enum class Press { DoubleClick, TripleClick, SpaceTwice, ReturnTwice, HeldReturn, ClickAfterTheInterval };
+enum class Press {
+  DoubleClick,
+  TripleClick,
+  SpaceTwice,
+  ReturnTwice,
+  ReturnTwiceReleaseLost,
+  HeldReturn,
+  ClickAfterTheInterval
+};
 
 void key(QWidget *target, QEvent::Type type, Qt::Key code, bool autoRepeat) {
   const QString text = code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
   QKeyEvent event(type, code, Qt::NoModifier, text, autoRepeat);
+  QApplication::sendEvent(target, &event);
+  QCoreApplication::processEvents();
+}
+
+// A press as the window system tells it, with its own time. The event lies where the one before
+// lay, as two presses told one after the other do.
+void systemPress(QWidget *target, Qt::Key code, ulong time) {
+  QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, QStringLiteral("\r"));
+  event.setTimestamp(time);
   QApplication::sendEvent(target, &event);
   QCoreApplication::processEvents();
 }
@@ -171,6 +188,8 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears_data() {
   QTest::newRow("double click") << Press::DoubleClick;
   QTest::newRow("triple click") << Press::TripleClick;
   QTest::newRow("Return twice") << Press::ReturnTwice;
+  // The dialog's window closes under the key, so its release reaches no widget.
+  QTest::newRow("Return twice, the first release lost") << Press::ReturnTwiceReleaseLost;
 }
 
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
@@ -206,6 +225,13 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
     QTRY_VERIFY(answer.has_value());
     // The keyboard is back below, on what opened the dialog.
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : below, Qt::Key_Return);
+  } else if (press == Press::ReturnTwiceReleaseLost) {
+    dialog->confirmButton()->setFocus();
+    const ulong first = ulong(user_clicks::freshClickTime());
+    for (ulong time : {first, first + 80}) {
+      QWidget *target = dialog && dialog->isVisible() ? dialog->confirmButton() : QApplication::focusWidget();
+      systemPress(target ? target : below, Qt::Key_Return, time);
+    }
   } else {
     const QPoint place = user_clicks::placeOf(dialog->confirmButton(), {});
     const int first = user_clicks::freshClickTime();
