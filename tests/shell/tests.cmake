@@ -21,7 +21,23 @@ foreach(walk_part IN ITEMS "smallest:user" "smallest:console" "wide:user" "wide:
     TIMEOUT 600
     ENVIRONMENT "${walk_environment};VEMTOR_WALK_WINDOW=${walk_window};VEMTOR_WALK_ACCOUNTS=${walk_accounts}")
 endforeach()
-# The walk's two checks over the same screens: whose account each shows after a switch (four
-# walks of every screen) and the fit at the smallest window (four walks in two languages), each
-# about a minute, some three in the sanitized build on a busy machine, more on CI's two cores.
-set_tests_properties(screen_walk_account_test screen_walk_fit_test PROPERTIES TIMEOUT 600)
+# Whose account every screen shows after a switch: two walks of every screen per switch, and one
+# more leaving each window open across "Return to admin", over three minutes in the sanitized
+# build on a busy machine; each switch and the windows left open are a run of their own.
+get_test_property(screen_walk_account_test LABELS account_labels)
+get_test_property(screen_walk_account_test ENVIRONMENT account_environment)
+foreach(account_part IN ITEMS "return-to-admin" "sign-in-as-another-account" "windows-left-open")
+  if(account_part STREQUAL "return-to-admin")
+    set(name screen_walk_account_test)
+  else()
+    set(name screen_walk_account_test_${account_part})
+    add_test(NAME ${name} COMMAND screen_walk_account_test)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${account_labels}"
+    TIMEOUT 600
+    ENVIRONMENT "${account_environment};VEMTOR_WALK_PART=${account_part}")
+endforeach()
+# The fit at the smallest window: four walks in two languages, about a minute, some three in the
+# sanitized build on a busy machine, more on CI's two cores.
+set_tests_properties(screen_walk_fit_test PROPERTIES TIMEOUT 600)
