@@ -3,8 +3,9 @@
 // that people read (names, titles, company names, cities, messages, failures) and every value of
 // a set the client compares (statuses, types, priorities, categories, roles, currencies) is a
 // pasted log's length, 1.2 MB: opening none blocks the event loop for more than a moment, none
-// holds a widget larger than the painter can draw, every control stays inside the window, and a
-// screen reader can name every stop of Tab, none reading a whole text. At the smallest window
+// holds a widget larger than the painter can draw, every control stays inside the window, a
+// screen reader can name every stop of Tab, none reading a whole text, and no drop-down entry or
+// window title holds a whole text. At the smallest window
 // (900 x 640 on a screen of that size) with the largest text (125 %), no control lies where no
 // scrolling brings it into view and no dialog is larger than the screen or the window it opens
 // over. And every field the walk reaches takes a paste of 1 MB without a blank
@@ -106,6 +107,24 @@ QStringList namesTooLong(QWidget *window) {
   widgets.prepend(window);
   for (QWidget *widget : std::as_const(widgets))
     check(QAccessible::queryAccessibleInterface(widget), screen_walk::describe(widget));
+  return found;
+}
+
+// The drop-down entries and window titles in `window` that hold more than a screen reader should
+// read: the kit puts a server's value there as a line's beginning, and a value placed whole is
+// measured whole each time the drop-down sizes or opens (a megabyte's priority froze the console
+// for seconds) and drawn over itself in a title bar.
+QStringList entriesTooLong(QWidget *window) {
+  QStringList found;
+  if (window->windowTitle().size() > kReadBound)
+    found << screen_walk::describe(window) +
+                 QStringLiteral(" has a title of %1 characters").arg(window->windowTitle().size());
+  for (const QComboBox *box : window->findChildren<QComboBox *>())
+    for (int i = 0; i < box->count(); ++i)
+      if (box->itemText(i).size() > kReadBound)
+        found << screen_walk::describe(box) + QStringLiteral(" has an entry of %1 characters \"%2\"")
+                                                  .arg(box->itemText(i).size())
+                                                  .arg(box->itemText(i).left(40));
   return found;
 }
 
@@ -229,6 +248,7 @@ void ScreenWalkTest::initTestCase() {
                          .arg(block.clockMs);
     seen.faults << screen_walk::beyondThePainter(window);
     seen.faults << namesTooLong(window);
+    seen.faults << entriesTooLong(window);
     seen.faults << screen_walk::namelessTabStops(window);
     seen.faults << checkable_looks::sameOnAndOff(window);
     const QStringList outside = screen_walk::controlsOutside(window);
