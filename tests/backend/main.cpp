@@ -98,8 +98,14 @@ int main(int argc, char **argv) {
     sample_long_texts::install(server, &realtime, qsizetype(kilobytes) * 1000);
   // ... and with every text people read that long: names, titles, company names, cities and the
   // failures' messages too.
-  if (const int kilobytes = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_STRINGS"); kilobytes > 0)
-    sample_long_strings::install(server, &realtime, qsizetype(kilobytes) * 1000);
+  // VEMTOR_STANDIN_LONG_MEMBERS lengthens the values of sets as well (statuses, types, priorities,
+  // categories, roles, currencies), each alone or beside the long strings at their size.
+  const int longStrings = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_STRINGS");
+  const int longMembers = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_MEMBERS");
+  if (longStrings > 0 || longMembers > 0)
+    sample_long_strings::install(
+        server, &realtime, qsizetype(qMax(longStrings, longMembers)) * 1000,
+        longMembers > 0 ? sample_long_strings::Reach::AlsoValuesOfSets : sample_long_strings::Reach::PeoplesTexts);
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

@@ -36,6 +36,24 @@ bool isDataKey(const QString &key) {
   return false;
 }
 
+// The members naming a value of a set: what the client compares against the values it knows and
+// shows by a label of its own, or else as it came.
+bool isValueOfASet(const QString &key) {
+  // The account's type says what the session may reach (the console): it stays, as a token does.
+  if (key == QLatin1String("user_type")) return false;
+  static const QSet<QString> exact{QStringLiteral("status"),   QStringLiteral("state"),    QStringLiteral("type"),
+                                   QStringLiteral("kind"),     QStringLiteral("role"),     QStringLiteral("currency"),
+                                   QStringLiteral("category"), QStringLiteral("priority"), QStringLiteral("format"),
+                                   QStringLiteral("platform"), QStringLiteral("sort"),     QStringLiteral("unit"),
+                                   QStringLiteral("level"),    QStringLiteral("severity"), QStringLiteral("action")};
+  if (exact.contains(key)) return true;
+  static const char *const kEndings[] = {"_status",   "_state",    "_type",     "_kind", "_role",
+                                         "_currency", "_category", "_priority", "_unit", "_level"};
+  for (const char *ending : kEndings)
+    if (key.endsWith(QLatin1String(ending))) return true;
+  return false;
+}
+
 bool isFileNameKey(const QString &key) {
   return key == QLatin1String("file_name") || key == QLatin1String("filename") ||
          key == QLatin1String("original_name") || key == QLatin1String("attachment_name") ||
@@ -78,21 +96,28 @@ bool isPeoplesText(const QString &key, const QString &value) {
   return !value.isEmpty() && !isDataKey(key) && hasShapeOfWords(value);
 }
 
-QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget) {
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget, Reach reach) {
   // One text per key: a list of hundreds keeps one lengthened name, not hundreds.
   QSet<QString> lengthenedKeys;
+  int valuesBudget = reach == Reach::AlsoValuesOfSets ? budget : 0;
   return sample_long_texts::withStringsChanged(
       value, [&](const QString &key, const QString &text) -> std::optional<QString> {
-        if (budget <= 0 || lengthenedKeys.contains(key) || !isPeoplesText(key, text)) return std::nullopt;
+        if (text.isEmpty() || lengthenedKeys.contains(key)) return std::nullopt;
+        if (valuesBudget > 0 && isValueOfASet(key)) {
+          --valuesBudget;
+          lengthenedKeys.insert(key);
+          return sample_long_texts::lengthened(text, size);
+        }
+        if (budget <= 0 || !isPeoplesText(key, text)) return std::nullopt;
         --budget;
         lengthenedKeys.insert(key);
         return isFileNameKey(key) ? lengthenedFileName(text, size) : sample_long_texts::lengthened(text, size);
       });
 }
 
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
-  sample_long_texts::rewriteEveryAnswer(server, realtime,
-                                        [size](const QJsonValue &value) { return withLongStrings(value, size); });
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach) {
+  sample_long_texts::rewriteEveryAnswer(
+      server, realtime, [size, reach](const QJsonValue &value) { return withLongStrings(value, size, 16, reach); });
 }
 
 }  // namespace sample_long_strings

@@ -3,6 +3,9 @@
 // screen can be tried with an attacker's megabytes wherever the server's words are shown. What
 // the client reads as data stays as it is: ids, tokens, states, types, roles, currencies, dates,
 // addresses, paths, phone numbers, e-mails and codes, or the program could not even sign in.
+// The long-members switch goes further: the members that name one of a set of values (a status,
+// a type, a priority, a category, a role, a currency) are lengthened too, as a newer server's or
+// an attacker's values would come; ids, tokens, times and addresses still keep theirs.
 #pragma once
 
 #include <QJsonValue>
@@ -18,13 +21,17 @@ namespace sample_long_strings {
 // words (a blank, a letter beyond ASCII, or a capitalised word), never that of an identifier,
 // a date, an address, an e-mail or a number.
 bool isPeoplesText(const QString &key, const QString &value);
+// What is lengthened: the texts for people, or those and the members naming values of a set.
+enum class Reach { PeoplesTexts, AlsoValuesOfSets };
+
 // A copy of `value` in which the first of each member's texts for people, and at most `budget`
 // in all, in the order they are met, are lengthened to `size` (a list's first rows carry every
 // kind of text; the rest stay, so that a list of hundreds stays a list the program can load).
-// A file name keeps its extension last.
-QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget = 16);
+// A file name keeps its extension last. With `AlsoValuesOfSets`, the first of each member
+// naming a value of a set is lengthened as well, within a budget of its own.
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget = 16, Reach reach = Reach::PeoplesTexts);
 // Every JSON answer of `server` (error answers' "message" included) and every event's data of
 // `realtime` (when given) from now on, after any filter already in place.
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size);
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach = Reach::PeoplesTexts);
 
 }  // namespace sample_long_strings

@@ -54,13 +54,26 @@ struct Switch {
   QString mark;
 };
 
+// A run walks one part (VEMTOR_WALK_PART: a switch's name with dashes for blanks, or
+// "windows-left-open"), or all of them when none is given; ctest runs each part on its own
+// (tests/shell/tests.cmake), so that each stays within the time a program gets.
+bool partWanted(const char *name) {
+  const QString part = qEnvironmentVariable("VEMTOR_WALK_PART");
+  return part.isEmpty() || part == QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+const char kLeftOpen[] = "windows left open";
+
 const QList<Switch> &switches() {
-  static const QList<Switch> all{
-      {"return to admin", Change::ReturnToAdmin, sample::kAdminToken, sample::kImpersonationToken,
-       QStringLiteral("[acted-as-user]")},
-      {"sign in as another account", Change::SignInAsAnother, sample::kToken, sample::kToken,
-       QStringLiteral("[first-account]")},
-  };
+  static const QList<Switch> all = [] {
+    QList<Switch> wanted;
+    for (const Switch &change : {Switch{"return to admin", Change::ReturnToAdmin, sample::kAdminToken,
+                                        sample::kImpersonationToken, QStringLiteral("[acted-as-user]")},
+                                 Switch{"sign in as another account", Change::SignInAsAnother, sample::kToken,
+                                        sample::kToken, QStringLiteral("[first-account]")}})
+      if (partWanted(change.name)) wanted << change;
+    return wanted;
+  }();
   return all;
 }
 
@@ -242,7 +255,7 @@ void ScreenWalkAccountTest::initTestCase() {
                              .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                              .arg(markedBefore_.value(QString::fromLatin1(change.name)));
   }
-  walkLeavingOpen();
+  if (partWanted(kLeftOpen)) walkLeavingOpen();
 }
 
 void ScreenWalkAccountTest::walkLeavingOpen() {
@@ -439,6 +452,7 @@ void ScreenWalkAccountTest::walkSwitch(const Switch &change) {
 
 void ScreenWalkAccountTest::eachWalkReachesEveryListedScreen_data() {
   QTest::addColumn<QString>("change");
+  if (switches().isEmpty()) QSKIP("this run switches no account");
   for (const Switch &change : switches()) QTest::newRow(change.name) << QString::fromLatin1(change.name);
 }
 
@@ -452,6 +466,7 @@ void ScreenWalkAccountTest::eachWalkReachesEveryListedScreen() {
 
 void ScreenWalkAccountTest::everyScreenShowsOnlyTheAccountSwitchedTo_data() {
   QTest::addColumn<QString>("screen");
+  if (switches().isEmpty()) QSKIP("this run switches no account");
   for (const QString &key : std::as_const(order_)) QTest::newRow(qPrintable(key)) << key;
 }
 
@@ -463,6 +478,7 @@ void ScreenWalkAccountTest::everyScreenShowsOnlyTheAccountSwitchedTo() {
 
 void ScreenWalkAccountTest::nothingOpenedAsTheUserActsAfterReturnToAdmin_data() {
   QTest::addColumn<QString>("window");
+  if (!partWanted(kLeftOpen)) QSKIP("this run leaves no window open");
   QVERIFY2(!opened_.isEmpty(), "the walk as the user opened nothing");
   for (const QString &key : std::as_const(opened_)) QTest::newRow(qPrintable(key)) << key;
 }

@@ -9,36 +9,20 @@
 #include "support/test_support.h"
 #include "support/theme_switch.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QScreen>
 #include <QTest>
 
-namespace {
-
-constexpr QSize kSmallestWindow{900, 640};
-constexpr int kLargestText = 125;
-
-}  // namespace
+using screen_walk::kLargestText;
+using screen_walk::kSmallestWindow;
 
 class ScreenWalkFitTest : public QObject {
   Q_OBJECT
  public:
   // The offscreen screen is the smallest window's size, so that a dialog's room is what a small
   // laptop's screen gives it.
-  static void initMain() {
-    const QString config =
-        QDir::temp().filePath(QStringLiteral("vemtor-walk-fit-screen-%1.json").arg(QCoreApplication::applicationPid()));
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly))
-      file.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-                     .arg(kSmallestWindow.width())
-                     .arg(kSmallestWindow.height())
-                     .toLatin1());
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
-  }
+  static void initMain() { screen_walk::useScreenOfSize(kSmallestWindow); }
 
  private Q_SLOTS:
   void initTestCase();
@@ -74,10 +58,10 @@ void ScreenWalkFitTest::initTestCase() {
       screen_walk::ScreenWalk::Options options;
       options.token = token;
       options.window = kSmallestWindow;
+      options.textScale = kLargestText;
       screen_walk::ScreenWalk walk(options);
       QVERIFY(walk.start());
-      // Chosen in the settings as a user would; the saves reach the stand-in's preferences.
-      awaitTask(walk.state()->preferences().setFontScale(kLargestText));
+      // Chosen in the settings as a user would; the save reaches the stand-in's preferences.
       awaitTask(walk.state()->preferences().setLanguage(QString::fromLatin1(language)));
       walk.settle();
       walked << walk.walk(visit, [&walked](ShellSection section) { return !walked.contains(section); });

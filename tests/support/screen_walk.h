@@ -34,6 +34,7 @@
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
 #include "support/state_fixture.h"
+#include "support/test_support.h"
 #include "vemtor_app.h"
 
 #include <QAbstractButton>
@@ -43,7 +44,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QPlainTextEdit>
@@ -69,6 +72,23 @@ namespace screen_walk {
 inline constexpr int kPainterRange = 32767;
 // How long a pressed action may take to open its dialog.
 inline constexpr int kDialogWaitMs = 10000;
+// The smallest window the host allows, and the largest text size the settings offer.
+inline constexpr QSize kSmallestWindow{900, 640};
+inline constexpr int kLargestText = 125;
+
+// Makes the offscreen platform's one screen `size` large, so that a dialog's room is what a small
+// laptop's screen gives it. From a test's initMain, before the application starts.
+inline void useScreenOfSize(QSize size) {
+  const QString config =
+      QDir::temp().filePath(QStringLiteral("vemtor-walk-screen-%1.json").arg(QCoreApplication::applicationPid()));
+  QFile file(config);
+  if (file.open(QIODevice::WriteOnly))
+    file.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .toLatin1());
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+}
 
 // ---- The stand-in in a thread of its own.
 
@@ -306,29 +326,40 @@ inline QStringList namelessTabStops(QWidget *window) {
   return found;
 }
 
-// The screens of the program's lists that a walk reaching `names` (as its visitor got them) did
-// not reach: a section (the console as an administrator), a settings section or sub-page, a
-// console page, a conversation, a post's details, and the dialogs the walk must open.
-inline QStringList notReached(const QStringList &names) {
+// The screens of the program's lists that a walk of `sections` (every section unless given)
+// reaching `names` (as its visitor got them) did not reach: each of those sections, a settings
+// section or sub-page, a console page, a conversation, a post's details, and the dialogs the walk
+// must open, each where its section was walked.
+inline QStringList notReached(const QStringList &names, QList<ShellSection> sections = {}) {
   QStringList missing;
-  const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
-  for (int i = 0; i < sections.keyCount(); ++i)
-    if (!names.contains(QStringLiteral("section ") + QString::fromLatin1(sections.key(i))))
-      missing << QString::fromLatin1(sections.key(i));
-  const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
-  for (int i = 0; i < pages.keyCount(); ++i)
-    if (!names.contains(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i))))
-      missing << QString::fromLatin1(pages.key(i));
+  const QMetaEnum all = QMetaEnum::fromType<ShellSection>();
+  if (sections.isEmpty())
+    for (int i = 0; i < all.keyCount(); ++i) sections << ShellSection(all.value(i));
+  for (const ShellSection section : std::as_const(sections))
+    if (!names.contains(QStringLiteral("section ") + QString::fromLatin1(all.valueToKey(int(section)))))
+      missing << QString::fromLatin1(all.valueToKey(int(section)));
   const auto count = [&names](const QString &prefix) {
     return std::count_if(names.cbegin(), names.cend(), [&](const QString &name) { return name.startsWith(prefix); });
   };
-  if (count(QStringLiteral("settings ")) - count(QStringLiteral("settings page ")) <
-      qsizetype(kSettingsSections.size()))
-    missing << QStringLiteral("a settings section");
-  if (count(QStringLiteral("console ")) < kAdminPageCount) missing << QStringLiteral("a console page");
-  for (const char *screen :
-       {"conversation", "post details", "dialog new campaign", "dialog report review", "console support ticket"})
-    if (!names.contains(QString::fromLatin1(screen))) missing << QString::fromLatin1(screen);
+  if (sections.contains(ShellSection::Settings)) {
+    const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
+    for (int i = 0; i < pages.keyCount(); ++i)
+      if (!names.contains(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i))))
+        missing << QString::fromLatin1(pages.key(i));
+    if (count(QStringLiteral("settings ")) - count(QStringLiteral("settings page ")) <
+        qsizetype(kSettingsSections.size()))
+      missing << QStringLiteral("a settings section");
+  }
+  if (sections.contains(ShellSection::Admin) && count(QStringLiteral("console ")) < kAdminPageCount)
+    missing << QStringLiteral("a console page");
+  const std::pair<ShellSection, const char *> screens[] = {{ShellSection::Chats, "conversation"},
+                                                           {ShellSection::Exchange, "post details"},
+                                                           {ShellSection::Advertisements, "dialog new campaign"},
+                                                           {ShellSection::Admin, "dialog report review"},
+                                                           {ShellSection::Admin, "console support ticket"}};
+  for (const auto &[section, screen] : screens)
+    if (sections.contains(section) && !names.contains(QString::fromLatin1(screen)))
+      missing << QString::fromLatin1(screen);
   return missing;
 }
 
@@ -348,6 +379,8 @@ struct WalkOptions {
   int settleCapMs = 60000;
   // Also opens the board's filter panel, as a screen of its own ("board filters").
   bool boardFilters = false;
+  // The text size chosen in the settings, in percent, as a user would choose it after starting.
+  int textScale = 100;
 };
 
 class ScreenWalk {
@@ -387,6 +420,13 @@ class ScreenWalk {
     window_->show();
     if (!QTest::qWaitFor([this] { return shell() && shell()->isWired(); }, options_.settleCapMs)) return false;
     settle();
+    // Chosen in the settings as a user would, once the first screen is in; the save reaches the
+    // stand-in's preferences.
+    if (options_.textScale != 100) {
+      awaitTask(state_->preferences().setFontScale(options_.textScale),
+                std::chrono::milliseconds(options_.settleCapMs));
+      settle();
+    }
     return true;
   }
 

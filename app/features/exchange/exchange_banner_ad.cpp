@@ -219,6 +219,9 @@ ExchangeBannerAd::ExchangeBannerAd(AdvertisementBanner banner, std::function<voi
   open_->setObjectName(QStringLiteral("bannerOpen"));
   chat_->setObjectName(QStringLiteral("bannerChat"));
   applyTextStyle(company_, &AppTypography::buttonLabel);
+  // The name shares its line with the chip beside the picture: in the smallest window with the
+  // largest text, a long one gives way to a few characters rather than widen the board past it.
+  company_->setMinimumWidth(1);
   applyTextStyle(title_, &AppTypography::cardTitle);
   applyTextStyle(line_, &AppTypography::bodySmall, TextTone::muted);
   title_->setWordWrap(true);
