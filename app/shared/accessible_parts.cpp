@@ -60,36 +60,18 @@ class FieldIconAccessible : public PressableAccessible {
   }
 };
 
-// One of our own buttons (a switch, a segment, a chip, a checkable button). Qt's own interface
-// toggles a checkable button by setting its state, past the click: the owner hears nothing and
-// the button shows a state nobody applied (a switch's thumb stays where its owner put it). Here
-// every action is the click, so a screen reader's press changes exactly what a click changes.
-class ClickPathButtonAccessible : public QAccessibleWidget {
+// A button named by its own name or else its text, reporting it is pressed and, while its
+// change runs, busy: it keeps the keyboard and refuses presses then (step_controls.h).
+class NamedButtonAccessible : public QAccessibleWidget {
  public:
-  explicit ClickPathButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {
-    addControllingSignal(QStringLiteral("clicked(bool)"));
-  }
+  NamedButtonAccessible(QAbstractButton *button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
 
   QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 
-  QAccessible::Role role() const override {
-    const QAbstractButton *b = button();
-    if (!b->isCheckable()) return QAccessible::Button;
-    const bool exclusive = b->autoExclusive() || (b->group() && b->group()->exclusive());
-    return exclusive ? QAccessible::RadioButton : QAccessible::CheckBox;
-  }
-
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    const QAbstractButton *b = button();
-    if (b->isCheckable()) {
-      s.checkable = true;
-      s.checked = b->isChecked();
-    }
-    if (b->isDown()) s.pressed = true;
-    // A control whose change runs keeps the keyboard and refuses presses (step_controls.h).
-    if (b->property("busy").toBool()) s.busy = true;
-    if (const auto *push = qobject_cast<const QPushButton *>(b); push && push->isDefault()) s.defaultButton = true;
+    if (button()->isDown()) s.pressed = true;
+    if (button()->property("busy").toBool()) s.busy = true;
     return s;
   }
 
@@ -99,6 +81,35 @@ class ClickPathButtonAccessible : public QAccessibleWidget {
       if (!button()->text().isEmpty()) return withoutMnemonic(button()->text());
     }
     return QAccessibleWidget::text(t);
+  }
+};
+
+// One of our own buttons (a switch, a segment, a chip, a checkable button). Qt's own interface
+// toggles a checkable button by setting its state, past the click: the owner hears nothing and
+// the button shows a state nobody applied (a switch's thumb stays where its owner put it). Here
+// every action is the click, so a screen reader's press changes exactly what a click changes.
+class ClickPathButtonAccessible : public NamedButtonAccessible {
+ public:
+  explicit ClickPathButtonAccessible(QAbstractButton *button) : NamedButtonAccessible(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+
+  QAccessible::Role role() const override {
+    const QAbstractButton *b = button();
+    if (!b->isCheckable()) return QAccessible::Button;
+    const bool exclusive = b->autoExclusive() || (b->group() && b->group()->exclusive());
+    return exclusive ? QAccessible::RadioButton : QAccessible::CheckBox;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = NamedButtonAccessible::state();
+    const QAbstractButton *b = button();
+    if (b->isCheckable()) {
+      s.checkable = true;
+      s.checked = b->isChecked();
+    }
+    if (const auto *push = qobject_cast<const QPushButton *>(b); push && push->isDefault()) s.defaultButton = true;
+    return s;
   }
 
   QStringList actionNames() const override {
@@ -174,26 +185,16 @@ class ComboBoxAccessible : public QAccessibleWidget {
 // only "show menu" for it and then does nothing with it, so a reader could not open the menu a
 // click opens. Here both the press and "show menu" open it, as a click does; the menu runs its
 // own loop, so it is opened from the event loop and the reader's call returns at once.
-class InstantMenuButtonAccessible : public QAccessibleWidget {
+class InstantMenuButtonAccessible : public NamedButtonAccessible {
  public:
-  explicit InstantMenuButtonAccessible(QToolButton *button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+  explicit InstantMenuButtonAccessible(QToolButton *button) : NamedButtonAccessible(button, QAccessible::ButtonMenu) {}
 
-  QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+  QToolButton *toolButton() const { return static_cast<QToolButton *>(widget()); }
 
   QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
+    QAccessible::State s = NamedButtonAccessible::state();
     s.hasPopup = true;
-    if (button()->isDown()) s.pressed = true;
-    if (button()->property("busy").toBool()) s.busy = true;
     return s;
-  }
-
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) {
-      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-      if (!button()->text().isEmpty()) return withoutMnemonic(button()->text());
-    }
-    return QAccessibleWidget::text(t);
   }
 
   QStringList actionNames() const override {
@@ -203,7 +204,7 @@ class InstantMenuButtonAccessible : public QAccessibleWidget {
 
   void doAction(const QString &name) override {
     if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
-    QToolButton *b = button();
+    QToolButton *b = toolButton();
     if (!b->isEnabled() || !b->menu() || b->menu()->isVisible()) return;
     QMetaObject::invokeMethod(b, &QToolButton::showMenu, Qt::QueuedConnection);
   }
