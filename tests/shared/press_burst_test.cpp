@@ -11,6 +11,7 @@
 #include "shared/keyed_rows.h"
 #include "shared/record_actions.h"
 #include "shared/step_controls.h"
+#include "support/press_kinds.h"
 #include "support/user_clicks.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 
 namespace {
 
-enum class Press { DoubleClick, TripleClick, SpaceTwice, ReturnTwice, HeldReturn, ClickAfterTheInterval };
+using press_kinds::Press;
 
 void key(QWidget *target, QEvent::Type type, Qt::Key code, bool autoRepeat) {
   const QString text = code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
@@ -85,7 +86,7 @@ struct RecordList {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(press_kinds::Press)
 
 class PressBurstTest : public QObject {
   Q_OBJECT
@@ -100,19 +101,18 @@ class PressBurstTest : public QObject {
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
   QTest::addColumn<Press>("press");
+  QTest::addColumn<bool>("afterTheInterval");
   QTest::addColumn<QStringList>("acted");
-  const QStringList once{QStringLiteral("7")};
-  QTest::newRow("double click") << Press::DoubleClick << once;
-  QTest::newRow("triple click") << Press::TripleClick << once;
-  QTest::newRow("Space twice") << Press::SpaceTwice << once;
-  QTest::newRow("Return twice") << Press::ReturnTwice << once;
-  QTest::newRow("held Return") << Press::HeldReturn << once;
+  for (const press_kinds::Kind &kind : press_kinds::all())
+    if (press_kinds::isBurst(kind.press))
+      QTest::newRow(kind.name) << kind.press << false << QStringList{QStringLiteral("7")};
   QTest::newRow("a click after the interval is a new intent")
-      << Press::ClickAfterTheInterval << QStringList{QStringLiteral("7"), QStringLiteral("8")};
+      << Press::DoubleClick << true << QStringList{QStringLiteral("7"), QStringLiteral("8")};
 }
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
   QFETCH(Press, press);
+  QFETCH(bool, afterTheInterval);
   QFETCH(QStringList, acted);
   RecordList list;
   QVERIFY(QTest::qWaitForWindowExposed(&list.window));
@@ -128,11 +128,10 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
   };
   switch (press) {
     case Press::DoubleClick:
-    case Press::TripleClick:
-    case Press::ClickAfterTheInterval: {
+    case Press::TripleClick: {
       const int first = user_clicks::freshClickTime();
-      const int clicks = press == Press::TripleClick ? 3 : 2;
-      const int gap = press == Press::ClickAfterTheInterval ? interval() + 50 : 60;
+      const int clicks = press_kinds::clicksOf(press);
+      const int gap = afterTheInterval ? interval() + 50 : press_kinds::kBurstGapMs;
       for (int i = 0; i < clicks; ++i) {
         user_clicks::clickAtScreen(place, first + i * gap);
         // The rows are laid out again before the next click: it lands on the next record's button.
@@ -160,6 +159,8 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
       key(holder(), QEvent::KeyRelease, Qt::Key_Return, false);
       break;
     }
+    default:
+      QFAIL("not a burst on the control");
   }
   QTest::qWait(50);
   QCOMPARE(list.acted, acted);
@@ -168,8 +169,8 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
 
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears_data() {
   QTest::addColumn<Press>("press");
-  QTest::newRow("double click") << Press::DoubleClick;
-  QTest::newRow("triple click") << Press::TripleClick;
+  for (const press_kinds::Kind &kind : press_kinds::all())
+    if (press_kinds::confirmsByClicks(kind.press)) QTest::newRow(kind.name) << kind.press;
   QTest::newRow("Return twice") << Press::ReturnTwice;
 }
 
@@ -209,13 +210,13 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   } else {
     const QPoint place = user_clicks::placeOf(dialog->confirmButton(), {});
     const int first = user_clicks::freshClickTime();
-    const int clicks = press == Press::TripleClick ? 3 : 2;
+    const int clicks = press_kinds::clicksOf(press);
     for (int i = 0; i < clicks; ++i) {
-      user_clicks::clickAtScreen(place, first + i * 60);
+      user_clicks::clickAtScreen(place, first + i * press_kinds::kBurstGapMs);
       // The dialog has gone before the next click: it lands on the window below.
       QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
-    QTest::lastMouseTimestamp = first + (clicks - 1) * 60;
+    QTest::lastMouseTimestamp = first + (clicks - 1) * press_kinds::kBurstGapMs;
   }
   QTRY_VERIFY(answer.has_value());
   QTest::qWait(50);
