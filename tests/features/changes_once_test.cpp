@@ -392,9 +392,6 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
       {"console: user log in as / held Return",
        "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
-      {"documents: upload a verification document / Space twice",
-       "the keyboard is on PlainField \"Search settings\" (settingsSearch), not on QPushButton \"Upload document\" "
-       "(uploadDocument)"},
       {"inbox: delete all / Space twice",
        "the keyboard is on QToolButton \"Refresh\" (refresh), not on QPushButton \"Delete all\" (deleteAll)"},
       {"inbox: mark all read / Space twice",
@@ -403,15 +400,6 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
       {"posting: publish a vehicle / Space twice",
        "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
-      {"profile: upload the cover picture / Space twice",
-       "the keyboard is on PlainField \"Company Name\" (profileField_company_name), not on QPushButton \"Edit cover\" "
-       "(editCover)"},
-      {"profile: upload the profile picture / Space twice",
-       "the keyboard is on PlainField \"Company Name\" (profileField_company_name), not on QAbstractButton \"Edit "
-       "profile picture\" (editProfilePicture)"},
-      {"settings: cancel account deletion / Space twice",
-       "the keyboard is on PlainField \"Search settings\" (settingsSearch), not on QPushButton \"Cancel\" "
-       "(deletionAction)"},
       {"settings: create passkey / again while slow", "the second press of the pair is not sent"},
       {"settings: delete passkey / Space twice",
        "the keyboard left QToolButton \"Delete passkey\" (deletePasskey)'s list: it is on nowhere"},
@@ -419,9 +407,6 @@ const QList<LeftOut> &leftOut() {
       {"settings: disable two-step verification / held Return", "its dialog does not open"},
       {"settings: new recovery codes / Return twice", "its dialog does not open"},
       {"settings: new recovery codes / held Return", "its dialog does not open"},
-      {"settings: request account deletion / Space twice",
-       "the keyboard is on PlainField \"Search settings\" (settingsSearch), not on QPushButton \"Request\" "
-       "(deletionAction)"},
       {"shell: return to the console / Space twice",
        "the keyboard left QPushButton \"\" (returnToAdmin)'s list: it is on nowhere"},
       {"sign in: ask for the code / Space twice",
@@ -454,14 +439,13 @@ const QList<LeftOut> &leftOut() {
       {"chat: delete a message for me / Return twice",
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"settings: change the password / held Return", "now and then its dialog does not open"},
-      {"settings: create passkey / confirm double-clicked", "now and then the change is not settled within 10 s"},
-      {"settings: create passkey / confirm triple-clicked", "now and then the change is not settled within 10 s"},
-      {"settings: delete passkey / confirm triple-clicked", "now and then the change is not settled within 10 s"},
       {"settings: log out / Space twice", "now and then the session does not end within 10 s"},
       {"settings: log out / double click", "now and then the session does not end within 10 s"},
       {"settings: log out / triple click", "now and then the session does not end within 10 s"},
       {"settings: log out / again while slow", "now and then the session does not end within 10 s"},
       {"settings: log out other devices / Return twice", "now and then a second request is sent"},
+      {"documents: upload a verification document / Space twice",
+       "the keyboard is on the settings' search field, not on \"Upload document\""},
   };
   return list;
 }
