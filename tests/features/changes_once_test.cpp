@@ -371,7 +371,6 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
       {"chat: react to a message / held Return",
        "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"console: advertising rates edit / Space twice", "nothing is sent"},
       {"console: deleted files delete selected / Space twice",
        "the keyboard is on AdminNavigationChip \"Dashboard\" (admin-nav-group-dashboard), not on QPushButton \"\" "
        "(adminDeletedFilesDeleteSelected)"},
@@ -429,7 +428,6 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left QPushButton \"Join\" (joinInvitation)'s list: it is on LoadStatePages \"\" ()"},
       {"board: contact a vehicle's poster / Space twice", "nothing is sent"},
       {"board: contact a vehicle's poster / held Return", "nothing is sent"},
-      {"board: save a load filter / Space twice", "nothing is sent"},
       {"chat: delete a message for everyone / Return twice",
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"chat: delete a message for everyone / Space twice",

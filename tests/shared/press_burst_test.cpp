@@ -5,7 +5,8 @@
 // or holding the keyboard as Qt would hand it on). A triple click, Space or Return twice and a
 // held key act once, on the record pressed; a press after the double-click interval is a new
 // intent. A dialog's confirm double-clicked, triple-clicked or confirmed with Return twice
-// accepts once, and the rest of the burst reaches nothing under the closed dialog.
+// accepts once, and the rest of the burst reaches nothing under the closed dialog, nor the text
+// field of a dialog the burst opened.
 #include "shared/await_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/keyed_rows.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleHints>
@@ -97,6 +99,7 @@ class PressBurstTest : public QObject {
   void aBurstActsOnceOnTheRecordPressed();
   void aConfirmActsOnceAndNothingBelowItHears_data();
   void aConfirmActsOnceAndNothingBelowItHears();
+  void theRestOfABurstTypesNothingIntoTheDialogItOpened();
 };
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
@@ -226,6 +229,33 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   // A press of its own, later, reaches the window again.
   user_clicks::click(below);
   QTRY_COMPARE(belowPressed, 1);
+}
+
+void PressBurstTest::theRestOfABurstTypesNothingIntoTheDialogItOpened() {
+  // Space on a button opens a dialog whose text field takes the keyboard: the burst's second
+  // Space reaches the field, and types nothing there; a Space of its own, later, types one.
+  QWidget window;
+  window.resize(320, 200);
+  auto *open = new QPushButton(QStringLiteral("Open"), &window);
+  QPointer<QDialog> dialog;
+  QLineEdit *field = nullptr;
+  QObject::connect(open, &QPushButton::clicked, &window, [&] {
+    dialog = new QDialog(&window);
+    field = new QLineEdit(dialog);
+    dialog->open();
+    field->setFocus();
+  });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  open->setFocus();
+  press_kinds::keys(open, Qt::Key_Space, 2, false, [&](int) {
+    QVERIFY(dialog && QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), field);
+  });
+  QVERIFY(dialog && field);
+  QCOMPARE(field->text(), QString());
+  press_kinds::keys(field, Qt::Key_Space, 1, false);
+  QCOMPARE(field->text(), QStringLiteral(" "));
 }
 
 QTEST_MAIN(PressBurstTest)
