@@ -136,17 +136,25 @@ class PressBurst : public QObject {
     lastKeyTarget_ = target;
     lastKeySwallowed_ = false;
     if (isModifier(key->key())) return false;
-    // Another key, or a blank typed into a text, ends the burst: what follows is a new intent.
-    if (!pressesControl(target, key->key())) {
-      burst_ = {};
-      return false;
-    }
     const bool timedBySystem = key->timestamp() != 0;
     const quint64 time = timedBySystem ? key->timestamp() : quint64(clock_.elapsed());
     // Return and Enter are one key: a keyboard has both, and either confirms.
     const int code = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
     const bool follows = burst_.kind == Kind::Key && burst_.key == code &&
                          (key->isAutoRepeat() || (timedBySystem == burst_.timedBySystem && soon(burst_.time, time)));
+    if (!pressesControl(target, key->key())) {
+      // The rest of a spent burst reaches nothing, even the text field that a dialog it opened
+      // gave the keyboard to. Otherwise another key, or a blank typed into a text, ends the
+      // burst: what follows is a new intent.
+      if (follows && burst_.spent) {
+        burst_.time = time;
+        lastKeySwallowed_ = true;
+        swallowedKeys_.insert(key->key());
+        return true;
+      }
+      burst_ = {};
+      return false;
+    }
     if (!follows) burst_ = {.kind = Kind::Key, .key = code};
     burst_.time = time;
     burst_.timedBySystem = timedBySystem;

@@ -21,7 +21,7 @@
 
 namespace change_scenes {
 
-inline void publish(PostDialogFrame *frame) { frame->publishButton()->click(); }
+inline void publish(PostDialogFrame *frame) { confirm(frame->publishButton()); }
 
 // The own posts as the posting form can save them again: with the ids of their cities and
 // equipment and dates ahead, which the stand-in's sample posts leave out.
@@ -368,7 +368,7 @@ inline std::unique_ptr<Scene> savedFilterSave() {
   s->presses([board] { return board->filters()->saveButton(); });
   s->dialogs = countOf<SaveLoadFilterDialog>(&board->window);
   s->answer =
-      answerEach<SaveLoadFilterDialog>(&board->window, [](SaveLoadFilterDialog *d) { d->saveButton()->click(); });
+      answerEach<SaveLoadFilterDialog>(&board->window, [](SaveLoadFilterDialog *d) { confirm(d->saveButton()); });
   s->settled = [board] {
     return openDialogs<SaveLoadFilterDialog>(&board->window).isEmpty() &&
            board->chats.state->exchange().savedLoadFilters().size() == 3;
@@ -441,7 +441,7 @@ inline std::unique_ptr<Scene> campaignCreate() {
     d->titleField()->setText("Weekly groupage");
     d->loadBox()->setCurrentIndex(1);
     Q_EMIT d->loadBox()->activated(1);
-    d->createButton()->click();
+    confirm(d->createButton());
   });
   s->settled = [scene, screen] {
     return openDialogs<AdvertisementDialog>(&scene->f.root).isEmpty() && screen->changes()->isIdle() &&

@@ -39,6 +39,9 @@ constexpr int kSlowAnswerMs = 600;
 struct Control {
   QPointer<QWidget> widget;
   QPoint pos;
+  // How the keyboard reaches the same control where the pointer's way is not the keyboard's (a
+  // painted card's button is an entry of the card's menu for the keyboard); none: the same way.
+  std::function<Control()> keyboard;
 };
 
 // One request that a press sends: its route as the stand-in declares it, and its path.
@@ -154,8 +157,31 @@ inline std::function<void()> answerEach(QWidget *root, std::function<void(Dialog
   };
 }
 
+// How the scenes' answers press a dialog's confirm: a click, unless a test presses it its own way
+// (double-clicked by the pointer, say) for as long as a ConfirmedBy lives.
+inline std::function<void(QAbstractButton *)> &confirmWay() {
+  static std::function<void(QAbstractButton *)> way;
+  return way;
+}
+
+struct ConfirmedBy {
+  explicit ConfirmedBy(std::function<void(QAbstractButton *)> way) { confirmWay() = std::move(way); }
+  ~ConfirmedBy() { confirmWay() = {}; }
+  ConfirmedBy(const ConfirmedBy &) = delete;
+  ConfirmedBy &operator=(const ConfirmedBy &) = delete;
+};
+
+// Presses a dialog's confirm, the button that sends the change.
+inline void confirm(QAbstractButton *button) {
+  if (!button) return;
+  if (confirmWay())
+    confirmWay()(button);
+  else
+    button->click();
+}
+
 inline std::function<void()> confirmEach(QWidget *root) {
-  return answerEach<ConfirmDialog>(root, [](ConfirmDialog *d) { d->confirmButton()->click(); });
+  return answerEach<ConfirmDialog>(root, [](ConfirmDialog *d) { confirm(d->confirmButton()); });
 }
 
 // A button, menu entry, team chip or the click of a painted card, as the pointer finds it; a
@@ -170,7 +196,29 @@ inline Control cardControl(AdminCardList *list, const QString &key, const QStrin
   const AdminCard card = cards.at(row);
   const QRect place = list->visualRect(index);
   const AdminCardLayout layout = list->cardDelegate()->layoutFor(card, list->cardModel()->isOpen(key), place.width());
-  const auto at = [&](const QRect &rect) { return Control{list->viewport(), place.topLeft() + rect.center()}; };
+  // The keyboard's way: the card made current, its menu of every button and entry opened with
+  // the menu key, the entry made active.
+  qsizetype entry = -1;
+  QList<AdminCard::Button> entries = card.buttons + card.menu;
+  for (const AdminCard::Button &chip : card.groupChips)
+    if (!chip.key.isEmpty()) entries.append(chip);
+  for (qsizetype i = 0; i < entries.size() && entry < 0; ++i)
+    if (entries.at(i).key == button) entry = i;
+  const QPersistentModelIndex persistent(index);
+  const auto keyboard = [list, persistent, entry]() -> Control {
+    if (!persistent.isValid()) return {};
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(persistent);
+    QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(list, &menuKey);
+    QMenu *menu = openMenu();
+    if (!menu || menu->actions().size() <= entry) return {};
+    return {menu, menu->actionGeometry(menu->actions().at(entry)).center()};
+  };
+  const auto at = [&](const QRect &rect) {
+    return Control{list->viewport(), place.topLeft() + rect.center(),
+                   entry < 0 ? std::function<Control()>() : std::function<Control()>(keyboard)};
+  };
   for (qsizetype i = 0; i < card.buttons.size() && i < layout.buttons.size(); ++i)
     if (card.buttons.at(i).key == button) return at(layout.buttons.at(i));
   for (qsizetype i = 0; i < card.groupChips.size() && i < layout.groupChips.size(); ++i)
@@ -180,7 +228,7 @@ inline Control cardControl(AdminCardList *list, const QString &key, const QStrin
     user_clicks::click(list->viewport(), place.topLeft() + layout.menu.center());
     QMenu *menu = openMenu();
     if (!menu || menu->actions().size() <= i) return {};
-    return {menu, menu->actionGeometry(menu->actions().at(i)).center()};
+    return {menu, menu->actionGeometry(menu->actions().at(i)).center(), keyboard};
   }
   if (card.clickKey == button) return at(layout.title);
   return {};

@@ -91,7 +91,7 @@ inline std::unique_ptr<Scene> messageEdit() {
   return messageTile<EditMessageDialog>(id, QStringLiteral("Edit"), "PUT", "/api/messages/{id}",
                                         QStringLiteral("/api/messages/%1").arg(id), [](EditMessageDialog *d) {
                                           d->field()->setPlainText(QStringLiteral("Loading at 8:00"));
-                                          d->saveButton()->click();
+                                          confirm(d->saveButton());
                                         });
 }
 
@@ -100,7 +100,7 @@ inline std::unique_ptr<Scene> messageDelete(bool everyone) {
   return messageTile<DeleteMessageDialog>(
       id, QStringLiteral("Delete"), "DELETE", everyone ? "/api/messages/{id}/everyone" : "/api/messages/{id}",
       QStringLiteral("/api/messages/%1").arg(id) + (everyone ? QStringLiteral("/everyone") : QString()),
-      [everyone](DeleteMessageDialog *d) { (everyone ? d->forEveryoneButton() : d->forMeButton())->click(); });
+      [everyone](DeleteMessageDialog *d) { confirm(everyone ? d->forEveryoneButton() : d->forMeButton()); });
 }
 
 inline std::unique_ptr<Scene> messageForward() {
@@ -108,7 +108,7 @@ inline std::unique_ptr<Scene> messageForward() {
   auto s = messageTile<ForwardChatPicker>(id, QStringLiteral("Forward"), "POST", "/api/chats/{id}/messages/forward",
                                           QStringLiteral("/api/chats/41/messages/forward"), [](ForwardChatPicker *d) {
                                             d->toggle(41);
-                                            d->sendButton()->click();
+                                            confirm(d->sendButton());
                                           });
   return s;
 }
@@ -263,7 +263,7 @@ inline std::unique_ptr<Scene> chatRowAction(const QString &which) {
     s->dialogs = countOf<ChatReportDialog>(&scene->window);
     s->answer = answerEach<ChatReportDialog>(&scene->window, [](ChatReportDialog *d) {
       d->detailsField()->setPlainText("Wrong pallets");
-      d->submitButton()->click();
+      confirm(d->submitButton());
     });
     return s;
   }

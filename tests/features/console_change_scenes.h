@@ -54,7 +54,7 @@ inline std::unique_ptr<Scene> overviewReviewAccount() {
   s->dialogs = countOf<ReviewAccountDialog>(tab);
   s->answer = answerEach<ReviewAccountDialog>(tab, [](ReviewAccountDialog *d) {
     d->findChild<QLineEdit *>("reviewPhone")->setText("+38344000222");
-    d->saveButton()->click();
+    confirm(d->saveButton());
   });
   s->after = [tab] {
     shownIn<QPushButton>(tab, "adminReviewEdit")->click();
@@ -93,7 +93,7 @@ inline std::unique_ptr<Scene> plansEdit() {
   s->dialogs = countOf<PlanDialog>(page);
   s->answer = answerEach<PlanDialog>(page, [](PlanDialog *d) {
     d->priceField()->setText("21.90");
-    d->saveButton()->click();
+    confirm(d->saveButton());
   });
   s->after = [s = s.get(), page] {
     s->press();
@@ -123,7 +123,7 @@ inline std::unique_ptr<Scene> plansCreate() {
     d->codeField()->setText("pro");
     d->nameField()->setText("Pro");
     d->priceField()->setText("29.5");
-    d->saveButton()->click();
+    confirm(d->saveButton());
   });
   s->after = [page] { QCOMPARE(page->plans().size(), 6); };
   return s;
@@ -157,7 +157,7 @@ inline std::unique_ptr<Scene> advertisementReject() {
       page,
       [](AdminFormDialog *d) {
         d->findChild<QPlainTextEdit *>()->setPlainText("The banner shows a phone number.");
-        d->primaryButton()->click();
+        confirm(d->primaryButton());
       },
       name);
   s->after = [page] {
@@ -183,7 +183,7 @@ inline std::unique_ptr<Scene> advertisingRates() {
   s->dialogs = countOf<AdRatesDialog>(page);
   s->answer = answerEach<AdRatesDialog>(page, [](AdRatesDialog *d) {
     d->clickField()->setText("31");
-    d->primaryButton()->click();
+    confirm(d->primaryButton());
   });
   s->after = [page] {
     page->ratesCard()->editButton()->click();
@@ -262,7 +262,7 @@ inline std::unique_ptr<Scene> deletionRequestReview() {
   s->path = "/api/admin/account-deletion-requests/41";
   s->onCard(page, "41", "rejected");
   s->dialogs = countOf<AdminFormDialog>(page);
-  s->answer = answerEach<AdminFormDialog>(page, [](AdminFormDialog *d) { d->primaryButton()->click(); });
+  s->answer = answerEach<AdminFormDialog>(page, [](AdminFormDialog *d) { confirm(d->primaryButton()); });
   s->after = [page] {
     for (const AccountDeletionRequestEntry &entry : page->requests()) QVERIFY(entry.id != 41);
   };
@@ -279,7 +279,7 @@ inline std::unique_ptr<Scene> userBan() {
   s->dialogs = countOf<AdminFormDialog>(page);
   s->answer = answerEach<AdminFormDialog>(page, [](AdminFormDialog *d) {
     d->findChild<QPlainTextEdit *>()->setPlainText("Spam");
-    d->primaryButton()->click();
+    confirm(d->primaryButton());
   });
   s->after = [page] {
     QVERIFY(page->userFor("4")->isBanned());
@@ -311,7 +311,7 @@ inline std::unique_ptr<Scene> companyVerification() {
     d->levelBox()->setCurrentIndex(d->levelBox()->findData("gold"));
     d->statusBox()->setCurrentIndex(d->statusBox()->findData("verified"));
     d->reasonField()->setPlainText("Registry extract checked");
-    d->primaryButton()->click();
+    confirm(d->primaryButton());
   });
   // The Users tab shows the company too (Besnik Morina's): its "Verify company" sends nothing
   // while this change runs.
@@ -362,7 +362,7 @@ inline std::unique_ptr<Scene> paymentRefund() {
   s->answer = answerEach<RefundDialog>(page, [](RefundDialog *d) {
     d->amountField()->setText("12.50");
     d->reasonField()->setPlainText("Customer cancelled the second truck");
-    d->primaryButton()->click();
+    confirm(d->primaryButton());
   });
   s->after = [page] { QVERIFY(cardOf(page->list(), "3122")->subtitles.contains("Refunded 32.50 EUR")); };
   return s;
@@ -384,7 +384,7 @@ inline std::unique_ptr<Scene> advertisingCredit() {
     })();
     answerEach<AdminStepUpDialog>(page, [](AdminStepUpDialog *d) {
       QTest::keyClicks(d->codeField(), "000000");
-      d->verifyButton()->click();
+      confirm(d->verifyButton());
     })();
   };
   s->after = [page] { QCOMPARE(shownMessage(page), "Advertising balance added securely."); };
@@ -473,7 +473,7 @@ inline std::unique_ptr<Scene> userImpersonate() {
   auto s = userAction("4", "impersonate", "POST", "impersonate", [](AdminFormDialog *d) {
     d->findChild<QPlainTextEdit *>()->setPlainText("Ticket 4711: cannot post loads");
     d->findChild<QLineEdit *>()->setText(sample::kAdminAuthenticatorCode);
-    d->primaryButton()->click();
+    confirm(d->primaryButton());
   });
   auto *scene = static_cast<ConsoleScene *>(s.get());
   // Logged in as the user: the console gives way to the user's session.
@@ -528,7 +528,7 @@ inline std::unique_ptr<Scene> planGrant() {
     })();
     answerEach<AdminStepUpDialog>(page, [](AdminStepUpDialog *d) {
       QTest::keyClicks(d->codeField(), "000000");
-      d->verifyButton()->click();
+      confirm(d->verifyButton());
     })();
   };
   s->after = [page] { QCOMPARE(shownMessage(page), "Plan access activated securely."); };

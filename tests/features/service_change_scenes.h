@@ -124,7 +124,7 @@ inline std::unique_ptr<Scene> supportNewTicket() {
   s->answer = answerEach<NewTicketDialog>(&s->window, [](NewTicketDialog *d) {
     d->subjectField()->setText("Invoice missing");
     d->messageField()->setPlainText("The March invoice is not in the list.");
-    d->createButton()->click();
+    confirm(d->createButton());
   });
   s->settled = [screen, s = s.get()] {
     return !screen->isLoading() && openDialogs<NewTicketDialog>(&s->window).isEmpty();
@@ -166,7 +166,7 @@ inline std::unique_ptr<Scene> feedbackSend() {
   s->answer = answerEach<FeedbackDialog>(&s->window, [](FeedbackDialog *d) {
     d->subjectField()->setText("Routes");
     d->messageField()->setPlainText("Please add a map view.");
-    d->submitButton()->click();
+    confirm(d->submitButton());
   });
   s->settled = [screen, s = s.get()] {
     return !screen->isLoading() && openDialogs<FeedbackDialog>(&s->window).isEmpty() &&

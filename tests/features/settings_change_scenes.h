@@ -225,7 +225,7 @@ inline std::unique_ptr<Scene> passwordChange() {
     d->currentField()->setText("vemtor-demo");
     d->newField()->setText("vemtor-demo-2");
     d->confirmField()->setText("vemtor-demo-2");
-    d->updateButton()->click();
+    confirm(d->updateButton());
   });
   s->settled = [pane] { return pane->passwordEntry()->isEnabled(); };
   return s;
@@ -325,7 +325,7 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
   s->dialogs = countOf<PasskeyNamePrompt>(root);
   s->answer = answerEach<PasskeyNamePrompt>(root, [](PasskeyNamePrompt *d) {
     d->field()->setText("Dispatch laptop");
-    d->continueButton()->click();
+    confirm(d->continueButton());
   });
   s->settled = [dialog] { return !dialog->loading() && dialog->createButton()->isEnabled(); };
   return s;
@@ -426,7 +426,7 @@ inline std::unique_ptr<Scene> accountDeletion(bool request) {
       QVERIFY(QTest::qWaitFor([root] { return !openDialogs<QDialog>(root).isEmpty(); }, 5000));
       for (QDialog *d : openDialogs<QDialog>(root))
         for (QPushButton *button : d->findChildren<QPushButton *>())
-          if (button->text() == "Send request") button->click();
+          if (button->text() == "Send request") confirm(button);
     };
   } else {
     s->dialogs = countOf<ConfirmDialog>(root);
@@ -592,7 +592,7 @@ inline std::unique_ptr<Scene> pictureUpload(bool cover) {
   s->dialogs = countOf<ImageCropDialog>(&scene->f.root);
   s->answer = answerEach<ImageCropDialog>(&scene->f.root, [](ImageCropDialog *d) {
     QVERIFY(QTest::qWaitFor([d] { return d->preview()->hasPicture(); }, 5000));
-    d->saveButton()->click();
+    confirm(d->saveButton());
   });
   s->settled = [profile, scene] {
     return !profile->uploading() && openDialogs<ImageCropDialog>(&scene->f.root).isEmpty();

@@ -5,16 +5,19 @@
 // or holding the keyboard as Qt would hand it on). A triple click, Space or Return twice and a
 // held key act once, on the record pressed; a press after the double-click interval is a new
 // intent. A dialog's confirm double-clicked, triple-clicked or confirmed with Return twice
-// accepts once, and the rest of the burst reaches nothing under the closed dialog.
+// accepts once, and the rest of the burst reaches nothing under the closed dialog, nor the text
+// field of a dialog the burst opened.
 #include "shared/await_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/keyed_rows.h"
 #include "shared/record_actions.h"
 #include "shared/step_controls.h"
+#include "support/press_kinds.h"
 #include "support/user_clicks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleHints>
@@ -23,15 +26,7 @@
 
 namespace {
 
-enum class Press {
-  DoubleClick,
-  TripleClick,
-  SpaceTwice,
-  ReturnTwice,
-  ReturnTwiceReleaseLost,
-  HeldReturn,
-  ClickAfterTheInterval
-};
+using press_kinds::Press;
 
 void key(QWidget *target, QEvent::Type type, Qt::Key code, bool autoRepeat) {
   const QString text = code == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
@@ -102,7 +97,7 @@ struct RecordList {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(press_kinds::Press)
 
 class PressBurstTest : public QObject {
   Q_OBJECT
@@ -113,23 +108,23 @@ class PressBurstTest : public QObject {
   void aBurstActsOnceOnTheRecordPressed();
   void aConfirmActsOnceAndNothingBelowItHears_data();
   void aConfirmActsOnceAndNothingBelowItHears();
+  void theRestOfABurstTypesNothingIntoTheDialogItOpened();
 };
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
   QTest::addColumn<Press>("press");
+  QTest::addColumn<bool>("afterTheInterval");
   QTest::addColumn<QStringList>("acted");
-  const QStringList once{QStringLiteral("7")};
-  QTest::newRow("double click") << Press::DoubleClick << once;
-  QTest::newRow("triple click") << Press::TripleClick << once;
-  QTest::newRow("Space twice") << Press::SpaceTwice << once;
-  QTest::newRow("Return twice") << Press::ReturnTwice << once;
-  QTest::newRow("held Return") << Press::HeldReturn << once;
+  for (const press_kinds::Kind &kind : press_kinds::all())
+    if (press_kinds::isBurst(kind.press))
+      QTest::newRow(kind.name) << kind.press << false << QStringList{QStringLiteral("7")};
   QTest::newRow("a click after the interval is a new intent")
-      << Press::ClickAfterTheInterval << QStringList{QStringLiteral("7"), QStringLiteral("8")};
+      << Press::DoubleClick << true << QStringList{QStringLiteral("7"), QStringLiteral("8")};
 }
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
   QFETCH(Press, press);
+  QFETCH(bool, afterTheInterval);
   QFETCH(QStringList, acted);
   RecordList list;
   QVERIFY(QTest::qWaitForWindowExposed(&list.window));
@@ -145,11 +140,10 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
   };
   switch (press) {
     case Press::DoubleClick:
-    case Press::TripleClick:
-    case Press::ClickAfterTheInterval: {
+    case Press::TripleClick: {
       const int first = user_clicks::freshClickTime();
-      const int clicks = press == Press::TripleClick ? 3 : 2;
-      const int gap = press == Press::ClickAfterTheInterval ? interval() + 50 : 60;
+      const int clicks = press_kinds::clicksOf(press);
+      const int gap = afterTheInterval ? interval() + 50 : press_kinds::kBurstGapMs;
       for (int i = 0; i < clicks; ++i) {
         user_clicks::clickAtScreen(place, first + i * gap);
         // The rows are laid out again before the next click: it lands on the next record's button.
@@ -177,6 +171,8 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
       key(holder(), QEvent::KeyRelease, Qt::Key_Return, false);
       break;
     }
+    default:
+      QFAIL("not a burst on the control");
   }
   QTest::qWait(50);
   QCOMPARE(list.acted, acted);
@@ -185,15 +181,17 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
 
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears_data() {
   QTest::addColumn<Press>("press");
-  QTest::newRow("double click") << Press::DoubleClick;
-  QTest::newRow("triple click") << Press::TripleClick;
-  QTest::newRow("Return twice") << Press::ReturnTwice;
+  QTest::addColumn<bool>("releaseLost");
+  for (const press_kinds::Kind &kind : press_kinds::all())
+    if (press_kinds::confirmsByClicks(kind.press)) QTest::newRow(kind.name) << kind.press << false;
+  QTest::newRow("Return twice") << Press::ReturnTwice << false;
   // The dialog's window closes under the key, so its release reaches no widget.
-  QTest::newRow("Return twice, the first release lost") << Press::ReturnTwiceReleaseLost;
+  QTest::newRow("Return twice, the first release lost") << Press::ReturnTwice << true;
 }
 
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   QFETCH(Press, press);
+  QFETCH(bool, releaseLost);
   // A window wholly covered by one button: whatever the rest of the burst reaches below the
   // dialog, it presses that button.
   QWidget window;
@@ -219,13 +217,13 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   dialog->move(window.geometry().center() - dialog->rect().center());
   QTRY_VERIFY(window.geometry().contains(dialog->geometry()));
 
-  if (press == Press::ReturnTwice) {
+  if (press == Press::ReturnTwice && !releaseLost) {
     dialog->confirmButton()->setFocus();
     QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
     QTRY_VERIFY(answer.has_value());
     // The keyboard is back below, on what opened the dialog.
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : below, Qt::Key_Return);
-  } else if (press == Press::ReturnTwiceReleaseLost) {
+  } else if (press == Press::ReturnTwice) {
     dialog->confirmButton()->setFocus();
     const ulong first = ulong(user_clicks::freshClickTime());
     for (ulong time : {first, first + 80}) {
@@ -235,13 +233,13 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   } else {
     const QPoint place = user_clicks::placeOf(dialog->confirmButton(), {});
     const int first = user_clicks::freshClickTime();
-    const int clicks = press == Press::TripleClick ? 3 : 2;
+    const int clicks = press_kinds::clicksOf(press);
     for (int i = 0; i < clicks; ++i) {
-      user_clicks::clickAtScreen(place, first + i * 60);
+      user_clicks::clickAtScreen(place, first + i * press_kinds::kBurstGapMs);
       // The dialog has gone before the next click: it lands on the window below.
       QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
-    QTest::lastMouseTimestamp = first + (clicks - 1) * 60;
+    QTest::lastMouseTimestamp = first + (clicks - 1) * press_kinds::kBurstGapMs;
   }
   QTRY_VERIFY(answer.has_value());
   QTest::qWait(50);
@@ -251,6 +249,33 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   // A press of its own, later, reaches the window again.
   user_clicks::click(below);
   QTRY_COMPARE(belowPressed, 1);
+}
+
+void PressBurstTest::theRestOfABurstTypesNothingIntoTheDialogItOpened() {
+  // Space on a button opens a dialog whose text field takes the keyboard: the burst's second
+  // Space reaches the field, and types nothing there; a Space of its own, later, types one.
+  QWidget window;
+  window.resize(320, 200);
+  auto *open = new QPushButton(QStringLiteral("Open"), &window);
+  QPointer<QDialog> dialog;
+  QLineEdit *field = nullptr;
+  QObject::connect(open, &QPushButton::clicked, &window, [&] {
+    dialog = new QDialog(&window);
+    field = new QLineEdit(dialog);
+    dialog->open();
+    field->setFocus();
+  });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  open->setFocus();
+  press_kinds::keys(open, Qt::Key_Space, 2, false, [&](int) {
+    QVERIFY(dialog && QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget(), field);
+  });
+  QVERIFY(dialog && field);
+  QCOMPARE(field->text(), QString());
+  press_kinds::keys(field, Qt::Key_Space, 1, false);
+  QCOMPARE(field->text(), QStringLiteral(" "));
 }
 
 QTEST_MAIN(PressBurstTest)

@@ -12,14 +12,21 @@
 
 namespace user_clicks {
 
-// The window under the pointer at `global`: a popup first, then a dialog, then any other.
+// The window under the pointer at `global`: a popup first, then a dialog (of a dialog opened over
+// another, the one on top: the modal one, or the one opened from the other), then any other.
 inline QWidget *windowAt(QPoint global) {
   QWidget *found = nullptr;
   int rank = -1;
+  const QWidget *modal = QApplication::activeModalWidget();
+  const auto openedFrom = [](const QWidget *window, const QWidget *below) {
+    for (const QWidget *w = window->parentWidget(); w; w = w->parentWidget())
+      if (w == below) return true;
+    return false;
+  };
   for (QWidget *top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || !top->windowHandle() || !top->frameGeometry().contains(global)) continue;
-    const int its = top->windowType() == Qt::Popup ? 2 : top->windowType() == Qt::Dialog ? 1 : 0;
-    if (its > rank) {
+    const int its = top->windowType() == Qt::Popup ? 3 : top == modal ? 2 : top->windowType() == Qt::Dialog ? 1 : 0;
+    if (its > rank || (its == rank && found && openedFrom(top, found))) {
       found = top;
       rank = its;
     }

@@ -6,6 +6,7 @@
 #include "shared/button_variant.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -190,8 +191,9 @@ void ProfileHero::setCanEditPictures(bool can) {
 }
 
 void ProfileHero::setUploading(bool uploading) {
-  editCover_->setEnabled(!uploading);
-  editPicture_->setEnabled(!uploading);
+  // Shown busy rather than off: off, the pressed one would hand the keyboard to the next control.
+  showBusy(editCover_, uploading);
+  showBusy(editPicture_, uploading);
 }
 
 int ProfileHero::contentHeight() const {

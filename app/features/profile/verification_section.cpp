@@ -8,6 +8,7 @@
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -146,7 +147,8 @@ void VerificationSection::setCompany(const Company &company, bool canManage) {
 }
 
 void VerificationSection::setUploading(bool uploading) {
-  upload_->setEnabled(!uploading);
+  // Shown busy rather than off: off, it would hand the keyboard that pressed it to the next control.
+  showBusy(upload_, uploading);
   spinner_->setSpinning(uploading);
   if (!uploading) setThemedIcon(upload_, QStringLiteral("upload_file"), icon_colour::onPrimary, kSpinner);
 }

@@ -19,6 +19,7 @@
 #include "shared/plain_text_height.h"
 #include "shared/record_actions.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -196,8 +197,9 @@ void AccountDeletionTile::show() {
   progress_->setVisible(isLoading);
   action_->setText(isPending ? QStringLiteral("Cancel") : QStringLiteral("Request"));
   action_->setAccessibleName(action_->text());
-  action_->setEnabled(!isLoading);
-  action_->setVisible(!busy());
+  // Loading or busy, the button stays in its place, shown busy: hidden or off, it would hand the
+  // keyboard that pressed it to the next control of the page.
+  showBusy(action_, isLoading || busy());
   spinner_->setVisible(busy());
 }
 
