@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations_scope.h"
 #include "shared/long_text.h"
+#include "shared/plain_text.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,11 +22,11 @@ namespace {
 
 // A small window under the field, as a tooltip is: it lies over what follows the field without
 // moving it, and goes when the field loses the keyboard, hides, or after a while.
-class CutNote : public QLabel {
+class CutNote : public PlainLabel {
  public:
-  explicit CutNote(QWidget *field) : QLabel(field, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), field_(field) {
+  explicit CutNote(QWidget *field) : PlainLabel({}, field), field_(field) {
+    setWindowFlags(Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
     setObjectName(QLatin1String(text_entry::kCutNoteName));
-    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setMargin(6);
     setForegroundRole(QPalette::ToolTipText);
@@ -58,7 +59,7 @@ class CutNote : public QLabel {
       // A field that grows with its text (the composer) moves once the paste is in.
       if ((type == QEvent::Move || type == QEvent::Resize) && isVisible()) place();
     }
-    return QLabel::eventFilter(watched, event);
+    return PlainLabel::eventFilter(watched, event);
   }
 
  private:
