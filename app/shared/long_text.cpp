@@ -12,18 +12,19 @@
 #include <QVBoxLayout>
 
 namespace long_text {
+
+QString headOf(const QString &text, qsizetype n) {
+  if (n >= text.size()) return text;
+  if (n <= 0) return {};
+  if (text.at(n - 1).isHighSurrogate()) --n;
+  return text.left(n);
+}
+
 namespace {
 
 constexpr QChar kEllipsis(0x2026);
 // A cut within a word goes back to the word's start when that is this near.
 constexpr int kWordReach = 40;
-
-// The first `n` characters of `text`, not splitting a surrogate pair.
-QString headOf(const QString &text, qsizetype n) {
-  if (n >= text.size()) return text;
-  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
-  return text.left(n);
-}
 
 // The last `n` characters of `text`, not splitting a surrogate pair.
 QString tailOf(const QString &text, qsizetype n) {

@@ -41,6 +41,9 @@ struct Beginning {
   bool cut = false;  // the text goes on beyond it
 };
 
+// At most `n` characters of `text` from its start, never half of a character written with two
+// code units.
+QString headOf(const QString &text, qsizetype n);
 // The beginning of `text` within `maxChars` characters and `maxLines` lines, reading no further.
 Beginning beginningOf(const QString &text, int maxChars = kShownChars, int maxLines = kShownLines);
 // At most `maxChars` of `text` on one line, line breaks as blanks, ending with "…" when cut.

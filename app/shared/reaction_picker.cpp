@@ -1,6 +1,7 @@
 #include "shared/reaction_picker.h"
 
 #include "core/task_util.h"
+#include "shared/content_scroll_area.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
@@ -496,7 +497,7 @@ ReactionPickerSurface::ReactionPickerSurface(std::function<void(const QString &)
   column->addWidget(choice_->bar());
   scroll_->setWidgetResizable(true);
   // The emoji take Tab; the area around them is no stop of its own.
-  scroll_->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);

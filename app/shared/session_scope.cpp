@@ -14,6 +14,30 @@
 
 namespace {
 
+// The state of the views `widget` opened over. A layer lies over the program's window, beside
+// the root view that provides the state rather than below it, and so does a dialog opened over
+// the window itself (the share sheet): the state is the root's, found among the window's first
+// levels.
+AppState *stateOf(const QWidget *widget) {
+  if (AppState *state = AppState::of(widget)) return state;
+  QWidget *over = !widget->isWindow()      ? widget->window()
+                  : widget->parentWidget() ? widget->parentWidget()->window()
+                                           : nullptr;
+  if (!over) return nullptr;
+  QList<QWidget *> level{over};
+  for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+    QList<QWidget *> next;
+    for (QWidget *parent : std::as_const(level))
+      for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == widget) continue;
+        if (AppState *state = AppState::of(child)) return state;
+        next << child;
+      }
+    level = next;
+  }
+  return nullptr;
+}
+
 // Notes which session each window opened in, as it shows, and closes the windows of a session
 // once another one is signed in. A window counts from its show, as a person sees it: one made
 // earlier and shown after the switch belongs to the new session.
@@ -46,30 +70,6 @@ class SessionScope : public QObject {
   static bool isSessionWindow(const QWidget *widget) {
     if (widget->isWindow()) return qobject_cast<const QDialog *>(widget) || qobject_cast<const QMenu *>(widget);
     return qobject_cast<const WindowOverlay *>(widget);
-  }
-
-  // The state of the views `widget` opened over. A layer lies over the program's window, beside
-  // the root view that provides the state rather than below it, and so does a dialog opened over
-  // the window itself (the share sheet): the state is the root's, found among the window's first
-  // levels.
-  static AppState *stateOf(QWidget *widget) {
-    if (AppState *state = AppState::of(widget)) return state;
-    QWidget *over = !widget->isWindow()      ? widget->window()
-                    : widget->parentWidget() ? widget->parentWidget()->window()
-                                             : nullptr;
-    if (!over) return nullptr;
-    QList<QWidget *> level{over};
-    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
-      QList<QWidget *> next;
-      for (QWidget *parent : std::as_const(level))
-        for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-          if (child == widget) continue;
-          if (AppState *state = AppState::of(child)) return state;
-          next << child;
-        }
-      level = next;
-    }
-    return nullptr;
   }
 
   void noteShown(QWidget *widget) {
@@ -132,7 +132,8 @@ void installSessionScope() { SessionScope::install(); }
 namespace session_scope {
 
 std::function<bool()> sameSessionLater(const QObject *context) {
-  QPointer<AppState> state = context ? AppState::of(context) : nullptr;
+  const auto *widget = qobject_cast<const QWidget *>(context);
+  QPointer<AppState> state = widget ? stateOf(widget) : context ? AppState::of(context) : nullptr;
   if (!state) return [] { return true; };
   return [state, session = state->sessionGeneration()] { return state && state->sessionGeneration() == session; };
 }

@@ -112,13 +112,6 @@ QLabel *cutNote(const QWidget *field) {
   return note && note->isVisible() ? note : nullptr;
 }
 
-QString fitting(const QString &text, qsizetype room) {
-  if (text.size() <= room) return text;
-  if (room <= 0) return {};
-  if (text.at(room - 1).isHighSurrogate()) --room;
-  return text.left(room);
-}
-
 }  // namespace text_entry
 
 // ---- The editor.
@@ -160,7 +153,7 @@ void PlainEditor::insertFromMimeData(const QMimeData *source) {
     return;
   }
   QMimeData kept;
-  kept.setText(text_entry::fitting(text, room));
+  kept.setText(long_text::headOf(text, room));
   if (kept.hasText() && !kept.text().isEmpty()) QPlainTextEdit::insertFromMimeData(&kept);
   text_entry::showCutNote(this, maxLength_);
 }

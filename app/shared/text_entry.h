@@ -23,8 +23,6 @@ inline constexpr int kCutNoteMs = 8000;
 void showCutNote(QWidget *field, int maxChars);
 // The note beside `field` while it shows, else null.
 QLabel *cutNote(const QWidget *field);
-// At most `room` characters of `text`, never half of a character written with two code units.
-QString fitting(const QString &text, qsizetype room);
 
 }  // namespace text_entry
 

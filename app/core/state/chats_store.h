@@ -177,9 +177,6 @@ class ChatsStore : public AreaStore {
   void giveWayToServerCopies(qsizetype at);
   // The highest message identifier the listed chat holds (0 when none).
   qint64 newestMessageId(qint64 chatId) const;
-  // When the chat holds a newer own message than `newestBefore` that is this pending one (same
-  // type, text and file) — its realtime copy came while the send failed — the pending one goes.
-  bool dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore);
   // Replaces the listed room's draft and announces it; nothing when it is the same.
   void setRoomDraft(qint64 chatId, std::optional<ChatDraft> draft);
   void updateOptimisticUploadProgress(qint64 temporaryId, double fraction);

@@ -131,18 +131,6 @@ qint64 ChatsStore::newestMessageId(qint64 chatId) const {
   return newest;
 }
 
-bool ChatsStore::dropIfDeliveredMeanwhile(qint64 temporaryId, qint64 newestBefore) {
-  const auto place = locateMessage(temporaryId);
-  if (!place) return false;
-  const ChatRoom &room = chats_[place->first];
-  const ChatMessage &pending = room.messages[place->second];
-  if (std::none_of(room.messages.cbegin(), room.messages.cend(),
-                   [&](const ChatMessage &m) { return isServerCopyOf(m, pending, newestBefore); }))
-    return false;
-  removeMessage(temporaryId);
-  return true;
-}
-
 void ChatsStore::giveWayToServerCopies(qsizetype at) {
   if (unanswered_.isEmpty() || at < 0) return;
   const ChatRoom &room = chats_[at];
@@ -181,12 +169,17 @@ void ChatsStore::setOptimisticStatus(qint64 temporaryId, const QString &status) 
 }
 
 QCoro::Task<bool> ChatsStore::settleFailedSend(qint64 chatId, qint64 temporaryId, qint64 newestBefore, bool refused) {
+  const auto place = locateMessage(temporaryId);
+  if (!place) co_return false;
   // The realtime copy of this very message came while the answer failed: it was sent.
-  if (dropIfDeliveredMeanwhile(temporaryId, newestBefore)) co_return true;
-  if (!refused) {
+  unanswered_.insert(temporaryId, newestBefore);
+  giveWayToServerCopies(place->first);
+  if (!unanswered_.contains(temporaryId)) co_return true;
+  if (refused) {
+    unanswered_.remove(temporaryId);
+  } else {
     // No answer tells nothing of what the server did: the message stays pending while the
     // messages stored since it began are fetched, and its copy among them takes its place.
-    unanswered_.insert(temporaryId, newestBefore);
     QCoro::Task<> lookup = syncChatMessages(chatId, newestBefore);
     co_await guard().tolerate(std::move(lookup), QStringLiteral("look for an unanswered message"));
     if (!unanswered_.contains(temporaryId)) co_return true;

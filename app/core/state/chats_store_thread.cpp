@@ -96,9 +96,7 @@ QCoro::Task<> ChatsStore::syncChatMessages(qint64 chatId, std::optional<qint64> 
     co_return;
   }
   // The messages after this one are asked for: by default the newest present.
-  qint64 from = 0;
-  for (const ChatMessage &m : std::as_const(chats_)[indexOfChat(chatId)].messages) from = std::max(from, m.id);
-  if (after) from = std::max<qint64>(0, *after);
+  const qint64 from = after ? std::max<qint64>(0, *after) : newestMessageId(chatId);
   QueryMap query{{QStringLiteral("limit"), QString::number(kSyncSize)}};
   if (from > 0) query.insert(QStringLiteral("last_message_id"), QString::number(from));
   const quint64 session = guard().generation();

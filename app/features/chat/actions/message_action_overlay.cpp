@@ -3,6 +3,7 @@
 #include "features/chat/actions/message_operations.h"
 #include "features/chat/common/chat_display.h"
 #include "l10n/app_localizations.h"
+#include "shared/content_scroll_area.h"
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
@@ -417,7 +418,7 @@ MessageActionOverlay::MessageActionOverlay(QWidget *context, Options options, Me
   column->addWidget(new QuickReactionBar(reaction_catalogue::quickReactions(), run.onReact));
   auto *scroll = new QScrollArea(stack_);
   // The entries take Tab; the area around them is no stop of its own.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

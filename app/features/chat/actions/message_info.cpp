@@ -7,6 +7,7 @@
 #include "features/chat/thread/chat_wallpaper.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
+#include "shared/content_scroll_area.h"
 #include "shared/dialog_layout.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
@@ -185,7 +186,7 @@ MessageInfoDialog::MessageInfoDialog(ChatMessage message, QWidget *parent)
   // Made with their parents, so the texts in scope are found while they are built.
   auto *scroll = new QScrollArea(this);
   // The wheel and the bar scroll it; Tab goes through what it holds, not through the area.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollOnlyToControls(scroll);
   auto *body = new QWidget(scroll->viewport());
   body->setObjectName(QStringLiteral("messageInfoBody"));
   auto *bodyLayout = new QVBoxLayout(body);
