@@ -36,7 +36,9 @@ class CutNote : public PlainLabel {
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(text_entry::kCutNoteMs);
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
-    field->installEventFilter(this);
+    // The field and what holds it: a field that grows with its text (the composer) is laid out
+    // again once the paste is in, and the row holding it moves up, not the field within it.
+    for (QWidget *w = field; w && !w->isWindow(); w = w->parentWidget()) w->installEventFilter(this);
   }
 
   void showFor(int maxChars) {
@@ -53,16 +55,23 @@ class CutNote : public PlainLabel {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == field_) {
-      const QEvent::Type type = event->type();
-      if (type == QEvent::FocusOut || type == QEvent::Hide) hide();
-      // A field that grows with its text (the composer) moves once the paste is in.
-      if ((type == QEvent::Move || type == QEvent::Resize) && isVisible()) place();
-    }
+    const QEvent::Type type = event->type();
+    if (watched == field_ && (type == QEvent::FocusOut || type == QEvent::Hide)) hide();
+    if ((type == QEvent::Move || type == QEvent::Resize) && isVisible()) placeSoon();
     return PlainLabel::eventFilter(watched, event);
   }
 
  private:
+  // Once the layout that moved the field is done.
+  void placeSoon() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (isVisible()) place();
+        },
+        Qt::QueuedConnection);
+  }
+
   // Under the field, or above it where the screen ends first; within the screen's width.
   void place() {
     setMaximumWidth(std::max(field_->width(), 260));
