@@ -255,7 +255,7 @@ void ScreenWalkTest::initTestCase() {
     seen.faults << checkable_looks::sameOnAndOff(window);
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
-    if (walkPart.smallest) seen.faults << screen_checks::fitProblems(window);
+    if (walkPart.smallest) seen.faults << screen_checks::fitProblems(window, screen_checks::Cut::ElidedBeginnings);
     saveLook(window, QStringLiteral("walk-") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-')));
     // Last, as it changes the fields (and gives them back).
     seen.pasteFaults = pasteFaults(window, watch, seen.fields);
