@@ -6,11 +6,13 @@
 // holds a widget larger than the painter can draw, every control stays inside the window, a
 // screen reader can name every stop of Tab, none reading a whole text, and no drop-down entry or
 // window title holds a whole text. At the smallest window
-// (900 x 640 on a screen of that size) with the largest text (125 %), no control lies where no
-// scrolling brings it into view and no dialog is larger than the screen or the window it opens
-// over. And every field the walk reaches takes a paste of 1 MB without a blank
-// within a moment, and the key after it too, keeping the paste whole or saying what it left out.
-// One row per screen the walk reaches; the walk's lists are the program's own.
+// (900 x 640 on a screen of that size) with the largest text (125 %), the long texts give way to
+// the program's own: it fits as the fit walk's screens do (screen_checks::fitProblems), no button
+// or label of ours cut and no part past its parent's edge, while a long text shows the beginning
+// the kit bounds and elides it to; no control lies where no scrolling brings it into view and no
+// dialog is larger than the screen or the window it opens over. And every field the walk reaches takes a paste of 1 MB
+// without a blank within a moment, and the key after it too, keeping the paste whole or saying what it left out. One
+// row per screen the walk reaches; the walk's lists are the program's own.
 //
 // A run walks one window (VEMTOR_WALK_WINDOW: "smallest", the default, or "wide", 1280 x 860)
 // with one or both accounts (VEMTOR_WALK_ACCOUNTS: "user" for the sample account's rail,
@@ -253,7 +255,7 @@ void ScreenWalkTest::initTestCase() {
     seen.faults << checkable_looks::sameOnAndOff(window);
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
-    if (walkPart.smallest) seen.faults << screen_checks::outOfReach(window);
+    if (walkPart.smallest) seen.faults << screen_checks::fitProblems(window, screen_checks::Cut::ElidedBeginnings);
     saveLook(window, QStringLiteral("walk-") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-')));
     // Last, as it changes the fields (and gives them back).
     seen.pasteFaults = pasteFaults(window, watch, seen.fields);

@@ -91,6 +91,9 @@ QStringList sameOnAndOff(QWidget *window) {
   qApp->setPalette(palette);
   qApp->setFont(font);
   qApp->setStyleSheet(sheet);
+  // The window lays itself out again in the theme and text size it showed, so that what is
+  // measured or looked at next is not the other theme's layout.
+  QTest::qWait(kSettleMs);
   if (focus) focus->setFocus(Qt::OtherFocusReason);
   return found;
 }

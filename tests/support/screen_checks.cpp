@@ -1,6 +1,8 @@
 #include "support/screen_checks.h"
 
 #include "backend/standin_server.h"
+#include "shared/long_text.h"
+#include "shared/plain_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -85,6 +87,20 @@ bool scrollsSideways(const QWidget *widget) {
          (owner && owner->objectName() == QStringLiteral("chatFilterChips"));
 }
 
+// A long text's beginning as the kit bounds it for one line (long_text::lineOf): a line's or a
+// drop-down entry's worth of characters, ending with the ellipsis that says it goes on. Texts of
+// ours are shorter than any such bound.
+bool isBoundedBeginning(const QString &text) {
+  return text.size() >= long_text::kEntryChars && text.endsWith(QChar(0x2026));
+}
+
+// The width `box` asks for to show `entry` whole, from what it asks for its widest entry.
+int widthFor(const QComboBox *box, const QString &entry) {
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+  return box->sizeHint().width() - widest + box->fontMetrics().horizontalAdvance(entry);
+}
+
 bool isControl(const QWidget *widget) {
   return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
          qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
@@ -149,7 +165,8 @@ QStringList requestsWithToken(const StandinServer &server, qsizetype mark, const
   return found;
 }
 
-QStringList misfits(QWidget *top) {
+QStringList misfits(QWidget *top, Cut allowed) {
+  const bool elidedBeginnings = allowed == Cut::ElidedBeginnings;
   QStringList found;
   QList<QWidget *> widgets = top->findChildren<QWidget *>();
   for (QWidget *widget : std::as_const(widgets)) {
@@ -168,6 +185,9 @@ QStringList misfits(QWidget *top) {
         const int needed = label->heightForWidth(label->width());
         if (label->height() < needed)
           found << describe(label) + QStringLiteral(" is %1 px high of %2").arg(label->height()).arg(needed);
+      } else if (elidedBeginnings && qobject_cast<const PlainLabel *>(label) && isBoundedBeginning(label->text())) {
+        // The kit's label elides it on its line.
+        continue;
       } else if (label->width() < label->minimumSizeHint().width()) {
         found << describe(label) +
                      QStringLiteral(" is %1 px wide of %2").arg(label->width()).arg(label->minimumSizeHint().width());
@@ -177,8 +197,14 @@ QStringList misfits(QWidget *top) {
         found << describe(button) +
                      QStringLiteral(" is %1 px wide of %2").arg(button->width()).arg(button->sizeHint().width());
     } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
-      if (box->width() < box->sizeHint().width())
-        found << describe(box) + QStringLiteral(" is %1 px wide of %2").arg(box->width()).arg(box->sizeHint().width());
+      // A drop-down elides its entry on its face; a long one of the server's may be cut there,
+      // but the drop-down must still show an entry of ours whole.
+      const QString entry = box->currentText();
+      const int needed = !elidedBeginnings           ? box->sizeHint().width()
+                         : isBoundedBeginning(entry) ? 0
+                                                     : widthFor(box, entry);
+      if (box->width() < needed)
+        found << describe(box) + QStringLiteral(" is %1 px wide of %2").arg(box->width()).arg(needed);
     }
   }
   return found;
@@ -231,6 +257,6 @@ QStringList outOfReach(QWidget *top) {
   return found;
 }
 
-QStringList fitProblems(QWidget *top) { return misfits(top) + outOfReach(top); }
+QStringList fitProblems(QWidget *top, Cut allowed) { return misfits(top, allowed) + outOfReach(top); }
 
 }  // namespace screen_checks

@@ -30,10 +30,16 @@ qsizetype requestLogMark(const StandinServer &server);
 // "GET /api/admin/users": none may carry the token of a session that has ended.
 QStringList requestsWithToken(const StandinServer &server, qsizetype mark, const QByteArray &token);
 
+// Which texts may show less than their whole: none (texts of everyday length), or also a long text
+// of the server's that the kit bounds to a line's beginning and elides in place (a kit label on
+// one line, a drop-down's entry), where the ellipsis tells that it goes on; a text of ours, or one
+// cut with no ellipsis in sight (a wrapped label lower than its lines), never.
+enum class Cut { None, ElidedBeginnings };
+
 // Every shown text of `top` that is cut (a label narrower or, when it wraps, lower than its text
 // needs, a button or drop-down narrower than its text), and every shown part that runs past its
 // parent's right edge, except inside stock controls and areas that scroll sideways on purpose.
-QStringList misfits(QWidget *top);
+QStringList misfits(QWidget *top, Cut allowed = Cut::None);
 // Every enabled control (button, field, drop-down, switch) shown in `top` whose place lies outside
 // its window, so that no scrolling brings it into view; controls inside a scroll area count where
 // the area itself lies, and a page parked beside the view counts (it must be hidden). And when
@@ -41,6 +47,6 @@ QStringList misfits(QWidget *top);
 // it opens over.
 QStringList outOfReach(QWidget *top);
 // Both of the above: what "fits the smallest window" means for a screen or a dialog.
-QStringList fitProblems(QWidget *top);
+QStringList fitProblems(QWidget *top, Cut allowed = Cut::None);
 
 }  // namespace screen_checks

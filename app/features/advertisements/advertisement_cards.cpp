@@ -46,6 +46,8 @@ class StatusChip : public PlainLabel {
     setObjectName(QStringLiteral("statusChip"));
     applyTextStyle(this, &AppTypography::chipLabel);
     setContentsMargins(10, 3, 10, 3);
+    // A status of the server's, of any length, is elided where the card is narrower than it.
+    setMinimumWidth(1);
   }
 
  protected:

@@ -66,7 +66,8 @@ class DocumentRow : public QAbstractButton {
     row->addWidget(new ThemedIcon(icon, 24, std::move(colour)), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = plainLabel(title);
+    // A title of any length shows a title's beginning: the row keeps a row's height.
+    auto *heading = plainLabel(long_text::beginningOf(title, long_text::kTitleChars, long_text::kTitleLines).text);
     heading->setObjectName(QStringLiteral("documentTitle"));
     heading->setWordWrap(true);
     applyTextStyle(heading, &AppTypography::bodyLarge);

@@ -3,6 +3,7 @@
 #include "core/records/json_read.h"
 #include "shared/button_variant.h"
 #include "shared/fixed_date_format.h"
+#include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
@@ -75,8 +76,10 @@ QString joinedByDots(const QStringList &parts) {
   return kept.join(QStringLiteral(" · "));
 }
 
+// A role is one of a set, named by the server: a line of it, as a drop-down's entry shows it, so
+// that a card's subtitle wraps between short words.
 QString teamRoleText(const std::optional<QString> &label, const QString &role) {
-  return label && !label->isEmpty() ? *label : role;
+  return long_text::lineOf(label && !label->isEmpty() ? *label : role, long_text::kEntryChars);
 }
 
 QString withoutAnyBlank(const QString &text) {

@@ -111,7 +111,11 @@ QWidget *TicketConversation::heading() {
   texts->addWidget(subject);
   QStringList parts{ticket_.reference, support::humanize(ticket_.category), support::humanize(ticket_.status)};
   if (ticket_.assignedToName) parts.append(QStringLiteral("Assigned to ") + *ticket_.assignedToName);
-  QLabel *details = styled(parts.join(QStringLiteral(" - ")), &AppTypography::footnote, TextTone::muted);
+  // The heading stays above the conversation whatever the server's values: a title's beginning
+  // of them, so that it never needs more than the pane's height.
+  QLabel *details = styled(
+      long_text::beginningOf(parts.join(QStringLiteral(" - ")), long_text::kTitleChars, long_text::kTitleLines).text,
+      &AppTypography::footnote, TextTone::muted);
   details->setObjectName(QStringLiteral("ticketDetails"));
   details->setWordWrap(true);
   texts->addWidget(details);

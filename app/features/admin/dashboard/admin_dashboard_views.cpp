@@ -132,7 +132,8 @@ AdminStatusBadge::AdminStatusBadge(const QString &status, QWidget *parent)
       colour_(statusColor(status)) {
   setObjectName(QStringLiteral("adminStatusBadge"));
   setAccessibleName(text_);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // As wide as its text, or narrower where the card's title needs the room.
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 namespace {
@@ -148,6 +149,13 @@ QSize AdminStatusBadge::sizeHint() const {
   return {8 + qCeil(metrics.horizontalAdvance(text_)) + 8, 4 + qCeil(metrics.height()) + 4};
 }
 
+QSize AdminStatusBadge::minimumSizeHint() const {
+  const QSize whole = sizeHint();
+  const QFontMetricsF metrics(badgeFont(this));
+  // A short state keeps its whole name; a longer one gives way down to a few characters.
+  return {qMin(whole.width(), 8 + qCeil(metrics.averageCharWidth() * kLeastBadgeChars) + 8), whole.height()};
+}
+
 void AdminStatusBadge::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -158,7 +166,9 @@ void AdminStatusBadge::paintEvent(QPaintEvent *) {
   painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
   painter.setFont(badgeFont(this));
   painter.setPen(colour);
-  painter.drawText(rect(), Qt::AlignCenter, text_);
+  // Narrower than its text where the card is (a state's name of any length): its beginning.
+  const QString shown = long_text::elided(QFontMetrics(badgeFont(this)), text_, width() - 16);
+  painter.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void AdminStatusBadge::changeEvent(QEvent *event) {
@@ -177,22 +187,26 @@ DetailMap::DetailMap(const JsonObject &details, QWidget *parent) : QWidget(paren
     const QString key = json_read::textForm(it.key());
     if (key == QLatin1String("status") || key == QLatin1String("message") || key == QLatin1String("last_failure"))
       continue;
-    auto *line = new QHBoxLayout;
-    line->setSpacing(12);
+    // A value is the server's text, of any length: a row's beginning of it wraps instead of being
+    // cut in a narrow card. A value that goes on beyond that stands under its name, across the
+    // card, so that a long word in it (a path, a file name) never widens the card past its cell.
+    const long_text::Beginning shown =
+        long_text::beginningOf(admin_format::displayValue(it.value()), long_text::kRowChars, long_text::kRowLines);
+    auto *line = new QBoxLayout(shown.cut ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    line->setSpacing(shown.cut ? 2 : 12);
     auto *name = plainLabel(readableKey(key));
     name->setObjectName(QStringLiteral("adminDetailKey"));
     name->setWordWrap(true);
     applyTextStyle(name, &AppTypography::bodySmall, TextTone::muted);
     line->addWidget(name, 1, Qt::AlignTop);
-    auto *value = plainLabel(admin_format::displayValue(it.value()));
+    auto *value = plainLabel(shown.text);
     value->setObjectName(QStringLiteral("adminDetailValue"));
-    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // A value is the server's text, of any length: it wraps instead of being cut in a narrow card.
+    value->setAlignment((shown.cut ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop);
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     applyTextStyle(value, &AppTypography::bodySmall);
     applyTextWeight(value, 800);
-    line->addWidget(value, 0, Qt::AlignTop);
+    line->addWidget(value, 0, shown.cut ? Qt::Alignment() : Qt::AlignTop);
     column->addLayout(line);
     ++lines;
   }

@@ -64,13 +64,14 @@ class AdminStatusBadge : public QWidget {
   QString text() const { return text_; }
   QColor colour() const { return colour_; }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent *) override;
   void changeEvent(QEvent *event) override;
 
  private:
+  static constexpr int kLeastBadgeChars = 12;
   QString text_;
   QColor colour_;
 };

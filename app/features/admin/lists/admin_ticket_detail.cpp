@@ -9,6 +9,7 @@
 #include "features/admin/page_kit/admin_views.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/labelled_field.h"
 #include "shared/long_text.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -51,8 +53,52 @@ QComboBox *choiceBox(const QString &name, const QStringList &values) {
   auto *box = new QComboBox;
   box->setAccessibleName(name);
   for (const QString &value : values) box->addItem(admin_format::humanize(value), value);
+  // As wide as its own entries: a value of the server's that it does not offer (of any length)
+  // shows its beginning on the list's face rather than widening the header past the pane.
+  box->setMinimumWidth(box->minimumSizeHint().width());
+  box->setSizePolicy(QSizePolicy::Ignored, box->sizePolicy().verticalPolicy());
   return box;
 }
+
+// The header above the conversation: as tall as what it holds, and where the pane is shorter
+// (a short window, a subject and names of any length) it gives way and scrolls, so that the
+// conversation and the reply keep their room and no line of the header is cut.
+class HeaderScroll : public QScrollArea {
+ public:
+  explicit HeaderScroll(QWidget *header) {
+    setObjectName(QStringLiteral("adminTicketHeader"));
+    setWidget(header);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollOnlyToControls(this);
+    // What the header holds changes with the ticket: its height is asked again.
+    header->installEventFilter(this);
+  }
+
+  QSize sizeHint() const override {
+    const QWidget *header = widget();
+    const int width = viewport()->width();
+    const int height = header->hasHeightForWidth() ? header->heightForWidth(width) : header->sizeHint().height();
+    return {header->sizeHint().width(), height + 2 * frameWidth()};
+  }
+  // The title's first lines at least.
+  QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), kLeastHeaderHeight}; }
+
+ private:
+  static constexpr int kLeastHeaderHeight = 96;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+  void resizeEvent(QResizeEvent *event) override {
+    QScrollArea::resizeEvent(event);
+    // The header wraps at the new width: its height changes with it.
+    if (event->oldSize().width() != event->size().width()) updateGeometry();
+  }
+};
 
 // Selects `value`; a value the list does not offer is added, so that the ticket's own value shows.
 void selectValue(QComboBox *box, const QString &value) {
@@ -73,7 +119,7 @@ AdminTicketDetail::AdminTicketDetail(Update update, QWidget *parent) : QWidget(p
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(makeHeader());
+  column->addWidget(new HeaderScroll(makeHeader()));
   column->addWidget(divider(Qt::Horizontal));
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("adminTicketMessages"));
@@ -205,7 +251,10 @@ void AdminTicketDetail::showTicket(const SupportTicket &ticket, std::shared_ptr<
   const QString company = ticket_.user ? ticket_.user->company.companyName : QString();
   for (const QString &part : {ticket_.reference, name, company})
     if (!part.isEmpty()) parts.append(part);
-  subtitle_->setText(parts.join(QStringLiteral(" - ")));
+  // The header stays above the conversation whatever the server's values: a title's beginning
+  // of them, so that it never needs more than the pane's height.
+  subtitle_->setText(
+      long_text::beginningOf(parts.join(QStringLiteral(" - ")), long_text::kTitleChars, long_text::kTitleLines).text);
   resetChoices();
   if (newMessages) showMessages();
   if (!sameTicket) showDraft();
@@ -260,6 +309,8 @@ QWidget *AdminTicketDetail::messageBox(const SupportMessage &message) {
   top->setSpacing(8);
   auto *sender = plainLabel(message.senderName);
   sender->setObjectName(QStringLiteral("adminTicketSender"));
+  // A name on one line, elided where the message is narrower than it.
+  sender->setMinimumWidth(1);
   applyTextStyle(sender, &AppTypography::footnote);
   applyTextWeight(sender, 600);
   top->addWidget(sender);
