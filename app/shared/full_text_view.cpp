@@ -121,7 +121,7 @@ QDialog *showFullText(QWidget *parent, const QString &title, const QString &text
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const QString shownTitle = long_text::lineOf(title, 200);
   dialog->setWindowTitle(shownTitle);
-  keepDialogOnScreen(dialog);
+  keepDialogOnScreen(dialog, DialogKind::FullText);
   auto *column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);

@@ -66,6 +66,16 @@ void ScreenWalkFitTest::initTestCase() {
       walk.settle();
       walked << walk.walk(visit, [&walked](ShellSection section) { return !walked.contains(section); });
     }
+    // And signed out, the sign-in screen's dialogs.
+    screen_walk::ScreenWalk::Options options;
+    options.token.clear();
+    options.window = kSmallestWindow;
+    options.textScale = kLargestText;
+    screen_walk::ScreenWalk signedOut(options);
+    QVERIFY(signedOut.start());
+    awaitTask(signedOut.state()->preferences().setLanguage(QString::fromLatin1(language)));
+    signedOut.settle();
+    signedOut.walkSignedOut(visit);
   }
   qInfo().noquote() << QStringLiteral("walked %1 screens in %2 s").arg(order_.size()).arg(clock.elapsed() / 1000.0);
 }
@@ -77,7 +87,9 @@ void ScreenWalkFitTest::walkReachesEveryListedScreen_data() {
 
 void ScreenWalkFitTest::walkReachesEveryListedScreen() {
   QFETCH(QString, language);
-  const QStringList missing = screen_walk::notReached(reached_.value(language));
+  // Its texts are the sample's, none longer than a screen shows at once.
+  const QStringList missing = screen_walk::notReached(reached_.value(language), {},
+                                                      {DialogPart::User, DialogPart::Console, DialogPart::SignedOut});
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 

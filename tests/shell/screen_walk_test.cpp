@@ -277,6 +277,8 @@ void ScreenWalkTest::initTestCase() {
   QList<std::pair<const char *, std::function<bool(ShellSection)>>> accounts;
   if (walkPart.user) accounts.append({sample::kToken, [&](ShellSection section) { return !isConsole(section); }});
   if (walkPart.console) accounts.append({sample::kAdminToken, isConsole});
+  // And signed out, the sign-in screen's dialogs, with the console's part.
+  if (walkPart.console) accounts.append({"", nullptr});
   for (const auto &[token, wanted] : std::as_const(accounts)) {
     screen_walk::ScreenWalk::Options options;
     options.token = token;
@@ -293,7 +295,10 @@ void ScreenWalkTest::initTestCase() {
     // The start counts towards the first screen: the shell opens on the board.
     watch.start();
     QVERIFY(walk_->start());
-    walk_->walk(visit, wanted);
+    if (wanted)
+      walk_->walk(visit, wanted);
+    else
+      walk_->walkSignedOut(visit);
     watch.stop();
   }
   walkMs_ = clock.elapsed();
@@ -308,7 +313,10 @@ void ScreenWalkTest::walkReachesEveryListedScreen() {
   for (int i = 0; i < all.keyCount(); ++i)
     if (ShellSection(all.value(i)) == ShellSection::Admin ? part().console : part().user)
       expected << ShellSection(all.value(i));
-  const QStringList missing = screen_walk::notReached(order_, expected);
+  QList<DialogPart> parts;
+  if (part().user) parts << DialogPart::User << DialogPart::LongText;
+  if (part().console) parts << DialogPart::Console << DialogPart::SignedOut;
+  const QStringList missing = screen_walk::notReached(order_, expected, parts);
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 
