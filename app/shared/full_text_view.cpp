@@ -131,6 +131,8 @@ QDialog *showFullText(QWidget *parent, const QString &title, const QString &text
   applyTextStyle(heading, &AppTypography::sectionTitle);
   column->addWidget(heading);
   auto *view = new FullTextView(text);
+  // A screen reader meets the text as the keyboard's first stop: it names it by the title.
+  view->setAccessibleName(shownTitle);
   column->addWidget(view, 1);
   auto *close = new QPushButton(AppLocalizationsScope::nearestOrEnglish(parent).close());
   close->setObjectName(QStringLiteral("fullTextClose"));
