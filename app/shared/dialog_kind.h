@@ -12,7 +12,7 @@
 class QWidget;
 
 enum class DialogKind {
-  // The kit's own, shown from many screens: each is declared where a user meets it first.
+  // The kit's own, shown from many screens: each is declared with one place a user opens it.
   Confirmation,
   FullText,
   DatePicker,

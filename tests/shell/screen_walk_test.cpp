@@ -14,8 +14,9 @@
 //
 // A run walks one window (VEMTOR_WALK_WINDOW: "smallest", the default, or "wide", 1280 x 860)
 // with one or both accounts (VEMTOR_WALK_ACCOUNTS: "user" for the sample account's rail,
-// "console" for the administrator's console, both by default); ctest runs each pair on its own
-// (tests/shell/tests.cmake), so that each stays within the time a program gets.
+// "user-settings" or "user-other" for its settings or its other sections, "console" for the
+// administrator's console and the sign-in screen, all by default); ctest runs each pair on its
+// own (tests/shell/tests.cmake), so that each stays within the time a program gets.
 #include "support/screen_walk.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
@@ -61,18 +62,27 @@ constexpr double kPasteBoundMs = 100;
 constexpr double kKeyBoundMs = 50;
 #endif
 
-// What a run walks: the window, and whose rail.
+// What a run walks: the window, and whose rail; of the account's rail, the settings or the other
+// sections, or both.
 struct Part {
   bool smallest = true;
   bool user = true;
   bool console = true;
+  bool settings = true;
+  bool otherSections = true;
+  bool walks(ShellSection section) const {
+    if (section == ShellSection::Admin) return console;
+    return user && (section == ShellSection::Settings ? settings : otherSections);
+  }
 };
 
 Part part() {
   Part part;
   part.smallest = qEnvironmentVariable("VEMTOR_WALK_WINDOW") != QLatin1String("wide");
   const QString accounts = qEnvironmentVariable("VEMTOR_WALK_ACCOUNTS");
-  if (accounts == QLatin1String("user")) part.console = false;
+  if (accounts.startsWith(QLatin1String("user"))) part.console = false;
+  if (accounts == QLatin1String("user-settings")) part.otherSections = false;
+  if (accounts == QLatin1String("user-other")) part.settings = false;
   if (accounts == QLatin1String("console")) part.user = false;
   return part;
 }
@@ -275,7 +285,9 @@ void ScreenWalkTest::initTestCase() {
   // the account's rail does not offer.
   const auto isConsole = [](ShellSection section) { return section == ShellSection::Admin; };
   QList<std::pair<const char *, std::function<bool(ShellSection)>>> accounts;
-  if (walkPart.user) accounts.append({sample::kToken, [&](ShellSection section) { return !isConsole(section); }});
+  if (walkPart.user)
+    accounts.append(
+        {sample::kToken, [&](ShellSection section) { return !isConsole(section) && walkPart.walks(section); }});
   if (walkPart.console) accounts.append({sample::kAdminToken, isConsole});
   // And signed out, the sign-in screen's dialogs, with the console's part.
   if (walkPart.console) accounts.append({"", nullptr});
@@ -311,8 +323,7 @@ void ScreenWalkTest::walkReachesEveryListedScreen() {
   QList<ShellSection> expected;
   const QMetaEnum all = QMetaEnum::fromType<ShellSection>();
   for (int i = 0; i < all.keyCount(); ++i)
-    if (ShellSection(all.value(i)) == ShellSection::Admin ? part().console : part().user)
-      expected << ShellSection(all.value(i));
+    if (part().walks(ShellSection(all.value(i)))) expected << ShellSection(all.value(i));
   QList<DialogPart> parts;
   if (part().user) parts << DialogPart::User << DialogPart::LongText;
   if (part().console) parts << DialogPart::Console << DialogPart::SignedOut;

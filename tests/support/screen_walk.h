@@ -783,8 +783,10 @@ class ScreenWalk {
                                    {texts.delete_()},
                                    {more, texts.addTextToNote()},
                                    {more, QStringLiteral("Edit")}};
+    // The messages are searched from the newest for an own one once; each path starts there.
+    int own = chat->thread()->itemCount() - 1;
     for (const QStringList &path : paths)
-      openDialog(visit, [this, chat, path] { return pressMessageAction(chat, path); });
+      openDialog(visit, [this, chat, path, &own] { return pressMessageAction(chat, path, own); });
     openDialog(visit, [this, chat] {
       QAbstractButton *attach = chat->composer()->findChild<QAbstractButton *>(QStringLiteral("composerAttach"));
       if (!attach || !attach->isVisible()) return false;
@@ -802,13 +804,14 @@ class ScreenWalk {
     });
   }
 
-  // Opens an own message's actions from the keyboard (the Menu key on the message) and presses
-  // `path`'s entries in turn.
-  bool pressMessageAction(ChatScreen *chat, const QStringList &path) {
+  // Opens an own message's actions from the keyboard (the Menu key on the message), from `own`
+  // towards the older ones, and presses `path`'s entries in turn; `own` becomes the message
+  // pressed, or -1 when none of a dozen was an own one that offers the path.
+  bool pressMessageAction(ChatScreen *chat, const QStringList &path, int &own) {
     Messages *thread = chat->thread();
     const QString info = AppLocalizations::of(chat).messageInfo();
     window_->activateWindow();
-    for (int index = thread->itemCount() - 1, tries = 0; index >= 0 && tries < 12; --index, ++tries) {
+    for (int index = own, tries = 0; index >= 0 && tries < 12; --index, ++tries) {
       thread->setFocus(Qt::TabFocusReason);
       thread->keyboard().setIndex(index);
       QTest::keyClick(thread, Qt::Key_Menu);
@@ -831,10 +834,16 @@ class ScreenWalk {
         tile->click();
         QTest::qWait(20);
       }
-      if (pressed) return true;
+      if (pressed) {
+        own = index;
+        return true;
+      }
       if (overlay) overlay->dismiss();
       settle();
     }
+    // No own message near the newest: the other paths look no further. An edit past its time
+    // leaves the others their message.
+    if (!path.contains(QStringLiteral("Edit"))) own = -1;
     return false;
   }
   static QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QString &text) {
