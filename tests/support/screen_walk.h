@@ -783,10 +783,11 @@ class ScreenWalk {
                                    {texts.delete_()},
                                    {more, texts.addTextToNote()},
                                    {more, QStringLiteral("Edit")}};
-    // The messages are searched from the newest for an own one once; each path starts there.
-    int own = chat->thread()->itemCount() - 1;
+    // Each path looks from the newest message for an own one; where none is near, the others
+    // look no more.
+    bool ownNear = true;
     for (const QStringList &path : paths)
-      openDialog(visit, [this, chat, path, &own] { return pressMessageAction(chat, path, own); });
+      openDialog(visit, [this, chat, path, &ownNear] { return pressMessageAction(chat, path, ownNear); });
     openDialog(visit, [this, chat] {
       QAbstractButton *attach = chat->composer()->findChild<QAbstractButton *>(QStringLiteral("composerAttach"));
       if (!attach || !attach->isVisible()) return false;
@@ -804,14 +805,17 @@ class ScreenWalk {
     });
   }
 
-  // Opens an own message's actions from the keyboard (the Menu key on the message), from `own`
-  // towards the older ones, and presses `path`'s entries in turn; `own` becomes the message
-  // pressed, or -1 when none of a dozen was an own one that offers the path.
-  bool pressMessageAction(ChatScreen *chat, const QStringList &path, int &own) {
+  // Opens an own message's actions from the keyboard (the Menu key on the message), from the
+  // newest towards the older ones, and presses `path`'s entries in turn; `ownNear` goes false
+  // when none of a dozen was an own message.
+  bool pressMessageAction(ChatScreen *chat, const QStringList &path, bool &ownNear) {
     Messages *thread = chat->thread();
     const QString info = AppLocalizations::of(chat).messageInfo();
     window_->activateWindow();
-    for (int index = own, tries = 0; index >= 0 && tries < 12; --index, ++tries) {
+    if (!ownNear) return false;
+    bool ownSeen = false;
+    for (int back = 0; back < thread->itemCount() && back < 12; ++back) {
+      const int index = thread->itemCount() - 1 - back;
       thread->setFocus(Qt::TabFocusReason);
       thread->keyboard().setIndex(index);
       QTest::keyClick(thread, Qt::Key_Menu);
@@ -823,6 +827,7 @@ class ScreenWalk {
         settle();
         continue;
       }
+      ownSeen = true;
       // An entry a message does not offer (an edit past its time) may be another's.
       bool pressed = true;
       for (const QString &step : path) {
@@ -834,16 +839,11 @@ class ScreenWalk {
         tile->click();
         QTest::qWait(20);
       }
-      if (pressed) {
-        own = index;
-        return true;
-      }
+      if (pressed) return true;
       if (overlay) overlay->dismiss();
       settle();
     }
-    // No own message near the newest: the other paths look no further. An edit past its time
-    // leaves the others their message.
-    if (!path.contains(QStringLiteral("Edit"))) own = -1;
+    ownNear = ownSeen;
     return false;
   }
   static QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QString &text) {
