@@ -699,7 +699,7 @@ class ScreenWalk {
       settle();
       const QString label = console->page(tab) ? console->page(tab)->objectName() : QString();
       visit(QStringLiteral("console %1 %2").arg(tab).arg(label), window_);
-      // The console's editors and the report review.
+      // The console's editors.
       for (const char *editor : {"adminReviewEdit", "adminPublicContentEdit", "adminDownloadsEdit", "adminPlansNew"})
         if (shownIn(console->page(tab), QString::fromLatin1(editor)))
           openDialog(visit, [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
