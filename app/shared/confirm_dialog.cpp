@@ -20,7 +20,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
   setObjectName(QStringLiteral("confirmDialog"));
   setPlainWindowTitle(this, title);
   setModal(true);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::Confirmation);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

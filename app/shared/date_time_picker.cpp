@@ -25,7 +25,7 @@ namespace {
 void buildDialog(QDialog *dialog, const QString &title, QWidget *chooser) {
   setPlainWindowTitle(dialog, title);
   dialog->setModal(true);
-  keepDialogOnScreen(dialog);
+  keepDialogOnScreen(dialog, DialogKind::DatePicker);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

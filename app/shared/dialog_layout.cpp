@@ -62,6 +62,11 @@ class ScreenCap : public QObject {
   bool shown_ = false;
 };
 
+void capOnScreen(QDialog *dialog) {
+  if (!dialog || dialog->findChild<QObject *>(kCapName, Qt::FindDirectChildrenOnly)) return;
+  new ScreenCap(dialog);
+}
+
 // The scrolling body: as tall as its content up to `most`, giving way where the screen is shorter.
 class DialogScrollBody : public QScrollArea {
  public:
@@ -82,7 +87,7 @@ class DialogScrollBody : public QScrollArea {
  protected:
   void showEvent(QShowEvent *event) override {
     // Shown before the dialog itself is, so the cap is in place when the dialog places itself.
-    if (auto *dialog = qobject_cast<QDialog *>(window())) keepDialogOnScreen(dialog);
+    if (auto *dialog = qobject_cast<QDialog *>(window())) capOnScreen(dialog);
     QScrollArea::showEvent(event);
   }
 
@@ -92,9 +97,9 @@ class DialogScrollBody : public QScrollArea {
 
 }  // namespace
 
-void keepDialogOnScreen(QDialog *dialog) {
-  if (!dialog || dialog->findChild<QObject *>(kCapName, Qt::FindDirectChildrenOnly)) return;
-  new ScreenCap(dialog);
+void keepDialogOnScreen(QDialog *dialog, DialogKind kind) {
+  setDialogKind(dialog, kind);
+  capOnScreen(dialog);
 }
 
 QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
@@ -126,8 +131,8 @@ QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeigh
   return scroll;
 }
 
-QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title) {
-  keepDialogOnScreen(qobject_cast<QDialog *>(dialog));
+QVBoxLayout *dialogColumn(QDialog *dialog, DialogKind kind, QLabel *title) {
+  keepDialogOnScreen(dialog, kind);
   auto *column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);
@@ -148,8 +153,8 @@ QVBoxLayout *dialogFormColumn(QWidget *content, int width, const QString &title)
   return column;
 }
 
-QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary) {
-  keepDialogOnScreen(dialog);
+QPushButton *formDialogLayout(QDialog *dialog, DialogKind kind, QScrollArea *body, QPushButton *primary) {
+  keepDialogOnScreen(dialog, kind);
   auto *cancel = new QPushButton(QStringLiteral("Cancel"));
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto *layout = new QVBoxLayout(dialog);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/button_variant.h"
+#include "shared/dialog_kind.h"
 
 #include <QList>
 
@@ -24,12 +25,14 @@ struct DialogButtons {
 
 // Keeps `dialog` no taller than the available area of its screen (less a margin): its scrolling
 // body gives way and its buttons stay in sight. At its first show it takes the height its content
-// asks for, up to that. The layouts below apply it (dialogScrollBody once shown in a dialog); a
-// dialog that lays out its own frame calls it. Applying it twice changes nothing.
-void keepDialogOnScreen(QDialog *dialog);
+// asks for, up to that. And records the dialog's `kind` (dialog_kind.h). The layouts below apply
+// it (dialogScrollBody caps the dialog it is shown in, but cannot know its kind); a dialog that
+// lays out its own frame calls it. Applying it twice changes nothing but the kind.
+void keepDialogOnScreen(QDialog *dialog, DialogKind kind);
 
-// The dialog's column with its margins and spacing, `title` on top in the section-title style.
-QVBoxLayout *dialogColumn(QWidget *dialog, QLabel *title);
+// The dialog's column with its margins and spacing, `title` on top in the section-title style;
+// the dialog is kept on screen as a dialog of `kind`.
+QVBoxLayout *dialogColumn(QDialog *dialog, DialogKind kind, QLabel *title);
 
 // A form dialog's body: `content` made `width` wide, holding a column that starts with `title`
 // in the screen-title style; the fields follow 10 apart.
@@ -46,5 +49,6 @@ QHBoxLayout *dialogButtonRow(const DialogButtons &buttons);
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight);
 
 // A form dialog's whole layout: `body` (from dialogScrollBody) fills the dialog above a row of
-// Cancel, which rejects the dialog, and `primary`. Returns Cancel so that callers can name it.
-QPushButton *formDialogLayout(QDialog *dialog, QScrollArea *body, QPushButton *primary);
+// Cancel, which rejects the dialog, and `primary`; the dialog is kept on screen as a dialog of
+// `kind`. Returns Cancel so that callers can name it.
+QPushButton *formDialogLayout(QDialog *dialog, DialogKind kind, QScrollArea *body, QPushButton *primary);

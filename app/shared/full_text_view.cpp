@@ -121,7 +121,7 @@ QDialog *showFullText(QWidget *parent, const QString &title, const QString &text
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const QString shownTitle = long_text::lineOf(title, 200);
   dialog->setWindowTitle(shownTitle);
-  keepDialogOnScreen(dialog);
+  keepDialogOnScreen(dialog, DialogKind::FullText);
   auto *column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);
@@ -131,6 +131,8 @@ QDialog *showFullText(QWidget *parent, const QString &title, const QString &text
   applyTextStyle(heading, &AppTypography::sectionTitle);
   column->addWidget(heading);
   auto *view = new FullTextView(text);
+  // A screen reader meets the text as the keyboard's first stop: it names it by the title.
+  view->setAccessibleName(shownTitle);
   column->addWidget(view, 1);
   auto *close = new QPushButton(AppLocalizationsScope::nearestOrEnglish(parent).close());
   close->setObjectName(QStringLiteral("fullTextClose"));

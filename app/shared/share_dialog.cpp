@@ -64,7 +64,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget *parent) : QDialog(parent
   setModal(true);
   const SheetTexts texts = textsFor(locale());
   setMinimumWidth(380);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::Share);
   auto *layout = new QVBoxLayout(this);
 
   if (!request_.subject.isEmpty()) {

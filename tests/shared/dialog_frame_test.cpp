@@ -1,7 +1,8 @@
 // test-label: frame
 // The kit's dialog frame on a screen of the smallest size the program supports (900 x 640): a
 // dialog whose body is far taller than the screen stays inside the screen's available area, its
-// buttons in sight, and its body scrolls instead.
+// buttons in sight, and its body scrolls instead. The frame records the kind of dialog it builds,
+// and each kind the program declares has a name of its own.
 #include "shared/dialog_layout.h"
 #include "support/theme_switch.h"
 
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -50,6 +52,7 @@ class DialogFrameTest : public QObject {
  private Q_SLOTS:
   void tallDialogKeepsItsButtonsOnScreen_data();
   void tallDialogKeepsItsButtonsOnScreen();
+  void eachKindHasItsOwnNameAndPlace();
 };
 
 void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen_data() {
@@ -73,7 +76,7 @@ void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen() {
   QScrollArea *body = dialogScrollBody(tallContent(), 540, 900);
   switch (frame) {
     case Frame::FormLayout:
-      cancel = formDialogLayout(dialog, body, save);
+      cancel = formDialogLayout(dialog, DialogKind::Feedback, body, save);
       break;
     case Frame::OwnFrameWithKitBody: {
       // As the report review lays itself out: the body, then a row of its own buttons.
@@ -85,12 +88,17 @@ void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen() {
     }
     case Frame::Column: {
       cancel = new QPushButton(QStringLiteral("Cancel"));
-      QVBoxLayout *column = dialogColumn(dialog, new QLabel(QStringLiteral("A tall question")));
+      QVBoxLayout *column =
+          dialogColumn(dialog, DialogKind::Confirmation, new QLabel(QStringLiteral("A tall question")));
       column->addWidget(body, 1);
       column->addLayout(dialogButtonRow({.secondary = {cancel}, .primary = save}));
       break;
     }
   }
+  // The frame's entry points record the kind they are given; a body alone caps the dialog but
+  // cannot know its kind, which checks over every dialog then find missing.
+  const std::optional<DialogKind> kinds[] = {DialogKind::Feedback, std::nullopt, DialogKind::Confirmation};
+  QCOMPARE(dialogKindOf(dialog), kinds[int(frame)]);
   dialog->open();
   QVERIFY(QTest::qWaitForWindowExposed(dialog));
   QTest::qWait(50);
@@ -113,6 +121,22 @@ void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen() {
   QVERIFY(body->verticalScrollBar()->maximum() > 0);
   QVERIFY(body->height() >= 120);
   dialog->close();
+}
+
+// The checks over every dialog tell kinds apart by their names and want those of the parts they
+// walk: two kinds of one name would hide each other, and a kind of the account's sections
+// without its section would be wanted nowhere.
+void DialogFrameTest::eachKindHasItsOwnNameAndPlace() {
+  QSet<QString> names;
+  for (const DialogKindInfo &kind : dialogKinds()) {
+    const QString name = QString::fromLatin1(kind.name);
+    QVERIFY2(!name.isEmpty() && name == name.toLower(), kind.name);
+    QVERIFY2(!names.contains(name), kind.name);
+    names.insert(name);
+    QCOMPARE(dialogKindName(kind.kind), name);
+    const bool inSection = kind.part == DialogPart::User || kind.part == DialogPart::LongText;
+    if (inSection) QVERIFY2(kind.section, kind.name);
+  }
 }
 
 QTEST_MAIN(DialogFrameTest)

@@ -460,7 +460,9 @@ void ScreenWalkAccountTest::eachWalkReachesEveryListedScreen() {
   QFETCH(QString, change);
   // Before the switch the mark shows, so that its absence afterwards means something.
   QVERIFY2(markedBefore_.value(change) > 0, "nothing of the first session showed its mark");
-  const QStringList missing = screen_walk::notReached(reachedAfter_.value(change));
+  // The walk after the switch goes as the administrator: the account's own dialogs are the
+  // sample account's to open (the other walks), the console's are this one's.
+  const QStringList missing = screen_walk::notReached(reachedAfter_.value(change), {}, {DialogPart::Console});
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 

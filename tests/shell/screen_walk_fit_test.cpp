@@ -3,6 +3,10 @@
 // on a screen of that size) with the largest text (125 %), in English and in German: every control
 // lies inside its window and none is cut, and no dialog grows past the screen. One row per
 // language and screen the walk reaches; the walk's lists are the program's own.
+//
+// A run walks one language (VEMTOR_WALK_LANGUAGE: "en" or "de"), or both when none is given;
+// ctest runs each on its own (tests/shell/tests.cmake), so that each stays within the time a
+// program gets.
 #include "backend/sample_admin.h"
 #include "support/screen_checks.h"
 #include "support/screen_walk.h"
@@ -43,7 +47,9 @@ void ScreenWalkFitTest::initTestCase() {
   QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kSmallestWindow);
   QElapsedTimer clock;
   clock.start();
+  const QString only = qEnvironmentVariable("VEMTOR_WALK_LANGUAGE");
   for (const auto &[language, name] : {std::pair{"en", QStringLiteral("English")}, {"de", QStringLiteral("German")}}) {
+    if (!only.isEmpty() && only != QLatin1String(language)) continue;
     const auto visit = [&](const QString &screen, QWidget *window) {
       QString key = name + QStringLiteral(", ") + screen;
       for (int n = 2; problems_.contains(key); ++n) key = name + QStringLiteral(", %1 (%2)").arg(screen).arg(n);
@@ -66,6 +72,16 @@ void ScreenWalkFitTest::initTestCase() {
       walk.settle();
       walked << walk.walk(visit, [&walked](ShellSection section) { return !walked.contains(section); });
     }
+    // And signed out, the sign-in screen's dialogs.
+    screen_walk::ScreenWalk::Options options;
+    options.token.clear();
+    options.window = kSmallestWindow;
+    options.textScale = kLargestText;
+    screen_walk::ScreenWalk signedOut(options);
+    QVERIFY(signedOut.start());
+    awaitTask(signedOut.state()->preferences().setLanguage(QString::fromLatin1(language)));
+    signedOut.settle();
+    signedOut.walkSignedOut(visit);
   }
   qInfo().noquote() << QStringLiteral("walked %1 screens in %2 s").arg(order_.size()).arg(clock.elapsed() / 1000.0);
 }
@@ -77,7 +93,9 @@ void ScreenWalkFitTest::walkReachesEveryListedScreen_data() {
 
 void ScreenWalkFitTest::walkReachesEveryListedScreen() {
   QFETCH(QString, language);
-  const QStringList missing = screen_walk::notReached(reached_.value(language));
+  // Its texts are the sample's, none longer than a screen shows at once.
+  const QStringList missing = screen_walk::notReached(reached_.value(language), {},
+                                                      {DialogPart::User, DialogPart::Console, DialogPart::SignedOut});
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 

@@ -16,8 +16,9 @@
 //
 // A run walks one window (VEMTOR_WALK_WINDOW: "smallest", the default, or "wide", 1280 x 860)
 // with one or both accounts (VEMTOR_WALK_ACCOUNTS: "user" for the sample account's rail,
-// "console" for the administrator's console, both by default); ctest runs each pair on its own
-// (tests/shell/tests.cmake), so that each stays within the time a program gets.
+// "user-settings" or "user-other" for its settings or its other sections, "console" for the
+// administrator's console and the sign-in screen, all by default); ctest runs each pair on its
+// own (tests/shell/tests.cmake), so that each stays within the time a program gets.
 #include "support/screen_walk.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
@@ -63,18 +64,27 @@ constexpr double kPasteBoundMs = 100;
 constexpr double kKeyBoundMs = 50;
 #endif
 
-// What a run walks: the window, and whose rail.
+// What a run walks: the window, and whose rail; of the account's rail, the settings or the other
+// sections, or both.
 struct Part {
   bool smallest = true;
   bool user = true;
   bool console = true;
+  bool settings = true;
+  bool otherSections = true;
+  bool walks(ShellSection section) const {
+    if (section == ShellSection::Admin) return console;
+    return user && (section == ShellSection::Settings ? settings : otherSections);
+  }
 };
 
 Part part() {
   Part part;
   part.smallest = qEnvironmentVariable("VEMTOR_WALK_WINDOW") != QLatin1String("wide");
   const QString accounts = qEnvironmentVariable("VEMTOR_WALK_ACCOUNTS");
-  if (accounts == QLatin1String("user")) part.console = false;
+  if (accounts.startsWith(QLatin1String("user"))) part.console = false;
+  if (accounts == QLatin1String("user-settings")) part.otherSections = false;
+  if (accounts == QLatin1String("user-other")) part.settings = false;
   if (accounts == QLatin1String("console")) part.user = false;
   return part;
 }
@@ -277,8 +287,12 @@ void ScreenWalkTest::initTestCase() {
   // the account's rail does not offer.
   const auto isConsole = [](ShellSection section) { return section == ShellSection::Admin; };
   QList<std::pair<const char *, std::function<bool(ShellSection)>>> accounts;
-  if (walkPart.user) accounts.append({sample::kToken, [&](ShellSection section) { return !isConsole(section); }});
+  if (walkPart.user)
+    accounts.append(
+        {sample::kToken, [&](ShellSection section) { return !isConsole(section) && walkPart.walks(section); }});
   if (walkPart.console) accounts.append({sample::kAdminToken, isConsole});
+  // And signed out, the sign-in screen's dialogs, with the console's part.
+  if (walkPart.console) accounts.append({"", nullptr});
   for (const auto &[token, wanted] : std::as_const(accounts)) {
     screen_walk::ScreenWalk::Options options;
     options.token = token;
@@ -295,7 +309,10 @@ void ScreenWalkTest::initTestCase() {
     // The start counts towards the first screen: the shell opens on the board.
     watch.start();
     QVERIFY(walk_->start());
-    walk_->walk(visit, wanted);
+    if (wanted)
+      walk_->walk(visit, wanted);
+    else
+      walk_->walkSignedOut(visit);
     watch.stop();
   }
   walkMs_ = clock.elapsed();
@@ -308,9 +325,11 @@ void ScreenWalkTest::walkReachesEveryListedScreen() {
   QList<ShellSection> expected;
   const QMetaEnum all = QMetaEnum::fromType<ShellSection>();
   for (int i = 0; i < all.keyCount(); ++i)
-    if (ShellSection(all.value(i)) == ShellSection::Admin ? part().console : part().user)
-      expected << ShellSection(all.value(i));
-  const QStringList missing = screen_walk::notReached(order_, expected);
+    if (part().walks(ShellSection(all.value(i)))) expected << ShellSection(all.value(i));
+  QList<DialogPart> parts;
+  if (part().user) parts << DialogPart::User << DialogPart::LongText;
+  if (part().console) parts << DialogPart::Console << DialogPart::SignedOut;
+  const QStringList missing = screen_walk::notReached(order_, expected, parts);
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not reached: ") + missing.join(QStringLiteral(", "))));
 }
 

@@ -1,16 +1,18 @@
-# The walk of every screen with texts of 1.2 MB opens some sixty screens and dialogs against the
-# stand-in: in the sanitized build on a busy machine some three minutes for both accounts at one
-# window. So each pair of a window (the smallest, with the largest text, or a wide one) and an
-# account (the sample account's rail, or the administrator's console) is a run of its own, each
-# within a couple of minutes (CI's two cores under the sanitizers: up to several): the program's
-# own test walks the first pair, and one more test per other pair runs the same program.
+# The walk of every screen with texts of 1.2 MB opens some ninety screens and dialogs (every kind
+# of dialog the program declares) against the stand-in: in the sanitized build on a busy machine
+# some five minutes for both accounts at one window. So each pair of a window (the smallest, with
+# the largest text, or a wide one) and a part of the accounts (the sample account's settings, its
+# other sections, or the administrator's console with the sign-in screen) is a run of its own,
+# each within a couple of minutes (CI's two cores under the sanitizers: up to several): the
+# program's own test walks the first pair, and one more test per other pair runs the same program.
 get_test_property(screen_walk_test LABELS walk_labels)
 get_test_property(screen_walk_test ENVIRONMENT walk_environment)
-foreach(walk_part IN ITEMS "smallest:user" "smallest:console" "wide:user" "wide:console")
+foreach(walk_part IN ITEMS "smallest:user-other" "smallest:user-settings" "smallest:console" "wide:user-other"
+                           "wide:user-settings" "wide:console")
   string(REPLACE ":" ";" walk_pair "${walk_part}")
   list(GET walk_pair 0 walk_window)
   list(GET walk_pair 1 walk_accounts)
-  if(walk_part STREQUAL "smallest:user")
+  if(walk_part STREQUAL "smallest:user-other")
     set(name screen_walk_test)
   else()
     set(name screen_walk_test_${walk_window}_${walk_accounts})
@@ -38,6 +40,20 @@ foreach(account_part IN ITEMS "return-to-admin" "sign-in-as-another-account" "wi
     TIMEOUT 600
     ENVIRONMENT "${account_environment};VEMTOR_WALK_PART=${account_part}")
 endforeach()
-# The fit at the smallest window: four walks in two languages, about a minute, some three in the
-# sanitized build on a busy machine, more on CI's two cores.
-set_tests_properties(screen_walk_fit_test PROPERTIES TIMEOUT 600)
+# The fit at the smallest window: per language two walks signed in and one signed out, each
+# opening every kind of dialog, some two minutes in the sanitized build on a busy machine, more on
+# CI's two cores; each language is a run of its own.
+get_test_property(screen_walk_fit_test ENVIRONMENT fit_environment)
+get_test_property(screen_walk_fit_test LABELS fit_labels)
+foreach(fit_language IN ITEMS "en" "de")
+  if(fit_language STREQUAL "en")
+    set(name screen_walk_fit_test)
+  else()
+    set(name screen_walk_fit_test_${fit_language})
+    add_test(NAME ${name} COMMAND screen_walk_fit_test)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${fit_labels}"
+    TIMEOUT 600
+    ENVIRONMENT "${fit_environment};VEMTOR_WALK_LANGUAGE=${fit_language}")
+endforeach()

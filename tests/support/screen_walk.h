@@ -2,34 +2,56 @@
 // stand-in back end (which answers from a thread of its own, as the real server is another
 // process, so its work never counts as the program's), opens every section the rail offers,
 // every settings section and sub-page, every console page, a conversation with its thread, a
-// post's details and the dialogs that the main actions open. Its lists are the program's own
-// (the sections' and sub-pages' metaobjects, the settings' list of sections, the console's
-// factories), so a screen added to them is walked without a line added here. For each screen
-// or dialog reached, once it has settled, a visitor gets its name and its window; checks over
-// every screen are visitors. Header only, so a test links the program's layers it includes.
+// post's details and every kind of dialog the program declares (shared/dialog_kind.h), each
+// opened with the program's own controls where a user opens it and closed without confirming
+// anything; signed out, the sign-in screen's. Its lists are the program's own (the sections' and
+// sub-pages' metaobjects, the settings' list of sections, the console's factories, the dialogs'
+// kinds), so a screen added to them is walked, or missed by name, without a line added here. For
+// each screen or dialog reached, once it has settled, a visitor gets its name ("dialog <kind>"
+// for a dialog) and its window; checks over every screen are visitors. Header only, so a test
+// links the program's layers it includes.
 #pragma once
 
 #include "backend/realtime_server.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_data.h"
+#include "backend/sample_message_actions.h"
 #include "backend/standin_server.h"
 #include "core/app_config.h"
 #include "core/net/api_client.h"
 #include "core/net/realtime_service.h"
+#include "core/platform/vemtor_share_service.h"
 #include "core/state/app_state.h"
 #include "features/admin/admin_screen.h"
 #include "features/admin/console/admin_navigation.h"
 #include "features/admin/console/admin_pages.h"
+#include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "features/admin/lists/admin_customer_accounts_page.h"
 #include "features/admin/lists/admin_support_page.h"
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/advertisements/advertisement_cards.h"
+#include "features/auth/auth_screen.h"
+#include "features/auth/country_picker.h"
+#include "features/chat/actions/chat_actions_menu.h"
+#include "features/chat/actions/message_action_overlay.h"
+#include "features/chat/composer/composer_attachments.h"
+#include "features/chat/composer/message_composer.h"
+#include "features/chat/screen/chat_screen.h"
+#include "features/chat/thread/message_thread.h"
+#include "features/exchange/post_card_view.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tile.h"
+#include "features/settings/two_factor_dialogs.h"
 #include "features/support/support_screen.h"
+#include "l10n/app_localizations.h"
+#include "platform/file_panels.h"
 #include "platform/memory_secure_store.h"
 #include "shared/busy_spinner.h"
+#include "shared/dialog_kind.h"
 #include "shared/load_state_pages.h"
 #include "shared/modal_sheet.h"
+#include "shared/posting/post_dialog_frame.h"
+#include "shared/share_dialog.h"
 #include "shared/window_overlay.h"
 #include "shell/app_shell.h"
 #include "shell/desktop_rail.h"
@@ -47,10 +69,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -326,15 +352,23 @@ inline QStringList namelessTabStops(QWidget *window) {
   return found;
 }
 
-// The screens of the program's lists that a walk of `sections` (every section unless given)
-// reaching `names` (as its visitor got them) did not reach: each of those sections, a settings
-// section or sub-page, a console page, a conversation, a post's details, and the dialogs the walk
-// must open, each where its section was walked.
-inline QStringList notReached(const QStringList &names, QList<ShellSection> sections = {}) {
+// The parts of the program a walk goes through: the account's sections (with texts longer than a
+// screen shows at once, or not), the administrator's console, the sign-in screens.
+inline const QList<DialogPart> kEveryPart{DialogPart::User, DialogPart::LongText, DialogPart::Console,
+                                          DialogPart::SignedOut};
+
+// The screens of the program's lists that a walk of `sections` (every section unless given) and
+// `parts` (every part unless given) reaching `names` (as its visitor got them) did not reach: each
+// of those sections, a settings section or sub-page, a console page, a conversation, a post's
+// details, and every kind of dialog the program declares for those parts, each where its section
+// was walked. A dialog the walk met without a declared kind is missed too, by its class.
+inline QStringList notReached(const QStringList &names, QList<ShellSection> sections = {},
+                              QList<DialogPart> parts = {}) {
   QStringList missing;
   const QMetaEnum all = QMetaEnum::fromType<ShellSection>();
   if (sections.isEmpty())
     for (int i = 0; i < all.keyCount(); ++i) sections << ShellSection(all.value(i));
+  if (parts.isEmpty()) parts = kEveryPart;
   for (const ShellSection section : std::as_const(sections))
     if (!names.contains(QStringLiteral("section ") + QString::fromLatin1(all.valueToKey(int(section)))))
       missing << QString::fromLatin1(all.valueToKey(int(section)));
@@ -354,12 +388,25 @@ inline QStringList notReached(const QStringList &names, QList<ShellSection> sect
     missing << QStringLiteral("a console page");
   const std::pair<ShellSection, const char *> screens[] = {{ShellSection::Chats, "conversation"},
                                                            {ShellSection::Exchange, "post details"},
-                                                           {ShellSection::Advertisements, "dialog new campaign"},
-                                                           {ShellSection::Admin, "dialog report review"},
                                                            {ShellSection::Admin, "console support ticket"}};
   for (const auto &[section, screen] : screens)
     if (sections.contains(section) && !names.contains(QString::fromLatin1(screen)))
       missing << QString::fromLatin1(screen);
+  for (const DialogKindInfo &kind : dialogKinds()) {
+    bool wanted = parts.contains(kind.part);
+    if (kind.part == DialogPart::User || kind.part == DialogPart::LongText) {
+      bool known = false;
+      const auto section = ShellSection(all.keyToValue(kind.section, &known));
+      if (!known) missing << QStringLiteral("the section of dialog %1").arg(QString::fromLatin1(kind.name));
+      wanted = wanted && known && sections.contains(section);
+    } else if (kind.part == DialogPart::Console) {
+      wanted = wanted && sections.contains(ShellSection::Admin);
+    }
+    if (wanted && !names.contains(QStringLiteral("dialog ") + QString::fromLatin1(kind.name)))
+      missing << QStringLiteral("dialog ") + QString::fromLatin1(kind.name);
+  }
+  for (const QString &name : names)
+    if (name.startsWith(QLatin1String("dialog of no kind"))) missing << name;
   return missing;
 }
 
@@ -392,18 +439,22 @@ class ScreenWalk {
 
   explicit ScreenWalk(Options options = WalkOptions()) : options_(std::move(options)), standin_(options_.standin) {}
   ~ScreenWalk() {
+    VemtorShareService::setSheet(nullptr);
+    FilePanels::setInstance(nullptr);
     delete window_.data();
     state_ = nullptr;
     realtime_.reset();
     api_.reset();
   }
 
-  // Starts the program signed in with the saved session and waits for its shell to show;
-  // false when it did not come.
+  // Starts the program signed in with the saved session and waits for its shell to show (without
+  // a token, for the sign-in screen); false when it did not come.
   bool start() {
     QApplication::setApplicationName(QStringLiteral("Vemtor"));
+    // The program's own share sheet, as its start installs it.
+    VemtorShareService::setSheet(&shareSheet_);
     const AppConfig config = standin_.config();
-    store_.values.insert(ApiClient::kTokenKey, QString::fromLatin1(options_.token));
+    if (!options_.token.isEmpty()) store_.values.insert(ApiClient::kTokenKey, QString::fromLatin1(options_.token));
     api_ = std::make_unique<ApiClient>(config.apiBaseUrl, &store_);
     realtime_ = std::make_unique<RealtimeService>(api_.get(), config);
     window_ = new QWidget;
@@ -418,7 +469,10 @@ class ScreenWalk {
     state_ = root_->state();
     window_->resize(options_.window);
     window_->show();
-    if (!QTest::qWaitFor([this] { return shell() && shell()->isWired(); }, options_.settleCapMs)) return false;
+    const auto started = [this] {
+      return options_.token.isEmpty() ? root_->firstScreen() == FirstScreen::signIn : shell() && shell()->isWired();
+    };
+    if (!QTest::qWaitFor(started, options_.settleCapMs)) return false;
     settle();
     // Chosen in the settings as a user would, once the first screen is in; the save reaches the
     // stand-in's preferences.
@@ -482,6 +536,24 @@ class ScreenWalk {
     return walked;
   }
 
+  // Signed out (started without a token): the sign-in screen's dialogs.
+  void walkSignedOut(const Visitor &visit) {
+    auto *screen = qobject_cast<AuthScreen *>(root_->firstScreenWidget());
+    if (!screen) return;
+    settle();
+    for (QPushButton *button : screen->findChildren<QPushButton *>())
+      if (button->isVisible() && button->text() == QLatin1String("Log in with phone number")) button->click();
+    settle();
+    openDialog(visit, [screen] {
+      for (CountrySearchField *field : screen->findChildren<CountrySearchField *>())
+        if (field->isVisible()) {
+          field->click();
+          return true;
+        }
+      return false;
+    });
+  }
+
  private:
   // What a section holds beyond its first view.
   void walkInside(ShellSection section, const Visitor &visit) {
@@ -491,29 +563,58 @@ class ScreenWalk {
           shell()->handleDeepLink(QStringLiteral("/exchange/loads/%1").arg(*load));
           settle();
           visit(QStringLiteral("post details"), window_);
+          // The card's share.
+          openDialog(visit, [this] {
+            auto *card = shown<PostCardView>();
+            if (!card) return false;
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->buttons().share.center());
+            return true;
+          });
           closeOverlays();
         }
-        // The board's filter panel, shown only when asked for.
-        if (options_.boardFilters && clickNamed(QStringLiteral("filtersToggle"))) {
+        // The board's filter panel (a screen of its own only when asked for), and saving a filter.
+        if (clickNamed(QStringLiteral("filtersToggle"))) {
           settle();
-          visit(QStringLiteral("board filters"), window_);
+          if (options_.boardFilters) visit(QStringLiteral("board filters"), window_);
+          // A filter is saved once one is chosen: "Urgent only", chosen for it and left again.
+          bool chosen = false;
+          openDialog(visit, [this, &chosen] {
+            if (auto *save = shown<QAbstractButton>(QStringLiteral("saveFilterButton")); save && !save->isEnabled()) {
+              chosen = clickNamed(QStringLiteral("urgentChip"));
+              settle();
+            }
+            return clickNamed(QStringLiteral("saveFilterButton"));
+          });
+          if (chosen) clickNamed(QStringLiteral("urgentChip"));
+          settle();
           clickNamed(QStringLiteral("filtersToggle"));
           settle();
         }
-        // The rail's posting actions.
-        openDialog(QStringLiteral("new load"), visit, [this] { return clickNamed(QStringLiteral("rail_postLoad")); });
-        openDialog(QStringLiteral("new vehicle"), visit,
-                   [this] { return clickNamed(QStringLiteral("rail_postVehicle")); });
+        // The rail's posting actions; in the load's form, its calendar.
+        openDialog(
+            visit, [this] { return clickNamed(QStringLiteral("rail_postLoad")); },
+            [this, &visit](QWidget *form) {
+              openDialog(visit, [form] {
+                for (PostDateField *field : form->findChildren<PostDateField *>())
+                  if (field->isVisible()) {
+                    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+                    return true;
+                  }
+                return false;
+              });
+            });
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("rail_postVehicle")); });
         break;
       case ShellSection::Chats:
         if (!state_->chats().list().isEmpty()) {
           shell()->handleDeepLink(QStringLiteral("/chats/%1").arg(state_->chats().list().first().id));
           settle();
           visit(QStringLiteral("conversation"), window_);
+          walkChatActions(visit);
         }
         break;
       case ShellSection::Advertisements:
-        openDialog(QStringLiteral("new campaign"), visit, [this] { return clickNamed(QStringLiteral("newCampaign")); });
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("newCampaign")); });
         if (auto *card = shown<AdvertisementCard>()) {
           card->press();
           settle();
@@ -521,7 +622,13 @@ class ScreenWalk {
         }
         break;
       case ShellSection::Feedback:
-        openDialog(QStringLiteral("feedback"), visit, [this] { return clickNamed(QStringLiteral("feedbackSend")); });
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("feedbackSend")); });
+        break;
+      case ShellSection::Notifications:
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("deleteAll")); });
+        break;
+      case ShellSection::Profile:
+        walkProfilePicture(visit);
         break;
       case ShellSection::Settings:
         walkSettings(visit);
@@ -530,8 +637,6 @@ class ScreenWalk {
         walkConsole(visit);
         break;
       case ShellSection::MyPosts:
-      case ShellSection::Notifications:
-      case ShellSection::Profile:
         break;
     }
   }
@@ -544,10 +649,17 @@ class ScreenWalk {
       settle();
       const QString title = settings->sectionTile(section) ? settings->sectionTile(section)->text() : QString();
       visit(QStringLiteral("settings ") + title, window_);
-      if (section == SettingsSection::Account)
-        for (const char *entry : {"passwordEntry", "devicesEntry", "passkeysEntry"})
-          openDialog(QStringLiteral("settings ") + QString::fromLatin1(entry), visit,
-                     [this, entry] { return clickNamed(QString::fromLatin1(entry)); });
+      if (section == SettingsSection::Account) {
+        for (const char *entry : {"passwordEntry", "devicesEntry", "twoFactorEntry"})
+          openDialog(visit, [this, entry] { return clickNamed(QString::fromLatin1(entry)); });
+        // The passkeys, and the name a new one gets.
+        openDialog(
+            visit, [this] { return clickNamed(QStringLiteral("passkeysEntry")); },
+            [this, &visit](QWidget *passkeys) {
+              openDialog(visit, [passkeys] { return clickIn(passkeys, QStringLiteral("createPasskey")); });
+            });
+      }
+      openDialog(visit, [this] { return clickNamed(QStringLiteral("deletionAction")); });
     }
     const QMetaEnum pages = QMetaEnum::fromType<SettingsSubPage>();
     for (int i = 0; i < pages.keyCount(); ++i) {
@@ -556,18 +668,25 @@ class ScreenWalk {
       settle();
       visit(QStringLiteral("settings page ") + QString::fromLatin1(pages.key(i)), window_);
       if (page == SettingsSubPage::Support) {
-        openDialog(QStringLiteral("new ticket"), visit,
-                   [this] { return clickNamed(QStringLiteral("supportNewTicket")); });
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("supportNewTicket")); });
         auto *support = qobject_cast<SupportScreen *>(settings->subPage());
         if (support && !support->tickets().isEmpty()) {
           support->select(support->tickets().first().id);
           settle();
           visit(QStringLiteral("support ticket"), window_);
+          // "Show all" of a message longer than the conversation shows at once.
+          openDialog(visit, [this] { return clickNamed(QStringLiteral("showAllText")); });
         }
       }
-      if (page == SettingsSubPage::CompanyTeam)
-        openDialog(QStringLiteral("invite member"), visit,
-                   [this] { return clickNamed(QStringLiteral("inviteMember")); });
+      if (page == SettingsSubPage::CompanyTeam) {
+        openDialog(visit, [this] { return clickNamed(QStringLiteral("inviteMember")); });
+        // A member's role, from the member's menu.
+        openDialog(visit, [this] {
+          for (auto *menuButton : window_->findChildren<QAbstractButton *>(QStringLiteral("memberActions")))
+            if (menuButton->isVisible() && chooseInMenu(menuButton, QStringLiteral("Change role"))) return true;
+          return false;
+        });
+      }
       settings->closeSubPage();
     }
   }
@@ -580,43 +699,198 @@ class ScreenWalk {
       settle();
       const QString label = console->page(tab) ? console->page(tab)->objectName() : QString();
       visit(QStringLiteral("console %1 %2").arg(tab).arg(label), window_);
-      // The console's editors and the report review.
+      // The console's editors.
       for (const char *editor : {"adminReviewEdit", "adminPublicContentEdit", "adminDownloadsEdit", "adminPlansNew"})
         if (shownIn(console->page(tab), QString::fromLatin1(editor)))
-          openDialog(QStringLiteral("console ") + QString::fromLatin1(editor), visit,
-                     [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
+          openDialog(visit, [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
       if (auto *support = qobject_cast<AdminSupportPage *>(console->page(tab));
           support && !support->tickets().isEmpty()) {
         support->select(support->tickets().first().id);
         settle();
         visit(QStringLiteral("console support ticket"), window_);
       }
+      // A card's own buttons: the report review, an audit entry, a company member's actions.
       if (tab == kAdminReportsTab)
-        openDialog(QStringLiteral("report review"), visit, [console, tab] {
-          auto *list = console->page(tab) ? console->page(tab)->findChild<AdminCardList *>() : nullptr;
-          if (!list || list->cardModel()->cards().isEmpty()) return false;
-          Q_EMIT list->buttonClicked(list->cardModel()->cards().first().key, QStringLiteral("review"));
-          return true;
-        });
+        openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("review")); });
+      if (tab == kAdminAuditTab)
+        openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("open")); });
+      if (tab == kAdminCompaniesTab)
+        openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("member:0")); });
+      // A customer's advertising credit: its form, and once the form is filled, the fresh code
+      // the change asks for; cancelled there, nothing goes out.
+      if (tab == kAdminAccessTab)
+        openDialog(
+            visit, [console, tab] { return pressCard(console->page(tab), AdminCustomerAccountsPage::kBalanceButton); },
+            [this, &visit](QWidget *form) {
+              auto *balance = qobject_cast<AdminBalanceDialog *>(form);
+              if (!balance) return;
+              balance->amountField()->setText(QStringLiteral("10"));
+              balance->findChild<QPlainTextEdit *>()->setPlainText(
+                  QStringLiteral("Credit for the launch campaign agreed on the phone"));
+              openDialog(visit, [balance] {
+                if (!balance->primaryButton()->isEnabled()) return false;
+                balance->primaryButton()->click();
+                return true;
+              });
+            });
     }
+    walkAdministratorsOwn(visit);
+  }
+
+  // What only the administrator's account has beyond the console: two-step verification turned
+  // on, whose management asks for a fresh code before new recovery codes.
+  void walkAdministratorsOwn(const Visitor &visit) {
+    shell()->setSection(ShellSection::Settings);
+    settle();
+    auto *settings = shell()->findChild<SettingsScreen *>();
+    if (!settings) return;
+    settings->openSection(SettingsSection::Account);
+    settle();
+    openDialog(visit, [this] { return clickNamed(QStringLiteral("twoFactorEntry")); });
+    openDialog(visit, [this] {
+      if (!clickNamed(QStringLiteral("twoFactorEntry"))) return false;
+      TwoFactorManagementDialog *management = nullptr;
+      if (!QTest::qWaitFor([&] { return (management = shownTop<TwoFactorManagementDialog>()); }, kDialogWaitMs))
+        return false;
+      management->entry(TwoFactorManagementDialog::Choice::NewRecoveryCodes)->click();
+      return true;
+    });
+  }
+
+  // In the conversation shown: the chat actions' dialogs (reporting, blocking), an own
+  // message's (forwarding, its info, deleting, a note, editing) and the composer's location.
+  void walkChatActions(const Visitor &visit) {
+    // A conversation with an own message that can still be edited, when the list has it.
+    const QList<ChatRoom> chats = state_->chats().list();
+    if (std::any_of(chats.cbegin(), chats.cend(),
+                    [](const ChatRoom &chat) { return chat.id == sample_message_actions::kChatId; })) {
+      shell()->handleDeepLink(QStringLiteral("/chats/%1").arg(sample_message_actions::kChatId));
+      settle();
+    }
+    auto *chat = shown<ChatScreen>();
+    if (!chat) return;
+    const AppLocalizations &texts = AppLocalizations::of(chat);
+    for (const QString &entry : {texts.reportUser(), texts.block()})
+      openDialog(visit, [this, entry] {
+        for (ChatActionsMenu *actions : window_->findChildren<ChatActionsMenu *>())
+          if (actions->isVisible() && actions->isEnabled() && actions->config().showCloseChat)
+            return chooseInMenu(actions, entry);
+        return false;
+      });
+    const QString more = QStringLiteral("More...");
+    const QList<QStringList> paths{{texts.forward()},
+                                   {texts.messageInfo()},
+                                   {texts.delete_()},
+                                   {more, texts.addTextToNote()},
+                                   {more, QStringLiteral("Edit")}};
+    // Each path looks from the newest message for an own one; where none is near, the others
+    // look no more.
+    bool ownNear = true;
+    for (const QStringList &path : paths)
+      openDialog(visit, [this, chat, path, &ownNear] { return pressMessageAction(chat, path, ownNear); });
+    openDialog(visit, [this, chat] {
+      QAbstractButton *attach = chat->composer()->findChild<QAbstractButton *>(QStringLiteral("composerAttach"));
+      if (!attach || !attach->isVisible()) return false;
+      attach->click();
+      QMenu *menu = nullptr;
+      if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000))
+        return false;
+      for (QAction *action : menu->actions())
+        if (action->data().toString() == composer_attachments::kLocation) {
+          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+          return true;
+        }
+      menu->close();
+      return false;
+    });
+  }
+
+  // Opens an own message's actions from the keyboard (the Menu key on the message), from the
+  // newest towards the older ones, and presses `path`'s entries in turn; `ownNear` goes false
+  // when none of a dozen was an own message.
+  bool pressMessageAction(ChatScreen *chat, const QStringList &path, bool &ownNear) {
+    Messages *thread = chat->thread();
+    const QString info = AppLocalizations::of(chat).messageInfo();
+    window_->activateWindow();
+    if (!ownNear) return false;
+    bool ownSeen = false;
+    for (int back = 0; back < thread->itemCount() && back < 12; ++back) {
+      const int index = thread->itemCount() - 1 - back;
+      thread->setFocus(Qt::TabFocusReason);
+      thread->keyboard().setIndex(index);
+      QTest::keyClick(thread, Qt::Key_Menu);
+      QPointer<MessageActionOverlay> overlay;
+      if (!QTest::qWaitFor([&] { return bool(overlay = shown<MessageActionOverlay>()); }, 1000)) continue;
+      // An own message offers its info.
+      if (!tileIn(overlay, info)) {
+        overlay->dismiss();
+        settle();
+        continue;
+      }
+      ownSeen = true;
+      // An entry a message does not offer (an edit past its time) may be another's.
+      bool pressed = true;
+      for (const QString &step : path) {
+        QAbstractButton *tile = nullptr;
+        if (!QTest::qWaitFor([&] { return (tile = tileIn(overlay, step)); }, 1000) || !tile->isEnabled()) {
+          pressed = false;
+          break;
+        }
+        tile->click();
+        QTest::qWait(20);
+      }
+      if (pressed) return true;
+      if (overlay) overlay->dismiss();
+      settle();
+    }
+    ownNear = ownSeen;
+    return false;
+  }
+  static QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QString &text) {
+    if (!overlay) return nullptr;
+    for (MessageActionTile *tile : overlay->panel()->tiles())
+      if (tile->isVisible() && tile->text() == text) return tile;
+    return nullptr;
+  }
+
+  // The profile's picture: the open panel (scripted, with a picture on disk) and the crop that
+  // follows; cancelled there, nothing is uploaded.
+  void walkProfilePicture(const Visitor &visit) {
+    const QString path = home_.filePath(QStringLiteral("walk-picture.png"));
+    QImage picture(QSize(640, 480), QImage::Format_RGB32);
+    picture.fill(QColor(0x2A, 0x6F, 0x5B));
+    if (!picture.save(path, "PNG")) return;
+    FakeFilePanels panels;
+    panels.picked = {PickedFile{QStringLiteral("walk-picture.png"), path, {}, QFileInfo(path).size()}};
+    FilePanels::setInstance(&panels);
+    openDialog(visit, [this] { return clickNamed(QStringLiteral("editProfilePicture")); });
+    FilePanels::setInstance(nullptr);
   }
 
   // Presses what `press` presses and visits the dialog that opens (a dialog window, or a layer
-  // over the program's window such as the posting forms), then closes it.
-  void openDialog(const QString &name, const Visitor &visit, const std::function<bool()> &press) {
+  // over the program's window such as the posting forms) as "dialog <its kind>", runs `within`
+  // on it (the dialogs it opens in turn), then closes it as Cancel or Escape would.
+  void openDialog(const Visitor &visit, const std::function<bool()> &press,
+                  const std::function<void(QWidget *)> &within = {}) {
     const QList<QWidget *> before = openDialogs();
     if (!press()) return;
-    QWidget *dialog = nullptr;
-    // A press that opens nothing leaves the dialog unvisited, which the caller's list shows.
+    QPointer<QWidget> dialog;
+    // A press that opens nothing leaves the dialog unvisited, which the declared kinds show.
     (void)QTest::qWaitFor(
         [&] {
           for (QWidget *d : openDialogs())
             if (!before.contains(d)) dialog = d;
-          return dialog != nullptr;
+          return bool(dialog);
         },
         kDialogWaitMs);
     settle();
-    if (dialog) visit(QStringLiteral("dialog ") + name, dialog->isWindow() ? dialog : window_.data());
+    if (dialog) {
+      const std::optional<DialogKind> kind = dialogKindOf(dialog);
+      visit(kind ? QStringLiteral("dialog ") + dialogKindName(*kind)
+                 : QStringLiteral("dialog of no kind ") + QString::fromLatin1(dialog->metaObject()->className()),
+            dialog->isWindow() ? dialog.data() : window_.data());
+      if (dialog && dialog->isVisible() && within) within(dialog);
+    }
     for (QWidget *d : openDialogs()) {
       if (before.contains(d)) continue;
       if (auto *box = qobject_cast<QDialog *>(d))
@@ -627,14 +901,47 @@ class ScreenWalk {
     settle();
   }
 
-  // The dialogs open now: dialog windows, and the layers over the program's window.
+  // The dialogs open now: dialog windows, and the layers over the program's window that the
+  // kit's frame built (not a menu's or a sheet's layer).
   QList<QWidget *> openDialogs() const {
     QList<QWidget *> dialogs;
     for (QWidget *top : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog *>(top) && top->isVisible()) dialogs.append(top);
     for (WindowOverlay *layer : window_->findChildren<WindowOverlay *>())
-      if (layer->isVisible()) dialogs.append(layer);
+      if (layer->isVisible() && dialogKindOf(layer)) dialogs.append(layer);
     return dialogs;
+  }
+
+  // Opens `opener`'s menu with a click and chooses its entry `text`; false when there is none.
+  static bool chooseInMenu(QAbstractButton *opener, const QString &text) {
+    opener->click();
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000))
+      return false;
+    for (QAction *action : menu->actions())
+      if (action->isEnabled() && action->text().remove(QLatin1Char('&')) == text) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return true;
+      }
+    menu->close();
+    return false;
+  }
+
+  // Reports a press of the first card of `page` that has the button, menu entry or chip `key`.
+  static bool pressCard(QWidget *page, const QString &key) {
+    auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
+    if (!list) return false;
+    for (const AdminCard &card : list->cardModel()->cards()) {
+      QList<AdminCard::Button> offered = card.buttons + card.menu + card.groupChips;
+      const bool has = card.clickKey == key || std::any_of(offered.cbegin(), offered.cend(), [&](const auto &button) {
+                         return button.key == key && button.enabled;
+                       });
+      if (has) {
+        Q_EMIT list->buttonClicked(card.key, key);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Closes the sheets laid over the window.
@@ -651,6 +958,20 @@ class ScreenWalk {
       }
     return false;
   }
+  static bool clickIn(QWidget *window, const QString &name) {
+    for (auto *button : window->findChildren<QAbstractButton *>(name))
+      if (button->isVisible() && button->isEnabled()) {
+        button->click();
+        return true;
+      }
+    return false;
+  }
+  template <typename T>
+  static T *shownTop() {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *widget = qobject_cast<T *>(top); widget && widget->isVisible()) return widget;
+    return nullptr;
+  }
   static bool shownIn(QWidget *page, const QString &name) {
     if (!page) return false;
     for (auto *button : page->findChildren<QAbstractButton *>(name))
@@ -658,8 +979,8 @@ class ScreenWalk {
     return false;
   }
   template <typename T>
-  T *shown() const {
-    for (T *widget : window_->findChildren<T *>())
+  T *shown(const QString &name = {}) const {
+    for (T *widget : window_->findChildren<T *>(name))
       if (widget->isVisible()) return widget;
     return nullptr;
   }
@@ -682,6 +1003,7 @@ class ScreenWalk {
 
   Options options_;
   StandinThread standin_;
+  ShareDialogSheet shareSheet_;
   QTemporaryDir home_;
   QSettings settings_{home_.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat};
   MemorySecureStore store_;

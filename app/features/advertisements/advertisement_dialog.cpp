@@ -192,7 +192,8 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   create_->setObjectName(QStringLiteral("advertisementCreate"));
   createSpinner_ = new ButtonSpinner(create_, 18);
   connect(create_, &QPushButton::clicked, this, &AdvertisementDialog::submit);
-  formDialogLayout(this, scroll, create_)->setObjectName(QStringLiteral("advertisementCancel"));
+  formDialogLayout(this, DialogKind::NewCampaign, scroll, create_)
+      ->setObjectName(QStringLiteral("advertisementCancel"));
   showType();
   showDates();
   showCreative();

@@ -265,7 +265,7 @@ CountryPickerDialog::CountryPickerDialog(QList<DialCountry> countries, std::opti
   const int height = window ? qRound(window->height() * 0.78) : 520;
   resize(420, std::max(240, height));
   setMaximumWidth(420);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::CountryPicker);
   connect(panel_, &CountryPickerPanel::chosenCountry, this, &QDialog::accept);
   panel_->searchField()->setFocus();
 }

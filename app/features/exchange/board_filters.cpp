@@ -398,7 +398,7 @@ SaveLoadFilterDialog::SaveLoadFilterDialog(const QString &initialName, QWidget *
   push_->setObjectName(QStringLiteral("pushAlertsSwitch"));
   push_->setChecked(true);
   save_->setObjectName(QStringLiteral("saveFilterConfirm"));
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::SaveFilter);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(14);

@@ -97,7 +97,7 @@ FeedbackDialog::FeedbackDialog(const std::optional<FeedbackResult> &entries, QWi
   scroll->setFocusPolicy(Qt::NoFocus);
 
   connect(submit_, &QPushButton::clicked, this, &FeedbackDialog::submit);
-  formDialogLayout(this, scroll, submit_);
+  formDialogLayout(this, DialogKind::Feedback, scroll, submit_);
 }
 
 FeedbackResult FeedbackDialog::result() const {

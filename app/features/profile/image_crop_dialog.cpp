@@ -137,7 +137,7 @@ ImageCropDialog::ImageCropDialog(Options options, QWidget *parent)
       cancel_(new QPushButton),
       save_(new QPushButton) {
   setObjectName(QStringLiteral("imageCropDialog"));
-  QVBoxLayout *column = dialogColumn(this, title_);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::ImageCrop, title_);
   column->setSizeConstraint(QLayout::SetFixedSize);
   column->addWidget(preview_, 0, Qt::AlignHCenter);
   column->addSpacing(18 - column->spacing());

@@ -64,7 +64,7 @@ class DeletionRequestDialog : public QDialog {
   explicit DeletionRequestDialog(QWidget *parent) : QDialog(parent), reason_(plainEditor()) {
     setObjectName(QStringLiteral("deletionRequestDialog"));
     setWindowTitle(QStringLiteral("Request account deletion"));
-    QVBoxLayout *column = dialogColumn(this, plainLabel(windowTitle()));
+    QVBoxLayout *column = dialogColumn(this, DialogKind::AccountDeletion, plainLabel(windowTitle()));
     auto *text = plainLabel(QStringLiteral(
         "This sends a real deletion request to Vemtor support. When approved, your account is anonymized, sessions "
         "are revoked, device tokens and preferences are removed, and company access is removed."));

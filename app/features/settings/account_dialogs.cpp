@@ -68,7 +68,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
   column->addWidget(labelledField(next_->accessibleName(), next_));
   column->addWidget(labelledField(confirm_->accessibleName(), confirm_));
   connect(update_, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(content, 424, content->sizeHint().height()), update_);
+  formDialogLayout(this, DialogKind::Password, dialogScrollBody(content, 424, content->sizeHint().height()), update_);
   current_->setFocus();
 }
 
@@ -85,6 +85,7 @@ SessionsDialog::SessionsDialog(AppState *state, QWidget *parent)
     : QDialog(parent), state_(state), list_(new QVBoxLayout), revokeOthers_(new QPushButton) {
   setObjectName(QStringLiteral("sessionsDialog"));
   setWindowTitle(QStringLiteral("Where you're logged in"));
+  keepDialogOnScreen(this, DialogKind::Devices);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);

@@ -47,7 +47,8 @@ InviteMemberDialog::InviteMemberDialog(QWidget *parent)
   column->addWidget(labelledField(role_->accessibleName(), role_));
   auto *invite = new QPushButton(QStringLiteral("Invite"));
   connect(invite, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(content, kInviteDialogWidth - 44, content->sizeHint().height()), invite);
+  formDialogLayout(this, DialogKind::InviteMember,
+                   dialogScrollBody(content, kInviteDialogWidth - 44, content->sizeHint().height()), invite);
   setFixedWidth(kInviteDialogWidth);
   phone_->setFocus();
 }
@@ -66,7 +67,7 @@ QCoro::Task<std::optional<InviteMemberResult>> InviteMemberDialog::ask(QWidget *
 ChooseRoleDialog::ChooseRoleDialog(const QString &current, QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("chooseRoleDialog"));
   setWindowTitle(QStringLiteral("Choose role"));
-  QVBoxLayout *column = dialogColumn(this, plainLabel(windowTitle()));
+  QVBoxLayout *column = dialogColumn(this, DialogKind::ChooseRole, plainLabel(windowTitle()));
   for (const CompanyRoleOption &option : companyRoleOptions()) {
     auto *row = new SettingsTile(QStringLiteral("badge"), 700);
     row->setObjectName(QStringLiteral("role_") + option.value);

@@ -79,6 +79,7 @@ PasskeysDialog::PasskeysDialog(AppState *state, QWidget *parent)
       create_(new QPushButton(kCreateLabel)),
       spinner_(new ButtonSpinner(create_, 18)) {
   setObjectName(QStringLiteral("passkeysDialog"));
+  keepDialogOnScreen(this, DialogKind::Passkeys);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);
@@ -345,7 +346,8 @@ PasskeyNamePrompt::PasskeyNamePrompt(QWidget *parent)
   count();
   column->addWidget(counter_);
   connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(content, 404, content->sizeHint().height()), continue_);
+  formDialogLayout(this, DialogKind::PasskeyName, dialogScrollBody(content, 404, content->sizeHint().height()),
+                   continue_);
   field_->selectAll();
   field_->setFocus();
 }

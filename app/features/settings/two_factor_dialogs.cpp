@@ -42,8 +42,9 @@ QPushButton *copyAction(const QString &text) {
   return button;
 }
 
-// A dialog of `body` above `buttons`.
-void layOut(QDialog *dialog, QWidget *body, const DialogButtons &buttons) {
+// A dialog of `kind`: `body` above `buttons`.
+void layOut(QDialog *dialog, DialogKind kind, QWidget *body, const DialogButtons &buttons) {
+  keepDialogOnScreen(dialog, kind);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);
@@ -98,7 +99,8 @@ TwoFactorSetupDialog::TwoFactorSetupDialog(AppState *state, two_factor::Setup se
   connect(verify_, &QPushButton::clicked, this, [this] {
     if (!verifying_) runDetached(runVerify(), QStringLiteral("verify two-step verification"));
   });
-  cancel_ = formDialogLayout(this, dialogScrollBody(content, 424, qMin(content->sizeHint().height(), 600)), verify_);
+  cancel_ = formDialogLayout(this, DialogKind::TwoFactorSetup,
+                             dialogScrollBody(content, 424, qMin(content->sizeHint().height(), 600)), verify_);
   code_->setFocus();
 }
 
@@ -197,7 +199,7 @@ RecoveryCodesDialog::RecoveryCodesDialog(const QStringList &codes, QWidget *pare
           [this] { QGuiApplication::clipboard()->setText(codes_.join(QLatin1Char('\n'))); });
   auto *done = new QPushButton(QStringLiteral("Done"));
   connect(done, &QPushButton::clicked, this, &QDialog::accept);
-  layOut(this, content, {.secondary = {copy_}, .primary = done});
+  layOut(this, DialogKind::RecoveryCodes, content, {.secondary = {copy_}, .primary = done});
 }
 
 QCoro::Task<> RecoveryCodesDialog::show(const QStringList &codes, QWidget *parent) {
@@ -232,7 +234,7 @@ TwoFactorManagementDialog::TwoFactorManagementDialog(QWidget *parent) : QDialog(
                    QStringLiteral("Confirm with an authenticator code or recovery code."));
   auto *close = new QPushButton(QStringLiteral("Close"));
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  layOut(this, content, {.secondary = {close}});
+  layOut(this, DialogKind::TwoFactorManagement, content, {.secondary = {close}});
 }
 
 QString TwoFactorManagementDialog::title(Choice choice) {
@@ -261,7 +263,7 @@ SecurityCodePrompt::SecurityCodePrompt(const QString &title, QWidget *parent) : 
   column->addWidget(labelledField(QStringLiteral("Authenticator or recovery code"), field_));
   auto *next = new QPushButton(QStringLiteral("Continue"));
   connect(next, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(content, 404, content->sizeHint().height()), next);
+  formDialogLayout(this, DialogKind::SecurityCode, dialogScrollBody(content, 404, content->sizeHint().height()), next);
   field_->setFocus();
 }
 

@@ -86,7 +86,7 @@ NewTicketDialog::NewTicketDialog(const std::optional<NewTicketResult> &entries, 
   scroll->setFocusPolicy(Qt::NoFocus);
 
   connect(create_, &QPushButton::clicked, this, &NewTicketDialog::submit);
-  formDialogLayout(this, scroll, create_);
+  formDialogLayout(this, DialogKind::NewTicket, scroll, create_);
   showAttachment();
   // The dialog opens with the keyboard in its first field, so the first keystrokes are not lost.
   subject_->setFocus(Qt::OtherFocusReason);

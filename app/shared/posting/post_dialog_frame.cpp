@@ -51,7 +51,7 @@ class Card : public QWidget {
 };
 }  // namespace
 
-PostDialogFrame::PostDialogFrame(QWidget *context)
+PostDialogFrame::PostDialogFrame(QWidget *context, DialogKind kind)
     : WindowOverlay(context),
       context_(context),
       returnFocus_(QApplication::focusWidget()),
@@ -64,6 +64,7 @@ PostDialogFrame::PostDialogFrame(QWidget *context)
   // Holds the focus only when given it (a click on the dimmed page, a form without fields),
   // never as a stop of Tab; a screen reader reads it by its title.
   setFocusPolicy(Qt::ClickFocus);
+  setDialogKind(this, kind);
   // The frame hangs from the window, above the view that provides the state: it passes it on.
   AppState::provide(this, AppState::of(context));
   connect(context, &QObject::destroyed, this, &PostDialogFrame::close);

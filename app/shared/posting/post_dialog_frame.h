@@ -5,6 +5,7 @@
 // Also the read-only date field with its calendar and clear buttons.
 #pragma once
 
+#include "shared/dialog_kind.h"
 #include "shared/window_overlay.h"
 
 #include <QLineEdit>
@@ -20,8 +21,8 @@ class PostDialogFrame : public WindowOverlay {
   Q_OBJECT
  public:
   // Over `context`'s window; the frame reads the state and the texts of `context` and closes
-  // when `context` goes away.
-  explicit PostDialogFrame(QWidget *context);
+  // when `context` goes away. `kind` is the form's among the program's dialogs.
+  PostDialogFrame(QWidget *context, DialogKind kind);
   QWidget *context() const { return context_; }
 
   // The form inside the card; it becomes the scroll area's content.

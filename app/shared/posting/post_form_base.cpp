@@ -133,7 +133,7 @@ QCoro::Task<> showPostingDeniedDialog(QWidget *context, QString message) {
   dialog->setModal(true);
   const QString title = QStringLiteral("Posting unavailable");
   setPlainWindowTitle(dialog, title);
-  keepDialogOnScreen(dialog);
+  keepDialogOnScreen(dialog, DialogKind::PostingDenied);
   auto *layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(16);

@@ -61,7 +61,7 @@ AppDownloadsDialog::AppDownloadsDialog(const JsonObject &downloads, QWidget *par
   for (const QString &key : kPlatformKeys) column->addWidget(platformFields(key, downloads));
   save_->setObjectName(QStringLiteral("appDownloadsSave"));
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(body, kWidth + 16, 620), save_);
+  formDialogLayout(this, DialogKind::AppDownloads, dialogScrollBody(body, kWidth + 16, 620), save_);
 }
 
 QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject &downloads) {

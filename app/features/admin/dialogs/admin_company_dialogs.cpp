@@ -100,7 +100,7 @@ AdminOptionDialog::AdminOptionDialog(const QString &title, const QList<Option> &
   auto *heading = plainLabel(title);
   heading->setWordWrap(true);
   heading->setMinimumWidth(300);
-  QVBoxLayout *column = dialogColumn(this, heading);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::ConsoleOption, heading);
   column->setSpacing(2);
   column->addSpacing(6);
   for (const Option &option : options) {

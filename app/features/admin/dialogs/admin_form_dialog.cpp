@@ -86,7 +86,7 @@ void AdminFormDialog::updateReady() { primary_->setEnabled(!ready_ || ready_());
 
 void AdminFormDialog::finish() {
   QScrollArea *body = dialogScrollBody(content_, width_ + 4, 520);
-  cancel_ = formDialogLayout(this, body, primary_);
+  cancel_ = formDialogLayout(this, DialogKind::ConsoleForm, body, primary_);
   // The first keystrokes go into the first field.
   if (firstField_) firstField_->setFocus();
 }

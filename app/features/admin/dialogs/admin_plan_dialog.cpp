@@ -164,7 +164,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
   save_->setObjectName(QStringLiteral("planSave"));
   connect(save_, &QPushButton::clicked, this, &PlanDialog::save);
   QScrollArea *body = dialogScrollBody(content, kWidth + 16, 600);
-  formDialogLayout(this, body, save_);
+  formDialogLayout(this, DialogKind::Plan, body, save_);
 }
 
 void PlanDialog::paintSwatch() {

@@ -174,7 +174,7 @@ PublicContentDialog::PublicContentDialog(const JsonObject &content, QWidget *par
   }
   save_->setObjectName(QStringLiteral("publicContentSave"));
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-  formDialogLayout(this, dialogScrollBody(body, kWidth + 16, 620), save_);
+  formDialogLayout(this, DialogKind::PublicContent, dialogScrollBody(body, kWidth + 16, 620), save_);
 }
 
 QString PublicContentDialog::textOf(const Field &field) const {

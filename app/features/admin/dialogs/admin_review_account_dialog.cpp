@@ -140,7 +140,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   save_->setObjectName(QStringLiteral("reviewSave"));
   connect(save_, &QPushButton::clicked, this, &QDialog::accept);
   QScrollArea *body = dialogScrollBody(content, kWidth + 16, 600);
-  formDialogLayout(this, body, save_);
+  formDialogLayout(this, DialogKind::ReviewAccount, body, save_);
 }
 
 JsonObject ReviewAccountDialog::account() const {

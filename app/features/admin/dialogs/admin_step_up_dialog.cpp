@@ -70,7 +70,7 @@ AdminStepUpDialog::AdminStepUpDialog(QPointer<ApiClient> api, bool twoFactorEnab
   const QString title = QStringLiteral("Verify administrator action");
   setPlainWindowTitle(this, title);
   setFixedWidth(kWidth);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::StepUp);
 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);

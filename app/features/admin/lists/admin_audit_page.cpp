@@ -142,6 +142,7 @@ AdminAuditEntryDialog::AdminAuditEntryDialog(const AuditEntry &entry, QWidget *p
   auto *close = new QPushButton(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("adminAuditClose"));
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  keepDialogOnScreen(this, DialogKind::AuditEntry);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);

@@ -289,6 +289,7 @@ AdminReportReviewDialog::AdminReportReviewDialog(const AdminReport &report, QWid
   secondary.append(statusButton(QStringLiteral("Dismiss"), QStringLiteral("dismissed")));
   secondary.append(statusButton(QStringLiteral("Reviewing"), QStringLiteral("reviewing")));
   QPushButton *resolve = statusButton(QStringLiteral("Resolve valid"), QStringLiteral("resolved"));
+  keepDialogOnScreen(this, DialogKind::ReportReview);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(16);

@@ -21,7 +21,7 @@ ChatNoteDialog::ChatNoteDialog(const QString &note, QWidget *parent)
   setWindowTitle(texts.addTextToNote());
   setModal(true);
   auto *title = plainLabel(texts.addTextToNote());
-  QVBoxLayout *column = dialogColumn(this, title);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::ChatNote, title);
   auto *label = plainLabel(texts.note());
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);

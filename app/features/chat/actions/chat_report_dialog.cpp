@@ -40,7 +40,7 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   setModal(true);
   auto *heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("chatReportTitle"));
-  QVBoxLayout *column = dialogColumn(this, heading);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::ReportChat, heading);
   reason_->addItems(reasons());
   reason_->setAccessibleName(texts.reason());
   column->addWidget(labelledField(texts.reason(), reason_));

@@ -214,7 +214,7 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   // The list gives way where the screen is shorter than the picker would be.
   setFixedWidth(kWidth);
   resize(kWidth, kHeight);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::ForwardPicker);
   const AppLocalizations &texts = AppLocalizations::of(parent);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 0);

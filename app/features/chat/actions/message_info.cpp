@@ -170,7 +170,7 @@ MessageInfoDialog::MessageInfoDialog(ChatMessage message, QWidget *parent)
       chip_(new DateChip) {
   setObjectName(QStringLiteral("messageInfoDialog"));
   setModal(true);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::MessageInfo);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

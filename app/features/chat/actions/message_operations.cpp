@@ -70,7 +70,7 @@ DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std
   setWindowTitle(texts.deleteMessageQuestion());
   setModal(true);
   auto *title = plainLabel(texts.deleteMessageQuestion());
-  QVBoxLayout *column = dialogColumn(this, title);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::DeleteMessage, title);
   text_->setWordWrap(true);
   applyTextStyle(text_, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text_);
@@ -121,7 +121,7 @@ EditMessageDialog::EditMessageDialog(const ChatMessage &message, QWidget *parent
   setWindowTitle(QStringLiteral("Edit message"));
   setModal(true);
   auto *title = plainLabel(QStringLiteral("Edit message"));
-  QVBoxLayout *column = dialogColumn(this, title);
+  QVBoxLayout *column = dialogColumn(this, DialogKind::EditMessage, title);
   auto *label = plainLabel(QStringLiteral("Message"));
   applyTextStyle(label, &AppTypography::fieldLabel, TextTone::muted);
   label->setBuddy(field_);

@@ -28,7 +28,7 @@ LocationShareDialog::LocationShareDialog(QWidget *parent)
   setObjectName(QStringLiteral("locationShareDialog"));
   setWindowTitle(QStringLiteral("Share a location"));
   setModal(true);
-  keepDialogOnScreen(this);
+  keepDialogOnScreen(this, DialogKind::ShareLocation);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(0);
