@@ -20,6 +20,7 @@
 #include "features/service_change_scenes.h"
 #include "features/settings_change_scenes.h"
 #include "features/signin_change_scenes.h"
+#include "shared/drop_down_keys.h"
 #include "shared/record_focus.h"
 #include "support/press_kinds.h"
 
@@ -382,7 +383,6 @@ const QList<LeftOut> &leftOut() {
       {"console: support ticket reply / Space twice",
        "the keyboard is on PlainEditor \"Reply to the customer\" (adminTicketField), not on QPushButton \"Send\" "
        "(adminTicketSend)"},
-      {"console: support ticket status / Space twice", "nothing is sent"},
       {"console: user log in as / Return twice",
        "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
       {"console: user log in as / held Return",
@@ -524,6 +524,8 @@ class ChangesOnceTest : public QObject {
   void pressedAgainWhileSlowActsOnce(change_scenes::Scene &s, Press press);
 
  private Q_SLOTS:
+  // The keys' program-wide rules, as the program's root installs them.
+  void initTestCase() { installDropDownKeys(); }
   void everyRouteThatChangesIsPressedOrExplained();
   void pressedEveryWayActsOnce_data();
   void pressedEveryWayActsOnce();
