@@ -305,8 +305,24 @@ struct CardsScene : BoardScene {
           area->ensureVisible(inArea.x(), inArea.y(), 40, 80);
           QCoreApplication::processEvents();
         }
-        return {column->list()->viewport(), delegate->buttons(row).contact.center()};
+        return {column->list()->viewport(), delegate->buttons(row).contact.center(),
+                [column, row] { return contactByKeyboard(column, row); }};
       }
+    return {};
+  }
+
+  // The keyboard's way to the same button: Tab into the list, which starts on the first card in
+  // sight, then Tab on from button to button until the card's contact holds the keyboard.
+  static Control contactByKeyboard(BoardColumn *column, int row) {
+    auto *list = qobject_cast<BoardCardList *>(column->list());
+    if (!list) return {};
+    list->activateWindow();
+    list->setFocus(Qt::TabFocusReason);
+    for (int tabs = 0; tabs < 2 * list->model()->rowCount() + 2; ++tabs) {
+      if (list->focusedRow() == row && list->focusedPart() == PostCardPart::contact) return {list, {}};
+      if (!list->hasFocus()) return {};
+      QTest::keyClick(list, Qt::Key_Tab);
+    }
     return {};
   }
 };

@@ -20,6 +20,7 @@
 #include "features/service_change_scenes.h"
 #include "features/settings_change_scenes.h"
 #include "features/signin_change_scenes.h"
+#include "shared/drop_down_keys.h"
 #include "shared/record_focus.h"
 #include "support/press_kinds.h"
 
@@ -342,10 +343,6 @@ const QList<LeftOut> &leftOut() {
   static const QList<LeftOut> list{
       {"board: chat with the banner's advertiser / Space twice",
        "the keyboard is on BoardCardList \"Available loads\" (postList), not on BannerButton \"Chat\" (bannerChat)"},
-      {"board: contact a load's poster / Return twice", "nothing is sent"},
-      {"board: contact a load's poster / Space twice", "nothing is sent"},
-      {"board: contact a load's poster / held Return", "nothing is sent"},
-      {"board: contact a vehicle's poster / Return twice", "nothing is sent"},
       {"chat: delete a message for me / Space twice",
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"chat: delete a message for me / held Return",
@@ -386,7 +383,6 @@ const QList<LeftOut> &leftOut() {
       {"console: support ticket reply / Space twice",
        "the keyboard is on PlainEditor \"Reply to the customer\" (adminTicketField), not on QPushButton \"Send\" "
        "(adminTicketSend)"},
-      {"console: support ticket status / Space twice", "nothing is sent"},
       {"console: user log in as / Return twice",
        "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
       {"console: user log in as / held Return",
@@ -399,14 +395,8 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
       {"posting: publish a vehicle / Space twice",
        "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
-      {"settings: create passkey / again while slow",
-       "passes alone; among its part's rows under load the registration after the options is not seen sent"},
       {"settings: delete passkey / Space twice",
        "the keyboard left QToolButton \"Delete passkey\" (deletePasskey)'s list: it is on nowhere"},
-      {"settings: disable two-step verification / Return twice", "its dialog does not open"},
-      {"settings: disable two-step verification / held Return", "its dialog does not open"},
-      {"settings: new recovery codes / Return twice", "its dialog does not open"},
-      {"settings: new recovery codes / held Return", "its dialog does not open"},
       {"shell: return to the console / Space twice",
        "the keyboard left QPushButton \"\" (returnToAdmin)'s list: it is on nowhere"},
       {"sign in: ask for the code / Space twice",
@@ -427,8 +417,6 @@ const QList<LeftOut> &leftOut() {
        "(supportNewTicket)"},
       {"team: join / Space twice",
        "the keyboard left QPushButton \"Join\" (joinInvitation)'s list: it is on LoadStatePages \"\" ()"},
-      {"board: contact a vehicle's poster / Space twice", "nothing is sent"},
-      {"board: contact a vehicle's poster / held Return", "nothing is sent"},
       {"chat: delete a message for everyone / Return twice",
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"chat: delete a message for everyone / Space twice",
@@ -437,10 +425,6 @@ const QList<LeftOut> &leftOut() {
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"chat: delete a message for me / Return twice",
        "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"settings: change the password / held Return", "now and then its dialog does not open"},
-      {"settings: log out / Space twice", "now and then the session does not end within 10 s"},
-      {"settings: log out / triple click", "now and then the session does not end within 10 s"},
-      {"settings: log out other devices / Return twice", "now and then a second request is sent"},
       {"documents: upload a verification document / Space twice",
        "the keyboard is on the settings' search field, not on \"Upload document\""},
   };
@@ -540,6 +524,8 @@ class ChangesOnceTest : public QObject {
   void pressedAgainWhileSlowActsOnce(change_scenes::Scene &s, Press press);
 
  private Q_SLOTS:
+  // The keys' program-wide rules, as the program's root installs them.
+  void initTestCase() { installDropDownKeys(); }
   void everyRouteThatChangesIsPressedOrExplained();
   void pressedEveryWayActsOnce_data();
   void pressedEveryWayActsOnce();

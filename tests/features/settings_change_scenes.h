@@ -327,7 +327,8 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
     d->field()->setText("Dispatch laptop");
     confirm(d->continueButton());
   });
-  s->settled = [dialog] { return !dialog->loading() && dialog->createButton()->isEnabled(); };
+  // Not the button's state alone: a busy button that holds the keyboard stays on.
+  s->settled = [dialog] { return !dialog->loading() && !dialog->creating() && dialog->createButton()->isEnabled(); };
   return s;
 }
 

@@ -46,18 +46,25 @@ QCoro::Task<QByteArray> AttachmentCache::load(QString key, Fetch fetch) {
 }
 
 QCoro::Task<> AttachmentCache::runLoad(QString key, Fetch fetch, std::shared_ptr<QPromise<QByteArray>> promise) {
-  // Only this load is registered for the key until it ends.
-  auto leave = [&] { inFlight_.remove(key); };
+  // Only this load is registered for the key until it ends, unless a clear came first: then a
+  // later load of the key may hold the place, and what this one brings stays out of the cache.
+  const quint64 generation = generation_;
+  const auto current = [this, generation] { return generation == generation_; };
+  auto leave = [&] {
+    if (current()) inFlight_.remove(key);
+  };
   try {
     QByteArray bytes;
     const std::optional<QByteArray> stored = co_await store_->read(key);
     if (stored) {
       bytes = *stored;
-      memory_.insert(key, bytes);
+      if (current()) memory_.insert(key, bytes);
     } else {
       bytes = co_await fetch();
-      memory_.insert(key, bytes);
-      co_await store_->write(key, bytes);
+      if (current()) {
+        memory_.insert(key, bytes);
+        co_await store_->write(key, bytes);
+      }
     }
     leave();
     promise->addResult(bytes);
@@ -113,8 +120,11 @@ QCoro::Task<AttachmentCacheInfo> AttachmentCache::info() {
 }
 
 QCoro::Task<> AttachmentCache::clear() {
-  const QList<QFuture<QByteArray>> pending = inFlight_.values();
-  for (const auto &load : pending) co_await settle(load);
+  // The loads under way are not waited for: a download may take long or, its client gone, never
+  // end, and a sign-out must not wait on it. They still answer whoever waits for them, but what
+  // they bring stays out of the emptied cache.
+  ++generation_;
+  inFlight_.clear();
   const QHash<QString, QByteArray> taken = std::exchange(memory_, {});
   for (const QByteArray &bytes : taken) evictDecodedImage(bytes);
   co_await store_->clear();

@@ -34,6 +34,7 @@ class AttachmentCache {
   QCoro::Task<> evict(QString key, std::optional<QByteArray> localBytes = std::nullopt);
   QCoro::Task<> evictAll(QList<QString> keys, QList<QByteArray> localBytes = {});
   QCoro::Task<AttachmentCacheInfo> info();
+  // Empties memory and disk at once; loads under way answer their callers but store nothing.
   QCoro::Task<> clear();
 
   AttachmentCacheStore &store() { return *store_; }
@@ -44,4 +45,6 @@ class AttachmentCache {
   std::unique_ptr<AttachmentCacheStore> store_;
   QHash<QString, QByteArray> memory_;
   QHash<QString, QFuture<QByteArray>> inFlight_;
+  // Counts the clears: a load begun before the latest one stores nothing.
+  quint64 generation_ = 0;
 };

@@ -8,10 +8,12 @@
 #include "platform/memory_secure_store.h"
 #include "support/test_support.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPromise>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +61,9 @@ QCoro::Task<QByteArray> failingFetch() {
   throw AppError(QStringLiteral("no download expected"));
   co_return {};
 }
+
+// A download that answers when the test gives the answer, and never before.
+QCoro::Task<QByteArray> answerWhenGiven(QFuture<QByteArray> answer) { co_return co_await answer; }
 
 bool hasDecodedImage(const QByteArray &bytes) {
   QPixmap found;
@@ -208,6 +213,24 @@ class AttachmentCacheTest : public QObject {
     QCOMPARE(f.files(), QStringList());
     QVERIFY(!hasDecodedImage(shown));
     QCOMPARE(awaitTask(f.cache->info()), (AttachmentCacheInfo{0, 0}));
+  }
+
+  void clearDoesNotWaitForALoadUnderWay() {
+    // A sign-out clears the cache: a download that takes long, or never ends once its client has
+    // gone, does not hold it up, and what it brings later stays out of the emptied cache.
+    Fixture f;
+    QPromise<QByteArray> download;
+    download.start();
+    auto pending = f.cache->load("k", [answer = download.future()] { return answerWhenGiven(answer); });
+    awaitTask(f.cache->clear(), std::chrono::seconds(2));
+    // A load of the key after the clear is a load of its own.
+    f.serve("f", "FRESH");
+    QCOMPARE(awaitTask(f.cache->load("k", f.download("f"))), QByteArray("FRESH"));
+    download.addResult(QByteArray("LATE"));
+    download.finish();
+    QCOMPARE(awaitTask(std::move(pending)), QByteArray("LATE"));
+    QCOMPARE(f.cache->peek("k"), QByteArray("FRESH"));
+    QCOMPARE(awaitTask(f.makeCache()->load("k", [] { return failingFetch(); })), QByteArray("FRESH"));
   }
 
   void processWideCacheLivesInThePrivateUserCacheFolder() {
