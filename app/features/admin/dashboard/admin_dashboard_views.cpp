@@ -184,10 +184,13 @@ DetailMap::DetailMap(const JsonObject &details, QWidget *parent) : QWidget(paren
     name->setWordWrap(true);
     applyTextStyle(name, &AppTypography::bodySmall, TextTone::muted);
     line->addWidget(name, 1, Qt::AlignTop);
-    auto *value = plainLabel(admin_format::displayValue(it.value()));
+    // A value is the server's text, of any length: it wraps instead of being cut in a narrow card,
+    // and a card shows a few lines of it, as of its message.
+    auto *value = plainLabel(
+        long_text::beginningOf(admin_format::displayValue(it.value()), long_text::kRowChars, long_text::kRowLines)
+            .text);
     value->setObjectName(QStringLiteral("adminDetailValue"));
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // A value is the server's text, of any length: it wraps instead of being cut in a narrow card.
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     applyTextStyle(value, &AppTypography::bodySmall);
