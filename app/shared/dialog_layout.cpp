@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -68,14 +69,22 @@ void capOnScreen(QDialog *dialog) {
 }
 
 // The scrolling body: as tall as its content up to `most`, giving way where the screen is shorter.
+// The application's style sheet is resolved for a widget where it stands, and again for its whole
+// subtree each time a polished widget moves: the content is built apart and the body joins its
+// dialog after it is made, so the content waits in the viewport unpolished (unlike setWidget,
+// which shows and so polishes it at once) and becomes the scrolled widget when the body is
+// polished in its dialog, before anything is shown. Its styles are resolved once, in place.
 class DialogScrollBody : public QScrollArea {
  public:
-  explicit DialogScrollBody(int most) : most_(most) { scrollOnlyToControls(this); }
+  DialogScrollBody(QWidget *content, int most) : most_(most), waiting_(content) {
+    scrollOnlyToControls(this);
+    content->setParent(viewport());
+  }
 
   QSize sizeHint() const override {
     QSize hint = QScrollArea::sizeHint();
     int content = 0;
-    if (const QWidget *inner = widget()) {
+    if (const QWidget *inner = waiting_ ? waiting_.data() : widget()) {
       const int width = inner->minimumWidth() > 0 ? inner->minimumWidth() : viewport()->width();
       content = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
     }
@@ -85,6 +94,12 @@ class DialogScrollBody : public QScrollArea {
   }
 
  protected:
+  bool event(QEvent *event) override {
+    if (event->type() == QEvent::Polish && waiting_) setWidget(waiting_.data());
+    const bool done = QScrollArea::event(event);
+    if (event->type() == QEvent::Polish) waiting_ = nullptr;
+    return done;
+  }
   void showEvent(QShowEvent *event) override {
     // Shown before the dialog itself is, so the cap is in place when the dialog places itself.
     if (auto *dialog = qobject_cast<QDialog *>(window())) capOnScreen(dialog);
@@ -93,6 +108,7 @@ class DialogScrollBody : public QScrollArea {
 
  private:
   int most_;
+  QPointer<QWidget> waiting_;
 };
 
 }  // namespace
@@ -118,8 +134,7 @@ QHBoxLayout *dialogButtonRow(const DialogButtons &buttons) {
 }
 
 QScrollArea *dialogScrollBody(QWidget *content, int minimumWidth, int startHeight) {
-  auto *scroll = new DialogScrollBody(startHeight);
-  scroll->setWidget(content);
+  auto *scroll = new DialogScrollBody(content, startHeight);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

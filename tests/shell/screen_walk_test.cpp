@@ -39,14 +39,19 @@ namespace {
 
 constexpr qsizetype kLength = 1200000;
 // The loop's longest block by the UI thread's own work. A text laid out whole blocks for seconds
-// (a megabyte's bubble for over ten); a screen holding only beginnings stays well under a tenth of
-// a second when the machine is idle, and the bound leaves room for a busy machine's slower steps
-// (the measure is the thread's own processor time, but shared caches and cores still slow it).
-// The sanitizers' build checks every byte a string's copy moves, which makes a megabyte's copies
-// twenty to thirty times slower than in the other builds (up to about a second for a screen
-// here): its bound still stops a text laid out whole, which takes tens of seconds there.
+// (a megabyte's bubble for over ten); a screen holding only beginnings stays near or under a tenth
+// of a second (the slowest: a form whose editor holds a server's text whole, the report review).
+// The bound leaves room for the start at the smallest window, whose change of text size resolves
+// the application's style sheet again for every widget (the first screen's block, 120 to 200 ms
+// with four walks at once on a busy machine: the measure is the thread's own processor time, but
+// shared caches and cores still slow it).
+// The sanitizers' build runs our own code several times slower and Qt's (uninstrumented) layout
+// and style work hardly so: its blocks measured 1.5 to 3 times the other builds' for most screens
+// and up to 7 times for the start, whose megabyte answers are copied in our code (431 ms at most
+// over the four walks). Four times the bound keeps that room and still stops a text laid out whole,
+// which takes tens of seconds there.
 #ifdef __SANITIZE_ADDRESS__
-constexpr double kBlockBoundMs = 5000;
+constexpr double kBlockBoundMs = 1000;
 #else
 constexpr double kBlockBoundMs = 250;
 #endif

@@ -60,26 +60,22 @@ AdminScreen::AdminScreen(QWidget *parent)
   column->addLayout(bar);
   column->addWidget(navigation_);
 
-  // The body: centred, at most 1180 pixels wide. Its pages are made once; each loads when it is
-  // first shown, so a tab nobody opens sends nothing.
+  // The body: centred, at most 1180 pixels wide. Its pages are made once, each when its tab is
+  // first opened (or asked for), so that opening the console builds one page rather than all 18,
+  // and each loads when it is first shown, so a tab nobody opens sends nothing.
   pages_->setMaximumWidth(kBodyMaxWidth);
   auto *centre = new QHBoxLayout;
   centre->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
   centre->addWidget(pages_, 1);
   column->addLayout(centre, 1);
   stale_ = new AdminStalePages(this);
-  for (int tab = 0; tab < kAdminPageCount; ++tab) {
-    QWidget *page = addAdminPage(pages_, tab);
-    stale_->watch(page);
-    if (auto *reloadable = dynamic_cast<AdminReloadable *>(page))
-      if (const ScreenLoader *loader = reloadable->pageLoader())
-        connect(loader, &ScreenLoader::stateChanged, this, &AdminScreen::updateRefresh);
-  }
-  pages_->setCurrentIndex(tabs_->index());
+  // Until its page is made, a tab's place in the body holds a bare widget.
+  for (int tab = 0; tab < kAdminPageCount; ++tab) pages_->addWidget(new QWidget);
+  pages_->setCurrentWidget(made(tabs_->index()));
 
   connect(refresh_, &QToolButton::clicked, this, &AdminScreen::refresh);
   connect(tabs_, &AdminTabController::indexChanged, pages_, [this](int index) {
-    if (index < pages_->count()) pages_->setCurrentIndex(index);
+    if (QWidget *page = made(index)) pages_->setCurrentWidget(page);
     updateRefresh();
   });
   connect(navigation_, &AdminGroupedNavigation::navigated, this,
@@ -98,7 +94,22 @@ AdminScreen::AdminScreen(QWidget *parent)
 
 AdminScreen::~AdminScreen() = default;
 
-QWidget *AdminScreen::page(int tabIndex) const { return pages_->widget(tabIndex); }
+QWidget *AdminScreen::page(int tabIndex) const { return const_cast<AdminScreen *>(this)->made(tabIndex); }
+
+QWidget *AdminScreen::made(int tabIndex) {
+  if (tabIndex < 0 || tabIndex >= kAdminPageCount) return nullptr;
+  QWidget *&page = made_[std::size_t(tabIndex)];
+  if (page) return page;
+  QWidget *standIn = pages_->widget(tabIndex);
+  page = addAdminPage(pages_, tabIndex);
+  pages_->removeWidget(standIn);
+  delete standIn;
+  stale_->watch(page);
+  if (auto *reloadable = dynamic_cast<AdminReloadable *>(page))
+    if (const ScreenLoader *loader = reloadable->pageLoader())
+      connect(loader, &ScreenLoader::stateChanged, this, &AdminScreen::updateRefresh);
+  return page;
+}
 
 void AdminScreen::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <array>
 #include <chrono>
 
 class AdminStalePages;
@@ -36,7 +37,7 @@ class AdminScreen : public QWidget {
   const AdminBadgeCounts &badgeCounts() const { return counts_; }
   AdminTabController *tabs() const { return tabs_; }
   AdminGroupedNavigation *navigation() const { return navigation_; }
-  // The page of that tab.
+  // The page of that tab, made now if it was not yet.
   QWidget *page(int tabIndex) const;
 
   // Refreshes the badge counts; a failed request keeps the counts shown.
@@ -51,6 +52,8 @@ class AdminScreen : public QWidget {
   // The refresh is off while the page on screen loads.
   void updateRefresh();
   void retranslate();
+  // The page of that tab, made and placed in the body at the first ask.
+  QWidget *made(int tabIndex);
 
   AppState *state_;
   AdminTabController *tabs_;
@@ -60,6 +63,7 @@ class AdminScreen : public QWidget {
   QStackedWidget *pages_;
   QTimer *poll_;
   AdminStalePages *stale_;
+  std::array<QWidget *, kAdminPageCount> made_{};
   AdminBadgeCounts counts_;
   int badgeLoads_ = 0;
 };

@@ -109,8 +109,10 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   bounded->setMaximumWidth(kMaxBodyWidth);
   bounded->setLayout(body);
   centre->addWidget(bounded);
-  scroll_->setWidget(content);
+  // In the screen before it takes the content: setWidget shows the content, which resolves the
+  // style sheet for all of it, and a move after that would resolve it again.
   column->addWidget(scroll_, 1);
+  scroll_->setWidget(content);
 
   // The save and the uploads go through the kit's step. A failed save is told and the company
   // loaded again: the server may have saved after all.

@@ -311,7 +311,9 @@ void SupportScreen::renderConversation() {
     auto onOpen = [this](const SupportMessage &message) {
       runDetached(openAttachment(message), QStringLiteral("open a support attachment"));
     };
-    conversation_ = new TicketConversation(*selected, draftFor(selected->id), shownUserId_, onReply, onOpen);
+    // Made in its pane, so that the style sheet is resolved for its messages once, where they show.
+    conversation_ =
+        new TicketConversation(*selected, draftFor(selected->id), shownUserId_, onReply, onOpen, conversationPane_);
     conversationContent_ = conversation_;
   }
   conversationHolder_->addWidget(conversationContent_);

@@ -74,8 +74,10 @@ TicketConversation::TicketConversation(SupportTicket ticket, std::shared_ptr<Rep
   // The bubbles wrap to the conversation's width; nothing scrolls sideways.
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(messages);
+  // In the conversation before it takes the messages: setWidget shows them, which resolves the
+  // style sheet for all of them, and a move after that would resolve it again.
   column->addWidget(scroll, 1);
+  scroll->setWidget(messages);
   // A conversation opens at its newest message, so a reply just sent (which comes back at the
   // end) is in view; it stays there while the bubbles settle, until the reader scrolls away.
   QScrollBar *bar = scroll->verticalScrollBar();

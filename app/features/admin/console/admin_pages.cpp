@@ -122,7 +122,7 @@ QWidget *addAdminPage(QStackedWidget *pages, int tabIndex) {
   QWidget *page = factory ? factory() : labelPage(tabIndex);
   // The page's lists read its name, the destination's label.
   page->setAccessibleName(destinationAt(tabIndex).label);
-  pages->addWidget(page);
+  pages->insertWidget(tabIndex, page);
   if (auto *list = qobject_cast<AdminListPage *>(page)) placeHeaderFirstInTabOrder(page, list->header());
   return page;
 }

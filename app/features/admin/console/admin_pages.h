@@ -32,5 +32,6 @@ using AdminPageFactory = std::function<QWidget *()>;
 
 // Indexed by tab; an empty factory makes the page that shows the destination's label.
 const std::array<AdminPageFactory, kAdminPageCount> &adminPageFactories();
-// Makes the page of that tab, named by its destination's label, and adds it to `pages`.
+// Makes the page of that tab, named by its destination's label, and puts it in `pages` at the
+// tab's index.
 QWidget *addAdminPage(QStackedWidget *pages, int tabIndex);
