@@ -83,6 +83,10 @@ struct Scene {
   std::function<bool()> settled;
   // Once settled: a dialog opened now (or, without one, the record) shows the answer.
   std::function<void()> after;
+  // Where a burst of keys leaves the keyboard when moving on is what the press is for (the code's
+  // field once the code is sent), and why; none: it stays with the record pressed.
+  std::function<QWidget *()> keyboardMovesTo;
+  const char *keyboardMovesBecause = nullptr;
 
   int sent() const { return int(const_cast<Scene *>(this)->server().requestsTo(method, path).size()); }
 

@@ -21,6 +21,7 @@
 #include "features/settings_change_scenes.h"
 #include "features/signin_change_scenes.h"
 #include "shared/record_focus.h"
+#include "shared/window_overlay.h"
 #include "support/press_kinds.h"
 
 namespace {
@@ -340,109 +341,23 @@ struct LeftOut {
 
 const QList<LeftOut> &leftOut() {
   static const QList<LeftOut> list{
-      {"board: chat with the banner's advertiser / Space twice",
-       "the keyboard is on BoardCardList \"Available loads\" (postList), not on BannerButton \"Chat\" (bannerChat)"},
       {"board: contact a load's poster / Return twice", "nothing is sent"},
       {"board: contact a load's poster / Space twice", "nothing is sent"},
       {"board: contact a load's poster / held Return", "nothing is sent"},
       {"board: contact a vehicle's poster / Return twice", "nothing is sent"},
-      {"chat: delete a message for me / Space twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for me / held Return",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: edit a message / Return twice",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: edit a message / Space twice",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: edit a message / held Return",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: forward a message / Return twice",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: forward a message / Space twice",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: forward a message / held Return",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: react to a message / Return twice",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"chat: react to a message / Space twice",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"chat: react to a message / held Return",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"console: deleted files delete selected / Space twice",
-       "the keyboard is on AdminNavigationChip \"Dashboard\" (admin-nav-group-dashboard), not on QPushButton \"\" "
-       "(adminDeletedFilesDeleteSelected)"},
-      {"console: step-up SMS code / Return twice",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: step-up SMS code / Space twice",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: step-up SMS code / held Return",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: support ticket reply / Space twice",
-       "the keyboard is on PlainEditor \"Reply to the customer\" (adminTicketField), not on QPushButton \"Send\" "
-       "(adminTicketSend)"},
       {"console: support ticket status / Space twice", "nothing is sent"},
-      {"console: user log in as / Return twice",
-       "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
-      {"console: user log in as / held Return",
-       "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
-      {"inbox: delete all / Space twice",
-       "the keyboard is on QToolButton \"Refresh\" (refresh), not on QPushButton \"Delete all\" (deleteAll)"},
-      {"inbox: mark all read / Space twice",
-       "the keyboard is on QToolButton \"Refresh\" (refresh), not on QPushButton \"Mark all read\" (markAllRead)"},
-      {"posting: publish a load / Space twice",
-       "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
-      {"posting: publish a vehicle / Space twice",
-       "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
       {"settings: create passkey / again while slow",
        "passes alone; among its part's rows under load the registration after the options is not seen sent"},
-      {"settings: delete passkey / Space twice",
-       "the keyboard left QToolButton \"Delete passkey\" (deletePasskey)'s list: it is on nowhere"},
       {"settings: disable two-step verification / Return twice", "its dialog does not open"},
       {"settings: disable two-step verification / held Return", "its dialog does not open"},
       {"settings: new recovery codes / Return twice", "its dialog does not open"},
       {"settings: new recovery codes / held Return", "its dialog does not open"},
-      {"shell: return to the console / Space twice",
-       "the keyboard left QPushButton \"\" (returnToAdmin)'s list: it is on nowhere"},
-      {"sign in: ask for the code / Space twice",
-       "the keyboard is on PlainField \"SMS verification code\" (), not on QPushButton \"Send verification code\" "
-       "(phoneCardMainButton)"},
-      {"sign in: create an account / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Create account\" "
-       "(phoneCardMainButton)"},
-      {"sign in: passkey / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Sign in with a passkey\" ()"},
-      {"sign in: review account / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Sign in for review\" ()"},
-      {"sign in: verify the code / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Verify and continue\" "
-       "(phoneCardMainButton)"},
-      {"support: reply / Space twice",
-       "the keyboard left QPushButton \"Send\" (replySend)'s list: it is on QPushButton \"New ticket\" "
-       "(supportNewTicket)"},
-      {"team: join / Space twice",
-       "the keyboard left QPushButton \"Join\" (joinInvitation)'s list: it is on LoadStatePages \"\" ()"},
       {"board: contact a vehicle's poster / Space twice", "nothing is sent"},
       {"board: contact a vehicle's poster / held Return", "nothing is sent"},
-      {"chat: delete a message for everyone / Return twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for everyone / Space twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for everyone / held Return",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for me / Return twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
       {"settings: change the password / held Return", "now and then its dialog does not open"},
       {"settings: log out / Space twice", "now and then the session does not end within 10 s"},
       {"settings: log out / triple click", "now and then the session does not end within 10 s"},
       {"settings: log out other devices / Return twice", "now and then a second request is sent"},
-      {"documents: upload a verification document / Space twice",
-       "the keyboard is on the settings' search field, not on \"Upload document\""},
   };
   return list;
 }
@@ -479,7 +394,8 @@ std::unique_ptr<Scene> makeScene(int row) {
 // a row of the same list; never nowhere, nor outside the list (another screen's control, the rail).
 struct KeyboardHome {
   QPointer<QWidget> window;
-  // The control pressed; for an entry of a menu, what held the keyboard when the menu opened.
+  // The control pressed; for an entry of a menu, or a control of a layer over the window, what
+  // held the keyboard when the menu or the layer opened: the keyboard goes back there.
   QPointer<QWidget> control;
   QPointer<QWidget> list;
   QString described;
@@ -495,11 +411,21 @@ struct KeyboardHome {
         .arg(QString::fromLatin1(w->metaObject()->className()), w->accessibleName(), w->objectName());
   }
 
+  // The layer over the window (an overlay, a sheet, a dialog drawn in the window) that holds
+  // `control`, if any.
+  static const WindowOverlay *layerOf(const QWidget *control) {
+    for (const QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
+      if (const auto *layer = qobject_cast<const WindowOverlay *>(w)) return layer;
+    return nullptr;
+  }
+
   static KeyboardHome of(const Control &pressed) {
     KeyboardHome home;
     QWidget *control = pressed.widget;
     if (auto *menu = qobject_cast<QMenu *>(control))
       control = menu->parentWidget() ? menu->parentWidget()->window()->focusWidget() : nullptr;
+    else if (const WindowOverlay *layer = layerOf(control))
+      control = layer->opener();
     else if (auto *view = control ? qobject_cast<QAbstractItemView *>(control->parentWidget()) : nullptr;
              view && control == view->viewport())
       control = view;
@@ -513,6 +439,13 @@ struct KeyboardHome {
     for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
       if (RecordFocus::isRow(w)) home.list = w->parentWidget();
     return home;
+  }
+
+  // Empty when the keyboard went on to `to`, the step's next control, or into it (a screen).
+  static QString movedOn(const QWidget *to, const char *because) {
+    const QWidget *now = to ? to->window()->focusWidget() : nullptr;
+    if (to && now && (now == to || to->isAncestorOf(now))) return {};
+    return "The keyboard is on " + describe(now) + ", not on " + describe(to) + ": " + QString::fromUtf8(because);
   }
 
   // Empty when the keyboard is where it belongs.
@@ -659,7 +592,8 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   QTest::qWait(150);
   QCOMPARE(changesSent(s.server()), expectedChanges(s));
   if (byKeyboard) {
-    const QString wrong = home.wrongPlace();
+    const QString wrong =
+        s.keyboardMovesTo ? KeyboardHome::movedOn(s.keyboardMovesTo(), s.keyboardMovesBecause) : home.wrongPlace();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
   if (s.after) s.after();
