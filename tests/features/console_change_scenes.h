@@ -251,6 +251,8 @@ inline std::unique_ptr<Scene> deletedFilesPurgeSelected() {
   s->dialogs = countOf<ConfirmDialog>(page);
   s->answer = confirmEach(page);
   s->after = [page] { QVERIFY(page->selection().isEmpty()); };
+  s->keyboardMovesTo = [page]() -> QWidget * { return page->list(); };
+  s->keyboardMovesBecause = "nothing is left selected, so the button goes off: the keyboard goes to the list";
   return s;
 }
 
