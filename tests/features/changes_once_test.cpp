@@ -397,7 +397,10 @@ struct KeyboardHome {
   // The control pressed; for an entry of a menu, or a control of a layer over the window, what
   // held the keyboard when the menu or the layer opened: the keyboard goes back there.
   QPointer<QWidget> control;
+  // The list of records the control is on, its record's key and the record's place in it.
   QPointer<QWidget> list;
+  QString record;
+  qsizetype place = -1;
   QString described;
   // The control as a control made anew for the same record would be: outside a list, a screen
   // drawn again makes its one such control again.
@@ -437,8 +440,52 @@ struct KeyboardHome {
     home.objectName = control->objectName();
     home.accessibleName = control->accessibleName();
     for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
-      if (RecordFocus::isRow(w)) home.list = w->parentWidget();
+      if (RecordFocus::isRow(w)) {
+        home.list = w->parentWidget();
+        home.record = RecordFocus::keyOf(w);
+        home.place = rowsOf(home.list).indexOf(w);
+      }
     return home;
+  }
+
+  // The rows of `list` shown, top to bottom.
+  static QList<QWidget *> rowsOf(QWidget *list) {
+    QList<QWidget *> rows;
+    for (QWidget *child : list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (RecordFocus::isRow(child) && child->isVisible()) rows.append(child);
+    std::stable_sort(rows.begin(), rows.end(), [list](const QWidget *a, const QWidget *b) {
+      return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+    return rows;
+  }
+
+  bool sameControl(const QWidget *w) const {
+    return w->metaObject()->className() == className && w->objectName() == objectName &&
+           w->accessibleName() == accessibleName;
+  }
+
+  // Within the list: on the same control of the record drawn again (or on its row, the control
+  // off); the record gone, on the row that took its place (the last row when it was last), or on
+  // the list once none is left. Never on another record's control.
+  QString wrongPlaceInList(QWidget *now) const {
+    const QList<QWidget *> rows = rowsOf(list);
+    QWidget *same = nullptr;
+    for (QWidget *row : rows)
+      if (RecordFocus::keyOf(row) == record) same = row;
+    if (same) {
+      if (now == same) return {};
+      if (same->isAncestorOf(now)) {
+        const QList<QWidget *> controls = same->findChildren<QWidget *>();
+        const bool made =
+            std::any_of(controls.cbegin(), controls.cend(), [this](QWidget *w) { return sameControl(w); });
+        if (!made || sameControl(now)) return {};
+      }
+      return "The keyboard is on " + describe(now) + ", not on " + described + " of its record drawn again";
+    }
+    QWidget *neighbour = rows.isEmpty() ? list.data() : rows.at(qMin(qMax(place, qsizetype(0)), rows.size() - 1));
+    if (now == neighbour) return {};
+    return "The record of " + described + " left; the keyboard is on " + describe(now) + ", not on " +
+           describe(neighbour) + ", which took its place";
   }
 
   // Empty when the keyboard went on to `to`, the step's next control, or into it (a screen).
@@ -455,7 +502,7 @@ struct KeyboardHome {
     QWidget *now = window->focusWidget();
     if (control && control->isVisible())
       return now == control ? QString() : "The keyboard is on " + describe(now) + ", not on " + described;
-    if (list && now && (now == list || list->isAncestorOf(now))) return {};
+    if (list && now && (now == list || list->isAncestorOf(now))) return wrongPlaceInList(now);
     if (!list && now && now->metaObject()->className() == className && now->objectName() == objectName &&
         now->accessibleName() == accessibleName)
       return {};
