@@ -39,6 +39,7 @@ void PageStack::push(QWidget *page) {
   });
   page->show();
   raiseToTop();
+  noteOpener();
   show();
   setFocus();
   Q_EMIT depthChanged(depth());

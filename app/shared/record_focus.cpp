@@ -92,6 +92,8 @@ void RecordFocus::markRow(QWidget *row, const QString &key) { row->setProperty(k
 
 bool RecordFocus::isRow(const QWidget *widget) { return widget->property(kRecordKey).isValid(); }
 
+QString RecordFocus::keyOf(const QWidget *row) { return row->property(kRecordKey).toString(); }
+
 void RecordFocus::park(QWidget *holder, QWidget *from) {
   if (Parked *parked = parkedOn(holder))
     parked->from = from;

@@ -18,6 +18,8 @@ class RecordFocus {
   // Marks `row` as the row of the record `key` among the rows of its list.
   static void markRow(QWidget *row, const QString &key);
   static bool isRow(const QWidget *widget);
+  // The record of a row marked so.
+  static QString keyOf(const QWidget *row);
 
   // Before the change: `rows` are the rows of `list` in their order, each marked.
   RecordFocus(QWidget *list, const QList<QWidget *> &rows);

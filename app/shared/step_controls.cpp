@@ -81,6 +81,14 @@ void showBusy(QWidget *control, bool busy) {
   if (busy) control->setProperty(kOffWhileBusy, true);
 }
 
+void turnOffForNothingLeft(QWidget *control, QWidget *records) {
+  if (control->isEnabled() && holdsKeyboard(control) && records && records->isEnabled()) {
+    if (records->focusPolicy() == Qt::NoFocus) records->setFocusPolicy(Qt::ClickFocus);
+    records->setFocus(Qt::OtherFocusReason);
+  }
+  control->setEnabled(false);
+}
+
 bool takeKeyboardWhileBusy(QWidget *control) {
   if (!control->property(kOffWhileBusy).toBool()) return control->isEnabled();
   control->setProperty(kOffWhileBusy, {});

@@ -30,6 +30,12 @@ void busyWhileRunning(QWidget *control, RecordActions *step, const QString &key)
 // control, often another record's. A busy control without the keyboard is off. Free, it is on.
 void showBusy(QWidget *control, bool busy);
 
+// Turns `control` off because nothing is left for it to act on (no selection, nothing unread,
+// nothing listed). Holding the keyboard, it hands it to `records`, what it acted on (the list, or
+// the view of an empty one), rather than let Qt pass it to the next control: another list action
+// or the rail.
+void turnOffForNothingLeft(QWidget *control, QWidget *records);
+
 // Lets `control`, off while its record is busy, take the keyboard: shown busy instead (the
 // keyboard comes back to it after a rebuild or a dialog). Answers whether it can take it.
 bool takeKeyboardWhileBusy(QWidget *control);

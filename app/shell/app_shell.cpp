@@ -18,6 +18,8 @@
 #include "shared/message_bar.h"
 #include "shared/modal_sheet.h"
 #include "shared/record_actions.h"
+#include "shared/step_controls.h"
+#include "shared/window_overlay.h"
 #include "shell/desktop_rail.h"
 #include "shell/desktop_window_shell.h"
 #include "shell/hosted_screens.h"
@@ -29,6 +31,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 AppShell::BannerTimings &AppShell::bannerTimings() {
@@ -67,6 +71,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
       returns->start(
           QStringLiteral("return"), [this] { return returnToAdmin(); }, QStringLiteral("end impersonation"));
   });
+  busyWhileRunning(strip_->returnButton(), returns, QStringLiteral("return"));
   bannerTimer_.setSingleShot(true);
   state_ = AppState::of(this);
   // The rail shows the user and the inbox's unread count, the strip the impersonation.
@@ -114,8 +119,7 @@ void AppShell::wireUp() {
 
 QCoro::Task<> AppShell::returnToAdmin() {
   QPointer<AppShell> self(this);
-  // One way back at a time; a failed one leaves the session as it was and says why.
-  strip_->setEnabled(false);
+  // One way back at a time (the step's); a failed one leaves the session as it was and says why.
   std::exception_ptr failure;
   try {
     QCoro::Task<> returning = ShellHooks::instance()->endImpersonation(state_);
@@ -125,7 +129,6 @@ QCoro::Task<> AppShell::returnToAdmin() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  strip_->setEnabled(true);
   if (failure) {
     MessageBar::show(this, errorText(failure));
     std::rethrow_exception(failure);
@@ -216,11 +219,17 @@ void AppShell::rebuild() {
   // A session that is no administrator's (logging in as a user) never keeps the console.
   if (section_ == ShellSection::Admin && !offersAdminSection(user)) section_ = ShellSection::Exchange;
   rail_->update(section_, state_ ? state_->inbox().unreadNotificationCount() : 0, user);
-  // While the session switches, nothing of the one ending takes input.
+  // While the session switches, nothing of the one ending takes input: the keyboard waits on the
+  // cover. Once the switch is over (or the strip that ends it goes), it goes on to the first
+  // control of the screen shown: the screens are the new session's, and the rail or nowhere is no
+  // place for it.
   const bool switching = state_ && state_->session().switching();
-  frame_->setEnabled(!switching);
-  cover_->setCovering(switching);
   const bool impersonating = state_ && state_->session().impersonation().has_value();
+  const QWidget *focus = window()->focusWidget();
+  const bool keyboardMoves = cover_->holdsKeyboard() || (!impersonating && strip_->isAncestorOf(focus));
+  if (keyboardMoves && !switching && content_ && content_->isVisible()) keyboardToContent();
+  cover_->setCovering(switching);
+  frame_->setEnabled(!switching);
   if (impersonating) strip_->update(user, *state_->session().impersonation());
   strip_->setVisible(impersonating);
   // A section change discards the old screen with its view state; staying keeps it.
@@ -240,6 +249,14 @@ void AppShell::rebuild() {
         [this] { setSection(ShellSection::Chats); }, [this] { showCreateSheet(); }, makeBoardChatPane});
   }
   if (banner_) placeBanner(banner_, 1.0);
+  // A screen made just now shows on the next turn.
+  if (keyboardMoves && !switching) QTimer::singleShot(0, this, &AppShell::keyboardToContent);
+}
+
+void AppShell::keyboardToContent() {
+  QWidget *focus = window()->focusWidget();
+  if (!content_ || !content_->isVisible() || content_->isAncestorOf(focus)) return;
+  WindowOverlay::moveFocusWithin(content_, true);
 }
 
 // ---- Banner.

@@ -71,6 +71,8 @@ class AppShell : public QWidget {
   // The strip's "Return to admin": its failure shows in the message bar.
   QCoro::Task<> returnToAdmin();
   void rebuild();
+  // Gives the keyboard to the first control of the screen shown, unless it is there already.
+  void keyboardToContent();
   void setExchangeTargetFromLink(const QString &path);
   void clearExchangeTarget();
   QWidget *makeContent(ShellSection section);

@@ -8,6 +8,8 @@
 
 SessionSwitchCover::SessionSwitchCover(QWidget *parent) : QWidget(parent), spinner_(new BusySpinner(40, this)) {
   setObjectName(QStringLiteral("sessionSwitchCover"));
+  setAccessibleName(QStringLiteral("Switching account"));
+  setAccessibleDescription(QStringLiteral("Busy"));
   hide();
   parent->installEventFilter(this);
 }
@@ -18,8 +20,13 @@ void SessionSwitchCover::setCovering(bool covering) {
     setGeometry(parentWidget()->rect());
     raise();
   }
+  const QWidget *focus = window()->focusWidget();
+  const bool taken = covering && focus && parentWidget()->isAncestorOf(focus);
   setVisible(covering);
+  if (taken) setFocus(Qt::OtherFocusReason);
 }
+
+bool SessionSwitchCover::holdsKeyboard() const { return isVisible() && window()->focusWidget() == this; }
 
 void SessionSwitchCover::paintEvent(QPaintEvent *) {
   QPainter(this).fillRect(rect(), withOpacity(VemtorTheme::current().scheme.scrim, 0.18));

@@ -13,8 +13,11 @@ class SessionSwitchCover : public QWidget {
  public:
   explicit SessionSwitchCover(QWidget *parent);
 
-  // Shown over the whole of the parent, or hidden.
+  // Shown over the whole of the parent, or hidden. Shown, it takes the keyboard from the content
+  // beneath (about to be disabled, which would hand it to nowhere), and says it is busy.
   void setCovering(bool covering);
+  // Whether the keyboard waits on the cover.
+  bool holdsKeyboard() const;
 
  protected:
   void paintEvent(QPaintEvent *event) override;

@@ -595,7 +595,7 @@ class KeyboardUseTest : public QObject {
       QWidget *focus = QApplication::focusWidget();
       QVERIFY2(focus, qPrintable(met.join(u'|')));
       QTest::keyClick(focus, Qt::Key(key));
-      if (!overlay) break;
+      if (!overlay || !overlay->isVisible()) break;
       // Every stop is a named control of the overlay, or of the picker opened over it.
       auto *picker = f.root.findChild<QWidget *>(QStringLiteral("reactionPickerOverlay"));
       QWidget *now = QApplication::focusWidget();
@@ -616,6 +616,8 @@ class KeyboardUseTest : public QObject {
     QTRY_COMPARE(reacted, QStringList{reaction});
     QVERIFY(!overlay);
     QCOMPARE(ran, QStringList());
+    // Closed, the overlay gave the keyboard back to what held it when it opened.
+    QCOMPARE(QApplication::focusWidget(), before);
   }
 
   void ctrlFFindsTheSearchField() {

@@ -83,6 +83,11 @@ struct Scene {
   std::function<bool()> settled;
   // Once settled: a dialog opened now (or, without one, the record) shows the answer.
   std::function<void()> after;
+  // Where a burst of keys leaves the keyboard, and why, when it does not stay with the record
+  // pressed: moving on is what the press is for (the code's field once the code is sent), the
+  // session switched, or the control went off with nothing left to act on.
+  std::function<QWidget *()> keyboardMovesTo;
+  const char *keyboardMovesBecause = nullptr;
 
   int sent() const { return int(const_cast<Scene *>(this)->server().requestsTo(method, path).size()); }
 

@@ -22,6 +22,7 @@
 #include "features/signin_change_scenes.h"
 #include "shared/drop_down_keys.h"
 #include "shared/record_focus.h"
+#include "shared/window_overlay.h"
 #include "support/press_kinds.h"
 
 namespace {
@@ -332,110 +333,6 @@ QStringList expectedChanges(const Scene &s) {
   return out;
 }
 
-// The row and way of pressing that the program does not hold yet, each with what goes wrong:
-// left out of the table until mended.
-struct LeftOut {
-  const char *row;
-  const char *fault;
-};
-
-const QList<LeftOut> &leftOut() {
-  static const QList<LeftOut> list{
-      {"board: chat with the banner's advertiser / Space twice",
-       "the keyboard is on BoardCardList \"Available loads\" (postList), not on BannerButton \"Chat\" (bannerChat)"},
-      {"chat: delete a message for me / Space twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for me / held Return",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: edit a message / Return twice",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: edit a message / Space twice",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: edit a message / held Return",
-       "the keyboard left MessageActionTile \"Edit\" ()'s list: it is on ComposerTextField \"Write a private message\" "
-       "(composerField)"},
-      {"chat: forward a message / Return twice",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: forward a message / Space twice",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: forward a message / held Return",
-       "the keyboard left MessageActionTile \"Forward\" ()'s list: it is on nowhere"},
-      {"chat: react to a message / Return twice",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"chat: react to a message / Space twice",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"chat: react to a message / held Return",
-       "the keyboard left EmojiCell \"red heart\" (quick-reaction-option-1)'s list: it is on nowhere"},
-      {"console: deleted files delete selected / Space twice",
-       "the keyboard is on AdminNavigationChip \"Dashboard\" (admin-nav-group-dashboard), not on QPushButton \"\" "
-       "(adminDeletedFilesDeleteSelected)"},
-      {"console: step-up SMS code / Return twice",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: step-up SMS code / Space twice",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: step-up SMS code / held Return",
-       "the keyboard is on PlainField \"6-digit verification code\" (adminStepUpCode), not on QPushButton \"Send SMS "
-       "code\" (adminStepUpSend)"},
-      {"console: support ticket reply / Space twice",
-       "the keyboard is on PlainEditor \"Reply to the customer\" (adminTicketField), not on QPushButton \"Send\" "
-       "(adminTicketSend)"},
-      {"console: user log in as / Return twice",
-       "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
-      {"console: user log in as / held Return",
-       "the keyboard left AdminCardList \"\" (adminUserList)'s list: it is on LoadStatePages \"\" ()"},
-      {"inbox: delete all / Space twice",
-       "the keyboard is on QToolButton \"Refresh\" (refresh), not on QPushButton \"Delete all\" (deleteAll)"},
-      {"inbox: mark all read / Space twice",
-       "the keyboard is on QToolButton \"Refresh\" (refresh), not on QPushButton \"Mark all read\" (markAllRead)"},
-      {"posting: publish a load / Space twice",
-       "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
-      {"posting: publish a vehicle / Space twice",
-       "the keyboard left QPushButton \"\" (postPublish)'s list: it is on QToolButton \"Create post\" (createPost)"},
-      {"settings: delete passkey / Space twice",
-       "the keyboard left QToolButton \"Delete passkey\" (deletePasskey)'s list: it is on nowhere"},
-      {"shell: return to the console / Space twice",
-       "the keyboard left QPushButton \"\" (returnToAdmin)'s list: it is on nowhere"},
-      {"sign in: ask for the code / Space twice",
-       "the keyboard is on PlainField \"SMS verification code\" (), not on QPushButton \"Send verification code\" "
-       "(phoneCardMainButton)"},
-      {"sign in: create an account / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Create account\" "
-       "(phoneCardMainButton)"},
-      {"sign in: passkey / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Sign in with a passkey\" ()"},
-      {"sign in: review account / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Sign in for review\" ()"},
-      {"sign in: verify the code / Space twice",
-       "the keyboard is on QPushButton \"Use QR code instead\" (), not on QPushButton \"Verify and continue\" "
-       "(phoneCardMainButton)"},
-      {"support: reply / Space twice",
-       "the keyboard left QPushButton \"Send\" (replySend)'s list: it is on QPushButton \"New ticket\" "
-       "(supportNewTicket)"},
-      {"team: join / Space twice",
-       "the keyboard left QPushButton \"Join\" (joinInvitation)'s list: it is on LoadStatePages \"\" ()"},
-      {"chat: delete a message for everyone / Return twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for everyone / Space twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for everyone / held Return",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"chat: delete a message for me / Return twice",
-       "the keyboard left MessageActionTile \"Delete\" ()'s list: it is on nowhere"},
-      {"documents: upload a verification document / Space twice",
-       "the keyboard is on the settings' search field, not on \"Upload document\""},
-  };
-  return list;
-}
-
-bool isLeftOut(const QString &name) {
-  return std::any_of(leftOut().cbegin(), leftOut().cend(),
-                     [&name](const LeftOut &l) { return name == QLatin1String(l.row); });
-}
-
 // The share of the table this run presses: the program runs as several tests at once (see
 // tests.cmake), each "<part>/<parts>" of the cases; all of them when run by hand.
 bool inThisPart(qsizetype row) {
@@ -463,9 +360,13 @@ std::unique_ptr<Scene> makeScene(int row) {
 // a row of the same list; never nowhere, nor outside the list (another screen's control, the rail).
 struct KeyboardHome {
   QPointer<QWidget> window;
-  // The control pressed; for an entry of a menu, what held the keyboard when the menu opened.
+  // The control pressed; for an entry of a menu, or a control of a layer over the window, what
+  // held the keyboard when the menu or the layer opened: the keyboard goes back there.
   QPointer<QWidget> control;
+  // The list of records the control is on, its record's key and the record's place in it.
   QPointer<QWidget> list;
+  QString record;
+  qsizetype place = -1;
   QString described;
   // The control as a control made anew for the same record would be: outside a list, a screen
   // drawn again makes its one such control again.
@@ -479,11 +380,21 @@ struct KeyboardHome {
         .arg(QString::fromLatin1(w->metaObject()->className()), w->accessibleName(), w->objectName());
   }
 
+  // The layer over the window (an overlay, a sheet, a dialog drawn in the window) that holds
+  // `control`, if any.
+  static const WindowOverlay *layerOf(const QWidget *control) {
+    for (const QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
+      if (const auto *layer = qobject_cast<const WindowOverlay *>(w)) return layer;
+    return nullptr;
+  }
+
   static KeyboardHome of(const Control &pressed) {
     KeyboardHome home;
     QWidget *control = pressed.widget;
     if (auto *menu = qobject_cast<QMenu *>(control))
       control = menu->parentWidget() ? menu->parentWidget()->window()->focusWidget() : nullptr;
+    else if (const WindowOverlay *layer = layerOf(control))
+      control = layer->opener();
     else if (auto *view = control ? qobject_cast<QAbstractItemView *>(control->parentWidget()) : nullptr;
              view && control == view->viewport())
       control = view;
@@ -495,8 +406,59 @@ struct KeyboardHome {
     home.objectName = control->objectName();
     home.accessibleName = control->accessibleName();
     for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
-      if (RecordFocus::isRow(w)) home.list = w->parentWidget();
+      if (RecordFocus::isRow(w)) {
+        home.list = w->parentWidget();
+        home.record = RecordFocus::keyOf(w);
+        home.place = rowsOf(home.list).indexOf(w);
+      }
     return home;
+  }
+
+  // The rows of `list` shown, top to bottom.
+  static QList<QWidget *> rowsOf(QWidget *list) {
+    QList<QWidget *> rows;
+    for (QWidget *child : list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (RecordFocus::isRow(child) && child->isVisible()) rows.append(child);
+    std::stable_sort(rows.begin(), rows.end(), [list](const QWidget *a, const QWidget *b) {
+      return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+    return rows;
+  }
+
+  bool sameControl(const QWidget *w) const {
+    return w->metaObject()->className() == className && w->objectName() == objectName &&
+           w->accessibleName() == accessibleName;
+  }
+
+  // Within the list: on the same control of the record drawn again (or on its row, the control
+  // off); the record gone, on the row that took its place (the last row when it was last), or on
+  // the list once none is left. Never on another record's control.
+  QString wrongPlaceInList(QWidget *now) const {
+    const QList<QWidget *> rows = rowsOf(list);
+    QWidget *same = nullptr;
+    for (QWidget *row : rows)
+      if (RecordFocus::keyOf(row) == record) same = row;
+    if (same) {
+      if (now == same) return {};
+      if (same->isAncestorOf(now)) {
+        const QList<QWidget *> controls = same->findChildren<QWidget *>();
+        const bool made =
+            std::any_of(controls.cbegin(), controls.cend(), [this](QWidget *w) { return sameControl(w); });
+        if (!made || sameControl(now)) return {};
+      }
+      return "The keyboard is on " + describe(now) + ", not on " + described + " of its record drawn again";
+    }
+    QWidget *neighbour = rows.isEmpty() ? list.data() : rows.at(qMin(qMax(place, qsizetype(0)), rows.size() - 1));
+    if (now == neighbour) return {};
+    return "The record of " + described + " left; the keyboard is on " + describe(now) + ", not on " +
+           describe(neighbour) + ", which took its place";
+  }
+
+  // Empty when the keyboard went on to `to`, the step's next control, or into it (a screen).
+  static QString movedOn(const QWidget *to, const char *because) {
+    const QWidget *now = to ? to->window()->focusWidget() : nullptr;
+    if (to && now && (now == to || to->isAncestorOf(now))) return {};
+    return "The keyboard is on " + describe(now) + ", not on " + describe(to) + ": " + QString::fromUtf8(because);
   }
 
   // Empty when the keyboard is where it belongs.
@@ -506,7 +468,7 @@ struct KeyboardHome {
     QWidget *now = window->focusWidget();
     if (control && control->isVisible())
       return now == control ? QString() : "The keyboard is on " + describe(now) + ", not on " + described;
-    if (list && now && (now == list || list->isAncestorOf(now))) return {};
+    if (list && now && (now == list || list->isAncestorOf(now))) return wrongPlaceInList(now);
     if (!list && now && now->metaObject()->className() == className && now->objectName() == objectName &&
         now->accessibleName() == accessibleName)
       return {};
@@ -571,7 +533,7 @@ void ChangesOnceTest::pressedEveryWayActsOnce_data() {
     for (const press_kinds::Kind &kind : press_kinds::all()) {
       const QString name =
           QString::fromLatin1(rows().at(i).name) + QStringLiteral(" / ") + QString::fromLatin1(kind.name);
-      if (!isLeftOut(name) && inThisPart(n++)) QTest::newRow(qPrintable(name)) << int(i) << kind.press;
+      if (inThisPart(n++)) QTest::newRow(qPrintable(name)) << int(i) << kind.press;
     }
 }
 
@@ -645,7 +607,8 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   QTest::qWait(150);
   QCOMPARE(changesSent(s.server()), expectedChanges(s));
   if (byKeyboard) {
-    const QString wrong = home.wrongPlace();
+    const QString wrong =
+        s.keyboardMovesTo ? KeyboardHome::movedOn(s.keyboardMovesTo(), s.keyboardMovesBecause) : home.wrongPlace();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
   if (s.after) s.after();

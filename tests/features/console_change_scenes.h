@@ -251,6 +251,8 @@ inline std::unique_ptr<Scene> deletedFilesPurgeSelected() {
   s->dialogs = countOf<ConfirmDialog>(page);
   s->answer = confirmEach(page);
   s->after = [page] { QVERIFY(page->selection().isEmpty()); };
+  s->keyboardMovesTo = [page]() -> QWidget * { return page->list(); };
+  s->keyboardMovesBecause = "nothing is left selected, so the button goes off: the keyboard goes to the list";
   return s;
 }
 
@@ -438,6 +440,8 @@ inline std::unique_ptr<Scene> ticketReply() {
   s->locate = [page] { return centreOf(page->detail()->sendButton()); };
   s->settled = [page] { return page->isIdle() && !page->isLoading(); };
   s->after = [page] { QCOMPARE(page->detail()->field()->toPlainText(), QString()); };
+  s->keyboardMovesTo = [page] { return page->detail()->field(); };
+  s->keyboardMovesBecause = "the reply sent, the keyboard is in the emptied field, where the next one is typed";
   return s;
 }
 
@@ -478,6 +482,12 @@ inline std::unique_ptr<Scene> userImpersonate() {
   auto *scene = static_cast<ConsoleScene *>(s.get());
   // Logged in as the user: the console gives way to the user's session.
   s->settled = [scene] { return scene->f.state->session().impersonation().has_value(); };
+  // A switch of session makes the screens the new session's: the keyboard is on the screen shown
+  // (the console, which this scene keeps without a shell), wherever it loads its list again.
+  s->keyboardMovesTo = [scene]() -> QWidget * { return scene->f.screen; };
+  s->keyboardMovesBecause =
+      "a switch of session makes the screens the new session's: the keyboard goes on to the "
+      "screen shown, never to the rail or nowhere";
   return s;
 }
 
@@ -557,6 +567,8 @@ inline std::unique_ptr<Scene> stepUpSms() {
   };
   s->locate = [dialog] { return centreOf(dialog ? dialog->sendButton() : nullptr); };
   s->settled = [dialog] { return dialog && dialog->challengeId().has_value(); };
+  s->keyboardMovesTo = [dialog]() -> QWidget * { return dialog ? dialog->codeField() : nullptr; };
+  s->keyboardMovesBecause = "the code sent, its field opens and takes the keyboard: the code is typed next";
   return s;
 }
 

@@ -56,6 +56,8 @@ inline std::unique_ptr<Scene> inboxMarkAllRead() {
   s->path = "/api/notifications/read-all";
   s->presses([screen] { return screen->markAllReadButton(); });
   s->settled = [state] { return state->inbox().unreadNotificationCount() == 0; };
+  s->keyboardMovesTo = [screen]() -> QWidget * { return screen->body(); };
+  s->keyboardMovesBecause = "nothing is left unread, so the button goes off: the keyboard goes to the entries";
   return s;
 }
 
@@ -70,6 +72,8 @@ inline std::unique_ptr<Scene> inboxDeleteAll() {
   s->dialogs = countOf<ConfirmDialog>(&s->window);
   s->answer = confirmEach(&s->window);
   s->settled = [state] { return state->inbox().notifications().isEmpty(); };
+  s->keyboardMovesTo = [screen]() -> QWidget * { return screen->body(); };
+  s->keyboardMovesBecause = "nothing is left to delete, so the button goes off: the keyboard goes to the empty inbox";
   return s;
 }
 

@@ -86,6 +86,10 @@ inline std::unique_ptr<Scene> codeSignIn(bool verify) {
   s->settled = [card, scene, verify] {
     return verify ? scene->signedIn() : card->flow()->codeRequested() && !scene->state->session().busy();
   };
+  if (!verify) {
+    s->keyboardMovesTo = [card]() -> QWidget * { return card->codeField(); };
+    s->keyboardMovesBecause = "the code sent, its field opens and takes the keyboard: the code is typed next";
+  }
   return s;
 }
 
@@ -208,6 +212,10 @@ inline std::unique_ptr<Scene> returnToAdmin() {
   };
   s->locate = [button] { return centreOf(button); };
   s->settled = [scene] { return !scene->f.state->session().impersonation() && !scene->f.state->session().switching(); };
+  s->keyboardMovesTo = [scene]() -> QWidget * { return scene->shell->content(); };
+  s->keyboardMovesBecause =
+      "a switch of session makes the screens the new session's: the keyboard goes on to the "
+      "screen shown, never to the rail or nowhere";
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
 #include "shared/segmented_selector.h"
+#include "shared/step_controls.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
 
@@ -328,8 +329,7 @@ void PhoneCard::refresh() {
     w->setEnabled(!requested);
 
   codeFields_->setVisible(requested);
-  // The code step takes the keyboard to the code: the button that asked for it was disabled
-  // while the code was sent, and the focus left it for nowhere.
+  // The code step takes the keyboard on to the code: it is what the user types next.
   if (requested && !codeStepShown_ && isVisible()) code_->setFocus(Qt::OtherFocusReason);
   codeStepShown_ = requested;
   notice_->setVisible(flow_->deliveryNotice().has_value());
@@ -358,7 +358,9 @@ void PhoneCard::refresh() {
   securityCheck_->setVisible(flow_->riskCheckVisible());
   securityCheck_->setState(flow_->securityCheckOpened(), busy);
 
-  main_->setEnabled(flow_->mainActionEnabled());
+  // Busy, the buttons keep the keyboard they hold (shown busy) rather than hand it on.
+  showBusy(main_, busy);
+  if (!busy) main_->setEnabled(flow_->mainActionEnabled());
   if (requested)
     main_->setText(registration ? l10n.createAccount() : l10n.verifyAndContinue());
   else if (cooldown == 0)
@@ -371,7 +373,7 @@ void PhoneCard::refresh() {
   if (!busy && wasSpinning) setMainIcon();
 
   passkey_->setVisible(!registration);
-  passkey_->setEnabled(!busy);
+  showBusy(passkey_, busy);
 }
 
 void PhoneCard::retranslate() {

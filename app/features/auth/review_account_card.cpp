@@ -4,6 +4,7 @@
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -85,7 +86,7 @@ QString ReviewAccountCard::reviewerText() const {
 
 void ReviewAccountCard::setBusy(bool busy) {
   busy_ = busy;
-  signIn_->setEnabled(!busy);
+  showBusy(signIn_, busy);
   spinner_->setSpinning(busy);
   if (!busy) setSignInIcon();
 }

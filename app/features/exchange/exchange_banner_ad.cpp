@@ -13,6 +13,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -312,7 +313,10 @@ void ExchangeBannerAd::updateButtons() {
   open_->setBusy(opening_);
   open_->setEnabled(!opening_);
   chat_->setBusy(startingChat_);
-  chat_->setEnabled(!banner_.previewOnly && !startingChat_);
+  // Busy, the chat keeps the keyboard it holds rather than hand it to the board's list; its step
+  // refuses the presses meanwhile.
+  showBusy(chat_, startingChat_);
+  if (banner_.previewOnly) chat_->setEnabled(false);
 }
 
 void ExchangeBannerAd::recordImpression() {

@@ -16,6 +16,7 @@
 #include "shared/record_actions.h"
 #include "shared/rounded_panel.h"
 #include "shared/screen_loader.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -310,9 +311,13 @@ void NotificationInboxScreen::rebuild() {
   const int unread = state_ ? state_->inbox().unreadNotificationCount() : 0;
   unread_->setText(QString::number(unread) + QStringLiteral(" unread"));
   unread_->setVisible(unread > 0);
-  const bool listFree = !changes_ || !changes_->isBusy(RecordActions::kWholeList);
-  markAll_->setEnabled(unread != 0 && listFree);
-  deleteAll_->setEnabled(!notifications.isEmpty() && listFree);
+  // Busy, a list action keeps the keyboard it holds; with nothing left for it, it goes off and the
+  // keyboard goes to the inbox's entries (or its empty state).
+  const bool listBusy = changes_ && changes_->isBusy(RecordActions::kWholeList);
+  showBusy(markAll_, listBusy);
+  if (unread == 0) turnOffForNothingLeft(markAll_, body_);
+  showBusy(deleteAll_, listBusy);
+  if (notifications.isEmpty()) turnOffForNothingLeft(deleteAll_, body_);
 
   QHash<QString, NotificationTile *> kept;
   QList<QString> order;

@@ -18,6 +18,7 @@
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/screen_loader.h"
 #include "shared/step_controls.h"
 #include "shared/themed_icon.h"
@@ -49,8 +50,9 @@ QString confirmationName(const CompanyMember &member) {
   return member.user && !member.user->name.isEmpty() ? member.user->name : QStringLiteral("This member");
 }
 
+// A column of cards on a widget of its own: the list the keyboard stays in when cards are made anew.
 QVBoxLayout *teamCardColumn() {
-  auto *column = new QVBoxLayout;
+  auto *column = new QVBoxLayout(new QWidget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   return column;
@@ -121,10 +123,10 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
 
   membersHeader_->setText(QStringLiteral("Active operators"));
   rows_->addWidget(membersHeader_);
-  rows_->addLayout(memberRows_);
+  rows_->addWidget(memberRows_->parentWidget());
   invitationsHeader_->setText(QStringLiteral("Pending invitations"));
   rows_->addWidget(invitationsHeader_);
-  rows_->addLayout(invitationRows_);
+  rows_->addWidget(invitationRows_->parentWidget());
   noInvitations_->setObjectName(QStringLiteral("noInvitations"));
   auto *none = plainLabel(QStringLiteral("No pending invitations."));
   applyTextStyle(none, &AppTypography::bodyMedium, TextTone::muted);
@@ -236,6 +238,10 @@ void CompanyTeamSettings::clearCards() {
 }
 
 void CompanyTeamSettings::show(const Loaded &loaded) {
+  // The cards are made anew with every load: the keyboard stays with its member or invitation,
+  // or, that one gone (joined, removed), goes to the card that took its place.
+  RecordFocus memberFocus(memberRows_->parentWidget(), RecordFocus::widgets(members_));
+  RecordFocus invitationFocus(invitationRows_->parentWidget(), RecordFocus::widgets(invitations_));
   // A card's button may be what led here, so the old cards go later.
   clearCards();
   role_ = loaded.role;
@@ -277,6 +283,7 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
           }};
     }
     auto *card = new TeamMemberCard(member, menu);
+    RecordFocus::markRow(card, key);
     members_.append(card);
     memberRows_->addWidget(card);
   }
@@ -290,11 +297,14 @@ void CompanyTeamSettings::show(const Loaded &loaded) {
               QStringLiteral("join a company"));
       };
     auto *card = new TeamInvitationCard(invitation, std::move(onJoin));
+    RecordFocus::markRow(card, QStringLiteral("invitation%1").arg(invitation.id));
     invitations_.append(card);
     invitationRows_->addWidget(card);
   }
   noInvitations_->setVisible(loaded.invitations.isEmpty());
   showBusy();
+  memberFocus.restore(RecordFocus::widgets(members_));
+  invitationFocus.restore(RecordFocus::widgets(invitations_));
 }
 
 void CompanyTeamSettings::showBusy() {

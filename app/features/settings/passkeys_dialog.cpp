@@ -14,6 +14,7 @@
 #include "shared/notification_avatar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/round_icon_button.h"
 #include "shared/step_controls.h"
 #include "shared/themed_icon.h"
@@ -265,8 +266,11 @@ QCoro::Task<> PasskeysDialog::runDelete(QString id) {
 }
 
 void PasskeysDialog::showList() {
-  // A handful of rows: they are made again for every load.
+  // A handful of rows: they are made again for every load, the keyboard kept with its passkey (or,
+  // the passkey deleted, on the row that took its place).
+  RecordFocus focus(list_->parentWidget(), rows());
   while (QLayoutItem *item = list_->takeAt(0)) {
+    if (item->widget()) item->widget()->hide();
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
@@ -275,6 +279,7 @@ void PasskeysDialog::showList() {
     list_->addWidget(passkeyRow(passkeys_[i]));
   }
   stack_->setCurrentIndex(int(loading_ ? Body::Loading : passkeys_.isEmpty() ? Body::Empty : Body::List));
+  focus.restore(rows());
 }
 
 QWidget *PasskeysDialog::passkeyRow(const JsonObject &passkey) {
@@ -282,6 +287,7 @@ QWidget *PasskeysDialog::passkeyRow(const JsonObject &passkey) {
   const QString name = passkeys::field(passkey, QLatin1StringView("name"));
   auto *row = new QWidget;
   row->setProperty("passkeyId", id);
+  RecordFocus::markRow(row, id);
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(4, 10, 0, 10);
   line->setSpacing(16);

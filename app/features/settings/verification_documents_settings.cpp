@@ -16,6 +16,7 @@
 #include "shared/page_header.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -364,10 +365,12 @@ bool VerificationDocumentsSettings::busy() const { return !uploads_->isIdle(); }
 
 void VerificationDocumentsSettings::showBusy() {
   const bool on = busy();
-  upload_->setEnabled(!on);
+  // A busy button keeps the keyboard it holds (the type sheet gives it back there) rather than
+  // hand it to the settings' search.
+  ::showBusy(upload_, on);
   for (QWidget *panel : std::as_const(panels_))
     if (auto *resubmit = panel->findChild<QAbstractButton *>(QStringLiteral("documentResubmit")))
-      resubmit->setEnabled(!on);
+      ::showBusy(resubmit, on);
 }
 
 void VerificationDocumentsSettings::showSpinner(bool on) {

@@ -16,6 +16,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/round_icon_button.h"
 #include "shared/screen_loader.h"
 #include "shared/step_controls.h"
@@ -290,6 +291,9 @@ void SupportScreen::showTickets(QList<SupportTicket> tickets) {
 }
 
 void SupportScreen::renderConversation() {
+  // The conversation is made anew with each answer: the keyboard stays on the same control of it.
+  RecordFocus focus(conversationPane_,
+                    conversationContent_ ? QList<QWidget *>{conversationContent_} : QList<QWidget *>());
   if (conversationContent_) {
     conversationContent_->hide();
     conversationContent_->deleteLater();
@@ -316,9 +320,11 @@ void SupportScreen::renderConversation() {
         new TicketConversation(*selected, draftFor(selected->id), shownUserId_, onReply, onOpen, conversationPane_);
     conversationContent_ = conversation_;
   }
+  RecordFocus::markRow(conversationContent_, selected ? QString::number(selected->id) : QString());
   conversationHolder_->addWidget(conversationContent_);
   conversationContent_->show();
   placePanes();
+  focus.restore({conversationContent_});
 }
 
 void SupportScreen::select(qint64 ticketId) {

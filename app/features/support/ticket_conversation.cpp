@@ -11,6 +11,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/rounded_panel.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -256,7 +257,8 @@ void TicketConversation::showAttachment() {
 void TicketConversation::showSending() {
   const bool sending = draft_->sending;
   if (!send_) return;
-  send_->setEnabled(!sending);
+  // Busy, the send keeps the keyboard it holds rather than hand it to the ticket list.
+  showBusy(send_, sending);
   attach_->setEnabled(!sending);
   send_->setIcon(sending ? QIcon() : themedIcon(QStringLiteral("send"), 20, icon_colour::onPrimary));
   sendSpinner_->setVisible(sending);

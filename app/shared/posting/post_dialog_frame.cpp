@@ -54,7 +54,6 @@ class Card : public QWidget {
 PostDialogFrame::PostDialogFrame(QWidget *context, DialogKind kind)
     : WindowOverlay(context),
       context_(context),
-      returnFocus_(QApplication::focusWidget()),
       card_(new Card(this)),
       title_(plainLabel()),
       scroll_(new QScrollArea),
@@ -131,9 +130,8 @@ void PostDialogFrame::close() {
   if (closing_) return;
   closing_ = true;
   Q_EMIT closing();
+  // The keyboard goes back to where it was when the dialog opened (the window overlay's rule).
   hide();
-  if (returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled())
-    returnFocus_->setFocus(Qt::OtherFocusReason);
   deleteLater();
 }
 

@@ -55,8 +55,6 @@ class PostDialogFrame : public WindowOverlay {
   void place();
 
   QPointer<QWidget> context_;
-  // Where the keyboard was when the dialog opened; it goes back there when the dialog closes.
-  QPointer<QWidget> returnFocus_;
   QWidget *card_;
   QLabel *title_;
   QScrollArea *scroll_;

@@ -431,7 +431,7 @@ void AdminDeletedFilesPage::sync() {
   selectVisible_->setEnabled(canSelect);
   deleteSelected_->setText(QStringLiteral("Delete selected (%1)").arg(selected_.size()));
   showBusy(deleteSelected_, isBusy);
-  if (selected_.isEmpty()) deleteSelected_->setEnabled(false);
+  if (selected_.isEmpty()) turnOffForNothingLeft(deleteSelected_, list());
   purgeAll_->setText(QStringLiteral("Purge all (%1)").arg(pendingCount_));
   showBusy(purgeAll_, isBusy);
   const bool purging = isPurging();

@@ -540,9 +540,9 @@ QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
   const auto editText = messageDialogs().editText;
   if (!editText) co_return;
   QPointer<ChatScreen> self(this);
+  // The edit has a field of its own: once it closes, the keyboard is back on the message.
   const std::optional<QString> text = co_await editText(this, message);
   if (!self) co_return;
-  focusComposer();
   if (!text || !state_) co_return;
   try {
     co_await state_->chats().editMessage(message.id, *text);
