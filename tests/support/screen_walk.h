@@ -821,7 +821,8 @@ class ScreenWalk {
       QTest::keyClick(thread, Qt::Key_Menu);
       QPointer<MessageActionOverlay> overlay;
       if (!QTest::qWaitFor([&] { return bool(overlay = shown<MessageActionOverlay>()); }, 1000)) continue;
-      // An own message offers its info.
+      // The layer shows before its tiles are laid out in it; an own message offers its info.
+      (void)QTest::qWaitFor([&] { return !overlay || tilesShown(overlay); }, 1000);
       if (!tileIn(overlay, info)) {
         overlay->dismiss();
         settle();
@@ -829,6 +830,7 @@ class ScreenWalk {
       }
       ownSeen = true;
       // An entry a message does not offer (an edit past its time) may be another's.
+      const QList<QWidget *> before = openDialogs();
       bool pressed = true;
       for (const QString &step : path) {
         QAbstractButton *tile = nullptr;
@@ -836,15 +838,30 @@ class ScreenWalk {
           pressed = false;
           break;
         }
+        qInfo() << "DBG click" << step << tile->isEnabled() << tile->isVisible();
         tile->click();
         QTest::qWait(20);
+        qInfo() << "DBG after" << QApplication::activeModalWidget() << QApplication::topLevelWidgets().size();
       }
-      if (pressed) return true;
+      // An entry offered that opens nothing for this message (forwarding one deleted for
+      // everyone) leaves the search going on with an older one.
+      if (pressed && QTest::qWaitFor(
+                         [&] {
+                           const QList<QWidget *> now = openDialogs();
+                           return std::any_of(now.cbegin(), now.cend(),
+                                              [&](QWidget *d) { return !before.contains(d) && d != overlay; });
+                         },
+                         3000))
+        return true;
       if (overlay) overlay->dismiss();
       settle();
     }
     ownNear = ownSeen;
     return false;
+  }
+  static bool tilesShown(QPointer<MessageActionOverlay> overlay) {
+    const QList<MessageActionTile *> tiles = overlay->panel()->tiles();
+    return std::any_of(tiles.cbegin(), tiles.cend(), [](MessageActionTile *tile) { return tile->isVisible(); });
   }
   static QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QString &text) {
     if (!overlay) return nullptr;
