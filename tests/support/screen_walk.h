@@ -824,7 +824,7 @@ class ScreenWalk {
       // The layer shows before its tiles are laid out in it; an own message offers its info.
       (void)QTest::qWaitFor([&] { return !overlay || tilesShown(overlay); }, 1000);
       if (!tileIn(overlay, info)) {
-        overlay->dismiss();
+        if (overlay) overlay->dismiss();
         settle();
         continue;
       }
@@ -838,10 +838,8 @@ class ScreenWalk {
           pressed = false;
           break;
         }
-        qInfo() << "DBG click" << step << tile->isEnabled() << tile->isVisible();
         tile->click();
         QTest::qWait(20);
-        qInfo() << "DBG after" << QApplication::activeModalWidget() << QApplication::topLevelWidgets().size();
       }
       // An entry offered that opens nothing for this message (forwarding one deleted for
       // everyone) leaves the search going on with an older one.
