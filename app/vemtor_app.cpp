@@ -215,10 +215,7 @@ void VemtorApp::applyTheme(bool dark, const DesktopPreferenceTextScaler &scaler)
   const bool animate = themeApplied_ && dark != dark_ && isVisible();
   const QPixmap before = animate ? grab() : QPixmap();
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(scaler));
-  qApp->setStyleSheet(theme.styleSheet(scaler));
+  applyThemeToApplication(theme, scaler);
   themeApplied_ = true;
   dark_ = dark;
   scaler_ = scaler;

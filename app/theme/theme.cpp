@@ -48,6 +48,19 @@ VemtorTheme buildVemtorDarkTheme() { return buildTheme(true); }
 const VemtorTheme &VemtorTheme::current() { return currentTheme(); }
 void VemtorTheme::setCurrent(const VemtorTheme &theme) { currentTheme() = theme; }
 
+void applyThemeToApplication(const VemtorTheme &theme, const DesktopPreferenceTextScaler &scaler) {
+  VemtorTheme::setCurrent(theme);
+  qApp->setPalette(theme.palette());
+  qApp->setFont(theme.applicationFont(scaler));
+  // Qt's change of one application style sheet for another polishes each widget again once for
+  // itself and once more for every widget above it: a change of theme or text size held the
+  // event loop over a tenth of a second with only the board shown. Taking the old sheet away
+  // first sets the plain style once per widget, and the new sheet then polishes each widget
+  // once; both together take about a quarter of that.
+  if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
+  qApp->setStyleSheet(theme.styleSheet(scaler));
+}
+
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
   return color;

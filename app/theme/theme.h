@@ -58,6 +58,10 @@ void applyTextStyle(QWidget *widget, TextStyle AppTypography::*style, TextTone t
 VemtorTheme buildVemtorTheme();
 VemtorTheme buildVemtorDarkTheme();
 
+// Makes `theme` at `scaler`'s text size the application's: the current theme, the palette, the
+// font and the style sheet, for every widget shown and every one made after.
+void applyThemeToApplication(const VemtorTheme &theme, const DesktopPreferenceTextScaler &scaler);
+
 // `color` with its alpha set to `opacity` (0..1).
 QColor withOpacity(QColor color, double opacity);
 // `overlay` at `opacity` painted over `base`, as an opaque colour.

@@ -250,7 +250,18 @@ class ScreenWalkTest : public QObject {
   qint64 walkMs_ = 0;
 };
 
+// The offscreen platform says once per window that it cannot raise it or pass on its size
+// hints; hundreds of those lines would push the walk's own findings out of a kept log.
+namespace {
+QtMessageHandler platformNoticesPassedOn = nullptr;
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support "))) return;
+  platformNoticesPassedOn(type, context, message);
+}
+}  // namespace
+
 void ScreenWalkTest::initTestCase() {
+  platformNoticesPassedOn = qInstallMessageHandler(dropPlatformNotices);
   const Part walkPart = part();
   if (walkPart.smallest)
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), screen_walk::kSmallestWindow);
@@ -283,6 +294,8 @@ void ScreenWalkTest::initTestCase() {
                              .arg(qRound(block.ownMs))
                              .arg(seen.faults.isEmpty() ? QString()
                                                         : QStringLiteral(", %1 faults").arg(seen.faults.size()));
+    // Said here too, near the top of the output, which is what a long run's log keeps.
+    for (const QString &fault : std::as_const(seen.faults)) qInfo().noquote() << QStringLiteral("  ") + fault;
     // What the checks took is not the next screen's.
     watch.reset();
   };
@@ -324,7 +337,10 @@ void ScreenWalkTest::initTestCase() {
   qInfo().noquote() << QStringLiteral("walked %1 screens in %2 s").arg(order_.size()).arg(walkMs_ / 1000.0, 0, 'f', 1);
 }
 
-void ScreenWalkTest::cleanupTestCase() { walk_.reset(); }
+void ScreenWalkTest::cleanupTestCase() {
+  walk_.reset();
+  qInstallMessageHandler(platformNoticesPassedOn);
+}
 
 void ScreenWalkTest::walkReachesEveryListedScreen() {
   QList<ShellSection> expected;

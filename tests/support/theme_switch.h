@@ -10,10 +10,7 @@
 
 inline void applyThemeLive(bool dark) {
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-  qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+  applyThemeToApplication(theme, DesktopPreferenceTextScaler());
 }
 
 // Saves a look at `widget` as `<name>.png` when VEMTOR_SCREENSHOT_DIR names a folder.
