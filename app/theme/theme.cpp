@@ -52,13 +52,17 @@ void applyThemeToApplication(const VemtorTheme &theme, const DesktopPreferenceTe
   VemtorTheme::setCurrent(theme);
   qApp->setPalette(theme.palette());
   qApp->setFont(theme.applicationFont(scaler));
+  replaceApplicationStyleSheet(theme.styleSheet(scaler));
+}
+
+void replaceApplicationStyleSheet(const QString &sheet) {
   // Qt's change of one application style sheet for another polishes each widget again once for
   // itself and once more for every widget above it: a change of theme or text size held the
   // event loop over a tenth of a second with only the board shown. Taking the old sheet away
   // first sets the plain style once per widget, and the new sheet then polishes each widget
   // once; both together take about a quarter of that.
   if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
-  qApp->setStyleSheet(theme.styleSheet(scaler));
+  qApp->setStyleSheet(sheet);
 }
 
 QColor withOpacity(QColor color, double opacity) {

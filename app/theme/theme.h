@@ -61,6 +61,8 @@ VemtorTheme buildVemtorDarkTheme();
 // Makes `theme` at `scaler`'s text size the application's: the current theme, the palette, the
 // font and the style sheet, for every widget shown and every one made after.
 void applyThemeToApplication(const VemtorTheme &theme, const DesktopPreferenceTextScaler &scaler);
+// Puts `sheet` in place of the application's style sheet.
+void replaceApplicationStyleSheet(const QString &sheet);
 
 // `color` with its alpha set to `opacity` (0..1).
 QColor withOpacity(QColor color, double opacity);

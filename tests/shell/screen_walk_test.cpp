@@ -39,21 +39,21 @@ namespace {
 
 constexpr qsizetype kLength = 1200000;
 // The loop's longest block by the UI thread's own work. A text laid out whole blocks for seconds
-// (a megabyte's bubble for over ten); a screen holding only beginnings stays near or under a tenth
-// of a second (the slowest: a form whose editor holds a server's text whole, the report review).
-// The bound leaves room for the start at the smallest window, whose change of text size resolves
-// the application's style sheet again for every widget (the first screen's block, 120 to 200 ms
-// with four walks at once on a busy machine: the measure is the thread's own processor time, but
-// shared caches and cores still slow it).
+// (a megabyte's bubble for over ten); a screen holding only beginnings stays under a tenth of a
+// second (the slowest, with four walks at once on a busy machine: the report review 80 to 103 ms,
+// whose selectable beginnings are laid out for each width a layout asks; console health 92 ms;
+// the start at the smallest window, whose change of text size polishes every widget again, about
+// 40 ms). The bound keeps a fifth over that tenth for the noise of shared caches and cores: the
+// measure is the thread's own processor time, but a busy machine still slows it.
 // The sanitizers' build runs our own code several times slower and Qt's (uninstrumented) layout
 // and style work hardly so: its blocks measured 1.5 to 3 times the other builds' for most screens
-// and up to 7 times for the start, whose megabyte answers are copied in our code (431 ms at most
-// over the four walks). Four times the bound keeps that room and still stops a text laid out whole,
-// which takes tens of seconds there.
+// and up to 7 times where megabyte answers are copied in our code (431 ms at most over the four
+// walks). Its bound keeps that room and still stops a text laid out whole, which takes tens of
+// seconds there.
 #ifdef __SANITIZE_ADDRESS__
 constexpr double kBlockBoundMs = 1000;
 #else
-constexpr double kBlockBoundMs = 250;
+constexpr double kBlockBoundMs = 120;
 #endif
 
 // A paste of a megabyte without a blank (an encoded file, a line of minified data), and how long
@@ -279,6 +279,10 @@ void ScreenWalkTest::initTestCase() {
     seen.faults << entriesTooLong(window);
     seen.faults << screen_walk::namelessTabStops(window);
     seen.faults << checkable_looks::sameOnAndOff(window);
+    // The look check showed the window in the other theme and back: on a busy machine the window
+    // may still be laying itself out again when its wait ends, and what is measured next must be
+    // the settled layout the user sees.
+    walk_->settle();
     const QStringList outside = screen_walk::controlsOutside(window);
     for (const QString &control : outside) seen.faults << control + QStringLiteral(" is outside the window");
     if (walkPart.smallest) seen.faults << screen_checks::fitProblems(window, screen_checks::Cut::ElidedBeginnings);

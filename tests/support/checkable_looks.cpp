@@ -90,7 +90,7 @@ QStringList sameOnAndOff(QWidget *window) {
   VemtorTheme::setCurrent(shown);
   qApp->setPalette(palette);
   qApp->setFont(font);
-  qApp->setStyleSheet(sheet);
+  replaceApplicationStyleSheet(sheet);
   // The window lays itself out again in the theme and text size it showed, so that what is
   // measured or looked at next is not the other theme's layout.
   QTest::qWait(kSettleMs);
