@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QLabel;
 struct Company;
@@ -50,7 +51,15 @@ class ProfileForm : public QWidget {
 
  private:
   void retranslate();
+  // Sets a field to the stored value.
+  void showHeld(ProfileField field, const QString &text);
 
+  // A stored value longer than its one-line field holds, and the beginning the field shows of it.
+  struct Held {
+    QString whole;
+    QString shown;
+  };
+  std::array<std::optional<Held>, kProfileFieldCount> held_{};
   std::array<QWidget *, kProfileFieldCount> editors_{};
   std::array<QLabel *, 3> sectionTitles_{};
 };

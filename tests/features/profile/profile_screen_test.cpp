@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ class ProfileScreenTest : public QObject {
   void saveSendsTheTwelveFields_data();
   void saveSendsTheTwelveFields();
   void refusedSaveKeepsTheTypedText();
+  void aStoredValueLongerThanItsFieldIsSavedWhole();
   void formIsFilledOncePerCompany();
   void permissionsDecideWhatIsOffered_data();
   void permissionsDecideWhatIsOffered();
@@ -186,6 +188,34 @@ void ProfileScreenTest::refusedSaveKeepsTheTypedText() {
   QCOMPARE(screen->form()->text(ProfileField::City), QStringLiteral("Prizren"));
   QCOMPARE(screen->form()->text(ProfileField::CompanyName), QStringLiteral("   "));
   QCOMPARE(f.chats.state->session().user()->company, before);
+}
+
+// A one-line field holds 1,000 characters: a longer stored value shows its beginning, and saving
+// the form sends the stored value back whole unless the user changed that field.
+void ProfileScreenTest::aStoredValueLongerThanItsFieldIsSavedWhole() {
+  Fixture f;
+  const QString website = QStringLiteral("https://example.com/") + QString(1480, QLatin1Char('w'));
+  const QString address = QString(1200, QLatin1Char('a'));
+  f.serveProfile({{"website", website}, {"address", address}});
+  ProfileScreen *screen = f.open();
+  ProfileForm *form = screen->form();
+  auto *websiteField = qobject_cast<QLineEdit *>(form->editor(ProfileField::Website));
+  auto *addressField = qobject_cast<QLineEdit *>(form->editor(ProfileField::Address));
+  QVERIFY(websiteField && addressField);
+  QCOMPARE(websiteField->text(), website.left(websiteField->maxLength()));
+  QCOMPARE(form->text(ProfileField::Website), website);
+  // The user shortens the address by a character: what the field shows is now the value.
+  addressField->setFocus();
+  addressField->end(false);
+  QTest::keyClick(addressField, Qt::Key_Backspace);
+  const QString typed = address.left(addressField->maxLength() - 1);
+  QCOMPARE(form->text(ProfileField::Address), typed);
+  screen->saveButton()->click();
+  QTRY_COMPARE(f.messageBar(), QStringLiteral("Profile saved."));
+  QCOMPARE(f.saves().size(), 1);
+  const QJsonObject body = f.saves().first().json();
+  QCOMPARE(body.value("website").toString(), website);
+  QCOMPARE(body.value("address").toString(), typed);
 }
 
 void ProfileScreenTest::formIsFilledOncePerCompany() {
