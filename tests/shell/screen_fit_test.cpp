@@ -51,10 +51,7 @@ struct Look {
 void applyLook(const Look &look, QWidget *root) {
   const VemtorTheme theme = look.dark ? buildVemtorDarkTheme() : buildVemtorTheme();
   const DesktopPreferenceTextScaler scaler = DesktopPreferenceTextScaler::fromFontScalePercent(look.textPercent);
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(scaler));
-  qApp->setStyleSheet(theme.styleSheet(scaler));
+  applyThemeToApplication(theme, scaler);
   MediaData::provide(root, MediaData{QSizeF(root->size()), scaler});
 }
 

@@ -21,10 +21,7 @@ namespace {
 void applyTheme(bool dark, int textPercent) {
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
   const DesktopPreferenceTextScaler scaler = DesktopPreferenceTextScaler::fromFontScalePercent(textPercent);
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(scaler));
-  qApp->setStyleSheet(theme.styleSheet(scaler));
+  applyThemeToApplication(theme, scaler);
 }
 
 int channelDistance(const QColor &a, const QColor &b) {

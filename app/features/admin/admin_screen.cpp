@@ -71,11 +71,11 @@ AdminScreen::AdminScreen(QWidget *parent)
   stale_ = new AdminStalePages(this);
   // Until its page is made, a tab's place in the body holds a bare widget.
   for (int tab = 0; tab < kAdminPageCount; ++tab) pages_->addWidget(new QWidget);
-  pages_->setCurrentWidget(made(tabs_->index()));
+  pages_->setCurrentWidget(page(tabs_->index()));
 
   connect(refresh_, &QToolButton::clicked, this, &AdminScreen::refresh);
   connect(tabs_, &AdminTabController::indexChanged, pages_, [this](int index) {
-    if (QWidget *page = made(index)) pages_->setCurrentWidget(page);
+    if (QWidget *shown = page(index)) pages_->setCurrentWidget(shown);
     updateRefresh();
   });
   connect(navigation_, &AdminGroupedNavigation::navigated, this,
@@ -94,21 +94,19 @@ AdminScreen::AdminScreen(QWidget *parent)
 
 AdminScreen::~AdminScreen() = default;
 
-QWidget *AdminScreen::page(int tabIndex) const { return const_cast<AdminScreen *>(this)->made(tabIndex); }
-
-QWidget *AdminScreen::made(int tabIndex) {
+QWidget *AdminScreen::page(int tabIndex) {
   if (tabIndex < 0 || tabIndex >= kAdminPageCount) return nullptr;
-  QWidget *&page = made_[std::size_t(tabIndex)];
-  if (page) return page;
+  QWidget *&made = made_[std::size_t(tabIndex)];
+  if (made) return made;
   QWidget *standIn = pages_->widget(tabIndex);
-  page = addAdminPage(pages_, tabIndex);
+  made = addAdminPage(pages_, tabIndex);
   pages_->removeWidget(standIn);
   delete standIn;
-  stale_->watch(page);
-  if (auto *reloadable = dynamic_cast<AdminReloadable *>(page))
+  stale_->watch(made);
+  if (auto *reloadable = dynamic_cast<AdminReloadable *>(made))
     if (const ScreenLoader *loader = reloadable->pageLoader())
       connect(loader, &ScreenLoader::stateChanged, this, &AdminScreen::updateRefresh);
-  return page;
+  return made;
 }
 
 void AdminScreen::retranslate() {

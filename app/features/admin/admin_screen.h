@@ -38,7 +38,7 @@ class AdminScreen : public QWidget {
   AdminTabController *tabs() const { return tabs_; }
   AdminGroupedNavigation *navigation() const { return navigation_; }
   // The page of that tab, made now if it was not yet.
-  QWidget *page(int tabIndex) const;
+  QWidget *page(int tabIndex);
 
   // Refreshes the badge counts; a failed request keeps the counts shown.
   QCoro::Task<> loadBadges();
@@ -52,8 +52,6 @@ class AdminScreen : public QWidget {
   // The refresh is off while the page on screen loads.
   void updateRefresh();
   void retranslate();
-  // The page of that tab, made and placed in the body at the first ask.
-  QWidget *made(int tabIndex);
 
   AppState *state_;
   AdminTabController *tabs_;

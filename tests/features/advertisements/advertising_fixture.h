@@ -40,10 +40,7 @@ struct Fixture {
       const VemtorTheme theme = qEnvironmentVariable("VEMTOR_SCREENSHOT_THEME") == QLatin1StringView("dark")
                                     ? buildVemtorDarkTheme()
                                     : buildVemtorTheme();
-      VemtorTheme::setCurrent(theme);
-      qApp->setPalette(theme.palette());
-      qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-      qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+      applyThemeToApplication(theme, DesktopPreferenceTextScaler());
     }
     // Screenshots may be taken in another language; the tests read the English texts.
     const QString language = qEnvironmentVariable("VEMTOR_SCREENSHOT_LANGUAGE");

@@ -50,10 +50,7 @@ struct CardsFixture {
 
   static void applyTheme(bool dark) {
     const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-    VemtorTheme::setCurrent(theme);
-    qApp->setPalette(theme.palette());
-    qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-    qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    applyThemeToApplication(theme, DesktopPreferenceTextScaler());
   }
 
   ChatFixture chats;

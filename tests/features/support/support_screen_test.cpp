@@ -40,10 +40,7 @@ struct SupportFixture {
     // Screenshots are taken with the program's own theme, as the root applies it.
     if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) {
       const VemtorTheme theme = buildVemtorTheme();
-      VemtorTheme::setCurrent(theme);
-      qApp->setPalette(theme.palette());
-      qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-      qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+      applyThemeToApplication(theme, DesktopPreferenceTextScaler());
     }
     new AppLocalizationsScope(&root);
     AppState::provide(&root, chats.state.get());

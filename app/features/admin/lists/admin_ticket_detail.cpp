@@ -85,9 +85,6 @@ class HeaderScroll : public QScrollArea {
   // The title's first lines at least.
   QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), kLeastHeaderHeight}; }
 
- private:
-  static constexpr int kLeastHeaderHeight = 96;
-
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
@@ -98,6 +95,9 @@ class HeaderScroll : public QScrollArea {
     // The header wraps at the new width: its height changes with it.
     if (event->oldSize().width() != event->size().width()) updateGeometry();
   }
+
+ private:
+  static constexpr int kLeastHeaderHeight = 96;
 };
 
 // Selects `value`; a value the list does not offer is added, so that the ticket's own value shows.

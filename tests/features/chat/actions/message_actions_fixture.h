@@ -149,10 +149,7 @@ inline QStringList labels(const MessageActionPanel *panel) {
 
 inline void applyTheme(bool dark) {
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-  qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+  applyThemeToApplication(theme, DesktopPreferenceTextScaler());
 }
 
 // The thread's bubble of message `id`, its index and rectangle in the viewport.

@@ -551,10 +551,7 @@ void ChatScreenTest::embeddedPaneScreenshot() {
   // dark and German.
   const auto applyTheme = [](bool dark) {
     const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-    VemtorTheme::setCurrent(theme);
-    qApp->setPalette(theme.palette());
-    qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-    qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+    applyThemeToApplication(theme, DesktopPreferenceTextScaler());
   };
   applyTheme(false);
   {

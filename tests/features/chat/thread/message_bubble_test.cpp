@@ -51,10 +51,7 @@ constexpr qint64 kFirst = 9400;  // the conversation's messages are kFirst + ind
 
 void applyTheme(bool dark) {
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-  qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+  applyThemeToApplication(theme, DesktopPreferenceTextScaler());
 }
 
 QByteArray pngBytes(QSize size, QColor color) {

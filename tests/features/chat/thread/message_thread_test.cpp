@@ -34,10 +34,7 @@ using sample_thread::kShortRoom;
 
 void applyTheme(bool dark) {
   const VemtorTheme theme = dark ? buildVemtorDarkTheme() : buildVemtorTheme();
-  VemtorTheme::setCurrent(theme);
-  qApp->setPalette(theme.palette());
-  qApp->setFont(theme.applicationFont(DesktopPreferenceTextScaler()));
-  qApp->setStyleSheet(theme.styleSheet(DesktopPreferenceTextScaler()));
+  applyThemeToApplication(theme, DesktopPreferenceTextScaler());
 }
 
 // Records what is drawn on it: circles with the pen and brush of the moment, lines, paths.
