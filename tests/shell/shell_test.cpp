@@ -444,7 +444,9 @@ void ShellTest::failedReturnToAdminIsShownAndChangesNothing() {
   QTRY_COMPARE(MessageBar::current(shell) ? MessageBar::current(shell)->text() : QString(),
                QStringLiteral("Server error"));
   QVERIFY(shell->strip()->isVisible());
-  QVERIFY(shell->strip()->isEnabled());
+  // The end of the switch reaches the shell with the state's next announcement, which may follow
+  // the message by a turn of the event loop.
+  QTRY_VERIFY(shell->strip()->isEnabled());
   QVERIFY(state->session().impersonation());
   QCOMPARE(state->api()->token(), QString::fromLatin1(sample::kImpersonationToken));
   // Once it can, the same way back completes.
