@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace long_text {
@@ -142,7 +143,7 @@ class BeginningLabel : public QLabel {
     keepMeasures();
     for (const auto &[known, height] : heights_)
       if (known == width) return height;
-    const int height = QLabel::heightForWidth(width);
+    const int height = selectable() ? selectableHeight(width) : QLabel::heightForWidth(width);
     if (heights_.size() >= 8) heights_.removeFirst();
     heights_.append({width, height});
     return height;
@@ -169,6 +170,47 @@ class BeginningLabel : public QLabel {
   }
 
  private:
+  bool selectable() const {
+    return textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+  // A selectable label lays its text out in a document, and QLabel's measure lays that document
+  // out at the width asked and then again at its own: two layouts of the whole text for each
+  // width a layout tries, on every label of a screen. The same lines are found by laying each
+  // paragraph out once, as the document does (lines as tall as the font, no leading between
+  // them), and the label's own document is left laid out at its width.
+  int selectableHeight(int width) const {
+    // The document places tabs by rules of its own: a text with one is measured by QLabel.
+    if (margin() != 0 || indent() > 0 || frameWidth() != 0 || text().contains(QLatin1Char('\t')))
+      return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    const int textWidth = qMax(0, qMax(width, minimumWidth()) - margins.left() - margins.right());
+    QTextOption option;
+    option.setAlignment(alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    qreal height = 0;
+    const QString shown = text();
+    qsizetype from = 0;
+    while (from <= shown.size()) {
+      qsizetype end = from;
+      while (end < shown.size() && !isParagraphEnd(shown.at(end))) ++end;
+      QTextLayout paragraph(shown.mid(from, end - from), font());
+      paragraph.setTextOption(option);
+      paragraph.beginLayout();
+      for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
+        line.setLineWidth(textWidth);
+        height += line.height();
+      }
+      paragraph.endLayout();
+      // A "\r\n" ends one paragraph, as in the document.
+      const bool pair =
+          end + 1 < shown.size() && shown.at(end) == QLatin1Char('\r') && shown.at(end + 1) == QLatin1Char('\n');
+      from = end + (pair ? 2 : 1);
+    }
+    return qMax(minimumHeight(), qCeil(height) + margins.top() + margins.bottom());
+  }
+  static bool isParagraphEnd(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+  }
   int widest() const { return maximum_ > 0 ? maximum_ : 80 * fontMetrics().averageCharWidth(); }
   // Forgets what was measured of another text, with another font or other margins.
   void keepMeasures() const {

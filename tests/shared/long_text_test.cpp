@@ -43,6 +43,8 @@ class LongTextTest : public QObject {
   void showAllOpensTheWholeTextAsWritten_data();
   void showAllOpensTheWholeTextAsWritten();
   void widthFollowsTheShownLines();
+  void selectableBeginningIsAsTallAsItsLines_data();
+  void selectableBeginningIsAsTallAsItsLines();
   void plainLabelBoundsWhatItIsGiven_data();
   void plainLabelBoundsWhatItIsGiven();
 };
@@ -183,6 +185,48 @@ void LongTextTest::widthFollowsTheShownLines() {
   QCOMPARE(wideHint.width(), 576);
   QVERIFY(wideHint.height() < kPainterRange);
   QVERIFY(!narrow->showAllButton()->isVisibleTo(&window));
+}
+
+void LongTextTest::selectableBeginningIsAsTallAsItsLines_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("pointSize");
+  const QString prose = QStringLiteral(
+      "The consignee refused the delivery: two pallets were damaged on arrival and the CMR did not "
+      "match the order. ");
+  QTest::newRow("prose") << repeated(prose, 600) << 0;
+  QTest::newRow("prose, larger text") << repeated(prose, 600) << 17;
+  QTest::newRow("paragraphs and a blank line")
+      << prose + QStringLiteral("\n\n") + prose + QStringLiteral("\n") + prose << 0;
+  QTest::newRow("windows line ends") << prose + QStringLiteral("\r\n") + prose + QStringLiteral("\r\r") + prose << 0;
+  QTest::newRow("line and paragraph separators")
+      << prose + QChar(QChar::LineSeparator) + prose + QChar(QChar::ParagraphSeparator) + prose << 0;
+  QTest::newRow("no blank") << repeated(QStringLiteral("JVBERi0x"), 500) << 0;
+  QTest::newRow("tabs") << repeated(QStringLiteral("Ref\t4471\tPrishtin\u00eb\t"), 400) << 0;
+  QTest::newRow("right to left and emoji")
+      << repeated(QStringLiteral("\u0627\u0644\u0634\u062d\u0646\u0629 \u0648\u0635\u0644\u062a \U0001F69A ok "), 500)
+      << 0;
+}
+
+void LongTextTest::selectableBeginningIsAsTallAsItsLines() {
+  QFETCH(QString, text);
+  QFETCH(int, pointSize);
+  // A selectable beginning is drawn by QLabel's document: it must be measured as tall as that
+  // document's lines at every width a layout may give it, or its last lines are cut.
+  LongText shown(text);
+  QLabel reference;
+  for (QLabel *label : {shown.label(), &reference}) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (pointSize > 0) {
+      QFont font = label->font();
+      font.setPointSize(pointSize);
+      label->setFont(font);
+    }
+  }
+  reference.setTextFormat(Qt::PlainText);
+  reference.setWordWrap(true);
+  reference.setText(shown.label()->text());
+  for (int width = 24; width <= 900; width += 37)
+    QCOMPARE(shown.label()->heightForWidth(width), reference.heightForWidth(width));
 }
 
 void LongTextTest::plainLabelBoundsWhatItIsGiven_data() {

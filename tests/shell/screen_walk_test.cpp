@@ -40,11 +40,8 @@ namespace {
 constexpr qsizetype kLength = 1200000;
 // The loop's longest block by the UI thread's own work. A text laid out whole blocks for seconds
 // (a megabyte's bubble for over ten); a screen holding only beginnings stays under a tenth of a
-// second (the slowest, with four walks at once on a busy machine: the report review 80 to 103 ms,
-// whose selectable beginnings are laid out for each width a layout asks; console health 92 ms;
-// the start at the smallest window, whose change of text size polishes every widget again, about
-// 40 ms). The bound keeps a fifth over that tenth for the noise of shared caches and cores: the
-// measure is the thread's own processor time, but a busy machine still slows it.
+// second (the slowest, with all the walks at once on a busy machine, under 80 ms: a console
+// dialog with a dozen selectable beginnings, the profile, console health).
 // The sanitizers' build runs our own code several times slower and Qt's (uninstrumented) layout
 // and style work hardly so: its blocks measured 1.5 to 3 times the other builds' for most screens
 // and up to 7 times where megabyte answers are copied in our code (431 ms at most over the four
@@ -53,7 +50,7 @@ constexpr qsizetype kLength = 1200000;
 #ifdef __SANITIZE_ADDRESS__
 constexpr double kBlockBoundMs = 1000;
 #else
-constexpr double kBlockBoundMs = 120;
+constexpr double kBlockBoundMs = 100;
 #endif
 
 // A paste of a megabyte without a blank (an encoded file, a line of minified data), and how long
