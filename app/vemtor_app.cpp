@@ -13,6 +13,7 @@
 #include "shared/accessible_parts.h"
 #include "shared/app_canvas.h"
 #include "shared/button_variant.h"
+#include "shared/drop_down_face.h"
 #include "shared/drop_down_keys.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
@@ -96,6 +97,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   installButtonFocusRing();
   installWheelPastFields();
   installDropDownKeys();
+  installDropDownFace();
   installSessionScope();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.

@@ -3,12 +3,14 @@
 // at once and so is the next key, because what does not fit is cut before the editor lays it out,
 // and a note beside the field says so. A value from the server shown in a drop-down shows one
 // bounded line and keeps the whole value as the entry's data; a window titled with a server's
-// text shows one bounded line.
+// text shows one bounded line; a drop-down narrower than that line shows its beginning elided.
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/confirm_dialog.h"
+#include "shared/drop_down_face.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/share_dialog.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -70,6 +73,7 @@ class TextBoundsTest : public QObject {
   void pasteIsTakenAtOnceAndACutIsTold_data();
   void pasteIsTakenAtOnceAndACutIsTold();
   void serverValuesShowBoundedAndAreKeptWhole();
+  void aNarrowDropDownElidesItsEntry();
 };
 
 void TextBoundsTest::pasteIsTakenAtOnceAndACutIsTold_data() {
@@ -151,6 +155,54 @@ void TextBoundsTest::serverValuesShowBoundedAndAreKeptWhole() {
     QVERIFY2(window->windowTitle().size() <= long_text::kTitleChars + 1, window->metaObject()->className());
   for (QWidget *child : share.findChildren<QWidget *>())
     QVERIFY2(child->accessibleName().size() <= long_text::kLineChars + 1, child->metaObject()->className());
+}
+
+namespace {
+
+// A drop-down whose face's text room can be asked, as its style gives it.
+class FaceBox : public QComboBox {
+ public:
+  int textRoom() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+  }
+};
+
+}  // namespace
+
+void TextBoundsTest::aNarrowDropDownElidesItsEntry() {
+  // With the program's own theme and style sheet, as the root applies them.
+  applyThemeToApplication(buildVemtorTheme(), DesktopPreferenceTextScaler());
+  installDropDownFace();
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  FaceBox narrow;
+  FaceBox fitting;
+  for (FaceBox *box : {&narrow, &fitting}) {
+    box->addItem(QStringLiteral("Open"), QStringLiteral("open"));
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    box->setFixedWidth(220);
+    // Neither takes the keyboard on show, so that both faces are drawn alike.
+    box->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(box);
+  }
+  // A value of the server's the list does not offer: its bounded line, wider than the face.
+  narrow.setCurrentIndex(entryIndex(&narrow, QStringLiteral("x"), pasted(1200000, 9)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QString shown = narrow.currentText();
+  QVERIFY(narrow.fontMetrics().horizontalAdvance(shown) > narrow.textRoom());
+  // The face is the one Qt draws for the entry's beginning elided to the room it has.
+  const QString beginning = long_text::elided(narrow.fontMetrics(), shown, narrow.textRoom());
+  QVERIFY(beginning.endsWith(QChar(0x2026)));
+  fitting.addItem(beginning);
+  fitting.setCurrentIndex(1);
+  QCOMPARE(narrow.grab().toImage(), fitting.grab().toImage());
+  // The entry itself, what a screen reader hears and the choice made, are unchanged.
+  QCOMPARE(narrow.currentText(), shown);
+  QCOMPARE(narrow.currentData().toString(), QStringLiteral("x"));
+  qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TextBoundsTest)
