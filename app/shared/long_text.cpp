@@ -179,8 +179,10 @@ class BeginningLabel : public QLabel {
   // paragraph out once, as the document does (lines as tall as the font, no leading between
   // them), and the label's own document is left laid out at its width.
   int selectableHeight(int width) const {
-    // The document places tabs by rules of its own: a text with one is measured by QLabel.
-    if (margin() != 0 || indent() > 0 || frameWidth() != 0 || text().contains(QLatin1Char('\t')))
+    // The document places tabs by rules of its own: a text with one is measured by QLabel, as
+    // is no text (which QLabel gives no height of its own).
+    const QString shown = text();
+    if (shown.isEmpty() || margin() != 0 || indent() > 0 || frameWidth() != 0 || shown.contains(QLatin1Char('\t')))
       return QLabel::heightForWidth(width);
     const QMargins margins = contentsMargins();
     const int textWidth = qMax(0, qMax(width, minimumWidth()) - margins.left() - margins.right());
@@ -188,7 +190,6 @@ class BeginningLabel : public QLabel {
     option.setAlignment(alignment());
     option.setWrapMode(QTextOption::WordWrap);
     qreal height = 0;
-    const QString shown = text();
     qsizetype from = 0;
     while (from <= shown.size()) {
       qsizetype end = from;

@@ -200,6 +200,7 @@ void LongTextTest::selectableBeginningIsAsTallAsItsLines_data() {
   QTest::newRow("windows line ends") << prose + QStringLiteral("\r\n") + prose + QStringLiteral("\r\r") + prose << 0;
   QTest::newRow("line and paragraph separators")
       << prose + QChar(QChar::LineSeparator) + prose + QChar(QChar::ParagraphSeparator) + prose << 0;
+  QTest::newRow("empty") << QString() << 0;
   QTest::newRow("no blank") << repeated(QStringLiteral("JVBERi0x"), 500) << 0;
   QTest::newRow("tabs") << repeated(QStringLiteral("Ref\t4471\tPrishtin\u00eb\t"), 400) << 0;
   QTest::newRow("right to left and emoji")
