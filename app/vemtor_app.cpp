@@ -13,8 +13,7 @@
 #include "shared/accessible_parts.h"
 #include "shared/app_canvas.h"
 #include "shared/button_variant.h"
-#include "shared/drop_down_face.h"
-#include "shared/drop_down_keys.h"
+#include "shared/drop_down_rules.h"
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
 #include "shared/press_burst.h"
@@ -96,8 +95,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   press_burst::watch();
   installButtonFocusRing();
   installWheelPastFields();
-  installDropDownKeys();
-  installDropDownFace();
+  installDropDownRules();
   installSessionScope();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.

@@ -20,7 +20,7 @@
 #include "features/service_change_scenes.h"
 #include "features/settings_change_scenes.h"
 #include "features/signin_change_scenes.h"
-#include "shared/drop_down_keys.h"
+#include "shared/drop_down_rules.h"
 #include "shared/record_focus.h"
 #include "shared/window_overlay.h"
 #include "support/press_kinds.h"
@@ -487,7 +487,7 @@ class ChangesOnceTest : public QObject {
 
  private Q_SLOTS:
   // The keys' program-wide rules, as the program's root installs them.
-  void initTestCase() { installDropDownKeys(); }
+  void initTestCase() { installDropDownRules(); }
   void everyRouteThatChangesIsPressedOrExplained();
   void pressedEveryWayActsOnce_data();
   void pressedEveryWayActsOnce();

@@ -6,7 +6,7 @@
 // text shows one bounded line; a drop-down narrower than that line shows its beginning elided.
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/confirm_dialog.h"
-#include "shared/drop_down_face.h"
+#include "shared/drop_down_rules.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/share_dialog.h"
@@ -174,7 +174,7 @@ class FaceBox : public QComboBox {
 void TextBoundsTest::aNarrowDropDownElidesItsEntry() {
   // With the program's own theme and style sheet, as the root applies them.
   applyThemeToApplication(buildVemtorTheme(), DesktopPreferenceTextScaler());
-  installDropDownFace();
+  installDropDownRules();
   QWidget window;
   auto *column = new QVBoxLayout(&window);
   FaceBox narrow;

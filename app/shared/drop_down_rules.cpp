@@ -1,4 +1,4 @@
-#include "shared/drop_down_face.h"
+#include "shared/drop_down_rules.h"
 
 #include "shared/long_text.h"
 
@@ -7,10 +7,37 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 namespace {
+
+// Watches the open list of one drop-down. It sits on the list itself, so the application's own
+// filters (the burst of presses) have seen the key before it acts.
+class ChooseWithSpace : public QObject {
+ public:
+  explicit ChooseWithSpace(QComboBox *box) : QObject(box), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress || watched != box_->view()) return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))) return false;
+    const QModelIndex entry = box_->view()->currentIndex();
+    if (!box_->view()->isVisible() || !entry.isValid() || !entry.flags().testFlag(Qt::ItemIsEnabled)) return false;
+    // What Qt does for Return on the list: the list closes, the entry is chosen and reported.
+    const int row = entry.row();
+    box_->hidePopup();
+    box_->setCurrentIndex(row);
+    Q_EMIT box_->activated(row);
+    Q_EMIT box_->textActivated(box_->itemText(row));
+    return true;
+  }
+
+ private:
+  QComboBox *box_;
+};
 
 // The face of one drop-down. An entry that fits is left to Qt; one that does not is drawn as
 // Qt draws a face, with the entry elided to the room its style gives the text.
@@ -66,7 +93,8 @@ class ElidedFace : public QObject {
   QComboBox *box_;
 };
 
-class DropDownFaces : public QObject {
+// Gives each drop-down its watchers once, when it is first polished.
+class DropDownRules : public QObject {
  public:
   using QObject::QObject;
 
@@ -76,15 +104,16 @@ class DropDownFaces : public QObject {
     auto *box = qobject_cast<QComboBox *>(watched);
     if (!box || box->findChild<QObject *>(ElidedFace::kName, Qt::FindDirectChildrenOnly)) return false;
     box->installEventFilter(new ElidedFace(box));
+    if (!box->isEditable()) box->view()->installEventFilter(new ChooseWithSpace(box));
     return false;
   }
 };
 
 }  // namespace
 
-void installDropDownFace() {
+void installDropDownRules() {
   static const bool installed = [] {
-    qApp->installEventFilter(new DropDownFaces(qApp));
+    qApp->installEventFilter(new DropDownRules(qApp));
     return true;
   }();
   Q_UNUSED(installed);
