@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStyle>
+#include <QWidget>
 
 namespace {
 
@@ -61,6 +62,20 @@ void replaceApplicationStyleSheet(const QString &sheet) {
   // event loop over a tenth of a second with only the board shown. Taking the old sheet away
   // first sets the plain style once per widget, and the new sheet then polishes each widget
   // once; both together take about a quarter of that.
+  //
+  // Qt keeps what it read of the style sheets in one store that lives while any style sheet is
+  // set, and forgets a widget there when the widget goes only if the store it was first seen by
+  // is still there. Without a sheet between the two, the store would go and come back: widgets
+  // made before the change and closed after it would stay in it, a new widget made where one of
+  // them was would take its rules, and a later repolish would reach the gone widget. A widget
+  // that is never shown keeps a sheet of its own, and the store with it, for the program's life.
+  static QWidget *const keepsStore = [] {
+    auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("styleSheetStoreKeeper"));
+    widget->setStyleSheet(QStringLiteral("QWidget#styleSheetStoreKeeper {}"));
+    return widget;
+  }();
+  Q_UNUSED(keepsStore);
   if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
   qApp->setStyleSheet(sheet);
 }
