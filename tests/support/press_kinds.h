@@ -106,9 +106,12 @@ inline QWidget *takeKeyboard(QWidget *target, QPoint pos) {
     target->activateWindow();
     target->setFocus(Qt::TabFocusReason);
   }
-  // The user finds the control and only then presses: what its focus set going has settled.
+  // The user finds the control and only then presses: what its focus set going has settled. A
+  // list drawn again meanwhile (an answer that came in) made the control anew: none is given,
+  // and the keys go to what holds the keyboard, which stayed with the record.
+  const QPointer<QWidget> given = target;
   QTest::qWait(50);
-  return target;
+  return given;
 }
 
 // The time of a key press that belongs to no earlier one; the window system's clock for keys.
