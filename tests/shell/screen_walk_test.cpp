@@ -40,8 +40,11 @@ namespace {
 constexpr qsizetype kLength = 1200000;
 // The loop's longest block by the UI thread's own work. A text laid out whole blocks for seconds
 // (a megabyte's bubble for over ten); a screen holding only beginnings stays under a tenth of a
-// second (the slowest, with all the walks at once on a busy machine, under 80 ms: a console
-// dialog with a dozen selectable beginnings, the profile, console health).
+// second (with all eleven walks at once on eight cores, under 90 ms: the profile, console health,
+// a console dialog with a dozen selectable beginnings). The bound keeps a fifth over that tenth
+// for the noise of a saturated machine: the measure is the thread's own processor time, but
+// cores and caches shared with the whole suite at once still slow it (up to 119 ms seen there,
+// on screens that take 50 to 60 ms alone).
 // The sanitizers' build runs our own code several times slower and Qt's (uninstrumented) layout
 // and style work hardly so: its blocks measured 1.5 to 3 times the other builds' for most screens
 // and up to 7 times where megabyte answers are copied in our code (431 ms at most over the four
@@ -50,7 +53,7 @@ constexpr qsizetype kLength = 1200000;
 #ifdef __SANITIZE_ADDRESS__
 constexpr double kBlockBoundMs = 1000;
 #else
-constexpr double kBlockBoundMs = 100;
+constexpr double kBlockBoundMs = 120;
 #endif
 
 // A paste of a megabyte without a blank (an encoded file, a line of minified data), and how long
