@@ -102,9 +102,11 @@ class DropDownRules : public QObject {
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::Polish) return false;
     auto *box = qobject_cast<QComboBox *>(watched);
-    if (!box || box->findChild<QObject *>(ElidedFace::kName, Qt::FindDirectChildrenOnly)) return false;
+    // An editable drop-down's face is a text field of its own: neither rule is its.
+    if (!box || box->isEditable() || box->findChild<QObject *>(ElidedFace::kName, Qt::FindDirectChildrenOnly))
+      return false;
     box->installEventFilter(new ElidedFace(box));
-    if (!box->isEditable()) box->view()->installEventFilter(new ChooseWithSpace(box));
+    box->view()->installEventFilter(new ChooseWithSpace(box));
     return false;
   }
 };

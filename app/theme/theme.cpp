@@ -63,12 +63,11 @@ void replaceApplicationStyleSheet(const QString &sheet) {
   // first sets the plain style once per widget, and the new sheet then polishes each widget
   // once; both together take about a quarter of that.
   //
-  // Qt keeps what it read of the style sheets in one store that lives while any style sheet is
-  // set, and forgets a widget there when the widget goes only if the store it was first seen by
-  // is still there. Without a sheet between the two, the store would go and come back: widgets
-  // made before the change and closed after it would stay in it, a new widget made where one of
-  // them was would take its rules, and a later repolish would reach the gone widget. A widget
-  // that is never shown keeps a sheet of its own, and the store with it, for the program's life.
+  // What Qt has read of the style sheets lives in one store, which goes with the last sheet
+  // taken away and comes back with the next. Widgets that lived through that were still reached
+  // by Qt after they had closed: a sheet later set over a sheet polished a widget already gone
+  // (a crash). A widget that is never shown keeps a sheet of its own, so the store lives as long
+  // as the program.
   static QWidget *const keepsStore = [] {
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("styleSheetStoreKeeper"));
