@@ -14,9 +14,11 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -50,8 +52,33 @@ int badgeHeight(const QWidget *view) {
   return qMax(kBadgeIcon, QFontMetrics(badgeFont(view)).height()) + 2 * kBadgePadY;
 }
 
-int badgeWidth(const QWidget *view, const QString &text) {
-  return kBadgePadX + kBadgeIcon + 6 + QFontMetrics(badgeFont(view)).horizontalAdvance(text) + kBadgePadX;
+// The two badges side by side in a row of `width`, centred: their chips and their texts as shown.
+// Each chip is as wide as its text, within half the row, and a longer text is elided to it. A
+// chip is measured in fractions of a pixel and rounded up: rounded to the nearest pixel, a word
+// a fraction wider than its chip was elided though it fitted ("verified" showed "verifi…").
+struct BadgeRow {
+  std::array<QRect, 2> chips;
+  std::array<QString, 2> shown;
+};
+
+BadgeRow badgeRow(const QWidget *view, const std::array<QString, 2> &texts, int width, int top) {
+  const QFont font = badgeFont(view);
+  const QFontMetrics metrics(font);
+  const int height = badgeHeight(view);
+  const int widest = (width - 2 * kSideInset - kBadgeGap) / 2;
+  BadgeRow row;
+  std::array<int, 2> widths{};
+  for (int i = 0; i < 2; ++i)
+    widths[i] = std::min(
+        kBadgePadX + kBadgeIcon + 6 + qCeil(QFontMetricsF(font).horizontalAdvance(texts[i])) + kBadgePadX, widest);
+  int x = (width - (widths[0] + kBadgeGap + widths[1])) / 2;
+  for (int i = 0; i < 2; ++i) {
+    row.chips[i] = QRect(x, top, widths[i], height);
+    const int room = widths[i] - (kBadgePadX + kBadgeIcon + 6) - kBadgePadX;
+    row.shown[i] = long_text::elided(metrics, texts[i], room);
+    x += widths[i] + kBadgeGap;
+  }
+  return row;
 }
 
 // The small round camera button on the avatar's edge, filled in the primary colour.
@@ -116,28 +143,20 @@ class ProfileHero::Face : public QWidget {
     painter.setPen(Qt::white);
     painter.drawText(nameBox, Qt::AlignCenter, long_text::elided(nameMetrics, hero_->name_, nameBox.width()));
 
-    const QString texts[] = {hero_->level_, hero_->status_};
     const QString icons[] = {QStringLiteral("workspace_premium"), QStringLiteral("verified_outlined")};
     const int height = badgeHeight(this);
     // Each badge within half the hero's width, its text elided, so both stay on the cover.
-    const int widest = (width() - 2 * kSideInset - kBadgeGap) / 2;
-    const int widths[] = {std::min(badgeWidth(this, texts[0]), widest), std::min(badgeWidth(this, texts[1]), widest)};
-    const int total = widths[0] + kBadgeGap + widths[1];
-    int x = (width() - total) / 2;
-    const int y = nameBox.bottom() + 1 + kAboveBadges;
-    const QFont font = badgeFont(this);
-    painter.setFont(font);
+    const BadgeRow row = badgeRow(this, {hero_->level_, hero_->status_}, width(), nameBox.bottom() + 1 + kAboveBadges);
+    painter.setFont(badgeFont(this));
     for (int i = 0; i < 2; ++i) {
-      const QRect chip(x, y, widths[i], height);
+      const QRect &chip = row.chips[i];
       QPainterPath shape;
       shape.addRoundedRect(QRectF(chip), 8, 8);
       painter.fillPath(shape, withOpacity(QColor::fromRgba(kBadgeFill), 0.82));
       painter.drawPixmap(QPointF(chip.left() + kBadgePadX, chip.top() + (height - kBadgeIcon) / 2.0),
                          tintedIcon(icons[i], kBadgeIcon, Qt::white, devicePixelRatioF()));
       const QRect label = chip.adjusted(kBadgePadX + kBadgeIcon + 6, 0, -kBadgePadX, 0);
-      painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                       long_text::elided(painter.fontMetrics(), texts[i], label.width()));
-      x = chip.right() + 1 + kBadgeGap;
+      painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, row.shown[i]);
     }
   }
 
@@ -160,6 +179,10 @@ ProfileHero::ProfileHero(QWidget *parent)
   connect(editCover_, &QPushButton::clicked, this, &ProfileHero::editCoverRequested);
   connect(editPicture_, &QAbstractButton::clicked, this, &ProfileHero::editPictureRequested);
   retranslate();
+}
+
+std::array<QString, 2> ProfileHero::shownBadges() const {
+  return badgeRow(face_, {level_, status_}, face_->width(), 0).shown;
 }
 
 void ProfileHero::setCompany(const Company &company) {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 class QAbstractButton;
 class QPushButton;
@@ -29,6 +30,8 @@ class ProfileHero : public QWidget {
   // The badges as shown: the level in capitals, the status with blanks for underscores.
   QString levelText() const { return level_; }
   QString statusText() const { return status_; }
+  // The level's and the status's texts as the badges draw them, elided where a chip is too narrow.
+  std::array<QString, 2> shownBadges() const;
   QPushButton *editCoverButton() const { return editCover_; }
   QAbstractButton *editPictureButton() const { return editPicture_; }
   CompanyAvatar *avatar() const { return avatar_; }

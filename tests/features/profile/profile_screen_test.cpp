@@ -4,6 +4,7 @@
 // crop dialog to the server.
 #include "features/profile/profile_screen.h"
 #include "backend/sample_state.h"
+#include "core/records/account_records.h"
 #include "core/task_util.h"
 #include "features/profile/image_crop_dialog.h"
 #include "features/profile/profile_hero.h"
@@ -12,6 +13,7 @@
 #include "shared/message_bar.h"
 #include "support/chat_fixture.h"
 #include "support/theme_switch.h"
+#include "theme/media_query.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -104,6 +106,8 @@ class ProfileScreenTest : public QObject {
   void refusedSaveKeepsTheTypedText();
   void aStoredValueLongerThanItsFieldIsSavedWhole();
   void formIsFilledOncePerCompany();
+  void badgesShowTheirWordsWhole_data();
+  void badgesShowTheirWordsWhole();
   void permissionsDecideWhatIsOffered_data();
   void permissionsDecideWhatIsOffered();
   void noCompanyShowsTheEmptyPanel();
@@ -216,6 +220,43 @@ void ProfileScreenTest::aStoredValueLongerThanItsFieldIsSavedWhole() {
   const QJsonObject body = f.saves().first().json();
   QCOMPARE(body.value("website").toString(), website);
   QCOMPARE(body.value("address").toString(), typed);
+}
+
+void ProfileScreenTest::badgesShowTheirWordsWhole_data() {
+  QTest::addColumn<int>("textPercent");
+  for (const int percent : {90, 100, 110, 125})
+    QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << percent;
+}
+
+void ProfileScreenTest::badgesShowTheirWordsWhole() {
+  QFETCH(int, textPercent);
+  // The hero as wide as it is at the smallest window, at each text size a user can choose.
+  QWidget canvas;
+  new AppLocalizationsScope(&canvas);
+  MediaData::provide(&canvas, {QSizeF(900, 640), DesktopPreferenceTextScaler::fromFontScalePercent(textPercent)});
+  auto *hero = new ProfileHero(&canvas);
+  hero->resize(767, ProfileHero::kHeight);
+  canvas.show();
+  const QStringList levels{QStringLiteral("silver"), QStringLiteral("gold"), QStringLiteral("bronze")};
+  const QStringList statuses{QStringLiteral("verified"), QStringLiteral("pending_review"), QStringLiteral("rejected")};
+  for (const QString &level : levels)
+    for (const QString &status : statuses) {
+      Company company;
+      company.companyName = QStringLiteral("Krasniqi Transport Sh.p.k.");
+      company.verificationLevel = level;
+      company.verificationStatus = status;
+      hero->setCompany(company);
+      const std::array<QString, 2> shown = hero->shownBadges();
+      QCOMPARE(shown[0], hero->levelText());
+      QCOMPARE(shown[1], hero->statusText());
+    }
+  // A status longer than half the cover shows its beginning.
+  Company company;
+  company.verificationLevel = QStringLiteral("silver");
+  company.verificationStatus = QString(400, QLatin1Char('x'));
+  hero->setCompany(company);
+  QVERIFY(hero->shownBadges()[1].endsWith(QChar(0x2026)));
+  QCOMPARE(hero->shownBadges()[0], QStringLiteral("SILVER"));
 }
 
 void ProfileScreenTest::formIsFilledOncePerCompany() {
