@@ -2,8 +2,12 @@
 
 #include "support/theme_switch.h"
 
+#include <algorithm>
+
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -13,8 +17,11 @@ namespace checkable_looks {
 
 namespace {
 
-// Long enough for a switch's slide or a swatch's fade to end.
+// Long enough for a switch's slide or a swatch's fade to end on an idle machine.
 constexpr int kSettleMs = 300;
+// On a busy one an animation may not have had a single tick by then.
+constexpr int kAnimationsEndMs = 5000;
+constexpr int kAttempts = 3;
 
 QString describe(const QAbstractButton *button) {
   return QStringLiteral("%1 %2 \"%3\"")
@@ -42,6 +49,27 @@ void flip(const QList<QPointer<QAbstractButton>> &buttons, const QList<bool> &fr
     if (buttons[i]) buttons[i]->setChecked(back ? from[i] : !from[i]);
   for (QButtonGroup *group : std::as_const(groups)) group->setExclusive(true);
   for (QAbstractButton *button : std::as_const(exclusive)) button->setAutoExclusive(true);
+}
+
+// Waits for the window's slides and fades to end: a grab draws where an animation last stood.
+void settle(QWidget *window) {
+  QTest::qWait(kSettleMs);
+  const auto running = [window] {
+    const QList<QAbstractAnimation *> animations = window->findChildren<QAbstractAnimation *>();
+    return std::any_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+      return animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1;
+    });
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (running() && waited.elapsed() < kAnimationsEndMs) QTest::qWait(20);
+}
+
+// Whether each control still shows the state `flip` gave it.
+QList<bool> heldFlipped(const QList<QPointer<QAbstractButton>> &buttons, const QList<bool> &from) {
+  QList<bool> held;
+  for (qsizetype i = 0; i < buttons.size(); ++i) held.append(buttons[i] && buttons[i]->isChecked() != from[i]);
+  return held;
 }
 
 }  // namespace
@@ -73,19 +101,31 @@ QStringList sameOnAndOff(QWidget *window) {
   for (const bool other : {false, true}) {
     if (other) {
       applyThemeLive(!shown.dark);
-      QTest::qWait(kSettleMs);
+      settle(window);
     }
     const QList<QImage> before = grabAll();
-    flip(buttons, states, false);
-    QTest::qWait(kSettleMs);
-    const QList<QImage> after = grabAll();
-    flip(buttons, states, true);
-    QTest::qWait(kSettleMs);
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-      if (buttons[i] && before[i] == after[i])
-        found << describe(buttons[i]) +
-                     QStringLiteral(" looks the same on and off in the %1 theme")
-                         .arg(shown.dark != other ? QStringLiteral("dark") : QStringLiteral("light"));
+    // A live screen may set a control back to its owner's value meanwhile (a switch shows what
+    // the state holds, and the state can change under the check): a control that was not held
+    // in the other state while it was drawn is drawn again, a few times, rather than judged.
+    QList<bool> judged(buttons.size(), false);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      flip(buttons, states, false);
+      settle(window);
+      const QList<bool> heldBefore = heldFlipped(buttons, states);
+      const QList<QImage> after = grabAll();
+      const QList<bool> heldAfter = heldFlipped(buttons, states);
+      flip(buttons, states, true);
+      settle(window);
+      for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (judged[i] || !buttons[i] || !heldBefore[i] || !heldAfter[i]) continue;
+        judged[i] = true;
+        if (before[i] == after[i])
+          found << describe(buttons[i]) +
+                       QStringLiteral(" looks the same on and off in the %1 theme")
+                           .arg(shown.dark != other ? QStringLiteral("dark") : QStringLiteral("light"));
+      }
+      if (!judged.contains(false)) break;
+    }
   }
   VemtorTheme::setCurrent(shown);
   qApp->setPalette(palette);
@@ -93,7 +133,7 @@ QStringList sameOnAndOff(QWidget *window) {
   replaceApplicationStyleSheet(sheet);
   // The window lays itself out again in the theme and text size it showed, so that what is
   // measured or looked at next is not the other theme's layout.
-  QTest::qWait(kSettleMs);
+  settle(window);
   if (focus) focus->setFocus(Qt::OtherFocusReason);
   return found;
 }
