@@ -2,6 +2,7 @@
 
 #include "core/records/account_records.h"
 #include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/brand_views.h"
 #include "shared/button_variant.h"
 #include "shared/icons.h"
@@ -235,7 +236,24 @@ void ProfileHero::placeChildren() {
   avatar_->move((width() - kAvatar) / 2, top);
   editPicture_->move(avatar_->x() + kAvatar - kCameraButton + 4, avatar_->y() + kAvatar - kCameraButton + 2);
   editPicture_->raise();
+  // The cover's button names itself where it clears the avatar; where its words would reach the
+  // avatar (a long language, a large text size, a narrow window) it shows its camera alone and
+  // keeps its name for the tooltip and screen readers.
+  const QString coverText = AppLocalizationsScope::nearestOrEnglish(this).editCover();
+  editCover_->setText(coverText);
+  editCover_->setToolTip(QString());
   editCover_->adjustSize();
+  const QRect avatarArea = avatar_->geometry().united(editPicture_->geometry());
+  const auto reachesAvatar = [&] {
+    const QRect button(QPoint(width() - kCoverButtonInset - editCover_->width(), kCoverButtonInset),
+                       editCover_->size());
+    return button.adjusted(-kBadgeGap, 0, 0, 0).intersects(avatarArea);
+  };
+  if (reachesAvatar()) {
+    editCover_->setText(QString());
+    editCover_->setToolTip(coverText);
+    editCover_->adjustSize();
+  }
   editCover_->move(width() - kCoverButtonInset - editCover_->width(), kCoverButtonInset);
   face_->update();
 }
@@ -247,7 +265,6 @@ void ProfileHero::resizeEvent(QResizeEvent *event) {
 
 void ProfileHero::retranslate() {
   const AppLocalizations &l10n = AppLocalizations::of(this);
-  editCover_->setText(l10n.editCover());
   editCover_->setAccessibleName(l10n.editCover());
   editPicture_->setToolTip(l10n.editProfilePicture());
   editPicture_->setAccessibleName(l10n.editProfilePicture());

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,8 @@ class ProfileScreenTest : public QObject {
   void formIsFilledOncePerCompany();
   void badgesShowTheirWordsWhole_data();
   void badgesShowTheirWordsWhole();
+  void coverButtonClearsTheAvatar_data();
+  void coverButtonClearsTheAvatar();
   void permissionsDecideWhatIsOffered_data();
   void permissionsDecideWhatIsOffered();
   void noCompanyShowsTheEmptyPanel();
@@ -257,6 +260,53 @@ void ProfileScreenTest::badgesShowTheirWordsWhole() {
   hero->setCompany(company);
   QVERIFY(hero->shownBadges()[1].endsWith(QChar(0x2026)));
   QCOMPARE(hero->shownBadges()[0], QStringLiteral("SILVER"));
+}
+
+void ProfileScreenTest::coverButtonClearsTheAvatar_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("textPercent");
+  for (const char *language : {"en", "de", "fr", "sq", "sr"})
+    for (const int percent : {100, 125})
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2 %").arg(QLatin1String(language)).arg(percent)))
+          << QString::fromLatin1(language) << percent;
+}
+
+void ProfileScreenTest::coverButtonClearsTheAvatar() {
+  QFETCH(QString, language);
+  QFETCH(int, textPercent);
+  // The hero as wide as it is at the smallest window and at a wide one.
+  QWidget canvas;
+  auto *scope = new AppLocalizationsScope(&canvas, QLocale(language));
+  const DesktopPreferenceTextScaler scaler = DesktopPreferenceTextScaler::fromFontScalePercent(textPercent);
+  // The program's buttons take their text size from the application's sheet.
+  applyThemeToApplication(buildVemtorTheme(), scaler);
+  const auto restore = qScopeGuard([] { applyThemeLive(false); });
+  MediaData::provide(&canvas, {QSizeF(900, 640), scaler});
+  auto *hero = new ProfileHero(&canvas);
+  Company company;
+  company.companyName = QStringLiteral("Krasniqi Transport Sh.p.k.");
+  hero->setCompany(company);
+  hero->setCanEditPictures(true);
+  canvas.show();
+  const QString name = scope->localizations().editCover();
+  QPushButton *button = hero->editCoverButton();
+  for (const int width : {767, 1400}) {
+    hero->resize(width, hero->sizeHint().height());
+    QCoreApplication::processEvents();
+    saveLook(hero, QStringLiteral("profile_cover_button_%1_%2_%3").arg(language).arg(textPercent).arg(width));
+    const QRect avatar = hero->avatar()->geometry().united(hero->editPictureButton()->geometry());
+    QVERIFY2(!button->geometry().intersects(avatar),
+             qPrintable(QStringLiteral("at %1 px the button %2 reaches the avatar %3")
+                            .arg(width)
+                            .arg(QDebug::toString(button->geometry()), QDebug::toString(avatar))));
+    QVERIFY(hero->rect().contains(button->geometry()));
+    // Its name whole, on the button or, where only its camera fits, in its tooltip.
+    QCOMPARE(button->accessibleName(), name);
+    QCOMPARE(button->text().isEmpty() ? button->toolTip() : button->text(), name);
+    if (!button->text().isEmpty()) QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(name));
+  }
+  // Wide, every language names the button on it.
+  QCOMPARE(button->text(), name);
 }
 
 void ProfileScreenTest::formIsFilledOncePerCompany() {
