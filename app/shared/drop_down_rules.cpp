@@ -1,9 +1,9 @@
 #include "shared/drop_down_rules.h"
 
+#include "shared/application_filter.h"
 #include "shared/long_text.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -113,10 +113,4 @@ class DropDownRules : public QObject {
 
 }  // namespace
 
-void installDropDownRules() {
-  static const bool installed = [] {
-    qApp->installEventFilter(new DropDownRules(qApp));
-    return true;
-  }();
-  Q_UNUSED(installed);
-}
+void installDropDownRules() { installApplicationFilterOnce<DropDownRules>(); }

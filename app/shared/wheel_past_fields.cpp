@@ -1,5 +1,7 @@
 #include "shared/wheel_past_fields.h"
 
+#include "shared/application_filter.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -54,10 +56,4 @@ class WheelPastFields : public QObject {
 
 }  // namespace
 
-void installWheelPastFields() {
-  static const bool installed = [] {
-    qApp->installEventFilter(new WheelPastFields(qApp));
-    return true;
-  }();
-  Q_UNUSED(installed);
-}
+void installWheelPastFields() { installApplicationFilterOnce<WheelPastFields>(); }
