@@ -222,11 +222,15 @@ void AppShell::rebuild() {
   // While the session switches, nothing of the one ending takes input: the keyboard waits on the
   // cover. Once the switch is over (or the strip that ends it goes), it goes on to the first
   // control of the screen shown: the screens are the new session's, and the rail or nowhere is no
-  // place for it.
+  // place for it. So too when a control of the screen shown opens another section (a settings
+  // entry, a banner's chat, a notification): the screen that held the keyboard goes, and Qt
+  // would hand the keyboard to the rail, where a second Space opens a section nobody chose.
   const bool switching = state_ && state_->session().switching();
   const bool impersonating = state_ && state_->session().impersonation().has_value();
   const QWidget *focus = window()->focusWidget();
-  const bool keyboardMoves = cover_->holdsKeyboard() || (!impersonating && strip_->isAncestorOf(focus));
+  const bool screenGoes = content_ && contentSection_ != section_;
+  const bool keyboardMoves = cover_->holdsKeyboard() || (!impersonating && strip_->isAncestorOf(focus)) ||
+                             (screenGoes && content_->isAncestorOf(focus));
   if (keyboardMoves && !switching && content_ && content_->isVisible()) keyboardToContent();
   cover_->setCovering(switching);
   frame_->setEnabled(!switching);

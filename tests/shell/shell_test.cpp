@@ -11,6 +11,8 @@
 #include "features/exchange/exchange_banner_ad.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/notifications/notification_inbox_screen.h"
+#include "features/settings/profile_summary.h"
+#include "features/settings/settings_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
 #include "shared/load_state_pages.h"
@@ -25,8 +27,10 @@
 #include "support/theme_switch.h"
 #include "theme/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -92,6 +96,7 @@ class ShellTest : public QObject {
   void pendingAppLinkThenPushLink();
   void notificationActionReachesTheState();
   void sectionChangeMakesFreshScreen();
+  void aScreenOpeningAnotherGivesItTheKeyboard();
   void theBannersChatOpensTheAdvertisersConversation_data();
   void theBannersChatOpensTheAdvertisersConversation();
   void railFollowsStateAndOpensDialogs();
@@ -269,6 +274,33 @@ void ShellTest::sectionChangeMakesFreshScreen() {
   QPointer<QWidget> current = shell->content();
   Q_EMIT f.chats.state->changed(StateChanges::everything());
   QCOMPARE(shell->content(), current.data());
+}
+
+void ShellTest::aScreenOpeningAnotherGivesItTheKeyboard() {
+  ShellFixture f;
+  AppShell *shell = f.makeShell();
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  shell->setSection(ShellSection::Settings);
+  SettingsScreen *settings = nullptr;
+  QTRY_VERIFY((settings = qobject_cast<SettingsScreen *>(shell->content())) && settings->isVisible());
+  // Space on the settings' profile entry opens the Profile: the keyboard goes into it, not to the
+  // rail, where the burst's next Space would open a section nobody chose.
+  settings->profileSummary()->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(settings->profileSummary()->hasFocus());
+  QTest::keyClick(settings->profileSummary(), Qt::Key_Space);
+  QTRY_COMPARE(shell->section(), ShellSection::Profile);
+  QTRY_VERIFY(shell->content()->isAncestorOf(QApplication::focusWidget()));
+  QVERIFY(!shell->rail()->isAncestorOf(QApplication::focusWidget()));
+  // A section chosen on the rail leaves the keyboard there: the user is going through the rail.
+  QPointer<QWidget> railButton;
+  for (QAbstractButton *button : shell->rail()->findChildren<QAbstractButton *>())
+    if (!railButton && button->isVisible() && (button->focusPolicy() & Qt::TabFocus)) railButton = button;
+  QVERIFY(railButton);
+  railButton->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(railButton->hasFocus());
+  shell->setSection(ShellSection::Chats);
+  QTest::qWait(50);
+  QVERIFY(shell->rail()->isAncestorOf(QApplication::focusWidget()));
 }
 
 void ShellTest::theBannersChatOpensTheAdvertisersConversation_data() {
