@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/records/exchange_records.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -37,7 +38,7 @@ class CityAutocomplete : public QWidget {
                    QWidget *parent = nullptr);
 
   // The text the owner reads and may set at any time; setting it searches like typing does.
-  QLineEdit *lineEdit() const { return edit_; }
+  PlainField *lineEdit() const { return edit_; }
   void setLabel(const QString &label);
   const QList<LocationOption> &suggestions() const { return suggestions_; }
   bool isLoading() const { return loading_; }
@@ -63,7 +64,7 @@ class CityAutocomplete : public QWidget {
 
   std::function<void(const LocationOption &)> onSelected_;
   QLabel *label_;
-  QLineEdit *edit_;
+  PlainField *edit_;
   QAction *trailing_;
   QListWidget *list_;
   QTimer *debounce_;

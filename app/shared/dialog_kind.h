@@ -1,7 +1,9 @@
 // Every kind of dialog the kit's frame builds, each declared once: a short name that stays the
 // same across versions and languages, and the part of the program a user opens it from. The
 // frame records the kind on the dialog it builds (dialog_layout.h takes it), so that checks over
-// every dialog can tell each one's kind, which kinds they have met and which not.
+// every dialog can tell each one's kind, which kinds they have met and which not. A kind that
+// edits a record the server holds says so, so that a check over every such kind can save each
+// one unchanged and compare what goes back with what the server holds.
 #pragma once
 
 #include <QString>
@@ -19,6 +21,8 @@ enum class DialogKind {
   Share,
   NewLoad,
   NewVehicle,
+  EditLoad,
+  EditVehicle,
   PostingDenied,
   // The sample account's screens.
   SaveFilter,
@@ -52,6 +56,8 @@ enum class DialogKind {
   PublicContent,
   AppDownloads,
   Plan,
+  EditPlan,
+  AdRates,
   AuditEntry,
   ReportReview,
   // Before signing in.
@@ -74,6 +80,9 @@ struct DialogKindInfo {
   // The section of the rail a user opens it from, by the section's key ("Exchange", "Chats",
   // "Settings"...); none for the console's and the sign-in screens'.
   const char *section = nullptr;
+  // It edits a record the server holds, and what the user did not change must go back as the
+  // server holds it.
+  bool editsStoredRecord = false;
 };
 
 // Every kind, in the order above.

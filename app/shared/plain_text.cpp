@@ -178,13 +178,13 @@ void PlainLabel::paintEvent(QPaintEvent *event) {
 
 QLabel *plainLabel(const QString &text, QWidget *parent) { return new PlainLabel(text, parent); }
 
-QLineEdit *plainField(const QString &text, QWidget *parent) {
+PlainField *plainField(const QString &text, QWidget *parent) {
   auto *field = new PlainField(parent);
-  field->setText(text);
+  field->setHeldText(text);
   return field;
 }
 
-QPlainTextEdit *plainEditor(const QString &text, QWidget *parent) {
+PlainEditor *plainEditor(const QString &text, QWidget *parent) {
   auto *editor = new PlainEditor(parent);
   editor->setHeldText(text);
   return editor;

@@ -12,6 +12,8 @@
 // text keeps its whole width, as any label's (own texts are never cut).
 #pragma once
 
+#include "shared/text_entry.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QList>
@@ -70,14 +72,15 @@ class PlainLabel : public QLabel {
 
 // A label whose format is plain text, whatever text it is given later, and bounded as above.
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
-// A one-line field: it holds at most long_text::kFieldChars characters (a field lays its whole
-// text out at every change; a megabyte takes seconds) and says so when a paste did not fit
-// (shared/text_entry.h).
-QLineEdit *plainField(const QString &text = {}, QWidget *parent = nullptr);
+// A one-line field: what the user types or pastes is bounded by long_text::kFieldChars characters
+// (a field lays its whole text out at every change; a megabyte takes seconds) and it says so when
+// a paste did not fit; `text` from the server is held whole and shows its beginning
+// (PlainField::value, shared/text_entry.h).
+PlainField *plainField(const QString &text = {}, QWidget *parent = nullptr);
 // A plain-text editor: its lines wrap at its width even without a blank (a line of an encoded
 // file), and it holds at most long_text::kEditorChars characters, or the whole of a longer `text`
-// from the server, saying so when a paste did not fit (shared/text_entry.h).
-QPlainTextEdit *plainEditor(const QString &text = {}, QWidget *parent = nullptr);
+// from the server, saying so when a paste did not fit (PlainEditor::value, shared/text_entry.h).
+PlainEditor *plainEditor(const QString &text = {}, QWidget *parent = nullptr);
 // The index of the entry of `box` whose data is `value`. A value the box does not offer (the
 // server's own) is added first as an entry of its own, showing `shown` on one line of at most
 // long_text::kEntryChars characters (a drop-down is as wide as its longest entry) with the

@@ -18,6 +18,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 // A small window under the field, as a tooltip is: it lies over what follows the field without
@@ -139,15 +141,29 @@ void PlainEditor::setMaxLength(int maxLength) {
 }
 
 void PlainEditor::setHeldText(const QString &text) {
-  maxLength_ = std::max<int>(long_text::kEditorChars, text.size());
+  held_ = text;
+  hasHeld_ = true;
+  heldRoom_ = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+  filling_ = true;
   setPlainText(text);
+  filling_ = false;
+  // The document gives back what it holds (its line breaks, its spaces), which the held text is
+  // compared with.
+  heldShown_ = toPlainText();
+}
+
+bool PlainEditor::showsHeld() const { return hasHeld_ && toPlainText() == heldShown_; }
+
+QString PlainEditor::value() const {
+  QString shown = toPlainText();
+  return hasHeld_ && shown == heldShown_ ? held_ : shown;
 }
 
 int PlainEditor::length() const { return std::max(0, document()->characterCount() - 1); }
 
 int PlainEditor::room() const {
   const QTextCursor cursor = textCursor();
-  return maxLength_ - (length() - (cursor.selectionEnd() - cursor.selectionStart()));
+  return limit() - (length() - (cursor.selectionEnd() - cursor.selectionStart()));
 }
 
 void PlainEditor::insertFromMimeData(const QMimeData *source) {
@@ -178,7 +194,9 @@ void PlainEditor::keyPressEvent(QKeyEvent *event) {
 }
 
 void PlainEditor::keepBounded(int position, int added) {
-  const int excess = length() - maxLength_;
+  // A held text the user shortened does not grow back: what was let go is no longer held.
+  if (!filling_ && heldRoom_ > length()) heldRoom_ = length();
+  const int excess = length() - limit();
   if (cutting_ || excess <= 0) return;
   cutting_ = true;
   // What just arrived gives way from its end; when it is shorter than the excess (the bound
@@ -187,7 +205,7 @@ void PlainEditor::keepBounded(int position, int added) {
   int start = std::max(position, end - excess);
   if (end - start < excess) {
     end = length();
-    start = maxLength_;
+    start = limit();
   }
   QTextCursor cursor(document());
   cursor.setPosition(start);
@@ -200,6 +218,18 @@ void PlainEditor::keepBounded(int position, int added) {
 // ---- The one-line field.
 
 PlainField::PlainField(QWidget *parent) : QLineEdit(parent) { setMaxLength(long_text::kFieldChars); }
+
+void PlainField::setHeldText(const QString &text) {
+  held_ = text;
+  hasHeld_ = true;
+  setText(text.size() > maxLength() ? long_text::headOf(text, maxLength()) : text);
+  heldShown_ = this->text();
+  setCursorPosition(0);
+}
+
+QString PlainField::value() const { return showsHeld() ? held_ : text(); }
+
+bool PlainField::showsHeld() const { return hasHeld_ && text() == heldShown_; }
 
 qsizetype PlainField::room() const { return maxLength() - (text().size() - selectionLength()); }
 

@@ -1,5 +1,6 @@
 // vemtor-standin: the stand-in back end with sample data, for development runs of the program.
 // Prints the API base URL on its first line of output and the realtime port on the next.
+#include "backend/held_records.h"
 #include "backend/realtime_flood.h"
 #include "backend/realtime_server.h"
 #include "backend/sample_board.h"
@@ -106,6 +107,18 @@ int main(int argc, char **argv) {
     sample_long_strings::install(
         server, &realtime, qsizetype(qMax(longStrings, longMembers)) * 1000,
         longMembers > 0 ? sample_long_strings::Reach::AlsoValuesOfSets : sample_long_strings::Reach::PeoplesTexts);
+  // With the request log, each change is compared with the record as the client was told it:
+  // what went back as held, cut, emptied or changed, with the lengths of the texts sent and held.
+  std::shared_ptr<held_records::Records> held;
+  if (qEnvironmentVariableIntValue("VEMTOR_STANDIN_LOG_REQUESTS") != 0)
+    held = held_records::Records::install(server, [](const held_records::Comparison &comparison) {
+      QStringList members;
+      for (const held_records::Member &member : comparison.members)
+        members << member.path + QLatin1Char(' ') + held_records::verdictName(member.verdict) +
+                       (member.sent >= 0 ? QStringLiteral(" %1/%2").arg(member.sent).arg(member.held) : QString());
+      QTextStream(stdout) << "round trip " << comparison.request << ": " << members.join(QStringLiteral(", "))
+                          << Qt::endl;
+    });
   // Development runs can watch the board's live updates arrive.
   startSampleBoardUpdates(realtime, qEnvironmentVariableIntValue("VEMTOR_STANDIN_BOARD_UPDATE_SECONDS"));
   // Development runs can see the in-app banner: every N seconds a new load-match notification

@@ -4,6 +4,8 @@
 // and a note beside the field says so. A value from the server shown in a drop-down shows one
 // bounded line and keeps the whole value as the entry's data; a window titled with a server's
 // text shows one bounded line; a drop-down narrower than that line shows its beginning elided.
+// A value the server holds, put into a field, an editor or a drop-down, goes back whole while
+// the user leaves it as it shows, and only shrinks as the user edits it.
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/drop_down_rules.h"
@@ -73,6 +75,8 @@ class TextBoundsTest : public QObject {
   void pasteIsTakenAtOnceAndACutIsTold_data();
   void pasteIsTakenAtOnceAndACutIsTold();
   void serverValuesShowBoundedAndAreKeptWhole();
+  void aHeldValueGoesBackWholeUntilTheUserChangesIt_data();
+  void aHeldValueGoesBackWholeUntilTheUserChangesIt();
   void aNarrowDropDownElidesItsEntry();
 };
 
@@ -155,6 +159,145 @@ void TextBoundsTest::serverValuesShowBoundedAndAreKeptWhole() {
     QVERIFY2(window->windowTitle().size() <= long_text::kTitleChars + 1, window->metaObject()->className());
   for (QWidget *child : share.findChildren<QWidget *>())
     QVERIFY2(child->accessibleName().size() <= long_text::kLineChars + 1, child->metaObject()->className());
+}
+
+namespace {
+
+// What the user does to a control holding a server's value before the form reads it.
+enum class Step {
+  Nothing,
+  // A key at the end: the bound leaves no room for it beyond a held value's length.
+  TypeAtEnd,
+  // Backspace at the end, then two keys: what was let go does not come back as room.
+  EraseThenTypeTwo,
+  // Another entry of a drop-down.
+  PickAnother,
+};
+
+QWidget *heldControl(const QString &kind, const QString &held, QWidget *parent) {
+  if (kind == QLatin1String("field")) return plainField(held, parent);
+  if (kind == QLatin1String("editor")) return plainEditor(held, parent);
+  auto *box = new QComboBox(parent);
+  box->addItem(QStringLiteral("Curtainsider"), QStringLiteral("curtainsider"));
+  box->addItem(QStringLiteral("Reefer"), QStringLiteral("reefer"));
+  box->setCurrentIndex(entryIndex(box, held, held));
+  return box;
+}
+
+// What a form sends of the control: the field's and the editor's value, the drop-down's data.
+QString sentOf(QWidget *control) {
+  if (auto *field = qobject_cast<PlainField *>(control)) return field->value();
+  if (auto *editor = qobject_cast<PlainEditor *>(control)) return editor->value();
+  return static_cast<QComboBox *>(control)->currentData().toString();
+}
+
+// What the control shows: never more than its bound.
+qsizetype shownOf(QWidget *control) {
+  if (auto *field = qobject_cast<QLineEdit *>(control)) return field->text().size();
+  if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) return editor->toPlainText().size();
+  return static_cast<QComboBox *>(control)->currentText().size();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("held");
+  QTest::addColumn<Step>("step");
+  // What the form reads afterwards; a null string stands for the held value itself.
+  QTest::addColumn<QString>("sent");
+  // The longest the control may show, and the bound a note names (0: no note).
+  QTest::addColumn<int>("shownAtMost");
+  QTest::addColumn<int>("noteNames");
+
+  const int field = long_text::kFieldChars;
+  const int editor = long_text::kEditorChars;
+  const QString notes = pasted(1535, 9);
+  const QString megabytes = pasted(2000000, 0);
+  const QString longer = pasted(12000, 9);
+  QTest::newRow("field, short, unchanged")
+      << "field" << QStringLiteral("Prishtinë") << Step::Nothing << QString() << field << 0;
+  QTest::newRow("field, 1,535 characters, unchanged") << "field" << notes << Step::Nothing << QString() << field << 0;
+  QTest::newRow("field, 2 MB without a blank, unchanged")
+      << "field" << megabytes << Step::Nothing << QString() << field << 0;
+  QTest::newRow("field, 1,535 characters, a key typed")
+      << "field" << notes << Step::TypeAtEnd << QString() << field << field;
+  QTest::newRow("field, 1,535 characters, erased at the end")
+      << "field" << notes << Step::EraseThenTypeTwo << notes.left(field - 1) + QLatin1Char('x') << field << field;
+  QTest::newRow("field, short, erased at the end")
+      << "field" << QStringLiteral("Tail lift") << Step::EraseThenTypeTwo << QStringLiteral("Tail lifxx") << field << 0;
+  QTest::newRow("editor, short, unchanged")
+      << "editor" << QStringLiteral("Ferry included.") << Step::Nothing << QString() << editor << 0;
+  // A carriage return, a no-break space and a line separator, which a document keeps in forms of
+  // its own.
+  QTest::newRow("editor, its own line breaks and spaces, unchanged")
+      << "editor" << QStringLiteral("Ramp 4\r\nGate\u00a0B\u2028Call first") << Step::Nothing << QString() << editor
+      << 0;
+  QTest::newRow("editor, 12,000 characters, unchanged")
+      << "editor" << longer << Step::Nothing << QString() << longer.size() << 0;
+  QTest::newRow("editor, 12,000 characters, a key typed")
+      << "editor" << longer << Step::TypeAtEnd << QString() << longer.size() << editor;
+  QTest::newRow("editor, 12,000 characters, erased at the end")
+      << "editor" << longer << Step::EraseThenTypeTwo << longer.left(longer.size() - 1) << longer.size() << editor;
+  QTest::newRow("drop-down, offered, unchanged")
+      << "drop-down" << QStringLiteral("reefer") << Step::Nothing << QString() << 20 << 0;
+  QTest::newRow("drop-down, 2 MB not offered, unchanged")
+      << "drop-down" << megabytes << Step::Nothing << QString() << long_text::kEntryChars + 1 << 0;
+  QTest::newRow("drop-down, 2 MB not offered, another picked")
+      << "drop-down" << megabytes << Step::PickAnother << QStringLiteral("curtainsider") << long_text::kEntryChars + 1
+      << 0;
+}
+
+void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
+  QFETCH(QString, kind);
+  QFETCH(QString, held);
+  QFETCH(Step, step);
+  QFETCH(QString, sent);
+  QFETCH(int, shownAtMost);
+  QFETCH(int, noteNames);
+
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  QWidget *control = heldControl(kind, held, &window);
+  column->addWidget(control);
+  window.resize(640, 300);
+  window.show();
+  window.activateWindow();
+  control->setFocus();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(shownOf(control) <= shownAtMost);
+
+  const auto toEnd = [control] {
+    if (auto *field = qobject_cast<QLineEdit *>(control)) field->end(false);
+    if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) editor->moveCursor(QTextCursor::End);
+  };
+  switch (step) {
+    case Step::Nothing:
+      break;
+    case Step::TypeAtEnd:
+      toEnd();
+      QTest::keyClick(control, Qt::Key_X);
+      break;
+    case Step::EraseThenTypeTwo:
+      toEnd();
+      QTest::keyClick(control, Qt::Key_Backspace);
+      QTest::keyClick(control, Qt::Key_X);
+      QTest::keyClick(control, Qt::Key_X);
+      break;
+    case Step::PickAnother: {
+      auto *box = static_cast<QComboBox *>(control);
+      box->setCurrentIndex(box->findData(QStringLiteral("curtainsider")));
+      break;
+    }
+  }
+  QCOMPARE(sentOf(control).size(), (sent.isNull() ? held : sent).size());
+  QVERIFY2(sentOf(control) == (sent.isNull() ? held : sent), qPrintable(sentOf(control).left(60)));
+  QVERIFY(shownOf(control) <= shownAtMost);
+  QLabel *note = cutNote(control);
+  QCOMPARE(note != nullptr, noteNames > 0);
+  if (note) QVERIFY2(note->text().contains(QString::number(noteNames)), qPrintable(note->text()));
 }
 
 namespace {

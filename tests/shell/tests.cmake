@@ -44,3 +44,7 @@ vemtor_test_in_parts(screen_walk_account_test 600 "return-to-admin:VEMTOR_WALK_P
 # opening every kind of dialog, some two minutes in the sanitized build on a busy machine, more on
 # CI's two cores; each language is a run of its own.
 vemtor_test_in_parts(screen_walk_fit_test 600 "en:VEMTOR_WALK_LANGUAGE=en" "de:VEMTOR_WALK_LANGUAGE=de")
+# The round trip of every dialog that edits a stored record: one start as the administrator, My
+# posts and the console walked once with texts past every bound, each marked dialog saved twice;
+# about a minute alone, more in the sanitized build on a busy machine.
+set_tests_properties(round_trip_walk_test PROPERTIES TIMEOUT 600)

@@ -26,6 +26,7 @@
 #include "features/admin/console/admin_navigation.h"
 #include "features/admin/console/admin_pages.h"
 #include "features/admin/dialogs/admin_customer_account_dialogs.h"
+#include "features/admin/dialogs/admin_plan_catalogue.h"
 #include "features/admin/lists/admin_customer_accounts_page.h"
 #include "features/admin/lists/admin_support_page.h"
 #include "features/admin/page_kit/admin_card_list.h"
@@ -39,6 +40,7 @@
 #include "features/chat/screen/chat_screen.h"
 #include "features/chat/thread/message_thread.h"
 #include "features/exchange/post_card_view.h"
+#include "features/posts/my_posts_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tile.h"
 #include "features/settings/two_factor_dialogs.h"
@@ -132,6 +134,9 @@ struct WalkOptions {
   bool boardFilters = false;
   // The text size chosen in the settings, in percent, as a user would choose it after starting.
   int textScale = 100;
+  // Called for each dialog of a kind that edits a stored record (dialog_kind.h), once visited,
+  // with the press that opened it, which opens it again.
+  std::function<void(QWidget *dialog, DialogKind kind, const std::function<bool()> &press)> storedRecord;
 };
 
 class ScreenWalk {
@@ -187,6 +192,24 @@ class ScreenWalk {
     }
     return true;
   }
+
+  // Presses what `press` presses and waits for the dialog it opens, settled; null when none opened.
+  QWidget *dialogOpenedBy(const std::function<bool()> &press) {
+    const QList<QWidget *> before = openDialogs();
+    if (!press()) return nullptr;
+    QPointer<QWidget> dialog;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget *d : openDialogs())
+            if (!before.contains(d)) dialog = d;
+          return bool(dialog);
+        },
+        kDialogWaitMs);
+    settle();
+    return dialog;
+  }
+  // Whether `dialog` is still open.
+  bool isOpen(QWidget *dialog) const { return dialog && openDialogs().contains(dialog); }
 
   QWidget *window() const { return window_; }
   VemtorApp *root() const { return root_; }
@@ -341,6 +364,8 @@ class ScreenWalk {
         walkConsole(visit);
         break;
       case ShellSection::MyPosts:
+        // The first stored post of each tab, edited from its actions.
+        for (const int tab : {0, 1}) openDialog(visit, [this, tab] { return editOwnPost(tab); });
         break;
     }
   }
@@ -404,9 +429,13 @@ class ScreenWalk {
       const QString label = console->page(tab) ? console->page(tab)->objectName() : QString();
       visit(QStringLiteral("console %1 %2").arg(tab).arg(label), window_);
       // The console's editors.
-      for (const char *editor : {"adminReviewEdit", "adminPublicContentEdit", "adminDownloadsEdit", "adminPlansNew"})
+      for (const char *editor :
+           {"adminReviewEdit", "adminPublicContentEdit", "adminDownloadsEdit", "adminPlansNew", "adRatesEdit"})
         if (shownIn(console->page(tab), QString::fromLatin1(editor)))
           openDialog(visit, [this, editor] { return clickNamed(QString::fromLatin1(editor)); });
+      // A stored plan's editor, from its card.
+      if (tab == kAdminPlansTab)
+        openDialog(visit, [console, tab] { return pressCard(console->page(tab), admin_plans::kEditPlan); });
       if (auto *support = qobject_cast<AdminSupportPage *>(console->page(tab));
           support && !support->tickets().isEmpty()) {
         support->select(support->tickets().first().id);
@@ -572,6 +601,24 @@ class ScreenWalk {
     return nullptr;
   }
 
+  // Opens the first post of My posts' `tab` (0 loads, 1 vehicles) for editing, as its actions do.
+  bool editOwnPost(int tab) {
+    auto *posts = shown<MyPostsScreen>();
+    if (!posts) return false;
+    posts->selectTab(tab);
+    settle();
+    QMenu *menu = posts->makeMenu(tab, 0);
+    if (!menu) return false;
+    bool pressed = false;
+    for (QAction *action : menu->actions())
+      if (!pressed && action->isEnabled() && action->data().toString() == QLatin1String("edit")) {
+        action->trigger();
+        pressed = true;
+      }
+    menu->deleteLater();
+    return pressed;
+  }
+
   // The profile's picture: the open panel (scripted, with a picture on disk) and the crop that
   // follows; cancelled there, nothing is uploaded.
   void walkProfilePicture(const Visitor &visit) {
@@ -609,6 +656,8 @@ class ScreenWalk {
                  : QStringLiteral("dialog of no kind ") + QString::fromLatin1(dialog->metaObject()->className()),
             dialog->isWindow() ? dialog.data() : window_.data());
       if (dialog && dialog->isVisible() && within) within(dialog);
+      if (dialog && dialog->isVisible() && kind && options_.storedRecord && dialogKindInfo(*kind).editsStoredRecord)
+        options_.storedRecord(dialog, *kind, press);
     }
     for (QWidget *d : openDialogs()) {
       if (before.contains(d)) continue;

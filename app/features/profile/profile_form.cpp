@@ -173,26 +173,18 @@ ProfileForm::ProfileForm(QWidget *parent) : QWidget(parent) {
 }
 
 void ProfileForm::fill(const Company &company) {
-  showHeld(ProfileField::CompanyName, company.companyName);
-  showHeld(ProfileField::VatNumber, optionalText(company.vatNumber));
-  showHeld(ProfileField::EoriNumber, optionalText(company.eoriNumber));
-  showHeld(ProfileField::FleetSize, optionalNumber(company.fleetSize));
-  showHeld(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
-  showHeld(ProfileField::Address, optionalText(company.address));
-  showHeld(ProfileField::City, company.city);
-  showHeld(ProfileField::Country, company.country);
-  showHeld(ProfileField::Phone, optionalText(company.phone));
-  showHeld(ProfileField::Email, optionalText(company.email));
-  showHeld(ProfileField::Website, optionalText(company.website));
-  showHeld(ProfileField::About, optionalText(company.about));
-}
-
-void ProfileForm::showHeld(ProfileField field, const QString &text) {
-  setText(field, text);
-  // A one-line field holds its bound's beginning of a longer stored value; while it still shows
-  // that beginning unchanged, the value is the stored one, so that saving the form does not cut it.
-  if (auto *line = qobject_cast<QLineEdit *>(editor(field)); line && line->text().size() < text.size())
-    held_[size_t(field)] = {text, line->text()};
+  setText(ProfileField::CompanyName, company.companyName);
+  setText(ProfileField::VatNumber, optionalText(company.vatNumber));
+  setText(ProfileField::EoriNumber, optionalText(company.eoriNumber));
+  setText(ProfileField::FleetSize, optionalNumber(company.fleetSize));
+  setText(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
+  setText(ProfileField::Address, optionalText(company.address));
+  setText(ProfileField::City, company.city);
+  setText(ProfileField::Country, company.country);
+  setText(ProfileField::Phone, optionalText(company.phone));
+  setText(ProfileField::Email, optionalText(company.email));
+  setText(ProfileField::Website, optionalText(company.website));
+  setText(ProfileField::About, optionalText(company.about));
 }
 
 void ProfileForm::setEditable(bool editable) {
@@ -201,28 +193,29 @@ void ProfileForm::setEditable(bool editable) {
 
 QString ProfileForm::text(ProfileField field) const {
   QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<QPlainTextEdit *>(editor)) return area->toPlainText();
-  const QString shown = static_cast<QLineEdit *>(editor)->text();
-  const std::optional<Held> &held = held_[size_t(field)];
-  return held && shown == held->shown ? held->whole : shown;
+  if (auto *area = qobject_cast<PlainEditor *>(editor)) return area->value();
+  return static_cast<PlainField *>(editor)->value();
+}
+
+bool ProfileForm::showsHeld(ProfileField field) const {
+  QWidget *editor = this->editor(field);
+  if (auto *area = qobject_cast<PlainEditor *>(editor)) return area->showsHeld();
+  return static_cast<PlainField *>(editor)->showsHeld();
 }
 
 void ProfileForm::setText(ProfileField field, const QString &text) {
-  held_[size_t(field)].reset();
   QWidget *editor = this->editor(field);
   if (auto *area = qobject_cast<PlainEditor *>(editor))
     area->setHeldText(text);
-  else {
-    auto *line = static_cast<QLineEdit *>(editor);
-    line->setText(text);
-    // A long address or e-mail shows its beginning, not its end.
-    line->setCursorPosition(0);
-  }
+  else
+    static_cast<PlainField *>(editor)->setHeldText(text);
 }
 
 QJsonObject ProfileForm::fields() const {
   QJsonObject body;
-  for (ProfileField field : kTextKeys) body.insert(QLatin1String(specOf(field).key), text(field).trimmed());
+  // A stored text left as it shows goes back as stored; a typed one trimmed.
+  for (ProfileField field : kTextKeys)
+    body.insert(QLatin1String(specOf(field).key), showsHeld(field) ? text(field) : text(field).trimmed());
   for (ProfileField field : {ProfileField::FleetSize, ProfileField::YearsInBusiness}) {
     const QString figure = text(field).trimmed();
     QJsonValue value(QJsonValue::Null);

@@ -36,12 +36,15 @@ class ProfileForm : public QWidget {
   // The fields are shown disabled unless they may be edited.
   void setEditable(bool editable);
 
-  // The update's body: each text trimmed, fleet size and years as whole numbers or null when
-  // empty. Throws AppError when either holds text that is no whole number, rather than send
-  // null for it and wipe the stored figure.
+  // The update's body: each typed text trimmed (a stored one left as it shows goes back as
+  // stored), fleet size and years as whole numbers or null when empty. Throws AppError when
+  // either holds text that is no whole number, rather than send null for it and wipe the stored
+  // figure.
   QJsonObject fields() const;
 
+  // What the field holds: a stored value left as it shows, whole (shared/text_entry.h).
   QString text(ProfileField field) const;
+  // Puts a stored value in the field, held whole.
   void setText(ProfileField field, const QString &text);
   // The editor of a field (a line edit, or a plain text edit for "About the company").
   QWidget *editor(ProfileField field) const { return editors_[size_t(field)]; }
@@ -51,15 +54,9 @@ class ProfileForm : public QWidget {
 
  private:
   void retranslate();
-  // Sets a field to the stored value.
-  void showHeld(ProfileField field, const QString &text);
+  // Whether the field still shows the stored value as it was put in.
+  bool showsHeld(ProfileField field) const;
 
-  // A stored value longer than its one-line field holds, and the beginning the field shows of it.
-  struct Held {
-    QString whole;
-    QString shown;
-  };
-  std::array<std::optional<Held>, kProfileFieldCount> held_{};
   std::array<QWidget *, kProfileFieldCount> editors_{};
   std::array<QLabel *, 3> sectionTitles_{};
 };

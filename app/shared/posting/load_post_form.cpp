@@ -28,6 +28,8 @@ constexpr int kContentWidth = 2 * kFieldWidth + kGap;
 QJsonValue idValue(const std::optional<qint64> &id) { return id ? QJsonValue(*id) : QJsonValue(); }
 }  // namespace
 
+QString LoadPostForm::DateTime::payload() const { return held ? *held : dateTimePayload(*date, *time); }
+
 LoadPostForm::LoadPostForm(PostDialogFrame *frame, std::optional<FreightLoad> load)
     : PostFormBase(frame, QStringLiteral("load"), load.has_value()),
       load_(std::move(load)),
@@ -191,7 +193,21 @@ void LoadPostForm::refreshEquipmentItems() {
   }
   const std::optional<qint64> shown = shownEquipmentId();
   const QSignalBlocker block(equipmentBox_);
-  equipmentBox_->setCurrentIndex(shown ? equipmentBox_->findData(*shown) : -1);
+  int index = shown ? equipmentBox_->findData(*shown) : -1;
+  // An edited load's stored type that the catalogue does not offer (by id, or by name where the
+  // load has none) stays chosen as an entry of its own, and goes back as stored.
+  if (index < 0 && !equipment_ && load_ && !load_->equipmentType.isEmpty()) {
+    if (!load_->equipmentTypeId) index = equipmentBox_->findText(load_->equipmentType);
+    if (index < 0)
+      index = entryIndex(equipmentBox_,
+                         load_->equipmentTypeId ? QVariant(*load_->equipmentTypeId) : QVariant(load_->equipmentType),
+                         load_->equipmentType);
+  }
+  equipmentBox_->setCurrentIndex(index);
+}
+
+bool LoadPostForm::keepsStoredCity(const CityAutocomplete *city, const std::optional<qint64> &storedId) const {
+  return load_ && (storedId || city->lineEdit()->showsHeld());
 }
 
 QCoro::Task<> LoadPostForm::restore() {
@@ -236,20 +252,25 @@ void LoadPostForm::fillFromDraft(const QJsonObject &d) {
 }
 
 void LoadPostForm::fillFromLoad(const FreightLoad &load) {
-  reference_->setText(load.referenceNumber);
-  originCountry_->setText(load.originCountry);
-  originCity_->lineEdit()->setText(load.originCity);
-  destinationCountry_->setText(load.destinationCountry);
-  destinationCity_->lineEdit()->setText(load.destinationCity);
+  // Held whole: what the user leaves as it shows goes back as stored, however long.
+  reference_->setHeldText(load.referenceNumber);
+  originCountry_->setHeldText(load.originCountry);
+  originCity_->lineEdit()->setHeldText(load.originCity);
+  destinationCountry_->setHeldText(load.destinationCountry);
+  destinationCity_->lineEdit()->setHeldText(load.destinationCity);
   const auto number = [](const std::optional<double> &v) { return v ? shortestDecimal(*v) : QString(); };
-  weight_->setText(number(load.weight));
-  loadingMeters_->setText(number(load.loadingMeters));
-  rate_->setText(number(load.rate));
-  notes_->setText(load.notes.value_or(QString()));
+  weight_->setHeldText(number(load.weight));
+  loadingMeters_->setHeldText(number(load.loadingMeters));
+  rate_->setHeldText(number(load.rate));
+  notes_->setHeldText(load.notes.value_or(QString()));
   urgentBox_->setChecked(load.urgent);
   setDateTime(Which::pickup, load.pickupAt);
   setDateTime(Which::delivery, load.deliveryAt.value_or(QString()));
   setDateTime(Which::expiry, load.expiresAt.value_or(QString()));
+  for (const auto &[which, stored] :
+       {std::pair{Which::pickup, std::optional(load.pickupAt)}, std::pair{Which::delivery, load.deliveryAt},
+        std::pair{Which::expiry, load.expiresAt}})
+    if (value(which).isSet()) value(which).held = stored;
 }
 
 void LoadPostForm::setDateTime(Which which, const QString &text) {
@@ -262,6 +283,7 @@ void LoadPostForm::applyDateTime(Which which, std::optional<QDate> date, std::op
   DateTime &v = value(which);
   v.date = date;
   v.time = time;
+  v.held.reset();
   field(which)->setText(v.isSet() ? dateTimeLabel(*v.date, *v.time) : QString());
 }
 
@@ -312,31 +334,35 @@ QJsonObject LoadPostForm::payload() const {
     if (choice) return idValue(choice->id);
     return idValue(load_ ? (*load_).*member : std::nullopt);
   };
-  const auto number = [](const QLineEdit *edit) {
+  // A figure the user left as it shows goes back as read from the server; a typed one as typed.
+  const auto number = [](const PlainField *edit, const std::optional<double> &stored, QJsonValue empty) {
+    if (edit->showsHeld() && stored) return QJsonValue(*stored);
     const std::optional<double> v = parseNumber(edit->text());
-    return v ? QJsonValue(*v) : QJsonValue();
+    return v ? QJsonValue(*v) : empty;
+  };
+  const auto stored = [this](std::optional<double> FreightLoad::*member) {
+    return load_ ? (*load_).*member : std::nullopt;
   };
   QJsonObject p;
-  p.insert(QStringLiteral("reference_number"), reference_->text());
-  p.insert(QStringLiteral("origin_country"), originCountry_->text());
-  p.insert(QStringLiteral("origin_city"), originCity_->lineEdit()->text());
+  p.insert(QStringLiteral("reference_number"), reference_->value());
+  p.insert(QStringLiteral("origin_country"), originCountry_->value());
+  p.insert(QStringLiteral("origin_city"), originCity_->lineEdit()->value());
   p.insert(QStringLiteral("origin_city_id"), orLoad(originChoice_, &FreightLoad::originCityId));
-  p.insert(QStringLiteral("destination_country"), destinationCountry_->text());
-  p.insert(QStringLiteral("destination_city"), destinationCity_->lineEdit()->text());
+  p.insert(QStringLiteral("destination_country"), destinationCountry_->value());
+  p.insert(QStringLiteral("destination_city"), destinationCity_->lineEdit()->value());
   p.insert(QStringLiteral("destination_city_id"), orLoad(destinationChoice_, &FreightLoad::destinationCityId));
-  p.insert(QStringLiteral("pickup_at"), dateTimePayload(*pickupAt_.date, *pickupAt_.time));
-  if (deliveryAt_.isSet())
-    p.insert(QStringLiteral("delivery_at"), dateTimePayload(*deliveryAt_.date, *deliveryAt_.time));
-  p.insert(QStringLiteral("expires_at"), dateTimePayload(*expiresAt_.date, *expiresAt_.time));
+  p.insert(QStringLiteral("pickup_at"), pickupAt_.payload());
+  if (deliveryAt_.isSet()) p.insert(QStringLiteral("delivery_at"), deliveryAt_.payload());
+  p.insert(QStringLiteral("expires_at"), expiresAt_.payload());
   p.insert(QStringLiteral("equipment_type"), equipment_ ? equipment_->name : load_ ? load_->equipmentType : QString());
   p.insert(QStringLiteral("equipment_type_id"), idValue(equipment_ ? std::optional(equipment_->id)
                                                         : load_    ? load_->equipmentTypeId
                                                                    : std::nullopt));
-  p.insert(QStringLiteral("weight"), parseNumber(weight_->text()).value_or(0));
-  p.insert(QStringLiteral("loading_meters"), number(loadingMeters_));
-  p.insert(QStringLiteral("rate"), number(rate_));
-  p.insert(QStringLiteral("currency"), QStringLiteral("EUR"));
-  p.insert(QStringLiteral("notes"), notes_->text());
+  p.insert(QStringLiteral("weight"), number(weight_, stored(&FreightLoad::weight), QJsonValue(0)));
+  p.insert(QStringLiteral("loading_meters"), number(loadingMeters_, stored(&FreightLoad::loadingMeters), {}));
+  p.insert(QStringLiteral("rate"), number(rate_, stored(&FreightLoad::rate), {}));
+  p.insert(QStringLiteral("currency"), load_ ? load_->currency : QStringLiteral("EUR"));
+  p.insert(QStringLiteral("notes"), notes_->value());
   p.insert(QStringLiteral("urgent"), urgent_);
   return p;
 }
@@ -345,10 +371,11 @@ QCoro::Task<> LoadPostForm::publish() {
   const AppLocalizations &t = l10n();
   if (!pickupAt_.isSet()) co_return showError(t.choosePickupDateTime());
   if (!expiresAt_.date || !expiresAt_.time) co_return showError(t.chooseExpiry());
-  if ((!originChoice_ && !(load_ && load_->originCityId)) ||
-      (!destinationChoice_ && !(load_ && load_->destinationCityId)))
+  if ((!originChoice_ && !keepsStoredCity(originCity_, load_ ? load_->originCityId : std::nullopt)) ||
+      (!destinationChoice_ && !keepsStoredCity(destinationCity_, load_ ? load_->destinationCityId : std::nullopt)))
     co_return showError(t.selectCanonicalCities());
-  if (!equipment_ && !(load_ && load_->equipmentTypeId)) co_return showError(t.selectEquipmentType());
+  if (!equipment_ && !(load_ && (load_->equipmentTypeId || !load_->equipmentType.isEmpty())))
+    co_return showError(t.selectEquipmentType());
   // A figure typed with a decimal comma would go out as 0 or nothing: ask for a point instead.
   for (const QLineEdit *edit : {weight_, loadingMeters_, rate_})
     if (isUnreadableNumber(edit->text())) co_return showError(t.enterNumberWithPoint());

@@ -15,6 +15,7 @@ class PostLabelledField;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class PlainField;
 
 class LoadPostForm : public PostFormBase {
   Q_OBJECT
@@ -30,7 +31,11 @@ class LoadPostForm : public PostFormBase {
   struct DateTime {
     std::optional<QDate> date;
     std::optional<QTime> time;
+    // The stored text of an edited load's date, until another is picked or it is cleared: it
+    // goes back as the server wrote it (its seconds, its zone).
+    std::optional<QString> held;
     bool isSet() const { return date && time; }
+    QString payload() const;
   };
   enum class Which { pickup, delivery, expiry };
 
@@ -44,23 +49,25 @@ class LoadPostForm : public PostFormBase {
   QJsonObject payload() const;
   void refreshEquipmentItems();
   std::optional<qint64> shownEquipmentId() const;
+  // Whether the edited load's city of `which` still stands as stored: its field shows it unchanged.
+  bool keepsStoredCity(const CityAutocomplete *city, const std::optional<qint64> &storedId) const;
   DateTime &value(Which which);
   PostDateField *field(Which which) const;
 
   std::optional<FreightLoad> load_;
-  QLineEdit *reference_;
+  PlainField *reference_;
   CityAutocomplete *originCity_;
-  QLineEdit *originCountry_;
+  PlainField *originCountry_;
   CityAutocomplete *destinationCity_;
-  QLineEdit *destinationCountry_;
+  PlainField *destinationCountry_;
   PostDateField *pickup_;
   PostDateField *delivery_;
   PostDateField *expiry_;
   QComboBox *equipmentBox_;
-  QLineEdit *weight_;
-  QLineEdit *loadingMeters_;
-  QLineEdit *rate_;
-  QLineEdit *notes_;
+  PlainField *weight_;
+  PlainField *loadingMeters_;
+  PlainField *rate_;
+  PlainField *notes_;
   QCheckBox *urgentBox_;
   QList<PostLabelledField *> labelled_;
 

@@ -6,7 +6,7 @@
 #include "shared/posting/vehicle_post_form.h"
 
 QCoro::Task<> showPostLoadDialog(QWidget *parent, std::optional<FreightLoad> load) {
-  auto *frame = new PostDialogFrame(parent, DialogKind::NewLoad);
+  auto *frame = new PostDialogFrame(parent, load ? DialogKind::EditLoad : DialogKind::NewLoad);
   frame->setObjectName(QStringLiteral("postLoadDialog"));
   frame->setForm(new LoadPostForm(frame, std::move(load)));
   QCoro::Task<> closed = awaitClosed(frame, &PostDialogFrame::closing);
@@ -14,7 +14,7 @@ QCoro::Task<> showPostLoadDialog(QWidget *parent, std::optional<FreightLoad> loa
 }
 
 QCoro::Task<> showPostVehicleDialog(QWidget *parent, std::optional<VehiclePost> vehicle) {
-  auto *frame = new PostDialogFrame(parent, DialogKind::NewVehicle);
+  auto *frame = new PostDialogFrame(parent, vehicle ? DialogKind::EditVehicle : DialogKind::NewVehicle);
   frame->setObjectName(QStringLiteral("postVehicleDialog"));
   frame->setForm(new VehiclePostForm(frame, std::move(vehicle)));
   QCoro::Task<> closed = awaitClosed(frame, &PostDialogFrame::closing);

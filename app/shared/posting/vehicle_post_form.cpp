@@ -83,8 +83,8 @@ VehiclePostForm::VehiclePostForm(PostDialogFrame *frame, std::optional<VehiclePo
     });
   // Listening before the draft arrives: filling the form from it counts as typing. The two
   // date labels count too, so choosing a date saves the draft.
-  for (QLineEdit *edit :
-       {currentCity_->lineEdit(), destination_->lineEdit(), capacity_, available_->lineEdit(), expiry_->lineEdit()}) {
+  for (QLineEdit *edit : std::initializer_list<QLineEdit *>{currentCity_->lineEdit(), destination_->lineEdit(),
+                                                            capacity_, available_->lineEdit(), expiry_->lineEdit()}) {
     watchForEdits(edit);
   }
   connect(frame->publishButton(), &QPushButton::clicked, this,
@@ -137,7 +137,17 @@ void VehiclePostForm::refreshEquipmentItems() {
   const std::optional<qint64> shown = equipment_ ? std::optional(equipment_->id)
                                       : vehicle_ ? vehicle_->equipmentTypeId
                                                  : std::nullopt;
-  truckBox_->setCurrentIndex(shown ? truckBox_->findData(*shown) : -1);
+  int index = shown ? truckBox_->findData(*shown) : -1;
+  // An edited vehicle's stored type that the catalogue does not offer (by id, or by name where
+  // the vehicle has none) stays chosen as an entry of its own, and goes back as stored.
+  if (index < 0 && !equipment_ && vehicle_ && !vehicle_->truckType.isEmpty()) {
+    if (!vehicle_->equipmentTypeId) index = truckBox_->findText(vehicle_->truckType);
+    if (index < 0)
+      index = entryIndex(
+          truckBox_, vehicle_->equipmentTypeId ? QVariant(*vehicle_->equipmentTypeId) : QVariant(vehicle_->truckType),
+          vehicle_->truckType);
+  }
+  truckBox_->setCurrentIndex(index);
 }
 
 QCoro::Task<> VehiclePostForm::restore() {
@@ -152,11 +162,14 @@ void VehiclePostForm::fill(const std::optional<QJsonObject> &draft) {
   const QJsonObject d = draft.value_or(QJsonObject{});
   const auto member = [&d](const char *key) { return d.value(QLatin1String(key)); };
   if (vehicle_) {
-    currentCity_->lineEdit()->setText(vehicle_->currentCity);
-    destination_->lineEdit()->setText(vehicle_->destinationPreference.value_or(QString()));
-    capacity_->setText(vehicle_->capacity ? shortestDecimal(*vehicle_->capacity) : QString());
+    // Held whole: what the user leaves as it shows goes back as stored, however long.
+    currentCity_->lineEdit()->setHeldText(vehicle_->currentCity);
+    destination_->lineEdit()->setHeldText(vehicle_->destinationPreference.value_or(QString()));
+    capacity_->setHeldText(vehicle_->capacity ? shortestDecimal(*vehicle_->capacity) : QString());
     setDate(availableDate_, available_, storedDate(vehicle_->availableDate));
     setDate(expiryDate_, expiry_, storedDate(vehicle_->expiresAt.value_or(QString())));
+    if (availableDate_) heldAvailable_ = vehicle_->availableDate;
+    if (expiryDate_) heldExpiry_ = vehicle_->expiresAt;
     equipment_ = equipmentById(vehicle_->equipmentTypeId);
   } else {
     currentCity_->lineEdit()->setText(draftText(member("current_city")));
@@ -191,10 +204,13 @@ QCoro::Task<> VehiclePostForm::pickDate(bool available) {
       frame()->context(), l10n().chooseDate(), current.value_or(today), today, QDate(today.year() + 5, 1, 1));
   const std::optional<QDate> date = co_await std::move(picking);
   if (!date || !self || !isShown()) co_return;
-  if (available)
+  if (available) {
     setDate(availableDate_, available_, date);
-  else
+    heldAvailable_.reset();
+  } else {
     setDate(expiryDate_, expiry_, date);
+    heldExpiry_.reset();
+  }
 }
 
 QJsonObject VehiclePostForm::draft() const {
@@ -219,25 +235,32 @@ QJsonObject VehiclePostForm::payload() const {
   p.insert(QStringLiteral("equipment_type_id"), idValue(equipment_ ? std::optional(equipment_->id)
                                                         : vehicle_ ? vehicle_->equipmentTypeId
                                                                    : std::nullopt));
-  p.insert(QStringLiteral("current_city"), currentCity_->lineEdit()->text());
+  p.insert(QStringLiteral("current_city"), currentCity_->lineEdit()->value());
   p.insert(QStringLiteral("current_city_id"), idValue(currentChoice_ ? std::optional(currentChoice_->id)
                                                       : vehicle_     ? vehicle_->currentCityId
                                                                      : std::nullopt));
-  p.insert(QStringLiteral("destination_preference"), destination_->lineEdit()->text());
+  p.insert(QStringLiteral("destination_preference"), destination_->lineEdit()->value());
   const std::optional<qint64> destinationId = destinationChoice_ ? std::optional(destinationChoice_->id)
                                               : vehicle_         ? vehicle_->destinationCityId
                                                                  : std::nullopt;
   if (destinationId) p.insert(QStringLiteral("destination_city_id"), *destinationId);
-  p.insert(QStringLiteral("capacity"), parseNumber(capacity_->text()).value_or(0));
-  p.insert(QStringLiteral("available_date"), availableDate_->toString(Qt::ISODate));
-  p.insert(QStringLiteral("expires_at"), QString(expiryDate_->toString(Qt::ISODate) + QStringLiteral(" 23:59:00")));
+  // A capacity the user left as it shows goes back as read from the server.
+  const std::optional<double> capacity =
+      capacity_->showsHeld() && vehicle_ && vehicle_->capacity ? vehicle_->capacity : parseNumber(capacity_->text());
+  p.insert(QStringLiteral("capacity"), capacity.value_or(0));
+  p.insert(QStringLiteral("available_date"), heldAvailable_ ? *heldAvailable_ : availableDate_->toString(Qt::ISODate));
+  p.insert(QStringLiteral("expires_at"),
+           heldExpiry_ ? *heldExpiry_ : QString(expiryDate_->toString(Qt::ISODate) + QStringLiteral(" 23:59:00")));
   return p;
 }
 
 QCoro::Task<> VehiclePostForm::publish() {
   const AppLocalizations &t = l10n();
-  if (!equipment_ && !(vehicle_ && vehicle_->equipmentTypeId)) co_return showError(t.selectTruckType());
-  if (!currentChoice_ && !(vehicle_ && vehicle_->currentCityId)) co_return showError(t.selectCurrentCity());
+  if (!equipment_ && !(vehicle_ && (vehicle_->equipmentTypeId || !vehicle_->truckType.isEmpty())))
+    co_return showError(t.selectTruckType());
+  // An edited vehicle's city stands as stored while its field shows it unchanged.
+  if (!currentChoice_ && !(vehicle_ && (vehicle_->currentCityId || currentCity_->lineEdit()->showsHeld())))
+    co_return showError(t.selectCurrentCity());
   if (!availableDate_ || !expiryDate_) co_return showError(t.chooseAvailabilityExpiry());
   if (isUnreadableNumber(capacity_->text())) co_return showError(t.enterNumberWithPoint());
   const QJsonObject body = payload();
@@ -250,13 +273,15 @@ QCoro::Task<> VehiclePostForm::publish() {
 }
 
 void VehiclePostForm::clearFields() {
-  for (QLineEdit *edit :
-       {currentCity_->lineEdit(), destination_->lineEdit(), capacity_, available_->lineEdit(), expiry_->lineEdit()})
+  for (QLineEdit *edit : std::initializer_list<QLineEdit *>{currentCity_->lineEdit(), destination_->lineEdit(),
+                                                            capacity_, available_->lineEdit(), expiry_->lineEdit()})
     edit->clear();
   equipment_.reset();
   currentChoice_.reset();
   destinationChoice_.reset();
   availableDate_.reset();
   expiryDate_.reset();
+  heldAvailable_.reset();
+  heldExpiry_.reset();
   refreshEquipmentItems();
 }

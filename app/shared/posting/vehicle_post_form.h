@@ -13,6 +13,7 @@ class PostDateField;
 class PostLabelledField;
 class QComboBox;
 class QLineEdit;
+class PlainField;
 
 class VehiclePostForm : public PostFormBase {
   Q_OBJECT
@@ -39,7 +40,7 @@ class VehiclePostForm : public PostFormBase {
   PostLabelledField *truckField_;
   CityAutocomplete *currentCity_;
   CityAutocomplete *destination_;
-  QLineEdit *capacity_;
+  PlainField *capacity_;
   PostLabelledField *capacityField_;
   PostDateField *available_;
   PostDateField *expiry_;
@@ -47,4 +48,7 @@ class VehiclePostForm : public PostFormBase {
   std::optional<EquipmentOption> equipment_;
   std::optional<LocationOption> currentChoice_, destinationChoice_;
   std::optional<QDate> availableDate_, expiryDate_;
+  // The edited vehicle's stored dates, until another is picked: they go back as the server wrote
+  // them.
+  std::optional<QString> heldAvailable_, heldExpiry_;
 };

@@ -1,5 +1,7 @@
 #include "features/admin/dialogs/admin_app_downloads_dialog.h"
 
+#include "core/records/json_read.h"
+
 #include "core/state/public_content.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
@@ -41,7 +43,7 @@ QString platformName(const QString &key) {
   return QStringLiteral("iOS");
 }
 
-QLineEdit *urlField(const QString &label, const std::optional<QString> &url, const QString &name) {
+PlainField *urlField(const QString &label, const std::optional<QString> &url, const QString &name) {
   auto *field = plainField(url.value_or(QString()));
   field->setObjectName(name);
   field->setAccessibleName(label);
@@ -83,6 +85,12 @@ QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject
   platform.primary->addItem(QStringLiteral("Store link"), kStoreLink);
   platform.primary->addItem(QStringLiteral("Direct app link"), kDirectLink);
   platform.primary->setCurrentIndex(entry.preferredLinkType == AppDownloadLinkType::Store ? 0 : 1);
+  platform.held = downloads.value(key).toMap();
+  // A stored link type the choices do not offer stays chosen, and goes back as stored.
+  if (const JsonValue stored = platform.held.value(QLatin1StringView("preferred_link_type"));
+      stored.isString() && platform.primary->findData(stored.toString()) < 0)
+    platform.primary->setCurrentIndex(entryIndex(platform.primary, stored.toString(), stored.toString()));
+  platform.heldPrimary = platform.primary->currentIndex();
   // As wide as its longest choice needs at the text size chosen, never narrower than the usual.
   platform.primary->setMinimumWidth(210);
 
@@ -107,13 +115,21 @@ QWidget *AppDownloadsDialog::platformFields(const QString &key, const JsonObject
 JsonObject AppDownloadsDialog::downloads() const {
   JsonObject downloads;
   for (const Platform &platform : platforms_) {
+    // What the administrator left as it shows goes back as the server holds it.
+    const auto kept = [&platform](const char *key, bool unchanged, JsonValue edited) {
+      const JsonValue held = platform.held.value(QLatin1StringView(key));
+      return unchanged && !json_read::isAbsent(held) ? held : edited;
+    };
     JsonObject entry;
-    entry.insert(QStringLiteral("label"), platform.label->text().trimmed());
-    entry.insert(QStringLiteral("store_url"), platform.storeUrl->text().trimmed());
-    entry.insert(QStringLiteral("direct_url"), platform.directUrl->text().trimmed());
+    entry.insert(QStringLiteral("label"), kept("label", platform.label->showsHeld(), platform.label->text().trimmed()));
+    entry.insert(QStringLiteral("store_url"),
+                 kept("store_url", platform.storeUrl->showsHeld(), platform.storeUrl->text().trimmed()));
+    entry.insert(QStringLiteral("direct_url"),
+                 kept("direct_url", platform.directUrl->showsHeld(), platform.directUrl->text().trimmed()));
     // No choice counts as the direct link.
     entry.insert(QStringLiteral("preferred_link_type"),
-                 platform.primary->currentData().toString() == kStoreLink ? kStoreLink : kDirectLink);
+                 kept("preferred_link_type", platform.primary->currentIndex() == platform.heldPrimary,
+                      platform.primary->currentData().toString() == kStoreLink ? kStoreLink : kDirectLink));
     downloads.insert(platform.key, entry);
   }
   return downloads;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -32,10 +33,14 @@ class AppDownloadsDialog : public QDialog {
  private:
   struct Platform {
     QString key;
-    QLineEdit *label;
+    PlainField *label;
     QComboBox *primary;
-    QLineEdit *storeUrl;
-    QLineEdit *directUrl;
+    PlainField *storeUrl;
+    PlainField *directUrl;
+    // The platform's entry as the server holds it, and the choice it showed first: what the
+    // administrator leaves as it shows goes back so.
+    JsonObject held;
+    int heldPrimary = -1;
   };
   QWidget *platformFields(const QString &key, const JsonObject &downloads);
 

@@ -10,6 +10,7 @@
 #include "shared/labelled_field.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
+#include "shared/text_entry.h"
 #include "shared/toggle_switch.h"
 #include "theme/theme.h"
 
@@ -37,14 +38,14 @@ QString planText(const std::optional<JsonObject> &plan, const char *key, const Q
   return json_read::isAbsent(value) ? fallback : json_read::textForm(value);
 }
 
-QLineEdit *planLine(const QString &label, const QString &text, const char *name) {
+PlainField *planLine(const QString &label, const QString &text, const char *name) {
   auto *field = plainField(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
   return field;
 }
 
-QPlainTextEdit *planBox(const QString &label, const QString &text, const char *name, int minLines, int maxLines) {
+PlainEditor *planBox(const QString &label, const QString &text, const char *name, int minLines, int maxLines) {
   auto *field = plainEditor(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
@@ -69,6 +70,7 @@ JsonArray entitlementKeys(const QString &text) {
 
 PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
     : QDialog(parent),
+      stored_(plan),
       code_(planLine(QStringLiteral("Code"), planText(plan, "code"), "planCode")),
       name_(planLine(QStringLiteral("Name"), planText(plan, "name"), "planName")),
       description_(planBox(QStringLiteral("Description"), planText(plan, "description"), "planDescription", 2, 3)),
@@ -115,6 +117,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
   // unless another is picked.
   const QString interval = planText(plan, "billing_interval");
   interval_->setCurrentIndex(interval.isEmpty() ? 0 : entryIndex(interval_, interval, interval));
+  storedInterval_ = interval_->currentIndex();
   auto *pricing = new QHBoxLayout;
   pricing->setSpacing(12);
   pricing->addWidget(fieldOf(price_), 1);
@@ -138,13 +141,14 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
 
   if (plan) {
     const JsonValue sortOrder = plan->value(QLatin1StringView("sort_order"));
-    sortOrder_->setText(json_read::isAbsent(sortOrder) ? QStringLiteral("0") : json_read::textForm(sortOrder));
+    sortOrder_->setHeldText(json_read::isAbsent(sortOrder) ? QStringLiteral("0") : json_read::textForm(sortOrder));
   }
   sortOrder_->setInputMethodHints(Qt::ImhDigitsOnly);
   active_->setObjectName(QStringLiteral("planActive"));
   active_->setAccessibleName(QStringLiteral("Active"));
   // A stored plan is active only when it says so, as its card shows it; a new plan starts active.
-  active_->setOn(!plan || plan->value(QLatin1StringView("is_active")).isTrue());
+  storedActive_ = !plan || plan->value(QLatin1StringView("is_active")).isTrue();
+  active_->setOn(storedActive_);
   connect(active_, &ToggleSwitch::toggleRequested, active_, &ToggleSwitch::setOn);
   auto *activeLabel = plainLabel(active_->accessibleName());
   applyTextStyle(activeLabel, &AppTypography::bodyMedium);
@@ -164,7 +168,7 @@ PlanDialog::PlanDialog(const std::optional<JsonObject> &plan, QWidget *parent)
   save_->setObjectName(QStringLiteral("planSave"));
   connect(save_, &QPushButton::clicked, this, &PlanDialog::save);
   QScrollArea *body = dialogScrollBody(content, kWidth + 16, 600);
-  formDialogLayout(this, DialogKind::Plan, body, save_);
+  formDialogLayout(this, plan ? DialogKind::EditPlan : DialogKind::Plan, body, save_);
 }
 
 void PlanDialog::paintSwatch() {
@@ -181,6 +185,12 @@ void PlanDialog::paintSwatch() {
   painter.drawEllipse(QRectF(1.5, 1.5, kSwatch - 3, kSwatch - 3));
   painter.end();
   swatchAction_->setIcon(QIcon(dot));
+}
+
+JsonValue PlanDialog::kept(const char *key, bool unchanged, JsonValue edited) const {
+  if (!unchanged || !stored_) return edited;
+  const JsonValue value = stored_->value(QLatin1StringView(key));
+  return json_read::isAbsent(value) ? edited : value;
 }
 
 void PlanDialog::save() {
@@ -203,19 +213,29 @@ void PlanDialog::save() {
   bool numbered = false;
   const qint64 sortOrder = sortOrder_->text().trimmed().toLongLong(&numbered);
 
+  // Each member the administrator left as it shows goes back as the server holds it; the others
+  // as the table of the plan's members says.
   JsonObject plan;
-  plan.insert(QStringLiteral("code"), code);
-  plan.insert(QStringLiteral("name"), name);
-  plan.insert(QStringLiteral("description"), description_->toPlainText().trimmed());
-  plan.insert(QStringLiteral("price_cents"), *priceCents);
-  plan.insert(QStringLiteral("currency"), currency_->text().trimmed().toUpper());
-  plan.insert(QStringLiteral("billing_interval"), interval_->currentData().toString());
-  plan.insert(QStringLiteral("stripe_price_id"), stripePrice.isEmpty() ? JsonValue(nullptr) : JsonValue(stripePrice));
-  plan.insert(QStringLiteral("limits"), admin_plans::parsePlanLimits(limits_->toPlainText()));
-  plan.insert(QStringLiteral("entitlements"), entitlementKeys(entitlements_->text()));
-  plan.insert(QStringLiteral("highlight_color"), *colour);
-  plan.insert(QStringLiteral("is_active"), active_->isOn());
-  plan.insert(QStringLiteral("sort_order"), numbered ? sortOrder : qint64(0));
+  plan.insert(QStringLiteral("code"), kept("code", code_->showsHeld(), code));
+  plan.insert(QStringLiteral("name"), kept("name", name_->showsHeld(), name));
+  plan.insert(QStringLiteral("description"),
+              kept("description", description_->showsHeld(), description_->toPlainText().trimmed()));
+  plan.insert(QStringLiteral("price_cents"), kept("price_cents", price_->showsHeld(), *priceCents));
+  plan.insert(QStringLiteral("currency"),
+              kept("currency", currency_->showsHeld(), currency_->text().trimmed().toUpper()));
+  plan.insert(QStringLiteral("billing_interval"), kept("billing_interval", interval_->currentIndex() == storedInterval_,
+                                                       interval_->currentData().toString()));
+  plan.insert(QStringLiteral("stripe_price_id"),
+              kept("stripe_price_id", stripePrice_->showsHeld(),
+                   stripePrice.isEmpty() ? JsonValue(nullptr) : JsonValue(stripePrice)));
+  plan.insert(QStringLiteral("limits"),
+              kept("limits", limits_->showsHeld(), admin_plans::parsePlanLimits(limits_->toPlainText())));
+  plan.insert(QStringLiteral("entitlements"),
+              kept("entitlements", entitlements_->showsHeld(), entitlementKeys(entitlements_->text())));
+  plan.insert(QStringLiteral("highlight_color"), kept("highlight_color", colour_->showsHeld(), *colour));
+  plan.insert(QStringLiteral("is_active"), kept("is_active", active_->isOn() == storedActive_, active_->isOn()));
+  plan.insert(QStringLiteral("sort_order"),
+              kept("sort_order", sortOrder_->showsHeld(), numbered ? sortOrder : qint64(0)));
   saved_ = std::move(plan);
   accept();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "shared/text_entry.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -50,19 +51,25 @@ class PlanDialog : public QDialog {
  private:
   void save();
   void paintSwatch();
+  // What goes back for `key`: the stored plan's own value while the control showing it was left
+  // as it was put in, else `edited`.
+  JsonValue kept(const char *key, bool unchanged, JsonValue edited) const;
 
-  QLineEdit *code_;
-  QLineEdit *name_;
-  QPlainTextEdit *description_;
-  QLineEdit *price_;
-  QLineEdit *currency_;
+  std::optional<JsonObject> stored_;
+  PlainField *code_;
+  PlainField *name_;
+  PlainEditor *description_;
+  PlainField *price_;
+  PlainField *currency_;
   QComboBox *interval_;
-  QLineEdit *stripePrice_;
-  QPlainTextEdit *limits_;
-  QLineEdit *entitlements_;
-  QLineEdit *colour_;
-  QLineEdit *sortOrder_;
+  int storedInterval_ = -1;
+  PlainField *stripePrice_;
+  PlainEditor *limits_;
+  PlainField *entitlements_;
+  PlainField *colour_;
+  PlainField *sortOrder_;
   ToggleSwitch *active_;
+  bool storedActive_ = true;
   QPushButton *save_;
   QAction *swatchAction_;
   QColor swatch_;

@@ -1,6 +1,7 @@
 #include "features/admin/dialogs/admin_public_content_dialog.h"
 #include "shared/plain_text.h"
 
+#include "core/records/json_read.h"
 #include "core/state/public_content.h"
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
@@ -167,7 +168,8 @@ PublicContentDialog::PublicContentDialog(const JsonObject &content, QWidget *par
     QList<QWidget *> labelled;
     for (const PublicFieldSpec &spec : section.fields) {
       QWidget *editor = makePublicContentEditor(spec, spec.initial(reading));
-      fields_.append({QString::fromLatin1(section.key), QString::fromLatin1(spec.key), spec.kind, editor});
+      const JsonValue held = content.value(QLatin1StringView(section.key)).toMap().value(QLatin1StringView(spec.key));
+      fields_.append({QString::fromLatin1(section.key), QString::fromLatin1(spec.key), spec.kind, editor, held});
       labelled.append(labelledField(QString::fromLatin1(spec.label), editor));
     }
     column->addWidget(publicSectionCard(QString::fromLatin1(section.title), labelled));
@@ -182,6 +184,11 @@ QString PublicContentDialog::textOf(const Field &field) const {
   return static_cast<QPlainTextEdit *>(field.editor)->toPlainText();
 }
 
+bool PublicContentDialog::showsHeld(const Field &field) {
+  if (auto *line = qobject_cast<PlainField *>(field.editor)) return line->showsHeld();
+  return static_cast<PlainEditor *>(field.editor)->showsHeld();
+}
+
 QWidget *PublicContentDialog::field(const QString &section, const QString &key) const {
   for (const Field &field : fields_)
     if (field.section == section && field.key == key) return field.editor;
@@ -194,6 +201,11 @@ JsonObject PublicContentDialog::content() const {
     JsonObject members;
     for (const Field &field : fields_) {
       if (field.section != QLatin1String(section.key)) continue;
+      // What the administrator left as it shows goes back as the server holds it.
+      if (!json_read::isAbsent(field.held) && showsHeld(field)) {
+        members.insert(field.key, field.held);
+        continue;
+      }
       const QString text = textOf(field);
       if (field.kind == kTextLines)
         members.insert(field.key, publicLinesFromText(text));

@@ -43,7 +43,10 @@ class PublicContentDialog : public QDialog {
     QString key;
     int kind;  // how the text becomes the member's value
     QWidget *editor;
+    // The member as the server holds it: it goes back so while the editor shows it unchanged.
+    JsonValue held;
   };
+  static bool showsHeld(const Field &field);
   QString textOf(const Field &field) const;
 
   QList<Field> fields_;

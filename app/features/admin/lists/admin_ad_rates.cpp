@@ -6,6 +6,7 @@
 #include "features/admin/format/admin_format.h"
 #include "shared/await_dialog.h"
 #include "shared/button_variant.h"
+#include "shared/dialog_kind.h"
 #include "shared/flow_layout.h"
 #include "shared/icons.h"
 #include "shared/message_bar.h"
@@ -172,7 +173,8 @@ void AdRatesCard::setRates(const JsonObject &rates) {
 }
 
 AdRatesDialog::AdRatesDialog(const JsonObject &rates, QWidget *parent)
-    : AdminFormDialog(QStringLiteral("Advertisement billing rates"), kWidth, QStringLiteral("Save"), parent) {
+    : AdminFormDialog(QStringLiteral("Advertisement billing rates"), kWidth, QStringLiteral("Save"), parent),
+      rates_(rates) {
   setObjectName(QStringLiteral("adRatesDialog"));
   impression_ = rateField(rates, kImpressionCents, QStringLiteral("Cents per impression"));
   click_ = rateField(rates, kClickCents, QStringLiteral("Cents per click"));
@@ -190,9 +192,10 @@ AdRatesDialog::AdRatesDialog(const JsonObject &rates, QWidget *parent)
 
   setComplete([this] { return save(); });
   finish();
+  setDialogKind(this, DialogKind::AdRates);
 }
 
-QLineEdit *AdRatesDialog::rateField(const JsonObject &rates, const char *key, const QString &label) {
+PlainField *AdRatesDialog::rateField(const JsonObject &rates, const char *key, const QString &label) {
   auto *field = plainField(QString::number(admin_format::number(rates.value(QLatin1StringView(key)))));
   field->setObjectName(QStringLiteral("adRatesField"));
   field->setAccessibleName(label);
@@ -214,6 +217,15 @@ bool AdRatesDialog::save() {
     return false;
   }
   result_ = *checked.rates;
+  // What the administrator left as it shows goes back as the server holds it.
+  const std::pair<const char *, PlainField *> fields[] = {{kImpressionCents, impression_},
+                                                          {kClickCents, click_},
+                                                          {kChatStartedCents, chatStarted_},
+                                                          {kHighlightColor, highlightColor_}};
+  for (const auto &[key, field] : fields)
+    if (const JsonValue stored = rates_.value(QLatin1StringView(key));
+        field->showsHeld() && !json_read::isAbsent(stored))
+      result_.insert(QLatin1StringView(key), stored.toJsonValue());
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/net/json.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/rounded_panel.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -96,14 +97,15 @@ class AdRatesDialog : public AdminFormDialog {
   QColor swatchColour() const { return swatch_; }
 
  private:
-  QLineEdit *rateField(const JsonObject &rates, const char *key, const QString &label);
+  PlainField *rateField(const JsonObject &rates, const char *key, const QString &label);
   void showSwatch();
   bool save();
 
-  QLineEdit *impression_;
-  QLineEdit *click_;
-  QLineEdit *chatStarted_;
-  QLineEdit *highlightColor_;
+  JsonObject rates_;
+  PlainField *impression_;
+  PlainField *click_;
+  PlainField *chatStarted_;
+  PlainField *highlightColor_;
   QAction *swatchAction_ = nullptr;
   QColor swatch_;
   QJsonObject result_;
