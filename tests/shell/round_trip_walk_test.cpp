@@ -15,6 +15,7 @@
 #include "shared/button_variant.h"
 #include "shared/long_text.h"
 #include "shared/message_bar.h"
+#include "shared/text_entry.h"
 #include "shared/toggle_switch.h"
 #include "support/screen_walk.h"
 
@@ -135,10 +136,23 @@ bool RoundTripWalkTest::save(QWidget *dialog, QStringList &faults) {
     return false;
   }
   primary->click();
-  if (!QTest::qWaitFor([&] { return !walk_->isOpen(shown); }, screen_walk::kDialogWaitMs)) {
-    const MessageBar *bar = MessageBar::current(primary);
+  // A refusal is told in a message bar for a few seconds.
+  QString said;
+  const bool closed = QTest::qWaitFor(
+      [&] {
+        if (const MessageBar *bar = shown ? MessageBar::current(primary) : nullptr) said = bar->text();
+        return !walk_->isOpen(shown);
+      },
+      screen_walk::kDialogWaitMs);
+  if (!closed) {
     faults << QStringLiteral("stayed open after %1 was pressed: %2")
-                  .arg(primary->text(), bar ? bar->text() : QStringLiteral("nothing said"));
+                  .arg(primary->text(), said.isEmpty() ? QStringLiteral("nothing said") : said);
+    // Closed as Cancel would, so that the record's actions offer it again.
+    if (auto *box = qobject_cast<QDialog *>(dialog))
+      box->reject();
+    else if (!QMetaObject::invokeMethod(dialog, "dismiss"))
+      QMetaObject::invokeMethod(dialog, "close");
+    walk_->settle();
     return false;
   }
   // A form closes before its owner sends the change.
