@@ -45,7 +45,7 @@ constexpr std::array kDialogKindTable{
     DialogKindInfo{DialogKind::ConsoleForm, "console form", DialogPart::Console},
     DialogKindInfo{DialogKind::ConsoleOption, "console option", DialogPart::Console},
     DialogKindInfo{DialogKind::StepUp, "step-up", DialogPart::Console},
-    DialogKindInfo{DialogKind::ReviewAccount, "review account", DialogPart::Console},
+    DialogKindInfo{DialogKind::ReviewAccount, "review account", DialogPart::Console, nullptr, true},
     DialogKindInfo{DialogKind::PublicContent, "public content", DialogPart::Console, nullptr, true},
     DialogKindInfo{DialogKind::AppDownloads, "app downloads", DialogPart::Console, nullptr, true},
     DialogKindInfo{DialogKind::Plan, "plan", DialogPart::Console},

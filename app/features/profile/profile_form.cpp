@@ -173,18 +173,18 @@ ProfileForm::ProfileForm(QWidget *parent) : QWidget(parent) {
 }
 
 void ProfileForm::fill(const Company &company) {
-  setText(ProfileField::CompanyName, company.companyName);
-  setText(ProfileField::VatNumber, optionalText(company.vatNumber));
-  setText(ProfileField::EoriNumber, optionalText(company.eoriNumber));
-  setText(ProfileField::FleetSize, optionalNumber(company.fleetSize));
-  setText(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
-  setText(ProfileField::Address, optionalText(company.address));
-  setText(ProfileField::City, company.city);
-  setText(ProfileField::Country, company.country);
-  setText(ProfileField::Phone, optionalText(company.phone));
-  setText(ProfileField::Email, optionalText(company.email));
-  setText(ProfileField::Website, optionalText(company.website));
-  setText(ProfileField::About, optionalText(company.about));
+  hold(ProfileField::CompanyName, company.companyName);
+  hold(ProfileField::VatNumber, optionalText(company.vatNumber));
+  hold(ProfileField::EoriNumber, optionalText(company.eoriNumber));
+  hold(ProfileField::FleetSize, optionalNumber(company.fleetSize));
+  hold(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
+  hold(ProfileField::Address, optionalText(company.address));
+  hold(ProfileField::City, company.city);
+  hold(ProfileField::Country, company.country);
+  hold(ProfileField::Phone, optionalText(company.phone));
+  hold(ProfileField::Email, optionalText(company.email));
+  hold(ProfileField::Website, optionalText(company.website));
+  hold(ProfileField::About, optionalText(company.about));
 }
 
 void ProfileForm::setEditable(bool editable) {
@@ -203,12 +203,20 @@ bool ProfileForm::showsHeld(ProfileField field) const {
   return static_cast<PlainField *>(editor)->showsHeld();
 }
 
-void ProfileForm::setText(ProfileField field, const QString &text) {
+void ProfileForm::hold(ProfileField field, const QString &text) {
   QWidget *editor = this->editor(field);
   if (auto *area = qobject_cast<PlainEditor *>(editor))
     area->setHeldText(text);
   else
     static_cast<PlainField *>(editor)->setHeldText(text);
+}
+
+void ProfileForm::setText(ProfileField field, const QString &text) {
+  QWidget *editor = this->editor(field);
+  if (auto *area = qobject_cast<PlainEditor *>(editor))
+    area->setPlainText(text);
+  else
+    static_cast<PlainField *>(editor)->setText(text);
 }
 
 QJsonObject ProfileForm::fields() const {

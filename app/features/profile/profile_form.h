@@ -44,7 +44,7 @@ class ProfileForm : public QWidget {
 
   // What the field holds: a stored value left as it shows, whole (shared/text_entry.h).
   QString text(ProfileField field) const;
-  // Puts a stored value in the field, held whole.
+  // Puts `text` in the field as typed.
   void setText(ProfileField field, const QString &text);
   // The editor of a field (a line edit, or a plain text edit for "About the company").
   QWidget *editor(ProfileField field) const { return editors_[size_t(field)]; }
@@ -54,6 +54,8 @@ class ProfileForm : public QWidget {
 
  private:
   void retranslate();
+  // Puts the stored value in the field, held whole.
+  void hold(ProfileField field, const QString &text);
   // Whether the field still shows the stored value as it was put in.
   bool showsHeld(ProfileField field) const;
 

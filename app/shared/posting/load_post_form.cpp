@@ -207,7 +207,7 @@ void LoadPostForm::refreshEquipmentItems() {
 }
 
 bool LoadPostForm::keepsStoredCity(const CityAutocomplete *city, const std::optional<qint64> &storedId) const {
-  return load_ && (storedId || city->lineEdit()->showsHeld());
+  return load_ && (storedId || (city->lineEdit()->showsHeld() && !city->lineEdit()->value().isEmpty()));
 }
 
 QCoro::Task<> LoadPostForm::restore() {

@@ -259,7 +259,8 @@ QCoro::Task<> VehiclePostForm::publish() {
   if (!equipment_ && !(vehicle_ && (vehicle_->equipmentTypeId || !vehicle_->truckType.isEmpty())))
     co_return showError(t.selectTruckType());
   // An edited vehicle's city stands as stored while its field shows it unchanged.
-  if (!currentChoice_ && !(vehicle_ && (vehicle_->currentCityId || currentCity_->lineEdit()->showsHeld())))
+  if (!currentChoice_ && !(vehicle_ && (vehicle_->currentCityId ||
+                                        (currentCity_->lineEdit()->showsHeld() && !vehicle_->currentCity.isEmpty()))))
     co_return showError(t.selectCurrentCity());
   if (!availableDate_ || !expiryDate_) co_return showError(t.chooseAvailabilityExpiry());
   if (isUnreadableNumber(capacity_->text())) co_return showError(t.enterNumberWithPoint());

@@ -350,8 +350,9 @@ void AdminOverviewTest::reviewDialogReadsAndWritesTheSetting() {
                "phone": "", "email": "", "user_type": "transport_company", "country": "", "city": "",
                "notes": ""})"));
   }
-  // Texts are trimmed; a blank password or phone sends no password and an empty phone; a stored
-  // password is never read; a number is taken by its text form.
+  // Typed texts are trimmed, stored ones left as they show go back as stored; a blank password or
+  // phone sends no password and an empty phone; a stored password is never read; a number is
+  // taken by its text form.
   ReviewAccountDialog dialog(parseJsonObject(QByteArray(R"({"enabled": true, "name": " Rev ", "phone": 38344,
     "password": "stored-secret", "notes": "  remember  "})")));
   QVERIFY(dialog.findChild<ToggleSwitch *>("reviewEnabled")->isOn());
@@ -363,8 +364,13 @@ void AdminOverviewTest::reviewDialogReadsAndWritesTheSetting() {
   JsonObject account = dialog.account();
   QVERIFY(!account.contains(QStringLiteral("password")));
   QCOMPARE(account.value(QLatin1StringView("phone")).toString(), QString(""));
-  QCOMPARE(account.value(QLatin1StringView("name")).toString(), QStringLiteral("Rev"));
-  QCOMPARE(account.value(QLatin1StringView("notes")).toString(), QStringLiteral("remember"));
+  QCOMPARE(account.value(QLatin1StringView("name")).toString(), QStringLiteral(" Rev "));
+  QCOMPARE(account.value(QLatin1StringView("notes")).toString(), QStringLiteral("  remember  "));
+  dialog.findChild<QLineEdit *>("reviewName")->setText(" Reviewer ");
+  dialog.findChild<QPlainTextEdit *>("reviewNotes")->setPlainText("  remember this  ");
+  account = dialog.account();
+  QCOMPARE(account.value(QLatin1StringView("name")).toString(), QStringLiteral("Reviewer"));
+  QCOMPARE(account.value(QLatin1StringView("notes")).toString(), QStringLiteral("remember this"));
   dialog.findChild<QLineEdit *>("reviewPassword")->setText(" pw ");
   QCOMPARE(dialog.account().value(QLatin1StringView("password")).toString(), QStringLiteral("pw"));
   // Turning the switch off changes only "enabled".

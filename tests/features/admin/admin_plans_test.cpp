@@ -201,8 +201,10 @@ void AdminPlansTest::storedPlanStartsWithItsValues() {
       toOrderedJsonText(sent),
       QByteArray(R"({"code":"fleet","name":"Fleet","description":"For fleets.","price_cents":4990,"currency":"EUR",)"
                  R"("billing_interval":"quarter","stripe_price_id":"price_fleet",)"
-                 R"("limits":{"members":10,"loads":"unlimited"},"entitlements":["team_access","sponsored_posts"],)"
-                 R"("highlight_color":"#F59E0B","is_active":true,"sort_order":4})"));
+                 R"("limits":{"members":10,"loads":"unlimited"},)"
+                 // Left as they show, the entitlements and the colour go back as the server holds them.
+                 R"("entitlements":{"team_access":true,"analytics":false,"sponsored_posts":true},)"
+                 R"("highlight_color":"#f59e0b","is_active":true,"sort_order":4})"));
   delete dialog;
 }
 
@@ -378,7 +380,10 @@ void AdminPlansTest::aPausedPlanStaysPausedWhenSaved() {
     dialog->saveButton()->click();
     const QString path = kPlans + QLatin1Char('/') + QString::number(11 + row);
     QTRY_COMPARE(f.server.requestsTo("PUT", path).size(), 1);
-    QCOMPARE(f.sentBody("PUT", path).value(QStringLiteral("is_active")), JsonValue(active));
+    // The switch left as it shows sends what the server holds: the text stays a text, which
+    // the server reads as it did before; a plan without the member is sent paused.
+    QCOMPARE(f.sentBody("PUT", path).value(QStringLiteral("is_active")),
+             row == 2 ? JsonValue(QStringLiteral("true")) : JsonValue(active));
     // Each save reloads the list, without a confirmation.
     QTRY_COMPARE(f.server.requestsTo("GET", kPlans).size(), row + 1);
     QTRY_VERIFY(!f.page->isLoading() && !f.page->findChild<PlanDialog *>());

@@ -340,7 +340,8 @@ class PostDialogsTest : public QObject {
                                {"destination_city_id", 301},
                                {"capacity", 24},
                                {"available_date", "2030-06-01"},
-                               {"expires_at", "2030-06-10 23:59:00"}};
+                               // As stored: a date not picked again goes back as the server wrote it.
+                               {"expires_at", "2030-06-10T18:00:00Z"}};
     QCOMPARE(f.chats.to("PUT", "/vehicles/351").first().json(), expected);
     QVERIFY(f.draftSaves("vehicle").isEmpty());
   }

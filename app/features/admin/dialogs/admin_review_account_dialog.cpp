@@ -31,7 +31,7 @@ QString member(const JsonObject &account, const char *key, const QString &fallba
   return json_read::isAbsent(value) ? fallback : json_read::textForm(value);
 }
 
-QLineEdit *lineField(const QString &label, const QString &text, const char *name) {
+PlainField *lineField(const QString &label, const QString &text, const char *name) {
   auto *field = plainField(text);
   field->setObjectName(QLatin1String(name));
   field->setAccessibleName(label);
@@ -64,6 +64,7 @@ QString reviewUserTypeLabel(const JsonValue &value) {
 
 ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *parent)
     : QDialog(parent),
+      stored_(account),
       enabled_(new ToggleSwitch),
       name_(lineField(QStringLiteral("Reviewer display name"),
                       member(account, "name", QStringLiteral("App Store Reviewer")), "reviewName")),
@@ -98,7 +99,8 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   switchRow->addLayout(texts, 1);
   enabled_->setObjectName(QStringLiteral("reviewEnabled"));
   enabled_->setAccessibleName(title->text());
-  enabled_->setOn(account.value(QLatin1StringView("enabled")) == JsonValue(true));
+  storedEnabled_ = account.value(QLatin1StringView("enabled")) == JsonValue(true);
+  enabled_->setOn(storedEnabled_);
   connect(enabled_, &ToggleSwitch::toggleRequested, enabled_, &ToggleSwitch::setOn);
   switchRow->addWidget(enabled_, 0, Qt::AlignVCenter);
   column->addLayout(switchRow);
@@ -115,6 +117,7 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   // A stored type the drop-down does not offer stays a choice of its own, and is sent back
   // unless another is picked.
   userType_->setCurrentIndex(entryIndex(userType_, startType, admin_format::humanize(startType)));
+  storedType_ = userType_->currentIndex();
   column->addWidget(labelledField(userType_->accessibleName(), userType_));
 
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -143,18 +146,29 @@ ReviewAccountDialog::ReviewAccountDialog(const JsonObject &account, QWidget *par
   formDialogLayout(this, DialogKind::ReviewAccount, body, save_);
 }
 
+JsonValue ReviewAccountDialog::kept(const char *key, bool unchanged, JsonValue edited) const {
+  const JsonValue value = stored_.value(QLatin1StringView(key));
+  return unchanged && !json_read::isAbsent(value) ? value : edited;
+}
+
 JsonObject ReviewAccountDialog::account() const {
   const QString type = userType_->currentData().toString();
+  // Each member the administrator left as it shows goes back as the server holds it; a typed
+  // one trimmed.
+  const auto text = [this](const char *key, const PlainField *field) {
+    return kept(key, field->showsHeld(), field->text().trimmed());
+  };
   JsonObject account;
-  account.insert(QStringLiteral("enabled"), enabled_->isOn());
-  account.insert(QStringLiteral("name"), name_->text().trimmed());
-  account.insert(QStringLiteral("company_name"), companyName_->text().trimmed());
-  account.insert(QStringLiteral("phone"), phone_->text().trimmed());
-  account.insert(QStringLiteral("email"), email_->text().trimmed());
-  account.insert(QStringLiteral("user_type"), type.isEmpty() ? kTransportCompany : type);
-  account.insert(QStringLiteral("country"), country_->text().trimmed());
-  account.insert(QStringLiteral("city"), city_->text().trimmed());
-  account.insert(QStringLiteral("notes"), notes_->toPlainText().trimmed());
+  account.insert(QStringLiteral("enabled"), kept("enabled", enabled_->isOn() == storedEnabled_, enabled_->isOn()));
+  account.insert(QStringLiteral("name"), text("name", name_));
+  account.insert(QStringLiteral("company_name"), text("company_name", companyName_));
+  account.insert(QStringLiteral("phone"), text("phone", phone_));
+  account.insert(QStringLiteral("email"), text("email", email_));
+  account.insert(QStringLiteral("user_type"), kept("user_type", userType_->currentIndex() == storedType_,
+                                                   type.isEmpty() ? kTransportCompany : type));
+  account.insert(QStringLiteral("country"), text("country", country_));
+  account.insert(QStringLiteral("city"), text("city", city_));
+  account.insert(QStringLiteral("notes"), kept("notes", notes_->showsHeld(), notes_->toPlainText().trimmed()));
   // No password keeps the stored one.
   const QString password = password_->text().trimmed();
   if (!password.isEmpty()) account.insert(QStringLiteral("password"), password);

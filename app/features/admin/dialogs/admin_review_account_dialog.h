@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/net/json.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -35,15 +36,22 @@ class ReviewAccountDialog : public QDialog {
   static QCoro::Task<std::optional<JsonObject>> ask(QWidget *context, JsonObject account);
 
  private:
+  // What goes back for `key`: the stored account's own value while the control showing it was
+  // left as it was put in, else `edited`.
+  JsonValue kept(const char *key, bool unchanged, JsonValue edited) const;
+
+  JsonObject stored_;
   ToggleSwitch *enabled_;
-  QLineEdit *name_;
-  QLineEdit *companyName_;
+  bool storedEnabled_ = false;
+  PlainField *name_;
+  PlainField *companyName_;
   QComboBox *userType_;
-  QLineEdit *phone_;
-  QLineEdit *email_;
-  QLineEdit *password_;
-  QLineEdit *country_;
-  QLineEdit *city_;
-  QPlainTextEdit *notes_;
+  int storedType_ = -1;
+  PlainField *phone_;
+  PlainField *email_;
+  PlainField *password_;
+  PlainField *country_;
+  PlainField *city_;
+  PlainEditor *notes_;
   QPushButton *save_;
 };
