@@ -147,17 +147,16 @@ void PlainEditor::setHeldText(const QString &text) {
   filling_ = true;
   setPlainText(text);
   filling_ = false;
-  // The document gives back what it holds (its line breaks, its spaces), which the held text is
-  // compared with.
-  heldShown_ = toPlainText();
+  // Any change the user makes from here on marks the document, and an undo back to this point
+  // clears the mark again.
+  document()->setModified(false);
 }
 
-bool PlainEditor::showsHeld() const { return hasHeld_ && toPlainText() == heldShown_; }
+bool PlainEditor::showsHeld() const { return hasHeld_ && !document()->isModified(); }
 
-QString PlainEditor::value() const {
-  QString shown = toPlainText();
-  return hasHeld_ && shown == heldShown_ ? held_ : shown;
-}
+// The document keeps line breaks and spaces in forms of its own, so the held text is given back
+// as it was put in rather than as the document gives it.
+QString PlainEditor::value() const { return showsHeld() ? held_ : toPlainText(); }
 
 int PlainEditor::length() const { return std::max(0, document()->characterCount() - 1); }
 

@@ -48,10 +48,10 @@ class PlainEditor : public QPlainTextEdit {
   // Puts a text the server holds in place: one longer than the bound stays whole, so that saving
   // the form sends it back as it was; it may shrink as the user edits it, never grow again.
   void setHeldText(const QString &text);
-  // Whether the editor still holds the text last put in by setHeldText, as it was put in.
+  // Whether the editor still holds the text last put in by setHeldText, unchanged by the user.
   bool showsHeld() const;
-  // What the editor holds: the held text as the server gave it while the editor shows it as it
-  // was put in (the document keeps its own line breaks and spaces), else the text shown.
+  // What the editor holds: the held text as the server gave it while the user leaves it as it
+  // shows (the document keeps its own line breaks and spaces), else the text shown.
   QString value() const;
 
  protected:
@@ -69,7 +69,6 @@ class PlainEditor : public QPlainTextEdit {
   int maxLength_;
   int heldRoom_ = 0;
   QString held_;
-  QString heldShown_;
   bool hasHeld_ = false;
   bool filling_ = false;
   bool cutting_ = false;

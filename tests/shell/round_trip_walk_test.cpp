@@ -20,6 +20,8 @@
 #include "support/screen_walk.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QTest>
 
@@ -95,6 +97,34 @@ QStringList faultsIn(const QList<held_records::Comparison> &comparisons, int cha
   if (others.size() != changed || !faults.isEmpty()) faults << others;
   if (changed > 0 && others.isEmpty()) faults << QStringLiteral("the member changed went back unchanged");
   return faults;
+}
+
+// The platform settings as another client stored them: the sample holds few public texts, so one of
+// each kind the editors hold (a line, a text, lines, questions, a download entry) is stored before
+// the walk, through the stand-in's own route.
+void storeSettings(StandinServer &server) {
+  const QJsonObject publicContent{
+      {"brand", QJsonObject{{"product_name", "Vemtor"},
+                            {"registered_office", "Vemtor L.L.C., Rr. Agim Ramadani 15, 10000 Prishtinë, Kosovo"},
+                            {"address_lines", QJsonArray{"Rr. Agim Ramadani 15", "10000 Prishtinë, Kosovo"}}}},
+      {"landing",
+       QJsonObject{{"hero_pills", QJsonArray{"Verified carriers", "Live loads board"}},
+                   {"joining_questions", QJsonArray{QJsonObject{{"question", "Who can join Vemtor?"},
+                                                                {"answer", "Transport companies and forwarders."}}}}}}};
+  const QJsonObject appDownloads{{"windows", QJsonObject{{"label", "Vemtor for Windows"},
+                                                         {"store_url", "https://apps.microsoft.com/detail/vemtor"},
+                                                         {"direct_url", "/downloads/Vemtor-Windows.msix"},
+                                                         {"preferred_link_type", "store"}}}};
+  const StandinHandler save = server.routeFor("PUT", QStringLiteral("/api/admin/platform-settings"));
+  for (const auto &[key, part] :
+       {std::pair{"public_content", publicContent}, std::pair{"app_downloads", appDownloads}}) {
+    StandinRequest request;
+    request.method = "PUT";
+    request.path = QStringLiteral("/api/admin/platform-settings");
+    request.headers.insert("authorization", QByteArray("Bearer ") + sample::kAdminToken);
+    request.body = QJsonDocument(QJsonObject{{QLatin1String(key), part}}).toJson();
+    if (save) save(request);
+  }
 }
 
 struct Trip {
@@ -202,6 +232,7 @@ void RoundTripWalkTest::initTestCase() {
   options.token = sample::kAdminToken;
   options.window = QSize(1400, 900);
   options.standin = [this](StandinServer &server, RealtimeStandin &realtime) {
+    storeSettings(server);
     sample_long_strings::install(server, &realtime, kLength, sample_long_strings::Reach::AlsoValuesOfSets);
     records_ = held_records::Records::install(server);
   };
