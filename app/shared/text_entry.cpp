@@ -131,8 +131,12 @@ PlainEditor::PlainEditor(QWidget *parent) : QPlainTextEdit(parent), maxLength_(l
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // The document tells of a change before it lays the change out, so a text cut here is laid
   // out only as far as it is kept.
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int position, int, int added) { keepBounded(position, added); });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    // Whatever changes the text once it is held (the user, or the program putting its own
+    // text in) makes the text shown what the editor holds.
+    if (!filling_ && (removed > 0 || added > 0)) edited_ = true;
+    keepBounded(position, added);
+  });
 }
 
 void PlainEditor::setMaxLength(int maxLength) {
@@ -147,12 +151,10 @@ void PlainEditor::setHeldText(const QString &text) {
   filling_ = true;
   setPlainText(text);
   filling_ = false;
-  // Any change the user makes from here on marks the document, and an undo back to this point
-  // clears the mark again.
-  document()->setModified(false);
+  edited_ = false;
 }
 
-bool PlainEditor::showsHeld() const { return hasHeld_ && !document()->isModified(); }
+bool PlainEditor::showsHeld() const { return hasHeld_ && !edited_; }
 
 // The document keeps line breaks and spaces in forms of its own, so the held text is given back
 // as it was put in rather than as the document gives it.

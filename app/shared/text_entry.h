@@ -70,6 +70,7 @@ class PlainEditor : public QPlainTextEdit {
   int heldRoom_ = 0;
   QString held_;
   bool hasHeld_ = false;
+  bool edited_ = false;
   bool filling_ = false;
   bool cutting_ = false;
 };

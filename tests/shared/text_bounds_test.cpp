@@ -172,6 +172,8 @@ enum class Step {
   EraseThenTypeTwo,
   // Another entry of a drop-down.
   PickAnother,
+  // The program puts a text of its own in place of the held one.
+  Replaced,
 };
 
 QWidget *heldControl(const QString &kind, const QString &held, QWidget *parent) {
@@ -239,6 +241,10 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
       << "editor" << longer << Step::Nothing << QString() << longer.size() << 0;
   QTest::newRow("editor, 12,000 characters, a key typed")
       << "editor" << longer << Step::TypeAtEnd << QString() << longer.size() << editor;
+  QTest::newRow("field, 1,535 characters, replaced by the program")
+      << "field" << notes << Step::Replaced << QStringLiteral("Replaced") << field << 0;
+  QTest::newRow("editor, 12,000 characters, replaced by the program")
+      << "editor" << longer << Step::Replaced << QStringLiteral("Replaced") << longer.size() << 0;
   QTest::newRow("editor, 12,000 characters, erased at the end")
       << "editor" << longer << Step::EraseThenTypeTwo << longer.left(longer.size() - 1) << longer.size() << editor;
   QTest::newRow("drop-down, offered, unchanged")
@@ -285,6 +291,10 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
       QTest::keyClick(control, Qt::Key_Backspace);
       QTest::keyClick(control, Qt::Key_X);
       QTest::keyClick(control, Qt::Key_X);
+      break;
+    case Step::Replaced:
+      if (auto *field = qobject_cast<QLineEdit *>(control)) field->setText(QStringLiteral("Replaced"));
+      if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) editor->setPlainText(QStringLiteral("Replaced"));
       break;
     case Step::PickAnother: {
       auto *box = static_cast<QComboBox *>(control);
