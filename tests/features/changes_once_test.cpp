@@ -629,11 +629,13 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
     press_kinds::clicks(user_clicks::placeOf(control.widget, control.pos), 2,
                         [&](int) { QVERIFY(QTest::qWaitFor([&] { return s.dialogs() > 0; }, 5000)); });
     below->activateWindow();
+    // The dialog: a window of its own, or a layer drawn over the window (the posting forms).
     QWidget *dialog = nullptr;
     const bool holds = QTest::qWaitFor(
         [&] {
-          dialog = QApplication::activeModalWidget();
           QWidget *focus = QApplication::focusWidget();
+          dialog = QApplication::activeModalWidget();
+          if (!dialog && focus) dialog = const_cast<WindowOverlay *>(KeyboardHome::layerOf(focus));
           return dialog && dialog->isActiveWindow() && focus && (focus == dialog || dialog->isAncestorOf(focus));
         },
         5000);
