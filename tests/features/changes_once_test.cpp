@@ -629,6 +629,8 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
     press_kinds::clicks(user_clicks::placeOf(control.widget, control.pos), 2,
                         [&](int) { QVERIFY(QTest::qWaitFor([&] { return s.dialogs() > 0; }, 5000)); });
     below->activateWindow();
+    // Its activation arrives as the window system's events do.
+    QTest::qWait(press_kinds::kBurstGapMs);
     // The dialog: a window of its own, or a layer drawn over the window (the posting forms).
     QWidget *dialog = nullptr;
     const bool holds = QTest::qWaitFor(

@@ -203,6 +203,8 @@ void DialogFrameTest::aDialogOpenedByADoubleClickKeepsTheKeyboard() {
   QTest::lastMouseTimestamp = first + 80;
   QWidget *taking = activated == Activated::WindowBelow ? &window : &other;
   taking->activateWindow();
+  // Its activation arrives as the window system's events do.
+  QTest::qWait(50);
 
   if (activated == Activated::UnblockedWindow) {
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);

@@ -232,8 +232,17 @@ inline void hold(QWidget *first, Qt::Key code, Repeats repeats, const std::funct
   ulong &clock = keyClock();
   clock += 10000;
   ulong time = clock;
+  // The window a dialog was opened over: the window manager activates it when the dialog closes.
+  const QWidget *opener = first->window()->parentWidget();
+  const QPointer<QWidget> below = opener ? opener->window() : nullptr;
   sendKey(first, QEvent::KeyPress, code, false, time);
-  QCoreApplication::processEvents();
+  // The repeat delay passes: what the press began settles meanwhile (a dialog closed, the window
+  // below active again), and the repeats reach what holds the keyboard then.
+  QTest::qWait(kBurstGapMs);
+  if (!QApplication::activeWindow() && below && below->isVisible()) {
+    below->activateWindow();
+    QTest::qWait(kBurstGapMs);
+  }
   time += kRepeatDelayMs;
   QElapsedTimer guard;
   guard.start();
