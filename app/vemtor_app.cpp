@@ -17,6 +17,7 @@
 #include "shared/keyboard_dismiss_scope.h"
 #include "shared/plain_text.h"
 #include "shared/press_burst.h"
+#include "shared/return_presses_buttons.h"
 #include "shared/session_scope.h"
 #include "shared/wheel_past_fields.h"
 #include "shell/app_shell.h"
@@ -96,6 +97,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   installButtonFocusRing();
   installWheelPastFields();
   installDropDownRules();
+  installReturnPressesButtons();
   installSessionScope();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.

@@ -4,9 +4,11 @@
 #include "shared/plain_text.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -14,7 +16,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -63,9 +68,56 @@ class ScreenCap : public QObject {
   bool shown_ = false;
 };
 
+// Keeps the keyboard in its dialog while it is the dialog on top. A dialog opened by the first
+// click of a double-click is shown while the second click is on its way: the window manager
+// hands the activation to the window that click reaches (the one below, before the dialog is
+// mapped), or maps the dialog without it, since the window below had the latest press. The
+// dialog then has no keyboard: typing and Escape reach nothing. Once the burst of presses is
+// over, and whenever the window it blocks takes the activation later, the dialog takes it back.
+class KeyboardClaim : public QObject {
+ public:
+  explicit KeyboardClaim(QDialog *dialog) : QObject(dialog), dialog_(dialog) {
+    dialog->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeyboardClaim::claim);
+    afterBurst_.setSingleShot(true);
+    connect(&afterBurst_, &QTimer::timeout, this, &KeyboardClaim::claim);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == dialog_ && event->type() == QEvent::Show && !event->spontaneous()) {
+      afterBurst_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void claim() {
+    if (!dialog_->isVisible() || dialog_->isActiveWindow() || QApplication::activeModalWidget() != dialog_) return;
+    // Another program's window has the keyboard, or a window of this one that the dialog does
+    // not block: that is the user's choice.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (!focus || !blocks(focus)) return;
+    dialog_->raise();
+    dialog_->activateWindow();
+  }
+
+  // Whether `window` is one the dialog keeps from input: the window it was opened over, or one
+  // that one was opened over.
+  bool blocks(const QWindow *window) const {
+    for (const QWidget *below = dialog_->parentWidget(); below; below = below->window()->parentWidget())
+      if (below->window()->windowHandle() == window) return true;
+    return false;
+  }
+
+  QDialog *dialog_;
+  QTimer afterBurst_;
+};
+
 void capOnScreen(QDialog *dialog) {
   if (!dialog || dialog->findChild<QObject *>(kCapName, Qt::FindDirectChildrenOnly)) return;
   new ScreenCap(dialog);
+  new KeyboardClaim(dialog);
 }
 
 // The scrolling body: as tall as its content up to `most`, giving way where the screen is shorter.

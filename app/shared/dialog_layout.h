@@ -25,7 +25,9 @@ struct DialogButtons {
 
 // Keeps `dialog` no taller than the available area of its screen (less a margin): its scrolling
 // body gives way and its buttons stay in sight. At its first show it takes the height its content
-// asks for, up to that. And records the dialog's `kind` (dialog_kind.h). The layouts below apply
+// asks for, up to that. While it is the dialog on top, it keeps the keyboard: once the burst of
+// presses that opened it is over, and whenever a window it blocks is activated, the dialog takes
+// the activation back. And records the dialog's `kind` (dialog_kind.h). The layouts below apply
 // it (dialogScrollBody caps the dialog it is shown in, but cannot know its kind); a dialog that
 // lays out its own frame calls it. Applying it twice changes nothing but the kind.
 void keepDialogOnScreen(QDialog *dialog, DialogKind kind);

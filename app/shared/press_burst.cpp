@@ -28,9 +28,12 @@ class PressBurst : public QObject {
 
   void spend() {
     if (burst_.kind != Kind::None) burst_.spent = true;
+    if (held_.key != 0 && held_.pressesControl && !held_.released) held_.spent = true;
   }
 
   bool latestByKeyboard() const { return burst_.kind == Kind::Key; }
+
+  bool latestRepeats() const { return latestRepeats_; }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -51,6 +54,10 @@ class PressBurst : public QObject {
       case QEvent::KeyRelease: {
         lastKey_ = nullptr;
         const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->key() == held_.key && !key->isAutoRepeat()) {
+          held_.released = true;
+          held_.releaseTime = key->timestamp();
+        }
         if (!swallowedKeys_.contains(key->key())) return false;
         if (!key->isAutoRepeat()) swallowedKeys_.remove(key->key());
         return true;
@@ -79,6 +86,18 @@ class PressBurst : public QObject {
     quint64 time = 0;
     bool timedBySystem = false;
     bool spent = false;
+  };
+  // The key held down now: one intent from its press until its release, however long its
+  // auto-repeat runs and wherever the keyboard goes meanwhile. The window system may tell a
+  // repeat as a release and a press of their own: X11 sends both at one time, and Qt flags them
+  // as a repeat only when the press is already in its queue as it reads the release. A release
+  // counts once no press follows it at its own time.
+  struct Held {
+    int key = 0;
+    bool pressesControl = false;
+    bool spent = false;
+    bool released = false;
+    quint64 releaseTime = 0;
   };
 
   explicit PressBurst(QObject *parent) : QObject(parent) { clock_.start(); }
@@ -135,13 +154,30 @@ class PressBurst : public QObject {
     lastKeyTime_ = key->timestamp();
     lastKeyTarget_ = target;
     lastKeySwallowed_ = false;
+    latestRepeats_ = false;
     if (isModifier(key->key())) return false;
     const bool timedBySystem = key->timestamp() != 0;
     const quint64 time = timedBySystem ? key->timestamp() : quint64(clock_.elapsed());
+    latestRepeats_ =
+        held_.key == key->key() &&
+        (key->isAutoRepeat() || (held_.released && timedBySystem && key->timestamp() == held_.releaseTime));
+    if (!latestRepeats_) {
+      held_ = {.key = key->key(), .pressesControl = pressesControl(target, key->key())};
+    } else {
+      held_.released = false;
+      // Once the key's press began or confirmed something, the rest of its hold reaches nothing,
+      // however long after the press it repeats.
+      if (held_.spent) {
+        if (burst_.kind == Kind::Key) burst_.time = time;
+        lastKeySwallowed_ = true;
+        swallowedKeys_.insert(key->key());
+        return true;
+      }
+    }
     // Return and Enter are one key: a keyboard has both, and either confirms.
     const int code = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
     const bool follows = burst_.kind == Kind::Key && burst_.key == code &&
-                         (key->isAutoRepeat() || (timedBySystem == burst_.timedBySystem && soon(burst_.time, time)));
+                         (latestRepeats_ || (timedBySystem == burst_.timedBySystem && soon(burst_.time, time)));
     if (!pressesControl(target, key->key())) {
       // The rest of a spent burst reaches nothing, even the text field that a dialog it opened
       // gave the keyboard to. Otherwise another key, or a blank typed into a text, ends the
@@ -178,6 +214,8 @@ class PressBurst : public QObject {
   Burst burst_;
   bool lastMouseSwallowed_ = false;
   Qt::MouseButtons swallowedButtons_;
+  Held held_;
+  bool latestRepeats_ = false;
   // The key press seen last, until a release: a press passed on to parents is seen once each.
   const QKeyEvent *lastKey_ = nullptr;
   int lastKeyCode_ = 0;
@@ -200,6 +238,11 @@ void spend() {
 bool latestByKeyboard() {
   const PressBurst *burst = PressBurst::instance();
   return burst && burst->latestByKeyboard();
+}
+
+bool latestRepeats() {
+  const PressBurst *burst = PressBurst::instance();
+  return burst && burst->latestRepeats();
 }
 
 }  // namespace press_burst

@@ -5,7 +5,9 @@
 // a dialog accepted, rejected or closed, a menu, dialog or page opened or closed), the rest of the
 // burst reaches nothing, wherever it lands: by then the list may have been drawn again under the
 // pointer, or the keyboard may sit on another control. A press after a pause longer than the
-// interval, another key or another button begins a new burst and acts as usual.
+// interval, another key or another button begins a new burst and acts as usual. A key held down
+// is one burst until it is released, however long it is held: its repeats after a press that
+// began or confirmed anything reach nothing, even those that come later than the interval.
 //
 // The kit's step, the page stack and the modal sheet spend the burst; a window of its own (a
 // dialog, a menu, a drop-down's list) spends it when it opens or closes, and a page of a stack of
@@ -23,5 +25,9 @@ void spend();
 
 // Whether the latest press was made with the keyboard (Space, Return or Enter).
 bool latestByKeyboard();
+
+// Whether the latest key press repeats a key held down (its auto-repeat, however the window
+// system told it) rather than pressing it anew.
+bool latestRepeats();
 
 }  // namespace press_burst

@@ -4,8 +4,12 @@
 // pressed action sends one request to the record pressed, however a user presses it: every row
 // is crossed with every way of pressing in the test support's one list (press_kinds.h): a double
 // or triple click, Space or Return twice or held on the control, the answer arriving and the
-// list drawn again between the presses; its dialog's confirm double- or triple-clicked; pressed
-// again while its answer is slow, and from a second view of the same record where one exists.
+// list drawn again between the presses; its dialog's confirm double- or triple-clicked, or
+// confirmed by Return held until the answer is in (its repeats told as X11 tells them, the first
+// one unflagged, later than the double-click interval); a double-click that opens a dialog, the
+// window manager handing the activation back to the window below (the dialog must take the
+// keyboard back); pressed again while its answer is slow, and from a second view of the same
+// record where one exists.
 // Every request but a read counts, to any route. After a burst of keys the keyboard is on the
 // control pressed, or, once its record was drawn again or left, on the record's list. Once the
 // answer is in, a dialog opened on the record shows it as the answer left it. Two races end with
@@ -22,6 +26,7 @@
 #include "features/signin_change_scenes.h"
 #include "shared/drop_down_rules.h"
 #include "shared/record_focus.h"
+#include "shared/return_presses_buttons.h"
 #include "shared/window_overlay.h"
 #include "support/press_kinds.h"
 
@@ -487,7 +492,10 @@ class ChangesOnceTest : public QObject {
 
  private Q_SLOTS:
   // The keys' program-wide rules, as the program's root installs them.
-  void initTestCase() { installDropDownRules(); }
+  void initTestCase() {
+    installDropDownRules();
+    installReturnPressesButtons();
+  }
   void everyRouteThatChangesIsPressedOrExplained();
   void pressedEveryWayActsOnce_data();
   void pressedEveryWayActsOnce();
@@ -542,7 +550,8 @@ void ChangesOnceTest::pressedEveryWayActsOnce() {
   QFETCH(Press, press);
   std::unique_ptr<Scene> s = makeScene(row);
   QVERIFY(s);
-  if (press_kinds::isBurst(press) || press_kinds::confirmsByClicks(press))
+  if (press_kinds::isBurst(press) || press_kinds::confirmsByClicks(press) || press == Press::HeldConfirm ||
+      press == Press::DoubleClickOpensDialog)
     burstActsOnce(*s, press);
   else
     pressedAgainWhileSlowActsOnce(*s, press);
@@ -550,7 +559,9 @@ void ChangesOnceTest::pressedEveryWayActsOnce() {
 
 void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   QVERIFY(s.locate);
-  if (press_kinds::confirmsByClicks(press) && !s.answer) QSKIP("The press asks nothing: no dialog to confirm.");
+  if ((press_kinds::confirmsByClicks(press) || press == Press::HeldConfirm) && !s.answer)
+    QSKIP("The press asks nothing: no dialog to confirm.");
+  if (press == Press::DoubleClickOpensDialog && !s.dialogs) QSKIP("The press opens no dialog.");
   s.server().clearLog();
   Control control = s.locate();
   QVERIFY2(control.widget, "the control is not where the user finds it");
@@ -594,6 +605,47 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
       s.answer();
     }
     if (confirms == 0) QSKIP("The dialog sends without a confirm button of its own.");
+  } else if (press == Press::HeldConfirm) {
+    // One press opens the dialog; Return held on its confirm sends, and its repeats go on,
+    // reaching what holds the keyboard once the dialog has closed, until the answer is in and
+    // the list drawn again.
+    user_clicks::click(control.widget, control.pos);
+    QVERIFY(QTest::qWaitFor([&] { return s.dialogs() > 0; }, 5000));
+    int confirms = 0;
+    {
+      ConfirmedBy held([&](QAbstractButton *button) {
+        ++confirms;
+        button->setFocus(Qt::TabFocusReason);
+        press_kinds::hold(button, Qt::Key_Return, press_kinds::Repeats::FirstUnflagged,
+                          [&s] { return s.sent() > 0 && s.settled(); });
+      });
+      s.answer();
+    }
+    if (confirms == 0) QSKIP("The dialog sends without a confirm button of its own.");
+  } else if (press == Press::DoubleClickOpensDialog) {
+    // The second click reaches the window below before the dialog is mapped, and the window
+    // manager hands that window the activation.
+    QWidget *below = s.root()->window();
+    press_kinds::clicks(user_clicks::placeOf(control.widget, control.pos), 2,
+                        [&](int) { QVERIFY(QTest::qWaitFor([&] { return s.dialogs() > 0; }, 5000)); });
+    below->activateWindow();
+    // Its activation arrives as the window system's events do.
+    QTest::qWait(press_kinds::kBurstGapMs);
+    // The dialog: a window of its own, or a layer drawn over the window (the posting forms).
+    QWidget *dialog = nullptr;
+    const bool holds = QTest::qWaitFor(
+        [&] {
+          QWidget *focus = QApplication::focusWidget();
+          dialog = QApplication::activeModalWidget();
+          if (!dialog && focus) dialog = const_cast<WindowOverlay *>(KeyboardHome::layerOf(focus));
+          return dialog && dialog->isActiveWindow() && focus && (focus == dialog || dialog->isAncestorOf(focus));
+        },
+        5000);
+    QVERIFY2(holds,
+             qPrintable(QStringLiteral("The dialog %1 has no keyboard: %2 is active, %3 holds the keyboard")
+                            .arg(KeyboardHome::describe(dialog), KeyboardHome::describe(QApplication::activeWindow()),
+                                 KeyboardHome::describe(QApplication::focusWidget()))));
+    if (s.answer) s.answer();
   } else {
     if (byKeyboard) home = KeyboardHome::of(control);
     if (!press_kinds::burst(press, control.widget, control.pos, answered))
@@ -606,6 +658,8 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   QVERIFY(QTest::qWaitFor([&] { return s.sent() > 0 && s.settled(); }, 10000));
   QTest::qWait(150);
   QCOMPARE(changesSent(s.server()), expectedChanges(s));
+  // The held key's repeats opened nothing again.
+  if (press == Press::HeldConfirm && s.dialogs) QCOMPARE(s.dialogs(), 0);
   if (byKeyboard) {
     const QString wrong =
         s.keyboardMovesTo ? KeyboardHome::movedOn(s.keyboardMovesTo(), s.keyboardMovesBecause) : home.wrongPlace();

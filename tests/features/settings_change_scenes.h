@@ -90,7 +90,9 @@ inline std::unique_ptr<Scene> passkeyDelete() {
   auto s = std::make_unique<SettingsScene>();
   s->f.screen->sectionTile(SettingsSection::Account)->click();
   s->f.pane<AccountSettings>()->passkeysEntry()->click();
-  auto *dialog = settings_fixture::waitForDialog<PasskeysDialog>(&s->f.root);
+  // A press that closes the dialog by mistake (a key's repeats reaching its Close) fails the
+  // scene rather than reaching a dialog that is gone.
+  QPointer<PasskeysDialog> dialog = settings_fixture::waitForDialog<PasskeysDialog>(&s->f.root);
   (void)QTest::qWaitFor([dialog] { return !dialog->loading(); });
   s->f.chats.server.clearLog();
   const QString id = QString::fromLatin1(sample::kHomePasskeyId);
@@ -98,13 +100,13 @@ inline std::unique_ptr<Scene> passkeyDelete() {
   s->route = "/api/passkeys/{id}";
   s->path = "/api/passkeys/" + id;
   s->press = [dialog, id] {
-    if (QAbstractButton *button = dialog->deleteButton(id)) button->click();
+    if (QAbstractButton *button = dialog ? dialog->deleteButton(id) : nullptr) button->click();
   };
-  s->locate = [dialog, id] { return centreOf(dialog->deleteButton(id)); };
-  s->dialogs = countOf<ConfirmDialog>(dialog);
-  s->answer = confirmEach(dialog);
-  s->settled = [dialog, id] { return !dialog->deleteButton(id); };
-  s->after = [dialog] { QVERIFY(dialog->errorText().isEmpty()); };
+  s->locate = [dialog, id] { return centreOf(dialog ? dialog->deleteButton(id) : nullptr); };
+  s->dialogs = countOf<ConfirmDialog>(&s->f.root);
+  s->answer = confirmEach(&s->f.root);
+  s->settled = [dialog, id] { return dialog && !dialog->deleteButton(id); };
+  s->after = [dialog] { QVERIFY(dialog && dialog->errorText().isEmpty()); };
   return s;
 }
 
@@ -310,7 +312,9 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
   auto s = std::make_unique<PasskeyScene>();
   s->f.chats.state->session().setPasskeyAuthenticator(&s->authenticator);
   openAccount(s.get())->passkeysEntry()->click();
-  auto *dialog = settings_fixture::waitForDialog<PasskeysDialog>(&s->f.root);
+  // A press that closes the dialog by mistake fails the scene rather than reaching a dialog that
+  // is gone.
+  QPointer<PasskeysDialog> dialog = settings_fixture::waitForDialog<PasskeysDialog>(&s->f.root);
   if (!dialog) return nullptr;
   (void)QTest::qWaitFor([dialog] { return !dialog->loading(); });
   s->f.chats.server.clearLog();
@@ -320,7 +324,7 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
   s->path = s->route;
   const QString other = options ? "/api/passkeys/register" : "/api/passkeys/register/options";
   s->alongside = {{"POST", other, other}};
-  s->presses([dialog] { return dialog->createButton(); });
+  s->presses([dialog] { return dialog ? dialog->createButton() : nullptr; });
   QWidget *root = &s->f.root;
   s->dialogs = countOf<PasskeyNamePrompt>(root);
   s->answer = answerEach<PasskeyNamePrompt>(root, [](PasskeyNamePrompt *d) {
@@ -328,7 +332,9 @@ inline std::unique_ptr<Scene> passkeyCreate(bool options) {
     confirm(d->continueButton());
   });
   // Not the button's state alone: a busy button that holds the keyboard stays on.
-  s->settled = [dialog] { return !dialog->loading() && !dialog->creating() && dialog->createButton()->isEnabled(); };
+  s->settled = [dialog] {
+    return dialog && !dialog->loading() && !dialog->creating() && dialog->createButton()->isEnabled();
+  };
   return s;
 }
 

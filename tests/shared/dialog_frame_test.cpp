@@ -2,20 +2,27 @@
 // The kit's dialog frame on a screen of the smallest size the program supports (900 x 640): a
 // dialog whose body is far taller than the screen stays inside the screen's available area, its
 // buttons in sight, and its body scrolls instead. The frame records the kind of dialog it builds,
-// and each kind the program declares has a name of its own.
+// and each kind the program declares has a name of its own. A dialog opened by a double-click
+// keeps the keyboard when the window manager hands the activation back to the window below:
+// typed text reaches its first field and Escape closes it; a window of the program that the
+// dialog does not block keeps the activation the user gave it.
 #include "shared/dialog_layout.h"
 #include "support/theme_switch.h"
+#include "support/user_clicks.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,6 +43,14 @@ QWidget *tallContent() {
 
 Q_DECLARE_METATYPE(Frame)
 
+namespace {
+
+enum class Activated { WindowBelow, UnblockedWindow };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Activated)
+
 class DialogFrameTest : public QObject {
   Q_OBJECT
  public:
@@ -53,6 +68,8 @@ class DialogFrameTest : public QObject {
   void tallDialogKeepsItsButtonsOnScreen_data();
   void tallDialogKeepsItsButtonsOnScreen();
   void eachKindHasItsOwnNameAndPlace();
+  void aDialogOpenedByADoubleClickKeepsTheKeyboard_data();
+  void aDialogOpenedByADoubleClickKeepsTheKeyboard();
 };
 
 void DialogFrameTest::tallDialogKeepsItsButtonsOnScreen_data() {
@@ -137,6 +154,72 @@ void DialogFrameTest::eachKindHasItsOwnNameAndPlace() {
     const bool inSection = kind.part == DialogPart::User || kind.part == DialogPart::LongText;
     if (inSection) QVERIFY2(kind.section, kind.name);
   }
+}
+
+void DialogFrameTest::aDialogOpenedByADoubleClickKeepsTheKeyboard_data() {
+  QTest::addColumn<Activated>("activated");
+  QTest::newRow("the window below, by the window manager") << Activated::WindowBelow;
+  QTest::newRow("a window it does not block, by the user") << Activated::UnblockedWindow;
+}
+
+void DialogFrameTest::aDialogOpenedByADoubleClickKeepsTheKeyboard() {
+  QFETCH(Activated, activated);
+  QWidget window;
+  window.resize(600, 400);
+  window.move(0, 0);
+  auto *open = new QPushButton(QStringLiteral("Reject with reason"), &window);
+  open->setGeometry(10, 10, 180, 36);
+  QPointer<QDialog> dialog;
+  QPointer<QPlainTextEdit> reason;
+  QObject::connect(open, &QPushButton::clicked, &window, [&] {
+    if (dialog) return;
+    dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *content = new QWidget;
+    QVBoxLayout *column = dialogFormColumn(content, 360, QStringLiteral("Reject with reason"));
+    reason = new QPlainTextEdit;
+    column->addWidget(reason);
+    formDialogLayout(dialog, DialogKind::Confirmation, dialogScrollBody(content, 380, 300),
+                     new QPushButton(QStringLiteral("Reject")));
+    dialog->open();
+    reason->setFocus();
+  });
+  // A window of the program of its own, that the dialog does not block.
+  QWidget other;
+  other.resize(200, 100);
+  other.move(650, 0);
+  other.show();
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+
+  const QPoint place = user_clicks::placeOf(open, {});
+  const int first = user_clicks::freshClickTime();
+  user_clicks::clickAtScreen(place, first);
+  QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+  // The second click reaches the window below, whose window manager activates it.
+  dialog->move(250, 150);
+  user_clicks::clickAtScreen(place, first + 80);
+  QTest::lastMouseTimestamp = first + 80;
+  QWidget *taking = activated == Activated::WindowBelow ? &window : &other;
+  taking->activateWindow();
+  // Its activation arrives as the window system's events do.
+  QTest::qWait(50);
+
+  if (activated == Activated::UnblockedWindow) {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
+    QVERIFY(other.isActiveWindow());
+    QVERIFY(dialog && !dialog->isActiveWindow());
+    dialog->close();
+    return;
+  }
+  QTRY_VERIFY(dialog->isActiveWindow());
+  QCOMPARE(QApplication::focusWidget(), reason.data());
+  // Typed as the window system tells keys: to the window that has the keyboard.
+  for (const char c : QByteArrayLiteral("Misleading")) QTest::keyClick(QGuiApplication::focusWindow(), c);
+  QCOMPARE(reason->toPlainText(), QStringLiteral("Misleading"));
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+  QTRY_VERIFY(!dialog);
 }
 
 QTEST_MAIN(DialogFrameTest)

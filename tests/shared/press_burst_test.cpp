@@ -4,9 +4,12 @@
 // of the burst, and the next record's button lies where the pressed one was (under the pointer,
 // or holding the keyboard as Qt would hand it on). A triple click, Space or Return twice and a
 // held key act once, on the record pressed; a press after the double-click interval is a new
-// intent. A dialog's confirm double-clicked, triple-clicked or confirmed with Return twice
-// accepts once, and the rest of the burst reaches nothing under the closed dialog, nor the text
-// field of a dialog the burst opened.
+// intent. A dialog's confirm double-clicked, triple-clicked, confirmed with Return twice or with
+// Return held accepts once, and the rest of the burst reaches nothing under the closed dialog, nor
+// the text field of a dialog the burst opened. A held key is one intent until it is released,
+// however the window system tells its repeats and however late after the press they come. Quick
+// presses that are intents of their own, or one intent made of several presses, all act.
+#include "shared/press_burst.h"
 #include "shared/await_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/keyed_rows.h"
@@ -16,8 +19,10 @@
 #include "support/user_clicks.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleHints>
@@ -95,13 +100,29 @@ struct RecordList {
   QStringList acted;
 };
 
+// A key typed as the window system tells it, `gap` after the one before: its text and its time.
+void typed(QWidget *to, Qt::Key code, const QString &text, ulong &time) {
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, code, Qt::NoModifier, text);
+    event.setTimestamp(time);
+    QApplication::sendEvent(to, &event);
+    QCoreApplication::processEvents();
+    time += 10;
+  }
+  time += press_kinds::kBurstGapMs;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(press_kinds::Press)
+Q_DECLARE_METATYPE(press_kinds::Repeats)
+Q_DECLARE_METATYPE(press_kinds::QuickPress)
 
 class PressBurstTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The rule of bursts watches from the start, as the program's root makes it.
+  void initTestCase() { press_burst::watch(); }
   // Each case begins with a press of its own, past the last case's burst.
   void init() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
   void aBurstActsOnceOnTheRecordPressed_data();
@@ -109,21 +130,31 @@ class PressBurstTest : public QObject {
   void aConfirmActsOnceAndNothingBelowItHears_data();
   void aConfirmActsOnceAndNothingBelowItHears();
   void theRestOfABurstTypesNothingIntoTheDialogItOpened();
+  void quickPressesAllAct_data();
+  void quickPressesAllAct();
 };
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
   QTest::addColumn<Press>("press");
+  QTest::addColumn<press_kinds::Repeats>("repeats");
   QTest::addColumn<bool>("afterTheInterval");
   QTest::addColumn<QStringList>("acted");
+  using press_kinds::Repeats;
   for (const press_kinds::Kind &kind : press_kinds::all())
     if (press_kinds::isBurst(kind.press))
-      QTest::newRow(kind.name) << kind.press << false << QStringList{QStringLiteral("7")};
+      QTest::newRow(kind.name) << kind.press << Repeats::Flagged << false << QStringList{QStringLiteral("7")};
+  // The repeats come after the keyboard's repeat delay, later than the double-click interval.
+  QTest::newRow("held Return, its first repeat unflagged")
+      << Press::HeldReturn << Repeats::FirstUnflagged << false << QStringList{QStringLiteral("7")};
+  QTest::newRow("held Return, no repeat flagged")
+      << Press::HeldReturn << Repeats::Unflagged << false << QStringList{QStringLiteral("7")};
   QTest::newRow("a click after the interval is a new intent")
-      << Press::DoubleClick << true << QStringList{QStringLiteral("7"), QStringLiteral("8")};
+      << Press::DoubleClick << Repeats::Flagged << true << QStringList{QStringLiteral("7"), QStringLiteral("8")};
 }
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
   QFETCH(Press, press);
+  QFETCH(press_kinds::Repeats, repeats);
   QFETCH(bool, afterTheInterval);
   QFETCH(QStringList, acted);
   RecordList list;
@@ -161,6 +192,10 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
     case Press::HeldReturn: {
       QPushButton *target = list.first();
       target->setFocus();
+      if (repeats != press_kinds::Repeats::Flagged) {
+        press_kinds::hold(target, Qt::Key_Return, repeats, [] { return true; });
+        break;
+      }
       key(target, QEvent::KeyPress, Qt::Key_Return, false);
       // The repeats reach the next record's button, or the window once no record is left.
       const auto holder = [&list]() -> QWidget * { return list.first() ? list.first() : &list.window; };
@@ -182,16 +217,23 @@ void PressBurstTest::aBurstActsOnceOnTheRecordPressed() {
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears_data() {
   QTest::addColumn<Press>("press");
   QTest::addColumn<bool>("releaseLost");
+  QTest::addColumn<press_kinds::Repeats>("repeats");
+  using press_kinds::Repeats;
   for (const press_kinds::Kind &kind : press_kinds::all())
-    if (press_kinds::confirmsByClicks(kind.press)) QTest::newRow(kind.name) << kind.press << false;
-  QTest::newRow("Return twice") << Press::ReturnTwice << false;
+    if (press_kinds::confirmsByClicks(kind.press)) QTest::newRow(kind.name) << kind.press << false << Repeats::Flagged;
+  QTest::newRow("Return twice") << Press::ReturnTwice << false << Repeats::Flagged;
   // The dialog's window closes under the key, so its release reaches no widget.
-  QTest::newRow("Return twice, the first release lost") << Press::ReturnTwice << true;
+  QTest::newRow("Return twice, the first release lost") << Press::ReturnTwice << true << Repeats::Flagged;
+  // Held until well after the dialog closed, its repeats reaching the window below.
+  QTest::newRow("Return held, its repeats flagged") << Press::HeldConfirm << false << Repeats::Flagged;
+  QTest::newRow("Return held, its first repeat unflagged") << Press::HeldConfirm << false << Repeats::FirstUnflagged;
+  QTest::newRow("Return held, no repeat flagged") << Press::HeldConfirm << false << Repeats::Unflagged;
 }
 
 void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   QFETCH(Press, press);
   QFETCH(bool, releaseLost);
+  QFETCH(press_kinds::Repeats, repeats);
   // A window wholly covered by one button: whatever the rest of the burst reaches below the
   // dialog, it presses that button.
   QWidget window;
@@ -217,7 +259,10 @@ void PressBurstTest::aConfirmActsOnceAndNothingBelowItHears() {
   dialog->move(window.geometry().center() - dialog->rect().center());
   QTRY_VERIFY(window.geometry().contains(dialog->geometry()));
 
-  if (press == Press::ReturnTwice && !releaseLost) {
+  if (press == Press::HeldConfirm) {
+    dialog->confirmButton()->setFocus();
+    press_kinds::hold(dialog->confirmButton(), Qt::Key_Return, repeats, [&answer] { return answer.has_value(); });
+  } else if (press == Press::ReturnTwice && !releaseLost) {
     dialog->confirmButton()->setFocus();
     QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
     QTRY_VERIFY(answer.has_value());
@@ -276,6 +321,101 @@ void PressBurstTest::theRestOfABurstTypesNothingIntoTheDialogItOpened() {
   QCOMPARE(field->text(), QString());
   press_kinds::keys(field, Qt::Key_Space, 1, false);
   QCOMPARE(field->text(), QStringLiteral(" "));
+}
+
+void PressBurstTest::quickPressesAllAct_data() {
+  QTest::addColumn<press_kinds::QuickPress>("press");
+  for (const press_kinds::Quick &kind : press_kinds::quick()) QTest::newRow(kind.name) << kind.press;
+}
+
+void PressBurstTest::quickPressesAllAct() {
+  using press_kinds::QuickPress;
+  QFETCH(QuickPress, press);
+  // A form whose two buttons each begin a step, a field that sends on Return (emptied as the
+  // composer is) and a multi-line editor.
+  QWidget window;
+  window.resize(520, 320);
+  auto *column = new QVBoxLayout(&window);
+  RecordActions step(QStringLiteral("quickPress"), {}, &window);
+  QStringList acted;
+  QList<QPushButton *> buttons;
+  auto *row = new QHBoxLayout;
+  for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+    auto *button = new QPushButton(name);
+    button->setFixedSize(120, 40);
+    pressThroughStep(
+        button, &step, name,
+        [&acted, name]() -> QCoro::Task<> {
+          acted.append(name);
+          co_return;
+        },
+        QStringLiteral("press a quick control"));
+    buttons.append(button);
+    row->addWidget(button);
+    row->addStretch(1);
+  }
+  column->addLayout(row);
+  auto *field = new QLineEdit;
+  QObject::connect(field, &QLineEdit::returnPressed, field, [field, &acted] {
+    if (field->text().isEmpty()) return;
+    acted.append(field->text());
+    press_burst::spend();
+    field->clear();
+  });
+  column->addWidget(field);
+  auto *editor = new QPlainTextEdit;
+  column->addWidget(editor);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  ulong &time = press_kinds::keyClock();
+  time += 10000;
+
+  switch (press) {
+    case QuickPress::TwoControls: {
+      const int first = user_clicks::freshClickTime();
+      user_clicks::clickAtScreen(user_clicks::placeOf(buttons.at(0), {}), first);
+      user_clicks::clickAtScreen(user_clicks::placeOf(buttons.at(1), {}), first + press_kinds::kBurstGapMs);
+      QTest::lastMouseTimestamp = first + press_kinds::kBurstGapMs;
+      QTRY_COMPARE(acted, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+      break;
+    }
+    case QuickPress::WordSelected: {
+      field->setText(QStringLiteral("Loading at dawn"));
+      field->setFocus();
+      // Inside "dawn".
+      int x = 0;
+      while (x < field->width() && field->cursorPositionAt(QPoint(x, field->height() / 2)) < 13) ++x;
+      user_clicks::doubleClick(field, QPoint(x, field->height() / 2));
+      QCOMPARE(field->selectedText(), QStringLiteral("dawn"));
+      break;
+    }
+    case QuickPress::TypedAndSentTwice:
+      field->setFocus();
+      for (int i = 0; i < 2; ++i) {
+        typed(field, Qt::Key_O, QStringLiteral("o"), time);
+        typed(field, Qt::Key_K, QStringLiteral("k"), time);
+        typed(field, Qt::Key_Return, QStringLiteral("\r"), time);
+      }
+      QCOMPARE(acted, (QStringList{QStringLiteral("ok"), QStringLiteral("ok")}));
+      QCOMPARE(field->text(), QString());
+      break;
+    case QuickPress::SpaceTabSpace:
+      buttons.at(0)->setFocus();
+      typed(buttons.at(0), Qt::Key_Space, QStringLiteral(" "), time);
+      typed(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"), time);
+      QCOMPARE(QApplication::focusWidget(), buttons.at(1));
+      typed(buttons.at(1), Qt::Key_Space, QStringLiteral(" "), time);
+      QTRY_COMPARE(acted, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+      break;
+    case QuickPress::BlankLineInEditor:
+      editor->setPlainText(QStringLiteral("Loading at dawn"));
+      editor->moveCursor(QTextCursor::End);
+      editor->setFocus();
+      typed(editor, Qt::Key_Return, QStringLiteral("\r"), time);
+      typed(editor, Qt::Key_Return, QStringLiteral("\r"), time);
+      QCOMPARE(editor->toPlainText(), QStringLiteral("Loading at dawn\n\n"));
+      break;
+  }
 }
 
 QTEST_MAIN(PressBurstTest)

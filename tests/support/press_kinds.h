@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QList>
 #include <QMenu>
@@ -19,15 +20,17 @@
 namespace press_kinds {
 
 enum class Press {
-  DoubleClick,           // a fast double-click on the control
-  TripleClick,           // three clicks 60 ms apart
-  SpaceTwice,            // Space twice on the control holding the keyboard
-  ReturnTwice,           // Return twice
-  HeldReturn,            // Return held down: the key's auto-repeat
-  ConfirmDoubleClicked,  // the control once, then its dialog's confirm double-clicked
-  ConfirmTripleClicked,  // the same, triple-clicked
-  SlowSecondPress,       // pressed again while its answer is slow
-  SecondView,            // pressed again from a second view of the record while its answer is slow
+  DoubleClick,             // a fast double-click on the control
+  TripleClick,             // three clicks 60 ms apart
+  SpaceTwice,              // Space twice on the control holding the keyboard
+  ReturnTwice,             // Return twice
+  HeldReturn,              // Return held down: the key's auto-repeat
+  ConfirmDoubleClicked,    // the control once, then its dialog's confirm double-clicked
+  ConfirmTripleClicked,    // the same, triple-clicked
+  SlowSecondPress,         // pressed again while its answer is slow
+  SecondView,              // pressed again from a second view of the record while its answer is slow
+  HeldConfirm,             // the control once, then its dialog confirmed by Return held until the answer is in
+  DoubleClickOpensDialog,  // a double-click that opens a dialog: the dialog must take the keyboard
 };
 
 struct Kind {
@@ -46,9 +49,49 @@ inline const QList<Kind> &all() {
       {Press::ConfirmTripleClicked, "confirm triple-clicked"},
       {Press::SlowSecondPress, "again while slow"},
       {Press::SecondView, "from a second view"},
+      {Press::HeldConfirm, "a held key that confirmed a dialog"},
+      {Press::DoubleClickOpensDialog, "a double-click that opens a dialog"},
   };
   return kinds;
 }
+
+// Quick presses that are each an intent of their own, or one intent that needs them all: the rule
+// of bursts must let every one of them act.
+enum class QuickPress {
+  TwoControls,        // one control clicked, another beside it at once
+  WordSelected,       // a word of a text field selected by a double-click
+  TypedAndSentTwice,  // "ok", Return, "ok", Return typed fast into a field that sends on Return
+  SpaceTabSpace,      // Space, Tab, Space: two controls of a form pressed in a row
+  BlankLineInEditor,  // Return twice in a multi-line editor: a blank line
+};
+
+struct Quick {
+  QuickPress press;
+  const char *name;
+};
+
+inline const QList<Quick> &quick() {
+  static const QList<Quick> kinds{
+      {QuickPress::TwoControls, "two controls pressed quickly"},
+      {QuickPress::WordSelected, "a word selected by double-click in a field"},
+      {QuickPress::TypedAndSentTwice, "\"ok\" Return \"ok\" Return typed fast"},
+      {QuickPress::SpaceTabSpace, "Space-Tab-Space through a form"},
+      {QuickPress::BlankLineInEditor, "Return twice in a multi-line editor"},
+  };
+  return kinds;
+}
+
+// How the window system tells a held key. X11 repeats a held key after its repeat delay (660 ms
+// unless set otherwise, longer than the double-click interval), each repeat a release and a press
+// at one time. Qt flags the pair as a repeat only when it finds the press already queued as it
+// reads the release; a busy program reads the release alone, and the pair comes unflagged.
+enum class Repeats {
+  Flagged,         // every pair flagged, as Qt tells them when it has the time
+  FirstUnflagged,  // the first pair unflagged, the rest flagged
+  Unflagged,       // none flagged
+};
+constexpr int kRepeatDelayMs = 660;
+constexpr int kRepeatGapMs = 40;
 
 // The kinds that are one burst on the control itself (no dialog's confirm, no slow answer).
 inline bool isBurst(Press press) {
@@ -180,6 +223,41 @@ inline bool keys(QWidget *first, Qt::Key code, int count, bool held, const std::
   }
   clock += ulong(count * kBurstGapMs);
   return taken;
+}
+
+// `code` held down on `first` (given the keyboard), its repeats told as `repeats` says, each to
+// what holds the keyboard by then, until `done()` answers true (an answer in, a list drawn
+// again), then a few more, then released. A freeze guard ends the hold after ten seconds.
+inline void hold(QWidget *first, Qt::Key code, Repeats repeats, const std::function<bool()> &done) {
+  ulong &clock = keyClock();
+  clock += 10000;
+  ulong time = clock;
+  // The window a dialog was opened over: the window manager activates it when the dialog closes.
+  const QWidget *opener = first->window()->parentWidget();
+  const QPointer<QWidget> below = opener ? opener->window() : nullptr;
+  sendKey(first, QEvent::KeyPress, code, false, time);
+  // The repeat delay passes: what the press began settles meanwhile (a dialog closed, the window
+  // below active again), and the repeats reach what holds the keyboard then.
+  QTest::qWait(kBurstGapMs);
+  if (!QApplication::activeWindow() && below && below->isVisible()) {
+    below->activateWindow();
+    QTest::qWait(kBurstGapMs);
+  }
+  time += kRepeatDelayMs;
+  QElapsedTimer guard;
+  guard.start();
+  int after = 0;
+  for (int pair = 0; after < 3 && guard.elapsed() < 10000; ++pair, time += kRepeatGapMs) {
+    const bool flagged = repeats == Repeats::Flagged || (repeats == Repeats::FirstUnflagged && pair > 0);
+    sendKey(keyboardHolder(), QEvent::KeyRelease, code, flagged, time);
+    sendKey(keyboardHolder(), QEvent::KeyPress, code, flagged, time);
+    // The key's repeats come on while answers arrive.
+    QTest::qWait(10);
+    if (done()) ++after;
+  }
+  sendKey(keyboardHolder(), QEvent::KeyRelease, code, false, time + 15);
+  QCoreApplication::processEvents();
+  clock = time + 1000;
 }
 
 // The burst of `press` on the control at `pos` of `target` (one of the burst kinds). Answers

@@ -20,6 +20,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text_height.h"
 #include "shared/popup_placement.h"
+#include "shared/press_burst.h"
 #include "shared/session_follower.h"
 #include "theme/theme.h"
 
@@ -389,6 +390,9 @@ void MessageComposer::send() {
   const bool hadFocus = field_->hasFocus();
   const qint64 chatId = *chatId_;
   const std::optional<qint64> replyTo = replyTargetId();
+  // The send is the press's intent: the rest of its burst, a held Return's repeats among them,
+  // types nothing into the emptied field.
+  press_burst::spend();
   sendTyping(false);
   draftTimer_->stop();
   // Itself a change: the draft sync it schedules deletes the draft once more.

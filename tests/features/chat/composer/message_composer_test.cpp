@@ -15,7 +15,9 @@
 #include "shared/city_autocomplete.h"
 #include "shared/composer_emoji_picker.h"
 #include "shared/message_bar.h"
+#include "shared/press_burst.h"
 #include "support/chat_fixture.h"
+#include "support/press_kinds.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -134,9 +136,14 @@ struct ComposerFixture {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(press_kinds::Repeats)
+
 class MessageComposerTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The rule of bursts watches every press from the start, as the program's root makes it.
+  void initTestCase() { press_burst::watch(); }
+
   void enterToSend_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
@@ -181,6 +188,30 @@ class MessageComposerTest : public QObject {
       QCOMPARE(ComposerFixture::bodyOf(f.sends().first()), sentText);
       QCOMPARE(f.sentCount, 1);
     }
+  }
+
+  // Return held in the field sends once: its repeats, however late and however told, put no
+  // line breaks into the emptied field and send nothing more.
+  void heldReturnSendsOnceAndLeavesTheFieldEmpty_data() {
+    QTest::addColumn<press_kinds::Repeats>("repeats");
+    QTest::newRow("repeats flagged") << press_kinds::Repeats::Flagged;
+    QTest::newRow("first repeat unflagged") << press_kinds::Repeats::FirstUnflagged;
+    QTest::newRow("no repeat flagged") << press_kinds::Repeats::Unflagged;
+  }
+  void heldReturnSendsOnceAndLeavesTheFieldEmpty() {
+    QFETCH(press_kinds::Repeats, repeats);
+    ComposerFixture f;
+    QTest::keyClicks(f.composer->field(), QStringLiteral("Load ready"));
+    // Held until the message is in, as a user holds it for two seconds.
+    press_kinds::hold(f.composer->field(), Qt::Key_Return, repeats, [&f] { return !f.sends().isEmpty(); });
+    QTRY_COMPARE(f.sends().size(), 1);
+    QCOMPARE(ComposerFixture::bodyOf(f.sends().first()), QStringLiteral("Load ready"));
+    QCOMPARE(f.composer->field()->toPlainText(), QString());
+    // A Return of its own, later, sends what was typed since.
+    QTest::keyClicks(f.composer->field(), QStringLiteral("ok"));
+    QTest::keyClick(f.composer->field(), Qt::Key_Return);
+    QTRY_COMPARE(f.sends().size(), 2);
+    QCOMPARE(f.composer->field()->toPlainText(), QString());
   }
 
   void typingSignalsOnceAndStopsAfterIdleOrWhenBlank() {
