@@ -776,7 +776,7 @@ class KeyboardUseTest : public QObject {
     keys.check();
     QCOMPARE(f.root.focusWidget(), list);
     QVERIFY(list->currentIndex().isValid());
-    QCOMPARE(list->currentIndex().data(AdminCardModel::KeyRole).toString(), below);
+    QCOMPARE(list->cardModel()->cards().at(list->currentIndex().row()).key, below);
   }
 
   void ctrlFFindsTheSearchField() {
