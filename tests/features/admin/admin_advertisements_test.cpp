@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -366,10 +367,10 @@ void AdminAdvertisementsTest::saveChecksRatesBeforeTheColour() {
     QCOMPARE(shownMessage(dialog), message);
     // The message takes a place of its own: the field it is about stays in sight, whole.
     QLineEdit *field = dialog->highlightField();
-    MessageBar *bar = MessageBar::current(dialog);
+    QPointer<MessageBar> bar = MessageBar::current(dialog);
     QVERIFY(bar);
     QTRY_COMPARE(field->visibleRegion().boundingRect(), field->rect());
-    QCOMPARE(MessageBar::current(dialog), bar);
+    QVERIFY2(bar, "the field showed whole only once the message had gone");
     const QRect barRect(bar->mapTo(dialog, QPoint()), bar->size());
     const QRect fieldRect(field->mapTo(dialog, QPoint()), field->size());
     QVERIFY2(!barRect.intersects(fieldRect), qPrintable(QStringLiteral("bar %1,%2 %3x%4, field %5,%6 %7x%8")

@@ -456,7 +456,15 @@ void ConversationListTest::aReportStillOnItsWayIsToldToTheDialogOpenedAgain() {
   constexpr int kSlowMs = 3000;
   delayRoute(f.chats.server, "POST", "/api/reports", kSlowMs);
   const QString reportUser = AppLocalizations::of(f.screen).reportUser();
-  QVERIFY(trigger(f.list()->openRowMenu(kPlain), reportUser));
+  // The entry is free again once the dialog before has closed (each try opens the menu, so it is
+  // tried until it opens the dialog, never once more after).
+  const auto reportFrom = [&](qint64 chat) {
+    QMenu *menu = f.list()->openRowMenu(chat);
+    if (trigger(menu, reportUser)) return true;
+    if (menu) menu->close();
+    return false;
+  };
+  QVERIFY(reportFrom(kPlain));
   QPointer<ChatReportDialog> first = waitForDialog<ChatReportDialog>(&f.root);
   QVERIFY(first);
   first->detailsField()->setPlainText(QStringLiteral("Asked for a deposit"));
@@ -467,14 +475,14 @@ void ConversationListTest::aReportStillOnItsWayIsToldToTheDialogOpenedAgain() {
   // Another conversation's user can be reported meanwhile.
   QVERIFY(conversationPartner(*f.room(kUnread), f.chats.state->session().user()).id !=
           conversationPartner(*f.room(kPlain), f.chats.state->session().user()).id);
-  QVERIFY(trigger(f.list()->openRowMenu(kUnread), reportUser));
+  QVERIFY(QTest::qWaitFor([&] { return reportFrom(kUnread); }, 5000));
   QPointer<ChatReportDialog> other;
   QTRY_VERIFY((other = f.root.findChild<ChatReportDialog *>()) && other != first && other->isVisible());
   QVERIFY(other->submitButton()->isEnabled() && !other->submitButton()->property("busy").toBool());
   other->cancelButton()->click();
   QTRY_VERIFY(!other);
 
-  QVERIFY(trigger(f.list()->openRowMenu(kPlain), reportUser));
+  QVERIFY(QTest::qWaitFor([&] { return reportFrom(kPlain); }, 5000));
   QPointer<ChatReportDialog> again;
   QTRY_VERIFY((again = f.root.findChild<ChatReportDialog *>()) && again != first && again->isVisible());
   // Submit is busy while the first report travels: a press sends nothing.
