@@ -31,7 +31,12 @@ MessageBar::MessageBar(QWidget *host, bool inDialog)
   label_->setForegroundRole(QPalette::ToolTipText);
   layout->addWidget(label_);
   timer_->setSingleShot(true);
-  connect(timer_, &QTimer::timeout, this, &QWidget::deleteLater);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    // Out of the dialog's column first, so that its size no longer counts.
+    hide();
+    giveRoomBack();
+    deleteLater();
+  });
   if (inDialog) {
     // Above the dialog's last row, its buttons; its body gives way while the bar shows (and
     // takes the room back when the bar goes, as a deleted widget leaves its layout).
@@ -71,8 +76,28 @@ MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono:
   bar->place();
   bar->raise();
   bar->QWidget::show();
+  bar->makeRoom();
   bar->timer_->start(duration);
   return bar;
+}
+
+void MessageBar::makeRoom() {
+  QWidget *dialog = parentWidget();
+  auto *column = qobject_cast<QBoxLayout *>(dialog->layout());
+  // A card laid over the window (showInside) has no window of its own to grow.
+  if (!inDialog_ || grown_ > 0 || !column || !dialog->isWindow() || !dialog->isVisible()) return;
+  const QMargins margins = column->contentsMargins();
+  const int width = dialog->width() - margins.left() - margins.right();
+  const int place = layout()->totalHeightForWidth(width) + qMax(0, column->spacing());
+  grown_ = qBound(0, place, dialog->maximumHeight() - dialog->height());
+  if (grown_ > 0) dialog->resize(dialog->width(), dialog->height() + grown_);
+}
+
+void MessageBar::giveRoomBack() {
+  QWidget *dialog = parentWidget();
+  if (grown_ <= 0 || !dialog) return;
+  dialog->resize(dialog->width(), qMax(dialog->minimumHeight(), dialog->height() - grown_));
+  grown_ = 0;
 }
 
 QString MessageBar::text() const { return label_->text(); }

@@ -1,6 +1,8 @@
 // The short message bar: one line of text at the bottom of the window for a few seconds. In a
 // dialog it takes a place of its own above the dialog's buttons, so it covers none of its
-// controls and no title: the dialog's body gives way while it shows.
+// controls and no title: the dialog grows by that place where the screen leaves room (so the
+// field a message is about stays in sight), and its body gives way only for what the screen
+// lacks; the dialog takes its size back when the bar goes.
 // A new message replaces the one shown.
 #pragma once
 
@@ -36,10 +38,15 @@ class MessageBar : public QWidget {
   // Where the messages of `context` show: its dialog, or else its window.
   static QWidget *hostOf(QWidget *context);
   void place();
+  // In a dialog window: grows it by the bar's place, as far as its screen allows; and back.
+  void makeRoom();
+  void giveRoomBack();
 
   QLabel *label_;
   QTimer *timer_;
   std::chrono::milliseconds duration_{kDefaultDuration};
   // In a dialog's column rather than floating over the window.
   bool inDialog_ = false;
+  // How much the dialog grew for the bar.
+  int grown_ = 0;
 };

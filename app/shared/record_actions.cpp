@@ -6,10 +6,12 @@
 #include "shared/press_burst.h"
 
 #include <QPointer>
+#include <memory>
 
 RecordActions::RecordActions(QString kind, Hooks hooks, QObject *parent)
     : QObject(parent), kind_(std::move(kind)), hooks_(std::move(hooks)), own_(new RecordMarks(this)) {
   connect(own_, &RecordMarks::busyChanged, this, &RecordActions::busyChanged);
+  connect(own_, &RecordMarks::landed, this, &RecordActions::landed);
   // Present before the first press that may begin an action.
   press_burst::watch();
   marks();
@@ -22,6 +24,7 @@ RecordMarks *RecordActions::marks() const {
   auto *self = const_cast<RecordActions *>(this);
   shared_ = &state->recordMarks(kind_);
   connect(shared_, &RecordMarks::busyChanged, self, &RecordActions::busyChanged);
+  connect(shared_, &RecordMarks::landed, self, &RecordActions::landed);
   if (hooks_.ownCopy && hooks_.reload) shared_->addView(self, hooks_.reload);
   // What a view drew from the step's own marks before it found the state's.
   if (!own_->isIdle()) Q_EMIT self->busyChanged();
@@ -37,6 +40,26 @@ QCoro::Task<> ignoringWhetherItRan(QCoro::Task<bool> running) { co_await std::mo
 void RecordActions::start(QString key, std::function<QCoro::Task<>()> change, QString what) {
   QCoro::Task<bool> running = run(std::move(key), std::move(change));
   runDetached(ignoringWhetherItRan(std::move(running)), std::move(what));
+}
+
+void RecordActions::whenLanded(const QString &key, QObject *context, std::function<void()> landed) {
+  if (!runs(key)) return;
+  // Both connections go at the first of the two ends.
+  auto heard = std::make_shared<QMetaObject::Connection>();
+  auto freed = std::make_shared<QMetaObject::Connection>();
+  const auto stop = [heard, freed] {
+    QObject::disconnect(*heard);
+    QObject::disconnect(*freed);
+  };
+  *heard = connect(this, &RecordActions::landed, context, [key, stop, landed](const QString &which) {
+    if (which != key) return;
+    stop();
+    landed();
+  });
+  // Landed is told while the record is still marked: a record freed before it failed.
+  *freed = connect(this, &RecordActions::busyChanged, context, [this, key, stop] {
+    if (!runs(key)) stop();
+  });
 }
 
 QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()> change, Failure failure) {
@@ -78,6 +101,7 @@ QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()>
     QCoro::Task<> others = marks->reloadViews(self.data());
     co_await std::move(others);
   }
+  if (marks && !failed && !sessionEnded) marks->land(key);
   if (marks) marks->unmark(key);
   if (failed && !told) std::rethrow_exception(failed);
   co_return true;

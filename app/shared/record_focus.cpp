@@ -2,6 +2,9 @@
 
 #include "shared/step_controls.h"
 
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -87,6 +90,34 @@ bool giveKeyboard(QWidget *target) {
 }
 
 }  // namespace
+
+void RecordFocus::handOver(QWidget *from, QWidget *to) {
+  QWidget *focus = from->window()->focusWidget();
+  if (!focus || !within(from, focus) || !to || within(from, to)) return;
+  // A parked keyboard belongs to its rows: it goes with them.
+  if (Parked *parked = parkedOn(focus)) parked->from = nullptr;
+  // `to` itself when it is a control, else its first control in the tab order; a bare scrolling
+  // pane (a conversation's messages) is no control: Space and Return act on nothing there.
+  const auto control = [](const QWidget *w) {
+    const bool barePane = qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QAbstractItemView *>(w) &&
+                          !qobject_cast<const QPlainTextEdit *>(w) && !qobject_cast<const QTextEdit *>(w);
+    return takesTab(w) && w->isEnabled() && !explicitlyHidden(w) && !barePane;
+  };
+  QWidget *target = control(to) ? to : nullptr;
+  for (QWidget *w = to->nextInFocusChain(); w && w != to && !target; w = w->nextInFocusChain())
+    if (within(to, w) && control(w) && w->isVisibleTo(to->window())) target = w;
+  // Not yet laid out, or the pane's controls are still to come: the first of them in the chain.
+  if (!target) {
+    for (QWidget *child : to->findChildren<QWidget *>())
+      if (!target && control(child)) target = child;
+  }
+  if (!target) {
+    target = to;
+    if (to->focusPolicy() == Qt::NoFocus) to->setFocusPolicy(Qt::ClickFocus);
+  }
+  if (!to->isVisible() && to->parentWidget() && !explicitlyHidden(to)) to->show();
+  giveKeyboard(target);
+}
 
 void RecordFocus::markRow(QWidget *row, const QString &key) { row->setProperty(kRecordKey, key); }
 

@@ -32,6 +32,13 @@ class RecordFocus {
   static void park(QWidget *holder, QWidget *from);
   static void unpark(QWidget *holder);
 
+  // A view that hides `from` for `to`, which takes its place (the ticket that opens over its list
+  // in a narrow window, an empty list's text for its last row), calls this before hiding it: the
+  // keyboard held in `from` goes to `to` when it is a control, else to the first control of `to`
+  // that Tab reaches (`to` itself when it has none), rather than to where Qt would hand it, the
+  // next control of the window (often the rail). Nothing happens while the keyboard is elsewhere.
+  static void handOver(QWidget *from, QWidget *to);
+
   // The same for a list whose rows are QWidget subclasses.
   template <typename Row>
   static QList<QWidget *> widgets(const QList<Row *> &rows) {

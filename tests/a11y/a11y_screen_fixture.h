@@ -7,9 +7,15 @@
 #include "shared/button_variant.h"
 #include "support/chat_fixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 // What the program's root installs for the keyboard and screen readers (the accessible parts of
@@ -39,6 +45,39 @@ inline QStringList tabWalk(int count) {
     names.append(focusedName());
   }
   return names;
+}
+
+// What is wrong with the keyboard's place now; empty when nothing. The keyboard lies inside
+// `screen`, the screen shown (or inside the menu or dialog open over it), on a visible control
+// that is on and that Space or Return acts on: a button or another pressable part, a field, a
+// drop-down, or a list with a current row. Never on the rail, a hidden or turned-off control, a
+// bare pane, or a list with no current row.
+inline QString keyboardPlaceProblem(const QWidget *screen) {
+  // An open menu takes the keys whatever holds the focus under it.
+  if (QApplication::activePopupWidget()) return {};
+  // Between a dialog's closing and the window system's activating the window again, the keys go
+  // to the window's own focus widget once it is active.
+  QWidget *focus = QApplication::focusWidget();
+  if (!focus) focus = screen->window()->focusWidget();
+  QWidget *over = QApplication::activeModalWidget();
+  if (over && focus && (focus == over || over->isAncestorOf(focus))) return {};
+  if (!focus) return QStringLiteral("the keyboard is nowhere");
+  const QString where = QStringLiteral("%1 (%2 %3)")
+                            .arg(focusedName(), QLatin1String(focus->metaObject()->className()), focus->objectName());
+  if (over) return QStringLiteral("a menu or dialog is open, the keyboard is under it on ") + where;
+  if (focus != screen && !screen->isAncestorOf(focus)) return QStringLiteral("outside the screen shown: ") + where;
+  if (!focus->isVisible() || !focus->isEnabled()) return QStringLiteral("on a hidden or turned-off control: ") + where;
+  if (const auto *list = qobject_cast<const QAbstractItemView *>(focus))
+    return list->currentIndex().isValid() ? QString() : QStringLiteral("on a list with no current row: ") + where;
+  if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus) ||
+      qobject_cast<const QTextEdit *>(focus) || qobject_cast<const QComboBox *>(focus) ||
+      qobject_cast<const QAbstractButton *>(focus))
+    return {};
+  // A control of our own (a card, a chip): pressable to screen readers as to the keys.
+  if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focus))
+    if (QAccessibleActionInterface *actions = iface->actionInterface())
+      if (actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return {};
+  return QStringLiteral("on nothing Space or Return acts on: ") + where;
 }
 
 // A screen of the signed-in sample account, loaded, in an active window.

@@ -40,8 +40,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
 #include <optional>
@@ -61,7 +63,8 @@ enum class Screen { Advertising, Feedback, SettingsSupport, MyPosts, Team, Activ
 enum class Switch { LogInAsUser, ReturnToAdmin, SignOutAndIn };
 
 struct Fixture {
-  Fixture() {
+  // `withRealtime`: the realtime stand-in too, with the real realtime client.
+  explicit Fixture(bool withRealtime = false) : f(withRealtime) {
     installAccessibleParts();
     // Screenshots are taken with the program's own theme, as the root applies it.
     if (!qEnvironmentVariableIsEmpty("VEMTOR_SCREENSHOT_DIR")) applyThemeLive(false);
@@ -161,6 +164,9 @@ class SessionSwitchTest : public QObject {
   void oneLogInAsUserAtATime();
   void aConfirmationOfTheSessionLeftSendsNothing_data();
   void aConfirmationOfTheSessionLeftSendsNothing();
+  void aSwitchLoadsEachStartUpListOnce_data();
+  void aSwitchLoadsEachStartUpListOnce();
+  void draftsBelongToTheirAccount();
 };
 
 void SessionSwitchTest::screensShowOnlyTheSessionSwitchedTo_data() {
@@ -448,6 +454,96 @@ void SessionSwitchTest::aConfirmationOfTheSessionLeftSendsNothing() {
   awaitTask(std::move(running));
   QTest::qWait(100);
   QCOMPARE(f.f.server.requestsTo("POST", QStringLiteral("/api/chats/%1/clear").arg(chatId)).size(), 0);
+}
+
+// The switch fetches every list of the new session before it shows it; the channels it then
+// subscribes answer with acknowledgements, which bring no second sweep of the same lists. Any
+// other event still does.
+void SessionSwitchTest::aSwitchLoadsEachStartUpListOnce_data() {
+  QTest::addColumn<Switch>("change");
+  QTest::newRow("log in as user") << Switch::LogInAsUser;
+  QTest::newRow("return to admin") << Switch::ReturnToAdmin;
+}
+
+void SessionSwitchTest::aSwitchLoadsEachStartUpListOnce() {
+  QFETCH(Switch, change);
+  Fixture f(true);
+  constexpr std::chrono::milliseconds kPause{200};
+  f.state().setRealtimeDelays({.fullRefresh = kPause, .chatRefresh = kPause});
+  RealtimeStandin &realtime = f.f.realtimeServer;
+  // Every channel of the session shown is acknowledged, and what that brought has ended.
+  const auto settled = [&] {
+    const QStringList sockets = realtime.socketIds();
+    return sockets.size() == 1 &&
+           realtime.subscriptions(sockets.first()).size() == 2 + f.state().chats().list().size() &&
+           !f.state().refreshPending();
+  };
+  // The administrator's sign-in connected the channel.
+  QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+  if (change == Switch::ReturnToAdmin) {
+    awaitTask(f.logInAsUser());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+  }
+  QTest::qWait(int(3 * kPause.count()));
+  const qsizetype mark = screen_checks::requestLogMark(f.f.server);
+  if (change == Switch::LogInAsUser)
+    awaitTask(f.logInAsUser());
+  else
+    awaitTask(f.state().session().endImpersonation());
+  QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+  QTest::qWait(int(3 * kPause.count()));
+  QVERIFY(!f.state().refreshPending());
+  QMap<QString, int> gets;
+  const QList<StandinRequest> log = f.f.server.requests().mid(mark);
+  for (const StandinRequest &request : log)
+    if (request.method == "GET") ++gets[request.path];
+  QVERIFY(gets.value(QStringLiteral("/api/me")) == 1);
+  QStringList twice;
+  for (auto it = gets.cbegin(); it != gets.cend(); ++it)
+    if (it.value() > 1) twice << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+  QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
+
+  // Another event of the new session still sweeps the lists again.
+  const qsizetype profiles = f.f.server.requestsTo("GET", QStringLiteral("/api/me")).size();
+  const qint64 user = f.state().session().user()->id;
+  QCOMPARE(realtime.trigger(QStringLiteral("private-user.%1").arg(user), QStringLiteral("profile.changed")), 1);
+  QTRY_COMPARE(f.f.server.requestsTo("GET", QStringLiteral("/api/me")).size(), profiles + 1);
+}
+
+// A chat's draft is the account's: the administrator's and the user's drafts of the same
+// conversation are kept apart, and what was typed as the user stays on the server, not in the
+// administrator's settings, neither a chat draft nor a post draft (which would also have taken
+// the place of the administrator's own).
+void SessionSwitchTest::draftsBelongToTheirAccount() {
+  Fixture f;
+  QSettings &settings = f.f.settings;
+  const auto heldTexts = [&settings] {
+    QStringList held;
+    for (const QString &key : settings.allKeys()) held << key + QStringLiteral("=") + settings.value(key).toString();
+    return held.join(QLatin1Char('\n'));
+  };
+  const qint64 admin = f.state().session().user()->id;
+  awaitTask(f.state().chats().saveChatDraft(42, QStringLiteral("Admin's own note"), std::nullopt));
+  awaitTask(f.state().ownPosts().saveDraft(QStringLiteral("load"), QJsonObject{{"notes", "Admin's own load"}}));
+  const QString adminDraft = QStringLiteral("draft:user:%1:chat:42").arg(admin);
+  QVERIFY2(settings.value(adminDraft).toString().contains(QStringLiteral("Admin's own note")), qPrintable(heldTexts()));
+
+  awaitTask(f.logInAsUser());
+  QVERIFY(f.state().session().user()->id != admin);
+  awaitTask(f.state().chats().saveChatDraft(42, QStringLiteral("Typed as the user"), std::nullopt));
+  awaitTask(f.state().ownPosts().saveDraft(QStringLiteral("load"), QJsonObject{{"notes", "The user's load"}}));
+  QCOMPARE(f.f.to("PUT", QStringLiteral("/chats/42/draft")).last().json().value("body").toString(),
+           QStringLiteral("Typed as the user"));
+  awaitTask(f.state().session().endImpersonation());
+  QVERIFY(!f.state().session().impersonation());
+
+  QVERIFY2(!heldTexts().contains(QStringLiteral("Typed as the user")), qPrintable(heldTexts()));
+  QVERIFY2(!heldTexts().contains(QStringLiteral("The user's load")), qPrintable(heldTexts()));
+  QVERIFY2(settings.value(adminDraft).toString().contains(QStringLiteral("Admin's own note")), qPrintable(heldTexts()));
+  QVERIFY2(heldTexts().contains(QStringLiteral("Admin's own load")), qPrintable(heldTexts()));
+  // The administrator's own chat draft goes when deleted.
+  awaitTask(f.state().chats().deleteChatDraft(42));
+  QVERIFY(!settings.contains(adminDraft));
 }
 
 QTEST_MAIN(SessionSwitchTest)

@@ -145,12 +145,16 @@ class AppState : public QObject {
 
   // Realtime (app_state_realtime.cpp): the connection, the subscriptions, each event handed to
   // the store it is about, and the catching up after a reconnection.
-  QCoro::Task<> connectRealtime();
+  // After a switch of session the lists are the new session's, fetched just now: the
+  // acknowledgements of the channels it subscribes (`listsFresh`) bring no second sweep, while
+  // any other event still does.
+  QCoro::Task<> connectRealtime(bool listsFresh = false);
   QCoro::Task<> subscribeRealtimeChannels();
   void handleRealtimeEvent(const QString &event, const JsonObject &payload);
   void dispatchRealtimeEvent(const QString &event, const JsonObject &payload);
   QCoro::Task<> syncAfterRealtimeReconnect();
-  void scheduleFullRefresh();
+  // Restarts the pause before a sweep; `wanted`: the event asks for one.
+  void scheduleFullRefresh(bool wanted = true);
 
   ApiClient *api_;
   NotificationHooks *notificationHooks_;
@@ -161,6 +165,13 @@ class AppState : public QObject {
   SessionGuard guard_;
   RealtimeDelays realtimeDelays_;
   QTimer *fullRefreshTimer_ = nullptr;
+  // Whether the timer's end sweeps: an event asked for it (not only acknowledgements that
+  // follow a switch's own sweep).
+  bool fullRefreshWanted_ = false;
+  // The acknowledgements of the channels a switch subscribes ask for no sweep, until the first
+  // quiet pause once they are all asked for.
+  bool acknowledgementsFresh_ = false;
+  bool subscribingFresh_ = false;
 
   QHash<QString, RecordMarks *> recordMarks_;
   StateChanges pendingChanges_;

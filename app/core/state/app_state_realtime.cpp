@@ -7,10 +7,19 @@
 #include "core/task_util.h"
 
 #include <QTimer>
+#include <utility>
 #include <vector>
 
-QCoro::Task<> AppState::connectRealtime() {
+QCoro::Task<> AppState::connectRealtime(bool listsFresh) {
   if (!api_->token() || !realtime_) co_return;
+  acknowledgementsFresh_ = listsFresh;
+  subscribingFresh_ = listsFresh;
+  // Once every channel is asked for, the last acknowledgements still absorb until a pause.
+  const auto subscribed = [this, listsFresh] {
+    if (!listsFresh) return;
+    subscribingFresh_ = false;
+    scheduleFullRefresh(false);
+  };
   try {
     // The handlers are built before the await: GCC 12 destroys temporaries made inside a
     // co_await expression twice.
@@ -27,6 +36,7 @@ QCoro::Task<> AppState::connectRealtime() {
   } catch (...) {
     // The client keeps retrying on its own; a realtime failure never fails a session.
   }
+  subscribed();
 }
 
 QCoro::Task<> AppState::subscribeRealtimeChannels() {
@@ -62,22 +72,33 @@ void AppState::dispatchRealtimeEvent(const QString &event, const JsonObject &pay
   } else if (endsWith("exchange.board.updated") || endsWith("load.updated")) {
     exchange_.announceBoardUpdate();
   } else {
-    // Subscription acknowledgements end up here too: a burst of them makes one refresh.
-    scheduleFullRefresh();
+    // Subscription acknowledgements end up here too: a burst of them makes one refresh, except
+    // the burst of a switch, whose own sweep has just loaded every list.
+    const bool acknowledgement = event.endsWith(QLatin1String("subscription_succeeded"));
+    scheduleFullRefresh(!(acknowledgement && acknowledgementsFresh_));
   }
 }
 
-void AppState::scheduleFullRefresh() {
+void AppState::scheduleFullRefresh(bool wanted) {
   if (!fullRefreshTimer_) {
     fullRefreshTimer_ = new QTimer(this);
     fullRefreshTimer_->setSingleShot(true);
-    connect(fullRefreshTimer_, &QTimer::timeout, this,
-            [this] { runDetached(refreshAll(), QStringLiteral("refresh after a realtime event")); });
+    connect(fullRefreshTimer_, &QTimer::timeout, this, [this] {
+      // The switch's channels are still being asked for: their acknowledgements go on.
+      if (subscribingFresh_ && !fullRefreshWanted_) return;
+      acknowledgementsFresh_ = false;
+      if (!std::exchange(fullRefreshWanted_, false)) return;
+      runDetached(refreshAll(), QStringLiteral("refresh after a realtime event"));
+    });
   }
+  fullRefreshWanted_ = fullRefreshWanted_ || wanted;
   fullRefreshTimer_->start(realtimeDelays_.fullRefresh);
 }
 void AppState::resetRealtimeState() {
   if (fullRefreshTimer_) fullRefreshTimer_->stop();
+  fullRefreshWanted_ = false;
+  acknowledgementsFresh_ = false;
+  subscribingFresh_ = false;
   chats_.resetRealtime();
 }
 

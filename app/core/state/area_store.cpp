@@ -21,10 +21,15 @@ std::optional<qint64> AreaStore::userId() const {
   return user ? std::optional<qint64>(user->id) : std::nullopt;
 }
 
+std::optional<qint64> AreaStore::localDraftOwner() const {
+  if (state_.session_.impersonation()) return std::nullopt;
+  return userId();
+}
+
 void AreaStore::startSessionGeneration() const { state_.startSessionGeneration(); }
 void AreaStore::startNewSession() const { state_.startNewSession(); }
 void AreaStore::resetSharedData() const { state_.resetSharedData(); }
-QCoro::Task<> AreaStore::connectRealtime() const { return state_.connectRealtime(); }
+QCoro::Task<> AreaStore::connectRealtime(bool listsFresh) const { return state_.connectRealtime(listsFresh); }
 QCoro::Task<> AreaStore::subscribeRealtimeChannels() const { return state_.subscribeRealtimeChannels(); }
 void AreaStore::applyNewSessionRefresh(const RefreshedData &data) const { state_.applyNewSessionRefresh(data); }
 

@@ -54,6 +54,10 @@ class AreaStore {
   const RealtimeDelays &realtimeDelays() const;
   const std::optional<UserProfile> &signedInUser() const;
   std::optional<qint64> userId() const;
+  // The account whose drafts this computer keeps a copy of: the signed-in user's own, and none
+  // while an administrator acts as another user, whose drafts stay on the server and never in
+  // the administrator's settings.
+  std::optional<qint64> localDraftOwner() const;
 
   // This computer's time now, as the read and seen marks a store sets before the server answers.
   static QString nowLocalIso();
@@ -63,7 +67,7 @@ class AreaStore {
   void startSessionGeneration() const;
   void startNewSession() const;
   void resetSharedData() const;
-  QCoro::Task<> connectRealtime() const;
+  QCoro::Task<> connectRealtime(bool listsFresh = false) const;
   QCoro::Task<> subscribeRealtimeChannels() const;
   // A new session's data, fetched with its `token` and read with the initial filters, while the
   // screens of the session shown still send theirs with its own; changes nothing.

@@ -113,7 +113,8 @@ class ChatsStore : public AreaStore {
   QCoro::Task<> unarchiveChat(qint64 chatId);
   QCoro::Task<> clearChat(qint64 chatId);
   QCoro::Task<> deleteChat(qint64 chatId);
-  // The server keeps the draft; the local copy "draft:chat:<id>" is written only once it has.
+  // The server keeps the draft; the local copy "draft:user:<user id>:chat:<id>" of the account's
+  // own drafts is written only once it has (none while acting as another user).
   QCoro::Task<> saveChatDraft(qint64 chatId, QString body, std::optional<qint64> replyToMessageId);
   QCoro::Task<> deleteChatDraft(qint64 chatId);
   QCoro::Task<> sendTyping(qint64 chatId, bool typing);

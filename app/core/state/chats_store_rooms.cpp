@@ -123,6 +123,14 @@ QCoro::Task<> ChatsStore::deleteChat(qint64 chatId) {
   notify(StateArea::ChatList);
 }
 
+namespace {
+
+// A chat's draft belongs to its account: the same conversation seen from two accounts of this
+// computer keeps two drafts.
+QString chatDraftKey(qint64 owner, qint64 chatId) { return QStringLiteral("user:%1:chat:%2").arg(owner).arg(chatId); }
+
+}  // namespace
+
 void ChatsStore::cacheDraft(const QString &key, const QJsonObject &draft) {
   settings()->setValue(QStringLiteral("draft:") + key,
                        QString::fromUtf8(QJsonDocument(draft).toJson(QJsonDocument::Compact)));
@@ -144,14 +152,15 @@ QCoro::Task<> ChatsStore::saveChatDraft(qint64 chatId, QString body, std::option
   if (replyToMessageId) draft.insert(QStringLiteral("reply_to_message_id"), *replyToMessageId);
   QCoro::Task<JsonObject> request = guard().put(chatPath(chatId, "/draft"), draft);
   co_await std::move(request);
-  cacheDraft(QStringLiteral("chat:%1").arg(chatId), QJsonObject{{QStringLiteral("body"), body}});
+  if (const std::optional<qint64> owner = localDraftOwner())
+    cacheDraft(chatDraftKey(*owner, chatId), QJsonObject{{QStringLiteral("body"), body}});
 }
 
 QCoro::Task<> ChatsStore::deleteChatDraft(qint64 chatId) {
   setRoomDraft(chatId, std::nullopt);
   QCoro::Task<JsonObject> request = guard().del(chatPath(chatId, "/draft"));
   co_await std::move(request);
-  removeCachedDraft(QStringLiteral("chat:%1").arg(chatId));
+  if (const std::optional<qint64> owner = localDraftOwner()) removeCachedDraft(chatDraftKey(*owner, chatId));
 }
 
 QCoro::Task<> ChatsStore::sendTyping(qint64 chatId, bool typing) {

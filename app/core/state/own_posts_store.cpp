@@ -211,8 +211,9 @@ QCoro::Task<std::optional<QJsonObject>> OwnPostsStore::loadDraft(QString kind) {
 }
 
 QCoro::Task<> OwnPostsStore::saveDraft(QString kind, QJsonObject payload) {
-  // Without a signed-in user there is no owner to keep the entry for.
-  if (const std::optional<qint64> owner = userId()) {
+  // Without a signed-in user there is no owner to keep the entry for; acting as another user, the
+  // draft is that account's, kept by the server alone (and the administrator's own entry stays).
+  if (const std::optional<qint64> owner = localDraftOwner()) {
     const QJsonObject entry{{kDraftOwner, *owner}, {kDraftPayload, payload}};
     settings()->setValue(draftKey(kind), QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
     settings()->sync();

@@ -53,6 +53,8 @@ class RecordMarks : public QObject {
   // Marks the record busy; false, with nothing marked, while it is busy already.
   bool mark(const QString &key);
   void unmark(const QString &key);
+  // The change on `key` went through (told before its mark goes).
+  void land(const QString &key) { Q_EMIT landed(key); }
 
   // `view` holds its own copy of these records, which `reload` loads again; forgotten once
   // `view` is gone.
@@ -64,6 +66,8 @@ class RecordMarks : public QObject {
  Q_SIGNALS:
   // A record turned busy or idle: views draw its controls again.
   void busyChanged();
+  // The change on `key` went through; its record is still marked.
+  void landed(const QString &key);
 
  private:
   struct View {

@@ -172,7 +172,8 @@ QCoro::Task<> SessionStore::impersonate(QString path, QJsonObject body) {
   std::function<QCoro::Task<>()> action = [this, path, body] { return impersonateNow(path, body); };
   QCoro::Task<> running = runSwitch(std::move(action));
   co_await std::move(running);
-  QCoro::Task<> connecting = connectRealtime();
+  // The switch has just loaded every list of the new session.
+  QCoro::Task<> connecting = connectRealtime(true);
   co_await std::move(connecting);
 }
 
@@ -188,7 +189,8 @@ QCoro::Task<> SessionStore::beginImpersonation(JsonObject answer) {
   std::function<QCoro::Task<>()> action = [this, answer] { return switchToUser(answer); };
   QCoro::Task<> running = runSwitch(std::move(action));
   co_await std::move(running);
-  QCoro::Task<> connecting = connectRealtime();
+  // The switch has just loaded every list of the new session.
+  QCoro::Task<> connecting = connectRealtime(true);
   co_await std::move(connecting);
 }
 
@@ -240,7 +242,8 @@ QCoro::Task<> SessionStore::endImpersonation() {
   std::function<QCoro::Task<>()> action = [this] { return returnToAdministrator(); };
   QCoro::Task<> running = runSwitch(std::move(action));
   co_await std::move(running);
-  QCoro::Task<> connecting = connectRealtime();
+  // The switch has just loaded every list of the new session.
+  QCoro::Task<> connecting = connectRealtime(true);
   co_await std::move(connecting);
 }
 

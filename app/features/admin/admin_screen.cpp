@@ -1,5 +1,6 @@
 #include "features/admin/admin_screen.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 
 #include "core/errors.h"
 #include "core/net/api_client.h"
@@ -145,8 +146,10 @@ QCoro::Task<> AdminScreen::loadBadges() {
 
 void AdminScreen::refresh() {
   // The page on screen loads again, with the badge counts; pages in other tabs send nothing now
-  // and load again when they are next shown.
+  // and load again when they are next shown. While the page loads, the busy button loads nothing.
   QWidget *current = pages_->currentWidget();
+  if (const auto *page = dynamic_cast<const AdminReloadable *>(current))
+    if (page->pageLoader() && page->pageLoader()->isLoading()) return;
   stale_->markAllBut(current);
   if (auto *page = dynamic_cast<AdminReloadable *>(current)) page->reload();
   runDetached(loadBadges(), QStringLiteral("refresh the administration badges"));
@@ -155,5 +158,6 @@ void AdminScreen::refresh() {
 void AdminScreen::updateRefresh() {
   const auto *page = dynamic_cast<const AdminReloadable *>(pages_->currentWidget());
   const ScreenLoader *loader = page ? page->pageLoader() : nullptr;
-  refresh_->setEnabled(!loader || !loader->isLoading());
+  // Pressed by the keys, it keeps the keyboard while the page loads (step_controls.h).
+  showBusy(refresh_, loader && loader->isLoading());
 }

@@ -51,8 +51,13 @@ QString post_texts::loadTitle(const FreightLoad &load) {
 }
 
 QString post_texts::loadSubtitle(const FreightLoad &load) {
-  return long_text::lineOf(load.referenceNumber) + QStringLiteral(" | ") + long_text::lineOf(load.equipmentType) +
-         QStringLiteral(" | Expires ") + expiryDate(load.expiresAt);
+  // A load posted without a reference (or an equipment type) leaves its part out rather than
+  // leading the line with a bare separator.
+  QStringList parts;
+  for (const QString &part : {load.referenceNumber, load.equipmentType})
+    if (const QString line = long_text::lineOf(part); !line.trimmed().isEmpty()) parts.append(line);
+  parts.append(QStringLiteral("Expires ") + expiryDate(load.expiresAt));
+  return parts.join(QStringLiteral(" | "));
 }
 
 QString post_texts::vehicleTitle(const VehiclePost &vehicle) {

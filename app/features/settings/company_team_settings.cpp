@@ -143,9 +143,13 @@ CompanyTeamSettings::CompanyTeamSettings(std::function<void()> onBack, bool /*co
 
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, QStringLiteral("load the company team"));
+  // Pressed by the keys, the refresh keeps the keyboard while the team loads (step_controls.h),
+  // and a press meanwhile loads nothing more.
   connect(loader_, &ScreenLoader::stateChanged, this,
-          [this] { header_->refreshButton()->setEnabled(!loader_->isLoading()); });
-  connect(header_, &PageHeader::refreshRequested, loader_, &ScreenLoader::start);
+          [this] { ::showBusy(header_->refreshButton(), loader_->isLoading()); });
+  connect(header_, &PageHeader::refreshRequested, this, [this] {
+    if (!loader_->isLoading()) loader_->start();
+  });
   pull_ = new PullToRefresh(
       list_, [this] { return load(); }, QStringLiteral("refresh the company team"));
   header_->setTitle(QStringLiteral("Company team"));

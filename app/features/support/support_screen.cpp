@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -161,10 +162,18 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   // The header's actions belong to the loaded list; Retry stands for them otherwise.
   connect(loader_, &ScreenLoader::stateChanged, this, [this] {
     const bool loaded = !loader_->isLoading() && !loader_->error();
-    refresh_->setVisible(loaded);
-    newTicket_->setVisible(loaded);
+    // A reload keeps the actions of the list it reloads, its refresh busy (keeping the keyboard
+    // it may hold); the first load and a failure show none, Retry stands for them.
+    const bool reloading = loader_->isLoading() && refresh_->isVisibleTo(this);
+    showBusy(refresh_, reloading);
+    if (!loaded && !reloading) RecordFocus::handOver(refresh_, body_->retryButton());
+    refresh_->setVisible(loaded || reloading);
+    if (!loaded && !reloading) RecordFocus::handOver(newTicket_, body_->retryButton());
+    newTicket_->setVisible(loaded || reloading);
   });
-  connect(refresh_, &QToolButton::clicked, loader_, &ScreenLoader::start);
+  connect(refresh_, &QToolButton::clicked, this, [this] {
+    if (!loader_->isLoading()) loader_->start();
+  });
   // The ticket open and the replies begun were the old account's.
   connect(loader_, &ScreenLoader::sessionChanged, this, [this] {
     selectedId_.reset();
@@ -247,16 +256,27 @@ void SupportScreen::placePanes() {
     const bool open = selectedId_.has_value();
     listPane_->setMinimumWidth(0);
     listPane_->setMaximumWidth(QWIDGETSIZE_MAX);
-    listPane_->setVisible(!open);
     paneDivider_->hide();
-    conversationPane_->setVisible(open);
+    // One pane takes the other's place, and the keyboard with it: a ticket opened by the keys
+    // is answered from the keys.
+    QWidget *shown = open ? conversationPane_ : listPane_;
+    QWidget *hidden = open ? listPane_ : conversationPane_;
+    shown->show();
+    // Into an answerable ticket's reply, where the keys are meant to go; else its first control.
+    QWidget *reply = open && conversation_ ? conversation_->replyField() : nullptr;
+    const bool answerable = reply && reply->isEnabled() && reply->isVisibleTo(conversation_);
+    RecordFocus::handOver(hidden, answerable ? reply : shown);
+    hidden->hide();
   } else {
     listPane_->setFixedWidth(std::min(kListWidth, room));
     listPane_->show();
     paneDivider_->show();
     conversationPane_->show();
   }
-  back_->setVisible(bool(onBack_) || (onePane_ && selectedId_));
+  // Back from a ticket by the keys: the keyboard goes to the list it came back to.
+  const bool backShown = bool(onBack_) || (onePane_ && selectedId_);
+  if (!backShown) RecordFocus::handOver(back_, list_->isVisibleTo(this) ? static_cast<QWidget *>(list_) : listPane_);
+  back_->setVisible(backShown);
 }
 
 void SupportScreen::bindNewTicket(QPushButton *button) {

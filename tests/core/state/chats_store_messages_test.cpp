@@ -380,19 +380,21 @@ class ChatsStoreMessagesTest : public QObject {
     }
   }
 
+  // The local copy belongs to the account signed in: "draft:user:<user id>:chat:<chat id>".
   void draftIsKeptLocallyOnlyAfterTheServerTookIt() {
     ChatFixture f(false, shortDelays);
+    const QString key = QStringLiteral("draft:user:%1:chat:42").arg(f.state->session().user()->id);
     f.server.route("PUT", "/api/chats/42/draft", failure());
     QCOMPARE(failureOf(f.state->chats().saveChatDraft(42, QStringLiteral("Tomorrow at"), std::nullopt)),
              QStringLiteral("Server error"));
-    QVERIFY(!f.settings.contains("draft:chat:42"));
+    QVERIFY(!f.settings.contains(key));
     f.server.route("PUT", "/api/chats/42/draft", data(QJsonObject{}));
     awaitTask(f.state->chats().saveChatDraft(42, QStringLiteral("Tomorrow at"), 8404));
     QCOMPARE(f.to("PUT", "/chats/42/draft").last().json(),
              (QJsonObject{{"body", "Tomorrow at"}, {"reply_to_message_id", 8404}}));
-    QCOMPARE(f.settings.value("draft:chat:42").toString(), QStringLiteral(R"({"body":"Tomorrow at"})"));
+    QCOMPARE(f.settings.value(key).toString(), QStringLiteral(R"({"body":"Tomorrow at"})"));
     awaitTask(f.state->chats().deleteChatDraft(42));
-    QVERIFY(!f.settings.contains("draft:chat:42"));
+    QVERIFY(!f.settings.contains(key));
   }
 
   void desktopNotificationActions() {

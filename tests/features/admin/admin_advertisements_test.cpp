@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -364,6 +365,29 @@ void AdminAdvertisementsTest::saveChecksRatesBeforeTheColour() {
     QVERIFY(dialog->isVisible());  // it stays open
     QVERIFY(dialog->result().isEmpty());
     QCOMPARE(shownMessage(dialog), message);
+    // The message takes a place of its own: the field it is about stays in sight, whole.
+    QLineEdit *field = dialog->highlightField();
+    QPointer<MessageBar> bar = MessageBar::current(dialog);
+    QVERIFY(bar);
+    QTRY_COMPARE(field->visibleRegion().boundingRect(), field->rect());
+    QVERIFY2(bar, "the field showed whole only once the message had gone");
+    const QRect barRect(bar->mapTo(dialog, QPoint()), bar->size());
+    const QRect fieldRect(field->mapTo(dialog, QPoint()), field->size());
+    QVERIFY2(!barRect.intersects(fieldRect), qPrintable(QStringLiteral("bar %1,%2 %3x%4, field %5,%6 %7x%8")
+                                                            .arg(barRect.x())
+                                                            .arg(barRect.y())
+                                                            .arg(barRect.width())
+                                                            .arg(barRect.height())
+                                                            .arg(fieldRect.x())
+                                                            .arg(fieldRect.y())
+                                                            .arg(fieldRect.width())
+                                                            .arg(fieldRect.height())));
+    // Gone, it gives the dialog's room back (looked at once: the bar stays for seconds).
+    if (QByteArrayView(QTest::currentDataTag()) == "five digits") {
+      const int grown = dialog->height();
+      QTRY_VERIFY_WITH_TIMEOUT(!MessageBar::current(dialog), int(2 * bar->duration().count()));
+      QVERIFY(dialog->height() < grown);
+    }
   }
   delete dialog;
 }

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <tuple>
 
 namespace {
 
@@ -536,6 +537,16 @@ void MyPostsScreenTest::cardTextsAndTabTotals() {
                                                                   {"soon", "not set"}}) {
     load.expiresAt = text;
     QCOMPARE(post_texts::loadSubtitle(load), QStringLiteral("KT-1 | Flatbed | Expires ") + shown);
+  }
+  // A part the load was posted without is left out, separator and all.
+  load.expiresAt.reset();
+  for (const auto &[reference, equipment, shown] :
+       QList<std::tuple<QString, QString, QString>>{{"", "Flatbed", "Flatbed | Expires not set"},
+                                                    {" ", "", "Expires not set"},
+                                                    {"KT-1", "", "KT-1 | Expires not set"}}) {
+    load.referenceNumber = reference;
+    load.equipmentType = equipment;
+    QCOMPARE(post_texts::loadSubtitle(load), shown);
   }
 
   Fixture f;

@@ -6,6 +6,7 @@
 #include "features/admin/page_kit/admin_views.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/current_row.h"
 #include "shared/full_text_view.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
@@ -156,6 +157,8 @@ QVariant AdminCardModel::data(const QModelIndex &index, int role) const {
       return card.checked ? Qt::Checked : Qt::Unchecked;
     case OpenRole:
       return open_.contains(card.key);
+    case KeyRole:
+      return card.key;
     default:
       return {};
   }
@@ -639,6 +642,8 @@ AdminCardList::AdminCardList(QWidget *parent)
   connect(delegate_, &AdminCardDelegate::buttonClicked, this, &AdminCardList::buttonClicked);
   connect(delegate_, &AdminCardDelegate::checkToggled, this, &AdminCardList::checkToggled);
   connect(delegate_, &AdminCardDelegate::menuRequested, this, &AdminCardList::openMenu);
+  // A reload keeps the keyboard's card current, or the one that took its place.
+  keepCurrentRow(this, AdminCardModel::KeyRole);
 }
 
 void AdminCardList::openMenu(const QString &cardKey, const QPoint &globalPos, bool withButtons) {

@@ -65,7 +65,7 @@ struct AdminCard {
 class AdminCardModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  enum Role { OpenRole = Qt::UserRole + 1 };
+  enum Role { OpenRole = Qt::UserRole + 1, KeyRole };
   using QAbstractListModel::QAbstractListModel;
 
   // The same cards in the same order update only the rows that changed; others reset.

@@ -1,5 +1,6 @@
 #include "features/admin/page_kit/admin_list_body.h"
 #include "shared/plain_text.h"
+#include "shared/record_focus.h"
 
 #include "theme/theme.h"
 
@@ -20,6 +21,11 @@ AdminListBody::AdminListBody(const QString &emptyText, const QString &name, QWid
 
 void AdminListBody::setCards(const QList<AdminCard> &cards) {
   list_->cardModel()->setCards(cards);
-  empty_->setVisible(cards.isEmpty());
-  list_->setVisible(!cards.isEmpty());
+  // The last card gone with the keyboard on it: the keyboard stays on the list's place, where a
+  // screen reader reads that nothing is left, and goes back to the cards when they come.
+  QWidget *shown = cards.isEmpty() ? static_cast<QWidget *>(empty_) : list_;
+  QWidget *hidden = cards.isEmpty() ? static_cast<QWidget *>(list_) : empty_;
+  shown->show();
+  RecordFocus::handOver(hidden, shown);
+  hidden->hide();
 }

@@ -15,6 +15,7 @@
 #include "shared/plain_text.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/round_icon_button.h"
+#include "shared/step_controls.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -146,7 +147,10 @@ AdminListPage::AdminListPage(Tab tab, Parts parts, QWidget *parent)
     header_->insertWidget(0, count_, 1, Qt::AlignBottom);
   }
   if (!tab_.retry) body()->retryButton()->hide();
-  connect(refresh_, &QToolButton::clicked, this, &AdminLoadPage::start);
+  // Busy while the list loads: a second press loads nothing more.
+  connect(refresh_, &QToolButton::clicked, this, [this] {
+    if (!isLoading()) start();
+  });
   connect(listBody_->list(), &AdminCardList::buttonClicked, this, [this](const QString &key, const QString &button) {
     runDetached(press(key, button), QStringLiteral("act on a record"));
   });
@@ -158,7 +162,8 @@ QLabel *AdminListPage::emptyLabel() const { return listBody_->emptyLabel(); }
 QLabel *AdminListPage::messageLabel() const { return error() ? body()->errorLabel() : emptyLabel(); }
 
 void AdminListPage::loadStateChanged() {
-  refresh_->setEnabled(!isLoading());
+  // Pressed by the keys, it keeps the keyboard while the list loads (step_controls.h).
+  showBusy(refresh_, isLoading());
   // A failed load leaves the records of an earlier one, which the page no longer shows: no
   // figure of theirs stays in view either.
   if (!isLoading()) showsLoaded_ = answered_ && !error();

@@ -26,7 +26,7 @@ const QStringList &ChatReportDialog::reasons() {
   return list;
 }
 
-ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit, QWidget *parent)
+ChatReportDialog::ChatReportDialog(const QString &participantName, qint64 participantId, Submit submit, QWidget *parent)
     : QDialog(parent),
       onSubmit_(std::move(submit)),
       reason_(new QComboBox),
@@ -52,13 +52,22 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, Submit submit
   submit_->setText(texts.submit());
   column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = submit_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  // One report per intent: the filing goes through the kit's step, so a second press while it
-  // travels sends nothing and Submit shows it busy.
+  // One report per intent: the filing of a report on this user goes through the kit's step, so a
+  // second press while it travels sends nothing and Submit shows it busy, in this dialog or in
+  // one opened again after this one was closed.
   auto *filing = new RecordActions(QStringLiteral("userReportFiling"), {}, this);
+  const QString reported = QString::number(participantId);
   QPointer<ChatReportDialog> self(this);
   pressThroughStep(
-      submit_, filing, QStringLiteral("report"), [self] { return self ? self->send() : nothingToDo(); },
+      submit_, filing, reported, [self] { return self ? self->send() : nothingToDo(); },
       QStringLiteral("submit a report"));
+  // Opened while an earlier dialog's report travels: its landing is this dialog's answer too, so
+  // the user hears that the report is filed and is not offered to file it a second time.
+  filing->whenLanded(reported, this, [self] {
+    if (!self || !self->isVisible()) return;
+    Q_EMIT self->filed();
+    self->accept();
+  });
   setFixedWidth(420 + 48);
 }
 
@@ -74,8 +83,9 @@ QCoro::Task<> ChatReportDialog::send() {
   accept();
 }
 
-QCoro::Task<bool> ChatReportDialog::show(QWidget *parent, QString participantName, Submit submit) {
-  auto *dialog = new ChatReportDialog(participantName, std::move(submit), parent);
+QCoro::Task<bool> ChatReportDialog::show(QWidget *parent, QString participantName, qint64 participantId,
+                                         Submit submit) {
+  auto *dialog = new ChatReportDialog(participantName, participantId, std::move(submit), parent);
   QCoro::Task<bool> filed = awaitDialog(dialog);
   co_return co_await std::move(filed);
 }

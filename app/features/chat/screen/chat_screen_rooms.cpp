@@ -107,7 +107,7 @@ QCoro::Task<> ChatScreen::showReportDialog(QWidget *context, ChatRoom chat, User
   ChatReportDialog::Submit submit = [state, chatId, userId](QString reason, QString details) -> QCoro::Task<> {
     if (state) co_await state->account().reportUser(userId, chatId, reason, details);
   };
-  const bool filed = co_await ChatReportDialog::show(where, participant.name, submit);
+  const bool filed = co_await ChatReportDialog::show(where, participant.name, userId, submit);
   if (filed && where) confirm(where, AppLocalizations::of(where).reportSubmitted());
 }
 

@@ -3,6 +3,7 @@
 // debounced server search, the chip counts, what a row shows, the row merge without resets, the
 // room menu's requests, the report, block and clear dialogs, the swipe panes, and a look at it.
 #include "features/chat/list/conversation_list.h"
+#include "backend/route_delay.h"
 #include "backend/sample_chat_list.h"
 #include "backend/sample_chats.h"
 #include "core/state/app_state.h"
@@ -123,6 +124,7 @@ class ConversationListTest : public QObject {
   void moveToInboxInTheArchivedView();
   void reportSendsTrimmedDetailsAndEnglishReason_data();
   void reportSendsTrimmedDetailsAndEnglishReason();
+  void aReportStillOnItsWayIsToldToTheDialogOpenedAgain();
   void blockAndClearConfirmFirst();
   void swipeThresholds_data();
   void swipeThresholds();
@@ -442,6 +444,57 @@ void ConversationListTest::reportSendsTrimmedDetailsAndEnglishReason() {
   QCOMPARE(body.value("chat_room_id").toInteger(), kPlain);
   QTRY_VERIFY(!dialog || !dialog->isVisible());
   QTRY_COMPARE(f.bar(), AppLocalizations::of(f.screen).reportSubmitted());
+}
+
+// Submit, then Escape while the report travels, then "Report user" again: the dialog opened
+// again offers no second Submit, and when the first report lands it says so and closes. One
+// intent files one report. The dialog that was closed says nothing, and another user's report
+// is not held up meanwhile.
+void ConversationListTest::aReportStillOnItsWayIsToldToTheDialogOpenedAgain() {
+  ListFixture f;
+  f.root.show();
+  constexpr int kSlowMs = 3000;
+  delayRoute(f.chats.server, "POST", "/api/reports", kSlowMs);
+  const QString reportUser = AppLocalizations::of(f.screen).reportUser();
+  // The entry is free again once the dialog before has closed (each try opens the menu, so it is
+  // tried until it opens the dialog, never once more after).
+  const auto reportFrom = [&](qint64 chat) {
+    QMenu *menu = f.list()->openRowMenu(chat);
+    if (trigger(menu, reportUser)) return true;
+    if (menu) menu->close();
+    return false;
+  };
+  QVERIFY(reportFrom(kPlain));
+  QPointer<ChatReportDialog> first = waitForDialog<ChatReportDialog>(&f.root);
+  QVERIFY(first);
+  first->detailsField()->setPlainText(QStringLiteral("Asked for a deposit"));
+  first->submitButton()->click();
+  QTRY_COMPARE(f.sent("POST", "/reports").size(), 1);
+  QTest::keyClick(first, Qt::Key_Escape);
+  QTRY_VERIFY(!first || !first->isVisible());
+  // Another conversation's user can be reported meanwhile.
+  QVERIFY(conversationPartner(*f.room(kUnread), f.chats.state->session().user()).id !=
+          conversationPartner(*f.room(kPlain), f.chats.state->session().user()).id);
+  QVERIFY(QTest::qWaitFor([&] { return reportFrom(kUnread); }, 5000));
+  QPointer<ChatReportDialog> other;
+  QTRY_VERIFY((other = f.root.findChild<ChatReportDialog *>()) && other != first && other->isVisible());
+  QVERIFY(other->submitButton()->isEnabled() && !other->submitButton()->property("busy").toBool());
+  other->cancelButton()->click();
+  QTRY_VERIFY(!other);
+
+  QVERIFY(QTest::qWaitFor([&] { return reportFrom(kPlain); }, 5000));
+  QPointer<ChatReportDialog> again;
+  QTRY_VERIFY((again = f.root.findChild<ChatReportDialog *>()) && again != first && again->isVisible());
+  // Submit is busy while the first report travels: a press sends nothing.
+  QVERIFY(!again->submitButton()->isEnabled() || again->submitButton()->property("busy").toBool());
+  again->submitButton()->click();
+  QCOMPARE(f.bar(), QString());
+
+  QTRY_VERIFY_WITH_TIMEOUT(!again || !again->isVisible(), 4 * kSlowMs);
+  QCOMPARE(f.bar(), AppLocalizations::of(f.screen).reportSubmitted());
+  QTest::qWait(200);
+  QCOMPARE(f.sent("POST", "/reports").size(), 1);
+  QVERIFY(f.root.findChildren<ChatReportDialog *>().isEmpty() || !f.root.findChild<ChatReportDialog *>()->isVisible());
 }
 
 void ConversationListTest::blockAndClearConfirmFirst() {
