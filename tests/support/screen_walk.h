@@ -214,6 +214,10 @@ class ScreenWalk {
         return;
       }
     }
+    // The whole cap went by: said, as it is the walk's time lost.
+    qWarning().noquote() << QStringLiteral("the walk waited %1 s for a step to settle: %2")
+                                .arg(options_.settleCapMs / 1000)
+                                .arg(busyNow());
   }
 
   // Walks every screen the rail offers and the dialogs of the main actions; `wanted`, when
@@ -711,13 +715,32 @@ class ScreenWalk {
   }
 
   // A page still loading, or any spinner in sight (a board's first page, a button's step).
-  bool anyLoading() const {
+  bool anyLoading() const { return !loadingNow().isEmpty(); }
+  // What loads now, or nothing. With a modal dialog open, the spinners of the windows behind it
+  // are left out: there a spinner stands for a change waiting on the dialog's answer (the
+  // account deletion's request while its question is open), which no wait ends.
+  QString loadingNow() const {
     for (const LoadStatePages *pages : window_->findChildren<LoadStatePages *>())
-      if (pages->isVisible() && pages->page() == LoadStatePages::Page::Loading) return true;
-    for (QWidget *top : QApplication::topLevelWidgets())
+      if (pages->isVisible() && pages->page() == LoadStatePages::Page::Loading)
+        return QStringLiteral("a page loading in ") + describe(pages->parentWidget());
+    const QWidget *modal = QApplication::activeModalWidget();
+    const auto behindModal = [modal](const QWidget *top) {
+      for (const QWidget *up = modal ? modal->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (up == top) return true;
+      return false;
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      if (behindModal(top)) continue;
       for (const BusySpinner *spinner : top->findChildren<BusySpinner *>())
-        if (spinner->isVisible()) return true;
-    return false;
+        if (spinner->isVisible()) return QStringLiteral("a spinner in ") + describe(spinner->parentWidget());
+    }
+    return {};
+  }
+  QString busyNow() const {
+    if (standin_.received() != standin_.answered())
+      return QStringLiteral("%1 requests unanswered").arg(standin_.received() - standin_.answered());
+    const QString loading = loadingNow();
+    return loading.isEmpty() ? QStringLiteral("requests kept coming or the event loop kept busy") : loading;
   }
 
   Options options_;
