@@ -68,15 +68,21 @@ struct Figure {
   int budget = 1;
 };
 
-// Runs this program once per window, passing its lines on; then the summary over both.
+// The argument that makes the program walk the one window its environment names.
+const QString kOneWindow = QStringLiteral("--one-window");
+
+// Runs this program once per window (the one VEMTOR_WALK_WINDOW names, or both), passing its
+// lines on; then the summary over all of them.
 int walkEveryWindow(const QString &program) {
   static const QRegularExpression figure(QStringLiteral(" (\\d+) ms of +(\\d+) ms"));
   QList<Figure> figures;
   int result = 0;
-  for (const char *window : {"smallest", "wide"}) {
+  QStringList windows{QStringLiteral("smallest"), QStringLiteral("wide")};
+  if (const QString only = qEnvironmentVariable("VEMTOR_WALK_WINDOW"); !only.isEmpty()) windows = {only};
+  for (const QString &window : std::as_const(windows)) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEMTOR_WALK_WINDOW"), QString::fromLatin1(window));
+    environment.insert(QStringLiteral("VEMTOR_WALK_WINDOW"), window);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto read = [&] {
@@ -89,7 +95,7 @@ int walkEveryWindow(const QString &program) {
       }
     };
     QObject::connect(&child, &QProcess::readyReadStandardOutput, read);
-    child.start(program, {});
+    child.start(program, {kOneWindow});
     if (!child.waitForStarted(10000) || !child.waitForFinished(-1)) return 2;
     read();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) result = 2;
@@ -107,7 +113,7 @@ int walkEveryWindow(const QString &program) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("VEMTOR_WALK_WINDOW")) {
+  if (argc < 2 || QString::fromLocal8Bit(argv[1]) != kOneWindow) {
     QCoreApplication app(argc, argv);
     return walkEveryWindow(QCoreApplication::applicationFilePath());
   }
