@@ -40,8 +40,8 @@ using long_text_walk::Part;
 // out whole holds it for seconds (a megabyte's bubble for over ten, a field that lays a pasted
 // megabyte without a blank out whole for minutes); a screen holding only beginnings, a bounded
 // paste and the key after it take a small part of that second, however busy the machine, as the
-// measure is the thread's own processor time (the most seen with every core busy beside the
-// whole suite: some 150 ms, on screens that take 30 to 60 ms alone). How long each screen, paste
+// measure is the thread's own processor time (up to some 180 ms seen with the machine saturated,
+// on screens that take 30 to 60 ms alone, as caches and cores are shared all the same). How long each screen, paste
 // and key takes against its budget is the walk benchmark's (bench/screen_walk_bench.cpp), not a
 // verdict here.
 // The sanitizers' build runs our own code several times slower and Qt's (uninstrumented) layout
