@@ -125,9 +125,11 @@ struct WalkOptions {
   // Runs in the stand-in's thread before its first answer: the switches of a walk.
   StandinThread::Work standin;
   // How long the loop must have been idle, with no request under way, before a screen counts
-  // as settled; and how long a screen may take at most.
+  // as settled; and how long a screen may take at most, beyond what a loaded machine takes (a
+  // start with megabyte answers, under the sanitizers with four programs to a core, over a
+  // minute): a step that never settles is said (settle()).
   int quietMs = 200;
-  int settleCapMs = 60000;
+  int settleCapMs = 180000;
   // Also opens the board's filter panel, as a screen of its own ("board filters").
   bool boardFilters = false;
   // The text size chosen in the settings, in percent, as a user would choose it after starting.
@@ -160,6 +162,11 @@ class ScreenWalk {
     const AppConfig config = standin_.config();
     if (!options_.token.isEmpty()) store_.values.insert(ApiClient::kTokenKey, QString::fromLatin1(options_.token));
     api_ = std::make_unique<ApiClient>(config.apiBaseUrl, &store_);
+    // The stand-in builds its answers in turn on its one thread, megabytes each with the long
+    // texts: on a machine running many sanitized programs at once, a request queued behind them
+    // goes without a byte for longer than the client's idle time-out, which has tests of its
+    // own. The walk is about the screens.
+    api_->setIdleTimeout(std::chrono::minutes(10));
     realtime_ = std::make_unique<RealtimeService>(api_.get(), config);
     window_ = new QWidget;
     window_->setObjectName(QStringLiteral("walkWindow"));
