@@ -8,14 +8,15 @@
 // (the load included) until its text is painted; a 1 ms timer notes the event loop's longest
 // block meanwhile. Prints one line per screen and size: the worst block, and whether the text's
 // beginning shows (a visible label, or the painted card, with ink in it and within the painter's
-// range). Goal: 50 ms at 120 KB and 100 ms at 1.2 MB. The stand-in answers from a thread of its
+// range). Budget, of the UI thread's own work in that block: 50 ms at 120 KB and 100 ms at 1.2 MB,
+// "over budget" at the end of a line past it. The stand-in answers from a thread of its
 // own, so that it is not counted. A first round with short texts warms the screens up. An
 // argument opens only the screens whose name holds it.
 //
 // And what the user pastes: 1 MB without a blank (an encoded file) and with blanks (a log)
 // pasted with Ctrl+V into the chat's composer, a support ticket's reply, the feedback message and
 // the console's reply to a ticket, then one key typed after it; each until the field holds it.
-// Goal: 100 ms for the paste and 50 ms for the key.
+// Budget: 100 ms for the paste and 50 ms for the key, of the UI thread's own work.
 #include "backend/sample_chats.h"
 #include "backend/sample_long_texts.h"
 #include "core/records/support_records.h"
@@ -219,13 +220,24 @@ bool wanted(const char *screen) {
   return arguments.size() < 2 || QString::fromLatin1(screen).contains(arguments.at(1));
 }
 
+// The budgets of the UI thread's own work in the loop's longest block: opening a screen with
+// texts of 120 KB and of 1.2 MB, a paste of a megabyte and the key after it.
+constexpr double kOpeningBudgetMs = 50;
+constexpr double kLongOpeningBudgetMs = 100;
+constexpr double kPasteBudgetMs = 100;
+constexpr double kKeyBudgetMs = 50;
+
+const char *overBudget(double ownMs, double budgetMs) { return ownMs > budgetMs ? " over budget" : ""; }
+
 void print(const char *screen, qsizetype size, const Opening &opening, bool shown) {
   // The first round opens every screen with short texts, so that what a first show costs (the
   // style's polish, fonts, icons) is not counted against the long texts.
   if (size == 0) return;
-  std::printf("%-24s %s: own work in it %3.0f ms, worst block %lld ms, text shown: %s\n", screen,
-              size >= 1000000 ? "1.2 MB" : "120 KB", opening.worstOwnMs, static_cast<long long>(opening.worstMs),
-              shown && opening.inPlace ? "yes" : "no");
+  const double budget = size >= 1000000 ? kLongOpeningBudgetMs : kOpeningBudgetMs;
+  std::printf("%-24s %s: own work in it %3.0f ms of %3.0f ms, worst block %lld ms, text shown: %s%s\n", screen,
+              size >= 1000000 ? "1.2 MB" : "120 KB", opening.worstOwnMs, budget,
+              static_cast<long long>(opening.worstMs), shown && opening.inPlace ? "yes" : "no",
+              overBudget(opening.worstOwnMs, budget));
   std::fflush(stdout);
 }
 
@@ -257,11 +269,12 @@ void pasteRows(const char *place, QPlainTextEdit *field) {
     const Opening key =
         measure([&] { QTest::keyClick(field, Qt::Key_Backspace); }, [&] { return lengthOf(field) == taken - 1; });
     std::printf(
-        "%-24s 1 MB %s: paste: own work %3.0f ms, worst block %lld ms; next key: own work %3.0f ms, worst "
-        "block %lld ms; kept %lld characters, cut told: %s\n",
-        place, blanks ? "with blanks  " : "without blank", paste.worstOwnMs, static_cast<long long>(paste.worstMs),
-        key.worstOwnMs, static_cast<long long>(key.worstMs), static_cast<long long>(taken),
-        text_entry::cutNote(field) ? "yes" : "no");
+        "%-24s 1 MB %s: paste: own work %3.0f ms of %3.0f ms, worst block %lld ms; next key: own work %3.0f ms "
+        "of %3.0f ms, worst block %lld ms; kept %lld characters, cut told: %s%s\n",
+        place, blanks ? "with blanks  " : "without blank", paste.worstOwnMs, kPasteBudgetMs,
+        static_cast<long long>(paste.worstMs), key.worstOwnMs, kKeyBudgetMs, static_cast<long long>(key.worstMs),
+        static_cast<long long>(taken), text_entry::cutNote(field) ? "yes" : "no",
+        paste.worstOwnMs > kPasteBudgetMs || key.worstOwnMs > kKeyBudgetMs ? " over budget" : "");
     std::fflush(stdout);
     field->clear();
   }

@@ -9,11 +9,11 @@
 #include "shared/elided_text.h"
 #include "shared/full_text_view.h"
 #include "shared/plain_text.h"
+#include "support/loop_watch.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -84,8 +84,8 @@ void LongTextTest::oneLineFormsCostWhatTheyShow() {
   const QString blob = repeated(QStringLiteral("JVBERi0x"), 1200000);
   QWidget host;
   const QFontMetrics metrics(host.font());
-  QElapsedTimer clock;
-  clock.start();
+  // The thread's own processor time, which a busy machine does not stretch.
+  const double start = screen_walk::LoopWatch::threadCpuMs();
   // Qt's own elision measures the whole text first (seconds for a megabyte).
   const QString right = long_text::elided(metrics, huge, 300);
   const QString middle = long_text::elided(metrics, blob + QStringLiteral(".pdf"), 300, Qt::ElideMiddle);
@@ -94,7 +94,8 @@ void LongTextTest::oneLineFormsCostWhatTheyShow() {
   wrapped->setText(blob);
   const QStringList lines = wrapped->visibleLines();
   // Far below the seconds that measuring the whole megabyte takes.
-  QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+  const double took = screen_walk::LoopWatch::threadCpuMs() - start;
+  QVERIFY2(took < 1000, qPrintable(QString::number(qRound(took))));
   QVERIFY(right.startsWith(QStringLiteral("Asked for")));
   QVERIFY(right.endsWith(kEllipsis));
   QVERIFY(metrics.horizontalAdvance(right) <= 300);

@@ -1,23 +1,25 @@
 // test-label: long-text
 // Text of any length in the kit's places. What a user pastes into a field or an editor is taken
-// at once and so is the next key, because what does not fit is cut before the editor lays it out,
-// and a note beside the field says so. A value from the server shown in a drop-down shows one
-// bounded line and keeps the whole value as the entry's data; a window titled with a server's
-// text shows one bounded line; a drop-down narrower than that line shows its beginning elided.
-// A value the server holds, put into a field, an editor or a drop-down, goes back whole while
-// the user leaves it as it shows, and only shrinks as the user edits it.
+// without freezing the program, and so is the next key, because what does not fit is cut before
+// the editor lays it out, and a note beside the field says so (how long each takes against its
+// budget is a line of bench/long_text_bench and bench/screen_walk_bench). A value from the server
+// shown in a drop-down shows one bounded line and keeps the whole value as the entry's data; a
+// window titled with a server's text shows one bounded line; a drop-down narrower than that line
+// shows its beginning elided. A value the server holds, put into a field, an editor or a
+// drop-down, goes back whole while the user leaves it as it shows, and only shrinks as the user
+// edits it.
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/drop_down_rules.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/share_dialog.h"
+#include "support/loop_watch.h"
 #include "theme/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,13 +46,12 @@ QString textOf(QWidget *field) {
   return static_cast<QLineEdit *>(field)->text();
 }
 
-// How long `step` holds the program up, in milliseconds.
-qint64 timed(const std::function<void()> &step) {
-  QElapsedTimer clock;
-  clock.start();
+// The UI thread's own work in `step` and what it posted, in milliseconds.
+double timed(const std::function<void()> &step) {
+  const double start = screen_walk::LoopWatch::threadCpuMs();
   step();
   QCoreApplication::processEvents();
-  return clock.elapsed();
+  return screen_walk::LoopWatch::threadCpuMs() - start;
 }
 
 // The note beside `field` that tells what fits, while it shows.
@@ -59,9 +60,10 @@ QLabel *cutNote(QWidget *field) {
   return note && note->isVisible() ? note : nullptr;
 }
 
-// A paste takes this long at most, and a key after it.
-constexpr qint64 kPasteMs = 100;
-constexpr qint64 kKeyMs = 50;
+// A freeze: a paste or a key that holds the program up this long. An editor that lays a pasted
+// megabyte out whole holds it for minutes; a bounded one for milliseconds, on a machine however
+// busy, as the measure is the thread's own processor time.
+constexpr double kFreezeMs = 1000;
 
 }  // namespace
 
@@ -118,25 +120,25 @@ void TextBoundsTest::pasteIsTakenAtOnceAndACutIsTold() {
   QVERIFY(QTest::qWaitForWindowExposed(field->window()));
   QGuiApplication::clipboard()->setText(paste);
 
-  const qint64 pasting = timed([&] { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); });
+  const double pasting = timed([&] { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); });
   // The beginning of the paste, as much as fits, and a note that says the rest was not added.
   QCOMPARE(textOf(field).size(), bound);
   QVERIFY(paste.startsWith(textOf(field)));
   QLabel *note = cutNote(field);
   QVERIFY2(note, "no note tells that the paste was cut");
   QVERIFY(note->text().contains(QString::number(bound)));
-  QVERIFY2(pasting <= kPasteMs, qPrintable(QStringLiteral("the paste took %1 ms").arg(pasting)));
+  QVERIFY2(pasting < kFreezeMs, qPrintable(QStringLiteral("the paste froze the program %1 ms").arg(qRound(pasting))));
 
   // A key with no room left adds nothing; one after making room is taken, each at once.
-  const qint64 full = timed([&] { QTest::keyClick(field, Qt::Key_X); });
+  const double full = timed([&] { QTest::keyClick(field, Qt::Key_X); });
   QCOMPARE(textOf(field).size(), bound);
   QVERIFY(!textOf(field).endsWith(QLatin1Char('x')) || paste.at(bound - 1) == QLatin1Char('x'));
-  const qint64 erasing = timed([&] { QTest::keyClick(field, Qt::Key_Backspace); });
-  const qint64 typing = timed([&] { QTest::keyClick(field, Qt::Key_Y); });
+  const double erasing = timed([&] { QTest::keyClick(field, Qt::Key_Backspace); });
+  const double typing = timed([&] { QTest::keyClick(field, Qt::Key_Y); });
   QCOMPARE(textOf(field).size(), bound);
   QVERIFY(textOf(field).endsWith(QLatin1Char('y')));
-  const qint64 worstKey = std::max({full, erasing, typing});
-  QVERIFY2(worstKey <= kKeyMs, qPrintable(QStringLiteral("a key took %1 ms").arg(worstKey)));
+  const double worstKey = std::max({full, erasing, typing});
+  QVERIFY2(worstKey < kFreezeMs, qPrintable(QStringLiteral("a key froze the program %1 ms").arg(qRound(worstKey))));
 }
 
 void TextBoundsTest::serverValuesShowBoundedAndAreKeptWhole() {

@@ -1,7 +1,9 @@
 # Runs the test program `test` as several tests at once, one a part: a part is
 # "<suffix>:<VAR>=<value>[,<VAR>=<value>...]", the variables that tell the program which part it
 # runs. The first part keeps the program's own test, the others are "<test>_<suffix>"; each has
-# the program's labels and environment, and `timeout`.
+# the program's labels and environment, and `timeout`. The parts are among the suite's longest
+# runs: they start first (their cost), so that none is left running alone at the end of a
+# parallel run; once ctest has timed a run, its own record orders them.
 function(vemtor_test_in_parts test timeout)
   get_test_property(${test} LABELS labels)
   get_test_property(${test} ENVIRONMENT environment)
@@ -17,32 +19,34 @@ function(vemtor_test_in_parts test timeout)
     set_tests_properties(${name} PROPERTIES
       LABELS "${labels}"
       TIMEOUT ${timeout}
+      COST ${timeout}
       ENVIRONMENT "${environment};${assignments}")
   endforeach()
 endfunction()
 
 # The walk of every screen with texts of 1.2 MB opens some ninety screens and dialogs (every kind
-# of dialog the program declares) against the stand-in: in the sanitized build on a busy machine
+# of dialog the program declares) against the stand-in: in the sanitized build on CI's two cores
 # some five minutes for both accounts at one window. So each pair of a window (the smallest, with
-# the largest text, or a wide one) and a part of the accounts (the sample account's settings, its
-# other sections, or the administrator's console with the sign-in screen) is a run of its own,
-# each within a couple of minutes (CI's two cores under the sanitizers: up to several).
+# the largest text, or a wide one) and an account (the sample account's rail, or the
+# administrator's console with the sign-in screen) is a run of its own, each within a few
+# minutes. The account's settings and its other sections share one start of the program, which
+# with the long texts takes over half a minute in the sanitized build.
 set(walk_parts)
 foreach(window IN ITEMS smallest wide)
-  foreach(accounts IN ITEMS user-other user-settings console)
+  foreach(accounts IN ITEMS user console)
     list(APPEND walk_parts "${window}_${accounts}:VEMTOR_WALK_WINDOW=${window},VEMTOR_WALK_ACCOUNTS=${accounts}")
   endforeach()
 endforeach()
 vemtor_test_in_parts(screen_walk_test 600 ${walk_parts})
 # Whose account every screen shows after a switch: two walks of every screen per switch, and one
-# more leaving each window open across "Return to admin", over three minutes in the sanitized
-# build on a busy machine; each switch and the windows left open are a run of their own.
+# more leaving each window open across "Return to admin", some five minutes in the sanitized
+# build on two cores; each switch and the windows left open are a run of their own.
 vemtor_test_in_parts(screen_walk_account_test 600 "return-to-admin:VEMTOR_WALK_PART=return-to-admin"
   "sign-in-as-another-account:VEMTOR_WALK_PART=sign-in-as-another-account"
   "windows-left-open:VEMTOR_WALK_PART=windows-left-open")
 # The fit at the smallest window: per language two walks signed in and one signed out, each
-# opening every kind of dialog, some two minutes in the sanitized build on a busy machine, more on
-# CI's two cores; each language is a run of its own.
+# opening every kind of dialog, about a minute in the sanitized build on two cores; each language
+# is a run of its own.
 vemtor_test_in_parts(screen_walk_fit_test 600 "en:VEMTOR_WALK_LANGUAGE=en" "de:VEMTOR_WALK_LANGUAGE=de")
 # The round trip of every dialog that edits a stored record: one start as the administrator, My
 # posts and the console walked once with texts past every bound, each marked dialog saved twice;

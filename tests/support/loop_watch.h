@@ -42,12 +42,15 @@ class LoopWatch {
     lastCpu_ = threadCpuMs();
   }
 
- private:
+  // The processor time the calling thread has used: a step's own work, however long it waited
+  // for a core.
   static double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
   }
+
+ private:
   void tick() {
     const qint64 now = clock_.elapsed();
     const double cpu = threadCpuMs();

@@ -127,9 +127,11 @@ struct WalkOptions {
   // Runs in the stand-in's thread before its first answer: the switches of a walk.
   StandinThread::Work standin;
   // How long the loop must have been idle, with no request under way, before a screen counts
-  // as settled; and how long a screen may take at most.
+  // as settled; and how long a screen may take at most, beyond what a loaded machine takes (a
+  // start with megabyte answers, under the sanitizers with four programs to a core, over a
+  // minute): a step that never settles is said (settle()).
   int quietMs = 200;
-  int settleCapMs = 60000;
+  int settleCapMs = 180000;
   // Also opens the board's filter panel, as a screen of its own ("board filters").
   bool boardFilters = false;
   // The text size chosen in the settings, in percent, as a user would choose it after starting.
@@ -165,6 +167,11 @@ class ScreenWalk {
     const AppConfig config = standin_.config();
     if (!options_.token.isEmpty()) store_.values.insert(ApiClient::kTokenKey, QString::fromLatin1(options_.token));
     api_ = std::make_unique<ApiClient>(config.apiBaseUrl, &store_);
+    // The stand-in builds its answers in turn on its one thread, megabytes each with the long
+    // texts: on a machine running many sanitized programs at once, a request queued behind them
+    // goes without a byte for longer than the client's idle time-out, which has tests of its
+    // own. The walk is about the screens.
+    api_->setIdleTimeout(std::chrono::minutes(10));
     realtime_ = std::make_unique<RealtimeService>(api_.get(), config);
     window_ = new QWidget;
     window_->setObjectName(QStringLiteral("walkWindow"));
@@ -237,6 +244,10 @@ class ScreenWalk {
         return;
       }
     }
+    // The whole cap went by: said, as it is the walk's time lost.
+    qWarning().noquote() << QStringLiteral("the walk waited %1 s for a step to settle: %2")
+                                .arg(options_.settleCapMs / 1000)
+                                .arg(busyNow());
   }
 
   // Walks every screen the rail offers and the dialogs of the main actions; `wanted`, when
@@ -760,13 +771,32 @@ class ScreenWalk {
   }
 
   // A page still loading, or any spinner in sight (a board's first page, a button's step).
-  bool anyLoading() const {
+  bool anyLoading() const { return !loadingNow().isEmpty(); }
+  // What loads now, or nothing. With a modal dialog open, the spinners of the windows behind it
+  // are left out: there a spinner stands for a change waiting on the dialog's answer (the
+  // account deletion's request while its question is open), which no wait ends.
+  QString loadingNow() const {
     for (const LoadStatePages *pages : window_->findChildren<LoadStatePages *>())
-      if (pages->isVisible() && pages->page() == LoadStatePages::Page::Loading) return true;
-    for (QWidget *top : QApplication::topLevelWidgets())
+      if (pages->isVisible() && pages->page() == LoadStatePages::Page::Loading)
+        return QStringLiteral("a page loading in ") + describe(pages->parentWidget());
+    const QWidget *modal = QApplication::activeModalWidget();
+    const auto behindModal = [modal](const QWidget *top) {
+      for (const QWidget *up = modal ? modal->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (up == top) return true;
+      return false;
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      if (behindModal(top)) continue;
       for (const BusySpinner *spinner : top->findChildren<BusySpinner *>())
-        if (spinner->isVisible()) return true;
-    return false;
+        if (spinner->isVisible()) return QStringLiteral("a spinner in ") + describe(spinner->parentWidget());
+    }
+    return {};
+  }
+  QString busyNow() const {
+    if (standin_.received() != standin_.answered())
+      return QStringLiteral("%1 requests unanswered").arg(standin_.received() - standin_.answered());
+    const QString loading = loadingNow();
+    return loading.isEmpty() ? QStringLiteral("requests kept coming or the event loop kept busy") : loading;
   }
 
   Options options_;

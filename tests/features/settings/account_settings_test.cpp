@@ -198,6 +198,11 @@ void AccountSettingsTest::devicesDialogFollowsTheReloadedList() {
   QTRY_COMPARE(MessageBar::current(dialog) ? MessageBar::current(dialog)->text() : QString(),
                QStringLiteral("This session cannot be ended."));
   QCOMPARE(dialog->rows().size(), 3);
+  // The refusal loads the list again (the server may have ended the session after all); the
+  // row's button is free once that answer is in, however long it takes.
+  QTRY_COMPARE(f.to("GET", "/sessions").size(), 2);
+  QTRY_VERIFY(dialog->revokeButton(sessions[1].id) && dialog->revokeButton(sessions[1].id)->isEnabled());
+  QCOMPARE(dialog->rows().size(), 3);
 
   // Ending another session shows the reloaded list in the open dialog.
   f.serve("DELETE", "/sessions/{id}", StandinResponse::json(QJsonObject{{"message", "Ended."}}));

@@ -14,6 +14,7 @@
 #include "shared/full_text_view.h"
 #include "shared/long_text.h"
 #include "support/chat_fixture.h"
+#include "support/loop_watch.h"
 #include "support/theme_switch.h"
 
 #include <QAbstractButton>
@@ -21,12 +22,9 @@
 #include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -35,13 +33,14 @@ constexpr int kPainterRange = 32767;
 constexpr qint64 kArrivingId = 880001;
 const QString kText = QStringLiteral("The pallet count on the CMR is wrong again, here is the scanner's log.");
 const QString kName = QStringLiteral("Ilir Sopi");
-// The longest the event loop may stand still while a conversation of such messages opens or one
-// arrives: seconds before the bubbles showed beginnings, a fraction of this since, with room
-// for a sanitized build on a busy machine.
+// A freeze of the event loop, by the UI thread's own work, while a conversation of such messages
+// opens or one arrives: seconds before the bubbles showed beginnings, a fraction of this since,
+// however busy the machine, with room for a sanitized build. How long each takes against its
+// budget is a line of bench/long_text_bench ("chat thread").
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kBlockBoundMs = 3000;
+constexpr double kFreezeMs = 3000;
 #else
-constexpr qint64 kBlockBoundMs = 1000;
+constexpr double kFreezeMs = 1000;
 #endif
 
 // The sample account with the realtime channel and the chat screen over a window; the stand-in
@@ -132,35 +131,20 @@ FullTextView *fullTextView() {
 }
 
 struct Blocking {
-  qint64 worstMs = 0;
+  double worstMs = 0;
   bool done = false;
 };
 
-// Runs `start`, then the event loop until `done` holds, noting the loop's longest block.
+// Runs `start`, then the event loop until `done` holds (a minute at most), noting the loop's
+// longest block by the UI thread's own work.
 Blocking measureBlocking(const std::function<void()> &start, const std::function<bool()> &done) {
   Blocking result;
-  QEventLoop loop;
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0;
-  QTimer ticks;
-  ticks.setInterval(1);
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    result.worstMs = qMax(result.worstMs, clock.elapsed() - last);
-    last = clock.elapsed();
-    if (!result.done && done()) {
-      result.done = true;
-      loop.quit();
-    }
-    if (clock.elapsed() > 60000) loop.quit();
-  });
-  QTimer::singleShot(0, [&] {
-    last = clock.elapsed();
-    start();
-  });
-  ticks.start();
-  loop.exec();
-  result.worstMs = qMax(result.worstMs, clock.elapsed() - last);
+  screen_walk::LoopWatch watch;
+  watch.start();
+  start();
+  result.done = QTest::qWaitFor(done, 60000);
+  result.worstMs = watch.worst().ownMs;
+  watch.stop();
   return result;
 }
 
@@ -276,14 +260,14 @@ class MessageLongTextTest : public QObject {
     const Blocking opening = measureBlocking([&] { f.chats.state->chats().selectChat(f.chatId); },
                                              [&] { return f.opened() && thread->heldItemCount() > 0; });
     QVERIFY(opening.done);
-    QVERIFY2(opening.worstMs <= kBlockBoundMs, qPrintable(QString::number(opening.worstMs)));
+    QVERIFY2(opening.worstMs < kFreezeMs, qPrintable(QString::number(qRound(opening.worstMs))));
     const Blocking arriving = measureBlocking([&] { f.sendLongMessage(true); },
                                               [&] {
                                                 const int i = f.indexOf(kArrivingId);
                                                 return i >= 0 && thread->itemRect(i).height() > 0;
                                               });
     QVERIFY(arriving.done);
-    QVERIFY2(arriving.worstMs <= kBlockBoundMs, qPrintable(QString::number(arriving.worstMs)));
+    QVERIFY2(arriving.worstMs < kFreezeMs, qPrintable(QString::number(qRound(arriving.worstMs))));
     for (const bool dark : {false, true}) {
       applyThemeLive(dark);
       QTest::qWait(50);
