@@ -650,17 +650,10 @@ class ScreenWalk {
   void openDialog(const Visitor &visit, const std::function<bool()> &press,
                   const std::function<void(QWidget *)> &within = {}) {
     const QList<QWidget *> before = openDialogs();
-    if (!press()) return;
-    QPointer<QWidget> dialog;
+    bool pressed = false;
     // A press that opens nothing leaves the dialog unvisited, which the declared kinds show.
-    (void)QTest::qWaitFor(
-        [&] {
-          for (QWidget *d : openDialogs())
-            if (!before.contains(d)) dialog = d;
-          return bool(dialog);
-        },
-        kDialogWaitMs);
-    settle();
+    const QPointer<QWidget> dialog = dialogOpenedBy([&] { return pressed = press(); });
+    if (!pressed) return;
     if (dialog) {
       const std::optional<DialogKind> kind = dialogKindOf(dialog);
       visit(kind ? QStringLiteral("dialog ") + dialogKindName(*kind)
