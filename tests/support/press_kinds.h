@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QList>
 #include <QMenu>
@@ -227,7 +226,9 @@ inline bool keys(QWidget *first, Qt::Key code, int count, bool held, const std::
 
 // `code` held down on `first` (given the keyboard), its repeats told as `repeats` says, each to
 // what holds the keyboard by then, until `done()` answers true (an answer in, a list drawn
-// again), then a few more, then released. A freeze guard ends the hold after ten seconds.
+// again), then a few more, then released. Where no answer comes, the hold ends after a few
+// thousand repeats (half a minute or more of them, however busy the machine): what the test
+// checks next fails by its own words.
 inline void hold(QWidget *first, Qt::Key code, Repeats repeats, const std::function<bool()> &done) {
   ulong &clock = keyClock();
   clock += 10000;
@@ -244,10 +245,9 @@ inline void hold(QWidget *first, Qt::Key code, Repeats repeats, const std::funct
     QTest::qWait(kBurstGapMs);
   }
   time += kRepeatDelayMs;
-  QElapsedTimer guard;
-  guard.start();
+  constexpr int kMostRepeats = 3000;
   int after = 0;
-  for (int pair = 0; after < 3 && guard.elapsed() < 10000; ++pair, time += kRepeatGapMs) {
+  for (int pair = 0; after < 3 && pair < kMostRepeats; ++pair, time += kRepeatGapMs) {
     const bool flagged = repeats == Repeats::Flagged || (repeats == Repeats::FirstUnflagged && pair > 0);
     sendKey(keyboardHolder(), QEvent::KeyRelease, code, flagged, time);
     sendKey(keyboardHolder(), QEvent::KeyPress, code, flagged, time);

@@ -62,6 +62,7 @@
 #include "support/standin_thread.h"
 #include "support/state_fixture.h"
 #include "support/test_support.h"
+#include "support/walk_controls.h"
 #include "vemtor_app.h"
 
 #include <QAbstractButton>
@@ -601,16 +602,6 @@ class ScreenWalk {
     ownNear = ownSeen;
     return false;
   }
-  static bool tilesShown(QPointer<MessageActionOverlay> overlay) {
-    const QList<MessageActionTile *> tiles = overlay->panel()->tiles();
-    return std::any_of(tiles.cbegin(), tiles.cend(), [](MessageActionTile *tile) { return tile->isVisible(); });
-  }
-  static QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QString &text) {
-    if (!overlay) return nullptr;
-    for (MessageActionTile *tile : overlay->panel()->tiles())
-      if (tile->isVisible() && tile->text() == text) return tile;
-    return nullptr;
-  }
 
   // Opens the first post of My posts' `tab` (0 loads, 1 vehicles) for editing, as its actions do.
   bool editOwnPost(int tab) {
@@ -684,72 +675,13 @@ class ScreenWalk {
     return dialogs;
   }
 
-  // Opens `opener`'s menu with a click and chooses its entry `text`; false when there is none.
-  static bool chooseInMenu(QAbstractButton *opener, const QString &text) {
-    opener->click();
-    QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000))
-      return false;
-    for (QAction *action : menu->actions())
-      if (action->isEnabled() && action->text().remove(QLatin1Char('&')) == text) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return true;
-      }
-    menu->close();
-    return false;
-  }
-
-  // Reports a press of the first card of `page` that has the button, menu entry or chip `key`.
-  static bool pressCard(QWidget *page, const QString &key) {
-    auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
-    if (!list) return false;
-    for (const AdminCard &card : list->cardModel()->cards()) {
-      QList<AdminCard::Button> offered = card.buttons + card.menu + card.groupChips;
-      const bool has = card.clickKey == key || std::any_of(offered.cbegin(), offered.cend(), [&](const auto &button) {
-                         return button.key == key && button.enabled;
-                       });
-      if (has) {
-        Q_EMIT list->buttonClicked(card.key, key);
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Closes the sheets laid over the window.
   void closeOverlays() {
     for (ModalSheet *sheet : window_->findChildren<ModalSheet *>()) sheet->dismiss();
     settle();
   }
 
-  bool clickNamed(const QString &name) {
-    for (auto *button : window_->findChildren<QAbstractButton *>(name))
-      if (button->isVisible() && button->isEnabled()) {
-        button->click();
-        return true;
-      }
-    return false;
-  }
-  static bool clickIn(QWidget *window, const QString &name) {
-    for (auto *button : window->findChildren<QAbstractButton *>(name))
-      if (button->isVisible() && button->isEnabled()) {
-        button->click();
-        return true;
-      }
-    return false;
-  }
-  template <typename T>
-  static T *shownTop() {
-    for (QWidget *top : QApplication::topLevelWidgets())
-      if (auto *widget = qobject_cast<T *>(top); widget && widget->isVisible()) return widget;
-    return nullptr;
-  }
-  static bool shownIn(QWidget *page, const QString &name) {
-    if (!page) return false;
-    for (auto *button : page->findChildren<QAbstractButton *>(name))
-      if (button->isVisible()) return true;
-    return false;
-  }
+  bool clickNamed(const QString &name) { return clickIn(window_, name); }
   template <typename T>
   T *shown(const QString &name = {}) const {
     for (T *widget : window_->findChildren<T *>(name))
