@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace {
 
@@ -136,6 +137,14 @@ QWidget *makeEditor(const FieldSpec &spec) {
   return line;
 }
 
+// Runs `run` on a field's editor as what it is: the multi-line editor or a one-line field (the
+// two kinds of the kit, with the same held value).
+template <typename Run>
+decltype(auto) onEditor(QWidget *editor, Run &&run) {
+  if (auto *area = qobject_cast<PlainEditor *>(editor)) return run(area);
+  return run(static_cast<PlainField *>(editor));
+}
+
 QString optionalText(const std::optional<QString> &text) { return text.value_or(QString()); }
 
 QString optionalNumber(const std::optional<qint64> &number) { return number ? QString::number(*number) : QString(); }
@@ -192,31 +201,24 @@ void ProfileForm::setEditable(bool editable) {
 }
 
 QString ProfileForm::text(ProfileField field) const {
-  QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<PlainEditor *>(editor)) return area->value();
-  return static_cast<PlainField *>(editor)->value();
+  return onEditor(editor(field), [](auto *editor) { return editor->value(); });
 }
 
 bool ProfileForm::showsHeld(ProfileField field) const {
-  QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<PlainEditor *>(editor)) return area->showsHeld();
-  return static_cast<PlainField *>(editor)->showsHeld();
+  return onEditor(editor(field), [](auto *editor) { return editor->showsHeld(); });
 }
 
 void ProfileForm::hold(ProfileField field, const QString &text) {
-  QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<PlainEditor *>(editor))
-    area->setHeldText(text);
-  else
-    static_cast<PlainField *>(editor)->setHeldText(text);
+  onEditor(editor(field), [&text](auto *editor) { editor->setHeldText(text); });
 }
 
 void ProfileForm::setText(ProfileField field, const QString &text) {
-  QWidget *editor = this->editor(field);
-  if (auto *area = qobject_cast<PlainEditor *>(editor))
-    area->setPlainText(text);
-  else
-    static_cast<PlainField *>(editor)->setText(text);
+  onEditor(editor(field), [&text](auto *editor) {
+    if constexpr (std::is_same_v<decltype(editor), PlainEditor *>)
+      editor->setPlainText(text);
+    else
+      editor->setText(text);
+  });
 }
 
 QJsonObject ProfileForm::fields() const {
