@@ -5,6 +5,7 @@
 #include "shared/await_dialog.h"
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
+#include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
 #include "shared/record_actions.h"
@@ -55,9 +56,16 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, qint64 partic
   // One report per intent: the filing of a report on this user goes through the kit's step, so a
   // second press while it travels sends nothing and Submit shows it busy, in this dialog or in
   // one opened again after this one was closed.
-  auto *filing = new RecordActions(QStringLiteral("userReportFiling"), {}, this);
-  const QString reported = QString::number(participantId);
+  // A refusal is told in the dialog, which stays open with what the user wrote; a dialog closed
+  // meanwhile says nothing.
   QPointer<ChatReportDialog> self(this);
+  auto *filing = new RecordActions(QStringLiteral("userReportFiling"),
+                                   {.tell =
+                                        [self](const QString &text) {
+                                          if (self && self->isVisible()) MessageBar::show(self, text);
+                                        }},
+                                   this);
+  const QString reported = QString::number(participantId);
   pressThroughStep(
       submit_, filing, reported, [self] { return self ? self->send() : nothingToDo(); },
       QStringLiteral("submit a report"));

@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -125,6 +127,7 @@ class ConversationListTest : public QObject {
   void reportSendsTrimmedDetailsAndEnglishReason_data();
   void reportSendsTrimmedDetailsAndEnglishReason();
   void aReportStillOnItsWayIsToldToTheDialogOpenedAgain();
+  void aRefusedReportIsToldInItsDialog();
   void blockAndClearConfirmFirst();
   void swipeThresholds_data();
   void swipeThresholds();
@@ -495,6 +498,29 @@ void ConversationListTest::aReportStillOnItsWayIsToldToTheDialogOpenedAgain() {
   QTest::qWait(200);
   QCOMPARE(f.sent("POST", "/reports").size(), 1);
   QVERIFY(f.root.findChildren<ChatReportDialog *>().isEmpty() || !f.root.findChild<ChatReportDialog *>()->isVisible());
+}
+
+void ConversationListTest::aRefusedReportIsToldInItsDialog() {
+  ListFixture f;
+  f.root.show();
+  const QString refusal = QStringLiteral("The selected reported user is invalid.");
+  f.chats.server.route(
+      "POST", QStringLiteral("/api/reports"),
+      StandinResponse::json(
+          QJsonObject{{"message", refusal}, {"errors", QJsonObject{{"reported_user_id", QJsonArray{refusal}}}}}, 422));
+  QVERIFY(trigger(f.list()->openRowMenu(kPlain), AppLocalizations::of(f.screen).reportUser()));
+  QPointer<ChatReportDialog> dialog = waitForDialog<ChatReportDialog>(&f.root);
+  QVERIFY(dialog);
+  dialog->detailsField()->setPlainText(QStringLiteral("Asked for a deposit"));
+  dialog->submitButton()->click();
+  QTRY_COMPARE(f.sent("POST", "/reports").size(), 1);
+  // Told where the user looks, the dialog open with what was written and Submit free again.
+  QTRY_VERIFY(MessageBar::current(dialog) && MessageBar::current(dialog)->text().contains(refusal));
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(dialog->detailsField()->toPlainText(), QStringLiteral("Asked for a deposit"));
+  QTRY_VERIFY(dialog->submitButton()->isEnabled() && !dialog->submitButton()->property("busy").toBool());
+  QCOMPARE(f.bar(), QString());
+  dialog->cancelButton()->click();
 }
 
 void ConversationListTest::blockAndClearConfirmFirst() {
