@@ -14,6 +14,14 @@
 // window's size before the application starts); VEMTOR_WALK_WINDOW ("smallest" or "wide") and
 // VEMTOR_WALK_ACCOUNTS ("user", "user-settings", "user-other" or "console") walk only that part,
 // as they do for the test.
+//
+// A third process ("held", VEMTOR_WALK_WINDOW=held) opens every form that edits a stored record
+// at the smallest window with the stored texts of each class of tests/support/held_text_walk.h (a
+// paragraph of 400,000 characters without a blank, a pasted log of 1.2 MB, the longest texts a
+// field and an editor edit in place) and prints, per form, its opening (budget 100 ms) and per
+// long text a key at its end (End, then a letter; budget 50 ms) and, in an editor, a scroll to its
+// end (budget 100 ms).
+#include "support/held_text_walk.h"
 #include "support/long_text_walk.h"
 
 #include <QApplication>
@@ -29,6 +37,7 @@ namespace {
 constexpr int kScreenBudgetMs = 100;
 constexpr int kPasteBudgetMs = 100;
 constexpr int kKeyBudgetMs = 50;
+constexpr int kScrollBudgetMs = 100;
 
 // A figure line: "<window> <what> <kind> <ms> ms of <budget> ms (on the clock <ms> ms)[ over budget]".
 void printLine(const char *window, const QString &what, const char *kind, double ownMs, qint64 clockMs, int budget) {
@@ -38,8 +47,28 @@ void printLine(const char *window, const QString &what, const char *kind, double
   std::fflush(stdout);
 }
 
+// Walks every form that edits a stored record with each class of held texts, printing its lines.
+int walkHeldTexts() {
+  screen_walk::LoopWatch watch;
+  for (const held_text_walk::HeldClass &held : held_text_walk::classes()) {
+    const auto visit = [&](const QString &step, const QString &kind, const screen_walk::LoopWatch::Block &block) {
+      const int budget = kind == QLatin1String("key")      ? kKeyBudgetMs
+                         : kind == QLatin1String("scroll") ? kScrollBudgetMs
+                                                           : kScreenBudgetMs;
+      printLine("held", QStringLiteral("%1, %2").arg(QLatin1String(held.name), step), qPrintable(kind), block.ownMs,
+                block.clockMs, budget);
+    };
+    if (!held_text_walk::walk(held, watch, visit)) {
+      std::fprintf(stderr, "the program did not start\n");
+      return 2;
+    }
+  }
+  return 0;
+}
+
 // Walks the part the environment names, printing its lines.
 int walkOnePart() {
+  if (qEnvironmentVariable("VEMTOR_WALK_WINDOW") == QLatin1String("held")) return walkHeldTexts();
   const long_text_walk::Part part = long_text_walk::Part::fromEnvironment();
   const char *window = part.smallest ? "smallest" : "wide";
   screen_walk::LoopWatch watch;
@@ -77,7 +106,7 @@ int walkEveryWindow(const QString &program) {
   static const QRegularExpression figure(QStringLiteral(" (\\d+) ms of +(\\d+) ms"));
   QList<Figure> figures;
   int result = 0;
-  QStringList windows{QStringLiteral("smallest"), QStringLiteral("wide")};
+  QStringList windows{QStringLiteral("smallest"), QStringLiteral("wide"), QStringLiteral("held")};
   if (const QString only = qEnvironmentVariable("VEMTOR_WALK_WINDOW"); !only.isEmpty()) windows = {only};
   for (const QString &window : std::as_const(windows)) {
     QProcess child;

@@ -53,6 +53,11 @@ constexpr std::array kDialogKindTable{
     DialogKindInfo{DialogKind::AdRates, "ad rates", DialogPart::Console, nullptr, true},
     DialogKindInfo{DialogKind::AuditEntry, "audit entry", DialogPart::Console},
     DialogKindInfo{DialogKind::ReportReview, "report review", DialogPart::Console},
+    DialogKindInfo{DialogKind::CompanyVerification, "company verification", DialogPart::Console, nullptr, true},
+    DialogKindInfo{DialogKind::UserCompanyVerification, "user's company verification", DialogPart::Console, nullptr,
+                   true},
+    DialogKindInfo{DialogKind::AdminRole, "admin role", DialogPart::Console, nullptr, true},
+    DialogKindInfo{DialogKind::BusinessType, "business type", DialogPart::Console, nullptr, true},
     DialogKindInfo{DialogKind::CountryPicker, "country picker", DialogPart::SignedOut},
 };
 

@@ -60,6 +60,12 @@ enum class DialogKind {
   AdRates,
   AuditEntry,
   ReportReview,
+  // The console's forms that edit a stored record: their own kinds, beside the console form that
+  // asks for something new.
+  CompanyVerification,
+  UserCompanyVerification,
+  AdminRole,
+  BusinessType,
   // Before signing in.
   CountryPicker,
 };

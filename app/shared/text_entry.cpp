@@ -1,6 +1,8 @@
 #include "shared/text_entry.h"
 
 #include "l10n/app_localizations_scope.h"
+#include "shared/held_aside.h"
+#include "shared/held_text_mirror.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 
@@ -14,9 +16,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 
 #include <limits>
 
@@ -127,44 +131,95 @@ QLabel *cutNote(const QWidget *field) {
 
 // ---- The editor.
 
-PlainEditor::PlainEditor(QWidget *parent) : QPlainTextEdit(parent), maxLength_(long_text::kEditorChars) {
+PlainEditor::PlainEditor(QWidget *parent)
+    : QPlainTextEdit(parent), maxLength_(long_text::kEditorChars), mirror_(std::make_unique<HeldTextMirror>()) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  mirror_->reset({}, document());
   // The document tells of a change before it lays the change out, so a text cut here is laid
   // out only as far as it is kept.
-  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-    // Whatever changes the text once it is held (the user, or the program putting its own
-    // text in) makes the text shown what the editor holds.
-    if (!filling_ && (removed > 0 || added > 0)) edited_ = true;
-    keepBounded(position, added);
-  });
+  connect(document(), &QTextDocument::contentsChange, this, &PlainEditor::changed);
 }
+
+PlainEditor::~PlainEditor() = default;
 
 void PlainEditor::setMaxLength(int maxLength) {
   maxLength_ = std::max(0, maxLength);
   keepBounded(0, length());
 }
 
-void PlainEditor::setHeldText(const QString &text) {
-  held_ = text;
-  hasHeld_ = true;
-  heldRoom_ = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+void PlainEditor::changed(int position, int removed, int added) {
+  if (filling_) return;
+  mirror_->apply(document(), position, removed, added);
+  keepBounded(position, added);
+}
+
+void PlainEditor::fill(const QString &text) {
   filling_ = true;
   setPlainText(text);
   filling_ = false;
-  edited_ = false;
 }
 
-bool PlainEditor::showsHeld() const { return hasHeld_ && !edited_; }
+void PlainEditor::setHeldText(const QString &text) {
+  held_ = text;
+  hasHeld_ = true;
+  // Room for the whole text while it goes in; the text's own length once it is in.
+  heldRoom_ = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+  if (held_aside::fitsEditor(text)) {
+    fill(text);
+    if (mirror_->reset(text, document())) {
+      dropNotice();
+      heldRoom_ = length();
+      return;
+    }
+  }
+  holdAside();
+}
 
-// The document keeps line breaks and spaces in forms of its own, so the held text is given back
-// as it was put in rather than as the document gives it.
-QString PlainEditor::value() const { return showsHeld() ? held_ : toPlainText(); }
+void PlainEditor::holdAside() {
+  if (!notice_) {
+    readOnlyBefore_ = isReadOnly();
+    horizontalBarBefore_ = horizontalScrollBarPolicy();
+    // Its lines wrap; a bar would only take the room of the line above the notice.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notice_ = new HeldAsideNotice(held_.size(), this);
+    connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainEditor::replaceAside);
+    connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainEditor::holdAside);
+  }
+  notice_->setReplacing(false);
+  // Its beginning, read-only: enough to know the text by, and laid out at once.
+  const QString beginning = long_text::beginningOf(held_).text;
+  heldRoom_ = int(beginning.size());
+  fill(beginning);
+  mirror_->reset(beginning, document());
+  heldRoom_ = 0;
+  setReadOnly(true);
+  notice_->show();
+  placeNotice();
+}
+
+void PlainEditor::replaceAside() {
+  if (!notice_) return;
+  fill({});
+  mirror_->reset({}, document());
+  setReadOnly(readOnlyBefore_);
+  notice_->setReplacing(true);
+  placeNotice();
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool PlainEditor::holdsAside() const { return notice_ && !notice_->replacing(); }
+
+bool PlainEditor::showsHeld() const { return hasHeld_ && value() == held_; }
+
+QString PlainEditor::value() const { return holdsAside() ? held_ : mirror_->value(); }
 
 int PlainEditor::length() const { return std::max(0, document()->characterCount() - 1); }
 
 int PlainEditor::room() const {
   const QTextCursor cursor = textCursor();
-  return limit() - (length() - (cursor.selectionEnd() - cursor.selectionStart()));
+  const int kept = length() - (cursor.selectionEnd() - cursor.selectionStart());
+  // What replaces the whole text is the user's own: the bound is its room.
+  return (kept == 0 ? maxLength_ : limit()) - kept;
 }
 
 void PlainEditor::insertFromMimeData(const QMimeData *source) {
@@ -195,10 +250,9 @@ void PlainEditor::keyPressEvent(QKeyEvent *event) {
 }
 
 void PlainEditor::keepBounded(int position, int added) {
-  // A held text the user shortened does not grow back: what was let go is no longer held.
-  if (!filling_ && heldRoom_ > length()) heldRoom_ = length();
+  // A text held aside shows its beginning, which no bound cuts.
   const int excess = length() - limit();
-  if (cutting_ || excess <= 0) return;
+  if (cutting_ || filling_ || holdsAside() || excess <= 0) return;
   cutting_ = true;
   // What just arrived gives way from its end; when it is shorter than the excess (the bound
   // lowered), the text's own end.
@@ -216,43 +270,157 @@ void PlainEditor::keepBounded(int position, int added) {
   text_entry::showCutNote(this, maxLength_);
 }
 
+void PlainEditor::placeNotice() {
+  if (!notice_) return;
+  const QRect area = contentsRect();
+  const int height = notice_->heightForWidth(area.width());
+  const QMargins margins = viewportMargins();
+  if (margins.bottom() != height) setViewportMargins(margins.left(), margins.top(), margins.right(), height);
+  notice_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+  // A line of the text's beginning above the notice, however few lines the editor was given.
+  const int needed = this->height() - area.height() + margins.top() + height + fontMetrics().lineSpacing() +
+                     2 * int(document()->documentMargin());
+  if (minimumHeight() < needed) {
+    if (!heightsBefore_) heightsBefore_ = std::pair(minimumHeight(), maximumHeight());
+    setMinimumHeight(needed);
+    setMaximumHeight(std::max(maximumHeight(), needed));
+  }
+}
+
+void PlainEditor::dropNotice() {
+  if (!notice_) return;
+  delete notice_;
+  notice_ = nullptr;
+  setReadOnly(readOnlyBefore_);
+  setHorizontalScrollBarPolicy(horizontalBarBefore_);
+  setAccessibleDescription({});
+  const QMargins margins = viewportMargins();
+  setViewportMargins(margins.left(), margins.top(), margins.right(), 0);
+  if (heightsBefore_) {
+    setMinimumHeight(heightsBefore_->first);
+    setMaximumHeight(heightsBefore_->second);
+    heightsBefore_.reset();
+  }
+}
+
+void PlainEditor::resizeEvent(QResizeEvent *event) {
+  QPlainTextEdit::resizeEvent(event);
+  placeNotice();
+}
+
+bool PlainEditor::event(QEvent *event) {
+  const bool handled = QPlainTextEdit::event(event);
+  // A new text size, theme or language changes the notice's height.
+  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+                  event->type() == QEvent::LanguageChange))
+    QMetaObject::invokeMethod(this, &PlainEditor::placeNotice, Qt::QueuedConnection);
+  return handled;
+}
+
 // ---- The one-line field.
 
 PlainField::PlainField(QWidget *parent) : QLineEdit(parent) { setMaxLength(long_text::kFieldChars); }
 
+void PlainField::fill(const QString &text, qsizetype room) {
+  if (!raised_) bound_ = maxLength();
+  const int limit = int(std::clamp<qsizetype>(room, bound_, std::numeric_limits<int>::max()));
+  raised_ = limit > bound_;
+  // A field keeps no more than its maximum length of what it is given: first the room, then the
+  // text, then the room it keeps.
+  setMaxLength(std::max(maxLength(), limit));
+  setText(text);
+  setMaxLength(limit);
+}
+
 void PlainField::setHeldText(const QString &text) {
   held_ = text;
   hasHeld_ = true;
-  setText(text.size() > maxLength() ? long_text::headOf(text, maxLength()) : text);
-  heldShown_ = this->text();
+  if (!held_aside::fitsField(text)) {
+    holdAside();
+    return;
+  }
+  if (notice_) {
+    delete notice_;
+    notice_ = nullptr;
+    setReadOnly(readOnlyBefore_);
+    setAccessibleDescription({});
+    const QMargins margins = textMargins();
+    setTextMargins(margins.left(), margins.top(), margins.right(), 0);
+  }
+  fill(text, text.size());
   setCursorPosition(0);
 }
 
-QString PlainField::value() const { return showsHeld() ? held_ : text(); }
+void PlainField::holdAside() {
+  if (!notice_) {
+    readOnlyBefore_ = isReadOnly();
+    notice_ = new HeldAsideNotice(held_.size(), this);
+    connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainField::replaceAside);
+    connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainField::holdAside);
+  }
+  notice_->setReplacing(false);
+  // Its beginning on one line, read-only: enough to know the value by, and laid out at once.
+  fill(long_text::lineOf(held_), 0);
+  setCursorPosition(0);
+  setReadOnly(true);
+  notice_->show();
+  placeNotice();
+}
 
-bool PlainField::showsHeld() const { return hasHeld_ && text() == heldShown_; }
+void PlainField::replaceAside() {
+  if (!notice_) return;
+  setReadOnly(readOnlyBefore_);
+  fill({}, 0);
+  notice_->setReplacing(true);
+  placeNotice();
+  setFocus(Qt::OtherFocusReason);
+}
 
-qsizetype PlainField::room() const { return maxLength() - (text().size() - selectionLength()); }
+bool PlainField::holdsAside() const { return notice_ && !notice_->replacing(); }
+
+QString PlainField::value() const { return holdsAside() ? held_ : text(); }
+
+bool PlainField::showsHeld() const { return hasHeld_ && value() == held_; }
+
+qsizetype PlainField::room() const {
+  const qsizetype kept = text().size() - selectionLength();
+  // What replaces the whole text is the user's own: the bound is its room.
+  return (kept == 0 ? bound() : maxLength()) - kept;
+}
 
 void PlainField::noteIfCut(qsizetype incoming, qsizetype room) {
-  if (!isReadOnly() && incoming > room) text_entry::showCutNote(this, maxLength());
+  if (!isReadOnly() && incoming > room) text_entry::showCutNote(this, bound());
+}
+
+void PlainField::pasteFrom(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString text = QGuiApplication::clipboard()->text(mode);
+  const qsizetype room = std::max<qsizetype>(0, this->room());
+  if (!text.isEmpty() || hasSelectedText()) insert(long_text::headOf(text, room));
+  noteIfCut(text.size(), room);
 }
 
 void PlainField::keyPressEvent(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Paste)) {
+    event->accept();
+    pasteFrom(QClipboard::Clipboard);
+    return;
+  }
   const qsizetype room = this->room();
-  const qsizetype incoming = event->matches(QKeySequence::Paste)
-                                 ? QGuiApplication::clipboard()->text(QClipboard::Clipboard).size()
-                                 : insertedByKey(event, false);
+  const qsizetype incoming = insertedByKey(event, false);
   QLineEdit::keyPressEvent(event);
   noteIfCut(incoming, room);
 }
 
 void PlainField::mouseReleaseEvent(QMouseEvent *event) {
-  const qsizetype room = this->room();
-  const bool pastes = event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
-  const qsizetype incoming = pastes ? QGuiApplication::clipboard()->text(QClipboard::Selection).size() : 0;
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+    // Where the press put the caret, as the field itself pastes the selection.
+    deselect();
+    pasteFrom(QClipboard::Selection);
+    event->accept();
+    return;
+  }
   QLineEdit::mouseReleaseEvent(event);
-  noteIfCut(incoming, room);
 }
 
 void PlainField::dropEvent(QDropEvent *event) {
@@ -270,10 +438,50 @@ void PlainField::contextMenuEvent(QContextMenuEvent *event) {
   const QString pasteText = QLineEdit::tr("&Paste");
   for (QAction *action : menu->actions()) {
     if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(pasteText)) continue;
-    // The menu's own connection pastes first; the room is what there was before it.
-    const qsizetype room = this->room();
-    connect(action, &QAction::triggered, this,
-            [this, room] { noteIfCut(QGuiApplication::clipboard()->text(QClipboard::Clipboard).size(), room); });
+    // The field's own paste, bounded and told.
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
   }
   menu->popup(event->globalPos());
+}
+
+void PlainField::placeNotice() {
+  if (!notice_) return;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  const int height = notice_->heightForWidth(area.width());
+  const QMargins margins = textMargins();
+  if (margins.bottom() != height) {
+    setTextMargins(margins.left(), margins.top(), margins.right(), height);
+    updateGeometry();
+  }
+  notice_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+  // The field's icons stay beside its line of text, not in the middle of the taller field.
+  const int lineCentre = (area.top() + area.bottom() + 1 - height) / 2;
+  for (QToolButton *icon : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+    icon->move(icon->x(), lineCentre - icon->height() / 2);
+}
+
+void PlainField::focusInEvent(QFocusEvent *event) {
+  QLineEdit::focusInEvent(event);
+  // A value held aside keeps its beginning in sight, as nothing of it is to be typed over.
+  if (holdsAside()) {
+    deselect();
+    setCursorPosition(0);
+  }
+}
+
+void PlainField::resizeEvent(QResizeEvent *event) {
+  QLineEdit::resizeEvent(event);
+  placeNotice();
+}
+
+bool PlainField::event(QEvent *event) {
+  const bool handled = QLineEdit::event(event);
+  // A new text size, theme or language changes the notice's height.
+  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+                  event->type() == QEvent::LanguageChange))
+    QMetaObject::invokeMethod(this, &PlainField::placeNotice, Qt::QueuedConnection);
+  return handled;
 }

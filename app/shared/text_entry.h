@@ -7,16 +7,25 @@
 // the user pasted goes missing unnoticed.
 //
 // What the program puts in from the server is another matter: a value the server holds (a
-// stored note, a name another client wrote) is held whole, however long, and goes back whole
-// while the user leaves it as it shows. The bound is only for what the user adds: a held value
-// longer than it may shrink as the user edits it, never grow.
+// stored note, a name another client wrote) is held whole, however long and whatever its line
+// breaks and spaces, and the user edits that whole value: End goes to its real end, and what goes
+// back is the stored value with exactly the user's edit, every untouched character as stored. The
+// bound is only for what the user adds: a held value longer than it leaves the user its own
+// length as room (a character let go may be typed again), never more. One too long to edit in
+// place is held aside, whole, and the control says so (shared/held_aside.h).
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
+class HeldAsideNotice;
+class HeldTextMirror;
 class QLabel;
 
 namespace text_entry {
@@ -39,71 +48,110 @@ class PlainEditor : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit PlainEditor(QWidget *parent = nullptr);
+  ~PlainEditor() override;
 
   // The bound of what the user types or pastes, which the note beside the editor names.
   int maxLength() const { return maxLength_; }
   void setMaxLength(int maxLength);
-  // The characters the editor holds (a line break counts one).
+  // The characters the document holds (a line break counts one).
   int length() const;
-  // Puts a text the server holds in place: one longer than the bound stays whole, so that saving
-  // the form sends it back as it was; it may shrink as the user edits it, never grow again.
+  // Puts a text the server holds in place, whole: one longer than the bound leaves its own length
+  // as room; one too long to edit in place is held aside (holdsAside).
   void setHeldText(const QString &text);
-  // Whether the editor still holds the text last put in by setHeldText, unchanged by the user.
+  // Whether the editor holds the text last put in by setHeldText, as it was put in.
   bool showsHeld() const;
-  // What the editor holds: the held text as the server gave it while the user leaves it as it
-  // shows (the document keeps its own line breaks and spaces), else the text shown.
+  // What the editor holds: the held text with exactly the user's edits, its untouched line breaks
+  // and spaces as they came (the document keeps them in forms of its own); the held text whole
+  // while it is held aside.
   QString value() const;
+  // Whether the held text is held aside, too long to edit here, and the notice inside says so;
+  // false again once the user chose to replace it.
+  bool holdsAside() const;
 
  protected:
   void insertFromMimeData(const QMimeData *source) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
+  void changed(int position, int removed, int added);
   // Whatever else put text in (an input method, an inserted emoji, a text set by the program):
   // the part beyond the bound goes before the editor lays it out.
   void keepBounded(int position, int added);
   int room() const;
-  // The most the editor may hold: the bound, or a longer held text as far as it is still held.
+  // The most the editor may hold: the bound, or a longer held text's own length.
   int limit() const { return std::max(maxLength_, heldRoom_); }
+  // Puts `text` in the document as the program's, not as an edit.
+  void fill(const QString &text);
+  void holdAside();
+  void replaceAside();
+  void placeNotice();
+  void dropNotice();
 
   int maxLength_;
   int heldRoom_ = 0;
   QString held_;
   bool hasHeld_ = false;
-  bool edited_ = false;
   bool filling_ = false;
   bool cutting_ = false;
+  // Whether the editor was read-only before it held a text aside.
+  bool readOnlyBefore_ = false;
+  std::unique_ptr<HeldTextMirror> mirror_;
+  HeldAsideNotice *notice_ = nullptr;
+  Qt::ScrollBarPolicy horizontalBarBefore_ = Qt::ScrollBarAsNeeded;
+  // The heights the editor had before the notice asked for more.
+  std::optional<std::pair<int, int>> heightsBefore_;
 };
 
 // A one-line field that holds at most maxLength() characters (long_text::kFieldChars unless
-// set) and says so when a paste, a drop or a key did not fit.
+// set) of what the user adds, and says so when a paste, a drop or a key did not fit.
 class PlainField : public QLineEdit {
   Q_OBJECT
  public:
   explicit PlainField(QWidget *parent = nullptr);
 
-  // Puts a value the server holds in place. One longer than the bound shows its beginning (a
-  // field lays its whole text out at every change, and a megabyte takes seconds) and is kept
-  // whole beside it, with the caret at the start, so that the beginning is what shows.
+  // Puts a value the server holds in place, whole (a field's text is what was put in, its line
+  // breaks too), with the caret at the start so that its beginning shows. One longer than the
+  // bound leaves its own length as room; one too long to edit in place is held aside.
   void setHeldText(const QString &text);
-  // What the field holds: the held value whole while the field shows it as it was put in, else
-  // the text shown (a held value the user edited is what the user left of its beginning).
+  // What the field holds: the held value with exactly the user's edits (the text), or the held
+  // value whole while it is held aside.
   QString value() const;
-  // Whether the field still shows the value last put in by setHeldText, as it was put in.
+  // Whether the field still holds the value last put in by setHeldText, as it was put in.
   bool showsHeld() const;
+  // Whether the held value is held aside, too long to edit here, and the notice inside says so;
+  // false again once the user chose to replace it.
+  bool holdsAside() const;
+  // The bound of what the user types or pastes, which the note names: the field's maximum length
+  // unless a longer held value raised it.
+  int bound() const { return raised_ ? bound_ : maxLength(); }
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void dropEvent(QDropEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   qsizetype room() const;
+  // Pastes the clipboard's text where the caret is, as much as there is room for, and tells a cut.
+  void pasteFrom(QClipboard::Mode mode);
   // Notes a cut when `incoming` characters arrive with only `room` left.
   void noteIfCut(qsizetype incoming, qsizetype room);
+  // Sets the field's text and its room: `room` characters, at least the bound.
+  void fill(const QString &text, qsizetype room);
+  void holdAside();
+  void replaceAside();
+  void placeNotice();
 
   QString held_;
-  QString heldShown_;
   bool hasHeld_ = false;
+  int bound_ = 0;
+  bool raised_ = false;
+  bool readOnlyBefore_ = false;
+  HeldAsideNotice *notice_ = nullptr;
 };

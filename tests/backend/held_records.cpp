@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <functional>
 
 namespace held_records {
 namespace {
@@ -44,6 +45,13 @@ QString collectionOf(const PathParts &parts) {
   return parts.segments.isEmpty() ? QString() : parts.segments.back();
 }
 
+// The collections a record nested under `key` belongs to: its own name and its plural ("company",
+// "companies").
+QStringList namesOf(const QString &key) {
+  if (key.endsWith(QLatin1Char('y'))) return {key, key.chopped(1) + QStringLiteral("ies")};
+  return {key, key + QLatin1Char('s')};
+}
+
 QString idText(const QJsonValue &id) {
   if (id.isDouble()) return QString::number(id.toInteger());
   return id.toString();
@@ -60,21 +68,25 @@ QString withoutEllipsis(QString text) {
 
 bool isHeld(const QJsonValue &value) { return !value.isNull() && !value.isUndefined(); }
 
-void compareInto(QList<Member> &out, const QString &path, const QJsonValue &sent, const QJsonValue &held) {
+// A text with its line breaks and spaces in one form: every run of them one blank.
+QString inOneForm(const QString &text) { return text.simplified(); }
+
+void compareInto(QList<Member> &out, const QString &path, const QJsonValue &sent, const QJsonValue &held,
+                 const QList<Edit> &edits) {
   if (!isHeld(held)) return;
   if (sent.isObject() && held.isObject()) {
     const QJsonObject sentObject = sent.toObject();
     const QJsonObject heldObject = held.toObject();
     for (auto it = sentObject.begin(); it != sentObject.end(); ++it)
       compareInto(out, path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key(), it.value(),
-                  heldObject.value(it.key()));
+                  heldObject.value(it.key()), edits);
     return;
   }
   if (sent.isArray() && held.isArray() && sent.toArray().size() == held.toArray().size()) {
     const QJsonArray sentItems = sent.toArray();
     const QJsonArray heldItems = held.toArray();
     for (qsizetype i = 0; i < sentItems.size(); ++i)
-      compareInto(out, path + QStringLiteral("[%1]").arg(i), sentItems[i], heldItems[i]);
+      compareInto(out, path + QStringLiteral("[%1]").arg(i), sentItems[i], heldItems[i], edits);
     if (sentItems.isEmpty()) out.append({path, Verdict::Same});
     return;
   }
@@ -82,17 +94,31 @@ void compareInto(QList<Member> &out, const QString &path, const QJsonValue &sent
   if (sent.isString() && held.isString()) {
     const QString text = sent.toString();
     const QString stored = held.toString();
+    // What it must be: as held, or with exactly the user's edit.
+    QString wanted = stored;
+    for (qsizetype i = 0; i < edits.size(); ++i)
+      if (edits[i].held == stored) {
+        wanted = edits[i].edited;
+        member.edit = i;
+        break;
+      }
     member.sent = text.size();
-    member.held = stored.size();
+    member.held = wanted.size();
     const QString beginning = withoutEllipsis(text);
-    if (text == stored)
+    if (text == wanted) {
       member.verdict = Verdict::Same;
-    else if (text.isEmpty())
-      member.verdict = Verdict::Emptied;
-    else if (beginning.size() < stored.size() && stored.startsWith(beginning))
-      member.verdict = Verdict::Cut;
-    else
+    } else if (member.edit >= 0 && text == stored) {
       member.verdict = Verdict::Changed;
+      member.editLost = true;
+    } else if (text.isEmpty()) {
+      member.verdict = Verdict::Emptied;
+    } else if (beginning.size() < wanted.size() && wanted.startsWith(beginning)) {
+      member.verdict = Verdict::Cut;
+    } else if (inOneForm(text) == inOneForm(wanted)) {
+      member.verdict = Verdict::Rewritten;
+    } else {
+      member.verdict = Verdict::Changed;
+    }
   } else if (sent.isDouble() && held.isDouble()) {
     member.verdict = sent.toDouble() == held.toDouble() ? Verdict::Same : Verdict::Changed;
   } else if (!isHeld(sent) || (sent.isArray() && sent.toArray().isEmpty()) ||
@@ -141,6 +167,8 @@ QString verdictName(Verdict verdict) {
       return QStringLiteral("cut");
     case Verdict::Emptied:
       return QStringLiteral("emptied");
+    case Verdict::Rewritten:
+      return QStringLiteral("rewritten");
     case Verdict::Changed:
       break;
   }
@@ -154,9 +182,9 @@ QList<Member> Comparison::differences() const {
   return found;
 }
 
-QList<Member> compare(const QJsonObject &sent, const QJsonObject &held) {
+QList<Member> compare(const QJsonObject &sent, const QJsonObject &held, const QList<Edit> &edits) {
   QList<Member> members;
-  compareInto(members, QString(), sent, held);
+  compareInto(members, QString(), sent, held, edits);
   return members;
 }
 
@@ -179,11 +207,20 @@ void Records::took(const StandinRequest &request, const QByteArray &answer) {
   const PathParts parts = partsOf(request.path);
   const QString collection = collectionOf(parts);
   QHash<QString, QList<QJsonObject>> &known = records_[collection];
-  for (const QJsonObject &record : recordsIn(document)) {
-    QList<QJsonObject> &versions = known[idText(record.value(QLatin1String("id")))];
+  const auto keep = [](QList<QJsonObject> &versions, const QJsonObject &record) {
     versions.removeAll(record);
     versions.append(record);
     if (versions.size() > kVersionsKept) versions.removeFirst();
+  };
+  for (const QJsonObject &record : recordsIn(document)) {
+    keep(known[idText(record.value(QLatin1String("id")))], record);
+    // A record nested under its own name, as its collection's.
+    for (auto it = record.begin(); it != record.end(); ++it) {
+      const QJsonObject nested = it.value().toObject();
+      if (!it.value().isObject() || !nested.contains(QLatin1String("id"))) continue;
+      const QString id = idText(nested.value(QLatin1String("id")));
+      for (const QString &collection : namesOf(it.key())) keep(records_[collection][id], nested);
+    }
   }
   const QJsonValue data = document.object().value(QLatin1String("data"));
   if (document.isObject()) singles_.insert(request.path, data.isObject() ? data.toObject() : document.object());
@@ -194,6 +231,11 @@ QList<QJsonObject> Records::versionsOf(const StandinRequest &request) const {
   if (parts.id > 0) {
     const QList<QJsonObject> versions = records_.value(collectionOf(parts)).value(parts.segments[parts.id]);
     if (!versions.isEmpty()) return versions;
+  } else if (const auto kind = records_.constFind(collectionOf(parts)); kind != records_.cend() && !kind->isEmpty()) {
+    // A record of its kind the client was told ("PUT /api/company"): the one it matches best.
+    QList<QJsonObject> versions;
+    for (const QList<QJsonObject> &record : *kind) versions += record;
+    return versions;
   }
   if (const auto single = singles_.constFind(request.path); single != singles_.cend()) return {*single};
   return {};
@@ -208,9 +250,10 @@ void Records::changing(const StandinRequest &request) {
   // latest of those.
   qsizetype fewest = -1;
   for (const QJsonObject &version : versionsOf(request)) {
-    QList<Member> members = compare(body.object(), version);
+    QList<Member> members = compare(body.object(), version, edits_);
     const qsizetype differing = std::count_if(members.cbegin(), members.cend(),
                                               [](const Member &member) { return member.verdict != Verdict::Same; });
+    comparison.alternatives.append(members);
     if (fewest < 0 || differing <= fewest) {
       fewest = differing;
       comparison.members = std::move(members);
@@ -219,6 +262,30 @@ void Records::changing(const StandinRequest &request) {
   if (comparison.members.isEmpty()) return;
   if (told_) told_(comparison);
   comparisons_.append(std::move(comparison));
+}
+
+std::optional<QString> Records::memberTelling(const QString &text) const {
+  // The key a text stands under, an array's items under the array's key.
+  const std::function<std::optional<QString>(const QString &, const QJsonValue &)> find =
+      [&](const QString &key, const QJsonValue &value) -> std::optional<QString> {
+    if (value.isString() && value.toString() == text) return key;
+    if (value.isObject()) {
+      const QJsonObject object = value.toObject();
+      for (auto it = object.begin(); it != object.end(); ++it)
+        if (std::optional<QString> found = find(it.key(), it.value())) return found;
+    }
+    if (value.isArray())
+      for (const QJsonValue &item : value.toArray())
+        if (std::optional<QString> found = find(key, item)) return found;
+    return std::nullopt;
+  };
+  for (const auto &collection : records_)
+    for (const QList<QJsonObject> &versions : collection)
+      for (const QJsonObject &version : versions)
+        if (std::optional<QString> found = find({}, version)) return found;
+  for (const QJsonObject &single : singles_)
+    if (std::optional<QString> found = find({}, single)) return found;
+  return std::nullopt;
 }
 
 }  // namespace held_records

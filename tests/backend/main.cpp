@@ -25,6 +25,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
+
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
@@ -94,19 +96,29 @@ int main(int argc, char **argv) {
                           << (mark.isEmpty() ? QString() : QLatin1Char(' ') + mark) << Qt::endl;
     });
   // Development runs can try every screen with texts of a pasted log's length: messages,
-  // descriptions, notes and reasons of that many kilobytes.
-  if (const int kilobytes = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_TEXTS"); kilobytes > 0)
-    sample_long_texts::install(server, &realtime, qsizetype(kilobytes) * 1000);
+  // descriptions, notes and reasons of that many kilobytes (a fraction too: 1.5 is 1,500
+  // characters). VEMTOR_STANDIN_LONG_SHAPE gives the lengthened texts another shape than the
+  // log's, each exactly that long: "lines", "unbroken" (one paragraph without a blank or a line
+  // break) or "spaces" (every line break and special space an editor keeps in forms of its own).
+  const auto characters = [](const char *variable) {
+    return qsizetype(std::llround(qEnvironmentVariable(variable).toDouble() * 1000));
+  };
+  const sample_long_texts::Shape shape =
+      sample_long_texts::shapeNamed(qEnvironmentVariable("VEMTOR_STANDIN_LONG_SHAPE"))
+          .value_or(sample_long_texts::Shape::Log);
+  if (const qsizetype size = characters("VEMTOR_STANDIN_LONG_TEXTS"); size > 0)
+    sample_long_texts::install(server, &realtime, size, shape);
   // ... and with every text people read that long: names, titles, company names, cities and the
   // failures' messages too.
   // VEMTOR_STANDIN_LONG_MEMBERS lengthens the values of sets as well (statuses, types, priorities,
   // categories, roles, currencies), each alone or beside the long strings at their size.
-  const int longStrings = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_STRINGS");
-  const int longMembers = qEnvironmentVariableIntValue("VEMTOR_STANDIN_LONG_MEMBERS");
+  const qsizetype longStrings = characters("VEMTOR_STANDIN_LONG_STRINGS");
+  const qsizetype longMembers = characters("VEMTOR_STANDIN_LONG_MEMBERS");
   if (longStrings > 0 || longMembers > 0)
     sample_long_strings::install(
-        server, &realtime, qsizetype(qMax(longStrings, longMembers)) * 1000,
-        longMembers > 0 ? sample_long_strings::Reach::AlsoValuesOfSets : sample_long_strings::Reach::PeoplesTexts);
+        server, &realtime, qMax(longStrings, longMembers),
+        longMembers > 0 ? sample_long_strings::Reach::AlsoValuesOfSets : sample_long_strings::Reach::PeoplesTexts,
+        shape);
   // With the request log, each change is compared with the record as the client was told it:
   // what went back as held, cut, emptied or changed, with the lengths of the texts sent and held.
   std::shared_ptr<held_records::Records> held;

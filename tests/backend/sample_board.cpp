@@ -74,8 +74,9 @@ QJsonArray sample::moreBoardLoads() {
     if (i % 4 == 1) load.insert("loading_meters", 4.8 + (i % 5) * 1.7);
     // Urgent loads never leave Prishtinë here, so that filtered sample answers stay small.
     if (i % 5 == 0 && QByteArray(from.city) != "Prishtinë") load.insert("urgent", true);
-    if (i % 6 == 3) load.insert("notes", QStringLiteral("Tail lift needed at delivery."));
     const bool mine = i == 12 || i == 30;
+    // The account's own loads carry notes too, which their edit holds.
+    if (i % 6 == 3 || mine) load.insert("notes", QStringLiteral("Tail lift needed at delivery."));
     load.insert("company", mine ? own : partners[i % partners.size()]);
     out.append(load);
   }

@@ -39,8 +39,9 @@ bool isDataKey(const QString &key) {
 // The members naming a value of a set: what the client compares against the values it knows and
 // shows by a label of its own, or else as it came.
 bool isValueOfASet(const QString &key) {
-  // The account's type says what the session may reach (the console): it stays, as a token does.
-  if (key == QLatin1String("user_type")) return false;
+  // The account's type and administrator role say what the session may reach (the console, the
+  // super administrator's actions): they stay, as a token does.
+  if (key == QLatin1String("user_type") || key == QLatin1String("admin_role")) return false;
   static const QSet<QString> exact{QStringLiteral("status"),   QStringLiteral("state"),    QStringLiteral("type"),
                                    QStringLiteral("kind"),     QStringLiteral("role"),     QStringLiteral("currency"),
                                    QStringLiteral("category"), QStringLiteral("priority"), QStringLiteral("format"),
@@ -83,41 +84,48 @@ bool hasShapeOfWords(const QString &value) {
   return blank || beyondAscii || kWord.match(value).hasMatch();
 }
 
-// A file name lengthened before its extension, which stays last.
-QString lengthenedFileName(const QString &name, qsizetype size) {
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot <= 0) return sample_long_texts::lengthened(name, size);
-  return sample_long_texts::lengthened(name.left(dot), size) + name.mid(dot);
-}
-
 }  // namespace
+
+bool namesValueOfASet(const QString &key) { return isValueOfASet(key); }
 
 bool isPeoplesText(const QString &key, const QString &value) {
   return !value.isEmpty() && !isDataKey(key) && hasShapeOfWords(value);
 }
 
-QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget, Reach reach) {
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget, Reach reach,
+                           sample_long_texts::Shape shape) {
   // One text per key: a list of hundreds keeps one lengthened name, not hundreds.
   QSet<QString> lengthenedKeys;
   int valuesBudget = reach == Reach::AlsoValuesOfSets ? budget : 0;
-  return sample_long_texts::withStringsChanged(
-      value, [&](const QString &key, const QString &text) -> std::optional<QString> {
-        if (text.isEmpty() || lengthenedKeys.contains(key)) return std::nullopt;
-        if (valuesBudget > 0 && isValueOfASet(key)) {
-          --valuesBudget;
-          lengthenedKeys.insert(key);
-          return sample_long_texts::lengthened(text, size);
-        }
-        if (budget <= 0 || !isPeoplesText(key, text)) return std::nullopt;
-        --budget;
-        lengthenedKeys.insert(key);
-        return isFileNameKey(key) ? lengthenedFileName(text, size) : sample_long_texts::lengthened(text, size);
-      });
+  const auto lengthen = [size, shape](const QString &key, const QString &text) {
+    if (shape == sample_long_texts::Shape::Log) return sample_long_texts::lengthened(text, size);
+    return sample_long_texts::shaped(text, key, size, shape);
+  };
+  return sample_long_texts::withStringsChanged(value,
+                                               [&](const QString &key, const QString &text) -> std::optional<QString> {
+                                                 if (text.isEmpty() || lengthenedKeys.contains(key))
+                                                   return std::nullopt;
+                                                 if (valuesBudget > 0 && isValueOfASet(key)) {
+                                                   --valuesBudget;
+                                                   lengthenedKeys.insert(key);
+                                                   return lengthen(key, text);
+                                                 }
+                                                 if (budget <= 0 || !isPeoplesText(key, text)) return std::nullopt;
+                                                 --budget;
+                                                 lengthenedKeys.insert(key);
+                                                 if (!isFileNameKey(key)) return lengthen(key, text);
+                                                 // A file name keeps its extension last.
+                                                 const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+                                                 if (dot <= 0) return lengthen(key, text);
+                                                 return lengthen(key, text.left(dot)) + text.mid(dot);
+                                               });
 }
 
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach) {
-  sample_long_texts::rewriteEveryAnswer(
-      server, realtime, [size, reach](const QJsonValue &value) { return withLongStrings(value, size, 16, reach); });
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach,
+             sample_long_texts::Shape shape) {
+  sample_long_texts::rewriteEveryAnswer(server, realtime, [size, reach, shape](const QJsonValue &value) {
+    return withLongStrings(value, size, 16, reach, shape);
+  });
 }
 
 }  // namespace sample_long_strings

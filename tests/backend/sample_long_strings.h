@@ -8,6 +8,8 @@
 // an attacker's values would come; ids, tokens, times and addresses still keep theirs.
 #pragma once
 
+#include "backend/sample_long_texts.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -16,6 +18,9 @@ class StandinServer;
 
 namespace sample_long_strings {
 
+// Whether a member named `key` names one of a set of values (a status, a type, a role, a currency):
+// what the long-members switch lengthens beside the texts for people.
+bool namesValueOfASet(const QString &key);
 // Whether the string `value` under `key` is a text for people: a member whose name does not
 // say data (an id, a token, a state, a date, an address...) and whose value has the shape of
 // words (a blank, a letter beyond ASCII, or a capitalised word), never that of an identifier,
@@ -28,10 +33,13 @@ enum class Reach { PeoplesTexts, AlsoValuesOfSets };
 // in all, in the order they are met, are lengthened to `size` (a list's first rows carry every
 // kind of text; the rest stay, so that a list of hundreds stays a list the program can load).
 // A file name keeps its extension last. With `AlsoValuesOfSets`, the first of each member
-// naming a value of a set is lengthened as well, within a budget of its own.
-QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget = 16, Reach reach = Reach::PeoplesTexts);
+// naming a value of a set is lengthened as well, within a budget of its own. Each text takes
+// `shape` (sample_long_texts.h).
+QJsonValue withLongStrings(const QJsonValue &value, qsizetype size, int budget = 16, Reach reach = Reach::PeoplesTexts,
+                           sample_long_texts::Shape shape = sample_long_texts::Shape::Log);
 // Every JSON answer of `server` (error answers' "message" included) and every event's data of
 // `realtime` (when given) from now on, after any filter already in place.
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach = Reach::PeoplesTexts);
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Reach reach = Reach::PeoplesTexts,
+             sample_long_texts::Shape shape = sample_long_texts::Shape::Log);
 
 }  // namespace sample_long_strings

@@ -96,16 +96,64 @@ void rewriteEveryAnswer(StandinServer &server, RealtimeStandin *realtime,
       [earlier, rewrite](const QJsonObject &data) { return rewrite(earlier ? earlier(data) : data).toObject(); });
 }
 
-QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget) {
-  return withStringsChanged(value, [size, &budget](const QString &key, const QString &text) -> std::optional<QString> {
-    if (budget <= 0 || text.isEmpty() || !longKeys().contains(key)) return std::nullopt;
-    --budget;
-    return lengthened(text, size);
-  });
+QString shaped(const QString &text, const QString &key, qsizetype size, Shape shape) {
+  if (shape == Shape::Log) return lengthened(text, size);
+  // A text already that long (one the client sent back) stays as it is.
+  if (text.size() >= size) return text;
+  QString out;
+  out.reserve(size + 200);
+  switch (shape) {
+    case Shape::Log:
+    case Shape::Lines: {
+      out = text + QStringLiteral("\n[") + key + QStringLiteral("]\n");
+      int line = 0;
+      appendLogLines(out, size, line);
+      break;
+    }
+    case Shape::Unbroken: {
+      // The text itself joined up, then the member's name and an encoded file.
+      for (const QChar c : text) out += c.isSpace() ? QChar(u'_') : c;
+      out += QLatin1Char('_') + key + QLatin1Char('_');
+      static const QString kBlob = QStringLiteral("JVBERi0xLjcKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFI+PgpzdHJlYW0K");
+      while (out.size() < size) out += kBlob;
+      break;
+    }
+    case Shape::BreaksAndSpaces: {
+      out = text + QStringLiteral(" [") + key + QStringLiteral("]\r\n");
+      static const QString kPart = QStringLiteral(
+          "Ramp\u00a04, gate\u202fB\r\nCall the dispatcher first\rDock 7\n\tNo pallets\u2029Ask for\u00a0Besa\u2028"
+          "Weekdays only ");
+      while (out.size() < size) out += kPart;
+      break;
+    }
+  }
+  out.truncate(size);
+  // Whatever the cut left at the end, the text ends in a letter: a blank there is one a form may
+  // trim, a "\r" half of a break.
+  out[size - 1] = QLatin1Char('x');
+  return out;
 }
 
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size) {
-  rewriteEveryAnswer(server, realtime, [size](const QJsonValue &value) { return withLongTexts(value, size); });
+std::optional<Shape> shapeNamed(const QString &name) {
+  if (name == QLatin1String("log")) return Shape::Log;
+  if (name == QLatin1String("lines")) return Shape::Lines;
+  if (name == QLatin1String("unbroken")) return Shape::Unbroken;
+  if (name == QLatin1String("spaces")) return Shape::BreaksAndSpaces;
+  return std::nullopt;
+}
+
+QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget, Shape shape) {
+  return withStringsChanged(value,
+                            [size, &budget, shape](const QString &key, const QString &text) -> std::optional<QString> {
+                              if (budget <= 0 || text.isEmpty() || !longKeys().contains(key)) return std::nullopt;
+                              --budget;
+                              return shaped(text, key, size, shape);
+                            });
+}
+
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Shape shape) {
+  rewriteEveryAnswer(server, realtime,
+                     [size, shape](const QJsonValue &value) { return withLongTexts(value, size, 8, shape); });
 }
 
 }  // namespace sample_long_texts

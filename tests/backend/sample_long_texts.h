@@ -16,13 +16,25 @@ namespace sample_long_texts {
 // `text` followed by a pasted log of about `size` characters in all: lines of a log, one long
 // line without a blank (an encoded file) in its middle, and more lines.
 QString lengthened(const QString &text, qsizetype size);
+
+// The shapes a lengthened text takes: the pasted log above, about `size` long; or exactly `size`
+// characters beginning with `text`: lines of a log, one paragraph without any blank or line break
+// (an encoded file pasted into a name), or lines holding every line break and special space that a
+// multi-line editor keeps in forms of its own ("\r\n", a lone "\r", paragraph and line
+// separators, no-break and narrow no-break spaces, tabs). The exact shapes name the member they
+// are made for, so that no two members of one record hold the same text; none ends in a blank.
+enum class Shape { Log, Lines, Unbroken, BreaksAndSpaces };
+QString shaped(const QString &text, const QString &key, qsizetype size, Shape shape);
+// The shape a switch names: "log", "lines", "unbroken" or "spaces".
+std::optional<Shape> shapeNamed(const QString &name);
+
 // A copy of `value` whose long-form texts (by their keys), the first `budget` of them in the
-// order they are met, are lengthened to `size`; the others stay, so that a list of hundreds stays
-// a list the program can load.
-QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget = 8);
+// order they are met, are lengthened to `size` in `shape`; the others stay, so that a list of
+// hundreds stays a list the program can load.
+QJsonValue withLongTexts(const QJsonValue &value, qsizetype size, int budget = 8, Shape shape = Shape::Log);
 // Every JSON answer of `server` and every event's data of `realtime` (when given) from now on,
 // after any filter already in place.
-void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size);
+void install(StandinServer &server, RealtimeStandin *realtime, qsizetype size, Shape shape = Shape::Log);
 
 // The lengthening switches' shared parts. A copy of `value` in which each string, given with the
 // key it stands under (an array's items under the array's key) in the order met, is replaced by

@@ -8,15 +8,18 @@
 // shows its beginning elided. A value the server holds, put into a field, an editor or a
 // drop-down, goes back whole while the user leaves it as it shows, and only shrinks as the user
 // edits it.
+#include "backend/sample_long_texts.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
 #include "shared/confirm_dialog.h"
 #include "shared/drop_down_rules.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/share_dialog.h"
+#include "support/held_edits.h"
 #include "support/loop_watch.h"
 #include "theme/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -170,13 +173,38 @@ enum class Step {
   Nothing,
   // A key at the end: the bound leaves no room for it beyond a held value's length.
   TypeAtEnd,
-  // Backspace at the end, then two keys: what was let go does not come back as room.
+  // Backspace at the end, then two keys: what was let go comes back as room, once.
   EraseThenTypeTwo,
+  // End, BackSpace and "!": the last character corrected.
+  CorrectTheEnd,
+  // Home, Delete and "!": the first character corrected.
+  CorrectTheStart,
+  // Two characters in the middle selected and pasted over.
+  PasteOverTheMiddle,
+  // Replaced whole: what the control offers for that (its notice's Replace where it holds the
+  // value aside), then everything selected and pasted over.
+  ReplaceWhole,
   // Another entry of a drop-down.
   PickAnother,
   // The program puts a text of its own in place of the held one.
   Replaced,
 };
+
+// What the form must read after `step`: the held value with exactly that edit.
+QString heldWithEdit(const QString &held, Step step) {
+  switch (step) {
+    case Step::CorrectTheEnd:
+      return held_edits::withEdit(held, held_edits::Edit::AtTheEnd);
+    case Step::CorrectTheStart:
+      return held_edits::withEdit(held, held_edits::Edit::AtTheStart);
+    case Step::PasteOverTheMiddle:
+      return held_edits::withEdit(held, held_edits::Edit::MiddlePastedOver);
+    case Step::ReplaceWhole:
+      return held_edits::withEdit(held, held_edits::Edit::ReplacedWhole);
+    default:
+      return held;
+  }
+}
 
 QWidget *heldControl(const QString &kind, const QString &held, QWidget *parent) {
   if (kind == QLatin1String("field")) return plainField(held, parent);
@@ -198,89 +226,15 @@ QString sentOf(QWidget *control) {
 // What the control shows: never more than its bound.
 qsizetype shownOf(QWidget *control) {
   if (auto *field = qobject_cast<QLineEdit *>(control)) return field->text().size();
-  if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) return editor->toPlainText().size();
+  if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) return editor->document()->characterCount() - 1;
   return static_cast<QComboBox *>(control)->currentText().size();
 }
 
-}  // namespace
-
-Q_DECLARE_METATYPE(Step)
-
-void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
-  QTest::addColumn<QString>("kind");
-  QTest::addColumn<QString>("held");
-  QTest::addColumn<Step>("step");
-  // What the form reads afterwards; a null string stands for the held value itself.
-  QTest::addColumn<QString>("sent");
-  // The longest the control may show, and the bound a note names (0: no note).
-  QTest::addColumn<int>("shownAtMost");
-  QTest::addColumn<int>("noteNames");
-
-  const int field = long_text::kFieldChars;
-  const int editor = long_text::kEditorChars;
-  const QString notes = pasted(1535, 9);
-  const QString megabytes = pasted(2000000, 0);
-  const QString longer = pasted(12000, 9);
-  QTest::newRow("field, short, unchanged")
-      << "field" << QStringLiteral("Prishtinë") << Step::Nothing << QString() << field << 0;
-  QTest::newRow("field, 1,535 characters, unchanged") << "field" << notes << Step::Nothing << QString() << field << 0;
-  QTest::newRow("field, 2 MB without a blank, unchanged")
-      << "field" << megabytes << Step::Nothing << QString() << field << 0;
-  QTest::newRow("field, 1,535 characters, a key typed")
-      << "field" << notes << Step::TypeAtEnd << QString() << field << field;
-  QTest::newRow("field, 1,535 characters, erased at the end")
-      << "field" << notes << Step::EraseThenTypeTwo << notes.left(field - 1) + QLatin1Char('x') << field << field;
-  QTest::newRow("field, short, erased at the end")
-      << "field" << QStringLiteral("Tail lift") << Step::EraseThenTypeTwo << QStringLiteral("Tail lifxx") << field << 0;
-  QTest::newRow("editor, short, unchanged")
-      << "editor" << QStringLiteral("Ferry included.") << Step::Nothing << QString() << editor << 0;
-  // A carriage return, a no-break space and a line separator, which a document keeps in forms of
-  // its own.
-  QTest::newRow("editor, its own line breaks and spaces, unchanged")
-      << "editor" << QStringLiteral("Ramp 4\r\nGate\u00a0B\u2028Call first") << Step::Nothing << QString() << editor
-      << 0;
-  QTest::newRow("editor, 12,000 characters, unchanged")
-      << "editor" << longer << Step::Nothing << QString() << longer.size() << 0;
-  QTest::newRow("editor, 12,000 characters, a key typed")
-      << "editor" << longer << Step::TypeAtEnd << QString() << longer.size() << editor;
-  QTest::newRow("field, 1,535 characters, replaced by the program")
-      << "field" << notes << Step::Replaced << QStringLiteral("Replaced") << field << 0;
-  QTest::newRow("editor, 12,000 characters, replaced by the program")
-      << "editor" << longer << Step::Replaced << QStringLiteral("Replaced") << longer.size() << 0;
-  QTest::newRow("editor, 12,000 characters, erased at the end")
-      << "editor" << longer << Step::EraseThenTypeTwo << longer.left(longer.size() - 1) << longer.size() << editor;
-  QTest::newRow("drop-down, offered, unchanged")
-      << "drop-down" << QStringLiteral("reefer") << Step::Nothing << QString() << 20 << 0;
-  QTest::newRow("drop-down, 2 MB not offered, unchanged")
-      << "drop-down" << megabytes << Step::Nothing << QString() << long_text::kEntryChars + 1 << 0;
-  QTest::newRow("drop-down, 2 MB not offered, another picked")
-      << "drop-down" << megabytes << Step::PickAnother << QStringLiteral("curtainsider") << long_text::kEntryChars + 1
-      << 0;
-}
-
-void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
-  QFETCH(QString, kind);
-  QFETCH(QString, held);
-  QFETCH(Step, step);
-  QFETCH(QString, sent);
-  QFETCH(int, shownAtMost);
-  QFETCH(int, noteNames);
-
-  QWidget window;
-  auto *column = new QVBoxLayout(&window);
-  QWidget *control = heldControl(kind, held, &window);
-  column->addWidget(control);
-  window.resize(640, 300);
-  window.show();
-  window.activateWindow();
-  control->setFocus();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QVERIFY(shownOf(control) <= shownAtMost);
-
-  const auto toEnd = [control] {
-    if (auto *field = qobject_cast<QLineEdit *>(control)) field->end(false);
-    if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) editor->moveCursor(QTextCursor::End);
-  };
+// Presses `step`'s keys on the control, as a user does.
+void press(QWidget *control, Step step, const QString &held) {
+  auto *line = qobject_cast<QLineEdit *>(control);
+  auto *editor = qobject_cast<QPlainTextEdit *>(control);
+  const auto toEnd = [&] { QTest::keyClick(control, Qt::Key_End, line ? Qt::NoModifier : Qt::ControlModifier); };
   switch (step) {
     case Step::Nothing:
       break;
@@ -294,9 +248,21 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
       QTest::keyClick(control, Qt::Key_X);
       QTest::keyClick(control, Qt::Key_X);
       break;
+    case Step::CorrectTheEnd:
+      held_edits::press(control, held_edits::Edit::AtTheEnd, held);
+      break;
+    case Step::CorrectTheStart:
+      held_edits::press(control, held_edits::Edit::AtTheStart, held);
+      break;
+    case Step::PasteOverTheMiddle:
+      held_edits::press(control, held_edits::Edit::MiddlePastedOver, held);
+      break;
+    case Step::ReplaceWhole:
+      held_edits::press(control, held_edits::Edit::ReplacedWhole, held);
+      break;
     case Step::Replaced:
-      if (auto *field = qobject_cast<QLineEdit *>(control)) field->setText(QStringLiteral("Replaced"));
-      if (auto *editor = qobject_cast<QPlainTextEdit *>(control)) editor->setPlainText(QStringLiteral("Replaced"));
+      if (line) line->setText(QStringLiteral("Replaced"));
+      if (editor) editor->setPlainText(QStringLiteral("Replaced"));
       break;
     case Step::PickAnother: {
       auto *box = static_cast<QComboBox *>(control);
@@ -304,9 +270,142 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
       break;
     }
   }
-  QCOMPARE(sentOf(control).size(), (sent.isNull() ? held : sent).size());
-  QVERIFY2(sentOf(control) == (sent.isNull() ? held : sent), qPrintable(sentOf(control).left(60)));
-  QVERIFY(shownOf(control) <= shownAtMost);
+}
+
+// A value with the line breaks and spaces a document keeps in forms of its own: "\r\n", a lone
+// "\r", a paragraph and a line separator, no-break and narrow no-break spaces, a tab.
+QString withBreaksAndSpaces(qsizetype size) {
+  static const QString kPart = QStringLiteral("Ramp 4\r\nGate\u00a0B\u2028Call first\rDock\u202f7\n\tNo\u2029te ");
+  QString text;
+  while (text.size() < size) text += kPart;
+  text.truncate(size - 1);
+  return text + QLatin1Char('.');
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("held");
+  QTest::addColumn<Step>("step");
+  // What the form reads afterwards; a null string stands for the held value with exactly the
+  // step's edit (for a value held aside, the held value itself, as it takes no edit in place).
+  QTest::addColumn<QString>("sent");
+  // Whether the control holds the value aside, too long to edit in place, and says so.
+  QTest::addColumn<bool>("aside");
+  // The bound a note names (0: no note).
+  QTest::addColumn<int>("noteNames");
+
+  const int field = long_text::kFieldChars;
+  const int editor = long_text::kEditorChars;
+  const QString notes = pasted(1535, 9);
+  const QString megabytes = pasted(2000000, 0);
+  const QString longer = sample_long_texts::lengthened(QStringLiteral("Ferry included."), 12000);
+  QTest::newRow("field, short, unchanged")
+      << "field" << QStringLiteral("Prishtinë") << Step::Nothing << QString() << false << 0;
+  QTest::newRow("field, 1,535 characters, a key typed")
+      << "field" << notes << Step::TypeAtEnd << notes << false << field;
+  // What was let go comes back as room once: the second key does not fit.
+  QTest::newRow("field, 1,535 characters, erased at the end")
+      << "field" << notes << Step::EraseThenTypeTwo << notes.chopped(1) + QLatin1Char('x') << false << field;
+  QTest::newRow("field, short, erased at the end")
+      << "field" << QStringLiteral("Tail lift") << Step::EraseThenTypeTwo << QStringLiteral("Tail lifxx") << false << 0;
+  QTest::newRow("editor, short, unchanged")
+      << "editor" << QStringLiteral("Ferry included.") << Step::Nothing << QString() << false << 0;
+  QTest::newRow("editor, 12,000 characters, a key typed")
+      << "editor" << longer << Step::TypeAtEnd << longer << false << editor;
+  QTest::newRow("field, 1,535 characters, replaced by the program")
+      << "field" << notes << Step::Replaced << QStringLiteral("Replaced") << false << 0;
+  QTest::newRow("editor, 12,000 characters, replaced by the program")
+      << "editor" << longer << Step::Replaced << QStringLiteral("Replaced") << false << 0;
+  QTest::newRow("editor, 12,000 characters, erased at the end")
+      << "editor" << longer << Step::EraseThenTypeTwo << longer.chopped(1) + QLatin1Char('x') << false << editor;
+
+  // Every size and shape of a held value, crossed with every kind of edit: in place, the edit
+  // and nothing else; held aside, the value whole until it is replaced, and the notice before
+  // any edit.
+  struct Held {
+    const char *name;
+    QString text;
+    bool asideInField;
+    bool asideInEditor;
+  };
+  const QList<Held> helds{
+      {"1,535 characters", notes, false, false},
+      {"12,000 characters", longer, false, false},
+      {"line breaks and special spaces", withBreaksAndSpaces(1500), false, false},
+      {"400,000 characters without a blank", pasted(400000, 0), true, true},
+      {"1.2 MB with blanks", sample_long_texts::lengthened(QStringLiteral("Ferry included."), 1200000), true, true},
+  };
+  const QList<std::pair<const char *, Step>> steps{
+      {"unchanged", Step::Nothing},
+      {"End, BackSpace and \"!\"", Step::CorrectTheEnd},
+      {"Home, Delete and \"!\"", Step::CorrectTheStart},
+      {"two characters in the middle pasted over", Step::PasteOverTheMiddle},
+      {"replaced whole", Step::ReplaceWhole}};
+  for (const char *kind : {"field", "editor"})
+    for (const Held &held : helds)
+      for (const auto &[stepName, step] : steps) {
+        const bool aside = QLatin1String(kind) == QLatin1String("field") ? held.asideInField : held.asideInEditor;
+        QTest::newRow(qPrintable(
+            QStringLiteral("%1, %2, %3").arg(QLatin1String(kind), QLatin1String(held.name), QLatin1String(stepName))))
+            << QString::fromLatin1(kind) << held.text << step
+            << (aside && step != Step::ReplaceWhole ? held.text : QString()) << aside << 0;
+      }
+
+  QTest::newRow("field, 2 MB without a blank, unchanged")
+      << "field" << megabytes << Step::Nothing << QString() << true << 0;
+  QTest::newRow("drop-down, offered, unchanged")
+      << "drop-down" << QStringLiteral("reefer") << Step::Nothing << QString() << false << 0;
+  QTest::newRow("drop-down, 2 MB not offered, unchanged")
+      << "drop-down" << megabytes << Step::Nothing << QString() << false << 0;
+  QTest::newRow("drop-down, 2 MB not offered, another picked")
+      << "drop-down" << megabytes << Step::PickAnother << QStringLiteral("curtainsider") << false << 0;
+}
+
+void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
+  QFETCH(QString, kind);
+  QFETCH(QString, held);
+  QFETCH(Step, step);
+  QFETCH(QString, sent);
+  QFETCH(bool, aside);
+  QFETCH(int, noteNames);
+
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  QWidget *control = nullptr;
+  // Opening the form: the value put in place and the control shown, laid out and painted.
+  const double opening = timed([&] {
+    control = heldControl(kind, held, &window);
+    column->addWidget(control);
+    window.resize(640, 300);
+    window.show();
+    window.activateWindow();
+    control->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+  });
+  QVERIFY2(opening < kFreezeMs, qPrintable(QStringLiteral("opening froze the program %1 ms").arg(qRound(opening))));
+  // Held aside, the control says so before any edit, with the value's length; in place, it shows
+  // the whole value.
+  QWidget *notice = held_edits::noticeIn(control);
+  QCOMPARE(notice != nullptr, aside);
+  if (notice) {
+    const QString told = notice->findChild<QLabel *>()->text();
+    QVERIFY2(told.contains(QLocale(QLocale::English).toString(qlonglong(held.size()))), qPrintable(told));
+    QVERIFY(shownOf(control) <= long_text::kShownChars + 1);
+  } else if (kind != QLatin1String("drop-down")) {
+    QCOMPARE(shownOf(control), held.size() - held.count(QStringLiteral("\r\n")) * int(kind == QLatin1String("editor")));
+  } else {
+    QVERIFY(shownOf(control) <= long_text::kEntryChars + 1);
+  }
+
+  const double stepping = timed([&] { press(control, step, held); });
+  QVERIFY2(stepping < kFreezeMs, qPrintable(QStringLiteral("the keys froze the program %1 ms").arg(qRound(stepping))));
+  const QString expected = sent.isNull() ? heldWithEdit(held, step) : sent;
+  QCOMPARE(sentOf(control).size(), expected.size());
+  QVERIFY2(sentOf(control) == expected, qPrintable(sentOf(control).left(60)));
   QLabel *note = cutNote(control);
   QCOMPARE(note != nullptr, noteNames > 0);
   if (note) QVERIFY2(note->text().contains(QString::number(noteNames)), qPrintable(note->text()));

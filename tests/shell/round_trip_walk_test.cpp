@@ -1,25 +1,39 @@
 // test-label: walk
-// What the user did not change goes back as the server holds it. Every kind of dialog that the
-// program's list of dialogs marks as editing a stored record (shared/dialog_kind.h) is opened
-// where a user opens it, with every text people read and every value of a set longer than every
-// bound of the kit's fields and editors, and saved twice: once as it opened, once after one other
-// member was changed. The stand-in compares each change request with the record as it told the
-// client (backend/held_records.h): a member sent cut to a beginning, emptied or otherwise changed
-// fails the dialog's row by the member's name; after the change, only the member changed may
-// differ. The rows come from the list, so a kind marked later is walked without a line added
-// here (tests/support/screen_walk.h opens it). One start as the administrator, whose rail offers
-// My posts as well as the console.
+// What the user did not change goes back as the server holds it, and what the user changed goes
+// back with exactly that change. Every form that edits a stored record, from the program's own
+// lists (the dialog kinds marked so in shared/dialog_kind.h and the screen forms of
+// shared/stored_form.h), is opened where a user opens it with every text people read and every
+// value of a set held in one class of stored values, and saved after each kind of edit: none; one
+// other member changed; and each long text edited at its end, at its start, with a part in its
+// middle pasted over, and replaced whole (support/held_edits.h). The stand-in judges each change
+// request member by member against the record as it told the client, with exactly the edits the
+// walk made (backend/held_records.h): a member sent cut, emptied, rewritten (its line breaks or
+// spaces in other forms) or otherwise changed fails the row, which names the form, the class and
+// the edit, by the member's name. A text too long to edit in place must say so and go back whole
+// unless it was replaced; every other is edited in place. No step may hold the program for the
+// walks' freeze guard. Forms and sections come from the lists, so a form marked later is walked
+// without a line added here (tests/support/screen_walk.h opens the dialogs).
+//
+// The classes: 1,500 and 12,000 characters of lines, 400,000 characters without a blank or a line
+// break, and lines holding every line break and special space an editor keeps in forms of its own
+// (sample_long_texts::Shape). Each class and account is a run of its own (tests/shell/tests.cmake):
+// VEMTOR_ROUND_TRIP_CLASS ("1500", "12000", "400000" or "spaces") and VEMTOR_ROUND_TRIP_ACCOUNT
+// ("user": the sample account's My posts and company profile; "console": the administrator's
+// console); without them, a run walks every one.
 #include "backend/held_records.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
-#include "shared/button_variant.h"
-#include "shared/long_text.h"
+#include "shared/city_autocomplete.h"
 #include "shared/message_bar.h"
+#include "shared/stored_form.h"
 #include "shared/text_entry.h"
 #include "shared/toggle_switch.h"
+#include "support/held_edits.h"
+#include "support/loop_watch.h"
 #include "support/screen_walk.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -27,30 +41,168 @@
 
 namespace {
 
-// Past the editor's bound (long_text::kEditorChars) and so past every field's.
-constexpr qsizetype kLength = 12000;
-static_assert(kLength > long_text::kEditorChars);
+using sample_long_texts::Shape;
 
-// The dialog's main button: its filled one, as the kit's frame lays it out.
-QPushButton *primaryOf(QWidget *dialog) {
+struct HeldClass {
+  const char *key;
+  const char *name;
+  qsizetype size;
+  Shape shape;
+  // Whether its texts are too long to edit in place, in a field and in an editor alike.
+  bool heldAside;
+};
+
+const QList<HeldClass> &heldClasses() {
+  static const QList<HeldClass> kClasses{
+      {"1500", "1,500 characters", 1500, Shape::Lines, false},
+      {"12000", "12,000 characters", 12000, Shape::Lines, false},
+      {"400000", "400,000 characters without a blank", 400000, Shape::Unbroken, true},
+      {"spaces", "line breaks and special spaces", 1500, Shape::BreaksAndSpaces, false},
+  };
+  return kClasses;
+}
+
+// The saves of each form, one per kind of edit.
+enum class Trip { AsOpened, OtherMember, AtTheEnd, AtTheStart, MiddlePastedOver, ReplacedWhole };
+constexpr Trip kTrips[] = {Trip::AsOpened,   Trip::OtherMember,      Trip::AtTheEnd,
+                           Trip::AtTheStart, Trip::MiddlePastedOver, Trip::ReplacedWhole};
+
+std::optional<held_edits::Edit> textEditOf(Trip trip) {
+  switch (trip) {
+    case Trip::AtTheEnd:
+      return held_edits::Edit::AtTheEnd;
+    case Trip::AtTheStart:
+      return held_edits::Edit::AtTheStart;
+    case Trip::MiddlePastedOver:
+      return held_edits::Edit::MiddlePastedOver;
+    case Trip::ReplacedWhole:
+      return held_edits::Edit::ReplacedWhole;
+    default:
+      return std::nullopt;
+  }
+}
+
+QString nameOf(Trip trip) {
+  if (trip == Trip::AsOpened) return QStringLiteral("saved as it opened");
+  if (trip == Trip::OtherMember) return QStringLiteral("one other member changed");
+  return QStringLiteral("each long text ") + held_edits::nameOf(*textEditOf(trip));
+}
+
+enum class Account { User, Console };
+
+// A form that edits a stored record, as the lists declare it.
+struct Form {
+  QString name;
+  Account account;
+  // The rail's section that shows it or opens it.
+  QString section;
+};
+
+QList<Form> storedRecordForms() {
+  QList<Form> forms;
+  for (const DialogKindInfo &info : dialogKinds())
+    if (info.editsStoredRecord)
+      forms.append({QString::fromLatin1(info.name), info.part == DialogPart::Console ? Account::Console : Account::User,
+                    info.part == DialogPart::Console ? QStringLiteral("Admin") : QString::fromLatin1(info.section)});
+  for (const StoredFormInfo &info : storedForms())
+    forms.append({QString::fromLatin1(info.name), Account::User, QString::fromLatin1(info.section)});
+  return forms;
+}
+
+struct Run {
+  HeldClass held;
+  Account account;
+};
+
+// The runs the environment names, or every one.
+QList<Run> runsFromEnvironment() {
+  const QString wantedClass = qEnvironmentVariable("VEMTOR_ROUND_TRIP_CLASS");
+  const QString wantedAccount = qEnvironmentVariable("VEMTOR_ROUND_TRIP_ACCOUNT");
+  QList<Run> runs;
+  for (const HeldClass &held : heldClasses()) {
+    if (!wantedClass.isEmpty() && wantedClass != QLatin1String(held.key)) continue;
+    for (const auto &[account, name] : {std::pair{Account::User, "user"}, std::pair{Account::Console, "console"}})
+      if (wantedAccount.isEmpty() || wantedAccount == QLatin1String(name)) runs.append({held, account});
+  }
+  return runs;
+}
+
+QString rowOf(const QString &form, const HeldClass &held, Trip trip) {
+  return QStringLiteral("%1, %2, %3").arg(form, QLatin1String(held.name), nameOf(trip));
+}
+
+// A freeze, as the screen walks judge it (tests/shell/screen_walk_test.cpp): the event loop held
+// by the UI thread's own work for a second, eight in the sanitizers' build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kFreezeMs = 8000;
+#else
+constexpr double kFreezeMs = 1000;
+#endif
+
+// Waits at most the dialogs' wait for `done`, running the event loop without the pauses of
+// QTest::qWaitFor: a change's body goes to the network's own thread a piece per turn of the
+// loop, and a pause per turn makes a body of megabytes take seconds to leave.
+bool waitFor(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer wake;
+  wake.start(5);
+  while (!done()) {
+    if (clock.elapsed() > screen_walk::kDialogWaitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+// A text long enough to count as one of the class's (the shortest class has 1,500 characters).
+constexpr qsizetype kLongText = 1000;
+
+// The dialog's main button, the filled one the kit's frame lays out, enabled or not.
+QPushButton *mainButtonOf(QWidget *dialog) {
   QPushButton *primary = nullptr;
   for (QPushButton *button : dialog->findChildren<QPushButton *>())
-    if (button->isVisible() && button->isEnabled() && button->property("variant").toString() == QLatin1String("filled"))
-      primary = button;
+    if (button->isVisible() && button->property("variant").toString() == QLatin1String("filled")) primary = button;
   return primary;
+}
+
+QString valueOf(QWidget *control) {
+  if (auto *field = qobject_cast<PlainField *>(control)) return field->value();
+  if (auto *editor = qobject_cast<PlainEditor *>(control)) return editor->value();
+  return {};
+}
+
+bool holdsAside(QWidget *control) {
+  if (auto *field = qobject_cast<PlainField *>(control)) return field->holdsAside();
+  if (auto *editor = qobject_cast<PlainEditor *>(control)) return editor->holdsAside();
+  return false;
+}
+
+// The kit's fields and editors of `form` a user can reach: shown, enabled, and editable or
+// holding their text aside.
+QList<QWidget *> textControlsOf(QWidget *form) {
+  QList<QWidget *> controls;
+  for (QWidget *widget : form->findChildren<QWidget *>()) {
+    auto *field = qobject_cast<PlainField *>(widget);
+    auto *editor = qobject_cast<PlainEditor *>(widget);
+    if ((!field && !editor) || !widget->isVisible() || !widget->isEnabled()) continue;
+    if (!holdsAside(widget) && (field ? field->isReadOnly() : editor->isReadOnly())) continue;
+    controls.append(widget);
+  }
+  return controls;
 }
 
 // Changes one member as a user would, and says which control: a short figure given a digit in
 // front, else a check box or a switch turned, else a short text (one the field shows whole)
-// lengthened by a word. A figure first, as a record holds it more surely than a flag.
-QString changeOneMember(QWidget *dialog) {
+// lengthened by a word, else another entry of a drop-down. A figure first, as a record holds it
+// more surely than a flag.
+QString changeOneMember(QWidget *form) {
   QAbstractButton *flag = nullptr;
-  for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+  for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
     if (!flag && button->isVisible() && button->isEnabled() &&
         (qobject_cast<QCheckBox *>(button) || qobject_cast<ToggleSwitch *>(button)))
       flag = button;
   PlainField *text = nullptr;
-  for (PlainField *field : dialog->findChildren<PlainField *>()) {
+  for (PlainField *field : form->findChildren<PlainField *>()) {
     if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
     const QString shown = field->text();
     if (shown.isEmpty() || shown.size() > 40 || shown.contains(QLatin1Char('\n'))) continue;
@@ -70,32 +222,87 @@ QString changeOneMember(QWidget *dialog) {
     flag->click();
     return screen_walk::describe(flag);
   }
-  if (!text) return {};
-  text->setFocus();
-  text->end(false);
-  QTest::keyClicks(text, QStringLiteral(" 2"));
-  return screen_walk::describe(text);
+  if (text) {
+    text->setFocus();
+    text->end(false);
+    QTest::keyClicks(text, QStringLiteral(" 2"));
+    return screen_walk::describe(text);
+  }
+  // The last entry offered: not the held value, nor its beginning (a stored value lengthened from
+  // an offered one), which another version of the record may hold.
+  for (QComboBox *box : form->findChildren<QComboBox *>()) {
+    if (!box->isVisible() || !box->isEnabled()) continue;
+    const QString current = box->currentData().toString();
+    for (int i = box->count() - 1; i >= 0; --i)
+      if (!current.startsWith(box->itemData(i).toString())) {
+        box->setCurrentIndex(i);
+        return screen_walk::describe(box);
+      }
+  }
+  return {};
 }
 
-// The differences found in `comparisons`: every member cut or emptied, and every other difference
-// beyond the `changed` the walk made itself.
-QStringList faultsIn(const QList<held_records::Comparison> &comparisons, int changed) {
-  if (comparisons.isEmpty()) return {QStringLiteral("sent no change of a record the stand-in holds")};
+// Fills, while the dialog's main button waits for it, the next empty text a new change asks for
+// (a reason): none of the record's own.
+void fillWhatTheChangeAsks(QWidget *dialog) {
+  QPushButton *primary = mainButtonOf(dialog);
+  for (QWidget *control : textControlsOf(dialog)) {
+    if (!primary || primary->isEnabled()) return;
+    if (!valueOf(control).isEmpty()) continue;
+    control->setFocus();
+    QTest::keyClicks(control, QStringLiteral("Checked by the round trip."));
+  }
+}
+
+// A request's members judged: those sent otherwise than held or than their edit, those changed
+// where no edit was expected, and the edits that reached a member.
+struct Judged {
   QStringList faults;
   QStringList others;
-  for (const held_records::Comparison &comparison : comparisons)
-    for (const held_records::Member &member : comparison.differences()) {
-      const QString said =
-          QStringLiteral("%1: %2 %3").arg(comparison.request, member.path, held_records::verdictName(member.verdict)) +
-          (member.sent >= 0 ? QStringLiteral(" (%1 of %2 characters sent)").arg(member.sent).arg(member.held)
-                            : QString());
-      if (member.verdict == held_records::Verdict::Changed)
-        others << said;
-      else
-        faults << said;
-    }
-  if (others.size() != changed || !faults.isEmpty()) faults << others;
-  if (changed > 0 && others.isEmpty()) faults << QStringLiteral("the member changed went back unchanged");
+  QSet<qsizetype> reached;
+};
+
+Judged judged(const QString &request, const QList<held_records::Member> &members) {
+  Judged out;
+  for (const held_records::Member &member : members) {
+    if (member.edit >= 0) out.reached.insert(member.edit);
+    if (member.verdict == held_records::Verdict::Same) continue;
+    QString said = QStringLiteral("%1: %2 %3").arg(request, member.path, held_records::verdictName(member.verdict));
+    if (member.sent >= 0) said += QStringLiteral(" (%1 of %2 characters sent)").arg(member.sent).arg(member.held);
+    if (member.editLost) said += QStringLiteral(", as held: the edit was lost");
+    if (member.verdict == held_records::Verdict::Changed && member.edit < 0)
+      out.others << said;
+    else
+      out.faults << said;
+  }
+  return out;
+}
+
+// The differences found in `comparisons`: every member sent otherwise than held or than its edit,
+// beyond the `changed` members the walk changed itself, and every edit that reached no member.
+// A record told in several versions is judged against the one that leaves the fewest faults: a
+// member the user changed may match another version best.
+QStringList faultsIn(const QList<held_records::Comparison> &comparisons, int changed,
+                     const QList<held_records::Edit> &edits) {
+  if (comparisons.isEmpty()) return {QStringLiteral("sent no change of a record the stand-in holds")};
+  Judged all;
+  for (const held_records::Comparison &comparison : comparisons) {
+    Judged best = judged(comparison.request, comparison.members);
+    const auto score = [changed](const Judged &j) {
+      return j.faults.size() * 1000 + std::abs(j.others.size() - changed);
+    };
+    for (const QList<held_records::Member> &members : comparison.alternatives)
+      if (Judged other = judged(comparison.request, members); score(other) < score(best)) best = std::move(other);
+    all.faults << best.faults;
+    all.others << best.others;
+    all.reached.unite(best.reached);
+  }
+  QStringList faults = all.faults;
+  if (all.others.size() != changed || !faults.isEmpty()) faults << all.others;
+  if (changed > 0 && all.others.isEmpty()) faults << QStringLiteral("the member changed went back unchanged");
+  for (qsizetype i = 0; i < edits.size(); ++i)
+    if (!all.reached.contains(i))
+      faults << QStringLiteral("the edit of a text of %1 characters reached no member sent").arg(edits[i].held.size());
   return faults;
 }
 
@@ -127,10 +334,11 @@ void storeSettings(StandinServer &server) {
   }
 }
 
-struct Trip {
+struct Outcome {
   bool reached = false;
-  QStringList unchanged;
-  QStringList changed;
+  // The form holds no long text a user edits, so the edit had nothing to act on.
+  bool nothingToEdit = false;
+  QStringList faults;
 };
 
 }  // namespace
@@ -143,25 +351,169 @@ class RoundTripWalkTest : public QObject {
  private Q_SLOTS:
   void initTestCase();
   void cleanupTestCase();
-  void whatTheUserLeftGoesBackAsHeld_data();
-  void whatTheUserLeftGoesBackAsHeld();
+  void whatTheUserDidGoesBackExactly_data();
+  void whatTheUserDidGoesBackExactly();
 
  private:
-  // Saves the dialog with its main button; false, with the reason in `faults`, when it stays open.
-  bool save(QWidget *dialog, QStringList &faults);
+  using Opener = std::function<QWidget *()>;
+  using Saver = std::function<bool(QWidget *, QStringList &)>;
+
+  void walk(const Run &run);
+  // Saves `form` once per kind of edit; `open` opens it again after a save.
+  void tripsOf(const QString &form, QWidget *first, const Opener &open, const Saver &save, bool isDialog);
+  // Edits every long text of `form` a user can reach as `edit` says; the edits the stand-in is to
+  // find, with what the controls said about them in `faults`.
+  QList<held_records::Edit> editLongTexts(QWidget *form, held_edits::Edit edit, QStringList &faults);
+  // Saves a dialog with its main button; false, with the reason in `faults`, when it stays open.
+  bool saveDialog(QWidget *dialog, QStringList &faults);
+  // Saves a screen's form with its save button; false, with the reason, when nothing was sent.
+  bool saveForm(QWidget *form, QStringList &faults);
+  std::optional<QString> memberTelling(const QString &text);
+  void expect(const QList<held_records::Edit> &edits);
   QList<held_records::Comparison> takeComparisons();
   int comparisonCount();
-  void roundTrip(QWidget *dialog, DialogKind kind, const std::function<bool()> &press);
 
   std::unique_ptr<screen_walk::ScreenWalk> walk_;
   std::shared_ptr<held_records::Records> records_;
-  QMap<QString, Trip> trips_;
+  screen_walk::LoopWatch watch_;
+  const HeldClass *held_ = nullptr;
+  QMap<QString, Outcome> outcomes_;
 };
 
-bool RoundTripWalkTest::save(QWidget *dialog, QStringList &faults) {
+void RoundTripWalkTest::initTestCase() {
+  watch_.start();
+  for (const Run &run : runsFromEnvironment()) walk(run);
+  watch_.stop();
+}
+
+void RoundTripWalkTest::walk(const Run &run) {
+  held_ = &run.held;
+  screen_walk::ScreenWalk::Options options;
+  options.token = run.account == Account::Console ? sample::kAdminToken : sample::kToken;
+  options.window = QSize(1400, 900);
+  options.standin = [this, run](StandinServer &server, RealtimeStandin &realtime) {
+    if (run.account == Account::Console) storeSettings(server);
+    sample_long_strings::install(server, &realtime, run.held.size, sample_long_strings::Reach::AlsoValuesOfSets,
+                                 run.held.shape);
+    records_ = held_records::Records::install(server);
+  };
+  options.storedRecord = [this](QWidget *dialog, DialogKind kind, const std::function<bool()> &press) {
+    tripsOf(
+        dialogKindName(kind), dialog, [this, press] { return walk_->dialogOpenedBy(press); },
+        [this](QWidget *d, QStringList &faults) { return saveDialog(d, faults); }, true);
+  };
+  walk_ = std::make_unique<screen_walk::ScreenWalk>(options);
+  QVERIFY(walk_->start());
+  QSet<QString> sections;
+  for (const Form &form : storedRecordForms())
+    if (form.account == run.account) sections.insert(form.section);
+  const QMetaEnum names = QMetaEnum::fromType<ShellSection>();
+  // The screens' forms, once their section shows.
+  const auto visit = [this](const QString &, QWidget *window) {
+    QList<QPointer<QWidget>> forms;
+    for (QWidget *widget : window->findChildren<QWidget *>())
+      if (storedFormOf(widget) && widget->isVisible()) forms.append(widget);
+    for (const QPointer<QWidget> &shown : forms)
+      if (shown)
+        tripsOf(
+            storedFormInfo(*storedFormOf(shown)).name, shown, [shown] { return shown.data(); },
+            [this](QWidget *f, QStringList &faults) { return saveForm(f, faults); }, false);
+  };
+  walk_->walk(visit, [&](ShellSection section) {
+    return sections.contains(QString::fromLatin1(names.valueToKey(int(section))));
+  });
+  walk_.reset();
+  records_.reset();
+}
+
+void RoundTripWalkTest::cleanupTestCase() { walk_.reset(); }
+
+void RoundTripWalkTest::tripsOf(const QString &form, QWidget *first, const Opener &open, const Saver &save,
+                                bool isDialog) {
+  for (const Trip trip : kTrips) {
+    Outcome &outcome = outcomes_[rowOf(form, *held_, trip)];
+    outcome.reached = true;
+    QPointer<QWidget> shown(trip == Trip::AsOpened ? first : open());
+    if (!shown) {
+      outcome.faults << QStringLiteral("did not open again");
+      continue;
+    }
+    watch_.reset();
+    const auto leave = [this, &shown, isDialog] {
+      if (!isDialog || !shown) return;
+      if (auto *box = qobject_cast<QDialog *>(shown.data()))
+        box->reject();
+      else if (!QMetaObject::invokeMethod(shown, "dismiss"))
+        QMetaObject::invokeMethod(shown, "close");
+      walk_->settle();
+    };
+    QList<held_records::Edit> edits;
+    int changed = 0;
+    QString what;
+    if (trip == Trip::OtherMember) {
+      what = changeOneMember(shown);
+      if (what.isEmpty()) {
+        outcome.faults << QStringLiteral("offers no short field, check box, switch or drop-down to change");
+        leave();
+        continue;
+      }
+      changed = 1;
+    } else if (const std::optional<held_edits::Edit> edit = textEditOf(trip)) {
+      edits = editLongTexts(shown, *edit, outcome.faults);
+      if (edits.isEmpty() && outcome.faults.isEmpty()) {
+        outcome.nothingToEdit = true;
+        leave();
+        continue;
+      }
+    }
+    if (isDialog) fillWhatTheChangeAsks(shown);
+    expect(edits);
+    takeComparisons();
+    if (save(shown, outcome.faults)) outcome.faults << faultsIn(takeComparisons(), changed, edits);
+    expect({});
+    if (const double worst = watch_.worst().ownMs; worst >= kFreezeMs)
+      outcome.faults << QStringLiteral("the program was held %1 ms at once").arg(qRound(worst));
+    if (!what.isEmpty())
+      for (QString &fault : outcome.faults) fault = what + QStringLiteral(" changed; ") + fault;
+  }
+}
+
+QList<held_records::Edit> RoundTripWalkTest::editLongTexts(QWidget *form, held_edits::Edit edit, QStringList &faults) {
+  QList<held_records::Edit> edits;
+  for (QWidget *control : textControlsOf(form)) {
+    // A city is chosen from the list, not typed: its field's text is a search.
+    bool search = false;
+    for (QWidget *up = control->parentWidget(); up && up != form; up = up->parentWidget())
+      search = search || qobject_cast<CityAutocomplete *>(up);
+    if (search) continue;
+    const QString before = valueOf(control);
+    // A text of the record's own, held whole, for people (not a list edited as text, nor the
+    // program's, nor a value of a set, which goes back as its form writes such values).
+    if (before.size() < kLongText) continue;
+    const std::optional<QString> member = memberTelling(before);
+    if (!member || sample_long_strings::namesValueOfASet(*member)) continue;
+    const QString name = screen_walk::describe(control);
+    const bool aside = holdsAside(control);
+    if (aside != held_->heldAside)
+      faults << name + (aside ? QStringLiteral(" holds a text of %1 characters aside, too long to edit in place")
+                              : QStringLiteral(" edits a text of %1 characters in place, where it must hold it aside"))
+                           .arg(before.size());
+    if (aside && !held_edits::noticeIn(control)) faults << name + QStringLiteral(" holds its text aside unsaid");
+    held_edits::press(control, edit, before);
+    edits.append(
+        {before, aside && edit != held_edits::Edit::ReplacedWhole ? before : held_edits::withEdit(before, edit)});
+    if (valueOf(control) != edits.last().edited)
+      faults << name + QStringLiteral(" holds %1 characters after the edit, where %2 are due")
+                           .arg(valueOf(control).size())
+                           .arg(edits.last().edited.size());
+  }
+  return edits;
+}
+
+bool RoundTripWalkTest::saveDialog(QWidget *dialog, QStringList &faults) {
   QPointer<QWidget> shown(dialog);
-  QPushButton *primary = primaryOf(dialog);
-  if (!primary) {
+  QPushButton *primary = mainButtonOf(dialog);
+  if (!primary || !primary->isEnabled()) {
     faults << QStringLiteral("has no main button to save with");
     return false;
   }
@@ -186,9 +538,36 @@ bool RoundTripWalkTest::save(QWidget *dialog, QStringList &faults) {
     return false;
   }
   // A form closes before its owner sends the change.
-  (void)QTest::qWaitFor([&] { return comparisonCount() > 0; }, screen_walk::kDialogWaitMs);
+  (void)waitFor([&] { return comparisonCount() > 0; });
   walk_->settle();
   return true;
+}
+
+bool RoundTripWalkTest::saveForm(QWidget *form, QStringList &faults) {
+  QAbstractButton *save = storedFormSave(form);
+  if (!save || !save->isVisible() || !save->isEnabled()) {
+    faults << QStringLiteral("has no save button to press");
+    return false;
+  }
+  save->click();
+  const bool sent = waitFor([&] { return comparisonCount() > 0; });
+  walk_->settle();
+  if (!sent) {
+    const MessageBar *bar = MessageBar::current(form);
+    faults << QStringLiteral("sent nothing after %1 was pressed: %2")
+                  .arg(save->text(), bar ? bar->text() : QStringLiteral("nothing said"));
+  }
+  return sent;
+}
+
+std::optional<QString> RoundTripWalkTest::memberTelling(const QString &text) {
+  std::optional<QString> member;
+  walk_->standin().run([&](StandinServer &, RealtimeStandin &) { member = records_->memberTelling(text); });
+  return member;
+}
+
+void RoundTripWalkTest::expect(const QList<held_records::Edit> &edits) {
+  walk_->standin().run([&](StandinServer &, RealtimeStandin &) { records_->expectEdits(edits); });
 }
 
 int RoundTripWalkTest::comparisonCount() {
@@ -206,73 +585,25 @@ QList<held_records::Comparison> RoundTripWalkTest::takeComparisons() {
   return taken;
 }
 
-void RoundTripWalkTest::roundTrip(QWidget *dialog, DialogKind kind, const std::function<bool()> &press) {
-  Trip &trip = trips_[dialogKindName(kind)];
-  trip.reached = true;
-  takeComparisons();
-  if (save(dialog, trip.unchanged)) trip.unchanged << faultsIn(takeComparisons(), 0);
-
-  QWidget *again = walk_->dialogOpenedBy(press);
-  if (!again) {
-    trip.changed << QStringLiteral("did not open again");
-    return;
-  }
-  const QString changed = changeOneMember(again);
-  if (changed.isEmpty()) {
-    trip.changed << QStringLiteral("offers no short field, check box or switch to change");
-    return;
-  }
-  takeComparisons();
-  if (save(again, trip.changed)) trip.changed << faultsIn(takeComparisons(), 1);
-  for (QString &fault : trip.changed) fault = changed + QStringLiteral(" changed; ") + fault;
+void RoundTripWalkTest::whatTheUserDidGoesBackExactly_data() {
+  QTest::addColumn<QString>("row");
+  for (const Run &run : runsFromEnvironment())
+    for (const Form &form : storedRecordForms()) {
+      if (form.account != run.account) continue;
+      for (const Trip trip : kTrips) {
+        const QString row = rowOf(form.name, run.held, trip);
+        QTest::newRow(qPrintable(row)) << row;
+      }
+    }
 }
 
-void RoundTripWalkTest::initTestCase() {
-  screen_walk::ScreenWalk::Options options;
-  options.token = sample::kAdminToken;
-  options.window = QSize(1400, 900);
-  options.standin = [this](StandinServer &server, RealtimeStandin &realtime) {
-    storeSettings(server);
-    sample_long_strings::install(server, &realtime, kLength, sample_long_strings::Reach::AlsoValuesOfSets);
-    records_ = held_records::Records::install(server);
-  };
-  options.storedRecord = [this](QWidget *dialog, DialogKind kind, const std::function<bool()> &press) {
-    roundTrip(dialog, kind, press);
-  };
-  walk_ = std::make_unique<screen_walk::ScreenWalk>(options);
-  QVERIFY(walk_->start());
-  // The sections that hold the marked kinds: the rail's sections named by their rows, and the
-  // console for the console's.
-  QSet<QString> sections;
-  for (const DialogKindInfo &info : dialogKinds())
-    if (info.editsStoredRecord)
-      sections.insert(info.part == DialogPart::Console ? QStringLiteral("Admin") : QString::fromLatin1(info.section));
-  const QMetaEnum names = QMetaEnum::fromType<ShellSection>();
-  walk_->walk(
-      [](const QString &, QWidget *) {},
-      [&](ShellSection section) { return sections.contains(QString::fromLatin1(names.valueToKey(int(section)))); });
-}
-
-void RoundTripWalkTest::cleanupTestCase() { walk_.reset(); }
-
-void RoundTripWalkTest::whatTheUserLeftGoesBackAsHeld_data() {
-  QTest::addColumn<QString>("kind");
-  QTest::addColumn<bool>("afterAChange");
-  for (const DialogKindInfo &info : dialogKinds()) {
-    if (!info.editsStoredRecord) continue;
-    const QString name = QString::fromLatin1(info.name);
-    QTest::newRow(qPrintable(name + QStringLiteral(", saved as it opened"))) << name << false;
-    QTest::newRow(qPrintable(name + QStringLiteral(", saved after one other member changed"))) << name << true;
-  }
-}
-
-void RoundTripWalkTest::whatTheUserLeftGoesBackAsHeld() {
-  QFETCH(QString, kind);
-  QFETCH(bool, afterAChange);
-  const Trip trip = trips_.value(kind);
-  QVERIFY2(trip.reached, qPrintable(QStringLiteral("the walk did not open dialog ") + kind));
-  const QStringList &faults = afterAChange ? trip.changed : trip.unchanged;
-  QVERIFY2(faults.isEmpty(), qPrintable(kind + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+void RoundTripWalkTest::whatTheUserDidGoesBackExactly() {
+  QFETCH(QString, row);
+  const Outcome outcome = outcomes_.value(row);
+  QVERIFY2(outcome.reached, "the walk did not reach the form");
+  if (outcome.nothingToEdit) QSKIP("the form holds no long text a user edits");
+  QVERIFY2(outcome.faults.isEmpty(),
+           qPrintable(row + QStringLiteral(":\n  ") + outcome.faults.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(RoundTripWalkTest)

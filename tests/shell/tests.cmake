@@ -48,7 +48,16 @@ vemtor_test_in_parts(screen_walk_account_test 600 "return-to-admin:VEMTOR_WALK_P
 # opening every kind of dialog, about a minute in the sanitized build on two cores; each language
 # is a run of its own.
 vemtor_test_in_parts(screen_walk_fit_test 600 "en:VEMTOR_WALK_LANGUAGE=en" "de:VEMTOR_WALK_LANGUAGE=de")
-# The round trip of every dialog that edits a stored record: one start as the administrator, My
-# posts and the console walked once with texts past every bound, each marked dialog saved twice;
-# about a minute alone, more in the sanitized build on a busy machine.
-set_tests_properties(round_trip_walk_test PROPERTIES TIMEOUT 600)
+# The round trip of every form that edits a stored record, saved once per kind of edit with the
+# stored values of one class: each class with each account (the sample account's My posts and
+# profile, the administrator's console) is a run of its own, from some fifteen seconds (the
+# account's, short texts) to some forty-five (the console's, 400,000 characters) in the release
+# build, each one start of the program.
+set(round_trip_parts)
+foreach(class IN ITEMS 1500 12000 400000 spaces)
+  foreach(account IN ITEMS user console)
+    list(APPEND round_trip_parts
+      "${class}_${account}:VEMTOR_ROUND_TRIP_CLASS=${class},VEMTOR_ROUND_TRIP_ACCOUNT=${account}")
+  endforeach()
+endforeach()
+vemtor_test_in_parts(round_trip_walk_test 600 ${round_trip_parts})

@@ -461,6 +461,20 @@ class ScreenWalk {
         openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("open")); });
       if (tab == kAdminCompaniesTab)
         openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("member:0")); });
+      // The forms that edit a stored record from a card's actions: a company's verification, and
+      // a user's company, administrator role and business type.
+      if (tab == kAdminCompaniesTab)
+        openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("verification")); });
+      if (tab == kAdminUsersTab) {
+        for (const char *entry : {"verify", "user_type"})
+          openDialog(visit,
+                     [console, tab, entry] { return pressCard(console->page(tab), QString::fromLatin1(entry)); });
+        // The role's form for a user who holds a role (its card shows it), which the form keeps.
+        openDialog(visit, [console, tab] {
+          return pressCardShowing(console->page(tab), QStringLiteral("admin_role"),
+                                  QStringLiteral("admin_panel_settings"));
+        });
+      }
       // A customer's advertising credit: its form, and once the form is filled, the fresh code
       // the change asks for; cancelled there, nothing goes out.
       if (tab == kAdminAccessTab)
@@ -480,6 +494,24 @@ class ScreenWalk {
             });
     }
     walkAdministratorsOwn(visit);
+  }
+
+  // Presses `key` on the first card that offers it and shows a chip with `icon`; false when none.
+  static bool pressCardShowing(QWidget *page, const QString &key, const QString &icon) {
+    auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
+    if (!list) return false;
+    for (const AdminCard &card : list->cardModel()->cards()) {
+      const bool shows = std::any_of(card.chips.cbegin(), card.chips.cend(),
+                                     [&](const AdminCard::Chip &chip) { return chip.icon == icon; });
+      const bool offers = std::any_of(card.menu.cbegin(), card.menu.cend(), [&](const AdminCard::Button &button) {
+        return button.key == key && button.enabled;
+      });
+      if (shows && offers) {
+        Q_EMIT list->buttonClicked(card.key, key);
+        return true;
+      }
+    }
+    return false;
   }
 
   // What only the administrator's account has beyond the console: two-step verification turned

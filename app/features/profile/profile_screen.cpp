@@ -19,6 +19,7 @@
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/step_controls.h"
+#include "shared/stored_form.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -101,6 +102,7 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   profileColumn->addWidget(hero_);
   profileColumn->addSpacing(18);
   profileColumn->addWidget(form_);
+  setStoredForm(form_, StoredForm::CompanyProfile, save_);
   profileColumn->addSpacing(18);
   profileColumn->addWidget(verification_);
   body->addWidget(profile_);

@@ -226,7 +226,8 @@ void AdminUsersTest::choicesStartFromTheUser() {
     QByteArray user;
     QString expected;
   };
-  // The role of a user without one, and the business type of every other type.
+  // The role of a user without one, and a stored role or business type the list does not offer,
+  // which stays chosen as itself.
   const QList<Case> roles{
       {R"({"id": 1, "name": "A", "user_type": "admin"})", "support_admin"},
       {R"({"id": 1, "name": "A", "user_type": "admin", "admin_role": "finance_admin"})", "finance_admin"},
@@ -240,8 +241,9 @@ void AdminUsersTest::choicesStartFromTheUser() {
     QTRY_VERIFY(asked.answer->has_value());
     QCOMPARE((*asked.answer)->value().role, c.expected);
   }
-  const QList<Case> types{{R"({"id": 1, "name": "A", "user_type": "admin"})", "transport_company"},
-                          {R"({"id": 1, "name": "A", "user_type": "shipper"})", "transport_company"},
+  const QList<Case> types{{R"({"id": 1, "name": "A"})", "transport_company"},
+                          {R"({"id": 1, "name": "A", "user_type": "admin"})", "admin"},
+                          {R"({"id": 1, "name": "A", "user_type": "shipper"})", "shipper"},
                           {R"({"id": 1, "name": "A", "user_type": "freight_forwarder"})", "freight_forwarder"}};
   for (const Case &c : types) {
     QWidget parent;

@@ -49,7 +49,7 @@ const QStringList &companyVerificationStatuses() {
 
 CompanyVerificationDialog::CompanyVerificationDialog(const JsonObject &company, QWidget *parent)
     : AdminFormDialog(textOr(company, QStringLiteral("company_name"), QStringLiteral("Company")), kWidth,
-                      QStringLiteral("Save"), parent) {
+                      QStringLiteral("Save"), parent, DialogKind::CompanyVerification) {
   setObjectName(QStringLiteral("companyVerificationDialog"));
   level_ = addChoice(QStringLiteral("Verification level"), humanized(companyVerificationLevels()),
                      textOr(company, QStringLiteral("verification_level"), QStringLiteral("bronze")));

@@ -16,8 +16,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-AdminFormDialog::AdminFormDialog(const QString &title, int width, const QString &primaryText, QWidget *parent)
-    : QDialog(parent), width_(width), content_(new QWidget), primary_(new QPushButton(primaryText)) {
+AdminFormDialog::AdminFormDialog(const QString &title, int width, const QString &primaryText, QWidget *parent,
+                                 DialogKind kind)
+    : QDialog(parent), width_(width), kind_(kind), content_(new QWidget), primary_(new QPushButton(primaryText)) {
   setObjectName(QStringLiteral("adminFormDialog"));
   setPlainWindowTitle(this, title);
   content_->setFixedWidth(width);
@@ -86,7 +87,7 @@ void AdminFormDialog::updateReady() { primary_->setEnabled(!ready_ || ready_());
 
 void AdminFormDialog::finish() {
   QScrollArea *body = dialogScrollBody(content_, width_ + 4, 520);
-  cancel_ = formDialogLayout(this, DialogKind::ConsoleForm, body, primary_);
+  cancel_ = formDialogLayout(this, kind_, body, primary_);
   // The first keystrokes go into the first field.
   if (firstField_) firstField_->setFocus();
 }

@@ -3,6 +3,8 @@
 // closes the dialog only while `complete` holds.
 #pragma once
 
+#include "shared/dialog_kind.h"
+
 #include <QDialog>
 #include <QList>
 #include <functional>
@@ -20,8 +22,10 @@ class AdminFormDialog : public QDialog {
   // A choice's entries as (shown text, value).
   using Choices = QList<std::pair<QString, QString>>;
 
-  // `width` is the fields' width; the dialog adds its margins and the scroll bar's room.
-  AdminFormDialog(const QString &title, int width, const QString &primaryText, QWidget *parent);
+  // `width` is the fields' width; the dialog adds its margins and the scroll bar's room. A form
+  // that edits a stored record gives its own kind.
+  AdminFormDialog(const QString &title, int width, const QString &primaryText, QWidget *parent,
+                  DialogKind kind = DialogKind::ConsoleForm);
 
   void addNote(const QString &text);
   // A start value that is none of the choices is added as one more entry, so that it is kept
@@ -48,6 +52,7 @@ class AdminFormDialog : public QDialog {
 
  private:
   int width_;
+  DialogKind kind_;
   QWidget *content_;
   QVBoxLayout *column_;
   QPushButton *primary_;

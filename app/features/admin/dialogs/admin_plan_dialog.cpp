@@ -219,7 +219,7 @@ void PlanDialog::save() {
   plan.insert(QStringLiteral("code"), kept("code", code_->showsHeld(), code));
   plan.insert(QStringLiteral("name"), kept("name", name_->showsHeld(), name));
   plan.insert(QStringLiteral("description"),
-              kept("description", description_->showsHeld(), description_->toPlainText().trimmed()));
+              kept("description", description_->showsHeld(), description_->value().trimmed()));
   plan.insert(QStringLiteral("price_cents"), kept("price_cents", price_->showsHeld(), *priceCents));
   plan.insert(QStringLiteral("currency"),
               kept("currency", currency_->showsHeld(), currency_->text().trimmed().toUpper()));
@@ -229,7 +229,7 @@ void PlanDialog::save() {
               kept("stripe_price_id", stripePrice_->showsHeld(),
                    stripePrice.isEmpty() ? JsonValue(nullptr) : JsonValue(stripePrice)));
   plan.insert(QStringLiteral("limits"),
-              kept("limits", limits_->showsHeld(), admin_plans::parsePlanLimits(limits_->toPlainText())));
+              kept("limits", limits_->showsHeld(), admin_plans::parsePlanLimits(limits_->value())));
   plan.insert(QStringLiteral("entitlements"),
               kept("entitlements", entitlements_->showsHeld(), entitlementKeys(entitlements_->text())));
   plan.insert(QStringLiteral("highlight_color"), kept("highlight_color", colour_->showsHeld(), *colour));

@@ -180,8 +180,8 @@ PublicContentDialog::PublicContentDialog(const JsonObject &content, QWidget *par
 }
 
 QString PublicContentDialog::textOf(const Field &field) const {
-  if (auto *line = qobject_cast<QLineEdit *>(field.editor)) return line->text();
-  return static_cast<QPlainTextEdit *>(field.editor)->toPlainText();
+  if (auto *line = qobject_cast<PlainField *>(field.editor)) return line->value();
+  return static_cast<PlainEditor *>(field.editor)->value();
 }
 
 bool PublicContentDialog::showsHeld(const Field &field) {

@@ -168,7 +168,7 @@ JsonObject ReviewAccountDialog::account() const {
                                                    type.isEmpty() ? kTransportCompany : type));
   account.insert(QStringLiteral("country"), text("country", country_));
   account.insert(QStringLiteral("city"), text("city", city_));
-  account.insert(QStringLiteral("notes"), kept("notes", notes_->showsHeld(), notes_->toPlainText().trimmed()));
+  account.insert(QStringLiteral("notes"), kept("notes", notes_->showsHeld(), notes_->value().trimmed()));
   // No password keeps the stored one.
   const QString password = password_->text().trimmed();
   if (!password.isEmpty()) account.insert(QStringLiteral("password"), password);

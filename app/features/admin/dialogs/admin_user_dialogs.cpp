@@ -55,7 +55,8 @@ QCoro::Task<std::optional<AdminBanResult>> askBanUser(QWidget *parent) {
 }
 
 QCoro::Task<std::optional<AdminVerificationResult>> askVerifyCompany(QWidget *parent, Company company) {
-  auto *dialog = new AdminFormDialog(company.companyName, 420, QStringLiteral("Save"), parent);
+  auto *dialog = new AdminFormDialog(company.companyName, 420, QStringLiteral("Save"), parent,
+                                     DialogKind::UserCompanyVerification);
   QComboBox *level =
       dialog->addChoice(QStringLiteral("Level"), rawChoices(companyVerificationLevels()), company.verificationLevel);
   QComboBox *status = dialog->addChoice(QStringLiteral("Status"), rawChoices(companyVerificationStatuses()),
@@ -70,8 +71,8 @@ QCoro::Task<std::optional<AdminVerificationResult>> askVerifyCompany(QWidget *pa
 }
 
 QCoro::Task<std::optional<AdminRoleResult>> askAdminRole(QWidget *parent, UserProfile user) {
-  auto *dialog =
-      new AdminFormDialog(QStringLiteral("Set admin role for ") + user.name, 460, QStringLiteral("Confirm"), parent);
+  auto *dialog = new AdminFormDialog(QStringLiteral("Set admin role for ") + user.name, 460, QStringLiteral("Confirm"),
+                                     parent, DialogKind::AdminRole);
   AdminFormDialog::Choices roles;
   for (const QString &role : kAdminRoles) roles.append({admin_format::humanize(role), role});
   const QString start =
@@ -88,13 +89,14 @@ QCoro::Task<std::optional<AdminRoleResult>> askAdminRole(QWidget *parent, UserPr
 }
 
 QCoro::Task<std::optional<AdminUserTypeResult>> askUserType(QWidget *parent, UserProfile user) {
-  auto *dialog =
-      new AdminFormDialog(QStringLiteral("Set business type for ") + user.name, 460, QStringLiteral("Confirm"), parent);
-  const QString forwarder = QStringLiteral("freight_forwarder");
+  auto *dialog = new AdminFormDialog(QStringLiteral("Set business type for ") + user.name, 460,
+                                     QStringLiteral("Confirm"), parent, DialogKind::BusinessType);
+  // A stored type the list does not offer shows as itself and stays chosen until another is.
+  const QString transport = QStringLiteral("transport_company");
   QComboBox *type = dialog->addChoice(QStringLiteral("Business type"),
-                                      {{QStringLiteral("Transport company"), QStringLiteral("transport_company")},
-                                       {QStringLiteral("Freight forwarder"), forwarder}},
-                                      user.userType == forwarder ? forwarder : QStringLiteral("transport_company"));
+                                      {{QStringLiteral("Transport company"), transport},
+                                       {QStringLiteral("Freight forwarder"), QStringLiteral("freight_forwarder")}},
+                                      user.userType.isEmpty() ? transport : user.userType);
   QPlainTextEdit *reason = dialog->addText(QStringLiteral("Reason"), 3, 5);
   dialog->setReady([reason] { return trimmedText(reason).size() >= 5; });
   dialog->finish();

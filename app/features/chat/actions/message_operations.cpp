@@ -151,7 +151,7 @@ void EditMessageDialog::fitHeight() {
 }
 
 std::optional<QString> EditMessageDialog::result() const {
-  const QString text = field_->toPlainText().trimmed();
+  const QString text = field_->value().trimmed();
   if (text.isEmpty() || text == original_) return std::nullopt;
   return text;
 }

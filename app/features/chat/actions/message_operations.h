@@ -6,6 +6,7 @@
 
 #include "core/records/chat_records.h"
 #include "features/chat/common/chat_display.h"
+#include "shared/text_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -66,7 +67,7 @@ class EditMessageDialog : public QDialog {
  private:
   void fitHeight();
   QString original_;
-  QPlainTextEdit *field_;
+  PlainEditor *field_;
   QPushButton *cancel_, *save_;
 };
 
