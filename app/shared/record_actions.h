@@ -64,17 +64,11 @@ class RecordActions : public QObject {
   // failure nobody was told.
   void start(QString key, std::function<QCoro::Task<>()> change, QString what);
 
-  // A view opened on the record `key` while a change on it still travels, sent from a view that
-  // closed without waiting for it (a dialog escaped after its Submit), learns when it lands:
-  // `landed` runs once, in `context`, when that change went through. Nothing runs when no change
-  // on `key` runs now, or when it fails or its session ends: the record is free again and the
-  // view's own controls come back.
-  void whenLanded(const QString &key, QObject *context, std::function<void()> landed);
-
  Q_SIGNALS:
   // A record turned busy or idle: views draw its controls again.
   void busyChanged();
-  // The change on `key` went through, told before the record is free.
+  // The change on `key` went through, told before the record is free: every view of the record
+  // shows what landed (a view that did not send it hears it through shared/sent_change.h).
   void landed(const QString &key);
 
  private:
