@@ -52,3 +52,9 @@ vemtor_test_in_parts(screen_walk_fit_test 600 "en:VEMTOR_WALK_LANGUAGE=en" "de:V
 # posts and the console walked once with texts past every bound, each marked dialog saved twice;
 # about a minute alone, more in the sanitized build on a busy machine.
 set_tests_properties(round_trip_walk_test PROPERTIES TIMEOUT 600)
+# A change sent while the server holds its answer, its view closed or left and opened again and
+# pressed again: every kind of dialog and every form that sends a change, one start of the
+# program per account; the sample account's settings, its other sections and the console are
+# runs of their own.
+vemtor_test_in_parts(travelling_change_walk_test 600 "user-settings:VEMTOR_WALK_ACCOUNTS=user-settings"
+  "user-other:VEMTOR_WALK_ACCOUNTS=user-other" "console:VEMTOR_WALK_ACCOUNTS=console")
