@@ -64,7 +64,7 @@ QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()>
   const bool told = self && failure == Failure::Tell && hooks_.tell;
   if (failed && self) {
     if (told) hooks_.tell(errorText(failed));
-    if (hooks_.reload) {
+    if (hooks_.reload && hooks_.reloadAfterFailure) {
       // The record stays busy until the list shows what the server holds.
       QCoro::Task<> reloading = hooks_.reload();
       try {

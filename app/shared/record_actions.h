@@ -38,6 +38,9 @@ class RecordActions : public QObject {
     // The view holds its own copy of the records (it loaded them itself rather than reading
     // them from the state): a change made from another view loads it again through `reload`.
     bool ownCopy = false;
+    // A failure of this view's own change loads the list again through `reload`; off for a view
+    // that shows the failure beside what the user entered and holds nothing a failure changed.
+    bool reloadAfterFailure = true;
   };
   // How a failed change ends: told through the hooks, or, for a caller that shows it itself,
   // thrown once the list is loaded again.

@@ -18,12 +18,15 @@ constexpr std::chrono::milliseconds kUntilItEnds = std::chrono::minutes(10);
 
 }  // namespace
 
-SentChange::SentChange(const QString &kind, QString key, QWidget *view, QAbstractButton *submit, Texts texts)
+SentChange::SentChange(const QString &kind, QString key, QWidget *view, QAbstractButton *submit, Texts texts,
+                       Reload reload)
     : QObject(view),
       key_(std::move(key)),
       view_(view),
       texts_(std::move(texts)),
-      step_(new RecordActions(sendingKind(kind), {}, this)) {
+      // The view's own failure is the caller's to show; another view's change loads it again.
+      step_(new RecordActions(sendingKind(kind),
+                              {.reload = reload, .ownCopy = bool(reload), .reloadAfterFailure = false}, this)) {
   if (submit) busyWhileRunning(submit, step_, key_);
   connect(step_, &RecordActions::landed, this, [this](const QString &which) {
     // Told while the record is still marked: the view shows what landed before its submit is free.

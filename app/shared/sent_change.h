@@ -30,9 +30,14 @@ class SentChange : public QObject {
     QString failed = QStringLiteral("Your earlier change did not go through. You can send it again.");
   };
 
+  // Loads again what the view shows of the record (a balance a new campaign takes from).
+  using Reload = std::function<QCoro::Task<>()>;
+
   // The change of the record `key` of `kind` (record_marks.h names the kinds) that `view` sends
-  // by `submit`. `submit` shows the record busy while any change of it travels.
-  SentChange(const QString &kind, QString key, QWidget *view, QAbstractButton *submit, Texts texts);
+  // by `submit`. `submit` shows the record busy while any change of it travels. `reload`, when
+  // given, loads what the view shows again once a change sent from another view has ended, before
+  // the record is free: the view shows what landed before it offers its submit again.
+  SentChange(const QString &kind, QString key, QWidget *view, QAbstractButton *submit, Texts texts, Reload reload = {});
   SentChange(const QString &kind, QString key, QWidget *view, QAbstractButton *submit)
       : SentChange(kind, std::move(key), view, submit, Texts()) {}
 

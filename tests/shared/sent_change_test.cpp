@@ -2,9 +2,10 @@
 // A change a view sends belongs to its record, not to the view (shared/sent_change.h). Sent from a
 // dialog that is closed while it travels, the record stays busy: the dialog opened again holds its
 // submit, says that an earlier change is on its way, and a press there sends nothing; once the
-// change lands the view opened again hears it (to show what landed) and its submit is free, or,
-// when the change failed, it says so and is free. A view open beside the sender hears the landing
-// too; the sender does not hear its own as another's, and another record is never held.
+// change has ended the view opened again loads its own copy of the record again, then hears that
+// it landed (to show what landed) and its submit is free, or, when it failed, says so and is
+// free. A view open beside the sender hears the landing too; the sender does not hear its own as
+// another's, and another record is never held.
 #include "shared/sent_change.h"
 #include "core/errors.h"
 #include "core/state/app_state.h"
@@ -43,11 +44,11 @@ class Answer : public QObject {
 
 // A dialog of one record with its submit, as a screen opens it.
 struct View {
-  View(QWidget *screen, const QString &key)
+  View(QWidget *screen, const QString &key, SentChange::Reload reload = {})
       : dialog(new QDialog(screen)), submit(new QPushButton(QStringLiteral("Save"))) {
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(submit);
-    change = new SentChange(QStringLiteral("note"), key, dialog, submit);
+    change = new SentChange(QStringLiteral("note"), key, dialog, submit, SentChange::Texts(), std::move(reload));
     dialog->show();
   }
   QString said() const {
@@ -108,7 +109,14 @@ void SentChangeTest::aChangeTravelsAcrossAClosedAndReopenedView() {
   // Closed while the change travels, as Escape closes it.
   first.reset();
 
-  View again(&screen, QStringLiteral("7"));
+  // Opened again, it shows the record from a copy of its own, which it loads again once the
+  // change has ended, before its submit is free.
+  Answer reloaded;
+  int reloads = 0;
+  View again(&screen, QStringLiteral("7"), [&] {
+    ++reloads;
+    return reloaded.wait();
+  });
   QSignalSpy landed(again.change, &SentChange::landedElsewhere);
   QVERIFY(again.change->travels());
   QVERIFY(again.holds());
@@ -124,6 +132,9 @@ void SentChangeTest::aChangeTravelsAcrossAClosedAndReopenedView() {
   QCOMPARE(other.said(), QString());
 
   answer.give(lands ? std::nullopt : std::optional<QString>(QStringLiteral("The server refused the note.")));
+  QCOMPARE(reloads, 1);
+  QVERIFY(again.holds() && landed.isEmpty());
+  reloaded.give();
   QCOMPARE(ran, std::optional<bool>(true));
   QCOMPARE(failure, lands ? QString() : QStringLiteral("The server refused the note."));
   QCOMPARE(landed.size(), lands ? 1 : 0);

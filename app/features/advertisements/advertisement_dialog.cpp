@@ -198,12 +198,14 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   formDialogLayout(this, DialogKind::NewCampaign, scroll, create_)
       ->setObjectName(QStringLiteral("advertisementCancel"));
   // One new campaign at a time for the company, whichever dialog sent it.
+  // A campaign created from a dialog closed before this one: the balance it left shows before
+  // Create is free again.
+  QPointer<AdvertisementDialog> self(this);
   filing_ = new SentChange(record_kind::kCampaign, QStringLiteral("new"), this, create_,
                            {.travelling = QStringLiteral("Your earlier campaign is still being created."),
                             .landed = QStringLiteral("Your earlier campaign was created."),
-                            .failed = QStringLiteral("Your earlier campaign was not created. You can create it now.")});
-  connect(filing_, &SentChange::landedElsewhere, this,
-          [this] { runDetached(showBalanceAfterLanding(), QStringLiteral("show the balance a campaign left")); });
+                            .failed = QStringLiteral("Your earlier campaign was not created. You can create it now.")},
+                           [self] { return self ? self->showBalanceAgain() : nothingToDo(); });
   showType();
   showDates();
   showCreative();
@@ -288,7 +290,7 @@ void AdvertisementDialog::showBalance() {
   balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
 }
 
-QCoro::Task<> AdvertisementDialog::showBalanceAfterLanding() {
+QCoro::Task<> AdvertisementDialog::showBalanceAgain() {
   if (!reload_) co_return;
   QPointer<AdvertisementDialog> self(this);
   QCoro::Task<qint64> reloading = reload_();

@@ -91,8 +91,9 @@ class AdvertisementDialog : public QDialog {
 
   void submit();
   QCoro::Task<> sendEntered();
-  // A campaign sent from a dialog closed before this one was created: the balance it left.
-  QCoro::Task<> showBalanceAfterLanding();
+  // Loads the balance again and shows it (a campaign sent from a dialog closed before this one
+  // has ended).
+  QCoro::Task<> showBalanceAgain();
   void showBalance();
   void showRefusal(std::exception_ptr failure);
   void clearRefusal();
