@@ -13,7 +13,7 @@
 // first, are named with their reason. The rows come from the program's lists, so a kind or form
 // added later is walked, or missed by name, without a line added here.
 //
-// A run walks one account's part (VEMTOR_WALK_ACCOUNTS: "user-settings", "user-other" or
+// A run walks one part (VEMTOR_WALK_ACCOUNTS: "user-settings", "user-chats", "user-other" or
 // "console"; all by default); ctest runs the parts on their own (tests/shell/tests.cmake).
 #include "backend/held_answers.h"
 #include "backend/sample_admin.h"
@@ -39,24 +39,30 @@
 
 namespace {
 
-// Which sections and accounts a run walks.
+// Which sections and accounts a run walks: of the sample account's rail the settings, the
+// conversations or the other sections, and the administrator's console.
 struct Part {
   bool settings = true;
+  bool chats = true;
   bool otherSections = true;
   bool console = true;
 
   static Part fromEnvironment() {
     Part part;
     const QString accounts = qEnvironmentVariable("VEMTOR_WALK_ACCOUNTS");
-    if (accounts == QLatin1String("user-settings")) part = {true, false, false};
-    if (accounts == QLatin1String("user-other")) part = {false, true, false};
-    if (accounts == QLatin1String("console")) part = {false, false, true};
+    if (accounts == QLatin1String("user-settings")) part = {true, false, false, false};
+    if (accounts == QLatin1String("user-chats")) part = {false, true, false, false};
+    if (accounts == QLatin1String("user-other")) part = {false, false, true, false};
+    if (accounts == QLatin1String("console")) part = {false, false, false, true};
     return part;
   }
   bool walksSection(const QString &section) const {
     if (section == QLatin1String("Admin")) return console;
-    return section == QLatin1String("Settings") ? settings : otherSections;
+    if (section == QLatin1String("Settings")) return settings;
+    if (section == QLatin1String("Chats")) return chats;
+    return otherSections;
   }
+  bool walksUser() const { return settings || chats || otherSections; }
   // Whether the run meets the kind, where the program's list says a user opens it.
   bool meets(const DialogKindInfo &info) const {
     if (info.part == DialogPart::Console) return console;
@@ -678,10 +684,10 @@ void TravellingChangeWalkTest::walkAs(const QByteArray &token, const std::functi
 
 void TravellingChangeWalkTest::initTestCase() {
   const Part run = part();
-  if (run.settings || run.otherSections)
-    walkAs(sample::kToken, [run](ShellSection section) {
-      if (section == ShellSection::Admin) return false;
-      return section == ShellSection::Settings ? run.settings : run.otherSections;
+  const QMetaEnum sections = QMetaEnum::fromType<ShellSection>();
+  if (run.walksUser())
+    walkAs(sample::kToken, [run, sections](ShellSection section) {
+      return section != ShellSection::Admin && run.walksSection(QString::fromLatin1(sections.valueToKey(int(section))));
     });
   if (run.console) walkAs(sample::kAdminToken, [](ShellSection section) { return section == ShellSection::Admin; });
 }

@@ -292,6 +292,7 @@ ChatMessageActions ChatScreen::messageActions() {
   a.report = [this](const ChatMessage &m) { reportMessage(m); };
   a.remove = [this](const ChatMessage &m) { runDetached(deleteMessage(m), QStringLiteral("delete message")); };
   a.retry = [this](const ChatMessage &m) { retryMessage(m); };
+  a.changing = [this](const ChatMessage &m) { return messageChanges_->isBusy(QString::number(m.id)); };
   return a;
 }
 
