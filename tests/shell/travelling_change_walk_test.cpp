@@ -295,7 +295,8 @@ class TravellingChangeWalkTest : public QObject {
   // press offered nothing (a busy opener) or nothing opened once the server was quiet.
   QWidget *reopen(const std::function<bool()> &press);
   // Lets the program work until the stand-in has been quiet (every request answered or held)
-  // for a while.
+  // for `quietMs`, or until `done` holds (answered then).
+  bool quietUnless(const std::function<bool()> &done, int quietMs);
   void quiet();
   int changeCount();
   QStringList takeChanges();
@@ -340,7 +341,7 @@ QStringList TravellingChangeWalkTest::twice(const QStringList &changes) {
   return found;
 }
 
-void TravellingChangeWalkTest::quiet() {
+bool TravellingChangeWalkTest::quietUnless(const std::function<bool()> &done, int quietMs) {
   QElapsedTimer clock;
   clock.start();
   qint64 quietSince = 0;
@@ -348,15 +349,19 @@ void TravellingChangeWalkTest::quiet() {
   // The freeze guard: a step that never quiets is the walk's time lost, not a verdict.
   while (clock.elapsed() < 60000) {
     QTest::qWait(20);
+    if (done && done()) return true;
     const int received = walk_->standin().received();
     if (received != seen || received != walk_->standin().answered()) {
       seen = received;
       quietSince = clock.elapsed();
-    } else if (clock.elapsed() - quietSince >= 400) {
-      return;
+    } else if (clock.elapsed() - quietSince >= quietMs) {
+      return false;
     }
   }
+  return false;
 }
+
+void TravellingChangeWalkTest::quiet() { quietUnless({}, 400); }
 
 void TravellingChangeWalkTest::closeNewDialogs(const QList<QWidget *> &before) {
   for (QWidget *d : walk_->dialogsOpen()) {
@@ -429,22 +434,14 @@ QWidget *TravellingChangeWalkTest::reopen(const std::function<bool()> &press) {
   const QList<QWidget *> before = walk_->dialogsOpen();
   if (!press()) return nullptr;
   QPointer<QWidget> dialog;
-  QElapsedTimer clock;
-  clock.start();
-  qint64 quietSince = 0;
-  int seen = walk_->standin().received();
-  while (!dialog && clock.elapsed() < screen_walk::kDialogWaitMs) {
-    QTest::qWait(20);
-    for (QWidget *d : walk_->dialogsOpen())
-      if (!before.contains(d)) dialog = d;
-    const int received = walk_->standin().received();
-    if (received != seen || received != walk_->standin().answered()) {
-      seen = received;
-      quietSince = clock.elapsed();
-    } else if (clock.elapsed() - quietSince >= 600) {
-      break;
-    }
-  }
+  // A dialog opens at once, or after what it loads first; nothing more coming, none opens.
+  quietUnless(
+      [&] {
+        for (QWidget *d : walk_->dialogsOpen())
+          if (!before.contains(d)) dialog = d;
+        return bool(dialog);
+      },
+      600);
   if (dialog) quiet();
   return dialog;
 }

@@ -557,14 +557,18 @@ void ChatScreen::toggleStar(const ChatMessage &message) {
   rebuild();
 }
 
-QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
+QCoro::Task<> ChatScreen::changeMessage(ChatMessage message, QCoro::Task<> (ChatScreen::*now)(ChatMessage)) {
   QPointer<ChatScreen> self(this);
   const QList<ChatMessage> messages{message};
-  std::function<QCoro::Task<>()> change = [self, message] {
-    return self ? self->editMessageNow(message) : nothingToDo();
+  std::function<QCoro::Task<>()> change = [self, message, now] {
+    return self ? (self.data()->*now)(message) : nothingToDo();
   };
   QCoro::Task<> changing = changeMessages(messages, std::move(change));
   co_await std::move(changing);
+}
+
+QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
+  return changeMessage(std::move(message), &ChatScreen::editMessageNow);
 }
 
 QCoro::Task<> ChatScreen::editMessageNow(ChatMessage message) {
@@ -610,13 +614,7 @@ void ChatScreen::reportMessage(const ChatMessage &message) {
 }
 
 QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
-  QPointer<ChatScreen> self(this);
-  const QList<ChatMessage> messages{message};
-  std::function<QCoro::Task<>()> change = [self, message] {
-    return self ? self->deleteMessageNow(message) : nothingToDo();
-  };
-  QCoro::Task<> changing = changeMessages(messages, std::move(change));
-  co_await std::move(changing);
+  return changeMessage(std::move(message), &ChatScreen::deleteMessageNow);
 }
 
 QCoro::Task<> ChatScreen::deleteMessageNow(ChatMessage message) {

@@ -162,6 +162,8 @@ class ChatScreen : public QWidget {
   // change until its answer comes: pressed again meanwhile (the dialog opened again, the other
   // pane), nothing is sent and the screen says that the earlier change is on its way.
   QCoro::Task<> changeMessages(QList<ChatMessage> messages, std::function<QCoro::Task<>()> change);
+  // The same for one message, whose change `now` makes.
+  QCoro::Task<> changeMessage(ChatMessage message, QCoro::Task<> (ChatScreen::*now)(ChatMessage));
   QCoro::Task<> editMessageNow(ChatMessage message);
   QCoro::Task<> deleteMessageNow(ChatMessage message);
   // Forwards `messages` (the selection's, which a forward clears, when `selected`).
