@@ -3,7 +3,9 @@
 // user changes in it and the button that sends it. A change a form sends belongs to its record
 // (record_actions.h, sent_change.h): a check over every form sends each one while the server is
 // slow to answer, leaves the screen, comes back, presses again, and expects one request and the
-// form showing what the server holds.
+// form showing what the server holds. The chat's composer is none of them: each message it sends
+// is a record of its own, shown pending in the thread until its answer wherever the thread shows,
+// and the composer is empty again once it sent one.
 #pragma once
 
 #include <span>
