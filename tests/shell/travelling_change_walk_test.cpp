@@ -4,12 +4,14 @@
 // (shared/dialog_changes.h), and every form on a screen that sends one (shared/change_forms.h), is
 // reached where a user reaches it and sent while the server holds back its answers to changes;
 // then the dialog is closed with Escape, or the screen left and come back to, the view is opened
-// again and its submit pressed again, and only then the server answers. The row passes on one
-// request of each change (every request other than GET counts, to any route), with the view
-// opened again holding its submit while the first change travels and, once it landed, free again
-// and showing what the server holds (a stored record's edited member as it was sent). A dialog
-// whose opener stays busy until the answer (it sends once it closed) opens nothing meanwhile,
-// which holds as well. The kinds that send nothing, and those no walk meets without a change sent
+// again and its submit pressed again, and only then the server answers. The row passes when no
+// change reached the server twice (every request other than GET counts, to any route, named by
+// its method, its path and the ids its body names, so that one campaign or edit is one request),
+// with the view opened again holding its submit while the first change travels and, once it
+// landed, free again and showing what the server holds (a stored record's edited member as it
+// was sent). A dialog whose opener stays busy until the answer (it sends once it closed) opens
+// nothing meanwhile, and one that keeps the user until its answer (the posting forms) holds its
+// submit there: both hold as well. The kinds that send nothing, and those no walk meets without a change sent
 // first, are named with their reason. The rows come from the program's lists, so a kind or form
 // added later is walked, or missed by name, without a line added here.
 //
