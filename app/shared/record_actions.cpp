@@ -6,7 +6,6 @@
 #include "shared/press_burst.h"
 
 #include <QPointer>
-#include <memory>
 
 RecordActions::RecordActions(QString kind, Hooks hooks, QObject *parent)
     : QObject(parent), kind_(std::move(kind)), hooks_(std::move(hooks)), own_(new RecordMarks(this)) {
@@ -42,26 +41,6 @@ void RecordActions::start(QString key, std::function<QCoro::Task<>()> change, QS
   runDetached(ignoringWhetherItRan(std::move(running)), std::move(what));
 }
 
-void RecordActions::whenLanded(const QString &key, QObject *context, std::function<void()> landed) {
-  if (!runs(key)) return;
-  // Both connections go at the first of the two ends.
-  auto heard = std::make_shared<QMetaObject::Connection>();
-  auto freed = std::make_shared<QMetaObject::Connection>();
-  const auto stop = [heard, freed] {
-    QObject::disconnect(*heard);
-    QObject::disconnect(*freed);
-  };
-  *heard = connect(this, &RecordActions::landed, context, [key, stop, landed](const QString &which) {
-    if (which != key) return;
-    stop();
-    landed();
-  });
-  // Landed is told while the record is still marked: a record freed before it failed.
-  *freed = connect(this, &RecordActions::busyChanged, context, [this, key, stop] {
-    if (!runs(key)) stop();
-  });
-}
-
 QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()> change, Failure failure) {
   // The marks outlive the view: a record stays busy until its action has ended, even when the
   // dialog or screen that began it has gone.
@@ -85,7 +64,7 @@ QCoro::Task<bool> RecordActions::run(QString key, std::function<QCoro::Task<>()>
   const bool told = self && failure == Failure::Tell && hooks_.tell;
   if (failed && self) {
     if (told) hooks_.tell(errorText(failed));
-    if (hooks_.reload) {
+    if (hooks_.reload && hooks_.reloadAfterFailure) {
       // The record stays busy until the list shows what the server holds.
       QCoro::Task<> reloading = hooks_.reload();
       try {

@@ -38,6 +38,9 @@ class RecordActions : public QObject {
     // The view holds its own copy of the records (it loaded them itself rather than reading
     // them from the state): a change made from another view loads it again through `reload`.
     bool ownCopy = false;
+    // A failure of this view's own change loads the list again through `reload`; off for a view
+    // that shows the failure beside what the user entered and holds nothing a failure changed.
+    bool reloadAfterFailure = true;
   };
   // How a failed change ends: told through the hooks, or, for a caller that shows it itself,
   // thrown once the list is loaded again.
@@ -64,17 +67,11 @@ class RecordActions : public QObject {
   // failure nobody was told.
   void start(QString key, std::function<QCoro::Task<>()> change, QString what);
 
-  // A view opened on the record `key` while a change on it still travels, sent from a view that
-  // closed without waiting for it (a dialog escaped after its Submit), learns when it lands:
-  // `landed` runs once, in `context`, when that change went through. Nothing runs when no change
-  // on `key` runs now, or when it fails or its session ends: the record is free again and the
-  // view's own controls come back.
-  void whenLanded(const QString &key, QObject *context, std::function<void()> landed);
-
  Q_SIGNALS:
   // A record turned busy or idle: views draw its controls again.
   void busyChanged();
-  // The change on `key` went through, told before the record is free.
+  // The change on `key` went through, told before the record is free: every view of the record
+  // shows what landed (a view that did not send it hears it through shared/sent_change.h).
   void landed(const QString &key);
 
  private:

@@ -319,7 +319,9 @@ void StandinServer::dispatch(QTcpSocket *socket, StandinRequest request, bool ke
     target->write(out);
     if (close) target->disconnectFromHost();
   };
-  if (response.delayMs > 0)
+  if (response.hold)
+    response.hold(send);
+  else if (response.delayMs > 0)
     QTimer::singleShot(response.delayMs, this, send);
   else
     send();

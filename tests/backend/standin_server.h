@@ -51,6 +51,9 @@ struct StandinResponse {
   qsizetype truncateAt = -1;
   // ...or held open with nothing more sent, as a stalled server would.
   qsizetype stallAt = -1;
+  // Holds the answer back: `hold` gets what sends it, to call (in the server's thread) when it may
+  // go out, so that a test decides when a slow server's answer comes.
+  std::function<void(std::function<void()> send)> hold;
 
   static StandinResponse json(const QJsonObject &object, int status = 200);
   static StandinResponse json(const QJsonDocument &document, int status = 200);

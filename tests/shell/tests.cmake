@@ -61,3 +61,11 @@ foreach(class IN ITEMS 1500 12000 400000 spaces)
   endforeach()
 endforeach()
 vemtor_test_in_parts(round_trip_walk_test 600 ${round_trip_parts})
+# A change sent while the server holds its answer, its view closed or left and opened again and
+# pressed again: every kind of dialog and every form that sends a change. The sample account's
+# settings, its conversations (whose walk looks for an own message to act on), its other sections
+# and the console are runs of their own, each some 30 to 60 seconds alone, so that none comes near
+# two minutes in the sanitized build on two cores.
+vemtor_test_in_parts(travelling_change_walk_test 300 "user-settings:VEMTOR_WALK_ACCOUNTS=user-settings"
+  "user-chats:VEMTOR_WALK_ACCOUNTS=user-chats" "user-other:VEMTOR_WALK_ACCOUNTS=user-other"
+  "console:VEMTOR_WALK_ACCOUNTS=console")

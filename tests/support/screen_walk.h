@@ -140,6 +140,10 @@ struct WalkOptions {
   // Called for each dialog of a kind that edits a stored record (dialog_kind.h), once visited,
   // with the press that opened it, which opens it again.
   std::function<void(QWidget *dialog, DialogKind kind, const std::function<bool()> &press)> storedRecord;
+  // Called for each dialog of any kind, once visited (after storedRecord), with the press that
+  // opened it, which opens it again; one that the visit of its own dialogs closed is opened again
+  // for it.
+  std::function<void(QWidget *dialog, DialogKind kind, const std::function<bool()> &press)> anyDialog;
 };
 
 class ScreenWalk {
@@ -218,6 +222,8 @@ class ScreenWalk {
   }
   // Whether `dialog` is still open.
   bool isOpen(QWidget *dialog) const { return dialog && openDialogs().contains(dialog); }
+  // The dialogs open now (windows, and the kit's layers over the program's window).
+  QList<QWidget *> dialogsOpen() const { return openDialogs(); }
 
   QWidget *window() const { return window_; }
   VemtorApp *root() const { return root_; }
@@ -460,7 +466,11 @@ class ScreenWalk {
       if (tab == kAdminAuditTab)
         openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("open")); });
       if (tab == kAdminCompaniesTab)
-        openDialog(visit, [console, tab] { return pressCard(console->page(tab), QStringLiteral("member:0")); });
+        // A member other than the owner, whose actions are all on, where the card has one.
+        openDialog(visit, [console, tab] {
+          return pressCard(console->page(tab), QStringLiteral("member:1")) ||
+                 pressCard(console->page(tab), QStringLiteral("member:0"));
+        });
       // The forms that edit a stored record from a card's actions: a company's verification, and
       // a user's company, administrator role and business type.
       if (tab == kAdminCompaniesTab)
@@ -486,8 +496,9 @@ class ScreenWalk {
               balance->amountField()->setText(QStringLiteral("10"));
               balance->findChild<QPlainTextEdit *>()->setPlainText(
                   QStringLiteral("Credit for the launch campaign agreed on the phone"));
-              openDialog(visit, [balance] {
-                if (!balance->primaryButton()->isEnabled()) return false;
+              // The form closes as the code is asked for: pressed again, it is gone.
+              openDialog(visit, [balance = QPointer<AdminBalanceDialog>(balance)] {
+                if (!balance || !balance->primaryButton()->isEnabled()) return false;
                 balance->primaryButton()->click();
                 return true;
               });
@@ -685,6 +696,12 @@ class ScreenWalk {
       if (dialog && dialog->isVisible() && within) within(dialog);
       if (dialog && dialog->isVisible() && kind && options_.storedRecord && dialogKindInfo(*kind).editsStoredRecord)
         options_.storedRecord(dialog, *kind, press);
+      if (kind && options_.anyDialog) {
+        // One that its own dialogs closed (a form that asks for a code) is opened again for it.
+        QPointer<QWidget> shown = dialog;
+        if (!shown || !shown->isVisible()) shown = dialogOpenedBy(press);
+        if (shown && shown->isVisible() && dialogKindOf(shown) == kind) options_.anyDialog(shown, *kind, press);
+      }
     }
     for (QWidget *d : openDialogs()) {
       if (before.contains(d)) continue;

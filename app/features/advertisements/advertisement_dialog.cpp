@@ -1,6 +1,7 @@
 #include "features/advertisements/advertisement_dialog.h"
 
 #include "core/errors.h"
+#include "core/state/record_marks.h"
 #include "core/task_util.h"
 #include "features/advertisements/advertisement_cards.h"
 #include "features/advertisements/advertising_format.h"
@@ -14,6 +15,7 @@
 #include "shared/money_text.h"
 #include "shared/pick_upload_file.h"
 #include "shared/plain_text.h"
+#include "shared/sent_change.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -58,7 +60,7 @@ QString shownReason(const QString &text) {
 }  // namespace
 
 AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<VehiclePost> vehicles, qint64 availableCents,
-                                         Send send, QWidget *parent)
+                                         Send send, QWidget *parent, Reload reload)
     : QDialog(parent),
       loads_(std::move(loads)),
       vehicles_(std::move(vehicles)),
@@ -67,6 +69,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
       startsAt_(QDateTime::currentDateTime()),
       endsAt_(startsAt_.addSecs(kDefaultRunSeconds)),
       send_(std::move(send)),
+      reload_(std::move(reload)),
       balance_(plainLabel()),
       refusal_(errorLine(QStringLiteral("advertisementRefusal"))),
       typeBox_(new QComboBox),
@@ -94,7 +97,7 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   column->addWidget(heading);
 
   balance_->setObjectName(QStringLiteral("availableBalance"));
-  balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
+  showBalance();
   applyTextStyle(balance_, &AppTypography::cardTitle);
   column->addWidget(balance_, 0, Qt::AlignLeft);
   // A refusal's reason, above the fields it may be about.
@@ -194,6 +197,15 @@ AdvertisementDialog::AdvertisementDialog(QList<FreightLoad> loads, QList<Vehicle
   connect(create_, &QPushButton::clicked, this, &AdvertisementDialog::submit);
   formDialogLayout(this, DialogKind::NewCampaign, scroll, create_)
       ->setObjectName(QStringLiteral("advertisementCancel"));
+  // One new campaign at a time for the company, whichever dialog sent it.
+  // A campaign created from a dialog closed before this one: the balance it left shows before
+  // Create is free again.
+  QPointer<AdvertisementDialog> self(this);
+  filing_ = new SentChange(record_kind::kCampaign, QStringLiteral("new"), this, create_,
+                           {.travelling = QStringLiteral("Your earlier campaign is still being created."),
+                            .landed = QStringLiteral("Your earlier campaign was created."),
+                            .failed = QStringLiteral("Your earlier campaign was not created. You can create it now.")},
+                           [self] { return self ? self->showBalanceAgain() : nothingToDo(); });
   showType();
   showDates();
   showCreative();
@@ -274,9 +286,24 @@ AdvertisementResult AdvertisementDialog::result() const {
   return r;
 }
 
+void AdvertisementDialog::showBalance() {
+  balance_->setText(QStringLiteral("Available balance: ") + moneyText(availableCents_));
+}
+
+QCoro::Task<> AdvertisementDialog::showBalanceAgain() {
+  if (!reload_) co_return;
+  QPointer<AdvertisementDialog> self(this);
+  QCoro::Task<qint64> reloading = reload_();
+  const qint64 available = co_await std::move(reloading);
+  if (!self) co_return;
+  availableCents_ = available;
+  showBalance();
+}
+
 void AdvertisementDialog::submit() {
-  // One campaign per press: a second press while it is sent sends nothing.
-  if (sending_) return;
+  // One campaign per press: a second press while one is sent, from here or from a dialog closed
+  // before, sends nothing.
+  if (filing_->travels()) return;
   const advertising::Budget budget = advertising::readBudget(budget_->text());
   const bool affordable = availableCents_ >= budget.cents;
   bool complete = !title_->text().trimmed().isEmpty() && budget.atLeastOneEuro && endsAt_ > startsAt_;
@@ -293,22 +320,23 @@ void AdvertisementDialog::submit() {
 
 QCoro::Task<> AdvertisementDialog::sendEntered() {
   QPointer<AdvertisementDialog> self(this);
-  sending_ = true;
   createSpinner_->setSpinning(true);
   clearRefusal();
   std::exception_ptr failure;
   try {
     if (send_) {
+      // The campaign travels on after the dialog closed: it is the company's change.
       const AdvertisementResult entered = result();
-      QCoro::Task<> sending = send_(entered);
-      co_await std::move(sending);
+      const Send send = send_;
+      std::function<QCoro::Task<>()> sending = [send, entered] { return send(entered); };
+      QCoro::Task<bool> filing = filing_->send(std::move(sending));
+      co_await std::move(filing);
     }
   } catch (...) {
     failure = std::current_exception();
   }
   // Closed while it was sent: the screen has what became of it.
   if (!self) co_return;
-  sending_ = false;
   createSpinner_->setSpinning(false);
   create_->setIcon(QIcon());
   if (!failure) {
@@ -384,9 +412,9 @@ void AdvertisementDialog::showRefusal(std::exception_ptr failure) {
 }
 
 QCoro::Task<bool> AdvertisementDialog::ask(QWidget *parent, QList<FreightLoad> loads, QList<VehiclePost> vehicles,
-                                           qint64 availableCents, Send send) {
-  auto *dialog =
-      new AdvertisementDialog(std::move(loads), std::move(vehicles), availableCents, std::move(send), parent);
+                                           qint64 availableCents, Send send, Reload reload) {
+  auto *dialog = new AdvertisementDialog(std::move(loads), std::move(vehicles), availableCents, std::move(send), parent,
+                                         std::move(reload));
   QCoro::Task<bool> answer = awaitDialog(dialog);
   co_return co_await std::move(answer);
 }

@@ -2,6 +2,9 @@
 // promotes, title, link, budget, target countries and the days it runs. It sends only a
 // campaign the available balance covers and whose required fields are filled, and stays open
 // with what was entered while the server refuses it, the server's reasons beside the fields.
+// A new campaign is the company's change, not the dialog's (shared/sent_change.h): closed while it
+// is created, the dialog opened again holds Create and says so, and once it is created says that
+// the campaign was created and shows the balance it left.
 #pragma once
 
 #include "core/net/api_client.h"
@@ -20,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QWidget;
+class SentChange;
 
 struct AdvertisementResult {
   QString type;
@@ -42,15 +46,17 @@ class AdvertisementDialog : public QDialog {
 
   // Sends an accepted campaign; fails with the server's refusal.
   using Send = std::function<QCoro::Task<>(AdvertisementResult)>;
+  // Loads the balance again and answers the cents available now.
+  using Reload = std::function<QCoro::Task<qint64>()>;
 
   // Starts with a sponsored load, a budget of 50.00, from now for seven days.
   AdvertisementDialog(QList<FreightLoad> loads, QList<VehiclePost> vehicles, qint64 availableCents, Send send,
-                      QWidget *parent);
+                      QWidget *parent, Reload reload = {});
 
   // Opens the dialog over `parent` and waits: true once `send` took a campaign, false for
   // Cancel, closing or the parent's removal.
   static QCoro::Task<bool> ask(QWidget *parent, QList<FreightLoad> loads, QList<VehiclePost> vehicles,
-                               qint64 availableCents, Send send);
+                               qint64 availableCents, Send send, Reload reload = {});
 
   AdvertisementResult result() const;
   QString type() const { return type_; }
@@ -85,6 +91,10 @@ class AdvertisementDialog : public QDialog {
 
   void submit();
   QCoro::Task<> sendEntered();
+  // Loads the balance again and shows it (a campaign sent from a dialog closed before this one
+  // has ended).
+  QCoro::Task<> showBalanceAgain();
+  void showBalance();
   void showRefusal(std::exception_ptr failure);
   void clearRefusal();
   QLabel *addFieldError(QStringList names, QWidget *field, QLayout *under);
@@ -102,7 +112,8 @@ class AdvertisementDialog : public QDialog {
   QDateTime endsAt_;
   std::optional<ApiUpload> creative_;
   Send send_;
-  bool sending_ = false;
+  Reload reload_;
+  SentChange *filing_ = nullptr;
   QList<FieldError> fieldErrors_;
 
   QLabel *balance_;

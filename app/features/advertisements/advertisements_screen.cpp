@@ -252,9 +252,20 @@ QCoro::Task<> AdvertisementsScreen::create() {
   AdvertisementDialog::Send send = [self](AdvertisementResult entered) {
     return sendCampaign(self, std::move(entered));
   };
+  // A campaign created from a dialog closed before this one: the list and the balance it left.
+  AdvertisementDialog::Reload reload = [self] { return reloadBalance(self); };
   // A refusal stays in the dialog, beside what was entered; a taken campaign reloads the list.
-  QCoro::Task<bool> asking = AdvertisementDialog::ask(this, loads_, vehicles_, available, std::move(send));
+  QCoro::Task<bool> asking =
+      AdvertisementDialog::ask(this, loads_, vehicles_, available, std::move(send), std::move(reload));
   co_await std::move(asking);
+}
+
+QCoro::Task<qint64> AdvertisementsScreen::reloadBalance(QPointer<AdvertisementsScreen> self) {
+  if (!self) co_return 0;
+  QCoro::Task<> loading = self->load();
+  co_await std::move(loading);
+  co_return self && self->balance_ ? advertising::cents(*self->balance_, QLatin1StringView("available_cents"))
+                                   : qint64(0);
 }
 
 QCoro::Task<> AdvertisementsScreen::sendCampaign(QPointer<AdvertisementsScreen> self, AdvertisementResult entered) {

@@ -87,6 +87,8 @@ class AdvertisementsScreen : public QWidget {
   static QCoro::Task<Loaded> fetch(QPointer<ApiClient> api);
   // Sends a new campaign as the dialog answered it, and reloads the list once it is taken.
   static QCoro::Task<> sendCampaign(QPointer<AdvertisementsScreen> self, AdvertisementResult entered);
+  // Loads the screen again and answers the cents its balance has available.
+  static QCoro::Task<qint64> reloadBalance(QPointer<AdvertisementsScreen> self);
   void retranslate();
   void showLoaded(Loaded loaded);
   void dropForNewSession();

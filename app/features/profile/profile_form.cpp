@@ -181,20 +181,50 @@ ProfileForm::ProfileForm(QWidget *parent) : QWidget(parent) {
   retranslate();
 }
 
-void ProfileForm::fill(const Company &company) {
-  hold(ProfileField::CompanyName, company.companyName);
-  hold(ProfileField::VatNumber, optionalText(company.vatNumber));
-  hold(ProfileField::EoriNumber, optionalText(company.eoriNumber));
-  hold(ProfileField::FleetSize, optionalNumber(company.fleetSize));
-  hold(ProfileField::YearsInBusiness, optionalNumber(company.yearsInBusiness));
-  hold(ProfileField::Address, optionalText(company.address));
-  hold(ProfileField::City, company.city);
-  hold(ProfileField::Country, company.country);
-  hold(ProfileField::Phone, optionalText(company.phone));
-  hold(ProfileField::Email, optionalText(company.email));
-  hold(ProfileField::Website, optionalText(company.website));
-  hold(ProfileField::About, optionalText(company.about));
+std::array<QString, kProfileFieldCount> ProfileForm::valuesOf(const Company &company) {
+  std::array<QString, kProfileFieldCount> values;
+  values[size_t(ProfileField::CompanyName)] = company.companyName;
+  values[size_t(ProfileField::VatNumber)] = optionalText(company.vatNumber);
+  values[size_t(ProfileField::EoriNumber)] = optionalText(company.eoriNumber);
+  values[size_t(ProfileField::FleetSize)] = optionalNumber(company.fleetSize);
+  values[size_t(ProfileField::YearsInBusiness)] = optionalNumber(company.yearsInBusiness);
+  values[size_t(ProfileField::Address)] = optionalText(company.address);
+  values[size_t(ProfileField::City)] = company.city;
+  values[size_t(ProfileField::Country)] = company.country;
+  values[size_t(ProfileField::Phone)] = optionalText(company.phone);
+  values[size_t(ProfileField::Email)] = optionalText(company.email);
+  values[size_t(ProfileField::Website)] = optionalText(company.website);
+  values[size_t(ProfileField::About)] = optionalText(company.about);
+  return values;
 }
+
+void ProfileForm::fill(const Company &company) {
+  filled_ = valuesOf(company);
+  sent_.reset();
+  for (size_t i = 0; i < filled_.size(); ++i) hold(ProfileField(i), filled_[i]);
+}
+
+bool ProfileForm::typedIn(ProfileField field) const {
+  const QString shown = text(field);
+  return shown != filled_[size_t(field)] && (!sent_ || shown != (*sent_)[size_t(field)]);
+}
+
+void ProfileForm::fillUntouched(const Company &company) {
+  const std::array<QString, kProfileFieldCount> values = valuesOf(company);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (typedIn(ProfileField(i))) continue;
+    filled_[i] = values[i];
+    if (text(ProfileField(i)) != values[i]) hold(ProfileField(i), values[i]);
+  }
+}
+
+void ProfileForm::markSent() {
+  std::array<QString, kProfileFieldCount> shown;
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = text(ProfileField(i));
+  sent_ = shown;
+}
+
+void ProfileForm::forgetSent() { sent_.reset(); }
 
 void ProfileForm::setEditable(bool editable) {
   for (QWidget *editor : editors_) editor->setEnabled(editable);

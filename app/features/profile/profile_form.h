@@ -33,6 +33,14 @@ class ProfileForm : public QWidget {
 
   // Sets every field from the company (empty where it has no value).
   void fill(const Company &company);
+  // Sets from the company every field the user has not typed in since it was last filled, or
+  // since its text went out with a save (markSent): what the server holds now shows there, and
+  // what the user typed since stays as typed.
+  void fillUntouched(const Company &company);
+  // The fields' texts went out with a save: a field still showing its text when the company comes
+  // back takes the company's value. Forgotten by forgetSent (the save has ended).
+  void markSent();
+  void forgetSent();
   // The fields are shown disabled unless they may be edited.
   void setEditable(bool editable);
 
@@ -58,7 +66,14 @@ class ProfileForm : public QWidget {
   void hold(ProfileField field, const QString &text);
   // Whether the field still shows the stored value as it was put in.
   bool showsHeld(ProfileField field) const;
+  // The fields' values from the company, in the order of ProfileField.
+  static std::array<QString, kProfileFieldCount> valuesOf(const Company &company);
+  // The user has typed in the field since it was last filled, and not sent what it shows.
+  bool typedIn(ProfileField field) const;
 
   std::array<QWidget *, kProfileFieldCount> editors_{};
+  // What each field was last filled with from the server, and what it showed when a save went.
+  std::array<QString, kProfileFieldCount> filled_{};
+  std::optional<std::array<QString, kProfileFieldCount>> sent_;
   std::array<QLabel *, 3> sectionTitles_{};
 };

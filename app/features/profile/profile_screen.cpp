@@ -135,6 +135,11 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
                                this);
   for (RecordActions *step : {changes_, uploads_})
     connect(step, &RecordActions::busyChanged, this, &ProfileScreen::showBusy);
+  // A save landed, sent from here or from a profile screen left before: the state holds its
+  // answer already, and the fields show it before Save is free again.
+  connect(changes_, &RecordActions::landed, this, [this](const QString &key) {
+    if (key == companyKey()) sync();
+  });
   connect(hero_, &ProfileHero::editCoverRequested, this,
           [this] { runDetached(uploadPicture(Picture::Cover), QStringLiteral("upload the cover picture")); });
   connect(hero_, &ProfileHero::editPictureRequested, this,
@@ -228,11 +233,17 @@ void ProfileScreen::sync() {
   hero_->setCanEditPictures(user->canCompany(kManageBranding));
   form_->setEditable(canManage);
   verification_->setCompany(user->company, user->canCompany(kManageDocuments));
-  // Filled once per company: a refresh, or the answer to a save, leaves typed text alone.
+  // Filled whole once per company; after that, whenever the company the server holds changes (the
+  // answer to a save from this screen or from one left before, a refresh), every field the user
+  // has not typed in since shows it, and typed text stays. So the form never offers a value from
+  // before a change that landed, and a save never sends one back.
   if (loadedCompanyId_ != user->company.id) {
     loadedCompanyId_ = user->company.id;
     form_->fill(user->company);
+  } else if (filledFrom_ != user->company) {
+    form_->fillUntouched(user->company);
   }
+  filledFrom_ = user->company;
 }
 
 QString ProfileScreen::companyKey() const {
@@ -264,9 +275,12 @@ void ProfileScreen::uploadDocument(const CompanyDocument *replaced) {
 
 QCoro::Task<> ProfileScreen::save() {
   if (!state_ || !hasCompany_) co_return;
+  QPointer<ProfileScreen> self(this);
   std::function<QCoro::Task<>()> change = [this] { return saveNow(); };
   QCoro::Task<bool> running = changes_->run(companyKey(), std::move(change));
-  co_await std::move(running);
+  const bool ran = co_await std::move(running);
+  // Landed or failed, what went out no longer stands for the fields.
+  if (self && ran) form_->forgetSent();
 }
 
 QCoro::Task<> ProfileScreen::saveNow() {
@@ -279,6 +293,7 @@ QCoro::Task<> ProfileScreen::saveNow() {
     co_return;
   }
   QPointer<ProfileScreen> self(this);
+  form_->markSent();
   QCoro::Task<> request = state_->account().updateCompany(fields);
   co_await std::move(request);
   if (self) MessageBar::show(this, QStringLiteral("Profile saved."));

@@ -1,9 +1,12 @@
 // The profile section: the signed-in user's company with its cover and profile pictures and its
 // business, address and contact fields, which the user edits and saves as far as the company's
-// permissions allow. Everything shown is read from the state; the form is filled once per
-// company, so typed changes survive every refresh until they are saved.
+// permissions allow. Everything shown is read from the state; the form is filled whole once per
+// company, then each field the user has not typed in follows what the server holds (a save that
+// landed, from this screen or one left before it), so typed changes survive every refresh and no
+// field offers a value from before a change that landed.
 #pragma once
 
+#include "core/records/account_records.h"
 #include "features/profile/profile_form.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +68,8 @@ class ProfileScreen : public QWidget {
 
   QPointer<AppState> state_;
   std::optional<qint64> loadedCompanyId_;
+  // The company the fields were last filled from.
+  std::optional<Company> filledFrom_;
   bool hasCompany_ = false;
   RecordActions *changes_;
   RecordActions *uploads_;

@@ -72,7 +72,11 @@ ChooseRoleDialog::ChooseRoleDialog(const QString &current, QWidget *parent) : QD
     auto *row = new SettingsTile(QStringLiteral("badge"), 700);
     row->setObjectName(QStringLiteral("role_") + option.value);
     row->setTexts(option.label, QString());
-    if (option.value == current) row->setTrailingIcon(QStringLiteral("check"));
+    if (option.value == current) {
+      row->setTrailingIcon(QStringLiteral("check"));
+      // The check is drawn only: a screen reader hears which role is the member's now.
+      row->setAccessibleDescription(QStringLiteral("Current role"));
+    }
     const QString value = option.value;
     connect(row, &SettingsTile::clicked, this, [this, value] { choose(value); });
     column->addWidget(row);

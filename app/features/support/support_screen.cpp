@@ -101,6 +101,13 @@ QWidget *makeSupportEmpty(bool offersNewTicket) {
   return panel;
 }
 
+// Sends a reply; its answer is not read (the list is loaded again).
+QCoro::Task<> postReply(QPointer<ApiClient> api, QString path, QList<ApiUpload> uploads, QueryMap fields) {
+  if (!api) throw AppError(QStringLiteral("Not signed in."));
+  QCoro::Task<JsonObject> request = api->multipartPost(path, uploads, fields);
+  co_await std::move(request);
+}
+
 }  // namespace
 
 SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget *parent)
@@ -117,6 +124,17 @@ SupportScreen::SupportScreen(std::function<void()> onBack, bool compact, QWidget
   changes_ = new RecordActions(QStringLiteral("supportTicket"), {}, this);
   setObjectName(QStringLiteral("supportScreen"));
   state_ = AppState::of(parent ? static_cast<QObject *>(parent) : this);
+  replies_ = new RecordActions(record_kind::kSupportReply, {}, this);
+  // A reply sent from a support screen left before: this one's Send is busy meanwhile, and once
+  // the reply is taken the conversation loads with it.
+  connect(replies_, &RecordActions::busyChanged, this, [this] {
+    for (auto it = drafts_.cbegin(); it != drafts_.cend(); ++it)
+      it.value()->sending = replies_->isBusy(QString::number(it.key()));
+    if (conversation_) conversation_->showSending();
+  });
+  connect(replies_, &RecordActions::landed, this, [this](const QString &key) {
+    if (!replying_.contains(key.toLongLong())) runDetached(load(), QStringLiteral("load the support tickets"));
+  });
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -296,6 +314,7 @@ std::optional<qint64> SupportScreen::ownUserId() const {
 std::shared_ptr<ReplyDraft> SupportScreen::draftFor(qint64 ticketId) {
   std::shared_ptr<ReplyDraft> &draft = drafts_[ticketId];
   if (!draft) draft = std::make_shared<ReplyDraft>();
+  draft->sending = replies_->isBusy(QString::number(ticketId));
   return draft;
 }
 
@@ -405,22 +424,28 @@ QCoro::Task<> SupportScreen::reply(SupportTicket ticket, QString text, std::opti
   QPointer<SupportScreen> self(this);
   QPointer<ApiClient> api = state_ ? state_->api() : nullptr;
   const std::shared_ptr<ReplyDraft> draft = draftFor(ticket.id);
-  // One reply per ticket at a time, whichever view of the conversation asks.
-  if (draft->sending) co_return;
+  // One reply per ticket at a time, whichever view of the conversation asks, in this screen or
+  // in one left before it.
+  const QString key = QString::number(ticket.id);
+  if (replies_->isBusy(key)) co_return;
   QList<ApiUpload> uploads;
   if (attachment) uploads.append(*attachment);
   const QString path = QStringLiteral("/support/tickets/%1/messages").arg(ticket.id);
   const QueryMap fields{{QStringLiteral("message"), text}};
-  draft->sending = true;
   std::optional<QString> failure;
+  replying_.insert(ticket.id);
   try {
     if (!api) throw AppError(QStringLiteral("Not signed in."));
-    co_await api->multipartPost(path, uploads, fields);
+    std::function<QCoro::Task<>()> posting = [api, path, uploads, fields]() -> QCoro::Task<> {
+      return postReply(api, path, uploads, fields);
+    };
+    QCoro::Task<bool> running = replies_->run(key, std::move(posting), RecordActions::Failure::Throw);
+    co_await std::move(running);
   } catch (const std::exception &error) {
     failure = errorText(error);
   }
-  draft->sending = false;
   if (!self) co_return;
+  replying_.remove(ticket.id);
   if (failure) {
     // Said by the screen: the view that sent it may have been built anew meanwhile.
     MessageBar::show(this, *failure);

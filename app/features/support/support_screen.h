@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -78,6 +79,12 @@ class SupportScreen : public QWidget {
   bool compact_;
   QPointer<AppState> state_;
   RecordActions *changes_ = nullptr;
+  // A reply of a ticket is the ticket's change until its answer comes, wherever it is shown: a
+  // support screen opened again while it travels holds its Send, and shows the reply once it
+  // landed.
+  RecordActions *replies_ = nullptr;
+  // The tickets whose reply this screen sends (it loads the list again itself once taken).
+  QSet<qint64> replying_;
   QList<SupportTicket> tickets_;
   std::optional<qint64> selectedId_;
   std::optional<qint64> shownUserId_;

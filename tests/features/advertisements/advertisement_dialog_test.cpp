@@ -1,6 +1,7 @@
 // test-label: advertising
 // The new-campaign dialog against the stand-in: what it refuses, its dates, the form it sends
 // for a banner and a sponsored post, and what a refused creation keeps and shows.
+#include "backend/route_delay.h"
 #include "features/advertisements/advertising_fixture.h"
 #include "support/covered_controls.h"
 
@@ -17,6 +18,7 @@ class AdvertisementDialogTest : public QObject {
   void aRefusedCampaignKeepsTheDialogWithItsReasons_data();
   void aRefusedCampaignKeepsTheDialogWithItsReasons();
   void sponsoredVehicleCreatedAndBalanceReserved();
+  void aCampaignStillOnItsWayIsToldToTheDialogOpenedAgain();
 };
 
 void AdvertisementDialogTest::dialogRefusals() {
@@ -356,6 +358,48 @@ void AdvertisementDialogTest::sponsoredVehicleCreatedAndBalanceReserved() {
   } catch (const ApiException &refusal) {
     QCOMPARE(refusal.message(), QStringLiteral("Your advertising balance does not cover this budget."));
   }
+}
+
+// Create, then Escape while the campaign is sent, then "New campaign" again: the dialog opened
+// again holds Create and says that the earlier campaign is on its way; a press there files
+// nothing. Once the campaign is created the dialog says so, shows the balance the campaign left
+// and offers Create again. One intent files one campaign.
+void AdvertisementDialogTest::aCampaignStillOnItsWayIsToldToTheDialogOpenedAgain() {
+  Fixture f;
+  f.open();
+  constexpr int kSlowMs = 1500;
+  delayRoute(f.chats.server, "POST", QStringLiteral("/api/advertisements"), kSlowMs);
+  const auto fill = [](AdvertisementDialog *dialog) {
+    dialog->titleField()->setText(QStringLiteral("Reefer to Munich"));
+    dialog->loadBox()->setCurrentIndex(0);
+    Q_EMIT dialog->loadBox()->activated(0);
+  };
+  f.screen->newCampaignButton()->click();
+  QPointer<AdvertisementDialog> first = f.dialog();
+  QVERIFY(first);
+  const QString balanceBefore = first->balanceLabel()->text();
+  fill(first);
+  first->createButton()->click();
+  QTRY_COMPARE(f.to("POST", "/advertisements").size(), 1);
+  QTest::keyClick(first, Qt::Key_Escape);
+  QTRY_VERIFY(!first || !first->isVisible());
+
+  QTRY_VERIFY(f.screen->newCampaignButton()->isEnabled());
+  f.screen->newCampaignButton()->click();
+  QPointer<AdvertisementDialog> again = f.dialog();
+  QVERIFY(again && again != first);
+  QVERIFY(!again->createButton()->isEnabled() || again->createButton()->property("busy").toBool());
+  QCOMPARE(f.messageBar(again), QStringLiteral("Your earlier campaign is still being created."));
+  fill(again);
+  again->createButton()->click();
+  QTest::qWait(100);
+  QCOMPARE(f.to("POST", "/advertisements").size(), 1);
+
+  QTRY_COMPARE_WITH_TIMEOUT(f.messageBar(again), QStringLiteral("Your earlier campaign was created."), 4 * kSlowMs);
+  QTRY_VERIFY(again->balanceLabel()->text() != balanceBefore);
+  QVERIFY(again->isVisible());
+  QVERIFY(again->createButton()->isEnabled() && !again->createButton()->property("busy").toBool());
+  QCOMPARE(f.to("POST", "/advertisements").size(), 1);
 }
 
 QTEST_MAIN(AdvertisementDialogTest)

@@ -1,8 +1,10 @@
 // test-label: profile
-// The company profile against the stand-in: what a save sends and keeps, a form filled once per
-// company, what the permissions offer, and both picture uploads from the file panel through the
-// crop dialog to the server.
+// The company profile against the stand-in: what a save sends and keeps, a form filled whole once
+// per company whose untouched fields follow what the server holds (a save that landed late, in
+// the profile kept or come back to), what the permissions offer, and both picture uploads from the file panel through
+// the crop dialog to the server.
 #include "features/profile/profile_screen.h"
+#include "backend/route_delay.h"
 #include "backend/sample_state.h"
 #include "core/records/account_records.h"
 #include "core/task_util.h"
@@ -107,6 +109,8 @@ class ProfileScreenTest : public QObject {
   void refusedSaveKeepsTheTypedText();
   void aStoredValueLongerThanItsFieldIsSavedWhole();
   void formIsFilledOncePerCompany();
+  void aSaveThatLandsLateShowsInTheProfileShown_data();
+  void aSaveThatLandsLateShowsInTheProfileShown();
   void badgesShowTheirWordsWhole_data();
   void badgesShowTheirWordsWhole();
   void coverButtonClearsTheAvatar_data();
@@ -178,8 +182,10 @@ void ProfileScreenTest::saveSendsTheTwelveFields() {
   QCOMPARE(body.value("fleet_size"), fleetSent);
   QCOMPARE(body.value("years_in_business"), yearsSent);
   QCOMPARE(f.chats.state->session().user()->company.companyName, QStringLiteral("Krasniqi Cargo"));
-  // The answer names the same company: what the user typed stays as typed.
-  QCOMPARE(form->text(ProfileField::CompanyName), QStringLiteral("  Krasniqi Cargo  "));
+  // The save landed: the fields the user has not typed in since show what the server holds.
+  deliverStateAnnouncements();
+  QCOMPARE(form->text(ProfileField::CompanyName), QStringLiteral("Krasniqi Cargo"));
+  QCOMPARE(form->text(ProfileField::About), QStringLiteral("Tilts and reefers."));
 }
 
 void ProfileScreenTest::refusedSaveKeepsTheTypedText() {
@@ -322,12 +328,63 @@ void ProfileScreenTest::formIsFilledOncePerCompany() {
   QCOMPARE(screen->hero()->levelText(), QStringLiteral("GOLD"));
   QCOMPARE(screen->hero()->statusText(), QStringLiteral("pending review"));
   QCOMPARE(form->text(ProfileField::City), QStringLiteral("Pejë"));
+  // A field the user left alone shows what the server holds now.
+  f.serveProfile({{"city", "Prizren"}, {"eori_number", "XK123456789000"}});
+  QCOMPARE(form->text(ProfileField::EoriNumber), QStringLiteral("XK123456789000"));
+  QCOMPARE(form->text(ProfileField::City), QStringLiteral("Pejë"));
   // Another company fills the form anew.
   f.serveProfile({{"id", 8}, {"company_name", "Dardania Freight"}, {"city", "Gjakovë"}, {"fleet_size", QJsonValue()}});
   QCOMPARE(form->text(ProfileField::City), QStringLiteral("Gjakovë"));
   QCOMPARE(form->text(ProfileField::CompanyName), QStringLiteral("Dardania Freight"));
   QCOMPARE(form->text(ProfileField::FleetSize), QString());
   QCOMPARE(screen->hero()->name(), QStringLiteral("Dardania Freight"));
+}
+
+// VAT Number changed and saved while the server answers late: in the profile left and come back
+// to meanwhile, Save is held and, once the save lands, the form shows the new VAT; in the profile
+// kept open, the field typed in meanwhile keeps its text and the others show what landed. A later
+// save of City keeps the new VAT: the first change is never undone by a form filled before it.
+void ProfileScreenTest::aSaveThatLandsLateShowsInTheProfileShown_data() {
+  QTest::addColumn<bool>("leave");
+  QTest::newRow("left and come back to") << true;
+  QTest::newRow("kept open and typed in") << false;
+}
+
+void ProfileScreenTest::aSaveThatLandsLateShowsInTheProfileShown() {
+  QFETCH(bool, leave);
+  Fixture f;
+  constexpr int kSlowMs = 1500;
+  delayRoute(f.chats.server, "PUT", QStringLiteral("/api/company"), kSlowMs);
+  ProfileScreen *screen = f.open();
+  const QString oldVat = screen->form()->text(ProfileField::VatNumber);
+  const QString newVat = QStringLiteral("XK-810-555-777");
+  QVERIFY(oldVat != newVat);
+  screen->form()->setText(ProfileField::VatNumber, newVat);
+  screen->saveButton()->click();
+  QTRY_COMPARE(f.saves().size(), 1);
+  if (leave) {
+    delete screen;
+    screen = f.screen = new ProfileScreen({}, false, &f.root);
+    screen->setGeometry(f.root.rect());
+    screen->show();
+    // Opened while the save travels: Save is held; the form shows the company as the state holds it.
+    QVERIFY(!screen->saveButton()->isEnabled() || screen->saveButton()->property("busy").toBool());
+    QCOMPARE(screen->form()->text(ProfileField::VatNumber), oldVat);
+  } else {
+    screen->form()->setText(ProfileField::City, QStringLiteral("Pejë"));
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(!screen->saving(), 4 * kSlowMs);
+  deliverStateAnnouncements();
+  QCOMPARE(screen->form()->text(ProfileField::VatNumber), newVat);
+  if (!leave) QCOMPARE(screen->form()->text(ProfileField::City), QStringLiteral("Pejë"));
+  QVERIFY(screen->saveButton()->isEnabled() && !screen->saveButton()->property("busy").toBool());
+
+  screen->form()->setText(ProfileField::City, QStringLiteral("Prizren"));
+  screen->saveButton()->click();
+  QTRY_COMPARE(f.saves().size(), 2);
+  QCOMPARE(f.saves().last().json().value("vat_number").toString(), newVat);
+  QCOMPARE(f.saves().last().json().value("city").toString(), QStringLiteral("Prizren"));
+  QTRY_VERIFY_WITH_TIMEOUT(!screen->saving(), 4 * kSlowMs);
 }
 
 void ProfileScreenTest::permissionsDecideWhatIsOffered_data() {

@@ -1,5 +1,6 @@
 #include "features/chat/actions/chat_report_dialog.h"
 
+#include "core/errors.h"
 #include "core/task_util.h"
 #include "l10n/app_localizations.h"
 #include "shared/await_dialog.h"
@@ -8,8 +9,7 @@
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
 #include "shared/plain_text_height.h"
-#include "shared/record_actions.h"
-#include "shared/step_controls.h"
+#include "shared/sent_change.h"
 #include "theme/theme.h"
 
 #include <QComboBox>
@@ -53,28 +53,20 @@ ChatReportDialog::ChatReportDialog(const QString &participantName, qint64 partic
   submit_->setText(texts.submit());
   column->addLayout(dialogButtonRow({.secondary = {cancel_}, .primary = submit_, .primaryIsDefault = false}));
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  // One report per intent: the filing of a report on this user goes through the kit's step, so a
-  // second press while it travels sends nothing and Submit shows it busy, in this dialog or in
-  // one opened again after this one was closed.
-  // A refusal is told in the dialog, which stays open with what the user wrote; a dialog closed
-  // meanwhile says nothing.
-  QPointer<ChatReportDialog> self(this);
-  auto *filing = new RecordActions(QStringLiteral("userReportFiling"),
-                                   {.tell =
-                                        [self](const QString &text) {
-                                          if (self && self->isVisible()) MessageBar::show(self, text);
-                                        }},
-                                   this);
-  const QString reported = QString::number(participantId);
-  pressThroughStep(
-      submit_, filing, reported, [self] { return self ? self->send() : nothingToDo(); },
-      QStringLiteral("submit a report"));
-  // Opened while an earlier dialog's report travels: its landing is this dialog's answer too, so
-  // the user hears that the report is filed and is not offered to file it a second time.
-  filing->whenLanded(reported, this, [self] {
-    if (!self || !self->isVisible()) return;
-    Q_EMIT self->filed();
-    self->accept();
+  // One report per intent: the report is the reported user's change (shared/sent_change.h), so a
+  // second press while it travels sends nothing and Submit shows it busy, in this dialog or in one
+  // opened again after this one was closed. Opened while an earlier dialog's report travels: its
+  // landing is this dialog's answer too, so the user hears that the report is filed and is not
+  // offered to file it a second time.
+  filing_ = new SentChange(QStringLiteral("userReport"), QString::number(participantId), this, submit_,
+                           {.travelling = QStringLiteral("Your earlier report of this user is still on its way."),
+                            .landed = QString(),
+                            .failed = QStringLiteral("Your earlier report did not go through. You can send it now.")});
+  connect(submit_, &QPushButton::clicked, this, [this] { runDetached(send(), QStringLiteral("submit a report")); });
+  connect(filing_, &SentChange::landedElsewhere, this, [this] {
+    if (!isVisible()) return;
+    Q_EMIT filed();
+    accept();
   });
   setFixedWidth(420 + 48);
 }
@@ -83,10 +75,22 @@ QCoro::Task<> ChatReportDialog::send() {
   QPointer<ChatReportDialog> self(this);
   const QString reason = reason_->currentText();
   const QString details = details_->toPlainText().trimmed();
-  QCoro::Task<> filing = onSubmit_(reason, details);
-  co_await std::move(filing);
+  const Submit submit = onSubmit_;
+  std::function<QCoro::Task<>()> filing = [submit, reason, details] { return submit(reason, details); };
+  bool ran = false;
+  try {
+    QCoro::Task<bool> sending = filing_->send(std::move(filing));
+    ran = co_await std::move(sending);
+  } catch (const SessionEnded &) {
+    co_return;
+  } catch (const std::exception &failure) {
+    // A refusal is told in the dialog, which stays open with what the user wrote; a dialog closed
+    // meanwhile says nothing.
+    if (self && isVisible()) MessageBar::show(this, errorText(failure));
+    co_return;
+  }
   // Cancelled meanwhile: the report is filed, but nobody waits to hear of it.
-  if (!self || !isVisible()) co_return;
+  if (!ran || !self || !isVisible()) co_return;
   Q_EMIT filed();
   accept();
 }

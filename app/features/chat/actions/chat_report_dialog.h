@@ -12,6 +12,7 @@
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class SentChange;
 
 class ChatReportDialog : public QDialog {
   Q_OBJECT
@@ -42,4 +43,5 @@ class ChatReportDialog : public QDialog {
   QPlainTextEdit *details_;
   QPushButton *cancel_;
   QPushButton *submit_;
+  SentChange *filing_;
 };

@@ -75,6 +75,8 @@ DeleteMessageDialog::DeleteMessageDialog(const QList<ChatMessage> &messages, std
   applyTextStyle(text_, &AppTypography::bodyMedium, TextTone::muted);
   column->addWidget(text_);
   cancel_->setText(texts.cancel());
+  forMe_->setObjectName(QStringLiteral("deleteForMe"));
+  forEveryone_->setObjectName(QStringLiteral("deleteForEveryone"));
   forEveryone_->setEnabled(canDeleteForEveryone(messages, userId));
   // Deleting cannot be undone, so Enter presses nothing.
   column->addLayout(

@@ -19,6 +19,7 @@
 #include "shared/icons.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/record_actions.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
 
@@ -88,6 +89,7 @@ ChatScreen::MessageDialogs &ChatScreen::messageDialogs() {
 ChatScreen::ChatScreen(std::function<void()> onClose, bool embedded, QWidget *parent)
     : QWidget(parent), onClose(std::move(onClose)), embedded(embedded), state_(AppState::of(this)) {
   setObjectName(QStringLiteral("chatScreen"));
+  messageChanges_ = new RecordActions(record_kind::kChatMessage, {}, this);
   listColumn_ = buildListColumn();
   QWidget *conversation = buildConversationColumn();
   boundary_ = new ChatPaneBoundary(conversation);
@@ -290,6 +292,7 @@ ChatMessageActions ChatScreen::messageActions() {
   a.report = [this](const ChatMessage &m) { reportMessage(m); };
   a.remove = [this](const ChatMessage &m) { runDetached(deleteMessage(m), QStringLiteral("delete message")); };
   a.retry = [this](const ChatMessage &m) { retryMessage(m); };
+  a.changing = [this](const ChatMessage &m) { return messageChanges_->isBusy(QString::number(m.id)); };
   return a;
 }
 
@@ -516,14 +519,32 @@ void ChatScreen::copyMessage(const ChatMessage &message) {
   showShortMessage(AppLocalizations::of(this).messageCopied());
 }
 
+QCoro::Task<> ChatScreen::changeMessages(QList<ChatMessage> messages, std::function<QCoro::Task<>()> change) {
+  QStringList ids;
+  for (const ChatMessage &m : messages) ids.append(QString::number(m.id));
+  const QString key = ids.join(QLatin1Char(','));
+  if (messageChanges_->isBusy(key)) {
+    showShortMessage(QStringLiteral("The earlier change of this message is still on its way."));
+    co_return;
+  }
+  QCoro::Task<bool> running = messageChanges_->run(key, std::move(change));
+  co_await std::move(running);
+}
+
+QCoro::Task<> ChatScreen::forwardNow(QPointer<ChatScreen> self, QList<ChatMessage> messages, bool selected) {
+  const auto forward = self ? self->messageDialogs().forward : nullptr;
+  if (!forward) co_return;
+  QCoro::Task<bool> forwarding = forward(self, messages);
+  const bool forwarded = co_await std::move(forwarding);
+  if (self && forwarded && selected) self->clearSelection();
+}
+
 void ChatScreen::forwardMessage(const ChatMessage &message) {
-  if (const auto &forward = messageDialogs().forward)
-    runDetached(
-        [](auto forward, QPointer<ChatScreen> self, ChatMessage m) -> QCoro::Task<> {
-          const QList<ChatMessage> messages{m};
-          if (self) co_await forward(self, messages);
-        }(forward, this, message),
-        QStringLiteral("forward message"));
+  if (!messageDialogs().forward) return;
+  QPointer<ChatScreen> self(this);
+  const QList<ChatMessage> messages{message};
+  std::function<QCoro::Task<>()> change = [self, messages] { return forwardNow(self, messages, false); };
+  runDetached(changeMessages(messages, std::move(change)), QStringLiteral("forward message"));
 }
 
 void ChatScreen::pinMessage(const ChatMessage &message) {
@@ -536,7 +557,21 @@ void ChatScreen::toggleStar(const ChatMessage &message) {
   rebuild();
 }
 
+QCoro::Task<> ChatScreen::changeMessage(ChatMessage message, QCoro::Task<> (ChatScreen::*now)(ChatMessage)) {
+  QPointer<ChatScreen> self(this);
+  const QList<ChatMessage> messages{message};
+  std::function<QCoro::Task<>()> change = [self, message, now] {
+    return self ? (self.data()->*now)(message) : nothingToDo();
+  };
+  QCoro::Task<> changing = changeMessages(messages, std::move(change));
+  co_await std::move(changing);
+}
+
 QCoro::Task<> ChatScreen::editMessage(ChatMessage message) {
+  return changeMessage(std::move(message), &ChatScreen::editMessageNow);
+}
+
+QCoro::Task<> ChatScreen::editMessageNow(ChatMessage message) {
   const auto editText = messageDialogs().editText;
   if (!editText) co_return;
   QPointer<ChatScreen> self(this);
@@ -579,6 +614,10 @@ void ChatScreen::reportMessage(const ChatMessage &message) {
 }
 
 QCoro::Task<> ChatScreen::deleteMessage(ChatMessage message) {
+  return changeMessage(std::move(message), &ChatScreen::deleteMessageNow);
+}
+
+QCoro::Task<> ChatScreen::deleteMessageNow(ChatMessage message) {
   const auto choose = messageDialogs().chooseDelete;
   if (!choose || !state_) co_return;
   QPointer<ChatScreen> self(this);
@@ -630,11 +669,11 @@ void ChatScreen::copySelectedMessages() {
 
 QCoro::Task<> ChatScreen::forwardSelectedMessages() {
   const QList<ChatMessage> messages = selectedMessages();
-  const auto forward = messageDialogs().forward;
-  if (messages.isEmpty() || !forward) co_return;
+  if (messages.isEmpty() || !messageDialogs().forward) co_return;
   QPointer<ChatScreen> self(this);
-  const bool forwarded = co_await forward(this, messages);
-  if (self && forwarded) clearSelection();
+  std::function<QCoro::Task<>()> change = [self, messages] { return forwardNow(self, messages, true); };
+  QCoro::Task<> changing = changeMessages(messages, std::move(change));
+  co_await std::move(changing);
 }
 
 void ChatScreen::starSelectedMessages() {

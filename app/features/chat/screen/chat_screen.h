@@ -35,6 +35,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class RecordActions;
 class PinnedMessageBar;
 
 class ChatScreen : public QWidget {
@@ -157,10 +158,21 @@ class ChatScreen : public QWidget {
   // Puts the focus into the composer's field, where the next typed characters belong.
   void focusComposer();
   ChatMessageActions messageActions();
+  // Runs `change` as the one change of `messages` through the kit's step, so that it stays their
+  // change until its answer comes: pressed again meanwhile (the dialog opened again, the other
+  // pane), nothing is sent and the screen says that the earlier change is on its way.
+  QCoro::Task<> changeMessages(QList<ChatMessage> messages, std::function<QCoro::Task<>()> change);
+  // The same for one message, whose change `now` makes.
+  QCoro::Task<> changeMessage(ChatMessage message, QCoro::Task<> (ChatScreen::*now)(ChatMessage));
+  QCoro::Task<> editMessageNow(ChatMessage message);
+  QCoro::Task<> deleteMessageNow(ChatMessage message);
+  // Forwards `messages` (the selection's, which a forward clears, when `selected`).
+  static QCoro::Task<> forwardNow(QPointer<ChatScreen> self, QList<ChatMessage> messages, bool selected);
   // The header menu's actions for the open conversation.
   void configureHeaderActions(const ChatRoom &chat, const UserProfile &participant);
 
   QPointer<AppState> state_;
+  RecordActions *messageChanges_ = nullptr;
   std::optional<ChatMessage> replyTarget_;
   std::optional<ChatMessage> pinnedMessage_;
   bool messageSearchOpen_ = false;

@@ -11,4 +11,7 @@
 struct ChatMessageActions {
   using Action = std::function<void(const ChatMessage &)>;
   Action reply, copy, forward, pin, star, edit, note, select, report, remove, retry;
+  // A change of the message travels (its edit, deletion or forward): those are greyed out until
+  // its answer comes.
+  std::function<bool(const ChatMessage &)> changing;
 };

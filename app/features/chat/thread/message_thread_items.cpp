@@ -78,6 +78,11 @@ MessageBubbleOptions Messages::bubbleOptions(ChatMessage message, bool mine, boo
     MessageActions run;
     run.onReact = reactTo(state, bound->message.id);
     bindMessageActions(run, bound, offersReport);
+    if (bound->actions->changing && bound->actions->changing(bound->message)) {
+      run.onEdit = nullptr;
+      run.onDelete = nullptr;
+      run.onForward = nullptr;
+    }
     run.onShare = [self, bound] {
       if (self) runDetached(shareChatMessage(self, bound->message), QStringLiteral("share a message"));
     };
