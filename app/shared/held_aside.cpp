@@ -88,8 +88,10 @@ int HeldAsideNotice::heightForWidth(int width) const {
 }
 
 bool HeldAsideNotice::event(QEvent *event) {
-  // The texts' table is the one above the control, which it has by the time it is polished.
-  if (event->type() == QEvent::Polish || event->type() == QEvent::LanguageChange) retranslate();
+  // The texts' table is the one above the control, which a control made before its form is laid
+  // in a window finds once it shows.
+  if (event->type() == QEvent::Polish || event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)
+    retranslate();
   return QWidget::event(event);
 }
 
@@ -105,4 +107,5 @@ void HeldAsideNotice::retranslate() {
   action_->setAccessibleName(action);
   action_->setAccessibleDescription(said);
   if (QWidget *control = parentWidget()) control->setAccessibleDescription(said);
+  Q_EMIT textChanged();
 }

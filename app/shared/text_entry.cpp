@@ -184,6 +184,7 @@ void PlainEditor::holdAside() {
     notice_ = new HeldAsideNotice(held_.size(), this);
     connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainEditor::replaceAside);
     connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainEditor::holdAside);
+    connect(notice_, &HeldAsideNotice::textChanged, this, &PlainEditor::placeNotice, Qt::QueuedConnection);
   }
   notice_->setReplacing(false);
   // Its beginning, read-only: enough to know the text by, and laid out at once.
@@ -310,9 +311,8 @@ void PlainEditor::resizeEvent(QResizeEvent *event) {
 
 bool PlainEditor::event(QEvent *event) {
   const bool handled = QPlainTextEdit::event(event);
-  // A new text size, theme or language changes the notice's height.
-  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-                  event->type() == QEvent::LanguageChange))
+  // A new text size or theme changes the notice's height (a language, its text: textChanged).
+  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
     QMetaObject::invokeMethod(this, &PlainEditor::placeNotice, Qt::QueuedConnection);
   return handled;
 }
@@ -357,6 +357,7 @@ void PlainField::holdAside() {
     notice_ = new HeldAsideNotice(held_.size(), this);
     connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainField::replaceAside);
     connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainField::holdAside);
+    connect(notice_, &HeldAsideNotice::textChanged, this, &PlainField::placeNotice, Qt::QueuedConnection);
   }
   notice_->setReplacing(false);
   // Its beginning on one line, read-only: enough to know the value by, and laid out at once.
@@ -479,9 +480,8 @@ void PlainField::resizeEvent(QResizeEvent *event) {
 
 bool PlainField::event(QEvent *event) {
   const bool handled = QLineEdit::event(event);
-  // A new text size, theme or language changes the notice's height.
-  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-                  event->type() == QEvent::LanguageChange))
+  // A new text size or theme changes the notice's height (a language, its text: textChanged).
+  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
     QMetaObject::invokeMethod(this, &PlainField::placeNotice, Qt::QueuedConnection);
   return handled;
 }

@@ -334,7 +334,7 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
   };
   const QList<Held> helds{
       {"1,535 characters", notes, false, false},
-      {"12,000 characters", longer, false, false},
+      {"12,000 characters", longer, true, false},
       {"line breaks and special spaces", withBreaksAndSpaces(1500), false, false},
       {"400,000 characters without a blank", pasted(400000, 0), true, true},
       {"1.2 MB with blanks", sample_long_texts::lengthened(QStringLiteral("Ferry included."), 1200000), true, true},
