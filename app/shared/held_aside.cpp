@@ -70,6 +70,7 @@ HeldAsideNotice::HeldAsideNotice(qsizetype length, QWidget *control)
   });
   // Right after the control, wherever the control stands in its window's order.
   setTabOrder(control, action_);
+  control->installEventFilter(this);
   retranslate();
 }
 
@@ -107,5 +108,15 @@ void HeldAsideNotice::retranslate() {
   action_->setAccessibleName(action);
   action_->setAccessibleDescription(said);
   if (QWidget *control = parentWidget()) control->setAccessibleDescription(said);
-  Q_EMIT textChanged();
+  Q_EMIT roomChanged();
+}
+
+bool HeldAsideNotice::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parent()) {
+    if (event->type() == QEvent::Resize) Q_EMIT roomChanged();
+    // Once the control's new font and style reached the notice too.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      QMetaObject::invokeMethod(this, &HeldAsideNotice::roomChanged, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }

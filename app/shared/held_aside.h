@@ -61,11 +61,13 @@ class HeldAsideNotice : public QWidget {
  Q_SIGNALS:
   void replaceChosen();
   void keepChosen();
-  // What it says changed (its language, or its state), and with it the room it takes.
-  void textChanged();
+  // The room it takes may have changed (its text, its language, its control's size, text size
+  // or theme): its control lays it out again.
+  void roomChanged();
 
  protected:
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void retranslate();
