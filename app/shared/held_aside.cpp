@@ -70,6 +70,7 @@ HeldAsideNotice::HeldAsideNotice(qsizetype length, QWidget *control)
   });
   // Right after the control, wherever the control stands in its window's order.
   setTabOrder(control, action_);
+  control->installEventFilter(this);
   retranslate();
 }
 
@@ -88,8 +89,10 @@ int HeldAsideNotice::heightForWidth(int width) const {
 }
 
 bool HeldAsideNotice::event(QEvent *event) {
-  // The texts' table is the one above the control, which it has by the time it is polished.
-  if (event->type() == QEvent::Polish || event->type() == QEvent::LanguageChange) retranslate();
+  // The texts' table is the one above the control, which a control made before its form is laid
+  // in a window finds once it shows.
+  if (event->type() == QEvent::Polish || event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)
+    retranslate();
   return QWidget::event(event);
 }
 
@@ -105,4 +108,15 @@ void HeldAsideNotice::retranslate() {
   action_->setAccessibleName(action);
   action_->setAccessibleDescription(said);
   if (QWidget *control = parentWidget()) control->setAccessibleDescription(said);
+  Q_EMIT roomChanged();
+}
+
+bool HeldAsideNotice::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parent()) {
+    if (event->type() == QEvent::Resize) Q_EMIT roomChanged();
+    // Once the control's new font and style reached the notice too.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      QMetaObject::invokeMethod(this, &HeldAsideNotice::roomChanged, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }

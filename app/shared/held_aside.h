@@ -7,11 +7,12 @@
 // keep it (saving sends it whole, as stored) or replace it whole. It is never cut.
 //
 // The limits are the release build's on the development machine (bench/screen_walk_bench's
-// "held" lines), with a margin of three to five on the budgets of an opening (100 ms) and a key
-// (50 ms): a field of 20,000 characters opens in some 20 ms and takes a key in 10; an editor's
-// paragraph of 10,000 characters without a blank opens in some 30 ms and takes a key in 10, one of
-// 25,000 with blanks some 35 ms and 10 ms, and 300,000 characters of short lines open in some
-// 15 ms.
+// "held" lines), with a margin on the budgets of a form's opening (100 ms, for all its controls
+// at once: the review account's form holds eight long texts) and of a key (50 ms): a field lays
+// out some 1,000 characters a millisecond at its opening and at every key, so 5,000 take 5 ms; an
+// editor's paragraph of 10,000 characters without a blank opens in some 25 ms and takes a key in
+// 10, one of 25,000 with blanks some 35 ms and 10 ms, and 300,000 characters of short lines open
+// in some 15 ms (an editor lays out only the paragraphs in sight).
 #pragma once
 
 #include <QString>
@@ -23,7 +24,7 @@ class QPushButton;
 namespace held_aside {
 
 // The longest value a one-line field edits in place.
-inline constexpr qsizetype kFieldChars = 20000;
+inline constexpr qsizetype kFieldChars = 5000;
 // The longest value, paragraph, and run without a place to break a line that an editor edits in
 // place.
 inline constexpr qsizetype kEditorChars = 300000;
@@ -60,9 +61,13 @@ class HeldAsideNotice : public QWidget {
  Q_SIGNALS:
   void replaceChosen();
   void keepChosen();
+  // The room it takes may have changed (its text, its language, its control's size, text size
+  // or theme): its control lays it out again.
+  void roomChanged();
 
  protected:
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void retranslate();

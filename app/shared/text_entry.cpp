@@ -184,6 +184,7 @@ void PlainEditor::holdAside() {
     notice_ = new HeldAsideNotice(held_.size(), this);
     connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainEditor::replaceAside);
     connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainEditor::holdAside);
+    connect(notice_, &HeldAsideNotice::roomChanged, this, &PlainEditor::placeNotice);
   }
   notice_->setReplacing(false);
   // Its beginning, read-only: enough to know the text by, and laid out at once.
@@ -303,20 +304,6 @@ void PlainEditor::dropNotice() {
   }
 }
 
-void PlainEditor::resizeEvent(QResizeEvent *event) {
-  QPlainTextEdit::resizeEvent(event);
-  placeNotice();
-}
-
-bool PlainEditor::event(QEvent *event) {
-  const bool handled = QPlainTextEdit::event(event);
-  // A new text size, theme or language changes the notice's height.
-  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-                  event->type() == QEvent::LanguageChange))
-    QMetaObject::invokeMethod(this, &PlainEditor::placeNotice, Qt::QueuedConnection);
-  return handled;
-}
-
 // ---- The one-line field.
 
 PlainField::PlainField(QWidget *parent) : QLineEdit(parent) { setMaxLength(long_text::kFieldChars); }
@@ -357,6 +344,7 @@ void PlainField::holdAside() {
     notice_ = new HeldAsideNotice(held_.size(), this);
     connect(notice_, &HeldAsideNotice::replaceChosen, this, &PlainField::replaceAside);
     connect(notice_, &HeldAsideNotice::keepChosen, this, &PlainField::holdAside);
+    connect(notice_, &HeldAsideNotice::roomChanged, this, &PlainField::placeNotice);
   }
   notice_->setReplacing(false);
   // Its beginning on one line, read-only: enough to know the value by, and laid out at once.
@@ -470,18 +458,4 @@ void PlainField::focusInEvent(QFocusEvent *event) {
     deselect();
     setCursorPosition(0);
   }
-}
-
-void PlainField::resizeEvent(QResizeEvent *event) {
-  QLineEdit::resizeEvent(event);
-  placeNotice();
-}
-
-bool PlainField::event(QEvent *event) {
-  const bool handled = QLineEdit::event(event);
-  // A new text size, theme or language changes the notice's height.
-  if (notice_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-                  event->type() == QEvent::LanguageChange))
-    QMetaObject::invokeMethod(this, &PlainField::placeNotice, Qt::QueuedConnection);
-  return handled;
 }

@@ -71,8 +71,6 @@ class PlainEditor : public QPlainTextEdit {
  protected:
   void insertFromMimeData(const QMimeData *source) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  bool event(QEvent *event) override;
 
  private:
   void changed(int position, int removed, int added);
@@ -133,8 +131,6 @@ class PlainField : public QLineEdit {
   void dropEvent(QDropEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  bool event(QEvent *event) override;
 
  private:
   qsizetype room() const;

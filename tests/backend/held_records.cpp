@@ -246,15 +246,16 @@ void Records::changing(const StandinRequest &request) {
   const QJsonDocument body = QJsonDocument::fromJson(request.body);
   if (!body.isObject()) return;
   Comparison comparison{QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path, {}};
-  // The version the form was filled from: the one that the fewest members differ from, the
-  // latest of those.
+  // The version the form was filled from: the one that the fewest members differ from, of those
+  // the one holding the most of the members sent (a record told in part elsewhere, a company
+  // inside a load, is not the one a form of the whole was filled from), the latest of those.
   qsizetype fewest = -1;
   for (const QJsonObject &version : versionsOf(request)) {
     QList<Member> members = compare(body.object(), version, edits_);
     const qsizetype differing = std::count_if(members.cbegin(), members.cend(),
                                               [](const Member &member) { return member.verdict != Verdict::Same; });
     comparison.alternatives.append(members);
-    if (fewest < 0 || differing <= fewest) {
+    if (fewest < 0 || differing < fewest || (differing == fewest && members.size() >= comparison.members.size())) {
       fewest = differing;
       comparison.members = std::move(members);
     }

@@ -40,8 +40,8 @@ class AppLocalizationsTest : public QObject {
       if (text != text.trimmed()) problems << key.toString() + u": leading or trailing space";
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
-    QCOMPARE(keys, 335);
-    QCOMPARE(withValues, 13);
+    QCOMPARE(keys, 339);
+    QCOMPARE(withValues, 15);
     QCOMPARE(t->appName(), u"Vemtor");
   }
 

@@ -52,7 +52,7 @@ class GeneratorTest(unittest.TestCase):
         for code in LANGUAGES:
             self.assertTrue((out / f"app_localizations_{code}.cpp").exists())
         header = (out / "app_localizations.h").read_text(encoding="utf-8")
-        self.assertEqual(header.count("= 0;"), 335 + 1)  # every key and languageCode
+        self.assertEqual(header.count("= 0;"), 339 + 1)  # every key and languageCode
         self.assertIn("virtual QString delete_() const = 0;  // \"Delete\"", header)
         self.assertIn("virtual QString shownCount(int shown, int total) const = 0;  // \"{shown} of {total} shown\"", header)
 

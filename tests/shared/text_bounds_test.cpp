@@ -10,6 +10,7 @@
 // edits it.
 #include "backend/sample_long_texts.h"
 #include "features/admin/dialogs/admin_form_dialog.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/confirm_dialog.h"
 #include "shared/drop_down_rules.h"
 #include "shared/long_text.h"
@@ -82,6 +83,8 @@ class TextBoundsTest : public QObject {
   void serverValuesShowBoundedAndAreKeptWhole();
   void aHeldValueGoesBackWholeUntilTheUserChangesIt_data();
   void aHeldValueGoesBackWholeUntilTheUserChangesIt();
+  void aValueHeldAsideIsToldThenKeptOrReplaced_data();
+  void aValueHeldAsideIsToldThenKeptOrReplaced();
   void aNarrowDropDownElidesItsEntry();
 };
 
@@ -184,6 +187,8 @@ enum class Step {
   // Replaced whole: what the control offers for that (its notice's Replace where it holds the
   // value aside), then everything selected and pasted over.
   ReplaceWhole,
+  // The first line break deleted with Delete, then Ctrl+Z: the break comes back as stored.
+  DeleteABreakAndUndo,
   // Another entry of a drop-down.
   PickAnother,
   // The program puts a text of its own in place of the held one.
@@ -260,6 +265,18 @@ void press(QWidget *control, Step step, const QString &held) {
     case Step::ReplaceWhole:
       held_edits::press(control, held_edits::Edit::ReplacedWhole, held);
       break;
+    case Step::DeleteABreakAndUndo: {
+      const int at = held_edits::documentPosition(held, held.indexOf(QLatin1Char('\r')));
+      if (line) line->setCursorPosition(at);
+      if (editor) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(at);
+        editor->setTextCursor(cursor);
+      }
+      QTest::keyClick(control, Qt::Key_Delete);
+      QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+      break;
+    }
     case Step::Replaced:
       if (line) line->setText(QStringLiteral("Replaced"));
       if (editor) editor->setPlainText(QStringLiteral("Replaced"));
@@ -334,7 +351,7 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
   };
   const QList<Held> helds{
       {"1,535 characters", notes, false, false},
-      {"12,000 characters", longer, false, false},
+      {"12,000 characters", longer, true, false},
       {"line breaks and special spaces", withBreaksAndSpaces(1500), false, false},
       {"400,000 characters without a blank", pasted(400000, 0), true, true},
       {"1.2 MB with blanks", sample_long_texts::lengthened(QStringLiteral("Ferry included."), 1200000), true, true},
@@ -355,6 +372,11 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt_data() {
             << (aside && step != Step::ReplaceWhole ? held.text : QString()) << aside << 0;
       }
 
+  for (const char *kind : {"field", "editor"})
+    QTest::newRow(
+        qPrintable(QStringLiteral("%1, line breaks and special spaces, a break deleted and undone").arg(kind)))
+        << QString::fromLatin1(kind) << withBreaksAndSpaces(1500) << Step::DeleteABreakAndUndo << QString() << false
+        << 0;
   QTest::newRow("field, 2 MB without a blank, unchanged")
       << "field" << megabytes << Step::Nothing << QString() << true << 0;
   QTest::newRow("drop-down, offered, unchanged")
@@ -409,6 +431,58 @@ void TextBoundsTest::aHeldValueGoesBackWholeUntilTheUserChangesIt() {
   QLabel *note = cutNote(control);
   QCOMPARE(note != nullptr, noteNames > 0);
   if (note) QVERIFY2(note->text().contains(QString::number(noteNames)), qPrintable(note->text()));
+}
+
+void TextBoundsTest::aValueHeldAsideIsToldThenKeptOrReplaced_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("field") << "field" << QLocale(QLocale::English) << QStringLiteral("400,000 characters");
+  QTest::newRow("editor") << "editor" << QLocale(QLocale::English) << QStringLiteral("400,000 characters");
+  QTest::newRow("editor, in German") << "editor" << QLocale(QLocale::German) << QStringLiteral("400.000 Zeichen");
+}
+
+void TextBoundsTest::aValueHeldAsideIsToldThenKeptOrReplaced() {
+  QFETCH(QString, kind);
+  QFETCH(QLocale, locale);
+  QFETCH(QString, told);
+  const QString held = pasted(400000, 0);
+  QWidget window;
+  new AppLocalizationsScope(&window, locale);
+  auto *column = new QVBoxLayout(&window);
+  QWidget *control = heldControl(kind, held, &window);
+  column->addWidget(control);
+  auto *after = plainField(QString(), &window);
+  column->addWidget(after);
+  window.resize(640, 400);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  // Told before any edit, inside the control and to screen readers, in the window's language.
+  QWidget *notice = held_edits::noticeIn(control);
+  QVERIFY(notice);
+  const QString said = notice->findChild<QLabel *>()->text();
+  QVERIFY2(said.contains(told), qPrintable(said));
+  QCOMPARE(control->accessibleDescription(), said);
+  auto *replace = notice->findChild<QAbstractButton *>(QLatin1String(held_aside::kReplaceName));
+  QVERIFY(replace && replace->isVisible() && !replace->accessibleName().isEmpty());
+  // Its button is the next stop of Tab after the control, before what follows the control.
+  QWidget *next = control->nextInFocusChain();
+  while (next && next != replace && next != after) next = next->nextInFocusChain();
+  QCOMPARE(next, replace);
+
+  // Replaced: the control takes what the user types, within the bound; kept again: the held value.
+  replace->click();
+  QVERIFY(control->hasFocus());
+  QCOMPARE(sentOf(control), QString());
+  QTest::keyClicks(control, QStringLiteral("Ferry included."));
+  QCOMPARE(sentOf(control), QStringLiteral("Ferry included."));
+  QVERIFY(!notice->findChild<QLabel *>()->text().isEmpty());
+  replace->click();
+  QCOMPARE(sentOf(control), held);
+  QVERIFY(held_edits::noticeIn(control));
+  QTest::keyClick(control, Qt::Key_X);
+  QCOMPARE(sentOf(control), held);
 }
 
 namespace {

@@ -48,16 +48,18 @@ struct HeldClass {
   const char *name;
   qsizetype size;
   Shape shape;
-  // Whether its texts are too long to edit in place, in a field and in an editor alike.
-  bool heldAside;
+  // Whether its texts are too long to edit in place: in a one-line field (which lays its whole
+  // line out at every key), and in a multi-line editor.
+  bool asideInField;
+  bool asideInEditor;
 };
 
 const QList<HeldClass> &heldClasses() {
   static const QList<HeldClass> kClasses{
-      {"1500", "1,500 characters", 1500, Shape::Lines, false},
-      {"12000", "12,000 characters", 12000, Shape::Lines, false},
-      {"400000", "400,000 characters without a blank", 400000, Shape::Unbroken, true},
-      {"spaces", "line breaks and special spaces", 1500, Shape::BreaksAndSpaces, false},
+      {"1500", "1,500 characters", 1500, Shape::Lines, false, false},
+      {"12000", "12,000 characters", 12000, Shape::Lines, true, false},
+      {"400000", "400,000 characters without a blank", 400000, Shape::Unbroken, true, true},
+      {"spaces", "line breaks and special spaces", 1500, Shape::BreaksAndSpaces, false, false},
   };
   return kClasses;
 }
@@ -398,9 +400,18 @@ void RoundTripWalkTest::walk(const Run &run) {
     records_ = held_records::Records::install(server);
   };
   options.storedRecord = [this](QWidget *dialog, DialogKind kind, const std::function<bool()> &press) {
+    // The record's action stays busy until the list holds the last save's answer, which may come
+    // after the walk settled (a settings page of megabytes read again): pressed again once free.
+    const auto open = [this, press]() -> QWidget * {
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        if (QWidget *again = walk_->dialogOpenedBy(press)) return again;
+        walk_->settle();
+      }
+      return nullptr;
+    };
     tripsOf(
-        dialogKindName(kind), dialog, [this, press] { return walk_->dialogOpenedBy(press); },
-        [this](QWidget *d, QStringList &faults) { return saveDialog(d, faults); }, true);
+        dialogKindName(kind), dialog, open, [this](QWidget *d, QStringList &faults) { return saveDialog(d, faults); },
+        true);
   };
   walk_ = std::make_unique<screen_walk::ScreenWalk>(options);
   QVERIFY(walk_->start());
@@ -494,7 +505,7 @@ QList<held_records::Edit> RoundTripWalkTest::editLongTexts(QWidget *form, held_e
     if (!member || sample_long_strings::namesValueOfASet(*member)) continue;
     const QString name = screen_walk::describe(control);
     const bool aside = holdsAside(control);
-    if (aside != held_->heldAside)
+    if (aside != (qobject_cast<PlainField *>(control) ? held_->asideInField : held_->asideInEditor))
       faults << name + (aside ? QStringLiteral(" holds a text of %1 characters aside, too long to edit in place")
                               : QStringLiteral(" edits a text of %1 characters in place, where it must hold it aside"))
                            .arg(before.size());

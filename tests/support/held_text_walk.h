@@ -32,7 +32,8 @@ inline const QList<HeldClass> &classes() {
       {"400,000 without a blank", 400000, sample_long_texts::Shape::Unbroken},
       {"1.2 MB with blanks", 1200000, sample_long_texts::Shape::Log},
       {"10,000 without a blank", 10000, sample_long_texts::Shape::Unbroken},
-      {"20,000 of lines", 20000, sample_long_texts::Shape::Lines},
+      {"5,000 of lines", 5000, sample_long_texts::Shape::Lines},
+      {"12,000 of lines", 12000, sample_long_texts::Shape::Lines},
   };
   return kClasses;
 }
