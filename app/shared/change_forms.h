@@ -3,12 +3,24 @@
 // user changes in it and the button that sends it. A change a form sends belongs to its record
 // (record_actions.h, sent_change.h): a check over every form sends each one while the server is
 // slow to answer, leaves the screen, comes back, presses again, and expects one request and the
-// form showing what the server holds. The chat's composer is none of them: each message it sends
+// form showing what the server holds; and a check over every form that edits a stored record
+// finds it on its screen (the screen records which form it is and its submit on it), saves it
+// and compares what goes back with what the server holds. The chat's composer is none of them: each message it sends
 // is a record of its own, shown pending in the thread until its answer wherever the thread shows,
 // and the composer is empty again once it sent one.
 #pragma once
 
+#include <optional>
 #include <span>
+
+class QAbstractButton;
+class QWidget;
+
+enum class ChangeForm {
+  CompanyProfile,
+  SupportReply,
+  ConsoleTicketReply,
+};
 
 enum class ChangeFormPlace {
   // A section of the rail, shown as it opens.
@@ -20,6 +32,7 @@ enum class ChangeFormPlace {
 };
 
 struct ChangeFormInfo {
+  ChangeForm form;
   // Short, lower case, stable: "company profile".
   const char *name;
   ChangeFormPlace place;
@@ -33,4 +46,12 @@ struct ChangeFormInfo {
   bool editsStoredRecord;
 };
 
+// Every form, in the order above.
 std::span<const ChangeFormInfo> changeForms();
+const ChangeFormInfo &changeFormInfo(ChangeForm form);
+
+// Records on `widget` (the form, holding its fields) which form it is and the button that sends it.
+void setChangeForm(QWidget *widget, ChangeForm form, QAbstractButton *submit);
+// The form recorded on `widget`, if any, and its submit.
+std::optional<ChangeForm> changeFormOf(const QWidget *widget);
+QAbstractButton *changeFormSubmit(const QWidget *widget);

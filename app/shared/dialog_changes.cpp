@@ -49,6 +49,10 @@ constexpr std::array kDialogChangeTable{
     DialogChangeInfo{DialogKind::AdRates, DialogSends::MainButton},
     DialogChangeInfo{DialogKind::AuditEntry, DialogSends::Nothing, "it shows an entry of the audit log"},
     DialogChangeInfo{DialogKind::ReportReview, DialogSends::MainButton},
+    DialogChangeInfo{DialogKind::CompanyVerification, DialogSends::MainButton},
+    DialogChangeInfo{DialogKind::UserCompanyVerification, DialogSends::MainButton},
+    DialogChangeInfo{DialogKind::AdminRole, DialogSends::MainButton},
+    DialogChangeInfo{DialogKind::BusinessType, DialogSends::MainButton},
     DialogChangeInfo{DialogKind::CountryPicker, DialogSends::Nothing, "it picks a country for the sign-in form"},
 };
 

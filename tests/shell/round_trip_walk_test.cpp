@@ -2,7 +2,7 @@
 // What the user did not change goes back as the server holds it, and what the user changed goes
 // back with exactly that change. Every form that edits a stored record, from the program's own
 // lists (the dialog kinds marked so in shared/dialog_kind.h and the screen forms of
-// shared/stored_form.h), is opened where a user opens it with every text people read and every
+// shared/change_forms.h), is opened where a user opens it with every text people read and every
 // value of a set held in one class of stored values, and saved after each kind of edit: none; one
 // other member changed; and each long text edited at its end, at its start, with a part in its
 // middle pasted over, and replaced whole (support/held_edits.h). The stand-in judges each change
@@ -23,9 +23,9 @@
 #include "backend/held_records.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
+#include "shared/change_forms.h"
 #include "shared/city_autocomplete.h"
 #include "shared/message_bar.h"
-#include "shared/stored_form.h"
 #include "shared/text_entry.h"
 #include "shared/toggle_switch.h"
 #include "support/held_edits.h"
@@ -40,6 +40,12 @@
 #include <QTest>
 
 namespace {
+
+// A form laid in a screen that edits a stored record, as its screen recorded it.
+bool isStoredRecordForm(const QWidget *widget) {
+  const std::optional<ChangeForm> form = changeFormOf(widget);
+  return form && changeFormInfo(*form).editsStoredRecord;
+}
 
 using sample_long_texts::Shape;
 
@@ -106,8 +112,9 @@ QList<Form> storedRecordForms() {
     if (info.editsStoredRecord)
       forms.append({QString::fromLatin1(info.name), info.part == DialogPart::Console ? Account::Console : Account::User,
                     info.part == DialogPart::Console ? QStringLiteral("Admin") : QString::fromLatin1(info.section)});
-  for (const StoredFormInfo &info : storedForms())
-    forms.append({QString::fromLatin1(info.name), Account::User, QString::fromLatin1(info.section)});
+  for (const ChangeFormInfo &info : changeForms())
+    if (info.editsStoredRecord)
+      forms.append({QString::fromLatin1(info.name), Account::User, QString::fromLatin1(info.section)});
   return forms;
 }
 
@@ -423,11 +430,11 @@ void RoundTripWalkTest::walk(const Run &run) {
   const auto visit = [this](const QString &, QWidget *window) {
     QList<QPointer<QWidget>> forms;
     for (QWidget *widget : window->findChildren<QWidget *>())
-      if (storedFormOf(widget) && widget->isVisible()) forms.append(widget);
+      if (isStoredRecordForm(widget) && widget->isVisible()) forms.append(widget);
     for (const QPointer<QWidget> &shown : forms)
       if (shown)
         tripsOf(
-            storedFormInfo(*storedFormOf(shown)).name, shown, [shown] { return shown.data(); },
+            changeFormInfo(*changeFormOf(shown)).name, shown, [shown] { return shown.data(); },
             [this](QWidget *f, QStringList &faults) { return saveForm(f, faults); }, false);
   };
   walk_->walk(visit, [&](ShellSection section) {
@@ -555,7 +562,7 @@ bool RoundTripWalkTest::saveDialog(QWidget *dialog, QStringList &faults) {
 }
 
 bool RoundTripWalkTest::saveForm(QWidget *form, QStringList &faults) {
-  QAbstractButton *save = storedFormSave(form);
+  QAbstractButton *save = changeFormSubmit(form);
   if (!save || !save->isVisible() || !save->isEnabled()) {
     faults << QStringLiteral("has no save button to press");
     return false;

@@ -1,5 +1,5 @@
 // The walk of every form that edits a stored record (the dialog kinds marked so in
-// shared/dialog_kind.h and the screen forms of shared/stored_form.h) with the stored texts of one
+// shared/dialog_kind.h and the screen forms of shared/change_forms.h) with the stored texts of one
 // class, for the walk benchmark: each form is opened where a user opens it, and each long text a
 // user can reach in it takes a key at its end and, in an editor, a scroll to its end, as a user
 // does. A visitor gets each step with the event loop's longest block in it. Header only, as the
@@ -8,7 +8,7 @@
 
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
-#include "shared/stored_form.h"
+#include "shared/change_forms.h"
 #include "shared/text_entry.h"
 #include "support/loop_watch.h"
 #include "support/screen_walk.h"
@@ -76,7 +76,8 @@ inline bool walk(const HeldClass &held, screen_walk::LoopWatch &watch, const Vis
   QSet<QString> userSections;
   for (const DialogKindInfo &info : dialogKinds())
     if (info.editsStoredRecord && info.part != DialogPart::Console) userSections.insert(QLatin1String(info.section));
-  for (const StoredFormInfo &info : storedForms()) userSections.insert(QLatin1String(info.section));
+  for (const ChangeFormInfo &info : changeForms())
+    if (info.editsStoredRecord) userSections.insert(QLatin1String(info.section));
   const QMetaEnum names = QMetaEnum::fromType<ShellSection>();
   for (const bool console : {false, true}) {
     screen_walk::ScreenWalk::Options options;
@@ -97,8 +98,9 @@ inline bool walk(const HeldClass &held, screen_walk::LoopWatch &watch, const Vis
     const auto visitForms = [&](const QString &, QWidget *window) {
       opening = watch.worst();
       for (QWidget *widget : window->findChildren<QWidget *>())
-        if (const std::optional<StoredForm> form = storedFormOf(widget); form && widget->isVisible()) {
-          const QString name = QString::fromLatin1(storedFormInfo(*form).name);
+        if (const std::optional<ChangeForm> form = changeFormOf(widget);
+            form && changeFormInfo(*form).editsStoredRecord && widget->isVisible()) {
+          const QString name = QString::fromLatin1(changeFormInfo(*form).name);
           visit(name, QStringLiteral("opening"), opening);
           tryLongTexts(name, widget, watch, visit);
         }

@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_spinner.h"
 #include "shared/button_variant.h"
+#include "shared/change_forms.h"
 #include "shared/company_documents.h"
 #include "shared/content_scroll_area.h"
 #include "shared/divider.h"
@@ -19,7 +20,6 @@
 #include "shared/round_icon_button.h"
 #include "shared/rounded_panel.h"
 #include "shared/step_controls.h"
-#include "shared/stored_form.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -102,7 +102,7 @@ ProfileScreen::ProfileScreen(std::function<void()> onBack, bool embedded, QWidge
   profileColumn->addWidget(hero_);
   profileColumn->addSpacing(18);
   profileColumn->addWidget(form_);
-  setStoredForm(form_, StoredForm::CompanyProfile, save_);
+  setChangeForm(form_, ChangeForm::CompanyProfile, save_);
   profileColumn->addSpacing(18);
   profileColumn->addWidget(verification_);
   body->addWidget(profile_);
