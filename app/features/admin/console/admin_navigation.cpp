@@ -4,6 +4,7 @@
 #include "shared/content_scroll_area.h"
 #include "shared/divider.h"
 #include "shared/icons.h"
+#include "shared/press_burst.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -159,7 +160,8 @@ void AdminNavigationChip::changeEvent(QEvent *event) {
 void AdminNavigationChip::keyPressEvent(QKeyEvent *event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
-    click();
+    // A held key chooses once (press_burst.h).
+    if (press_burst::keyActs(event)) click();
     return;
   }
   QAbstractButton::keyPressEvent(event);
