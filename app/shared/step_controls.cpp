@@ -1,8 +1,6 @@
 #include "shared/step_controls.h"
 
-#include "shared/press_burst.h"
 #include "shared/record_actions.h"
-#include "shared/record_focus.h"
 #include "shared/toggle_switch.h"
 
 #include <QAbstractButton>
@@ -20,13 +18,6 @@ const QString kDim = QStringLiteral("busyDim");
 constexpr double kBusyOpacity = 0.45;
 
 bool holdsKeyboard(const QWidget *control) { return control->window()->focusWidget() == control; }
-
-// The row of the record `control` changes (record_focus.h), else the widget that holds it.
-QWidget *recordOf(QWidget *control) {
-  for (QWidget *w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-    if (RecordFocus::isRow(w)) return w;
-  return control->parentWidget();
-}
 
 void markBusy(QWidget *control, bool busy) {
   control->setProperty(kBusy, busy);
@@ -64,14 +55,9 @@ void markBusy(QWidget *control, bool busy) {
 void showBusy(QWidget *control, bool busy) {
   const bool marked = control->property(kBusy).toBool();
   control->setProperty(kOffWhileBusy, {});
-  if (busy && !marked && holdsKeyboard(control) && !press_burst::latestByKeyboard()) {
-    // Pressed with the pointer: the control goes off, as a clicked control does, and the keyboard
-    // it held only by the click waits on its record rather than on the next control.
-    if (QWidget *record = recordOf(control)) {
-      if (record->focusPolicy() == Qt::NoFocus) record->setFocusPolicy(Qt::ClickFocus);
-      record->setFocus(Qt::OtherFocusReason);
-    }
-  } else if (busy && (marked || holdsKeyboard(control))) {
+  // Pressed with the keyboard or clicked with the pointer, a control that holds the keyboard keeps
+  // it: the dialog its press opens, or the rebuild its change ends with, gives it back there.
+  if (busy && (marked || holdsKeyboard(control))) {
     if (!marked) markBusy(control, true);
     control->setEnabled(true);
     return;
