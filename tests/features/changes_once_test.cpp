@@ -586,10 +586,14 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   Control control = s.locate();
   QVERIFY2(control.widget, "the control is not where the user finds it");
   const bool inDialog = insideDialog(control.widget);
-  if (press == Press::HeldOnRow && !isRowOrCard(control.widget)) QSKIP("The control is neither a row nor a card.");
+  // A row or card whose own press is the action (not a part of it that the keys reach through its
+  // menu).
+  if (press == Press::HeldOnRow && (!isRowOrCard(control.widget) || control.keyboard))
+    QSKIP("The control is neither a row nor a card that the keys press.");
   if (press == Press::ReturnInDialog && !inDialog && !s.answer)
     QSKIP("The control is in no dialog and opens none: no button of a dialog to press.");
-  const bool byKeyboard = press_kinds::byKeyboard(press);
+  // The press that opens the dialog whose confirm takes Return is the pointer's.
+  const bool byKeyboard = press_kinds::byKeyboard(press) && !(press == Press::ReturnInDialog && !inDialog);
   if (byKeyboard && control.keyboard) {
     // The keyboard's own way to the control: what the pointer opened closes first.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
@@ -655,8 +659,9 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
       ConfirmedBy returned([&](QAbstractButton *button) {
         ++confirms;
         button->setFocus(Qt::TabFocusReason);
-        QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false),
-                 qPrintable(KeyboardHome::describe(button) + " leaves Return to its dialog's default button"));
+        // Said before the press, which may close the dialog with the button.
+        const QString leaves = KeyboardHome::describe(button) + " leaves Return to its dialog's default button";
+        QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false), qPrintable(leaves));
       });
       s.answer();
     }
@@ -665,8 +670,8 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
     // The control is a button of a dialog: Return once on it, not on the dialog's default button.
     home = KeyboardHome::of(control);
     QWidget *button = press_kinds::takeKeyboard(control.widget, control.pos);
-    QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false),
-             qPrintable(KeyboardHome::describe(button) + " leaves Return to its dialog's default button"));
+    const QString leaves = KeyboardHome::describe(button) + " leaves Return to its dialog's default button";
+    QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false), qPrintable(leaves));
     if (s.answer) {
       QTest::qWait(50);
       s.answer();
