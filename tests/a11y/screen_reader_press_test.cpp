@@ -345,11 +345,15 @@ class ScreenReaderPressTest : public QObject {
   // closes (of a menu of a menu, both), rather than stay open over the dialog the entry opened.
   void aMenuEntryPressedByAReaderClosesItsMenu_data() {
     QTest::addColumn<bool>("submenu");
-    QTest::newRow("an entry of a menu") << false;
-    QTest::newRow("an entry of a menu's menu") << true;
+    QTest::addColumn<bool>("opensDialog");
+    QTest::newRow("an entry of a menu that opens a dialog") << false << true;
+    QTest::newRow("an entry of a menu's menu that opens a dialog") << true << true;
+    QTest::newRow("an entry of a menu that acts in place") << false << false;
+    QTest::newRow("an entry of a menu's menu that acts in place") << true << false;
   }
   void aMenuEntryPressedByAReaderClosesItsMenu() {
     QFETCH(bool, submenu);
+    QFETCH(bool, opensDialog);
     QWidget window;
     window.resize(400, 300);
     auto *button = new QToolButton(&window);
@@ -357,8 +361,11 @@ class ScreenReaderPressTest : public QObject {
     QMenu menu(button);
     QMenu *holder = submenu ? menu.addMenu(QStringLiteral("More...")) : &menu;
     QPointer<QDialog> dialog;
+    int acted = 0;
     QAction *entry = holder->addAction(QStringLiteral("Report"));
     QObject::connect(entry, &QAction::triggered, &window, [&] {
+      ++acted;
+      if (!opensDialog) return;
       dialog = new QDialog(&window);
       dialog->setAttribute(Qt::WA_DeleteOnClose);
       dialog->open();
@@ -377,11 +384,13 @@ class ScreenReaderPressTest : public QObject {
       if (menuFace->child(i)->text(QAccessible::Name) == QLatin1String("Report")) item = menuFace->child(i);
     QVERIFY(item && item->actionInterface());
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_VERIFY(dialog && dialog->isVisible());
-    QTRY_VERIFY(!holder->isVisible());
+    QTRY_COMPARE(acted, 1);
+    if (opensDialog) QTRY_VERIFY(dialog && dialog->isVisible());
+    QTest::qWait(50);
+    QVERIFY(!holder->isVisible());
     QVERIFY(!menu.isVisible());
     QVERIFY(!QApplication::activePopupWidget());
-    dialog->close();
+    if (dialog) dialog->close();
   }
 
   void aButtonsSpokenNameKeepsItsAmpersand_data() {
