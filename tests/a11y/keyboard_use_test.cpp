@@ -24,6 +24,7 @@
 #include "features/chat/list/conversation_list.h"
 #include "features/chat/screen/chat_screen.h"
 #include "features/exchange/board_column.h"
+#include "features/exchange/board_filters.h"
 #include "features/exchange/board_parts.h"
 #include "features/exchange/exchange_screen.h"
 #include "features/feedback/feedback_screen.h"
@@ -158,6 +159,68 @@ class KeyboardUseTest : public QObject {
     // From the last chip of the navigation, the next stops are the page's.
     screen->navigation()->destinationChips().last()->setFocus(Qt::TabFocusReason);
     QCOMPARE(tabWalk(int(expected.size())).mid(1), expected);
+  }
+
+  // What is drawn above a list (a console page's bar, the board's filter panel, which come in
+  // after the list was made) is reached by Tab before the list.
+  void tabReachesWhatIsDrawnAboveAListFirst_data() {
+    QTest::addColumn<int>("tab");  // a console tab, or -1 for the board with its filters shown
+    QTest::addColumn<QString>("above");
+    QTest::newRow("deleted files: the bar") << kAdminDeletedFilesTab << QStringLiteral("adminDeletedFilesSelectAll");
+    QTest::newRow("advertisements: the rates") << kAdminAdvertisementsTab << QStringLiteral("adRatesEdit");
+    QTest::newRow("the board: its filter panel") << -1 << QString();
+  }
+  void tabReachesWhatIsDrawnAboveAListFirst() {
+    QFETCH(int, tab);
+    QFETCH(QString, above);
+    QWidget *start = nullptr;
+    QWidget *list = nullptr;
+    QWidget *target = nullptr;
+    std::unique_ptr<admin_fixture::Fixture> console;
+    std::unique_ptr<ScreenFixture> board;
+    if (tab >= 0) {
+      console = std::make_unique<admin_fixture::Fixture>();
+      AdminScreen *screen = console->open();
+      QApplication::setActiveWindow(&console->root);
+      QVERIFY(QTest::qWaitForWindowActive(&console->root));
+      screen->navigation()->selectDestination(tab);
+      auto *page = qobject_cast<AdminListPage *>(screen->page(tab));
+      QVERIFY(page);
+      QTRY_VERIFY(!page->isLoading() && page->list()->isVisible());
+      start = screen->navigation()->destinationChips().last();
+      list = page->list();
+      target = page->findChild<QWidget *>(above);
+    } else {
+      ShellHooks::reset();
+      ShellHooks::instance()->applicationActive = [] { return std::optional<bool>(); };
+      board = std::make_unique<ScreenFixture>();
+      auto *shell = board->show(new AppShell(&board->root));
+      QTRY_VERIFY(shell->isWired());
+      shell->setSection(ShellSection::Exchange);
+      ExchangeScreen *exchange = nullptr;
+      QTRY_VERIFY((exchange = shell->findChild<ExchangeScreen *>()));
+      BoardColumn *column = exchange->column(ExchangeScreen::Mode::loads);
+      QTRY_VERIFY(column->filtersToggle()->isVisible());
+      column->filtersToggle()->click();
+      BoardFilters *filters = nullptr;
+      QTRY_VERIFY((filters = column->findChild<BoardFilters *>()) && filters->isVisible());
+      start = column->filtersToggle();
+      list = column->list();
+      for (QLineEdit *field : filters->findChildren<QLineEdit *>())
+        if (!target && field->isVisible()) target = field;
+    }
+    QVERIFY(start && list && target && target->isVisible());
+    // The bar or panel came in last: a turn for the page to put it in its place.
+    QTest::qWait(50);
+    start->setFocus(Qt::TabFocusReason);
+    QStringList met;
+    for (int i = 0; i < 60 && QApplication::focusWidget() != list; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      met << focusedName();
+      if (QApplication::focusWidget() == target) break;
+    }
+    QVERIFY2(QApplication::focusWidget() == target, qPrintable(met.join(u'|')));
+    ShellHooks::reset();
   }
 
   void aSuggestionIsPickedWithTheArrowsAndEnter_data() {

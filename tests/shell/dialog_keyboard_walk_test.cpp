@@ -73,10 +73,9 @@ QRect drawnPlace(QWidget *w, QWidget *window) {
   for (QWidget *up = w->parentWidget(); up && up != window; up = up->parentWidget())
     if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up) {
       const QRect view(up->mapTo(window, QPoint()), up->size());
-      const int top = qBound(view.top(), place.top(), view.bottom());
-      const int bottom = qBound(view.top(), place.bottom(), view.bottom());
-      place.setTop(top);
-      place.setBottom(bottom);
+      place = QRect(
+          QPoint(qBound(view.left(), place.left(), view.right()), qBound(view.top(), place.top(), view.bottom())),
+          QPoint(qBound(view.left(), place.right(), view.right()), qBound(view.top(), place.bottom(), view.bottom())));
     }
   return place;
 }
