@@ -37,13 +37,6 @@ T *shownIn(QWidget *window, const QString &name = {}) {
   return nullptr;
 }
 
-template <typename Dialog>
-Dialog *shownDialog() {
-  for (QWidget *top : QApplication::topLevelWidgets())
-    if (auto *dialog = qobject_cast<Dialog *>(top); dialog && dialog->isVisible()) return dialog;
-  return nullptr;
-}
-
 int sent(screen_walk::ScreenWalk &walk, const QByteArray &method, const QString &path) {
   int count = 0;
   for (const StandinRequest &request : walk.standin().requests())
@@ -157,7 +150,7 @@ class KeyboardAfterConfirmTest : public QObject {
     window_manager::pressClosingKey(confirm, Qt::Key_Return, window_manager::windowBelow(dialog));
     walk.settle();
     if (!route.isEmpty()) QCOMPARE(sent(walk, "POST", route), before + 1);
-    QTRY_VERIFY(!shownDialog<QDialog>());
+    QTRY_VERIFY(!screen_walk::shownTop<QDialog>());
     walk.settle();
     // The button is the same or made anew, shown and on once the change is in.
     auto *back = shownIn<QPushButton>(window, opener);
