@@ -1,6 +1,8 @@
 #include "shared/step_controls.h"
 
+#include "shared/press_burst.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/toggle_switch.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,13 @@ const QString kDim = QStringLiteral("busyDim");
 constexpr double kBusyOpacity = 0.45;
 
 bool holdsKeyboard(const QWidget *control) { return control->window()->focusWidget() == control; }
+
+// The row of the record `control` changes (record_focus.h), else the widget that holds it.
+QWidget *recordOf(QWidget *control) {
+  for (QWidget *w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (RecordFocus::isRow(w)) return w;
+  return control->parentWidget();
+}
 
 void markBusy(QWidget *control, bool busy) {
   control->setProperty(kBusy, busy);
@@ -55,16 +64,27 @@ void markBusy(QWidget *control, bool busy) {
 void showBusy(QWidget *control, bool busy) {
   const bool marked = control->property(kBusy).toBool();
   control->setProperty(kOffWhileBusy, {});
-  // Pressed with the keyboard or clicked with the pointer, a control that holds the keyboard keeps
-  // it: the dialog its press opens, or the rebuild its change ends with, gives it back there.
-  if (busy && (marked || holdsKeyboard(control))) {
+  if (busy && !marked && holdsKeyboard(control) && !press_burst::latestByKeyboard()) {
+    // Pressed with the pointer: the control goes off, as a clicked control does, and the keyboard
+    // it held by the click waits on its record rather than on the next control, and comes back to
+    // it once it is on again (the dialog its press opened gives it back to the record meanwhile).
+    if (QWidget *record = recordOf(control)) {
+      if (record->focusPolicy() == Qt::NoFocus) record->setFocusPolicy(Qt::ClickFocus);
+      RecordFocus::park(record, control);
+    }
+  } else if (busy && (marked || holdsKeyboard(control))) {
     if (!marked) markBusy(control, true);
     control->setEnabled(true);
     return;
   }
   if (marked) markBusy(control, false);
   control->setEnabled(!busy);
-  if (busy) control->setProperty(kOffWhileBusy, true);
+  if (busy) {
+    control->setProperty(kOffWhileBusy, true);
+  } else if (QWidget *record = recordOf(control)) {
+    // On again: the keyboard its click left waiting on its record comes back to it.
+    RecordFocus::unpark(record, control);
+  }
 }
 
 void turnOffForNothingLeft(QWidget *control, QWidget *records) {

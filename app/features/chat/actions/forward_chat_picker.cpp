@@ -317,6 +317,8 @@ void ForwardChatPicker::retranslate() {
   close_->setLabel(standardCloseText());
   search_->setPlaceholderText(texts.searchChats());
   search_->setAccessibleName(texts.searchChats());
+  // A stop of Tab: a screen reader names the list it reaches.
+  list_->setAccessibleName(texts.chats());
   clearSearch_->setToolTip(QStringLiteral("Clear search"));
   clearSearch_->setText(QStringLiteral("Clear search"));
   empty_->setText(chats_.isEmpty() ? texts.noChatsYet() : texts.noMatchingChats());
