@@ -127,10 +127,14 @@ class KeyboardStaysInScreenTest : public QObject {
       keys.screen = console;
       QWidget *first = console->page(0);
       QTRY_VERIFY(first && first->isVisible());
+      // Once its content is in.
+      const auto firstControl = [first]() -> QWidget * {
+        for (QWidget *w : first->findChildren<QWidget *>())
+          if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+        return nullptr;
+      };
       QWidget *control = nullptr;
-      for (QWidget *w : first->findChildren<QWidget *>())
-        if (!control && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) control = w;
-      QVERIFY(control);
+      QTRY_VERIFY((control = firstControl()));
       control->setFocus(Qt::TabFocusReason);
       keys.check();
       AdminNavigationChip *group = console->navigation()->groupChip(1);
