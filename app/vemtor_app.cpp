@@ -11,6 +11,7 @@
 #include "launch_screen.h"
 #include "platform/system_appearance.h"
 #include "shared/accessible_parts.h"
+#include "shared/activation_keeps_keyboard.h"
 #include "shared/app_canvas.h"
 #include "shared/button_variant.h"
 #include "shared/drop_down_rules.h"
@@ -98,6 +99,7 @@ VemtorApp::VemtorApp(ApiClient *api, RealtimeService *realtime, Options options,
   installWheelPastFields();
   installDropDownRules();
   installReturnPressesButtons();
+  installActivationKeepsKeyboard();
   installSessionScope();
   // The one AppState for the whole run, with the push service that lives as long as it; the host
   // hears the desktop preferences.

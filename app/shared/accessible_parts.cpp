@@ -1,5 +1,6 @@
 #include "shared/accessible_parts.h"
 
+#include "shared/menu_entry_closes_menu.h"
 #include "shared/plain_text.h"
 #include "shared/pressable_card.h"
 
@@ -277,6 +278,8 @@ QAccessibleInterface *accessiblePart(const QString &className, QObject *object) 
 void installAccessibleParts() {
   static const bool installed = [] {
     QAccessible::installFactory(accessiblePart);
+    // A reader's press on a menu entry triggers the entry alone: its menu closes as for a click.
+    installMenuEntriesCloseTheirMenu();
     // A screen reader may have asked for the application before: its answer is made again here.
     if (qApp)
       if (QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);

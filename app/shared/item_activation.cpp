@@ -2,6 +2,7 @@
 
 #include "shared/long_text.h"
 #include "shared/painted_accessible.h"
+#include "shared/press_burst.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -33,7 +34,8 @@ class RowActivation : public QObject {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid()) return false;
-    activate_(current);
+    // One opening for a held key or a quick second press, as for any control's burst.
+    if (press_burst::keyActs(key)) activate_(current);
     return true;
   }
 

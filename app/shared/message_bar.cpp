@@ -4,18 +4,25 @@
 #include "shared/plain_text.h"
 #include "theme/theme.h"
 
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kMargin = 16;
+// What a card laid over the window keeps free above and below it as it grows for a bar.
+constexpr int kCardMargin = 24;
 constexpr char kInside[] = "messageBarInside";
 
 bool isDialog(const QWidget *host) { return qobject_cast<const QDialog *>(host) || host->property(kInside).toBool(); }
@@ -84,19 +91,34 @@ MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono:
 void MessageBar::makeRoom() {
   QWidget *dialog = parentWidget();
   auto *column = qobject_cast<QBoxLayout *>(dialog->layout());
-  // A card laid over the window (showInside) has no window of its own to grow.
-  if (!inDialog_ || grown_ > 0 || !column || !dialog->isWindow() || !dialog->isVisible()) return;
+  if (!inDialog_ || grown_ > 0 || !column || !dialog->isVisible()) return;
   const QMargins margins = column->contentsMargins();
   const int width = dialog->width() - margins.left() - margins.right();
   const int place = layout()->totalHeightForWidth(width) + qMax(0, column->spacing());
-  grown_ = qBound(0, place, dialog->maximumHeight() - dialog->height());
-  if (grown_ > 0) dialog->resize(dialog->width(), dialog->height() + grown_);
+  if (dialog->isWindow()) {
+    grown_ = qBound(0, place, dialog->maximumHeight() - dialog->height());
+    if (grown_ > 0) dialog->resize(dialog->width(), dialog->height() + grown_);
+    return;
+  }
+  // A card laid over the window grows within the window, as far up as down, keeping its margin.
+  const QWidget *window = dialog->parentWidget();
+  if (!window) return;
+  const QRect card = dialog->geometry();
+  grown_ = qBound(0, place, window->height() - 2 * kCardMargin - card.height());
+  if (grown_ <= 0) return;
+  const int top = qBound(kCardMargin, card.top() - grown_ / 2, window->height() - kCardMargin - card.height() - grown_);
+  dialog->setGeometry(card.left(), top, card.width(), card.height() + grown_);
 }
 
 void MessageBar::giveRoomBack() {
   QWidget *dialog = parentWidget();
   if (grown_ <= 0 || !dialog) return;
-  dialog->resize(dialog->width(), qMax(dialog->minimumHeight(), dialog->height() - grown_));
+  if (dialog->isWindow()) {
+    dialog->resize(dialog->width(), qMax(dialog->minimumHeight(), dialog->height() - grown_));
+  } else {
+    const QRect card = dialog->geometry();
+    dialog->setGeometry(card.left(), card.top() + grown_ / 2, card.width(), qMax(0, card.height() - grown_));
+  }
   grown_ = 0;
 }
 
@@ -109,7 +131,28 @@ void MessageBar::place() {
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
   // A dialog keeps its buttons at the bottom: there the bar shows at the top, over no control.
   const bool dialog = qobject_cast<QDialog *>(window) != nullptr;
-  setGeometry((window->width() - width) / 2, dialog ? 12 : window->height() - height - 24, width, height);
+  QRect place((window->width() - width) / 2, dialog ? 12 : window->height() - height - 24, width, height);
+  // Never over a field (the composer at the foot of a conversation, a form's last fields): it
+  // rises above the fields it would cover.
+  if (!dialog)
+    for (int top = place.top(); (top = aboveFields(window, place)) < place.top() && top >= kMargin;) place.moveTop(top);
+  setGeometry(place);
+}
+
+int MessageBar::aboveFields(const QWidget *window, const QRect &place) const {
+  int top = place.top();
+  for (const QWidget *field : window->findChildren<QWidget *>()) {
+    const bool isField = qobject_cast<const QLineEdit *>(field) || qobject_cast<const QAbstractSpinBox *>(field) ||
+                         qobject_cast<const QComboBox *>(field) || qobject_cast<const QPlainTextEdit *>(field) ||
+                         qobject_cast<const QTextEdit *>(field);
+    if (!isField || !field->isVisible() || isAncestorOf(field)) continue;
+    // The part of it in sight: a field scrolled past a view's edge lies under nothing.
+    QRect shown(field->mapTo(window, QPoint()), field->size());
+    for (const QWidget *up = field->parentWidget(); up && up != window; up = up->parentWidget())
+      shown &= QRect(up->mapTo(window, QPoint()), up->size());
+    if (shown.intersects(place)) top = qMin(top, shown.top() - place.height() - kMargin);
+  }
+  return top;
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {

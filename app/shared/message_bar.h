@@ -1,8 +1,10 @@
-// The short message bar: one line of text at the bottom of the window for a few seconds. In a
+// The short message bar: one line of text at the bottom of the window for a few seconds, above
+// any field that lies there. In a
 // dialog it takes a place of its own above the dialog's buttons, so it covers none of its
 // controls and no title: the dialog grows by that place where the screen leaves room (so the
 // field a message is about stays in sight), and its body gives way only for what the screen
-// lacks; the dialog takes its size back when the bar goes.
+// lacks; the dialog takes its size back when the bar goes. A dialog's card laid over the window
+// grows the same way within the window.
 // A new message replaces the one shown.
 #pragma once
 
@@ -38,7 +40,10 @@ class MessageBar : public QWidget {
   // Where the messages of `context` show: its dialog, or else its window.
   static QWidget *hostOf(QWidget *context);
   void place();
-  // In a dialog window: grows it by the bar's place, as far as its screen allows; and back.
+  // The top the bar takes at `place` to lie over no field of `window` in sight there.
+  int aboveFields(const QWidget *window, const QRect &place) const;
+  // In a dialog: grows it by the bar's place, as far as its screen (or, for a card laid over the
+  // window, the window) allows; and back.
   void makeRoom();
   void giveRoomBack();
 

@@ -1,5 +1,6 @@
 #include "shared/press_burst.h"
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -207,7 +208,8 @@ class PressBurst : public QObject {
   static bool pressesControl(const QWidget *target, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
-    return !target->testAttribute(Qt::WA_InputMethodEnabled);
+    // A list takes text for its search, but Space there picks or opens its current row.
+    return !target->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QAbstractItemView *>(target);
   }
 
   QElapsedTimer clock_;
@@ -243,6 +245,12 @@ bool latestByKeyboard() {
 bool latestRepeats() {
   const PressBurst *burst = PressBurst::instance();
   return burst && burst->latestRepeats();
+}
+
+bool keyActs(const QKeyEvent *key) {
+  if (key->isAutoRepeat() || latestRepeats()) return false;
+  spend();
+  return true;
 }
 
 }  // namespace press_burst

@@ -14,6 +14,8 @@
 // pages (a screen's details, a shell section) when it shows.
 #pragma once
 
+class QKeyEvent;
+
 namespace press_burst {
 
 // Watches the application's presses from now on; the kit calls it before the first press that
@@ -29,5 +31,11 @@ bool latestByKeyboard();
 // Whether the latest key press repeats a key held down (its auto-repeat, however the window
 // system told it) rather than pressing it anew.
 bool latestRepeats();
+
+// For a control that acts on Space, Return or Enter in its own way (a list's row, a card, a chip):
+// whether this press of the key acts. A held key acts once: its repeats do not, however the window
+// system tells them. A press that acts spends its burst, so that the rest of it (a second quick
+// press, the repeats) reaches nothing: the row it opened may have been drawn again under it.
+bool keyActs(const QKeyEvent *key);
 
 }  // namespace press_burst

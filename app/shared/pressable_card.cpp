@@ -1,6 +1,7 @@
 #include "shared/pressable_card.h"
 
 #include "shared/accessible_parts.h"
+#include "shared/press_burst.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,7 +31,8 @@ void PressableCard::mouseReleaseEvent(QMouseEvent *event) {
 
 void PressableCard::keyPressEvent(QKeyEvent *event) {
   if (isActivationKey(event)) {
-    press();
+    // A held key opens the card once (press_burst.h).
+    if (press_burst::keyActs(event)) press();
     return;
   }
   const bool plain = (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;

@@ -133,9 +133,9 @@ void RecordFocus::park(QWidget *holder, QWidget *from) {
   holder->setFocus(Qt::OtherFocusReason);
 }
 
-void RecordFocus::unpark(QWidget *holder) {
+void RecordFocus::unpark(QWidget *holder, const QWidget *from) {
   Parked *parked = parkedOn(holder);
-  if (!parked) return;
+  if (!parked || (from && parked->from != from)) return;
   QPointer<QWidget> back = parked->from;
   delete parked;
   if (back && back->isVisible() && holder->window()->focusWidget() == holder && takeKeyboardWhileBusy(back))

@@ -30,7 +30,8 @@ class RecordFocus {
   // `holder` rather than let Qt hand it to the next control: a rebuild meanwhile finds the record
   // that held it, and unpark() gives it back to that record's control once the rows show again.
   static void park(QWidget *holder, QWidget *from);
-  static void unpark(QWidget *holder);
+  // With `from`, only the keyboard parked from that control comes back.
+  static void unpark(QWidget *holder, const QWidget *from = nullptr);
 
   // A view that hides `from` for `to`, which takes its place (the ticket that opens over its list
   // in a narrow window, an empty list's text for its last row), calls this before hiding it: the

@@ -4,14 +4,10 @@
 #include "shared/press_burst.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPushButton>
 
 namespace {
-
-bool insideDialog(const QWidget *widget) { return qobject_cast<const QDialog *>(widget->window()); }
 
 // Watches the buttons it is installed on. It sits on each button, so the application's own
 // filters (the burst of presses) have seen the key before it acts.
@@ -26,12 +22,10 @@ class PressWithReturn : public QObject {
     const auto *key = static_cast<const QKeyEvent *>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) return false;
-    // A dialog's buttons and a push button that takes Return itself keep Qt's own way.
-    if (insideDialog(button)) return false;
-    if (const auto *push = qobject_cast<const QPushButton *>(button);
-        push && (push->autoDefault() || push->isDefault()))
-      return false;
     if (!button->isEnabled() || !button->isVisible()) return false;
+    // Pressed here, also in a dialog: Qt would leave the key to the dialog's default button (from
+    // a tool button, or a push button not made to take it), which then acts for a button the user
+    // did not choose; and a push button that takes it itself would press again at each repeat.
     // As Space: the key's repeats press nothing.
     if (!key->isAutoRepeat() && !press_burst::latestRepeats()) button->click();
     return true;

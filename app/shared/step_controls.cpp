@@ -66,10 +66,11 @@ void showBusy(QWidget *control, bool busy) {
   control->setProperty(kOffWhileBusy, {});
   if (busy && !marked && holdsKeyboard(control) && !press_burst::latestByKeyboard()) {
     // Pressed with the pointer: the control goes off, as a clicked control does, and the keyboard
-    // it held only by the click waits on its record rather than on the next control.
+    // it held by the click waits on its record rather than on the next control, and comes back to
+    // it once it is on again (the dialog its press opened gives it back to the record meanwhile).
     if (QWidget *record = recordOf(control)) {
       if (record->focusPolicy() == Qt::NoFocus) record->setFocusPolicy(Qt::ClickFocus);
-      record->setFocus(Qt::OtherFocusReason);
+      RecordFocus::park(record, control);
     }
   } else if (busy && (marked || holdsKeyboard(control))) {
     if (!marked) markBusy(control, true);
@@ -78,7 +79,12 @@ void showBusy(QWidget *control, bool busy) {
   }
   if (marked) markBusy(control, false);
   control->setEnabled(!busy);
-  if (busy) control->setProperty(kOffWhileBusy, true);
+  if (busy) {
+    control->setProperty(kOffWhileBusy, true);
+  } else if (QWidget *record = recordOf(control)) {
+    // On again: the keyboard its click left waiting on its record comes back to it.
+    RecordFocus::unpark(record, control);
+  }
 }
 
 void turnOffForNothingLeft(QWidget *control, QWidget *records) {

@@ -12,6 +12,7 @@
 #include "features/admin/page_kit/admin_list_page.h"
 #include "features/support/support_screen.h"
 #include "features/support/ticket_conversation.h"
+#include "support/user_clicks.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum class KeysTrip { TicketInOnePane, ConsoleRefresh, PurgedFile, ApprovedDocument };
+enum class KeysTrip { TicketInOnePane, ConsoleRefresh, PurgedFile, ApprovedDocument, ConsoleTabClicked };
 
 // Keys pressed as a user presses them, one intent at a time (presses closer than the desktop's
 // double-click interval are one), each sent to what holds the keyboard (the open menu first).
@@ -82,6 +83,8 @@ class KeyboardStaysInScreenTest : public QObject {
     QTest::newRow("a console list's refresh") << KeysTrip::ConsoleRefresh;
     QTest::newRow("a file deleted for good") << KeysTrip::PurgedFile;
     QTest::newRow("a document approved") << KeysTrip::ApprovedDocument;
+    // A click, not a key, changes the page under the keyboard's control.
+    QTest::newRow("a console tab clicked with the mouse") << KeysTrip::ConsoleTabClicked;
   }
   void theKeyboardStaysInTheScreenShown() {
     QFETCH(KeysTrip, trip);
@@ -119,6 +122,29 @@ class KeyboardStaysInScreenTest : public QObject {
     AdminScreen *console = f.open();
     QApplication::setActiveWindow(&f.root);
     QVERIFY(QTest::qWaitForWindowActive(&f.root));
+    if (trip == KeysTrip::ConsoleTabClicked) {
+      // The keyboard on the overview's first control; another group of the console clicked.
+      keys.screen = console;
+      QWidget *first = console->page(0);
+      QTRY_VERIFY(first && first->isVisible());
+      // Once its content is in.
+      const auto firstControl = [first]() -> QWidget * {
+        for (QWidget *w : first->findChildren<QWidget *>())
+          if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+        return nullptr;
+      };
+      QWidget *control = nullptr;
+      QTRY_VERIFY((control = firstControl()));
+      control->setFocus(Qt::TabFocusReason);
+      keys.check();
+      AdminNavigationChip *group = console->navigation()->groupChip(1);
+      QVERIFY(group);
+      user_clicks::click(group);
+      QTRY_VERIFY(!first->isVisible());
+      keys.check();
+      QCOMPARE(QApplication::focusWidget(), group);
+      return;
+    }
     const int tab = trip == KeysTrip::ConsoleRefresh ? kAdminCompaniesTab
                     : trip == KeysTrip::PurgedFile   ? kAdminDeletedFilesTab
                                                      : kAdminVerificationTab;

@@ -16,6 +16,7 @@
 #include "shared/toggle_switch.h"
 
 #include <QAccessible>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -340,6 +341,58 @@ class ScreenReaderPressTest : public QObject {
 
   // A button's text marks its shortcut with "&"; what a screen reader hears is the text as
   // shown, with a data "&" (written "&&") kept.
+  // A reader's press on a menu's entry does what a click on it does: the entry acts and its menu
+  // closes (of a menu of a menu, both), rather than stay open over the dialog the entry opened.
+  void aMenuEntryPressedByAReaderClosesItsMenu_data() {
+    QTest::addColumn<bool>("submenu");
+    QTest::addColumn<bool>("opensDialog");
+    QTest::newRow("an entry of a menu that opens a dialog") << false << true;
+    QTest::newRow("an entry of a menu's menu that opens a dialog") << true << true;
+    QTest::newRow("an entry of a menu that acts in place") << false << false;
+    QTest::newRow("an entry of a menu's menu that acts in place") << true << false;
+  }
+  void aMenuEntryPressedByAReaderClosesItsMenu() {
+    QFETCH(bool, submenu);
+    QFETCH(bool, opensDialog);
+    QWidget window;
+    window.resize(400, 300);
+    auto *button = new QToolButton(&window);
+    button->setText(QStringLiteral("Chat actions"));
+    QMenu menu(button);
+    QMenu *holder = submenu ? menu.addMenu(QStringLiteral("More...")) : &menu;
+    QPointer<QDialog> dialog;
+    int acted = 0;
+    QAction *entry = holder->addAction(QStringLiteral("Report"));
+    QObject::connect(entry, &QAction::triggered, &window, [&] {
+      ++acted;
+      if (!opensDialog) return;
+      dialog = new QDialog(&window);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->open();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    menu.popup(button->mapToGlobal(QPoint(0, button->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    if (submenu) {
+      holder->popup(menu.mapToGlobal(menu.actionGeometry(holder->menuAction()).topRight()));
+      QVERIFY(QTest::qWaitForWindowExposed(holder));
+    }
+    QAccessibleInterface *menuFace = QAccessible::queryAccessibleInterface(holder);
+    QAccessibleInterface *item = nullptr;
+    for (int i = 0; i < menuFace->childCount() && !item; ++i)
+      if (menuFace->child(i)->text(QAccessible::Name) == QLatin1String("Report")) item = menuFace->child(i);
+    QVERIFY(item && item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(acted, 1);
+    if (opensDialog) QTRY_VERIFY(dialog && dialog->isVisible());
+    QTest::qWait(50);
+    QVERIFY(!holder->isVisible());
+    QVERIFY(!menu.isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+    if (dialog) dialog->close();
+  }
+
   void aButtonsSpokenNameKeepsItsAmpersand_data() {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("heard");

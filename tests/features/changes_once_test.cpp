@@ -9,7 +9,9 @@
 // one unflagged, later than the double-click interval); a double-click that opens a dialog, the
 // window manager handing the activation back to the window below (the dialog must take the
 // keyboard back); pressed again while its answer is slow, and from a second view of the same
-// record where one exists.
+// record where one exists; Return once on a focused button of a dialog (the control itself, or the
+// confirm of the dialog it opened), which presses that button and never the dialog's default; and
+// Space held on a row or card, which acts once.
 // Every request but a read counts, to any route. After a burst of keys the keyboard is on the
 // control pressed, or, once its record was drawn again or left, on the record's list. Once the
 // answer is in, a dialog opened on the record shows it as the answer left it. Two races end with
@@ -24,7 +26,9 @@
 #include "features/service_change_scenes.h"
 #include "features/settings_change_scenes.h"
 #include "features/signin_change_scenes.h"
+#include "shared/dialog_kind.h"
 #include "shared/drop_down_rules.h"
+#include "shared/pressable_card.h"
 #include "shared/record_focus.h"
 #include "shared/return_presses_buttons.h"
 #include "shared/window_overlay.h"
@@ -338,6 +342,22 @@ QStringList expectedChanges(const Scene &s) {
   return out;
 }
 
+// Whether `control` lies in a dialog: a dialog's own window, or a layer the kit's frame laid over
+// the window as a dialog.
+bool insideDialog(const QWidget *control) {
+  if (qobject_cast<const QDialog *>(control->window())) return true;
+  for (const QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
+    if (dialogKindOf(w)) return true;
+  return false;
+}
+
+// Whether `control` is a row of a list (the list's view pressed at the row) or a card.
+bool isRowOrCard(const QWidget *control) {
+  if (qobject_cast<const PressableCard *>(control)) return true;
+  const auto *view = qobject_cast<const QAbstractItemView *>(control->parentWidget());
+  return view && control == view->viewport();
+}
+
 // The share of the table this run presses: the program runs as several tests at once (see
 // tests.cmake), each "<part>/<parts>" of the cases; all of them when run by hand.
 bool inThisPart(qsizetype row) {
@@ -551,7 +571,7 @@ void ChangesOnceTest::pressedEveryWayActsOnce() {
   std::unique_ptr<Scene> s = makeScene(row);
   QVERIFY(s);
   if (press_kinds::isBurst(press) || press_kinds::confirmsByClicks(press) || press == Press::HeldConfirm ||
-      press == Press::DoubleClickOpensDialog)
+      press == Press::DoubleClickOpensDialog || press == Press::ReturnInDialog || press == Press::HeldOnRow)
     burstActsOnce(*s, press);
   else
     pressedAgainWhileSlowActsOnce(*s, press);
@@ -565,7 +585,15 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
   s.server().clearLog();
   Control control = s.locate();
   QVERIFY2(control.widget, "the control is not where the user finds it");
-  const bool byKeyboard = press_kinds::byKeyboard(press);
+  const bool inDialog = insideDialog(control.widget);
+  // A row or card whose own press is the action (not a part of it that the keys reach through its
+  // menu).
+  if (press == Press::HeldOnRow && (!isRowOrCard(control.widget) || control.keyboard))
+    QSKIP("The control is neither a row nor a card that the keys press.");
+  if (press == Press::ReturnInDialog && !inDialog && !s.answer)
+    QSKIP("The control is in no dialog and opens none: no button of a dialog to press.");
+  // The press that opens the dialog whose confirm takes Return is the pointer's.
+  const bool byKeyboard = press_kinds::byKeyboard(press) && !(press == Press::ReturnInDialog && !inDialog);
   if (byKeyboard && control.keyboard) {
     // The keyboard's own way to the control: what the pointer opened closes first.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
@@ -622,6 +650,44 @@ void ChangesOnceTest::burstActsOnce(Scene &s, Press press) {
       s.answer();
     }
     if (confirms == 0) QSKIP("The dialog sends without a confirm button of its own.");
+  } else if (press == Press::ReturnInDialog && !inDialog) {
+    // One press opens the dialog; Return once on its confirm, which holds the keyboard.
+    user_clicks::click(control.widget, control.pos);
+    QVERIFY(QTest::qWaitFor([&] { return s.dialogs() > 0; }, 5000));
+    int confirms = 0;
+    {
+      ConfirmedBy returned([&](QAbstractButton *button) {
+        ++confirms;
+        button->setFocus(Qt::TabFocusReason);
+        // Said before the press, which may close the dialog with the button.
+        const QString leaves = KeyboardHome::describe(button) + " leaves Return to its dialog's default button";
+        QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false), qPrintable(leaves));
+      });
+      s.answer();
+    }
+    if (confirms == 0) QSKIP("The dialog sends without a confirm button of its own.");
+  } else if (press == Press::ReturnInDialog) {
+    // The control is a button of a dialog: Return once on it, not on the dialog's default button.
+    home = KeyboardHome::of(control);
+    QWidget *button = press_kinds::takeKeyboard(control.widget, control.pos);
+    const QString leaves = KeyboardHome::describe(button) + " leaves Return to its dialog's default button";
+    QVERIFY2(press_kinds::keys(button, Qt::Key_Return, 1, false), qPrintable(leaves));
+    if (s.answer) {
+      QTest::qWait(50);
+      s.answer();
+    }
+  } else if (press == Press::HeldOnRow) {
+    // Space held on the row or card, its repeats told as X11 tells them, until what it began is
+    // in: a dialog open, or the change sent and the list drawn again.
+    home = KeyboardHome::of(control);
+    QWidget *row = press_kinds::takeKeyboard(control.widget, control.pos);
+    QVERIFY(row);
+    press_kinds::hold(row, Qt::Key_Space, press_kinds::Repeats::FirstUnflagged,
+                      [&s] { return s.dialogs && s.answer ? s.dialogs() > 0 : s.sent() > 0 && s.settled(); });
+    if (s.answer) {
+      QTest::qWait(50);
+      s.answer();
+    }
   } else if (press == Press::DoubleClickOpensDialog) {
     // The second click reaches the window below before the dialog is mapped, and the window
     // manager hands that window the activation.

@@ -9,10 +9,15 @@
 // the text field of a dialog the burst opened. A held key is one intent until it is released,
 // however the window system tells its repeats and however late after the press they come. Quick
 // presses that are intents of their own, or one intent made of several presses, all act.
+// Rows of a list and cards, which act on the keys in their own way, act once for a held Return or
+// Space and for a quick second press; keys that must repeat (Backspace held after a Return that
+// sent, Down held in a list) act on every repeat.
 #include "shared/press_burst.h"
 #include "shared/await_dialog.h"
 #include "shared/confirm_dialog.h"
+#include "shared/item_activation.h"
 #include "shared/keyed_rows.h"
+#include "shared/pressable_card.h"
 #include "shared/record_actions.h"
 #include "shared/step_controls.h"
 #include "support/press_kinds.h"
@@ -22,9 +27,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
@@ -112,8 +119,48 @@ void typed(QWidget *to, Qt::Key code, const QString &text, ulong &time) {
   time += press_kinds::kBurstGapMs;
 }
 
+// A list whose rows open with the keys (item_activation.h) beside a column of cards: each counts
+// what it opened.
+struct RowsAndCards {
+  RowsAndCards() {
+    window.resize(420, 300);
+    auto *row = new QHBoxLayout(&window);
+    list->setModel(&model);
+    activateRowsWithKeys(list, [this](const QModelIndex &index) { opened << index.row(); });
+    row->addWidget(list);
+    auto *cards = new QWidget;
+    auto *column = new QVBoxLayout(cards);
+    for (int i = 0; i < 3; ++i) {
+      auto *card = new PressableCard;
+      card->setMinimumSize(120, 40);
+      QObject::connect(card, &PressableCard::pressed, &window, [this, i] { opened << i; });
+      column->addWidget(card);
+      this->cards << card;
+    }
+    row->addWidget(cards);
+    window.show();
+  }
+
+  QWidget window;
+  QStringListModel model{{QStringLiteral("Teuta"), QStringLiteral("Besa"), QStringLiteral("Arben")}};
+  QListView *list = new QListView;
+  QList<PressableCard *> cards;
+  QList<int> opened;
+};
+
+enum class Holder { Row, Card };
+enum class Keys { Held, Twice, TwiceAfterTheInterval };
+
+QString kindName(Press press) {
+  for (const press_kinds::Kind &kind : press_kinds::all())
+    if (kind.press == press) return QString::fromLatin1(kind.name);
+  return {};
+}
+
 }  // namespace
 
+Q_DECLARE_METATYPE(Holder)
+Q_DECLARE_METATYPE(Keys)
 Q_DECLARE_METATYPE(press_kinds::Press)
 Q_DECLARE_METATYPE(press_kinds::Repeats)
 Q_DECLARE_METATYPE(press_kinds::QuickPress)
@@ -132,6 +179,10 @@ class PressBurstTest : public QObject {
   void theRestOfABurstTypesNothingIntoTheDialogItOpened();
   void quickPressesAllAct_data();
   void quickPressesAllAct();
+  void aRowOrCardActsOnceForAHeldKey_data();
+  void aRowOrCardActsOnceForAHeldKey();
+  void keysThatMustRepeatActOnEveryRepeat_data();
+  void keysThatMustRepeatActOnEveryRepeat();
 };
 
 void PressBurstTest::aBurstActsOnceOnTheRecordPressed_data() {
@@ -416,6 +467,119 @@ void PressBurstTest::quickPressesAllAct() {
       QCOMPARE(editor->toPlainText(), QStringLiteral("Loading at dawn\n\n"));
       break;
   }
+}
+
+void PressBurstTest::aRowOrCardActsOnceForAHeldKey_data() {
+  QTest::addColumn<Holder>("holder");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Keys>("keys");
+  QTest::addColumn<press_kinds::Repeats>("repeats");
+  QTest::addColumn<int>("opened");
+  using press_kinds::Repeats;
+  const QString held = kindName(Press::HeldOnRow);
+  for (const auto &[holder, what] : {std::pair{Holder::Row, "row"}, std::pair{Holder::Card, "card"}})
+    for (const auto &[key, keyName] :
+         {std::pair{int(Qt::Key_Return), "Return"}, std::pair{int(Qt::Key_Space), "Space"}}) {
+      const QString on = QStringLiteral(" (%1 on a %2)").arg(QLatin1String(keyName), QLatin1String(what));
+      for (const auto &[repeats, told] : {std::pair{Repeats::Flagged, "repeats flagged"},
+                                          std::pair{Repeats::FirstUnflagged, "first repeat unflagged"},
+                                          std::pair{Repeats::Unflagged, "no repeat flagged"}})
+        QTest::newRow(qPrintable(held + QStringLiteral(", ") + QLatin1String(told) + on))
+            << holder << key << Keys::Held << repeats << 1;
+      QTest::newRow(qPrintable(QStringLiteral("twice quickly") + on))
+          << holder << key << Keys::Twice << Repeats::Flagged << 1;
+      // What the rule must leave alone: a press of its own, later, acts again.
+      QTest::newRow(qPrintable(QStringLiteral("again after the interval") + on))
+          << holder << key << Keys::TwiceAfterTheInterval << Repeats::Flagged << 2;
+    }
+}
+
+void PressBurstTest::aRowOrCardActsOnceForAHeldKey() {
+  QFETCH(Holder, holder);
+  QFETCH(int, key);
+  QFETCH(Keys, keys);
+  QFETCH(press_kinds::Repeats, repeats);
+  QFETCH(int, opened);
+  RowsAndCards f;
+  QVERIFY(QTest::qWaitForWindowActive(&f.window));
+  QWidget *target = f.cards.at(1);
+  if (holder == Holder::Row) {
+    target = f.list;
+    f.list->setCurrentIndex(f.model.index(1));
+  }
+  target->setFocus(Qt::TabFocusReason);
+  const auto code = Qt::Key(key);
+  switch (keys) {
+    case Keys::Held:
+      press_kinds::hold(target, code, repeats, [] { return true; });
+      break;
+    case Keys::Twice:
+      press_kinds::keys(target, code, 2, false);
+      break;
+    case Keys::TwiceAfterTheInterval:
+      press_kinds::keys(target, code, 1, false);
+      press_kinds::keyClock() += ulong(interval() + 50);
+      press_kinds::keys(target, code, 1, false);
+      break;
+  }
+  QTest::qWait(50);
+  QCOMPARE(f.opened, QList<int>(opened, 1));
+}
+
+void PressBurstTest::keysThatMustRepeatActOnEveryRepeat_data() {
+  QTest::addColumn<bool>("backspace");
+  QTest::addColumn<press_kinds::Repeats>("repeats");
+  using press_kinds::Repeats;
+  for (const auto &[repeats, told] :
+       {std::pair{Repeats::Flagged, "repeats flagged"}, std::pair{Repeats::Unflagged, "no repeat flagged"}}) {
+    QTest::newRow(qPrintable(QStringLiteral("Backspace held after a Return that sent, %1").arg(QLatin1String(told))))
+        << true << repeats;
+    QTest::newRow(qPrintable(QStringLiteral("Down held in a list, %1").arg(QLatin1String(told)))) << false << repeats;
+  }
+}
+
+void PressBurstTest::keysThatMustRepeatActOnEveryRepeat() {
+  QFETCH(bool, backspace);
+  QFETCH(press_kinds::Repeats, repeats);
+  // A field that sends on Return (and takes the next text, the press spent), and a long list
+  // whose rows open with the keys.
+  QWidget window;
+  window.resize(320, 400);
+  auto *column = new QVBoxLayout(&window);
+  auto *field = new QLineEdit;
+  QStringList sent;
+  QObject::connect(field, &QLineEdit::returnPressed, field, [field, &sent] {
+    sent.append(field->text());
+    press_burst::spend();
+    field->setText(QStringLiteral("Loading at dawn, gate 4"));
+  });
+  column->addWidget(field);
+  QStringList names;
+  for (int i = 0; i < 200; ++i) names << QStringLiteral("Chat %1").arg(i);
+  QStringListModel model(names);
+  auto *list = new QListView;
+  list->setModel(&model);
+  activateRowsWithKeys(list, [](const QModelIndex &) {});
+  column->addWidget(list);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  // The hold ends some repeats after this answers true: the press and every repeat act.
+  int repeatsSeen = 0;
+  const auto counted = [&repeatsSeen] { return ++repeatsSeen > 8; };
+  if (backspace) {
+    field->setFocus();
+    field->setText(QStringLiteral("ok"));
+    press_kinds::keys(field, Qt::Key_Return, 1, false);
+    QCOMPARE(sent, QStringList{QStringLiteral("ok")});
+    const QString before = field->text();
+    press_kinds::hold(field, Qt::Key_Backspace, repeats, counted);
+    QCOMPARE(field->text(), before.left(before.size() - 1 - repeatsSeen));
+    return;
+  }
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(model.index(0));
+  press_kinds::hold(list, Qt::Key_Down, repeats, counted);
+  QCOMPARE(list->currentIndex().row(), 1 + repeatsSeen);
 }
 
 QTEST_MAIN(PressBurstTest)

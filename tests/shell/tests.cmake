@@ -69,3 +69,14 @@ vemtor_test_in_parts(round_trip_walk_test 600 ${round_trip_parts})
 vemtor_test_in_parts(travelling_change_walk_test 300 "user-settings:VEMTOR_WALK_ACCOUNTS=user-settings"
   "user-chats:VEMTOR_WALK_ACCOUNTS=user-chats" "user-other:VEMTOR_WALK_ACCOUNTS=user-other"
   "console:VEMTOR_WALK_ACCOUNTS=console")
+# Every kind of dialog opened from the keyboard and closed by Escape or by Cancel: each part of an
+# account (the sample account's settings, its board and chats, its other sections, or the console
+# with the sign-in screen) and each way of closing is a run of its own, each some 15 to 25 s in a
+# build without the sanitizers, well within two minutes with them on two cores.
+set(dialog_keyboard_parts)
+foreach(accounts IN ITEMS user-settings user-board user-others console)
+  foreach(way IN ITEMS escape cancel)
+    list(APPEND dialog_keyboard_parts "${accounts}_${way}:VEMTOR_WALK_ACCOUNTS=${accounts},VEMTOR_WALK_WAY=${way}")
+  endforeach()
+endforeach()
+vemtor_test_in_parts(dialog_keyboard_walk_test 300 ${dialog_keyboard_parts})

@@ -30,6 +30,8 @@ enum class Press {
   SecondView,              // pressed again from a second view of the record while its answer is slow
   HeldConfirm,             // the control once, then its dialog confirmed by Return held until the answer is in
   DoubleClickOpensDialog,  // a double-click that opens a dialog: the dialog must take the keyboard
+  ReturnInDialog,          // Return once on a focused button inside a dialog: that button acts, not the default
+  HeldOnRow,               // Return or Space held on a row of a list or on a card: it acts once
 };
 
 struct Kind {
@@ -50,6 +52,8 @@ inline const QList<Kind> &all() {
       {Press::SecondView, "from a second view"},
       {Press::HeldConfirm, "a held key that confirmed a dialog"},
       {Press::DoubleClickOpensDialog, "a double-click that opens a dialog"},
+      {Press::ReturnInDialog, "Return on a focused button inside a dialog"},
+      {Press::HeldOnRow, "a held Return or Space on a row or card"},
   };
   return kinds;
 }
@@ -99,7 +103,8 @@ inline bool isBurst(Press press) {
 }
 
 inline bool byKeyboard(Press press) {
-  return press == Press::SpaceTwice || press == Press::ReturnTwice || press == Press::HeldReturn;
+  return press == Press::SpaceTwice || press == Press::ReturnTwice || press == Press::HeldReturn ||
+         press == Press::ReturnInDialog || press == Press::HeldOnRow;
 }
 
 inline bool confirmsByClicks(Press press) {

@@ -41,6 +41,7 @@
 #include "features/chat/thread/message_thread.h"
 #include "features/exchange/post_card_view.h"
 #include "features/posts/my_posts_screen.h"
+#include "features/posts/post_list.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_tile.h"
 #include "features/settings/two_factor_dialogs.h"
@@ -144,6 +145,16 @@ struct WalkOptions {
   // opened it, which opens it again; one that the visit of its own dialogs closed is opened again
   // for it.
   std::function<void(QWidget *dialog, DialogKind kind, const std::function<bool()> &press)> anyDialog;
+  // The walk presses what opens each dialog from the keyboard (walk_controls.h) rather than with
+  // the pointer.
+  bool byKeyboard = false;
+  // Closes each dialog the walk opened, once visited, as a user would (Escape, Cancel); what is
+  // left open after it is closed as Cancel does. Unset, the walk closes it as Cancel does.
+  std::function<void(QWidget *dialog, DialogKind kind)> close;
+  // Called once each dialog so closed is gone and the program has settled, with the dialog's name
+  // ("dialog <kind>") and what held the keyboard when the press that opened it was made (nothing
+  // noted when the walk pressed with the pointer).
+  std::function<void(const QString &dialog, const Opener &opener)> closed;
 };
 
 class ScreenWalk {
@@ -155,6 +166,7 @@ class ScreenWalk {
 
   explicit ScreenWalk(Options options = WalkOptions()) : options_(std::move(options)), standin_(options_.standin) {}
   ~ScreenWalk() {
+    pressesByKeyboard() = false;
     VemtorShareService::setSheet(nullptr);
     FilePanels::setInstance(nullptr);
     delete window_.data();
@@ -167,6 +179,7 @@ class ScreenWalk {
   // a token, for the sign-in screen); false when it did not come.
   bool start() {
     QApplication::setApplicationName(QStringLiteral("Vemtor"));
+    pressesByKeyboard() = options_.byKeyboard;
     // The program's own share sheet, as its start installs it.
     VemtorShareService::setSheet(&shareSheet_);
     const AppConfig config = standin_.config();
@@ -292,7 +305,7 @@ class ScreenWalk {
     openDialog(visit, [screen] {
       for (CountrySearchField *field : screen->findChildren<CountrySearchField *>())
         if (field->isVisible()) {
-          field->click();
+          pressButton(field);
           return true;
         }
       return false;
@@ -312,6 +325,13 @@ class ScreenWalk {
           openDialog(visit, [this] {
             auto *card = shown<PostCardView>();
             if (!card) return false;
+            if (pressesByKeyboard()) {
+              // Left is the card's share; Return presses it.
+              takeKeyboardFor(card);
+              QTest::keyClick(card, Qt::Key_Left);
+              press_kinds::keys(card, Qt::Key_Return, 1, false);
+              return true;
+            }
             QTest::mouseClick(card, Qt::LeftButton, {}, card->buttons().share.center());
             return true;
           });
@@ -342,6 +362,11 @@ class ScreenWalk {
               openDialog(visit, [form] {
                 for (PostDateField *field : form->findChildren<PostDateField *>())
                   if (field->isVisible()) {
+                    if (pressesByKeyboard()) {
+                      takeKeyboardFor(field->lineEdit());
+                      press_kinds::keys(field->lineEdit(), Qt::Key_Space, 1, false);
+                      return true;
+                    }
                     QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
                     return true;
                   }
@@ -499,7 +524,7 @@ class ScreenWalk {
               // The form closes as the code is asked for: pressed again, it is gone.
               openDialog(visit, [balance = QPointer<AdminBalanceDialog>(balance)] {
                 if (!balance || !balance->primaryButton()->isEnabled()) return false;
-                balance->primaryButton()->click();
+                pressButton(balance->primaryButton());
                 return true;
               });
             });
@@ -540,7 +565,7 @@ class ScreenWalk {
       TwoFactorManagementDialog *management = nullptr;
       if (!QTest::qWaitFor([&] { return (management = shownTop<TwoFactorManagementDialog>()); }, kDialogWaitMs))
         return false;
-      management->entry(TwoFactorManagementDialog::Choice::NewRecoveryCodes)->click();
+      pressButton(management->entry(TwoFactorManagementDialog::Choice::NewRecoveryCodes));
       return true;
     });
   }
@@ -579,7 +604,7 @@ class ScreenWalk {
     openDialog(visit, [this, chat] {
       QAbstractButton *attach = chat->composer()->findChild<QAbstractButton *>(QStringLiteral("composerAttach"));
       if (!attach || !attach->isVisible()) return false;
-      attach->click();
+      pressButton(attach);
       QMenu *menu = nullptr;
       if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000))
         return false;
@@ -617,6 +642,10 @@ class ScreenWalk {
         continue;
       }
       ownSeen = true;
+      // The dialog an entry opens gives the keyboard back to the message, where the overlay
+      // gave it back.
+      keyboardOpener() = {thread, thread->window(), thread->metaObject()->className(), thread->objectName(),
+                          thread->accessibleName()};
       // An entry a message does not offer (an edit past its time) may be another's.
       const QList<QWidget *> before = openDialogs();
       bool pressed = true;
@@ -654,6 +683,12 @@ class ScreenWalk {
     settle();
     QMenu *menu = posts->makeMenu(tab, 0);
     if (!menu) return false;
+    // From the keyboard, the post is the list's current card, as Return opens its actions.
+    if (pressesByKeyboard()) {
+      PostListView *list = posts->page(tab)->list();
+      takeKeyboardFor(list);
+      list->setCurrentIndex(list->model()->index(0, 0));
+    }
     bool pressed = false;
     for (QAction *action : menu->actions())
       if (!pressed && action->isEnabled() && action->data().toString() == QLatin1String("edit")) {
@@ -685,14 +720,17 @@ class ScreenWalk {
                   const std::function<void(QWidget *)> &within = {}) {
     const QList<QWidget *> before = openDialogs();
     bool pressed = false;
+    keyboardOpener() = {};
     // A press that opens nothing leaves the dialog unvisited, which the declared kinds show.
     const QPointer<QWidget> dialog = dialogOpenedBy([&] { return pressed = press(); });
+    const Opener opener = keyboardOpener();
     if (!pressed) return;
+    QString name;
     if (dialog) {
       const std::optional<DialogKind> kind = dialogKindOf(dialog);
-      visit(kind ? QStringLiteral("dialog ") + dialogKindName(*kind)
-                 : QStringLiteral("dialog of no kind ") + QString::fromLatin1(dialog->metaObject()->className()),
-            dialog->isWindow() ? dialog.data() : window_.data());
+      name = kind ? QStringLiteral("dialog ") + dialogKindName(*kind)
+                  : QStringLiteral("dialog of no kind ") + QString::fromLatin1(dialog->metaObject()->className());
+      visit(name, dialog->isWindow() ? dialog.data() : window_.data());
       if (dialog && dialog->isVisible() && within) within(dialog);
       if (dialog && dialog->isVisible() && kind && options_.storedRecord && dialogKindInfo(*kind).editsStoredRecord)
         options_.storedRecord(dialog, *kind, press);
@@ -701,6 +739,10 @@ class ScreenWalk {
         QPointer<QWidget> shown = dialog;
         if (!shown || !shown->isVisible()) shown = dialogOpenedBy(press);
         if (shown && shown->isVisible() && dialogKindOf(shown) == kind) options_.anyDialog(shown, *kind, press);
+      }
+      if (dialog && isOpen(dialog) && kind && options_.close) {
+        options_.close(dialog, *kind);
+        settle();
       }
     }
     for (QWidget *d : openDialogs()) {
@@ -711,6 +753,7 @@ class ScreenWalk {
         QMetaObject::invokeMethod(d, "close");
     }
     settle();
+    if (options_.closed && !name.isEmpty()) options_.closed(name, opener);
   }
 
   // The dialogs open now: dialog windows, and the layers over the program's window that the

@@ -4,6 +4,7 @@
 
 #include "features/admin/page_kit/admin_card_list.h"
 #include "features/chat/actions/message_action_overlay.h"
+#include "support/press_kinds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,54 @@
 #include <algorithm>
 
 namespace screen_walk {
+
+// How the walk presses what opens a dialog: with the pointer (by default), or from the keyboard,
+// as a user who reached the control by Tab: the control is given the keyboard, then pressed.
+inline bool &pressesByKeyboard() {
+  static bool keys = false;
+  return keys;
+}
+// What held the keyboard when the walk last pressed from the keyboard: the control the dialog
+// that press opened gives the keyboard back to. The walk clears it before each press.
+struct Opener {
+  QPointer<QWidget> control;
+  QPointer<QWidget> window;
+  // The control as the same control made anew would be: a screen drawn again makes its one such
+  // control again.
+  QByteArray className;
+  QString objectName;
+  QString accessibleName;
+
+  bool noted() const { return window || !className.isEmpty(); }
+  // The control, or, once it went, the same control made anew in its window; none when neither.
+  QWidget *now() const {
+    if (control || !window || (objectName.isEmpty() && accessibleName.isEmpty())) return control;
+    for (QWidget *w : window->findChildren<QWidget *>(objectName))
+      if (w->isVisible() && w->metaObject()->className() == className && w->accessibleName() == accessibleName)
+        return w;
+    return nullptr;
+  }
+};
+inline Opener &keyboardOpener() {
+  static Opener opener;
+  return opener;
+}
+// Gives `control` the keyboard as Tab would, and notes it as what the next dialog opens from.
+inline void takeKeyboardFor(QWidget *control) {
+  control->activateWindow();
+  control->setFocus(Qt::TabFocusReason);
+  keyboardOpener() = {control, control->window(), control->metaObject()->className(), control->objectName(),
+                      control->accessibleName()};
+}
+// Presses `button` as the walk presses: a click, or Space on it once it has the keyboard.
+inline void pressButton(QAbstractButton *button) {
+  if (!pressesByKeyboard()) {
+    button->click();
+    return;
+  }
+  takeKeyboardFor(button);
+  press_kinds::keys(button, Qt::Key_Space, 1, false);
+}
 
 // Whether the message actions' panel shows any of its tiles yet (it fades in).
 inline bool tilesShown(QPointer<MessageActionOverlay> overlay) {
@@ -29,12 +78,18 @@ inline QAbstractButton *tileIn(QPointer<MessageActionOverlay> overlay, const QSt
 
 // Opens `opener`'s menu with a click and chooses its entry `text`; false when there is none.
 inline bool chooseInMenu(QAbstractButton *opener, const QString &text) {
-  opener->click();
+  pressButton(opener);
   QMenu *menu = nullptr;
   if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000))
     return false;
   for (QAction *action : menu->actions())
     if (action->isEnabled() && action->text().remove(QLatin1Char('&')) == text) {
+      if (pressesByKeyboard()) {
+        // The entry made the menu's active one, as the arrows make it, and chosen with Return.
+        menu->setActiveAction(action);
+        press_kinds::keys(menu, Qt::Key_Return, 1, false);
+        return true;
+      }
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
       return true;
     }
@@ -46,13 +101,21 @@ inline bool chooseInMenu(QAbstractButton *opener, const QString &text) {
 inline bool pressCard(QWidget *page, const QString &key) {
   auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
   if (!list) return false;
-  for (const AdminCard &card : list->cardModel()->cards()) {
+  const QList<AdminCard> &cards = list->cardModel()->cards();
+  for (qsizetype row = 0; row < cards.size(); ++row) {
+    const AdminCard &card = cards.at(row);
     QList<AdminCard::Button> offered = card.buttons + card.menu + card.groupChips;
     const bool has = card.clickKey == key || std::any_of(offered.cbegin(), offered.cend(), [&](const auto &button) {
                        return button.key == key && button.enabled;
                      });
     if (has) {
-      Q_EMIT list->buttonClicked(card.key, key);
+      // From the keyboard, the card is the list's current row as its menu key opens its actions.
+      if (pressesByKeyboard()) {
+        takeKeyboardFor(list);
+        list->setCurrentIndex(list->cardModel()->index(int(row)));
+      }
+      const QString cardKey = card.key;
+      Q_EMIT list->buttonClicked(cardKey, key);
       return true;
     }
   }
@@ -63,7 +126,7 @@ inline bool pressCard(QWidget *page, const QString &key) {
 inline bool clickIn(QWidget *window, const QString &name) {
   for (auto *button : window->findChildren<QAbstractButton *>(name))
     if (button->isVisible() && button->isEnabled()) {
-      button->click();
+      pressButton(button);
       return true;
     }
   return false;

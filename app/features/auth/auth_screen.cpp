@@ -156,6 +156,8 @@ PhoneCard *AuthScreen::phoneCard() {
   connect(phoneCard_, &PhoneCard::countryPickerRequested, this, &AuthScreen::openCountryPicker);
   connect(loginPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(loginPhone_); });
   connect(registrationPhone_, &QLineEdit::textChanged, this, [this] { syncCountryFromPhone(registrationPhone_); });
+  for (QLineEdit *field : {loginPhone_, registrationPhone_})
+    connect(field, &QLineEdit::textEdited, this, [this, field] { replaceDialCodeByNumber(field); });
   centre_->insertWidget(centre_->count() - 1, phoneCard_, 0, Qt::AlignHCenter);
   // A country chosen before the card existed starts both numbers.
   startNumbers(std::nullopt);
@@ -354,6 +356,16 @@ void AuthScreen::setPhoneText(QLineEdit *field, const QString &text) {
   field->setText(text);
   field->setCursorPosition(int(text.size()));
   writingPhone_ = false;
+}
+
+void AuthScreen::replaceDialCodeByNumber(QLineEdit *field) {
+  const QString text = field->text();
+  const std::optional<QString> number = numberReplacingDialCode(countries_, text);
+  if (!number) return;
+  // Where the user typed or pasted it, less what went.
+  const int cursor = std::max(0, field->cursorPosition() - int(text.size() - number->size()));
+  field->setText(*number);
+  field->setCursorPosition(cursor);
 }
 
 void AuthScreen::syncCountryFromPhone(QLineEdit *field) {

@@ -68,6 +68,8 @@ class AuthScreen : public QWidget {
   void startNumbers(const std::optional<DialCountry> &previous);
   void setPhoneText(QLineEdit *field, const QString &text);
   void syncCountryFromPhone(QLineEdit *field);
+  // A whole number typed or pasted after the dial code the field starts with replaces it.
+  void replaceDialCodeByNumber(QLineEdit *field);
   void openCountryPicker(QLineEdit *field);
   QCoro::Task<> pickCountry(QLineEdit *field);
 

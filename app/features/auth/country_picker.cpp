@@ -1,20 +1,24 @@
 #include "features/auth/country_picker.h"
 
 #include "shared/dialog_layout.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
+#include "shared/pick_list_keys.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -50,6 +54,9 @@ class CountryRowDelegate : public QStyledItemDelegate {
       hover.addRoundedRect(QRectF(option.rect).adjusted(4, 2, -4, -2), 8, 8);
       painter->fillPath(hover, withOpacity(theme.scheme.primary, 0.08));
     }
+    // The row the keys stand on.
+    if ((option.state & QStyle::State_HasFocus) && focus_ring::shows(view_))
+      focus_ring::paint(*painter, QRectF(option.rect).adjusted(4, 2, -4, -2), 8);
     QRect r = option.rect.adjusted(16, 0, -16, 0);
     painter->setFont(styled(view_, 22, 400));
     painter->setPen(theme.ink);
@@ -225,7 +232,9 @@ CountryPickerPanel::CountryPickerPanel(QList<DialCountry> countries, std::option
     Q_EMIT chosenCountry(*chosen_);
   };
   connect(list_, &QListWidget::itemClicked, this, choose);
-  connect(list_, &QListWidget::itemActivated, this, choose);
+  // By the keys: Down from the search into the list, the arrows along it, Space or Return choose.
+  pickRowsWithKeys(list_, Picks::One, [this, choose](const QModelIndex &index) { choose(list_->item(index.row())); });
+  searchLeadsToList(search_, list_);
   // The keyboard's search action takes the first country found.
   connect(search_, &QLineEdit::returnPressed, this, [this, choose] {
     for (int i = 0; i < list_->count(); ++i)
@@ -259,8 +268,16 @@ CountryPickerDialog::CountryPickerDialog(QList<DialCountry> countries, std::opti
   setObjectName(QStringLiteral("countryPicker"));
   setWindowTitle(QStringLiteral("Country"));
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(0, 0, 0, 12);
   layout->addWidget(panel_);
+  // Backing out keeps the country as it was, as Escape does.
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+  // Never the dialog's default: Return in the search or on a choice is not a Cancel.
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  QHBoxLayout *buttons = dialogButtonRow({.secondary = {cancel}});
+  buttons->setContentsMargins(16, 0, 16, 0);
+  layout->addLayout(buttons);
   const QWidget *window = parent ? parent->window() : nullptr;
   const int height = window ? qRound(window->height() * 0.78) : 520;
   resize(420, std::max(240, height));

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 bool isTwoLetterCode(const QString &code) {
@@ -110,6 +112,17 @@ std::optional<DialCountry> detectCountryFromPhone(const QList<DialCountry> &list
     if (!first) first = country;
   }
   return first;
+}
+
+std::optional<QString> numberReplacingDialCode(const QList<DialCountry> &list, const QString &text) {
+  const qsizetype plus = text.indexOf(u'+', 1);
+  if (plus < 0) return std::nullopt;
+  const QString before = text.left(plus).trimmed();
+  const bool dialCodeAlone = std::any_of(list.cbegin(), list.cend(), [&before](const DialCountry &country) {
+    return before == country.dialCode || before == u'+' + country.dialDigits();
+  });
+  if (!dialCodeAlone) return std::nullopt;
+  return text.mid(plus);
 }
 
 bool phoneHasCountryCode(const QString &text) {

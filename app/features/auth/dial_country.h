@@ -48,3 +48,9 @@ std::optional<DialCountry> detectCountryFromPhone(const QList<DialCountry> &list
 
 // Whether the typed text carries a country code: it starts with "+" or with two digits.
 bool phoneHasCountryCode(const QString &text);
+
+// A whole number typed or pasted after a dial code standing alone (the one the field starts
+// with, "+383"), beginning with "+" itself: "+383+38344123457". The number takes the dial code's
+// place; answers the text as it then reads ("+38344123457"), or none when no dial code of `list`
+// stands alone before a "+".
+std::optional<QString> numberReplacingDialCode(const QList<DialCountry> &list, const QString &text);

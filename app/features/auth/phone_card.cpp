@@ -13,6 +13,7 @@
 #include "shared/icons.h"
 #include "shared/plain_text.h"
 #include "shared/record_actions.h"
+#include "shared/record_focus.h"
 #include "shared/segmented_selector.h"
 #include "shared/step_controls.h"
 #include "theme/text_style_rules.h"
@@ -328,6 +329,9 @@ void PhoneCard::refresh() {
                                                      registrationPhone_, city_})
     w->setEnabled(!requested);
 
+  // The code step left ("Use a different number"): the keyboard goes back to the number it
+  // asks for again, rather than on to the next control.
+  if (!requested && codeStepShown_) RecordFocus::handOver(codeFields_, currentPhoneField());
   codeFields_->setVisible(requested);
   // The code step takes the keyboard on to the code: it is what the user types next.
   if (requested && !codeStepShown_ && isVisible()) code_->setFocus(Qt::OtherFocusReason);

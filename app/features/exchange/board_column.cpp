@@ -13,6 +13,7 @@
 #include "shared/find_shortcut.h"
 #include "shared/icons.h"
 #include "shared/plain_text.h"
+#include "shared/tab_order.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -230,6 +231,8 @@ BoardColumn::BoardColumn(BoardKind mode, std::optional<int> narrowTopPadding, Bo
     root->addWidget(noMatchBox_, 1);
   }
   scroll_->setWidget(inner);
+  // The filter panel comes into its slot above the list later: Tab still reaches it first.
+  keepTabsInDrawnOrder(isNarrow() ? column : root);
   // After the column stands in its final place, so the tracker sees every widget around it.
   impressions_ = new AdImpressionTracker(
       list_,

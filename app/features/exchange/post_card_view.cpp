@@ -11,6 +11,7 @@
 #include "shared/focus_ring.h"
 #include "shared/long_text.h"
 #include "shared/message_bar.h"
+#include "shared/press_burst.h"
 #include "shared/record_actions.h"
 
 #include <QEvent>
@@ -317,7 +318,8 @@ void BoardCardList::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      cards()->trigger(row, part_);
+      // A held key presses once (press_burst.h).
+      if (press_burst::keyActs(event)) cards()->trigger(row, part_);
       break;
     default:
       QWidget::keyPressEvent(event);
@@ -459,7 +461,7 @@ void PostCardView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      press(focused_);
+      if (press_burst::keyActs(event)) press(focused_);
       break;
     default:
       QWidget::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #include "shared/focus_ring.h"
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
+#include "shared/press_burst.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/themed_icon.h"
 #include "theme/app_typography.h"
@@ -243,7 +244,8 @@ void PostListView::keyPressEvent(QKeyEvent *event) {
   const QModelIndex index = currentIndex();
   if ((event->key() == Qt::Key_Menu || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       index.isValid() && !model_->isFooter(index)) {
-    openMenu(index.row());
+    // A held key opens the menu once (press_burst.h).
+    if (press_burst::keyActs(event)) openMenu(index.row());
     return;
   }
   QListView::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/message_bar.h"
 #include "shared/plain_text.h"
+#include "shared/step_controls.h"
 #include "shared/themed_icon.h"
 #include "theme/text_style_rules.h"
 #include "theme/theme.h"
@@ -94,7 +95,9 @@ QCoro::Task<> ChatCacheSettings::clear() {
 
 void ChatCacheSettings::setClearing(bool clearing) {
   clearing_ = clearing;
-  clear_->setEnabled(!clearing);
+  // Busy, it keeps the keyboard it got back from its question, shown busy: turned off, it would
+  // hand it on to the next control, or to the rail.
+  showBusy(clear_, clearing);
   spinner_->setSpinning(clearing);
   if (!clearing) setCleaningIcon(clear_);
 }

@@ -3,6 +3,7 @@
 #include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
+#include "shared/press_burst.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
 
@@ -81,8 +82,9 @@ void SettingsTile::changeEvent(QEvent *event) {
 void SettingsTile::keyPressEvent(QKeyEvent *event) {
   // Enter opens a row as Space does, as it opens a card; a button of Qt's own takes Space alone.
   const bool plain = (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
-  if (plain && !event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    click();
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // A held key opens it once (press_burst.h).
+    if (press_burst::keyActs(event)) click();
     return;
   }
   QAbstractButton::keyPressEvent(event);

@@ -6,6 +6,7 @@
 #include "shared/dialog_layout.h"
 #include "shared/labelled_field.h"
 #include "shared/plain_text.h"
+#include "shared/record_focus.h"
 #include "shared/themed_icon.h"
 #include "theme/theme.h"
 
@@ -97,6 +98,8 @@ void NewTicketDialog::showAttachment() {
   // The form is 520 wide.
   showFileName(attach_, name, 400);
   if (!attachment_) setPlainToolTip(attach_, QString());
+  // "Remove file" goes with the file: the keyboard it held goes to the attach button beside it.
+  if (!attachment_) RecordFocus::handOver(clearAttachment_, attach_);
   clearAttachment_->setVisible(attachment_.has_value());
 }
 

@@ -280,8 +280,9 @@ void AdminCompaniesTest::ownerChipOpensDisabledActions() {
     AdminOptionDialog *dialog = openDialog<AdminOptionDialog>(page);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), chip == 0 ? "Klaus Wagner - +4915112345678" : "Monika Wagner - +4915112345679");
+    // Its options (its Cancel is on: backing out is always offered).
     QStringList enabled;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+    for (QPushButton *button : dialog->findChildren<QPushButton *>(QStringLiteral("adminOption")))
       if (button->isEnabled()) enabled.append(button->text());
     QCOMPARE(enabled,
              chip == 0 ? QStringList() : QStringList({"Change role", "Transfer ownership", "Remove from company"}));

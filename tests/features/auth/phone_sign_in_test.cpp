@@ -309,7 +309,12 @@ void PhoneSignInTest::differentNumberKeepsCooldownOnlyInSignIn() {
   QVERIFY(QTest::qWaitFor([&] { return card->flow()->codeRequested(); }, 5000));
   QVERIFY(card->flow()->cooldownSeconds() > 0);
 
+  // Pressed from the keyboard: the keyboard goes back to the number, which it asks for again.
+  QApplication::setActiveWindow(&f.root);
+  QVERIFY(QTest::qWaitForWindowActive(&f.root));
+  card->useDifferentNumberButton()->setFocus(Qt::TabFocusReason);
   f.press(card->useDifferentNumberButton());
+  QCOMPARE(QApplication::focusWidget(), card->currentPhoneField());
   QVERIFY(!card->flow()->codeRequested());
   QVERIFY(card->codeField()->text().isEmpty());
   QVERIFY(card->currentPhoneField()->isEnabled());

@@ -17,6 +17,7 @@
 #include "support/state_doubles.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,6 +124,8 @@ class SignInScreenTest : public QObject {
   void failedCountryListKeepsBuiltIn();
   void selectingCountryReplacesOnlyBareDialCode_data();
   void selectingCountryReplacesOnlyBareDialCode();
+  void aNumberWithItsOwnPlusReplacesTheDialCode_data();
+  void aNumberWithItsOwnPlusReplacesTheDialCode();
 };
 
 void SignInScreenTest::qrSignInEndToEnd_data() {
@@ -445,6 +448,56 @@ void SignInScreenTest::selectingCountryReplacesOnlyBareDialCode() {
   QCOMPARE(screen->loginPhoneField()->text(), after);
   // A dial code the screen writes itself is not taken for typing.
   QCOMPARE(screen->selectedCountry()->iso2, QStringLiteral("AT"));
+}
+
+void SignInScreenTest::aNumberWithItsOwnPlusReplacesTheDialCode_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("pasted");
+  QTest::addColumn<QString>("after");
+  QTest::addColumn<QString>("country");
+  QTest::newRow("typed after the dial code") << "+49"
+                                             << "+4915123456789" << false << "+4915123456789"
+                                             << "DE";
+  QTest::newRow("pasted after the dial code") << "+49"
+                                              << "+43 664 1234567" << true << "+43 664 1234567"
+                                              << "AT";
+  QTest::newRow("pasted after the dial code and a blank") << "+49 "
+                                                          << "+43 664 1234567" << true << "+43 664 1234567"
+                                                          << "AT";
+  // What stays: digits follow the dial code, and a plus after more than the code is the user's.
+  QTest::newRow("digits follow the dial code") << "+49"
+                                               << "15123" << false << "+4915123"
+                                               << "DE";
+  QTest::newRow("a plus after a longer number stays") << "+49 151"
+                                                      << "+1" << false << "+49 151+1"
+                                                      << "DE";
+}
+
+void SignInScreenTest::aNumberWithItsOwnPlusReplacesTheDialCode() {
+  QFETCH(QString, before);
+  QFETCH(QString, typed);
+  QFETCH(bool, pasted);
+  QFETCH(QString, after);
+  QFETCH(QString, country);
+  Fixture f;
+  f.server.route("GET", QStringLiteral("/api/locations/countries"), StandinResponse::empty(500));
+  AuthScreen *screen = f.open();
+  QVERIFY(QTest::qWaitFor([&] { return f.count("GET", QStringLiteral("/api/locations/countries")) == 1; }, 5000));
+  QTest::qWait(50);
+  QLineEdit *phone = screen->loginPhoneField();
+  screen->selectCountry(*byIso(QStringLiteral("DE")), phone);
+  phone->setText(before);
+  phone->setFocus();
+  phone->end(false);
+  if (pasted) {
+    QApplication::clipboard()->setText(typed);
+    QTest::keySequence(phone, QKeySequence::Paste);
+  } else {
+    QTest::keyClicks(phone, typed);
+  }
+  QCOMPARE(phone->text(), after);
+  QCOMPARE(screen->selectedCountry() ? screen->selectedCountry()->iso2 : QString(), country);
 }
 
 QTEST_MAIN(SignInScreenTest)

@@ -3,7 +3,9 @@
 #include "features/admin/page_kit/admin_views.h"
 #include "shared/content_scroll_area.h"
 #include "shared/divider.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
+#include "shared/press_burst.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
 #include "theme/theme.h"
@@ -116,8 +118,10 @@ AdminNavigationChip::AdminNavigationChip(const QString &label, const QString &ic
   // A press navigates (a click, a key or a screen reader's press alike); the selection follows
   // the console's tab, so the chip is no toggle that a press could turn off.
   setCursor(Qt::PointingHandCursor);
-  // Reached by Tab; a click does not leave a focus ring behind.
-  setFocusPolicy(Qt::TabFocus);
+  // Reached by Tab, and a click gives it the keyboard too: the page it leaves for takes the
+  // keyboard's control out of sight, which would leave none with the keyboard. A click leaves no
+  // focus ring behind (focus_ring.h).
+  setFocusPolicy(Qt::StrongFocus);
   setText(label);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   updateAccessibleName();
@@ -159,7 +163,8 @@ void AdminNavigationChip::changeEvent(QEvent *event) {
 void AdminNavigationChip::keyPressEvent(QKeyEvent *event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
-    click();
+    // A held key chooses once (press_burst.h).
+    if (press_burst::keyActs(event)) click();
     return;
   }
   QAbstractButton::keyPressEvent(event);
@@ -177,7 +182,7 @@ void AdminNavigationChip::paintEvent(QPaintEvent *) {
   painter.setPen(QPen(selected ? scheme.secondaryContainer : scheme.outlineVariant, 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(chip, 8, 8);
-  if (hasFocus()) {
+  if (focus_ring::shows(this)) {
     painter.setPen(QPen(scheme.primary, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(chip.adjusted(1, 1, -1, -1), 7, 7);

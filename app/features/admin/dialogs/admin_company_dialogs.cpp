@@ -117,6 +117,13 @@ AdminOptionDialog::AdminOptionDialog(const QString &title, const QList<Option> &
     });
     column->addWidget(button);
   }
+  // Backing out chooses nothing, as Escape does.
+  auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+  // Never the dialog's default: Return in the search or on a choice is not a Cancel.
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  column->addSpacing(8);
+  column->addLayout(dialogButtonRow({.secondary = {cancel}}));
 }
 
 QCoro::Task<std::optional<QString>> askAdminOption(QWidget *parent, QString title,

@@ -12,6 +12,7 @@
 #include "shared/long_text.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"
+#include "shared/press_burst.h"
 #include "theme/app_typography.h"
 #include "theme/theme.h"
 
@@ -691,9 +692,11 @@ void AdminCardList::keyPressEvent(QKeyEvent *event) {
                             (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
                             ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                              card.clickKey.isEmpty() && card.body.isEmpty() && hasActions);
+    // A held key acts once on the card (press_burst.h).
     if (actionsKey) {
       const QRect row = visualRect(index);
-      openMenu(card.key, viewport()->mapToGlobal(QPoint(row.right() - 200, row.top() + 40)), true);
+      if (press_burst::keyActs(event))
+        openMenu(card.key, viewport()->mapToGlobal(QPoint(row.right() - 200, row.top() + 40)), true);
       event->accept();
       return;
     }
@@ -712,7 +715,7 @@ void AdminCardList::keyPressEvent(QKeyEvent *event) {
         break;
     }
     if (hit.part != AdminCardPart::None) {
-      delegate_->activate(index, hit);
+      if (press_burst::keyActs(event)) delegate_->activate(index, hit);
       event->accept();
       return;
     }

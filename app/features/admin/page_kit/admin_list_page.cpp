@@ -16,6 +16,7 @@
 #include "shared/pull_to_refresh.h"
 #include "shared/round_icon_button.h"
 #include "shared/step_controls.h"
+#include "shared/tab_order.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ AdminLoadPage::AdminLoadPage(const QString &errorName, QString what, bool failur
   column_->setSpacing(12);
   body_ = new LoadStatePages(content, errorName);
   column_->addWidget(body_, 1);
+  // The pages put their headers and bars above the body later: Tab still walks them first.
+  keepTabsInDrawnOrder(column_);
   loader_ = new ScreenLoader(
       body_, [this] { return load(); }, what);
   // The console is an administrator's: after "Log in as user" its pages load nothing as the user.

@@ -8,8 +8,10 @@
 #include "shared/button_variant.h"
 #include "shared/dialog_layout.h"
 #include "shared/elided_text.h"
+#include "shared/focus_ring.h"
 #include "shared/icons.h"
 #include "shared/long_text.h"
+#include "shared/pick_list_keys.h"
 #include "shared/plain_text.h"
 #include "theme/app_typography.h"
 #include "theme/media_query.h"
@@ -173,6 +175,9 @@ class ForwardChatDelegate : public QStyledItemDelegate {
         QRect(left, inner.top() + titleMetrics.lineSpacing() + spare / 2 + 2, width, smallMetrics.lineSpacing()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         long_text::elided(smallMetrics, index.data(ForwardChatModel::ContextRole).toString(), width));
+    // The row the keys stand on.
+    if ((option.state & QStyle::State_HasFocus) && focus_ring::shows(view_))
+      focus_ring::paint(*painter, QRectF(row).adjusted(2, 2, -2, -2), 10);
     painter->restore();
   }
 
@@ -251,15 +256,18 @@ ForwardChatPicker::ForwardChatPicker(QList<ChatRoom> chats, std::optional<qint64
   list_->setItemDelegate(new ForwardChatDelegate([this](qint64 id) { return markProgress(id); }, list_));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setFocusPolicy(Qt::NoFocus);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setMouseTracking(true);
   list_->viewport()->setCursor(Qt::PointingHandCursor);
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  connect(list_, &QListView::clicked, this,
-          [this](const QModelIndex &index) { toggle(index.data(ForwardChatModel::IdRole).toLongLong()); });
+  const auto pick = [this](const QModelIndex &index) { toggle(index.data(ForwardChatModel::IdRole).toLongLong()); };
+  connect(list_, &QListView::clicked, this, pick);
+  // By the keys alone: Down from the search into the list, the arrows along it, Space picks a
+  // chat, Return forwards to the chats picked.
+  pickRowsWithKeys(list_, Picks::Several, pick);
+  searchLeadsToList(search_, list_);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
   applyTextStyle(empty_, &AppTypography::bodyMedium, TextTone::muted);
@@ -309,6 +317,8 @@ void ForwardChatPicker::retranslate() {
   close_->setLabel(standardCloseText());
   search_->setPlaceholderText(texts.searchChats());
   search_->setAccessibleName(texts.searchChats());
+  // A stop of Tab: a screen reader names the list it reaches.
+  list_->setAccessibleName(texts.chats());
   clearSearch_->setToolTip(QStringLiteral("Clear search"));
   clearSearch_->setText(QStringLiteral("Clear search"));
   empty_->setText(chats_.isEmpty() ? texts.noChatsYet() : texts.noMatchingChats());

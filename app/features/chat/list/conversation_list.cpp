@@ -13,6 +13,7 @@
 #include "shared/modal_sheet.h"
 #include "shared/plain_text.h"
 #include "shared/popup_placement.h"
+#include "shared/press_burst.h"
 #include "shared/record_actions.h"
 #include "shared/window_overlay.h"
 #include "theme/theme.h"
@@ -181,9 +182,10 @@ std::optional<qint64> ConversationList::chatAt(const QPoint &pos) const {
 void ConversationList::open(qint64 chatId) {
   AppState *state = AppState::of(this);
   if (!state) return;
-  // Opening marks the chat read already; the list asks once more, as the server expects.
+  // Opening the conversation is the press's intent: the rest of its burst (the second click of
+  // a double-click, a second quick Return) opens it no more. Opening marks it read, once.
+  press_burst::spend();
   state->chats().selectChat(chatId);
-  runDetached(state->chats().markRead(chatId), QStringLiteral("mark chat read"));
 }
 
 ChatRoomSteps::ChatRoomSteps(QObject *owner)

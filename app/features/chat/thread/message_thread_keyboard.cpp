@@ -5,6 +5,7 @@
 #include "features/chat/thread/message_thread.h"
 #include "shared/focus_ring.h"
 #include "shared/painted_accessible.h"
+#include "shared/press_burst.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -99,6 +100,8 @@ bool ThreadKeyboard::keyPress(QKeyEvent *event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // A held key acts once on the message (press_burst.h).
+      if (!press_burst::keyActs(event)) break;
       if (dynamic_cast<PhotoAlbumItem *>(thread_->item(index())))
         press(thread_, index());
       else if (!showAll(thread_, index()))

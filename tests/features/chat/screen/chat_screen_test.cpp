@@ -143,15 +143,17 @@ void ChatScreenTest::standaloneShowsListAndConversation() {
   QVERIFY(screen->emptyState()->isVisible());
   QVERIFY(!screen->conversationColumn()->isVisible());
 
-  // A click in the list opens the conversation and marks it read once more.
+  // A click in the list opens the conversation and marks it read, once.
   ConversationList *list = screen->conversationList();
   const QRect row = list->rowRect(44);
   QVERIFY(!row.isEmpty());
   const int readsBefore = int(f.chats.to("POST", "/chats/44/read").size());
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, row.center());
   QCOMPARE(f.chats.state->chats().activeChatId(), std::optional<qint64>(44));
-  QTRY_COMPARE(f.chats.to("POST", "/chats/44/read").size(), readsBefore + 2);
+  QTRY_COMPARE(f.chats.to("POST", "/chats/44/read").size(), readsBefore + 1);
   QTRY_VERIFY(screen->conversationColumn()->isVisible());
+  QTest::qWait(100);
+  QCOMPARE(f.chats.to("POST", "/chats/44/read").size(), readsBefore + 1);
   QCOMPARE(screen->headerTitle(), QStringLiteral("Dardania Trans Sh.p.k. - Teuta Berisha"));
   QCOMPARE(screen->headerSubtitle(), QStringLiteral("Ferizaj to Wien - Sales manager"));
   QCOMPARE(screen->contextStrip()->contextText(), QStringLiteral("Ferizaj to Wien"));
