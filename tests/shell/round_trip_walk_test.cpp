@@ -210,32 +210,19 @@ QString changeOneMember(QWidget *form) {
     if (!flag && button->isVisible() && button->isEnabled() &&
         (qobject_cast<QCheckBox *>(button) || qobject_cast<ToggleSwitch *>(button)))
       flag = button;
-  PlainField *text = nullptr;
-  for (PlainField *field : form->findChildren<PlainField *>()) {
-    if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
-    const QString shown = field->text();
-    if (shown.isEmpty() || shown.size() > 40 || shown.contains(QLatin1Char('\n'))) continue;
-    bool number = false;
-    shown.toDouble(&number);
-    if (number) {
-      // A digit in front changes what the figure is worth (49.90 becomes 149.90), as one
-      // after its decimals may not.
-      field->setFocus();
-      field->home(false);
-      QTest::keyClick(field, Qt::Key_1);
-      return screen_walk::describe(field);
-    }
-    if (!text) text = field;
+  const screen_walk::ShortField found =
+      screen_walk::shortFieldOf(form, [](QLineEdit *field) { return !qobject_cast<PlainField *>(field); });
+  if (found.figure) {
+    screen_walk::changeShortField(found);
+    return screen_walk::describe(found.field);
   }
   if (flag) {
     flag->click();
     return screen_walk::describe(flag);
   }
-  if (text) {
-    text->setFocus();
-    text->end(false);
-    QTest::keyClicks(text, QStringLiteral(" 2"));
-    return screen_walk::describe(text);
+  if (found.field) {
+    screen_walk::changeShortField(found);
+    return screen_walk::describe(found.field);
   }
   // The last entry offered: not the held value, nor its beginning (a stored value lengthened from
   // an offered one), which another version of the record may hold.

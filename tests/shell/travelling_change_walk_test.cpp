@@ -238,28 +238,13 @@ bool fillIn(QWidget *dialog) {
 // Changes one short member of a stored record as a user would, and says which field and what it
 // shows now: a figure given a digit in front, else a text lengthened by a word.
 std::optional<std::pair<QPointer<QLineEdit>, QString>> changeOneMember(QWidget *dialog) {
-  QLineEdit *text = nullptr;
-  for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
-    if (!field->isVisible() || !field->isEnabled() || field->isReadOnly() || field->echoMode() != QLineEdit::Normal)
-      continue;
-    if (qobject_cast<QComboBox *>(field->parentWidget()) || inCitySearch(field)) continue;
-    const QString shown = field->text();
-    if (shown.isEmpty() || shown.size() > 40) continue;
-    bool number = false;
-    shown.toDouble(&number);
-    if (number) {
-      field->setFocus();
-      field->home(false);
-      QTest::keyClick(field, Qt::Key_1);
-      return std::pair{QPointer<QLineEdit>(field), field->text()};
-    }
-    if (!text) text = field;
-  }
-  if (!text) return std::nullopt;
-  text->setFocus();
-  text->end(false);
-  QTest::keyClicks(text, QStringLiteral(" 2"));
-  return std::pair{QPointer<QLineEdit>(text), text->text()};
+  const screen_walk::ShortField found = screen_walk::shortFieldOf(dialog, [](QLineEdit *field) {
+    return field->echoMode() != QLineEdit::Normal || qobject_cast<QComboBox *>(field->parentWidget()) ||
+           inCitySearch(field);
+  });
+  if (!found.field) return std::nullopt;
+  screen_walk::changeShortField(found);
+  return std::pair{QPointer<QLineEdit>(found.field), found.field->text()};
 }
 
 // What a row found: whether the walk met it, what went wrong, and the changes the server got.

@@ -506,8 +506,7 @@ class ScreenWalk {
                      [console, tab, entry] { return pressCard(console->page(tab), QString::fromLatin1(entry)); });
         // The role's form for a user who holds a role (its card shows it), which the form keeps.
         openDialog(visit, [console, tab] {
-          return pressCardShowing(console->page(tab), QStringLiteral("admin_role"),
-                                  QStringLiteral("admin_panel_settings"));
+          return pressCard(console->page(tab), QStringLiteral("admin_role"), QStringLiteral("admin_panel_settings"));
         });
       }
       // A customer's advertising credit: its form, and once the form is filled, the fresh code
@@ -530,24 +529,6 @@ class ScreenWalk {
             });
     }
     walkAdministratorsOwn(visit);
-  }
-
-  // Presses `key` on the first card that offers it and shows a chip with `icon`; false when none.
-  static bool pressCardShowing(QWidget *page, const QString &key, const QString &icon) {
-    auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
-    if (!list) return false;
-    for (const AdminCard &card : list->cardModel()->cards()) {
-      const bool shows = std::any_of(card.chips.cbegin(), card.chips.cend(),
-                                     [&](const AdminCard::Chip &chip) { return chip.icon == icon; });
-      const bool offers = std::any_of(card.menu.cbegin(), card.menu.cend(), [&](const AdminCard::Button &button) {
-        return button.key == key && button.enabled;
-      });
-      if (shows && offers) {
-        Q_EMIT list->buttonClicked(card.key, key);
-        return true;
-      }
-    }
-    return false;
   }
 
   // What only the administrator's account has beyond the console: two-step verification turned

@@ -8,10 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 namespace screen_walk {
 
@@ -97,8 +99,9 @@ inline bool chooseInMenu(QAbstractButton *opener, const QString &text) {
   return false;
 }
 
-// Reports a press of the first card of `page` that has the button, menu entry or chip `key`.
-inline bool pressCard(QWidget *page, const QString &key) {
+// Reports a press of the first card of `page` that has the button, menu entry or chip `key` (and,
+// when `showing` is given, shows a chip with that icon).
+inline bool pressCard(QWidget *page, const QString &key, const QString &showing = {}) {
   auto *list = page ? page->findChild<AdminCardList *>() : nullptr;
   if (!list) return false;
   const QList<AdminCard> &cards = list->cardModel()->cards();
@@ -108,7 +111,9 @@ inline bool pressCard(QWidget *page, const QString &key) {
     const bool has = card.clickKey == key || std::any_of(offered.cbegin(), offered.cend(), [&](const auto &button) {
                        return button.key == key && button.enabled;
                      });
-    if (has) {
+    const bool shows = showing.isEmpty() || std::any_of(card.chips.cbegin(), card.chips.cend(),
+                                                        [&](const AdminCard::Chip &chip) { return chip.icon == showing; });
+    if (has && shows) {
       // From the keyboard, the card is the list's current row as its menu key opens its actions.
       if (pressesByKeyboard()) {
         takeKeyboardFor(list);
@@ -144,6 +149,39 @@ inline bool shownIn(QWidget *page, const QString &name) {
   for (auto *button : page->findChildren<QAbstractButton *>(name))
     if (button->isVisible()) return true;
   return false;
+}
+
+// A short one-line field of a stored record that a walk changes as a user would: the first figure
+// shown whole, else the first short text; none when `form` has neither. `skip` leaves out the
+// fields a walk must not touch.
+struct ShortField {
+  QLineEdit *field = nullptr;
+  bool figure = false;
+};
+inline ShortField shortFieldOf(QWidget *form, const std::function<bool(QLineEdit *)> &skip) {
+  ShortField found;
+  for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
+    if (!field->isVisible() || !field->isEnabled() || field->isReadOnly() || skip(field)) continue;
+    const QString shown = field->text();
+    if (shown.isEmpty() || shown.size() > 40 || shown.contains(QLatin1Char('\n'))) continue;
+    bool number = false;
+    shown.toDouble(&number);
+    if (number) return {field, true};
+    if (!found.field) found.field = field;
+  }
+  return found;
+}
+// Changes it: a digit in front of a figure changes what it is worth (49.90 becomes 149.90), as one
+// after its decimals may not; a text is lengthened by a word.
+inline void changeShortField(const ShortField &found) {
+  found.field->setFocus();
+  if (found.figure) {
+    found.field->home(false);
+    QTest::keyClick(found.field, Qt::Key_1);
+  } else {
+    found.field->end(false);
+    QTest::keyClicks(found.field, QStringLiteral(" 2"));
+  }
 }
 
 }  // namespace screen_walk
