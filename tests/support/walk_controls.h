@@ -111,8 +111,9 @@ inline bool pressCard(QWidget *page, const QString &key, const QString &showing 
     const bool has = card.clickKey == key || std::any_of(offered.cbegin(), offered.cend(), [&](const auto &button) {
                        return button.key == key && button.enabled;
                      });
-    const bool shows = showing.isEmpty() || std::any_of(card.chips.cbegin(), card.chips.cend(),
-                                                        [&](const AdminCard::Chip &chip) { return chip.icon == showing; });
+    const bool shows =
+        showing.isEmpty() || std::any_of(card.chips.cbegin(), card.chips.cend(),
+                                         [&](const AdminCard::Chip &chip) { return chip.icon == showing; });
     if (has && shows) {
       // From the keyboard, the card is the list's current row as its menu key opens its actions.
       if (pressesByKeyboard()) {
