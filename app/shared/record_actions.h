@@ -57,6 +57,10 @@ class RecordActions : public QObject {
   bool runs(const QString &key) const { return marks()->runs(key); }
   // No action runs.
   bool isIdle() const { return marks()->isIdle(); }
+  // What the running change on `key` sends, put by the view that sends it, for a view of the
+  // record opened meanwhile to show (RecordMarks::sending); invalid when nothing was put.
+  void setSending(const QString &key, QVariant what) { marks()->setSending(key, std::move(what)); }
+  QVariant sending(const QString &key) const { return marks()->sending(key); }
 
   // Runs `change` as the action on the record `key`, unless an action on it runs already:
   // `change` reads the record, asks what it needs, sends the change and returns once the list

@@ -19,7 +19,12 @@ bool RecordMarks::mark(const QString &key) {
 }
 
 void RecordMarks::unmark(const QString &key) {
+  sending_.remove(key);
   if (busy_.remove(key)) Q_EMIT busyChanged();
+}
+
+void RecordMarks::setSending(const QString &key, QVariant what) {
+  if (busy_.contains(key)) sending_.insert(key, std::move(what));
 }
 
 void RecordMarks::addView(QObject *view, std::function<QCoro::Task<>()> reload) {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // The kinds of records that views change, each named once: two views of one record name it alike.
@@ -57,6 +59,11 @@ class RecordMarks : public QObject {
   void unmark(const QString &key);
   // The change on `key` went through (told before its mark goes).
   void land(const QString &key) { Q_EMIT landed(key); }
+  // What the change on `key` sends, as its view put it (the texts of a form): a view of the
+  // record opened while it travels shows that rather than the record from before it. Forgotten
+  // when the mark goes.
+  void setSending(const QString &key, QVariant what);
+  QVariant sending(const QString &key) const { return sending_.value(key); }
 
   // `view` holds its own copy of these records, which `reload` loads again; forgotten once
   // `view` is gone.
@@ -78,5 +85,6 @@ class RecordMarks : public QObject {
   };
 
   QSet<QString> busy_;
+  QHash<QString, QVariant> sending_;
   QList<View> views_;
 };

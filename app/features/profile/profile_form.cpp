@@ -224,6 +224,19 @@ void ProfileForm::markSent() {
   sent_ = shown;
 }
 
+QStringList ProfileForm::shown() const {
+  QStringList texts;
+  for (int i = 0; i < kProfileFieldCount; ++i) texts.append(text(ProfileField(i)));
+  return texts;
+}
+
+void ProfileForm::showSending(const QStringList &texts) {
+  if (texts.size() != kProfileFieldCount) return;
+  for (int i = 0; i < kProfileFieldCount; ++i)
+    if (text(ProfileField(i)) != texts.at(i)) hold(ProfileField(i), texts.at(i));
+  markSent();
+}
+
 void ProfileForm::forgetSent() { sent_.reset(); }
 
 void ProfileForm::setEditable(bool editable) {

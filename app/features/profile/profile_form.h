@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -41,6 +42,12 @@ class ProfileForm : public QWidget {
   // back takes the company's value. Forgotten by forgetSent (the save has ended).
   void markSent();
   void forgetSent();
+  // What every field shows, in the order of ProfileField: what a save sends, for a profile
+  // opened while it travels.
+  QStringList shown() const;
+  // Shows what a save still on its way sends (shown() of the form that sent it), held as it went,
+  // and counts it as sent: once the company comes back, fillUntouched shows what landed there.
+  void showSending(const QStringList &texts);
   // The fields are shown disabled unless they may be edited.
   void setEditable(bool editable);
 

@@ -240,6 +240,10 @@ void ProfileScreen::sync() {
   if (loadedCompanyId_ != user->company.id) {
     loadedCompanyId_ = user->company.id;
     form_->fill(user->company);
+    // A save sent from a profile screen left before still travels: its fields show what it
+    // sends, never what it replaces, and take what landed once it comes back.
+    if (const QVariant sending = changes_->sending(companyKey()); sending.isValid())
+      form_->showSending(sending.toStringList());
   } else if (filledFrom_ != user->company) {
     form_->fillUntouched(user->company);
   }
@@ -294,6 +298,7 @@ QCoro::Task<> ProfileScreen::saveNow() {
   }
   QPointer<ProfileScreen> self(this);
   form_->markSent();
+  changes_->setSending(companyKey(), form_->shown());
   QCoro::Task<> request = state_->account().updateCompany(fields);
   co_await std::move(request);
   if (self) MessageBar::show(this, QStringLiteral("Profile saved."));

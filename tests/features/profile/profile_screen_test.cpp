@@ -341,7 +341,8 @@ void ProfileScreenTest::formIsFilledOncePerCompany() {
 }
 
 // VAT Number changed and saved while the server answers late: in the profile left and come back
-// to meanwhile, Save is held and, once the save lands, the form shows the new VAT; in the profile
+// to meanwhile, Save is held and the form shows the VAT on its way, never the one it replaces,
+// then what landed; in the profile
 // kept open, the field typed in meanwhile keeps its text and the others show what landed. A later
 // save of City keeps the new VAT: the first change is never undone by a form filled before it.
 void ProfileScreenTest::aSaveThatLandsLateShowsInTheProfileShown_data() {
@@ -367,9 +368,9 @@ void ProfileScreenTest::aSaveThatLandsLateShowsInTheProfileShown() {
     screen = f.screen = new ProfileScreen({}, false, &f.root);
     screen->setGeometry(f.root.rect());
     screen->show();
-    // Opened while the save travels: Save is held; the form shows the company as the state holds it.
+    // Opened while the save travels: Save is held, and the form shows what the save sends.
     QVERIFY(!screen->saveButton()->isEnabled() || screen->saveButton()->property("busy").toBool());
-    QCOMPARE(screen->form()->text(ProfileField::VatNumber), oldVat);
+    QCOMPARE(screen->form()->text(ProfileField::VatNumber), newVat);
   } else {
     screen->form()->setText(ProfileField::City, QStringLiteral("Pejë"));
   }
