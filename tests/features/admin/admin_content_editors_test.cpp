@@ -79,6 +79,8 @@ class AdminContentEditorsTest : public QObject {
  private Q_SLOTS:
   void questionsAreReadFromBlocks_data();
   void questionsAreReadFromBlocks();
+  void storedItemsTheTextShowsWholeGoBackAsStored_data();
+  void storedItemsTheTextShowsWholeGoBackAsStored();
   void publicContentWithoutAServerPartSavesTheDefaultsInOrder();
   void editedListsAndTextsAreSentAsTyped();
   void downloadsSaveEveryPlatformWithEveryMember();
@@ -103,6 +105,52 @@ void AdminContentEditorsTest::questionsAreReadFromBlocks() {
   QFETCH(QString, text);
   QFETCH(QByteArray, questions);
   QCOMPARE(toOrderedJsonText(publicQuestionsFromText(text)), questions);
+}
+
+// A list edited in one place: every stored item it still shows whole, each on lines of its own,
+// goes back as stored (its spaces, no-break spaces and line breaks kept); only what was typed is
+// read as typed.
+void AdminContentEditorsTest::storedItemsTheTextShowsWholeGoBackAsStored_data() {
+  QTest::addColumn<bool>("questions");
+  QTest::addColumn<QString>("held");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("sent");
+  const QString lines = QStringLiteral(R"([" Rruga B\u00a0Ha\u00e7i ", "10000  Prisht"])");
+  QTest::newRow("lines: one added at the end")
+      << false << lines << QStringLiteral(" Rruga B\u00a0Ha\u00e7i \n10000  Prisht\n Kosovo ")
+      << QStringLiteral(R"([" Rruga B\u00a0Ha\u00e7i ","10000  Prisht","Kosovo"])");
+  QTest::newRow("lines: the second edited")
+      << false << lines << QStringLiteral(" Rruga B\u00a0Ha\u00e7i \n10000  Prishtin\u00eb")
+      << QStringLiteral(R"([" Rruga B\u00a0Ha\u00e7i ","10000  Prishtin\u00eb"])");
+  QTest::newRow("lines: the first removed")
+      << false << lines << QStringLiteral("10000  Prisht") << QStringLiteral(R"(["10000  Prisht"])");
+  QTest::newRow("lines: a stored line holding a break")
+      << false << QStringLiteral(R"(["a\r\nb", "c"])") << QStringLiteral("a\r\nb\nc\nd")
+      << QStringLiteral(R"(["a\r\nb","c","d"])");
+  const QString questions = QStringLiteral(R"([{"question":"Who pays?","answer":"The shipper.\nAlways\u00a0 first."},)"
+                                           R"({"question":"Q2","answer":"A2"}])");
+  QTest::newRow("questions: one added")
+      << true << questions << QStringLiteral("Who pays?\nThe shipper.\nAlways\u00a0 first.\n\nQ2\nA2\n\nQ3\n A3 ")
+      << QStringLiteral(R"([{"question":"Who pays?","answer":"The shipper.\nAlways\u00a0 first."},)"
+                        R"({"question":"Q2","answer":"A2"},{"question":"Q3","answer":"A3"}])");
+  QTest::newRow("questions: the second's answer edited")
+      << true << questions << QStringLiteral("Who pays?\nThe shipper.\nAlways\u00a0 first.\n\nQ2\nA2!")
+      << QStringLiteral(R"([{"question":"Who pays?","answer":"The shipper.\nAlways\u00a0 first."},)"
+                        R"({"question":"Q2","answer":"A2!"}])");
+  QTest::newRow("questions: a line added to the first's answer")
+      << true << questions << QStringLiteral("Who pays?\nThe shipper.\nAlways\u00a0 first.\nOr not.\n\nQ2\nA2")
+      << QStringLiteral(R"([{"question":"Who pays?","answer":"The shipper. Always\u00a0 first. Or not."},)"
+                        R"({"question":"Q2","answer":"A2"}])");
+}
+
+void AdminContentEditorsTest::storedItemsTheTextShowsWholeGoBackAsStored() {
+  QFETCH(bool, questions);
+  QFETCH(QString, held);
+  QFETCH(QString, text);
+  QFETCH(QString, sent);
+  const JsonValue stored = parseJson(held);
+  const JsonArray read = questions ? publicQuestionsFromText(text, stored) : publicLinesFromText(text, stored);
+  QCOMPARE(toOrderedJsonText(read), toOrderedJsonText(parseJson(sent)));
 }
 
 void AdminContentEditorsTest::publicContentWithoutAServerPartSavesTheDefaultsInOrder() {

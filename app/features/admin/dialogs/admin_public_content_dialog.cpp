@@ -133,26 +133,80 @@ QWidget *publicSectionCard(const QString &title, const QList<QWidget *> &fields)
 
 }  // namespace
 
-JsonArray publicQuestionsFromText(const QString &text) {
+namespace {
+
+// Whether `text` shows `item` whole at `pos`, ending there or followed by what `after` matches
+// (anchored): the stored item was left as it was.
+bool showsWholeAt(const QString &text, qsizetype pos, const QString &item, const QRegularExpression &after) {
+  if (item.isEmpty() || !QStringView(text).sliced(pos).startsWith(item)) return false;
+  const qsizetype end = pos + item.size();
+  return end == text.size() ||
+         after.match(text, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+             .hasMatch();
+}
+
+// A stored question as the editor shows it.
+QString questionText(const JsonValue &question) {
+  const JsonObject map = question.toMap();
+  return map.value(QLatin1StringView("question")).toString() + QLatin1Char('\n') +
+         map.value(QLatin1StringView("answer")).toString();
+}
+
+}  // namespace
+
+JsonArray publicQuestionsFromText(const QString &text, const JsonValue &held) {
   static const QRegularExpression kBlankLine(QStringLiteral("\n\\s*\n"));
   JsonArray questions;
-  for (const QString &block : text.split(kBlankLine)) {
-    QStringList lines;
-    for (const QString &line : block.split(QLatin1Char('\n')))
-      if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
-    if (lines.size() < 2) continue;
-    JsonObject question;
-    question.insert(QStringLiteral("question"), lines.takeFirst());
-    question.insert(QStringLiteral("answer"), lines.join(QLatin1Char(' ')));
-    questions.append(question);
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    bool kept = false;
+    for (const JsonValue &question : held.toArray()) {
+      const QString shown = held.isArray() && question.isMap() ? questionText(question) : QString();
+      if (!showsWholeAt(text, pos, shown, kBlankLine)) continue;
+      questions.append(question);
+      pos += shown.size();
+      kept = true;
+      break;
+    }
+    const QRegularExpressionMatch blank = kBlankLine.match(text, pos);
+    const qsizetype end = blank.hasMatch() ? blank.capturedStart() : text.size();
+    if (!kept) {
+      QStringList lines;
+      for (const QString &line : text.mid(pos, end - pos).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+      if (lines.size() >= 2) {
+        JsonObject question;
+        question.insert(QStringLiteral("question"), lines.takeFirst());
+        question.insert(QStringLiteral("answer"), lines.join(QLatin1Char(' ')));
+        questions.append(question);
+      }
+    }
+    pos = blank.hasMatch() ? blank.capturedEnd() : text.size();
   }
   return questions;
 }
 
-JsonArray publicLinesFromText(const QString &text) {
+JsonArray publicLinesFromText(const QString &text, const JsonValue &held) {
+  static const QRegularExpression kLineBreak(QStringLiteral("\n"));
   JsonArray lines;
-  for (const QString &line : text.split(QLatin1Char('\n')))
-    if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    bool kept = false;
+    for (const JsonValue &line : held.toArray()) {
+      const QString shown = line.isString() ? line.toString() : QString();
+      if (!showsWholeAt(text, pos, shown, kLineBreak)) continue;
+      lines.append(line);
+      pos += shown.size() + 1;
+      kept = true;
+      break;
+    }
+    if (kept) continue;
+    qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+    if (end < 0) end = text.size();
+    const QString line = text.mid(pos, end - pos).trimmed();
+    if (!line.isEmpty()) lines.append(line);
+    pos = end + 1;
+  }
   return lines;
 }
 
@@ -208,9 +262,9 @@ JsonObject PublicContentDialog::content() const {
       }
       const QString text = textOf(field);
       if (field.kind == kTextLines)
-        members.insert(field.key, publicLinesFromText(text));
+        members.insert(field.key, publicLinesFromText(text, field.held));
       else if (field.kind == kQuestionBlocks)
-        members.insert(field.key, publicQuestionsFromText(text));
+        members.insert(field.key, publicQuestionsFromText(text, field.held));
       else
         members.insert(field.key, text.trimmed());
     }

@@ -15,10 +15,13 @@ class QWidget;
 
 // The questions text split into blocks at each blank line (or line of blanks); a block's lines
 // trimmed and empty ones dropped; a block of at least two lines gives its first line as the
-// question and the others, joined by a blank, as the answer.
-JsonArray publicQuestionsFromText(const QString &text);
-// The trimmed non-empty lines.
-JsonArray publicLinesFromText(const QString &text);
+// question and the others, joined by a blank, as the answer. A stored question of `held` that the
+// text still shows whole, as a block of its own, goes back as stored, its line breaks and spaces
+// untouched.
+JsonArray publicQuestionsFromText(const QString &text, const JsonValue &held = {});
+// The trimmed non-empty lines; a stored line of `held` that the text still shows whole, on a line
+// of its own, goes back as stored.
+JsonArray publicLinesFromText(const QString &text, const JsonValue &held = {});
 
 class PublicContentDialog : public QDialog {
   Q_OBJECT
