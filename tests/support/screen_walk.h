@@ -98,8 +98,17 @@
 
 namespace screen_walk {
 
-// How long a pressed action may take to open its dialog.
+// How long a pressed action may take to open its dialog (or a saved one to close). The sanitized
+// build runs some ten times slower, and a form of 400,000 characters takes seconds to go out there
+// on a busy machine.
+// How long a layer the program lays out at once (a message's actions and their tiles) may take.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int kDialogWaitMs = 30000;
+inline constexpr int kLayerWaitMs = 5000;
+#else
 inline constexpr int kDialogWaitMs = 10000;
+inline constexpr int kLayerWaitMs = 1000;
+#endif
 // The smallest window the host allows, and the largest text size the settings offer.
 inline constexpr QSize kSmallestWindow{900, 640};
 inline constexpr int kLargestText = 125;
@@ -614,9 +623,9 @@ class ScreenWalk {
       thread->keyboard().setIndex(index);
       QTest::keyClick(thread, Qt::Key_Menu);
       QPointer<MessageActionOverlay> overlay;
-      if (!QTest::qWaitFor([&] { return bool(overlay = shown<MessageActionOverlay>()); }, 1000)) continue;
+      if (!QTest::qWaitFor([&] { return bool(overlay = shown<MessageActionOverlay>()); }, kLayerWaitMs)) continue;
       // The layer shows before its tiles are laid out in it; an own message offers its info.
-      (void)QTest::qWaitFor([&] { return !overlay || tilesShown(overlay); }, 1000);
+      (void)QTest::qWaitFor([&] { return !overlay || tilesShown(overlay); }, kLayerWaitMs);
       if (!tileIn(overlay, info)) {
         if (overlay) overlay->dismiss();
         settle();
@@ -632,7 +641,7 @@ class ScreenWalk {
       bool pressed = true;
       for (const QString &step : path) {
         QAbstractButton *tile = nullptr;
-        if (!QTest::qWaitFor([&] { return (tile = tileIn(overlay, step)); }, 1000) || !tile->isEnabled()) {
+        if (!QTest::qWaitFor([&] { return (tile = tileIn(overlay, step)); }, kLayerWaitMs) || !tile->isEnabled()) {
           pressed = false;
           break;
         }
