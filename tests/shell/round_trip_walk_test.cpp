@@ -23,6 +23,8 @@
 #include "backend/held_records.h"
 #include "backend/sample_admin.h"
 #include "backend/sample_long_strings.h"
+#include "core/state/app_state.h"
+#include "core/state/record_marks.h"
 #include "shared/change_forms.h"
 #include "shared/city_autocomplete.h"
 #include "shared/message_bar.h"
@@ -38,6 +40,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +164,17 @@ bool waitFor(const std::function<bool()> &done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// Waits until no change of any record runs (an open dialog keeps its record busy): a form is
+// pressed again, and what opens a dialog again is pressed, only once the record's last change has
+// ended (a press on a busy record sends and opens nothing). The answer to a change of 400,000 characters takes seconds
+// in the sanitized build, after the walk has seen the request.
+void waitForChangesToEnd(AppState *state) {
+  (void)waitFor([state] {
+    const QList<RecordMarks *> marks = state->findChildren<RecordMarks *>();
+    return std::all_of(marks.cbegin(), marks.cend(), [](const RecordMarks *m) { return m->isIdle(); });
+  });
 }
 
 // A text long enough to count as one of the class's (the shortest class has 1,500 characters).
@@ -438,6 +452,7 @@ void RoundTripWalkTest::tripsOf(const QString &form, QWidget *first, const Opene
   for (const Trip trip : kTrips) {
     Outcome &outcome = outcomes_[rowOf(form, *held_, trip)];
     outcome.reached = true;
+    if (trip != Trip::AsOpened) waitForChangesToEnd(walk_->state());
     QPointer<QWidget> shown(trip == Trip::AsOpened ? first : open());
     if (!shown) {
       outcome.faults << QStringLiteral("did not open again");
@@ -544,6 +559,7 @@ bool RoundTripWalkTest::saveDialog(QWidget *dialog, QStringList &faults) {
   }
   // A form closes before its owner sends the change.
   (void)waitFor([&] { return comparisonCount() > 0; });
+  waitForChangesToEnd(walk_->state());
   walk_->settle();
   return true;
 }
@@ -556,6 +572,7 @@ bool RoundTripWalkTest::saveForm(QWidget *form, QStringList &faults) {
   }
   save->click();
   const bool sent = waitFor([&] { return comparisonCount() > 0; });
+  waitForChangesToEnd(walk_->state());
   walk_->settle();
   if (!sent) {
     const MessageBar *bar = MessageBar::current(form);

@@ -370,7 +370,7 @@ void TravellingChangeWalkTest::confirmWhatOpens(const QList<QWidget *> &before, 
           if (!before.contains(d)) opened = d;
         return opened || changeCount() > changes;
       },
-      1500);
+      1500 * screen_walk::kSlowness);
   if (!opened || changeCount() > changes) return;
   quiet();
   if (!opened || !opened->isVisible()) return;
@@ -412,7 +412,7 @@ bool TravellingChangeWalkTest::closeWithEscape(QWidget *dialog) {
   if (!walk_->isOpen(shown)) return true;
   QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
   QTest::keyClick(target, Qt::Key_Escape);
-  return QTest::qWaitFor([&] { return !walk_->isOpen(shown); }, 1000);
+  return QTest::qWaitFor([&] { return !walk_->isOpen(shown); }, 1000 * screen_walk::kSlowness);
 }
 
 QWidget *TravellingChangeWalkTest::reopen(const std::function<bool()> &press) {

@@ -98,17 +98,18 @@
 
 namespace screen_walk {
 
-// How long a pressed action may take to open its dialog (or a saved one to close). The sanitized
-// build runs some ten times slower, and a form of 400,000 characters takes seconds to go out there
-// on a busy machine.
-// How long a layer the program lays out at once (a message's actions and their tiles) may take.
+// How much longer the walks wait for what the program does in the sanitized build, which runs
+// some ten times slower (and a form of 400,000 characters takes seconds to go out there on a
+// busy machine). A wait counts only when what it waits for never comes.
 #ifdef __SANITIZE_ADDRESS__
-inline constexpr int kDialogWaitMs = 30000;
-inline constexpr int kLayerWaitMs = 5000;
+inline constexpr int kSlowness = 4;
 #else
-inline constexpr int kDialogWaitMs = 10000;
-inline constexpr int kLayerWaitMs = 1000;
+inline constexpr int kSlowness = 1;
 #endif
+// How long a pressed action may take to open its dialog (or a saved one to close).
+inline constexpr int kDialogWaitMs = 10000 * kSlowness;
+// How long a layer the program lays out at once (a message's actions and their tiles) may take.
+inline constexpr int kLayerWaitMs = 1000 * kSlowness;
 // The smallest window the host allows, and the largest text size the settings offer.
 inline constexpr QSize kSmallestWindow{900, 640};
 inline constexpr int kLargestText = 125;
@@ -656,7 +657,7 @@ class ScreenWalk {
                            return std::any_of(now.cbegin(), now.cend(),
                                               [&](QWidget *d) { return !before.contains(d) && d != overlay; });
                          },
-                         3000))
+                         3 * kLayerWaitMs))
         return true;
       if (overlay) overlay->dismiss();
       settle();
