@@ -6,7 +6,6 @@
 #include "support/press_kinds.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
@@ -17,7 +16,8 @@ namespace window_manager {
 // that the key closes (none for a layer drawn over the window, which keeps the activation). The
 // activation comes back at the worst of the program's next turns: when what holds the keyboard
 // in `below` is a control made anew that its layout shows only on the next turn (a card drawn
-// again); else after a short while.
+// again); else after some two hundred turns of the program: counted in turns, not by the clock, so
+// that a busy machine gives the program as many turns as an idle one.
 inline void pressClosingKey(QWidget *to, Qt::Key key, QWidget *below) {
   ulong &clock = press_kinds::keyClock();
   clock += 10000;
@@ -27,9 +27,7 @@ inline void pressClosingKey(QWidget *to, Qt::Key key, QWidget *below) {
   QApplication::sendEvent(to, &press);
   if (below) {
     QApplication::setActiveWindow(nullptr);
-    QElapsedTimer turns;
-    turns.start();
-    while (turns.elapsed() < 400) {
+    for (int turn = 0; turn < 200; ++turn) {
       const QWidget *holder = below->focusWidget();
       if (holder && !holder->isVisible()) break;
       QCoreApplication::processEvents();
