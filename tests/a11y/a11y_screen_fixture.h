@@ -2,6 +2,8 @@
 // it, for the keyboard's tests.
 #pragma once
 
+#include "backend/sample_chats.h"
+#include "features/chat/screen/chat_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/accessible_parts.h"
 #include "shared/button_variant.h"
@@ -95,6 +97,12 @@ struct ScreenFixture {
     if (!QTest::qWaitForWindowActive(&root)) qWarning("The window did not become active");
     QTest::qWait(300);
     return screen;
+  }
+  // The chat screen over the sample account's many conversations, loaded.
+  ChatScreen *showSampleChats() {
+    installSampleChats(chats.server, true);
+    awaitTask(chats.state->chats().refreshChats());
+    return show(new ChatScreen({}, false, &root));
   }
 
   ChatFixture chats;

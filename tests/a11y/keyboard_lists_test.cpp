@@ -126,9 +126,7 @@ class KeyboardListsTest : public QObject {
     QFETCH(int, presses);
     QFETCH(press_kinds::Repeats, repeats);
     ScreenFixture f;
-    installSampleChats(f.chats.server, true);
-    awaitTask(f.chats.state->chats().refreshChats());
-    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    auto *screen = f.showSampleChats();
     QListView *rows = screen->conversationList()->view();
     QTRY_VERIFY(rows->model()->rowCount() > 2);
     const qint64 id = f.chats.state->chats().list().at(1).id;

@@ -265,9 +265,7 @@ class KeyboardUseTest : public QObject {
   // A conversation opens with Enter on its row and with a screen reader's press, as a click does.
   void aConversationOpensWithEnterOrAScreenReadersPress() {
     ScreenFixture f;
-    installSampleChats(f.chats.server, true);
-    awaitTask(f.chats.state->chats().refreshChats());
-    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    auto *screen = f.showSampleChats();
     QListView *rows = screen->conversationList()->view();
     QTRY_VERIFY(rows->model()->rowCount() > 2);
     const auto nameOf = [rows](int row) {
@@ -290,9 +288,7 @@ class KeyboardUseTest : public QObject {
   // next stops are visible, named controls: attaching and sending need no mouse.
   void tabLeadsFromTheComposerToItsButtons() {
     ScreenFixture f;
-    installSampleChats(f.chats.server, true);
-    awaitTask(f.chats.state->chats().refreshChats());
-    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    auto *screen = f.showSampleChats();
     QListView *rows = screen->conversationList()->view();
     QTRY_VERIFY(rows->model()->rowCount() > 1);
     rows->setFocus(Qt::TabFocusReason);
@@ -336,9 +332,7 @@ class KeyboardUseTest : public QObject {
   // of its own), and the selected chip, filled with the primary colour, shows the focus too.
   void tabLeadsFromTheChatSearchToTheFilterChips() {
     ScreenFixture f;
-    installSampleChats(f.chats.server, true);
-    awaitTask(f.chats.state->chats().refreshChats());
-    auto *screen = f.show(new ChatScreen({}, false, &f.root));
+    auto *screen = f.showSampleChats();
     ChatFilterChips *chips = screen->filterChips();
     ChatFilterChip *all = chips->chip(QStringLiteral("all"));
     QVERIFY(all->isSelected());
