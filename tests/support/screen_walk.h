@@ -514,11 +514,14 @@ class ScreenWalk {
         return false;
       });
     const QString more = QStringLiteral("More...");
+    // Deleting goes last: a walk that sends it twice while the first answer travels takes two
+    // own messages (the second press reaches the next one), and editing needs one still in its
+    // time, which a slow machine's walk may otherwise have deleted.
     const QList<QStringList> paths{{texts.forward()},
                                    {texts.messageInfo()},
-                                   {texts.delete_()},
                                    {more, texts.addTextToNote()},
-                                   {more, QStringLiteral("Edit")}};
+                                   {more, QStringLiteral("Edit")},
+                                   {texts.delete_()}};
     // Each path looks from the newest message for an own one; where none is near, the others
     // look no more.
     bool ownNear = true;
