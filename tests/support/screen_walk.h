@@ -553,8 +553,15 @@ class ScreenWalk {
     window_->activateWindow();
     if (!ownNear) return false;
     bool ownSeen = false;
+    // A layer dismissed fades out while still shown: the next message's layer must not be taken
+    // for it, nor be left open behind it (a slow machine's settling can end within the fade).
+    const auto noLayerLeft = [this] {
+      return QTest::qWaitFor([&] { return window_->findChildren<MessageActionOverlay *>().isEmpty(); },
+                             kLayerWaitMs);
+    };
     for (int back = 0; back < thread->itemCount() && back < 12; ++back) {
       const int index = thread->itemCount() - 1 - back;
+      if (!noLayerLeft()) return false;
       thread->setFocus(Qt::TabFocusReason);
       thread->keyboard().setIndex(index);
       QTest::keyClick(thread, Qt::Key_Menu);
