@@ -168,8 +168,8 @@ bool waitFor(const std::function<bool()> &done) {
 
 // Waits until no change of any record runs (an open dialog keeps its record busy): a form is
 // pressed again, and what opens a dialog again is pressed, only once the record's last change has
-// ended (a press on a busy record sends and opens nothing). The answer to a change of 400,000 characters takes seconds
-// in the sanitized build, after the walk has seen the request.
+// ended (a press on a busy record sends and opens nothing). The answer to a change of 400,000
+// characters takes seconds in the sanitized build, after the walk has seen the request.
 void waitForChangesToEnd(AppState *state) {
   (void)waitFor([state] {
     const QList<RecordMarks *> marks = state->findChildren<RecordMarks *>();

@@ -412,7 +412,7 @@ bool TravellingChangeWalkTest::closeWithEscape(QWidget *dialog) {
   if (!walk_->isOpen(shown)) return true;
   QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
   QTest::keyClick(target, Qt::Key_Escape);
-  return QTest::qWaitFor([&] { return !walk_->isOpen(shown); }, 1000 * screen_walk::kSlowness);
+  return QTest::qWaitFor([&] { return !walk_->isOpen(shown); }, screen_walk::kLayerWaitMs);
 }
 
 QWidget *TravellingChangeWalkTest::reopen(const std::function<bool()> &press) {
